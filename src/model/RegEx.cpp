@@ -1,0 +1,106 @@
+#include "RegEx.h"
+
+TRegEx::TRegEx(const QString &pattern) { setPattern(pattern); }
+
+QString TRegEx::translate(const QString &pattern)
+{
+    // PCRE's "$" also matches before a final line feed and "\s" takes the vertical tab too;
+    // neither is wanted, so rewrite them outside and inside character classes.
+    QString out;
+    out.reserve(pattern.size() + 8);
+    bool inClass = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
+            const QChar n = pattern.at(i + 1);
+            if (n == QLatin1Char('s')) {
+                out += inClass ? QStringLiteral(" \\t\\n\\r\\f") : QStringLiteral("[ \\t\\n\\r\\f]");
+            } else {
+                out += c;
+                out += n;
+            }
+            ++i;
+            continue;
+        }
+        if (inClass) {
+            if (c == QLatin1Char(']'))
+                inClass = false;
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            inClass = true;
+            out += c;
+            // A "]" right after "[" or "[^" is a literal member of the class.
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == QLatin1Char('^')) {
+                out += pattern.at(++i);
+            }
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == QLatin1Char(']')) {
+                out += pattern.at(++i);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('$')) {
+            out += QStringLiteral("\\z");
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void TRegEx::setPattern(const QString &pattern)
+{
+    m_pattern = pattern;
+    m_re = QRegularExpression(translate(pattern), QRegularExpression::DotMatchesEverythingOption);
+    m_match = QRegularExpressionMatch();
+}
+
+QString TRegEx::errorText() const
+{
+    if (m_re.isValid())
+        return {};
+    return QStringLiteral("Invalid regular expression \"%1\": %2 at %3")
+        .arg(m_pattern, m_re.errorString())
+        .arg(m_re.patternErrorOffset());
+}
+
+bool TRegEx::exec(const QString &text) { return execAt(text, 0); }
+
+bool TRegEx::execAt(const QString &text, qsizetype offset)
+{
+    m_text = text;
+    if (!m_re.isValid() || offset < 0 || offset > m_text.size()) {
+        m_match = QRegularExpressionMatch();
+        return false;
+    }
+    m_match = m_re.match(m_text, offset);
+    return m_match.hasMatch();
+}
+
+bool TRegEx::execNext()
+{
+    if (!m_match.hasMatch())
+        return false;
+    qsizetype next = m_match.capturedEnd(0);
+    if (m_match.capturedLength(0) == 0)
+        ++next;
+    if (next > m_text.size()) {
+        m_match = QRegularExpressionMatch();
+        return false;
+    }
+    m_match = m_re.match(m_text, next);
+    return m_match.hasMatch();
+}
+
+bool TRegEx::matches(const QString &pattern, const QString &text)
+{
+    TRegEx re(pattern);
+    return re.exec(text);
+}
+
+QString TRegEx::firstGroup(const QString &pattern, const QString &text)
+{
+    TRegEx re(pattern);
+    return re.exec(text) ? re.group(1) : QString();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers shared by the test programs: temporary folders, files, external tools.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Source tree root, for fixtures committed under tests/.
+QString sourceDir();
+// A fresh, empty folder under the build tree's test work folder, unique per call.
+QString makeTempDir(const QString &hint = QString());
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &data);
+// Full path of a program on PATH, empty when it is not installed.
+QString findTool(const QString &name);
+// Runs a program with an argument list and waits; returns the exit code (-1 when it could not run).
+int runTool(const QString &program, const QStringList &args, QByteArray *out = nullptr,
+            const QString &workDir = QString(), int timeoutMs = 120000);
+
+} // namespace testsupport
+
+// Skips the current test when a peer program is missing (it is installed by the test set-up).
+#define REQUIRE_TOOL(name)                                                     \
+    do {                                                                       \
+        if (testsupport::findTool(name).isEmpty())                             \
+            GTEST_SKIP() << "needs " << name;                                  \
+    } while (0)

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Turns a markdown table or list into a data file (JSON) for data/.
+
+Pick the block with --after (the first line containing this text; the block starts after it)
+and optionally --until (a line containing this text ends the block). Without --until the block
+ends where the first table or list after --after ends.
+
+  --table            read a pipe table: the output is {"columns": [...], "rows": [[...], ...]}
+  --list             read "- item" lines: each item becomes one row
+  --split SEP        with --list: split each item at the first SEP into two cells
+  --code             strip one pair of surrounding backticks from each cell
+  --columns A,B      with --table: keep only these columns, in this order
+  --name N           with --list: the column names for the output (comma separated)
+
+Cell texts are kept character for character (list items are not trimmed), except that a
+table cell loses the blanks around it and "\\|" becomes "|". The output is UTF-8 JSON with
+one row per line, so diffs stay readable.
+"""
+import argparse
+import json
+import sys
+
+
+def split_row(line):
+    # Split on "|" outside backtick code spans; "\|" is a literal bar.
+    cells, cur, in_code, i = [], [], False, 0
+    s = line.strip()
+    if s.startswith('|'):
+        s = s[1:]
+    if s.endswith('|') and not s.endswith('\\|'):
+        s = s[:-1]
+    while i < len(s):
+        c = s[i]
+        if c == '\\' and i + 1 < len(s) and s[i + 1] == '|':
+            cur.append('|')
+            i += 2
+            continue
+        if c == '`':
+            in_code = not in_code
+        if c == '|' and not in_code:
+            cells.append(''.join(cur).strip())
+            cur = []
+        else:
+            cur.append(c)
+        i += 1
+    cells.append(''.join(cur).strip())
+    return cells
+
+
+def unquote_code(cell):
+    if len(cell) >= 2 and cell.startswith('`') and cell.endswith('`'):
+        return cell[1:-1]
+    return cell
+
+
+def select_lines(lines, after, until):
+    start = 0
+    if after:
+        for i, l in enumerate(lines):
+            if after in l:
+                start = i + 1
+                break
+        else:
+            sys.exit('md2data: start text not found: %r' % after)
+    block = lines[start:]
+    if until:
+        for i, l in enumerate(block):
+            if until in l:
+                return block[:i], True
+        sys.exit('md2data: end text not found: %r' % until)
+    return block, False
+
+
+def read_table(lines, explicit_end):
+    rows, started = [], False
+    for l in lines:
+        if l.lstrip().startswith('|'):
+            started = True
+            rows.append(split_row(l))
+        elif started and not explicit_end:
+            break
+    if len(rows) < 2:
+        sys.exit('md2data: no table found')
+    header, body = rows[0], [r for r in rows[2:]]
+    return header, body
+
+
+def read_list(lines, explicit_end):
+    items, started = [], False
+    for l in lines:
+        l = l.rstrip('\n').rstrip('\r')
+        if l.startswith('- '):
+            started = True
+            items.append(l[2:])
+        elif started and l.startswith('  ') and items:
+            items[-1] += '\n' + l.strip()
+        elif started and not explicit_end:
+            break
+    if not items:
+        sys.exit('md2data: no list found')
+    return items
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument('source')
+    ap.add_argument('--after')
+    ap.add_argument('--until')
+    ap.add_argument('--table', action='store_true')
+    ap.add_argument('--list', action='store_true')
+    ap.add_argument('--split')
+    ap.add_argument('--code', action='store_true')
+    ap.add_argument('--columns')
+    ap.add_argument('--name')
+    ap.add_argument('-o', '--out', required=True)
+    a = ap.parse_args()
+    if a.table == a.list:
+        sys.exit('md2data: give exactly one of --table and --list')
+    with open(a.source, encoding='utf-8', newline='') as f:
+        lines = [l.rstrip('\n').rstrip('\r') for l in f]
+    block, explicit = select_lines(lines, a.after, a.until)
+    if a.table:
+        header, body = read_table(block, explicit)
+        if a.columns:
+            want = a.columns.split(',')
+            idx = [header.index(c) for c in want]
+            header = want
+            body = [[r[i] if i < len(r) else '' for i in idx] for r in body]
+        if a.code:
+            body = [[unquote_code(c) for c in r] for r in body]
+        columns, rows = header, body
+    else:
+        items = read_list(block, explicit)
+        if a.split:
+            rows = []
+            for it in items:
+                k, sep, v = it.partition(a.split)
+                if not sep:
+                    # "- 7:" with nothing behind the colon-blank: the text is empty.
+                    k, v = it.rstrip(a.split.strip()), ''
+                rows.append([k, v])
+        else:
+            rows = [[it] for it in items]
+        if a.code:
+            rows = [[unquote_code(c) for c in r] for r in rows]
+        columns = a.name.split(',') if a.name else ['key', 'value'][:len(rows[0])]
+    with open(a.out, 'w', encoding='utf-8', newline='\n') as f:
+        f.write('{"columns": ' + json.dumps(columns, ensure_ascii=False) + ',\n "rows": [\n')
+        f.write(',\n'.join('  ' + json.dumps(r, ensure_ascii=False) for r in rows))
+        f.write('\n ]}\n')
+
+
+if __name__ == '__main__':
+    main()
