@@ -17,7 +17,7 @@ constexpr quint8 LanguageColumnGerman = 12;  // "ger_def"
 
 // Column read by every lookup (English at start).
 quint8 LanguageColumn();
-// Name given to the last SetLanguage (empty at start).
+// Name given to the last SetLanguage (empty at start). Main thread only, like FontName.
 QString LanguageName();
 // Font name of every control ("Arial" at start).
 QString FontName();
