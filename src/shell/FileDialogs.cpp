@@ -1,6 +1,6 @@
 #include "FileDialogs.h"
 
-#include "ShellBridge.h"
+#include "StatusBar.h"
 #include "Texts.h"
 
 #include <QDir>
@@ -245,7 +245,7 @@ QString DirDialogTitle(TDirDialogType kind)
 
 void ExecuteOpenDialog(TOpenDialogType kind, const QString &folder)
 {
-    shellbridge::ResetStatusLine();
+    SetStatusText(StatusColorIdle, QString());
     TFileDialog *d = g_dialogs.OpD_mrv;
     if (!d)
         return;
@@ -256,7 +256,7 @@ void ExecuteOpenDialog(TOpenDialogType kind, const QString &folder)
 
 void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QString &fileName)
 {
-    shellbridge::ResetStatusLine();
+    SetStatusText(StatusColorIdle, QString());
     TFileDialog *d = g_dialogs.SvD_mrv;
     if (!d)
         return;
@@ -268,7 +268,7 @@ void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QStrin
 
 void ExecuteDirDialog(TDirDialogType kind, const QString &folder)
 {
-    shellbridge::ResetStatusLine();
+    SetStatusText(StatusColorIdle, QString());
     TFileDialog *d = g_dialogs.DiD_mrv;
     if (!d)
         return;

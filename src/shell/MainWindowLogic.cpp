@@ -1,6 +1,6 @@
 #include "MainWindowLogic.h"
 
-#include "ShellBridge.h"
+#include "StatusBar.h"
 #include "mV_class.h"
 
 #include <cmath>
@@ -11,10 +11,10 @@ void SimpleCompsExit()
         KeepStatusText = false;
         return;
     }
-    shellbridge::ResetStatusLine();
+    SetStatusText(StatusColorIdle, QString());
 }
 
-void MTEditCompsExit() { shellbridge::ResetStatusLine(); }
+void MTEditCompsExit() { SetStatusText(StatusColorIdle, QString()); }
 
 const QVector<double> &StretchFactors()
 {

@@ -1,7 +1,8 @@
 #include "Startup.h"
 
 #include "FeatureServices.h"
-#include "ShellBridge.h"
+#include "MessageDialogs.h"
+#include "StatusBar.h"
 #include "Texts.h"
 #include "mV_class.h"
 
@@ -24,7 +25,6 @@ void setDefaultHooks(TStartupHooks &h)
             for (int i = 1; i < params.size(); ++i)
                 loader->LoadCommandLinePath(params.at(i));
     };
-    h.SetLanguage = [](const QString &) {};
     h.FreeUniqueServer = [] {};
     h.FreeCommandLine = [] {};
     h.FreeTabManagement = [] {};
@@ -33,15 +33,13 @@ void setDefaultHooks(TStartupHooks &h)
 // One question dialog of the error kind; true when the user chose "Terminate".
 bool settingsFailureTerminates(const QString &errorText)
 {
-    using namespace shellbridge;
     const QString message = LangDialogText(16) + QStringLiteral("\r\n\r\n") + errorText;
-    ClearStatusLineWith(QStringLiteral("ColorError"));
-    const int result = QuestionDialog(dkError, LangDialogText(1), message,
-                                      {{LangComponentText(5), mrIgnore},
-                                       {LangComponentText(6), mrClose}});
-    ResetStatusLine();
+    SetStatusText(StatusColorError, QString());
+    const int result = QuestionDlg(LangDialogText(1), message, TMsgDlgType::mtError,
+                                   {{LangComponentText(5), mrIgnore}, {LangComponentText(6), mrClose}});
+    SetStatusText(StatusColorIdle, QString());
     if (result == mrIgnore)
-        StartupHooks().SetLanguage(QStringLiteral("eng_def"));
+        SetLanguage(QStringLiteral("eng_def"));
     return result == mrClose;
 }
 } // namespace

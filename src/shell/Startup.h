@@ -36,8 +36,6 @@ struct TStartupHooks
     std::function<bool(const QStringList &params, const QString &programFolder)> CheckSingleInstance;
     // Opens the parameters as files once the window exists.
     std::function<void(const QStringList &params)> OpenCommandLineFiles;
-    // Applies a text language ("eng_def" after "Continue" of the settings-failure dialog).
-    std::function<void(const QString &name)> SetLanguage;
     // Exit code of the single-instance, command-line and tab-management units.
     std::function<void()> FreeUniqueServer;
     std::function<void()> FreeCommandLine;

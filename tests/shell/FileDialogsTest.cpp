@@ -1,7 +1,7 @@
 // File and folder dialogs prepared by purpose.
 #include "common/TestSupport.h"
 #include "shell/FileDialogs.h"
-#include "shell/ShellBridge.h"
+#include "shell/StatusBar.h"
 #include "shell/Texts.h"
 
 #include <QDir>
@@ -142,18 +142,17 @@ TEST_F(FileDialogsTest, FolderTitles)
 
 TEST_F(FileDialogsTest, PreparationResetsTheStatusLine)
 {
-    int resets = 0;
-    shellbridge::SetStatusSetter([&](const QString &key, quint32 color, const QString &text) {
-        EXPECT_TRUE(key.isEmpty());
-        EXPECT_EQ(color, shellbridge::IdleColor);
-        EXPECT_TRUE(text.isEmpty());
-        ++resets;
-    });
-    ExecuteOpenDialog(odWAV, QString());
-    ExecuteSaveDialog(sdOGG, QString(), QString());
-    ExecuteDirDialog(ddTags, QString());
-    EXPECT_EQ(resets, 3);
-    shellbridge::SetStatusSetter({});
+    for (int kind = 0; kind < 3; ++kind) {
+        SetStatusText(StatusColorError, QStringLiteral("old"));
+        if (kind == 0)
+            ExecuteOpenDialog(odWAV, QString());
+        else if (kind == 1)
+            ExecuteSaveDialog(sdOGG, QString(), QString());
+        else
+            ExecuteDirDialog(ddTags, QString());
+        EXPECT_EQ(StatusText(), "");
+        EXPECT_EQ(StatusColor(), StatusColorIdle);
+    }
 }
 
 TEST(FileDialogFiltersTest, PatternsMatchIgnoringCase)

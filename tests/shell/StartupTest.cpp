@@ -2,7 +2,8 @@
 #include "common/TestSupport.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainWindowLogic.h"
-#include "shell/ShellBridge.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
 #include "shell/Startup.h"
 #include "shell/Texts.h"
 #include "shell/mV_class.h"
@@ -175,26 +176,18 @@ protected:
             g_log << "CheckSingleInstance";
             return QFile::exists(folder + QStringLiteral("1.mv")) && handOver;
         };
-        h.SetLanguage = [](const QString &name) { g_log << "SetLanguage " + name; };
         h.FreeUniqueServer = [] { g_log << "free unique server"; };
         h.FreeCommandLine = [] { g_log << "free command line"; };
         h.FreeTabManagement = [] { g_log << "free tab management"; };
-        answer = shellbridge::mrNone;
-        shellbridge::SetQuestionRunner([this](shellbridge::TDialogKind kind, const QString &caption,
-                                              const QString &message,
-                                              const QVector<shellbridge::TDialogButton> &buttons) {
-            g_log << "dialog";
-            dialogKind = kind;
-            dialogCaption = caption;
-            dialogMessage = message;
-            dialogButtons = buttons;
-            return answer;
-        });
+        answer = mrCancel;
+        dialogs.owner = this;
+        SetDialogs(&dialogs);
         folder = testsupport::makeTempDir(QStringLiteral("startup"));
     }
     void TearDown() override
     {
-        shellbridge::SetQuestionRunner({});
+        SetDialogs(nullptr);
+        SetLanguage(QStringLiteral("eng_def"));
         FinalizeUnits();
         ResetSharedState();
         ResetFeatureFactories();
@@ -204,12 +197,28 @@ protected:
 
     int log(const QString &entry) const { return int(g_log.indexOf(entry)); }
 
+    struct ScriptedDialogs : IDialogs
+    {
+        StartupTest *owner = nullptr;
+        int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
+                        const QList<TDialogButton> &buttons) override
+        {
+            g_log << "dialog (language " + LanguageName() + ")";
+            owner->dialogKind = kind;
+            owner->dialogCaption = caption;
+            owner->dialogMessage = message;
+            owner->dialogButtons = buttons;
+            return owner->answer;
+        }
+    };
+
     static inline bool handOver = false;
     QString folder;
-    int answer = shellbridge::mrNone;
-    shellbridge::TDialogKind dialogKind = shellbridge::dkInformation;
+    int answer = mrCancel;
+    ScriptedDialogs dialogs;
+    TMsgDlgType dialogKind = TMsgDlgType::mtInformation;
     QString dialogCaption, dialogMessage;
-    QVector<shellbridge::TDialogButton> dialogButtons;
+    QList<TDialogButton> dialogButtons;
 };
 
 const QStringList kBuilderOrder = {"Frm_DFF", "Frm_Shortcut", "DiscFiles", "Disc2mkv", "DVD2mkvEditor",
@@ -287,19 +296,19 @@ TEST_F(StartupTest, LowerCaseSplitSwitchStartsNormally)
 TEST_F(StartupTest, SettingsFailureContinueGivesEnglishAndAllEditors)
 {
     g_settingsError = QStringLiteral("broken line 3");
-    answer = shellbridge::mrIgnore;
+    answer = mrIgnore;
     FakePlatform platform;
     RunProgramSequence({"/x/morvane", "a.xml"}, platform, folder);
-    EXPECT_EQ(dialogKind, shellbridge::dkError);
-    EXPECT_EQ(dialogCaption, LangDialogText(1));
-    EXPECT_EQ(dialogMessage, LangDialogText(16) + "\r\n\r\nbroken line 3");
+    EXPECT_EQ(LanguageName(), "eng_def");
+    EXPECT_EQ(dialogKind, TMsgDlgType::mtError);
+    EXPECT_EQ(dialogCaption, "settings file");
+    EXPECT_EQ(dialogMessage, "An error occurred while loading settings from the ini file.\r\n\r\nbroken line 3");
     ASSERT_EQ(dialogButtons.size(), 2);
-    EXPECT_EQ(dialogButtons[0].Caption, LangComponentText(5));
-    EXPECT_EQ(dialogButtons[0].Result, shellbridge::mrIgnore);
-    EXPECT_EQ(dialogButtons[1].Caption, LangComponentText(6));
-    EXPECT_EQ(dialogButtons[1].Result, shellbridge::mrClose);
-    EXPECT_LT(log("dialog"), log("SetLanguage eng_def"));
-    EXPECT_LT(log("SetLanguage eng_def"), log("Matroska"));
+    EXPECT_EQ(dialogButtons[0].caption, "Continue");
+    EXPECT_EQ(dialogButtons[0].result, mrIgnore);
+    EXPECT_EQ(dialogButtons[1].caption, "Terminate");
+    EXPECT_EQ(dialogButtons[1].result, mrClose);
+    EXPECT_LT(log("dialog (language " + LanguageName() + ")"), log("Matroska"));
     EXPECT_GE(log("MT_Tags"), 0);
     EXPECT_GE(log("load a.xml"), 0);
     EXPECT_GE(log("event loop"), 0);
@@ -308,12 +317,14 @@ TEST_F(StartupTest, SettingsFailureContinueGivesEnglishAndAllEditors)
 TEST_F(StartupTest, SettingsFailureTerminateEndsWithoutEditorsFilesOrSaving)
 {
     g_settingsError = QStringLiteral("broken");
-    answer = shellbridge::mrClose;
+    SetLanguage(QStringLiteral("ger_def"));
+    answer = mrClose;
     FakePlatform platform;
     RunProgramSequence({"/x/morvane", "a.xml"}, platform, folder);
     EXPECT_TRUE(TerminateRequested);
+    EXPECT_EQ(LanguageName(), "ger_def");
     for (const char *absent : {"Matroska", "OGG", "AVCHD", "MT_Tags", "load a.xml", "event loop",
-                               "SaveSettings", "SetLanguage eng_def"})
+                               "SaveSettings"})
         EXPECT_EQ(log(absent), -1) << absent;
     EXPECT_GE(log("free unique server"), 0);
 }
@@ -321,10 +332,11 @@ TEST_F(StartupTest, SettingsFailureTerminateEndsWithoutEditorsFilesOrSaving)
 TEST_F(StartupTest, SettingsFailureDialogClosedOtherwiseKeepsLanguage)
 {
     g_settingsError = QStringLiteral("broken");
-    answer = shellbridge::mrNone;
+    SetLanguage(QStringLiteral("ger_def"));
+    answer = mrCancel;
     FakeWindow window;
     CreateEditors(window, fakeForm());
-    EXPECT_EQ(log("SetLanguage eng_def"), -1);
+    EXPECT_EQ(LanguageName(), "ger_def");
     EXPECT_GE(log("MT_Tags"), 0);
 }
 
@@ -396,20 +408,18 @@ TEST_F(StartupTest, CloseRequestAlwaysSavesAndAllowsClosing)
 
 TEST_F(StartupTest, StatusResetOnExitHonoursKeepStatusTextOnce)
 {
-    QStringList resets;
-    shellbridge::SetStatusSetter([&](const QString &, quint32 color, const QString &text) {
-        resets << QString::number(color, 16) + ":" + text;
-    });
+    SetStatusText(StatusColorError, QStringLiteral("kept"));
     KeepStatusText = true;
     SimpleCompsExit();
-    EXPECT_TRUE(resets.isEmpty());
+    EXPECT_EQ(StatusText(), "kept");
     EXPECT_FALSE(KeepStatusText);
     SimpleCompsExit();
-    EXPECT_EQ(resets, QStringList{"8000000f:"});
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(StatusColor(), StatusColorIdle);
+    SetStatusText(StatusColorError, QStringLiteral("again"));
     KeepStatusText = true;
     MTEditCompsExit();
-    EXPECT_EQ(resets.size(), 2);
-    shellbridge::SetStatusSetter({});
+    EXPECT_EQ(StatusText(), "");
     KeepStatusText = false;
 }
 

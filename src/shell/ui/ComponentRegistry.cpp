@@ -1,6 +1,7 @@
 #include "ComponentRegistry.h"
 
 #include "Controls.h"
+#include "StatusBarUi.h"
 #include "shell/FileDialogs.h"
 
 #include <QAction>
@@ -125,7 +126,7 @@ bool ObjectIsKind(const QObject *o, TComponentKind kind)
     case TComponentKind::Divider: return qobject_cast<const QWidget *>(o);
     case TComponentKind::Edit: return qobject_cast<const QLineEdit *>(o);
     case TComponentKind::DateEdit: return qobject_cast<const QDateEdit *>(o);
-    case TComponentKind::StatusBar: return qobject_cast<const TStatusBar *>(o);
+    case TComponentKind::StatusBar: return qobject_cast<const TStatusBarUi *>(o);
     case TComponentKind::TrackBar: return qobject_cast<const QSlider *>(o);
     case TComponentKind::FloatSpinEdit: return qobject_cast<const QDoubleSpinBox *>(o);
     case TComponentKind::MainMenu: return qobject_cast<const QMenuBar *>(o);

@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "ColorsUi.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDragEnterEvent>
@@ -7,13 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabBar>
-
-QColor ToQColor(quint32 color)
-{
-    if ((color & 0xFF000000u) == 0x80000000u)
-        return QApplication::palette().color(QPalette::Button);
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
 
 TPanel::TPanel(QWidget *parent) : QFrame(parent)
 {
@@ -122,28 +117,4 @@ bool TColorDialog::Execute(QWidget *parent)
         return false;
     Color = quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
     return true;
-}
-
-TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent), m_panel(new QLabel)
-{
-    setSizeGripEnabled(false);
-    setFixedHeight(20);
-    m_panel->setAutoFillBackground(true);
-    m_panel->setContentsMargins(2, 0, 2, 0);
-    addWidget(m_panel, 1);
-}
-
-void TStatusBar::SetPanelText(const QString &text)
-{
-    m_panel->setText(text);
-    m_panel->repaint();
-}
-
-QString TStatusBar::PanelText() const { return m_panel->text(); }
-
-void TStatusBar::SetPanelColor(quint32 color)
-{
-    QPalette p = m_panel->palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    m_panel->setPalette(p);
 }

@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QMap>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -127,19 +126,3 @@ public:
     bool Execute(QWidget *parent);
 };
 
-// The status bar with its one owner-drawn panel.
-class TStatusBar : public QStatusBar
-{
-    Q_OBJECT
-public:
-    explicit TStatusBar(QWidget *parent = nullptr);
-    void SetPanelText(const QString &text);
-    QString PanelText() const;
-    void SetPanelColor(quint32 color);
-
-private:
-    QLabel *m_panel;
-};
-
-// The toolkit colour of a settings colour ($00BBGGRR, system colours from the palette).
-QColor ToQColor(quint32 color);

@@ -1,51 +1,12 @@
-#include "Controls.h"
+#include "DialogsUi.h"
 #include "FileDialogRunner.h"
 #include "mrv.h"
-#include "shell/ShellBridge.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <memory>
 
 namespace {
-// Status colours by their setting names, until the status settings take them over.
-quint32 statusColor(const QString &key, quint32 fallback)
-{
-    if (key == QLatin1String("ColorError"))
-        return 0x507FFF;
-    if (key == QLatin1String("ColorWarning"))
-        return 0xAAE8EE;
-    if (key == QLatin1String("ColorOK"))
-        return 0x8FBC8F;
-    if (key == QLatin1String("ColorHelp"))
-        return 0xFACE87;
-    return fallback;
-}
-
-int runQuestion(shellbridge::TDialogKind kind, const QString &caption, const QString &message,
-                const QVector<shellbridge::TDialogButton> &buttons)
-{
-    QMessageBox box(Frm_mrv);
-    box.setWindowTitle(caption);
-    box.setText(message);
-    switch (kind) {
-    case shellbridge::dkError: box.setIcon(QMessageBox::Critical); break;
-    case shellbridge::dkWarning: box.setIcon(QMessageBox::Warning); break;
-    case shellbridge::dkInformation: box.setIcon(QMessageBox::Information); break;
-    case shellbridge::dkConfirmation: box.setIcon(QMessageBox::Question); break;
-    }
-    QList<std::pair<QAbstractButton *, int>> map;
-    for (const shellbridge::TDialogButton &b : buttons)
-        map.append({box.addButton(b.Caption, QMessageBox::AcceptRole), b.Result});
-    box.exec();
-    for (const auto &m : map)
-        if (box.clickedButton() == m.first)
-            return m.second;
-    return shellbridge::mrNone;
-}
-
 class TApplicationPlatform : public IProgramPlatform
 {
 public:
@@ -55,23 +16,16 @@ public:
     {
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
         QApplication::setApplicationName(QStringLiteral("Morvane"));
-        shellbridge::SetQuestionRunner(runQuestion);
-        shellbridge::SetStatusSetter([](const QString &key, quint32 color, const QString &text) {
-            if (!Frm_mrv)
-                return;
-            if (auto *bar = Frm_mrv->Component<TStatusBar>(QStringLiteral("StB_mrv"))) {
-                bar->SetPanelColor(statusColor(key, key.isEmpty() ? color : 0x8000000F));
-                bar->SetPanelText(text);
-            }
-        });
+        SetDialogs(&m_dialogs);
     }
 
     void CreateMainWindow() override
     {
         m_window = std::make_unique<TFrm_mrv>();
+        m_dialogs.setParent(m_window.get());
         m_runner = std::make_unique<TToolkitFileDialogRunner>(m_window.get());
         SetFileDialogRunner(m_runner.get());
-        // "Terminate" in the settings-failure dialog: the event loop is never entered.
+        // After "Terminate" in the settings-failure dialog the window is never shown.
         if (!TerminateRequested)
             m_window->show();
     }
@@ -81,16 +35,17 @@ public:
     void DestroyApplication() override
     {
         SetFileDialogRunner(nullptr);
-        shellbridge::SetQuestionRunner({});
-        shellbridge::SetStatusSetter({});
+        m_dialogs.setParent(nullptr);
         m_runner.reset();
         m_window.reset();
+        SetDialogs(nullptr);
         m_app.reset();
     }
 
 private:
     int &m_argc;
     char **m_argv;
+    TDialogsUi m_dialogs;
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<TFrm_mrv> m_window;
     std::unique_ptr<TToolkitFileDialogRunner> m_runner;

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "Icons.h"
 #include "PageBuilder.h"
+#include "StatusBarUi.h"
 #include "pages/Pages.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
@@ -100,9 +101,11 @@ void TFrm_mrv::buildLayout()
     BuildLanguagesPage(b, b.Page(main, QStringLiteral("TaS_mVLanguages")));
     main->setTabVisible(main->count() - 1, false);
 
-    auto *status = new TStatusBar;
+    auto *status = new TStatusBarUi;
+    status->setFixedHeight(20);
     m_registry.Register(status, QStringLiteral("StB_mrv"), TComponentKind::StatusBar);
     setStatusBar(status);
+    SetStatusBar(status);
 
     // Until the bars take over their buttons, the side bar switches the areas.
     const char *const side[] = {"SpB_Sidebar_chapters", "SpB_Sidebar_database", "SpB_Sidebar_Disk2mkv",
