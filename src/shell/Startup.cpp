@@ -17,7 +17,13 @@ bool g_hooksReady = false;
 
 void setDefaultHooks(TStartupHooks &h)
 {
-    h.StartCommandLine = [](const QStringList &) { return false; };
+    h.StartCommandLine = [](const QStringList &params) {
+        if (params.size() < 2 || params.at(1) != QLatin1String("-S"))
+            return false;
+        StartupHooks().SplitCommandLine(params);
+        return true;
+    };
+    h.SplitCommandLine = [](const QStringList &) {};
     h.CheckSingleInstance = [](const QStringList &, const QString &) { return false; };
     h.OpenCommandLineFiles = [](const QStringList &params) {
         // Until the command-line unit lands: each parameter goes to the loader as it is.

@@ -29,8 +29,10 @@ public:
 struct TStartupHooks
 {
     // True when the "-S" split ran and the program must end. Gets the program path and
-    // the parameters.
+    // the parameters. By default: the first parameter exactly "-S" runs SplitCommandLine.
     std::function<bool(const QStringList &params)> StartCommandLine;
+    // The split run of the command line (without window, base object or text tables).
+    std::function<void(const QStringList &params)> SplitCommandLine;
     // True when the parameters went to a running instance and the program must end. Gets
     // the folder that holds the single-instance marker.
     std::function<bool(const QStringList &params, const QString &programFolder)> CheckSingleInstance;

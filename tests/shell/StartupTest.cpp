@@ -8,7 +8,9 @@
 #include "shell/Texts.h"
 #include "shell/mV_class.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -443,6 +445,53 @@ TEST(MorvanesTest, NamesRoundTripExactCase)
     EXPECT_EQ(e, mvOGG);
     EXPECT_FALSE(MorvanesFromName("mvogg", e));
     EXPECT_EQ(MorvanesName(mvMTMultiMKV), "mvMTMultiMKV");
+}
+
+} // namespace
+
+namespace {
+
+struct NoWindowPlatform : IProgramPlatform
+{
+    bool made = false;
+    void CreateApplication() override { made = true; }
+    void CreateMainWindow() override { made = true; }
+    int RunEventLoop() override { return 0; }
+    void DestroyApplication() override {}
+};
+
+TEST(StartupDefaultsTest, SplitSwitchIsExactAndEndsWithoutWindow)
+{
+    ResetStartupHooks();
+    QStringList split;
+    StartupHooks().SplitCommandLine = [&](const QStringList &p) { split = p; };
+    NoWindowPlatform platform;
+    const QStringList params = {"/x/morvane", "-S", "x-chapters", "5"};
+    EXPECT_EQ(RunProgramSequence(params, platform, testsupport::makeTempDir("split")), 0);
+    EXPECT_EQ(split, params);
+    EXPECT_FALSE(platform.made);
+    EXPECT_EQ(BaseObject, nullptr);
+    ResetStartupHooks();
+    EXPECT_FALSE(StartupHooks().StartCommandLine({"/x/morvane", "-s", "f.xml"}));
+    EXPECT_FALSE(StartupHooks().StartCommandLine({"/x/morvane"}));
+}
+
+// The program itself: a split run needs no display.
+TEST(StartupDefaultsTest, ProgramSplitRunNeedsNoDisplay)
+{
+    const QString exe = QCoreApplication::applicationDirPath() + "/../src/morvane";
+    if (!QFile::exists(exe))
+        GTEST_SKIP() << "program not built";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    p.setProcessEnvironment(env);
+    p.start(exe, {"-S", "x-chapters", "5", "missing.xml"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 } // namespace
