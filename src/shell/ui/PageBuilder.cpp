@@ -59,7 +59,8 @@ TPageControl *TPageBuilder::PageControl(QWidget *parent, const QString &name, bo
 
 TTabSheet *TPageBuilder::Page(TPageControl *pageControl, const QString &name, const QString &caption)
 {
-    TTabSheet *page = pageControl->AddPage(name, caption.isEmpty() ? name : caption);
+    // Pages without a fixed caption get theirs from the caption pass.
+    TTabSheet *page = pageControl->AddPage(name, caption);
     m_registry.Register(page, name, TComponentKind::TabSheet);
     return page;
 }

@@ -45,6 +45,7 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     buildActions();
     buildPopupMenus();
 
+    RegisterFontTarget(this);
     Frm_mrv = this;
     if (runCreateEvent)
         FormCreate();
@@ -52,6 +53,7 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
 
 TFrm_mrv::~TFrm_mrv()
 {
+    UnregisterFontTarget(this);
     if (Frm_mrv == this)
         Frm_mrv = nullptr;
     if (MainForm == this)
@@ -242,6 +244,21 @@ void TFrm_mrv::buildPopupMenus()
                           "PoM_PgC_TabHelper"}) {
         auto *m = new QMenu(this);
         m_registry.Register(m, QString::fromLatin1(n), TComponentKind::PopupMenu);
+    }
+}
+
+void TFrm_mrv::ApplyFontName(const QString &name)
+{
+    // Controls with a font of their own (bold captions) keep it but follow the family.
+    QFont f = font();
+    f.setFamily(name);
+    setFont(f);
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (!w->testAttribute(Qt::WA_SetFont))
+            continue;
+        QFont wf = w->font();
+        wf.setFamily(name);
+        w->setFont(wf);
     }
 }
 

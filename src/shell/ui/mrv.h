@@ -5,6 +5,7 @@
 // the shell or to the feature object that owns the control.
 #include "ComponentRegistry.h"
 #include "shell/Startup.h"
+#include "shell/Texts.h"
 
 #include <QMainWindow>
 
@@ -14,7 +15,7 @@ class TStatusBar;
 class TPageControl;
 class TFileDialog;
 
-class TFrm_mrv : public QMainWindow, public IMainWindowSetup
+class TFrm_mrv : public QMainWindow, public IMainWindowSetup, public IFontTarget
 {
     Q_OBJECT
 public:
@@ -43,6 +44,9 @@ public:
     void ProcessPendingEvents() override;
     int ChapEditsSplitterLeft() const override;
     void SetChapEditsSplitterLeft(int left) override;
+
+    // IFontTarget: every control takes the font name; sizes and styles stay.
+    void ApplyFontName(const QString &name) override;
 
     // Window events.
     void FormCreate();

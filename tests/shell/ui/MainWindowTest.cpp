@@ -152,6 +152,18 @@ TEST_F(MainWindowTest, CloseAlwaysSavesAndStopsRelayout)
     EXPECT_EQ(g_resizes, before);
 }
 
+TEST_F(MainWindowTest, FontNameReachesEveryControl)
+{
+    SetFontName(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(window->font().family(), "DejaVu Sans");
+    EXPECT_EQ(window->font().pixelSize(), 12);
+    auto *side = window->Component<QWidget>("SpB_Sidebar_chapters");
+    EXPECT_EQ(side->font().family(), "DejaVu Sans");
+    EXPECT_TRUE(side->font().bold());
+    SetFontName(QStringLiteral("Arial"));
+    EXPECT_EQ(side->font().family(), "Arial");
+}
+
 TEST_F(MainWindowTest, DroppedFilesGoToTheLoaderUnchanged)
 {
     window->FormDropFiles({"/b/2.xml", "/a/1.txt"});
