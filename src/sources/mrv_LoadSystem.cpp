@@ -12,6 +12,24 @@ using namespace loadsystem_detail;
 
 TLoadSystem *LoadSystem = nullptr;
 
+QStringList loadsystem_detail::SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Extension groups
 
@@ -321,4 +339,31 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
         }
         return leInvalidFormat;
     });
+}
+
+TLoadError TLoadSystem::ReadDetectedText(TSimpleChaps &list, const nlohmann::ordered_json *json)
+{
+    switch (list.Format) {
+    case cfOGG_txt:
+    case cfHybridOGG_chp: return ReadOggChapters(list);
+    case cfHybridChapterQueue_chp: return ReadHybridChapterQueue(list);
+    case cfmultiAVCHD_txt: return ReadMultiAvchd(list);
+    case cfSVCD_txt: return ReadSvcd(list);
+    case cfBSPlayer_ini:
+    case cfBSPlayer_chf: return ReadBSPlayer(list);
+    case cfMediaInfo_txt: return ReadMediaInfo(list);
+    case cfffprobe_json:
+        if (!json)
+            return leInvalidFormat;
+        return ReadFFprobeJson(list, *json);
+    case cfTimecodes_txt:
+    case cfTsMuxerMeta_txt: return ReadTimecodes(list);
+    case cfBeSplit_txt: return ReadBeSplit(list);
+    case cfCueSheet_cue: return ReadCueSheet(list);
+    case cfDGIndexAVC_dgi:
+    case cfDGIndexMPG_dgi:
+    case cfDGIndexVC1_dgi:
+    case cfDGIndexHEVC_dgi: return ReadDGIndex(list, false, false);
+    default: return IsFrameFormat(list.Format) ? leOK : leInvalidFormat;
+    }
 }

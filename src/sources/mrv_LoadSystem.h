@@ -59,6 +59,11 @@ public:
     // breaks are normalised to CR LF first, so every reader after it sees one form.
     TLoadError DetectChapterFormat(TSimpleChaps &list);
 
+    // Reads a list whose Format detection set, with the reader of that format (the loader's
+    // table); json is the data of CheckFFprobeJson. Frame formats are not read here (they wait
+    // for their frame rate): leOK without entries. Other formats: leInvalidFormat.
+    TLoadError ReadDetectedText(TSimpleChaps &list, const nlohmann::ordered_json *json = nullptr);
+
     // Lone LF become CR LF; CR LF and lone CR stay. The only place where line breaks change.
     static void NormalizeLineBreaks(QString &text);
     // Texts longer than this (in characters) are not taken for chapter lists (DGIndexNV index

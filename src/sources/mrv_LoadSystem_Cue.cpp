@@ -8,25 +8,6 @@ using namespace loadsystem_detail;
 
 namespace {
 
-// Lines split at CR, LF or CR LF.
-QStringList CueLines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
-
 // The text from the quotation mark that ends key (at its first occurrence) to the last quotation
 // mark of the line; empty when there is no closing one.
 QString QuotedValue(const QString &line, const QString &key)
@@ -46,7 +27,7 @@ struct TCueIndex {
 TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
-        const QStringList lines = CueLines(list.Text);
+        const QStringList lines = SplitLines(list.Text);
         const QString performerKey = QStringLiteral("PERFORMER \"");
         const QString titleKey = QStringLiteral("TITLE \"");
         QString albumPerformer, albumTitle;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the reader files of the loader (not part of its interface).
 #include "model/RegEx.h"
+#include <QStringList>
 #include "model/SimpleChapters.h"
 #include "sources/mrv_LoadSystem.h"
 
@@ -36,5 +37,8 @@ inline qsizetype FindFrom(TRegEx &re, const QString &text, qsizetype from)
         return -1;
     return re.execAt(text, from) ? re.groupPos(0) : -1;
 }
+
+// Lines split at CR, LF or CR LF; a line break at the very end makes no empty last line.
+QStringList SplitLines(const QString &text);
 
 } // namespace loadsystem_detail
