@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "model/RegEx.h"
 #include "model/TimesEx.h"
 #include "shell/mV_class.h"
 #include "sources/mrv_LoadSystem.h"
@@ -214,4 +215,44 @@ TEST(TextReaders, CraftedHostileTextsComeBack)
     TSimpleChaps media;
     media.Text = repeat("00:00:00.000 : en:x ");
     EXPECT_EQ(ls.ReadMediaInfo(media), leNoContent);
+}
+
+// The readers whose lazy searches were replaced agree with their expressions run as written.
+TEST(TextReaders, BoundedReadersAgreeWithTheExpressions)
+{
+    struct Case {
+        const char *pattern;
+        int timeGroup, nameGroup;
+        TLoadError (TLoadSystem::*reader)(TSimpleChaps &);
+        const char *text;
+    } cases[] = {
+        {"([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\t \\t(.*?)\\t([\\d]{2,}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)", 1, 3,
+         &TLoadSystem::ReadMultiAvchd,
+         "00:00:00.000\t \tA\t00:01:00.000\r\n123456789012345678901:00:00\t \tB\\nC\r\nx\t00:02:00\r\n"
+         "00:03:00\t \t\t00:04:00.1234\t \tD\t99:00:00\r\n00:05:00\t \tE"},
+        {"(.*?) = ([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2})\\r\\n", 2, 1, &TLoadSystem::ReadSvcd,
+         "T\r\nA = 00:00:00:00\r\n = 00:01:00:00\r\nB = 0:00:00:00\r\nC = 1234567890123456789:00:00:00\r\n"
+         "D = 00:02:00:00\r\nE = 00:03:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TRegEx re(c.pattern);
+        QStringList expected;
+        for (bool ok = re.exec(c.text); ok; ok = re.execNext())
+            expected << re.group(c.timeGroup) + "|" + re.group(c.nameGroup);
+        TLoadSystem ls;
+        TSimpleChaps list;
+        list.Text = c.text;
+        (ls.*c.reader)(list);
+        QStringList got;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TChapterData *ch = list.GetChapter(i);
+            QString name = ch->Name1;
+            for (const QString &n : {ch->Name2, ch->Name3, ch->Name4})
+                if (!n.isEmpty())
+                    name += "\\n" + n;
+            got << ch->TimeText + "|" + name;
+        }
+        EXPECT_EQ(got, expected);
+    }
 }
