@@ -127,8 +127,15 @@ bool variantPrefixOk(const TLanguageBCP47 &tag, const TVariantItem &variant)
             continue;
         if (any.Region && ph.Region != has.Region)
             continue;
-        if (any.Variants && !((ph.Variants || !has.Variants) && p.Variants.size() < tag.Variants.size()))
-            continue;
+        // A candidate without variants (plain "oc" among "oc", "oc-aranes", ...) still fits when
+        // V is the tag's first variant; only listing candidates with variants would turn away
+        // tags the registry allows, such as oc-grclass.
+        if (any.Variants) {
+            const bool fits = ph.Variants ? p.Variants.size() < tag.Variants.size()
+                                          : (!has.Variants || variantPath.isEmpty());
+            if (!fits)
+                continue;
+        }
         if (has.ExtLang && ph.ExtLang) {
             bool same = true;
             for (qsizetype i = 0; i < p.ExtLangs.size() && same; ++i)
