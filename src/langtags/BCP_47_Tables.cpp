@@ -2,6 +2,7 @@
 // (data/langtags/*.json, made by tools/make_langtags.py) and read once on first use.
 #include "BCP_47.h"
 
+#include <QDir>
 #include <QFile>
 #include <QReadWriteLock>
 
@@ -347,13 +348,26 @@ struct TMessages
     QHash<QString, QString> current;  // translations by full name
     mutable QReadWriteLock lock;
 
+    // Every "bcp_47_rs*.json" of the language data belongs to the group (the dialog keeps its
+    // captions in a file of its own). Columns "Name"/"Text", or "name"/"English text" with the
+    // text in double quotes as the table converter leaves it.
     TMessages()
     {
-        const TDataFile f = readDataFile("bcp_47_rs.json");
-        for (const auto &r : f.rows) {
-            const QString name = f.text(r, "Name");
-            names << name;
-            english.insert(name, f.text(r, "Text"));
+        const QStringList files =
+            QDir(QStringLiteral(":/data/langtags")).entryList({QStringLiteral("bcp_47_rs*.json")}, QDir::Files, QDir::Name);
+        for (const QString &file : files) {
+            const TDataFile f = readDataFile(file.toLatin1().constData());
+            const bool converted = f.columns.contains(QStringLiteral("English text"));
+            for (const auto &r : f.rows) {
+                const QString name = f.text(r, converted ? "name" : "Name");
+                QString text = f.text(r, converted ? "English text" : "Text");
+                if (converted && text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+                    text = text.mid(1, text.size() - 2);
+                if (name.isEmpty() || english.contains(name))
+                    continue;
+                names << name;
+                english.insert(name, text);
+            }
         }
     }
 };
