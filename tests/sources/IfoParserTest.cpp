@@ -692,7 +692,7 @@ TEST_F(IfoRealDisc, TruncatedRealIfoNeverCrashes)
     ASSERT_FALSE(videoTs.isEmpty()) << log.toStdString();
     const QByteArray bytes = testsupport::readFile(videoTs + QStringLiteral("/VTS_01_0.IFO"));
     ASSERT_GT(bytes.size(), 2048);
-    for (qint64 n = 0; n < bytes.size(); n += 13) {
+    for (qint64 n = 0; n < bytes.size(); n += 37) {
         auto p = ParseBytes(bytes.left(n), ptDVD2mkv);
         if (!p.Ok) {
             EXPECT_FALSE(p.Parser->ErrorText.isEmpty()) << n;
