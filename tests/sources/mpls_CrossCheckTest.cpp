@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace mplsbuild;
@@ -103,4 +105,94 @@ TEST(MplsCrossCheck, LibblurayListsSameTitlesDurationsAndChapters)
         EXPECT_EQ(t.clips, p.ClipList) << it.key();
         EXPECT_EQ(t.angles, qMax<int>(1, p.MaxAngles)) << it.key();
     }
+}
+
+namespace {
+
+// A 20-second AVC clip in M2TS form, made once per build tree.
+QString cachedClip()
+{
+    const QString dir = QStringLiteral(MORVANE_TEST_WORK_DIR) + QStringLiteral("/cache");
+    const QString clip = dir + QStringLiteral("/mpls_clip.m2ts");
+    if (QFileInfo::exists(clip))
+        return clip;
+    QDir().mkpath(dir);
+    const QString tmp = clip + QStringLiteral(".part.m2ts");
+    QByteArray out;
+    if (testsupport::runTool(QStringLiteral("ffmpeg"),
+                             {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                              "testsrc=duration=20:size=64x48:rate=24", "-c:v", "libx264", "-preset",
+                              "ultrafast", "-f", "mpegts", "-mpegts_m2ts_mode", "1", tmp},
+                             &out) != 0
+        || !QFile::rename(tmp, clip))
+        return QString();
+    return clip;
+}
+
+// Chapter start times (ns) of a Matroska chapters XML text.
+QList<qint64> xmlChapterStarts(const QByteArray &xml)
+{
+    QList<qint64> starts;
+    QXmlStreamReader r(xml);
+    while (r.readNextStartElement() || !r.atEnd()) {
+        if (r.isStartElement() && r.name() == QLatin1String("ChapterTimeStart")) {
+            const QStringList parts = r.readElementText().split(QLatin1Char(':'));
+            if (parts.size() == 3) {
+                const QStringList sec = parts[2].split(QLatin1Char('.'));
+                starts.append(((parts[0].toLongLong() * 60 + parts[1].toLongLong()) * 60
+                               + sec[0].toLongLong()) * 1000000000LL
+                              + sec.value(1).leftJustified(9, QLatin1Char('0')).toLongLong());
+            }
+        } else if (!r.isStartElement()) {
+            r.readNext();
+        }
+    }
+    return starts;
+}
+
+} // namespace
+
+TEST(MplsCrossCheck, MkvmergeAcceptsPlaylistWithSameDurationAndChapters)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_TOOL("ffmpeg");
+    const QString clip = cachedClip();
+    ASSERT_FALSE(clip.isEmpty());
+    // The clip's video runs from 1.4 s to 21.4 s (ffmpeg's start offset); two items use parts.
+    // mkvmerge drops chapters within a few seconds of the end, so none is put there.
+    Playlist pl;
+    pl.items = {simpleItem(QStringLiteral("00001"), 8, 63000), simpleItem(QStringLiteral("00002"), 10, 135000)};
+    pl.marks = marksAtItemStarts(pl.items);
+    pl.marks.insert(1, {1, 0, 63000 + 45000});
+    pl.marks.insert(2, {2, 0, 63000 + 60000});
+    pl.marks.append({1, 1, 135000 + 90000 + 22500});
+    const QString root = testsupport::makeTempDir(QStringLiteral("mkvcross"));
+    const QString bdmv = writeDisc(root, {{1, pl}});
+    for (const QString &c : {QStringLiteral("00001"), QStringLiteral("00002")})
+        ASSERT_TRUE(QFile::copy(clip, bdmv + QStringLiteral("/STREAM/%1.m2ts").arg(c)));
+    const QString mpls = bdmv + QStringLiteral("/PLAYLIST/00001.mpls");
+
+    TmplsParser p(mpls);
+    ASSERT_TRUE(p.ParseChapters()) << p.ErrorText.toStdString();
+
+    QByteArray out;
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {"-J", mpls}, &out), 0) << out.constData();
+    const QJsonObject id = QJsonDocument::fromJson(out).object();
+    const QJsonObject props = id.value("container").toObject().value("properties").toObject();
+    EXPECT_TRUE(id.value("container").toObject().value("recognized").toBool()) << out.constData();
+    EXPECT_TRUE(props.value("playlist").toBool()) << out.constData();
+    EXPECT_EQ(qint64(props.value("playlist_duration").toDouble()), qint64(p.Duration) * 1000000000LL / 45000);
+    EXPECT_EQ(props.value("playlist_chapters").toInt(), p.ChapterCount) << out.constData();
+    EXPECT_EQ(props.value("playlist_file").toArray().size(), 2);
+
+    // The chapters mkvmerge takes from the playlist start where ours do.
+    const QString mkv = root + QStringLiteral("/out.mkv");
+    ASSERT_LE(testsupport::runTool(QStringLiteral("mkvmerge"), {"-q", "-o", mkv, mpls}, &out), 1)
+        << out.constData();
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvextract"), {mkv, "chapters", "-"}, &out), 0);
+    QList<qint64> ours;
+    for (const TmplsChapter &c : p.Chapters)
+        ours.append(qint64(c.Time) * 1000000000LL / 45000);
+    EXPECT_EQ(xmlChapterStarts(out), ours) << out.constData();
 }
