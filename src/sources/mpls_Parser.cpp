@@ -247,7 +247,6 @@ bool TmplsParser::ParsePlaylist(bool itemsOnly)
             throw TStreamReadError();
         ItemCount = static_cast<qint32>(ReadBigEndian(qint64(PlayListStart) + 6, 2));
         Position = PlayListStart + 10;
-        Items.reserve(ItemCount);
         for (int i = 0; i < ItemCount; ++i) {
             TPlayItem item;
             ReadPlayItem(item, i == ItemCount - 1);
@@ -257,7 +256,6 @@ bool TmplsParser::ParsePlaylist(bool itemsOnly)
             FullDuration = Duration;
             const qint64 m = MarksStart;
             MarkCount = static_cast<qint32>(ReadBigEndian(m + 4, 2));
-            Marks.reserve(MarkCount);
             for (int i = 0; i < MarkCount; ++i) {
                 const qint64 at = m + 14 * qint64(i);
                 TPlayMark mark;
@@ -292,7 +290,7 @@ bool TmplsParser::ParsePlaylist(bool itemsOnly)
 void TmplsParser::BuildChapters()
 {
     Chapters.clear();
-    Chapters.reserve(EntryMarkCount);
+    Chapters.reserve(Marks.size());
     qint32 index = -1;
     qint32 offset = 0;
     for (const TPlayMark &mark : std::as_const(Marks)) {
@@ -317,7 +315,7 @@ void TmplsParser::BuildChaptersIgnoring(const QStringList *ignored)
 {
     auto isIgnored = [&](qint32 i) { return ignored && ignored->contains(QString::number(i)); };
     Chapters.clear();
-    Chapters.reserve(EntryMarkCount + 1);
+    Chapters.reserve(Marks.size() + 1);
     qint32 index = -1;
     qint32 offset = 0;
     qint32 lastAdded = 0;
