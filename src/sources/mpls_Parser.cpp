@@ -1,5 +1,8 @@
 #include "sources/mpls_Parser.h"
 
+#include "model/SimpleChapters.h"
+#include "model/TimesEx.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -387,4 +390,35 @@ void TmplsParser::GetVideoFrameRate(QString &text, bool firstItemLeftOut) const
     const int i = firstItemLeftOut && Items.size() > 1 ? 1 : 0;
     if (i < Items.size() && !Items.at(i).STN.Video.isEmpty())
         text = Items.at(i).STN.Video.first().Attributes.FrameRateText;
+}
+
+bool LoadMplsChapters(TmplsParser &parser, TSimpleChaps &list, TMplsNameStyle style)
+{
+    int count = qMin<int>(parser.ChapterCount, int(parser.Chapters.size()));
+    if (parser.LastChapterNearEnd)
+        --count;
+    const Ttnmt_Parser *names = parser.ChapterNames.get();
+    if (names && style == mnsMatroska)
+        list.ChapterNames = parser.ChapterNames.get();
+    for (int i = 0; i < count; ++i) {
+        const TmplsChapter &c = parser.Chapters.at(i);
+        TChapterData *d = list.AddChapter();
+        d->StartNs = Ticks45kToNs(c.Time);
+        if (!names) {
+            d->Name1 = c.ClipFile;
+            continue;
+        }
+        switch (style) {
+        case mnsOneText: names->GetNames(d->Name1, i, c.ClipFile); break;
+        case mnsFourSlots: names->GetNameSlots(i, d->Name1, d->Name2, d->Name3, d->Name4, c.ClipFile); break;
+        case mnsMatroska:
+        case mnsClipOnly: d->Name1 = c.ClipFile; break;
+        }
+    }
+    list.DurationNs = Ticks45kToNs(parser.Duration);
+    list.DurationText = NsToTimeText(list.DurationNs, tfHHMMSSNS);
+    list.Extension = QStringLiteral(".mpls");
+    list.FileName = parser.FileName;
+    list.Format = cfBluray_mpls;
+    return true;
 }

@@ -11,6 +11,8 @@
 
 #include "sources/mpls_ChapName_Parser.h"
 
+class TSimpleChaps;
+
 enum TmplsParseTask { mptChapters = 0, mptBD2mkv = 1 };
 
 struct TStream_entry
@@ -163,3 +165,9 @@ enum TMplsNameStyle {
     mnsOneText,    // Name1 = all names and the clip file in one text (OGG)
     mnsFourSlots   // Name1..Name4 (multiAVCHD, converter)
 };
+
+// Fills the empty flat list with the chapters of a playlist read by ParseChapters: start times,
+// names spread by `style` (clip file names when the disc has no name files), duration, file and
+// format. The last chapter is left out when LastChapterNearEnd is set. The list refers to the
+// parser's name source for mnsMatroska, so the parser has to outlive that use.
+bool LoadMplsChapters(TmplsParser &parser, TSimpleChaps &list, TMplsNameStyle style);
