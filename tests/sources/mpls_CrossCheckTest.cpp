@@ -37,6 +37,16 @@ QMap<int, Playlist> sampleDisc()
     Playlist b;
     b.items = {simpleItem(QStringLiteral("00002"), 30, 900000), simpleItem(QStringLiteral("00003"), 45.25, 0),
                simpleItem(QStringLiteral("00004"), 20, 5000000)};
+    // Stream tables of every kind the parser reads.
+    b.items[0].video = {makeStream(0x1B, 1, 0x1011, 0x61)};
+    b.items[0].audio = {makeStream(0x83, 1, 0x1100, 0x31, "ger"), makeStream(0x81, 1, 0x1101, 0x6C, "eng")};
+    b.items[0].pg = {makeStream(0x90, 1, 0x1200, 0, "fre"), makeStream(0x92, 1, 0x1800, 0x01, "ita")};
+    b.items[0].ig = {makeStream(0x91, 1, 0x1400, 0, "jpn")};
+    b.items[0].secAudio = {makeStream(0xA1, 1, 0x1A00, 0x31, "spa", {0, 1, 2})};
+    b.items[0].secVideo = {makeStream(0x1B, 1, 0x1B00, 0x51, "und", {1}, {0, 1})};
+    b.items[1].video = {makeStream(0x02, 1, 0x1011, 0x43)};
+    b.items[1].audio = {makeStream(0x80, 1, 0x1100, 0x11, "dut")};
+    b.items[2].video = {makeStream(0xEA, 1, 0x1011, 0x74)};
     b.marks = marksAtItemStarts(b.items);
     b.marks.insert(1, {1, 0, 900000 + 675000});
     b.marks.append({1, 2, 5000000 + 450000});
@@ -55,8 +65,45 @@ struct Title
     quint64 duration = 0;
     QList<quint64> chapters;
     QStringList clips;
+    QList<QStringList> streams; // per clip, in the form of bdinfo's stream lines
     int angles = 0;
 };
+
+// Our stream tables in the form of bdinfo's lines ("video 27 6 1 0 - 4113").
+QStringList ourStreams(const TPlayItem &item)
+{
+    QStringList out;
+    auto add = [&](const char *kind, const TStream_DataAry &list) {
+        for (const TStream_Data &d : list) {
+            const TStream_attributes &a = d.Attributes;
+            int format = 0, rate = 0, charCode = 0;
+            if (!a.VideoFormatText.isEmpty() || a.VideoFormat) {
+                format = a.VideoFormat;
+                rate = a.FrameRate;
+            } else if (a.CodingType == 0x92) {
+                charCode = a.FirstByte;
+            } else {
+                format = a.AudioFormat;
+                rate = a.SamplingFrequency;
+            }
+            out.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                           .arg(QLatin1String(kind))
+                           .arg(a.CodingType)
+                           .arg(format)
+                           .arg(rate)
+                           .arg(charCode)
+                           .arg(a.Language.isEmpty() ? QStringLiteral("-") : a.Language)
+                           .arg(d.Entry.PID));
+        }
+    };
+    add("video", item.STN.Video);
+    add("audio", item.STN.Audio);
+    add("pg", item.STN.PG);
+    add("ig", item.STN.IG);
+    add("secaudio", item.STN.SecondaryAudio);
+    add("secvideo", item.STN.SecondaryVideo);
+    return out;
+}
 
 QMap<int, Title> readBdinfo(const QByteArray &out)
 {
@@ -70,6 +117,9 @@ QMap<int, Title> readBdinfo(const QByteArray &out)
             cur->angles = f.value(7).toInt();
         } else if (cur && f.value(0) == "clip") {
             cur->clips.append(QString::fromLatin1(f.value(1)));
+            cur->streams.append(QStringList());
+        } else if (cur && f.value(0) == "stream" && !cur->streams.isEmpty()) {
+            cur->streams.last().append(QString::fromLatin1(line.mid(7)));
         } else if (cur && f.value(0) == "chapter") {
             cur->chapters.append(f.value(1).toULongLong());
         }
@@ -104,6 +154,9 @@ TEST(MplsCrossCheck, LibblurayListsSameTitlesDurationsAndChapters)
         EXPECT_EQ(t.chapters, ours) << it.key();
         EXPECT_EQ(t.clips, p.ClipList) << it.key();
         EXPECT_EQ(t.angles, qMax<int>(1, p.MaxAngles)) << it.key();
+        ASSERT_EQ(t.streams.size(), p.Items.size()) << it.key();
+        for (int i = 0; i < p.Items.size(); ++i)
+            EXPECT_EQ(t.streams[i], ourStreams(p.Items[i])) << it.key() << " item " << i;
     }
 }
 
