@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes to the playlist parser at all three reading depths.
+#include "model/SimpleChapters.h"
 #include "sources/mpls_Parser.h"
 
 #include <QDir>
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (chapters.ParseChapters()) {
         chapters.ChaptersToStrings({QStringLiteral("0"), QStringLiteral("2")});
         chapters.BuildChapters();
+        chapters.LastChapterNearEnd = size & 1;
+        TSimpleChaps list;
+        LoadMplsChapters(chapters, list, TMplsNameStyle(size % 4));
     }
     TmplsParser full(file);
     if (full.ParseForBD2mkv()) {

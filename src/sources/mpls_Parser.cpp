@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 // Thrown by the private readers when a field lies outside the file; caught inside the parser.
@@ -249,6 +251,10 @@ bool TmplsParser::ParsePlaylist(bool itemsOnly)
         if (PlayListStart < 0 || MarksStart < 0)
             throw TStreamReadError();
         ItemCount = static_cast<qint32>(ReadBigEndian(qint64(PlayListStart) + 6, 2));
+        // The count was inside the file, so this cannot leave the 32-bit range in practice;
+        // a larger file is refused rather than wrapped.
+        if (qint64(PlayListStart) + 10 > std::numeric_limits<qint32>::max())
+            throw TStreamReadError();
         Position = PlayListStart + 10;
         for (int i = 0; i < ItemCount; ++i) {
             TPlayItem item;
