@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString dir = base + QStringLiteral("/morvane_fuzz_mpls_%1/BDMV/PLAYLIST")
                                                    .arg(QString::number(qint64(::getpid())));
         QDir().mkpath(dir);
+        static const QString top = dir.chopped(int(qstrlen("/BDMV/PLAYLIST")));
+        std::atexit([] { QDir(top).removeRecursively(); });
         return dir + QStringLiteral("/00001.mpls");
     }();
     {
