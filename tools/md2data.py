@@ -10,7 +10,11 @@ ends where the first table or list after --after ends.
   --split SEP        with --list: split each item at the first SEP into two cells
   --code             strip one pair of surrounding backticks from each cell
   --columns A,B      with --table: keep only these columns, in this order
-  --name N           with --list: the column names for the output (comma separated)
+  --regex RE         read every line of the block that matches the Python regular
+                     expression RE; its groups become the cells of one row
+  --fill-down COLS   in these columns (names) an empty cell takes the value above it
+  --drop-empty COL   leave out rows whose column COL (a name) is empty
+  --name N           with --list or --regex: the column names (comma separated)
 
 Cell texts are kept character for character (list items are not trimmed), except that a
 table cell loses the blanks around it and "\\|" becomes "|". The output is UTF-8 JSON with
@@ -18,6 +22,7 @@ one row per line, so diffs stay readable.
 """
 import argparse
 import json
+import re
 import sys
 
 
@@ -101,6 +106,21 @@ def read_list(lines, explicit_end):
     return items
 
 
+def read_regex(lines, pattern, explicit_end):
+    rx = re.compile(pattern)
+    rows, started = [], False
+    for l in lines:
+        m = rx.search(l)
+        if m:
+            started = True
+            rows.append(list(m.groups()))
+        elif started and not explicit_end and l.strip():
+            break
+    if not rows:
+        sys.exit('md2data: no line matches the expression')
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('source')
@@ -108,18 +128,24 @@ def main():
     ap.add_argument('--until')
     ap.add_argument('--table', action='store_true')
     ap.add_argument('--list', action='store_true')
+    ap.add_argument('--regex')
+    ap.add_argument('--fill-down')
+    ap.add_argument('--drop-empty')
     ap.add_argument('--split')
     ap.add_argument('--code', action='store_true')
     ap.add_argument('--columns')
     ap.add_argument('--name')
     ap.add_argument('-o', '--out', required=True)
     a = ap.parse_args()
-    if a.table == a.list:
-        sys.exit('md2data: give exactly one of --table and --list')
+    if [a.table, a.list, bool(a.regex)].count(True) != 1:
+        sys.exit('md2data: give exactly one of --table, --list and --regex')
     with open(a.source, encoding='utf-8', newline='') as f:
         lines = [l.rstrip('\n').rstrip('\r') for l in f]
     block, explicit = select_lines(lines, a.after, a.until)
-    if a.table:
+    if a.regex:
+        rows = read_regex(block, a.regex, explicit)
+        columns = a.name.split(',') if a.name else ['c%d' % i for i in range(len(rows[0]))]
+    elif a.table:
         header, body = read_table(block, explicit)
         if a.columns:
             want = a.columns.split(',')
@@ -144,6 +170,14 @@ def main():
         if a.code:
             rows = [[unquote_code(c) for c in r] for r in rows]
         columns = a.name.split(',') if a.name else ['key', 'value'][:len(rows[0])]
+    rows = [['' if c is None else c for c in r] for r in rows]
+    if a.fill_down:
+        fill = [columns.index(c) for c in a.fill_down.split(',')]
+        for i in range(1, len(rows)):
+            rows[i] = [rows[i - 1][j] if c == '' and j in fill else c for j, c in enumerate(rows[i])]
+    if a.drop_empty:
+        col = columns.index(a.drop_empty)
+        rows = [r for r in rows if r[col] != '']
     with open(a.out, 'w', encoding='utf-8', newline='\n') as f:
         f.write('{"columns": ' + json.dumps(columns, ensure_ascii=False) + ',\n "rows": [\n')
         f.write(',\n'.join('  ' + json.dumps(r, ensure_ascii=False) for r in rows))

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Checks the German text tables against the English ones.
+
+For each table (components, dialogs, help) under data/texts/ it reads <table>_eng.json and
+<table>_ger.json and reports:
+  - a file that is not valid JSON or has the wrong columns,
+  - ids that differ from the English file (missing, extra, other order),
+  - an empty German text where the English one is not empty (and the other way round),
+  - a format sequence of the English text that the German text lacks or has another number
+    of times: %s, %d, %1.., {0}.., "\\n", "\\r" (escaped or real), "&&", "...",
+  - a lone "&" (accelerator or "drag & drop") that the German text lacks,
+  - leading or trailing blanks that differ,
+  - rows that are "??", a lone symbol or a number in English but differ in German.
+
+Prints one line per problem and exits with 1 when there is any, else 0.
+"""
+import argparse
+import json
+import os
+import re
+import sys
+
+TABLES = ('components', 'dialogs', 'help')
+
+# Sequences that code fills in or that the caller relies on; each must appear equally often.
+SEQUENCES = [
+    re.compile(r'%(?:\d+|[sdfuxXcp])'),   # %s %d %1 ...
+    re.compile(r'\{\d+\}'),               # {0} {1} ...
+    re.compile(r'\\[nrt]'),               # escaped line breaks written as text
+    re.compile(r'[\r\n\t]'),              # real control characters
+    re.compile(r'&&'),
+    re.compile(r'\.\.\.'),
+]
+LONE_AMP = re.compile(r'(?<!&)&(?!&)')
+KEEP_AS_IS = re.compile(r'^[\W\d_]*$')    # only symbols/digits, e.g. "??" or "?"
+
+
+def load(path, lang_col, problems):
+    try:
+        with open(path, encoding='utf-8') as f:
+            data = json.load(f)
+    except (OSError, ValueError) as e:
+        problems.append(f'{path}: cannot read: {e}')
+        return None
+    if data.get('columns') != ['id', lang_col]:
+        problems.append(f'{path}: columns must be ["id", "{lang_col}"], found {data.get("columns")}')
+        return None
+    rows = data.get('rows')
+    if not isinstance(rows, list) or any(
+            not isinstance(r, list) or len(r) != 2 or not all(isinstance(c, str) for c in r)
+            for r in rows):
+        problems.append(f'{path}: every row must be a list of two texts')
+        return None
+    return rows
+
+
+def edge_blanks(s):
+    m = re.match(r'^(\s*).*?(\s*)$', s, re.S)
+    return m.group(1), m.group(2)
+
+
+def check_row(where, eng, ger, problems):
+    if eng == '':
+        if ger != '':
+            problems.append(f'{where}: English is empty, German is not: {ger!r}')
+        return
+    if ger == '':
+        problems.append(f'{where}: German text is empty (English {eng!r})')
+        return
+    if KEEP_AS_IS.match(eng) and ger != eng:
+        problems.append(f'{where}: symbol-only text must stay {eng!r}, found {ger!r}')
+    for rx in SEQUENCES:
+        e, g = sorted(rx.findall(eng)), sorted(rx.findall(ger))
+        if e != g:
+            problems.append(f'{where}: sequences {e} in English but {g} in German: {ger!r}')
+    if LONE_AMP.search(eng) and not LONE_AMP.search(ger):
+        problems.append(f'{where}: "&" of the English text is missing: {ger!r}')
+    if edge_blanks(eng) != edge_blanks(ger):
+        problems.append(f'{where}: leading/trailing blanks differ: {eng!r} / {ger!r}')
+
+
+def check_table(folder, table, problems):
+    eng = load(os.path.join(folder, f'{table}_eng.json'), 'eng_def', problems)
+    ger = load(os.path.join(folder, f'{table}_ger.json'), 'ger_def', problems)
+    if eng is None or ger is None:
+        return
+    eng_ids, ger_ids = [r[0] for r in eng], [r[0] for r in ger]
+    if eng_ids != ger_ids:
+        missing = [i for i in eng_ids if i not in set(ger_ids)]
+        extra = [i for i in ger_ids if i not in set(eng_ids)]
+        problems.append(f'{table}: ids differ from English (missing {missing[:10]}, '
+                        f'extra {extra[:10]}, or another order)')
+    ger_by_id = {r[0]: r[1] for r in ger}
+    for i, text in eng:
+        if i in ger_by_id:
+            check_row(f'{table} {i}', text, ger_by_id[i], problems)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    ap.add_argument('folder', nargs='?', default=os.path.join(here, '..', 'data', 'texts'),
+                    help='folder with the <table>_eng.json / <table>_ger.json files')
+    args = ap.parse_args()
+    problems = []
+    for t in TABLES:
+        check_table(args.folder, t, problems)
+    for p in problems:
+        print(p)
+    if problems:
+        print(f'{len(problems)} problem(s)')
+        return 1
+    print('texts ok')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
