@@ -60,7 +60,8 @@ bool IsRecognisedHexData(const QString &text)
     }
 }
 
-// Delphi-style comma text: items with blanks, control characters, quotes or commas are quoted.
+// Comma-separated list; items with blanks, control characters, quotes or commas are quoted
+// (inner quotes doubled).
 QString CommaText(const QStringList &list)
 {
     QStringList out;
