@@ -4,6 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+// Readable values in gtest failure messages.
+#ifndef MORVANE_QT_PRINTTO
+#define MORVANE_QT_PRINTTO
+#include <ostream>
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << "bytes " << b.toHex(' ').toStdString(); }
+#endif
+
 namespace testsupport {
 
 // Source tree root, for fixtures committed under tests/.
