@@ -1,5 +1,8 @@
 #include "sources/Matroska_Parser.h"
 
+#include "langtags/mV_BCP47.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaTags.h"
 #include "model/TimesEx.h"
 
 #include <QBuffer>
@@ -866,9 +869,216 @@ struct TMatroska_Parser::TReader
         return true;
     }
 
-    // Chapters and tags readers are below.
-    void ReadChapters(TMkChapters &chapters, bool append);
-    void ReadTags(TMkTags &tags, bool append);
+    // ---- chapters ----
+    void CheckDepth(int depth, const TEbmlElement &e)
+    {
+        if (depth > MaxNesting)
+            Fail(QStringLiteral("Elements nested too deeply at position %1").arg(e.Position));
+    }
+
+    void ReadChapters(TMkChapters &chapters, bool append)
+    {
+        int n = append ? chapters.Count() : 0;
+        VisitChildren(p.ChaptersElement, [&](const TEbmlElement &c) {
+            if (c.ID != K.EditionEntry)
+                return true;
+            ++n;
+            TEditionEntry *ed = chapters.AddEdition(n - 1, 0, false, false, false);
+            if (!ed)
+                Fail(QStringLiteral("Cannot add an edition at index %1").arg(n - 1));
+            qint64 lastEnd = 0;
+            VisitChildren(c, [&](const TEbmlElement &f) {
+                if (f.ID == K.EditionUID)
+                    ed->EditionUID = QString::number(ReadUInt(f));
+                else if (f.ID == K.EditionFlagHidden)
+                    ed->FlagHidden = ReadFlag(f);
+                else if (f.ID == K.EditionFlagDefault)
+                    ed->FlagDefault = ReadFlag(f);
+                else if (f.ID == K.EditionFlagOrdered)
+                    ed->FlagOrdered = ReadFlag(f);
+                else if (f.ID == K.ChapterAtom)
+                    ReadAtom(f, ed->Atoms, ed->FlagOrdered, &lastEnd, 1);
+                return true;
+            });
+            if (LastEndTimeAsDuration == btTrue)
+                ed->SetDuration(lastEnd);
+            return true;
+        });
+    }
+
+    // lastEnd: the edition's last end time, given for top-level atoms only.
+    void ReadAtom(const TEbmlElement &e, TOwningList<TChapterAtom> &parent, bool ordered,
+                  qint64 *lastEnd, int depth)
+    {
+        CheckDepth(depth, e);
+        auto made = std::make_unique<TChapterAtom>();
+        made->ChapterUID = QStringLiteral("0");
+        made->FlagEnabled = true;
+        made->EditionOrdered = ordered;
+        TChapterAtom *atom = parent.Append(std::move(made));
+        int d = -1;
+        VisitChildren(e, [&](const TEbmlElement &f) {
+            if (f.ID == K.ChapterUID) {
+                atom->ChapterUID = QString::number(ReadUInt(f));
+            } else if (f.ID == K.ChapterStringUID) {
+                atom->ChapterStringUID = ReadText(f);
+            } else if (f.ID == K.ChapterTimeStart) {
+                atom->SetStart(Time(f));
+            } else if (f.ID == K.ChapterTimeEnd) {
+                atom->SetEnd(Time(f));
+                if (lastEnd)
+                    *lastEnd = atom->End;
+            } else if (f.ID == K.ChapterFlagHidden) {
+                atom->FlagHidden = ReadFlag(f);
+            } else if (f.ID == K.ChapterFlagEnabled) {
+                atom->FlagEnabled = ReadFlag(f);
+            } else if (f.ID == K.ChapterSegmentUID) {
+                atom->SegmentUID = ReadHex(f);
+            } else if (f.ID == K.ChapterSegmentEditionUID) {
+                atom->SegmentEditionUID = QString::number(ReadUInt(f));
+            } else if (f.ID == K.ChapterPhysicalEquiv) {
+                atom->PhysicalEquiv = QString::number(ReadUInt(f));
+            } else if (f.ID == K.ChapterTrack) {
+                VisitChildren(f, [&](const TEbmlElement &t) {
+                    if (t.ID == K.ChapterTrackNumber)
+                        atom->AddTrack(QString::number(ReadUInt(t)));
+                    return true;
+                });
+            } else if (f.ID == K.ChapterDisplay) {
+                ReadDisplay(f, *atom, ++d);
+            } else if (f.ID == K.ChapProcess) {
+                ReadProcess(f, *atom);
+            } else if (f.ID == K.ChapterAtom) {
+                ReadAtom(f, atom->Atoms, ordered, nullptr, depth + 1);
+            }
+            return true;
+        });
+    }
+
+    // Chapter times are unsigned nanoseconds; beyond the signed range they cannot be held.
+    qint64 Time(const TEbmlElement &e)
+    {
+        const quint64 v = ReadUInt(e);
+        if (v > quint64(std::numeric_limits<qint64>::max()))
+            Fail(QStringLiteral("Time of %1 out of range").arg(At(e)));
+        return qint64(v);
+    }
+
+    void ReadDisplay(const TEbmlElement &e, TChapterAtom &atom, int d)
+    {
+        TChapterDisplay *disp = atom.AddDisplay(d, QStringLiteral("Chapter"), QString(), ntNone, true, 1);
+        if (!disp)
+            Fail(QStringLiteral("Cannot add a chapter display"));
+        VisitChildren(e, [&](const TEbmlElement &f) {
+            if (f.ID == K.ChapString) {
+                disp->ChapterString = ReadText(f);
+                if (d == 0)
+                    atom.Name = disp->ChapterString;
+            } else if (f.ID == K.ChapLanguage) {
+                disp->AddLanguage(ReadText(f));
+            } else if (f.ID == K.ChapLanguageIETF) {
+                disp->AddLanguageIETF(ReadText(f));
+            } else if (f.ID == K.ChapCountry) {
+                disp->AddCountry(ReadText(f));
+            }
+            return true;
+        });
+        // The legacy codes only stand in for absent IETF tags; where both are stored they name
+        // the same language and converting them again could add a second, coarser tag.
+        if (disp->LanguagesIETF.isEmpty()) {
+            if (disp->Languages.isEmpty())
+                disp->AddLanguage(QStringLiteral("eng"));
+            AddIETFFromLegacyLanguages(disp->LanguagesIETF, disp->Languages, &disp->Countries, true);
+        } else {
+            disp->Languages.clear();
+            disp->Countries.clear();
+        }
+    }
+
+    void ReadProcess(const TEbmlElement &e, TChapterAtom &atom)
+    {
+        TChapterProcess *proc = atom.AddProcess(QStringLiteral("0"), QString());
+        VisitChildren(e, [&](const TEbmlElement &f) {
+            if (f.ID == K.ChapProcessCodecID) {
+                proc->CodecID = QString::number(ReadUInt(f));
+            } else if (f.ID == K.ChapProcessPrivate) {
+                proc->PrivateData = ReadHex(f);
+            } else if (f.ID == K.ChapProcessCommand) {
+                TChapterProcessCommand *cmd = proc->AddCommand(QStringLiteral("2"), QString());
+                VisitChildren(f, [&](const TEbmlElement &g) {
+                    if (g.ID == K.ChapProcessTime)
+                        cmd->Time = QString::number(ReadUInt(g));
+                    else if (g.ID == K.ChapProcessData)
+                        cmd->Data = ReadHex(g);
+                    return true;
+                });
+            }
+            return true;
+        });
+    }
+
+    // ---- tags ----
+    void ReadTags(TMkTags &tags)
+    {
+        TTagsClass *set = tags.AppendTags();
+        VisitChildren(p.TagsElement, [&](const TEbmlElement &c) {
+            if (c.ID != K.Tag)
+                return true;
+            TTagClass *tag = set->AppendTag();
+            VisitChildren(c, [&](const TEbmlElement &f) {
+                if (f.ID == K.Targets) {
+                    TTargetsClass *targets = tag->GetTargets();
+                    VisitChildren(f, [&](const TEbmlElement &t) {
+                        if (t.ID == K.TagTrackUID)
+                            targets->AppendTarget(utTrack, QString::number(ReadUInt(t)));
+                        else if (t.ID == K.TagEditionUID)
+                            targets->AppendTarget(utEdition, QString::number(ReadUInt(t)));
+                        else if (t.ID == K.TagChapterUID)
+                            targets->AppendTarget(utChapter, QString::number(ReadUInt(t)));
+                        else if (t.ID == K.TagAttachmentUID)
+                            targets->AppendTarget(utAttachment, QString::number(ReadUInt(t)));
+                        else if (t.ID == K.TargetType)
+                            targets->TargetType = ReadText(t);
+                        else if (t.ID == K.TargetTypeValue)
+                            targets->TargetTypeValue = QString::number(ReadUInt(t));
+                        return true;
+                    });
+                } else if (f.ID == K.SimpleTag) {
+                    ReadSimpleTag(f, *tag->AppendSimpleTag(), 1);
+                }
+                return true;
+            });
+            return true;
+        });
+    }
+
+    void ReadSimpleTag(const TEbmlElement &e, TSimpleTagClass &st, int depth)
+    {
+        CheckDepth(depth, e);
+        QString legacy;
+        VisitChildren(e, [&](const TEbmlElement &f) {
+            if (f.ID == K.TagName) {
+                st.Name = ReadText(f);
+            } else if (f.ID == K.TagLanguage) {
+                legacy = ReadText(f);
+            } else if (f.ID == K.TagLanguageIETF) {
+                st.TagLanguageIETF = ReadText(f);
+            } else if (f.ID == K.TagDefault) {
+                st.DefaultLanguage = ReadFlag(f);
+            } else if (f.ID == K.TagString) {
+                st.Value = ReadText(f);
+                st.IsString = true;
+            } else if (f.ID == K.TagBinary) {
+                st.Value = ReadHex(f);
+                st.IsString = false;
+            } else if (f.ID == K.SimpleTag) {
+                ReadSimpleTag(f, *st.AppendChild(), depth + 1);
+            }
+            return true;
+        });
+        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty())
+            st.TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -930,6 +1140,61 @@ void TMatroska_Parser::ParseMatroskaFile()
     } catch (const std::bad_alloc &) {
         ErrorText = QStringLiteral("Out of memory while reading the file");
     }
+}
+
+bool TMatroska_Parser::GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append)
+{
+    if (!chapters)
+        chapters = std::make_unique<TMkChapters>();
+    return GetChapters(*chapters, append);
+}
+
+bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append)
+{
+    if (!ChaptersFound)
+        return true;
+    if (!m_stream)
+        return false;
+    chapters.SetLoading(true, false);
+    TReader r{*this};
+    try {
+        r.ReadChapters(chapters, append);
+        chapters.SetLoading(false, true);
+        return true;
+    } catch (const TMkError &e) {
+        ErrorText = e.Text;
+    } catch (const std::bad_alloc &) {
+        ErrorText = QStringLiteral("Out of memory while reading the file");
+    }
+    chapters.SetLoading(false, false);
+    return false;
+}
+
+bool TMatroska_Parser::GetTags(std::unique_ptr<TMkTags> &tags, bool append)
+{
+    if (!tags)
+        tags = std::make_unique<TMkTags>();
+    return GetTags(*tags, append);
+}
+
+bool TMatroska_Parser::GetTags(TMkTags &tags, bool append)
+{
+    if (!TagsFound)
+        return true;
+    if (!m_stream)
+        return false;
+    if (!append && tags.Count() > 0)
+        tags.Clear();
+    TReader r{*this};
+    try {
+        r.ReadTags(tags);
+        return true;
+    } catch (const TMkError &e) {
+        ErrorText = e.Text;
+    } catch (const std::bad_alloc &) {
+        ErrorText = QStringLiteral("Out of memory while reading the file");
+    }
+    return false;
 }
 
 bool TMatroska_Parser::GetVideoTimes(bool firstOnly)
