@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <set>
 
 namespace {
@@ -619,9 +621,9 @@ TEST_F(ChapterEdits, CountersAndFirstLanguages)
 TEST_F(ChapterEdits, CompareWithSets)
 {
     const auto set = [](std::initializer_list<TChapterCompareDiff> members) {
-        TChapterCompareDiffs r = 0;
+        TChapterCompareDiffs r;
         for (TChapterCompareDiff m : members)
-            r |= ccdBit(m);
+            r.Include(m);
         return r;
     };
     TMkChapters empty1, empty2;
@@ -846,4 +848,136 @@ TEST_F(ChapterEdits, LinearChapters)
     EXPECT_EQ(target->Atoms.At(0)->EndText, QString());
     EXPECT_TRUE(target->Atoms.At(0)->Atoms.IsEmpty());
     src->MakeLinearChapters(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random edit sequences over three tabs: copy, cut, paste, delete, move, reload and close in any
+// order. Run under the sanitizer build this shows that no paste reaches freed memory; the checks
+// show that no element ends up in two places and that numbering stays consistent.
+
+namespace {
+
+void collectPaths(const TMkChapters &tree, QList<TXMLIndex> &out)
+{
+    std::function<void(const TOwningList<TChapterAtom> &, const TXMLIndex &)> walk =
+        [&](const TOwningList<TChapterAtom> &l, const TXMLIndex &base) {
+            for (int i = 0; i < l.Count(); ++i) {
+                const TXMLIndex p = base + TXMLIndex{i};
+                out.append(p);
+                walk(l.At(i)->Atoms, p);
+            }
+        };
+    for (int e = 0; e < tree.Count(); ++e) {
+        out.append(TXMLIndex{e});
+        walk(tree.GetEdition(e)->Atoms, {e});
+    }
+}
+
+void checkTree(const TMkChapters &tree, std::set<quint64> &serials)
+{
+    QList<TXMLIndex> paths;
+    collectPaths(tree, paths);
+    for (const TXMLIndex &p : paths) {
+        TChapterNode *n = tree.GetItemAtPath(p);
+        ASSERT_NE(n, nullptr);
+        ASSERT_TRUE(serials.insert(n->Serial()).second) << "element owned twice";
+        const QString number = n->AsEdition() ? n->AsEdition()->NumberText
+                                              : n->AsAtom()->NumberText;
+        ASSERT_EQ(number, NodePathToText(p));
+    }
+}
+
+} // namespace
+
+TEST_F(ChapterEdits, RandomCopyCutPasteSequencesStaySound)
+{
+    std::mt19937 rnd(4242);
+    const auto pick = [&](int n) { return n <= 0 ? 0 : int(rnd() % unsigned(n)); };
+    std::unique_ptr<TMkChapters> tabs[3];
+    const auto fresh = [&](int t) {
+        tabs[t] = std::make_unique<TMkChapters>();
+        const int editions = 1 + pick(2);
+        for (int e = 0; e < editions; ++e) {
+            QList<qint64> st;
+            for (int i = 0, n = pick(4); i < n; ++i)
+                st.append(i * 10);
+            edition(*tabs[t], st, pick(2) == 1);
+        }
+    };
+    for (int t = 0; t < 3; ++t)
+        fresh(t);
+    const auto anyPath = [&](const TMkChapters &tree) -> TXMLIndex {
+        QList<TXMLIndex> paths;
+        collectPaths(tree, paths);
+        if (paths.isEmpty() || pick(8) == 0) {
+            TXMLIndex junk;
+            for (int i = 0, n = pick(4); i < n; ++i)
+                junk.append(pick(6) - 2);
+            return junk;
+        }
+        return paths.at(pick(int(paths.size())));
+    };
+    // A target next to or inside an existing element, sometimes past the end of its list.
+    const auto targetPath = [&](const TMkChapters &tree) {
+        TXMLIndex p = anyPath(tree);
+        if (!p.isEmpty() && pick(3) == 0)
+            p.last() += 1;
+        else if (!p.isEmpty() && pick(3) == 0)
+            p.append(0);
+        return p;
+    };
+
+    int pasted = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int t = pick(3);
+        TMkChapters &tree = *tabs[t];
+        switch (pick(9)) {
+        case 0:
+        case 1:
+            ChapterClipboard.Fill(&tree, anyPath(tree), pick(2) == 1);
+            break;
+        case 2:
+        case 3:
+            if (tree.PasteItem(targetPath(tree), pick(2) == 1) == psPasted)
+                ++pasted;
+            break;
+        case 4:
+            tree.DeleteAtom(anyPath(tree), pick(2) == 1);
+            break;
+        case 5:
+            if (pick(4) == 0)
+                tree.DeleteEdition(pick(tree.Count() + 1));
+            else
+                tree.MoveItem(anyPath(tree), targetPath(tree));
+            break;
+        case 6:
+            tree.DuplicateItem(anyPath(tree), pick(4));
+            tree.AddAtom(targetPath(tree), 0, 0, 0, true, false);
+            break;
+        case 7:
+            if (pick(10) == 0)
+                fresh(t); // tab closed and reopened
+            else if (pick(10) == 0)
+                tree.Clear(); // reloaded
+            else
+                tree.MoveItemUpDown(anyPath(tree), pick(2) == 1, true);
+            break;
+        default:
+            if (tree.Count() == 0)
+                tree.AddEdition(0, 0, false, false, false);
+            tree.AddAtom(targetPath(tree), 0, 0, 0, true, false);
+            break;
+        }
+        std::set<quint64> serials;
+        for (const auto &tab : tabs)
+            checkTree(*tab, serials);
+        if (HasFatalFailure())
+            FAIL() << "step " << step;
+        // Whatever the buffer holds must be an element of its live source tree.
+        TXMLIndex at;
+        if (TChapterNode *item = ChapterClipboard.Item(&at)) {
+            ASSERT_EQ(ChapterClipboard.Source()->GetItemAtPath(at), item);
+        }
+    }
+    EXPECT_GT(pasted, 100);
 }
