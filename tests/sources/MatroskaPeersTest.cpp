@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 
 #include <cmath>
@@ -310,9 +311,16 @@ void CompareTags(const QString &file, const TMkTags &ours)
     }
 }
 
+// ctest runs each test in its own process, possibly at the same time: one makes the files.
 QStringList MakeFixtures()
 {
-    static const QStringList files = MakeFixturesOnce();
+    static const QStringList files = [] {
+        QLockFile lock(FixtureDir() + "/make.lock");
+        lock.setStaleLockTime(0);
+        if (!lock.lock())
+            return QStringList();
+        return MakeFixturesOnce();
+    }();
     return files;
 }
 
