@@ -1,5 +1,7 @@
 #include "MatroskaTags.h"
 
+#include "langtags/mV_BCP47.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -15,12 +17,12 @@
 
 static QString LegacyToIETF(const QString &code)
 {
-    return code;
+    return LanguageToBCP47(code);
 }
 
 static QString IETFToLegacy(const QString &tag)
 {
-    return tag;
+    return IETFToLegacyLanguage(tag);
 }
 
 // Helpers with access to the private lists.
