@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Builds a list from a compact description: sets separated by "|", tags by ";", simple tags by
