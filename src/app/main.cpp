@@ -1,12 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/ui/mrv.h"
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Morvane"));
-    w.resize(1024, 700);
-    w.show();
-    return app.exec();
-}
+int main(int argc, char **argv) { return RunProgram(argc, argv); }

@@ -2,6 +2,7 @@
 // (data/langtags/*.json, made by tools/make_langtags.py) and read once on first use.
 #include "BCP_47.h"
 
+#include <QDir>
 #include <QFile>
 #include <QReadWriteLock>
 
@@ -11,24 +12,78 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// One data file: column index by name and the rows.
+// One cell of a data file: a text or a flag.
+struct TCell
+{
+    QString text;
+    bool flag = false;
+};
+using TRow = std::vector<TCell>;
+
+// One data file: column index by name and the rows. Cells are read by column position, looked
+// up once per table (col()).
 struct TDataFile
 {
     QHash<QString, int> columns;
-    json rows = json::array();
+    std::vector<TRow> rows;
 
-    QString text(const json &row, const char *column) const
+    int col(const char *column) const { return columns.value(QString::fromLatin1(column), -1); }
+
+    static QString text(const TRow &row, int i) { return i >= 0 && i < int(row.size()) ? row[i].text : QString(); }
+    static bool flag(const TRow &row, int i) { return i >= 0 && i < int(row.size()) && row[i].flag; }
+    QString text(const TRow &row, const char *column) const { return text(row, col(column)); }
+    bool flag(const TRow &row, const char *column) const { return flag(row, col(column)); }
+};
+
+// Reads {"columns": [...], "rows": [[...], ...]} (other members are skipped) straight into
+// cells, without building a document tree first: the language table has some 80,000 cells.
+class TDataFileReader : public nlohmann::json_sax<json>
+{
+public:
+    explicit TDataFileReader(TDataFile &f) : m_file(f) {}
+
+    bool null() override { return cell({}); }
+    bool boolean(bool val) override { return cell({QString(), val}); }
+    bool number_integer(number_integer_t val) override { return cell({QString::number(val)}); }
+    bool number_unsigned(number_unsigned_t val) override { return cell({QString::number(val)}); }
+    bool number_float(number_float_t, const string_t &s) override { return cell({QString::fromStdString(s)}); }
+    bool string(string_t &val) override
     {
-        const int i = columns.value(QString::fromLatin1(column), -1);
-        if (i < 0 || i >= int(row.size()) || !row[i].is_string())
-            return {};
-        return QString::fromStdString(row[i].get<std::string>());
+        return cell({QString::fromUtf8(val.data(), qsizetype(val.size()))});
     }
-    bool flag(const json &row, const char *column) const
+    bool binary(binary_t &) override { return cell({}); }
+    bool start_object(std::size_t) override { return ++m_depth == 1; } // only the outer object
+    bool key(string_t &val) override
     {
-        const int i = columns.value(QString::fromLatin1(column), -1);
-        return i >= 0 && i < int(row.size()) && row[i].is_boolean() && row[i].get<bool>();
+        m_member = val == "columns" ? Member::Columns : val == "rows" ? Member::Rows : Member::Other;
+        return true;
     }
+    bool end_object() override { return --m_depth >= 0; }
+    bool start_array(std::size_t) override
+    {
+        ++m_depth;
+        if (m_member == Member::Rows && m_depth == 3)
+            m_file.rows.emplace_back();
+        return m_depth <= 3;
+    }
+    bool end_array() override { return --m_depth >= 0; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    enum class Member { Other, Columns, Rows };
+
+    bool cell(TCell c)
+    {
+        if (m_member == Member::Columns && m_depth == 2)
+            m_file.columns.insert(c.text, int(m_file.columns.size()));
+        else if (m_member == Member::Rows && m_depth == 3)
+            m_file.rows.back().push_back(std::move(c));
+        return true;
+    }
+
+    TDataFile &m_file;
+    int m_depth = 0;
+    Member m_member = Member::Other;
 };
 
 TDataFile readDataFile(const char *name)
@@ -40,15 +95,11 @@ TDataFile readDataFile(const char *name)
         return f;
     }
     const QByteArray bytes = file.readAll();
-    const json doc = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("columns") || !doc.contains("rows")) {
+    TDataFileReader reader(f);
+    if (!json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader) || f.columns.isEmpty()) {
         qWarning("language table %s is damaged", name);
-        return f;
+        return TDataFile();
     }
-    int i = 0;
-    for (const auto &c : doc["columns"])
-        f.columns.insert(QString::fromStdString(c.get<std::string>()), i++);
-    f.rows = doc["rows"];
     return f;
 }
 
@@ -81,21 +132,26 @@ struct TTables
     {
         {
             const TDataFile f = readDataFile("languages.json");
+            const int cSubtag = f.col("Subtag"), cCode3 = f.col("Code3"), cCodeT = f.col("CodeT"),
+                      cIs2 = f.col("IsISO639_2"), cIs3 = f.col("IsISO639_3"), cIs5 = f.col("IsISO639_5"),
+                      cSuppress = f.col("SuppressScript"), cDeprecated = f.col("Deprecated"),
+                      cPreferred = f.col("PreferredValue"), cDescription = f.col("Description");
             languages.reserve(f.rows.size());
             for (const auto &r : f.rows) {
                 TLanguage l;
-                l.Subtag = f.text(r, "Subtag");
-                l.Code3 = f.text(r, "Code3");
-                l.CodeT = f.text(r, "CodeT");
-                l.IsISO639_2 = f.flag(r, "IsISO639_2");
-                l.IsISO639_3 = f.flag(r, "IsISO639_3");
-                l.IsISO639_5 = f.flag(r, "IsISO639_5");
-                l.SuppressScript = f.text(r, "SuppressScript");
-                l.Deprecated = f.flag(r, "Deprecated");
-                l.PreferredValue = f.text(r, "PreferredValue");
-                l.Description = f.text(r, "Description");
-                languages.push_back(l);
+                l.Subtag = TDataFile::text(r, cSubtag);
+                l.Code3 = TDataFile::text(r, cCode3);
+                l.CodeT = TDataFile::text(r, cCodeT);
+                l.IsISO639_2 = TDataFile::flag(r, cIs2);
+                l.IsISO639_3 = TDataFile::flag(r, cIs3);
+                l.IsISO639_5 = TDataFile::flag(r, cIs5);
+                l.SuppressScript = TDataFile::text(r, cSuppress);
+                l.Deprecated = TDataFile::flag(r, cDeprecated);
+                l.PreferredValue = TDataFile::text(r, cPreferred);
+                l.Description = TDataFile::text(r, cDescription);
+                languages.push_back(std::move(l));
             }
+            languageIndex.reserve(qsizetype(languages.size()) * 2);
             for (int i = 0; i < int(languages.size()); ++i) {
                 // Within a row the three codes are all "first" for that row, so their order
                 // does not matter for the first-match result.
@@ -347,13 +403,26 @@ struct TMessages
     QHash<QString, QString> current;  // translations by full name
     mutable QReadWriteLock lock;
 
+    // Every "bcp_47_rs*.json" of the language data belongs to the group (the dialog keeps its
+    // captions in a file of its own). Columns "Name"/"Text", or "name"/"English text" with the
+    // text in double quotes as the table converter leaves it.
     TMessages()
     {
-        const TDataFile f = readDataFile("bcp_47_rs.json");
-        for (const auto &r : f.rows) {
-            const QString name = f.text(r, "Name");
-            names << name;
-            english.insert(name, f.text(r, "Text"));
+        const QStringList files =
+            QDir(QStringLiteral(":/data/langtags")).entryList({QStringLiteral("bcp_47_rs*.json")}, QDir::Files, QDir::Name);
+        for (const QString &file : files) {
+            const TDataFile f = readDataFile(file.toLatin1().constData());
+            const bool converted = f.columns.contains(QStringLiteral("English text"));
+            for (const auto &r : f.rows) {
+                const QString name = f.text(r, converted ? "name" : "Name");
+                QString text = f.text(r, converted ? "English text" : "Text");
+                if (converted && text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+                    text = text.mid(1, text.size() - 2);
+                if (name.isEmpty() || english.contains(name))
+                    continue;
+                names << name;
+                english.insert(name, text);
+            }
         }
     }
 };

@@ -362,6 +362,8 @@ QString NsToFrameTimeText(qint64 ns, TTimeFrameFormat format, double fps)
 
     // Half goes to the even neighbour (default rounding mode).
     const double frameValue = std::nearbyint(fraction * fps);
+    if (!(frameValue < 9.2233720368547758e18)) // absurd rates: no text rather than overflow
+        return QString();
     qint64 frame = static_cast<qint64>(frameValue);
     if (frameValue >= fps) {
         frame = 0;

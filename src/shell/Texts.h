@@ -1,8 +1,66 @@
 #pragma once
 // Texts by number: every caption, message and help text is looked up by its id in one of the
-// three text tables, in the column of the current language. Safe to call from worker threads.
+// three text tables, in the column of the current language. Safe to call from worker threads:
+// the tables are read once from the resources and never written afterwards, and the language
+// column is a single atomic byte.
 #include <QString>
+#include <QtGlobal>
 
 QString LangComponentText(int id);
 QString LangDialogText(int id);
 QString LangHelpText(int id);
+
+// Language columns of the tables.
+constexpr quint8 LanguageColumnLoaded = 10;  // texts of a loaded language; nothing fills it
+constexpr quint8 LanguageColumnEnglish = 11; // "eng_def"
+constexpr quint8 LanguageColumnGerman = 12;  // "ger_def"
+
+// Column read by every lookup (English at start).
+quint8 LanguageColumn();
+// Name given to the last SetLanguage (empty at start). Main thread only, like FontName.
+QString LanguageName();
+// Font name of every control ("Arial" at start).
+QString FontName();
+
+// Switches the language: "ger_def" German, "eng_def" English, any other name the loaded-language
+// column (empty texts). The same name again does nothing; otherwise every registered caption
+// target is asked to reapply its captions. Main thread only.
+void SetLanguage(const QString &name);
+// Sets the font name of every control through the registered font targets; the same name again
+// does nothing. Main thread only.
+void SetFontName(const QString &name);
+
+// Components texts 848 "yes" / 849 "no".
+QString YesNoText(bool value);
+// 1 "yes", 0 "no", -1 components text 850 "undetermined"; any other value the empty text.
+QString YesNoUndeterminedText(qint8 value);
+
+// The windows implement these; the logic only calls them.
+class ICaptionPass
+{
+public:
+    virtual ~ICaptionPass() = default;
+    // Set every caption, hint, column title and list item from the text tables.
+    virtual void ApplyCaptions() = 0;
+};
+
+class IFontTarget
+{
+public:
+    virtual ~IFontTarget() = default;
+    // Give every control the font name; sizes, styles and colours stay.
+    virtual void ApplyFontName(const QString &name) = 0;
+};
+
+// Targets run in the order they were registered; registering twice has no effect.
+void RegisterCaptionPass(ICaptionPass *target);
+void UnregisterCaptionPass(ICaptionPass *target);
+void RegisterFontTarget(IFontTarget *target);
+void UnregisterFontTarget(IFontTarget *target);
+
+// Number of rows (ids 0 to count-1, row 0 the header) of each table.
+int ComponentTextRows();
+int DialogTextRows();
+int HelpTextRows();
+// True when the German column was found in the resources for all three tables.
+bool GermanTextsLoaded();

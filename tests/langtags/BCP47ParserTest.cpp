@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 struct Outcome
@@ -271,4 +273,29 @@ TEST(BCP47Parser, EveryVariantPrefixIsAccepted)
             EXPECT_TRUE(t->Valid) << (p + "-" + v.Subtag).toStdString() << ": " << t->Status.toStdString();
         }
     }
+}
+
+// Worker threads parse too (disc conversions); each thread gets the same answers.
+TEST(BCP47Parser, ParallelParsesAgree)
+{
+    const QStringList tags = {"en-Latn-US", "sl-rozaj-biske-1994", "fr-1901", "zh-yue-HK", "en-u-ab-u-cd",
+                              "x-a-b", "i-klingon", "en-999", "oc-grclass", "abcd"};
+    QStringList expected;
+    for (const QString &t : tags)
+        expected << run(t).text;
+    std::vector<QStringList> results(4);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([&, n] {
+            for (int round = 0; round < 200; ++round)
+                for (const QString &t : tags) {
+                    auto p = ParseLanguageTag(t);
+                    if (round == 0)
+                        results[n] << (p->Valid ? ComposeLanguageTag(*p) : p->Status);
+                }
+        });
+    for (auto &t : threads)
+        t.join();
+    for (const QStringList &r : results)
+        EXPECT_EQ(r, expected);
 }

@@ -70,7 +70,7 @@ QStringList sampleTags()
 int runChunk(const QString &mkvmerge, const QString &srt, const QStringList &tags, int first, int end,
              QString *failure)
 {
-    QStringList args{"-o", "/dev/null"};
+    QStringList args{"--ui-language", "en_US", "-o", "/dev/null"};
     for (int i = first; i < end; ++i)
         args << "--language" << QString::number(i) + ":" + tags[i];
     args << srt;
@@ -147,7 +147,8 @@ TEST(MkvmergeLanguageTags, VerdictsAgree)
     // - it refuses the deprecated two-letter codes in and mo (not iw), which we keep as rows;
     // - it takes the whole private-use ranges (qab..qtz, Qaab..Qabw) and "000", which we do not;
     // - it compares grandfathered tags without regard to case (en-gb-oed);
-    // - its registry is a newer release than ours, so a few codes differ.
+    // - its registry is another release than ours (mkvmerge 74 lacks ltg2007), so a few codes
+    //   differ; another mkvmerge version may add entries here.
     const std::set<QString> knownDifferences = {
         "fr-1901", "ja-hepburn", "sl-1994", "fr-1606nict",   // variant prefixes
         "de-1901-1901",                                      // repeated variant

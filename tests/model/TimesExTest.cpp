@@ -143,6 +143,33 @@ TEST(TimesEx, TimeTextRoundTripProperty)
     }
 }
 
+// Whole frames survive formatting and parsing in every frame form, at common rates.
+TEST(TimesEx, FrameTimeRoundTripProperty)
+{
+    QRandomGenerator gen(7);
+    const double rates[] = {25.0, 24.0, 50.0, 24000.0 / 1001.0, 30000.0 / 1001.0, 60000.0 / 1001.0};
+    const TTimeFrameFormat forms[] = {tffHHMMSSFFnormal, tffHHMMSSFFpoint, tffHHMMSSFFsemicolon, tffHHMMSSFFcommas,
+                                      tffFrames};
+    for (int i = 0; i < 5000; ++i) {
+        const double fps = rates[gen.bounded(int(std::size(rates)))];
+        const TTimeFrameFormat form = forms[gen.bounded(int(std::size(forms)))];
+        const qint64 frames = gen.bounded(10 * 3600 * 60); // up to ten hours
+        // The time of a whole frame, as a frame-based reader would produce it.
+        const qint64 ns = FrameTimeTextToNs(QString::number(frames), fps);
+        const QString text = NsToFrameTimeText(ns, form, fps);
+        ASSERT_EQ(DetectFrameTimeFormat(text), form) << text.toStdString();
+        if (form == tffFrames) {
+            ASSERT_EQ(text, QString::number(frames));
+            continue;
+        }
+        // Clock forms with a non-integer rate keep the frame of each second, not the count.
+        const qint64 back = FrameTimeTextToNs(text, fps);
+        ASSERT_EQ(NsToFrameTimeText(back, form, fps), text) << fps;
+        if (fps == std::floor(fps))
+            ASSERT_EQ(back, ns) << text.toStdString() << " at " << fps;
+    }
+}
+
 TEST(TimesEx, DetectFrameTimeFormatTable)
 {
     struct Case {
@@ -229,6 +256,10 @@ TEST(TimesEx, UnusableFrameRatesNeverDivideByZero)
                   NsToFrameTimeText(1500000000, tffHHMMSSFFnormal, DefaultFPS));
         EXPECT_EQ(NsToFrameTimeText(1500000000, tffFrames, fps), NsToFrameTimeText(1500000000, tffFrames, DefaultFPS));
     }
+    // Absurd rates give no text instead of an overflowing frame number.
+    EXPECT_EQ(NsToFrameTimeText(1500000000, tffHHMMSSFFnormal, 1e300), QString());
+    EXPECT_EQ(NsToFrameTimeText(1500000000, tffFrames, 1e300), QString());
+    EXPECT_EQ(FrameTimeTextToNs(QStringLiteral("25"), 1e-300), 0);
     // Rate texts: zero, zero denominator and unreadable parts give 1, never 0 or infinity.
     EXPECT_DOUBLE_EQ(FPSTextToFloat(QStringLiteral("0"), fpsInt), 1.0);
     EXPECT_DOUBLE_EQ(FPSTextToFloat(QStringLiteral("24000/0"), fpsSlash), 24000.0);

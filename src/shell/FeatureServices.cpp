@@ -1,0 +1,68 @@
+#include "FeatureServices.h"
+
+namespace {
+TFeatureObjects g_features;
+TFeatureFactories g_factories;
+bool g_factoriesReady = false;
+
+template <class T> std::function<T *()> makerOf() { return [] { return new T; }; }
+
+void setDefaults(TFeatureFactories &f)
+{
+    f.Frm_DFF = makerOf<IFrm_DFF>();
+    f.Frm_Shortcut = makerOf<IFrm_Shortcut>();
+    f.DiscFiles = makerOf<IDisc_Files>();
+    f.Disc2mkv = makerOf<IDisc2mkv>();
+    f.DVD2mkvEditor = makerOf<IDVD2mkvEditor>();
+    f.BD2mkvEditor = makerOf<IBD2mkvEditor>();
+    f.ChapterDB = makerOf<IChapterDB>();
+    f.MT_Menu = makerOf<IMT_Menu>();
+    f.MT_MultiMKV = makerOf<IMT_MultiMKV>();
+    f.XBar = makerOf<IXBar>();
+    f.Converter = makerOf<IConverter>();
+    f.ChapNaming = makerOf<IChapNaming>();
+    f.MultiChaps = makerOf<IMultiChaps>();
+    f.TimeEdit = makerOf<ITimeEdit>();
+    f.LoadSystem = makerOf<ILoadSystem>();
+    f.SourceFPS = makerOf<ISourceFPS>();
+    f.Settings = makerOf<ISettings>();
+    f.Matroska = makerOf<IMatroska>();
+    f.OGG = makerOf<IOGG>();
+    f.AVCHD = makerOf<IAVCHD>();
+    f.MT_Tags = makerOf<IMT_Tags>();
+    f.Favorites = [](const QString &) { return new IFavorites; };
+    f.HotKeys = [](const QString &) { return new IHotKeys; };
+    f.mV_BCP47 = makerOf<ImV_BCP47>();
+}
+} // namespace
+
+TFeatureObjects &Features() { return g_features; }
+
+TFeatureFactories &FeatureFactories()
+{
+    if (!g_factoriesReady) {
+        setDefaults(g_factories);
+        g_factoriesReady = true;
+    }
+    return g_factories;
+}
+
+void ResetFeatureFactories()
+{
+    setDefaults(g_factories);
+    g_factoriesReady = true;
+}
+
+void FreeFeatureObjects()
+{
+    TFeatureObjects &o = g_features;
+    // Exit order of the owning units: database, Matroska tools, disc pages, then the object
+    // both disc pages share.
+    delete o.ChapterDB;
+    delete o.MT_MultiMKV;
+    delete o.MT_Menu;
+    delete o.BD2mkvEditor;
+    delete o.DVD2mkvEditor;
+    delete o.Disc2mkv;
+    o = TFeatureObjects();
+}

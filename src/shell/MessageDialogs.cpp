@@ -1,0 +1,256 @@
+#include "MessageDialogs.h"
+
+#include "StatusBar.h"
+#include "Texts.h"
+
+#include <iterator>
+
+namespace {
+
+IDialogs *g_dialogs = nullptr;
+
+const char *const g_optionNames[] = {"mvoNone", "mvoASK",   "mvoOK",      "mvoNO",       "mvoALL",
+                                     "mvoExit", "mvoOnly",  "mvoChapter", "mvoPlayTime", "mvoSetExternProg"};
+
+const QString LF = QStringLiteral("\n");
+
+QList<TDialogButton> okButton(const QString &caption = QStringLiteral("OK"))
+{
+    return {{caption, mrOk}};
+}
+
+// The usual pattern: status line on the given colour with no text, the dialog, then the idle
+// colour with no text.
+int patternDialog(TColor before, const QString &caption, const QString &message, TMsgDlgType kind,
+                  const QList<TDialogButton> &buttons)
+{
+    SetStatusText(before, QString(), false);
+    const int r = QuestionDlg(caption, message, kind, buttons);
+    SetStatusText(StatusColorIdle, QString(), false);
+    return r;
+}
+
+void errorDialog(const QString &caption, const QString &message)
+{
+    patternDialog(StatusColorError, caption, message, TMsgDlgType::mtError, okButton());
+}
+
+void linkingDialog(const QString &name, const QString &text, bool isError)
+{
+    if (text.isEmpty())
+        return;
+    QString caption = name;
+    QString message = text;
+    if (isError) {
+        caption += QStringLiteral(" - ") + LangDialogText(8);
+        message = LangDialogText(9) + LF + LF + text;
+    }
+    patternDialog(isError ? StatusColorError : StatusColorOK, caption, message,
+                  isError ? TMsgDlgType::mtError : TMsgDlgType::mtInformation, okButton());
+}
+
+} // namespace
+
+void SetDialogs(IDialogs *dialogs) { g_dialogs = dialogs; }
+IDialogs *Dialogs() { return g_dialogs; }
+
+int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
+                const QList<TDialogButton> &buttons)
+{
+    return g_dialogs ? g_dialogs->QuestionDlg(caption, message, kind, buttons) : int(mrCancel);
+}
+
+QString MorvaneOptionName(TMorvaneOption option)
+{
+    const int i = int(option);
+    if (i < 0 || i >= int(std::size(g_optionNames)))
+        return QString();
+    return QLatin1String(g_optionNames[i]);
+}
+
+TMorvaneOption MorvaneOptionFromName(const QString &name, TMorvaneOption fallback)
+{
+    for (int i = 0; i < int(std::size(g_optionNames)); ++i)
+        if (name == QLatin1String(g_optionNames[i]))
+            return TMorvaneOption(i);
+    return fallback;
+}
+
+void ShowTimeFormatHelp(bool matroskaEditor)
+{
+    QString format = LangDialogText(4);
+    if (matroskaEditor) {
+        const QString ms = QStringLiteral("HH.MM.SS.ms");
+        const qsizetype at = format.indexOf(ms, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            format.replace(at, ms.size(), QStringLiteral("HH.MM.SS.ns"));
+    }
+    const QString message = format + LF + LF + LangDialogText(6)
+        + LF + QStringLiteral("HH.MM.SS - (00:00:00)")
+        + LF + QStringLiteral("HH.MM.SS.ms/ns - (00:00:00.123456789)")
+        + LF + LangComponentText(25) + QStringLiteral(" - (120)")
+        + LF + LangComponentText(108) + QStringLiteral(" - (7m)")
+        + LF + LangComponentText(27) + QStringLiteral(" - (1,23456789 ") + LangComponentText(26)
+        + QStringLiteral(" 1.23456789)");
+    errorDialog(LangDialogText(3), message);
+}
+
+void ShowChapterTimesError(bool endBeforeStart)
+{
+    const QString message = endBeforeStart ? LangDialogText(26) + LF + LangDialogText(27)
+                                           : LangDialogText(28) + LF + LangDialogText(29);
+    errorDialog(LangDialogText(30), message);
+}
+
+void ShowCutTimeError() { errorDialog(LangDialogText(37), LangDialogText(36)); }
+
+void ShowErrorMessage(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    SetStatusText(StatusColorError, QString(), false);
+    QuestionDlg(LangDialogText(8), LangDialogText(9) + LF + LF + text, TMsgDlgType::mtError, okButton());
+    SetStatusText(StatusColorDefault, QString(), false);
+}
+
+void ShowUIDError(bool duplicate, bool newUID)
+{
+    patternDialog(StatusColorError, LangDialogText(duplicate ? 21 : 17), LangDialogText(duplicate ? 19 : 18),
+                  TMsgDlgType::mtError, okButton(newUID ? LangDialogText(20) : QStringLiteral("OK")));
+}
+
+void ShowHexDataError(bool hexData)
+{
+    QString message;
+    if (!hexData)
+        message = LangDialogText(23) + LF + LF;
+    message += LangDialogText(24)
+        + LF + LangComponentText(104) + QStringLiteral(": 11aaFF")
+        + LF + LangComponentText(105) + QStringLiteral(": 11 aa FF")
+        + LF + LangComponentText(106) + QStringLiteral(": 0x110xaa0xFF")
+        + LF + LangComponentText(107) + QStringLiteral(": 0x11 0xaa 0xFF");
+    errorDialog(LangDialogText(hexData ? 25 : 22), message);
+}
+
+void ShowNoStartChapterError() { errorDialog(LangDialogText(39), LangDialogText(33)); }
+
+void ShowChapterLoadError(const QString &text)
+{
+    if (!text.isEmpty())
+        errorDialog(LangDialogText(43), text);
+}
+
+void ShowTagsLoadError(const QString &text)
+{
+    if (!text.isEmpty())
+        errorDialog(LangDialogText(80), text);
+}
+
+QString ExternalToolCaption(const QString &tool)
+{
+    if (tool == QLatin1String("mysql"))
+        return QStringLiteral("MySQL");
+    if (tool == QLatin1String("mkvpropedit") || tool == QLatin1String("mkvmerge")
+        || tool == QLatin1String("mkvextract"))
+        return QStringLiteral("MKVToolNix: ") + tool;
+    if (tool == QLatin1String("eac3to"))
+        return QStringLiteral("eac3to.exe");
+    if (tool == QLatin1String("db"))
+        return LangComponentText(247);
+    return QString();
+}
+
+void ExternalToolError(const QString &tool, const QString &text)
+{
+    errorDialog(ExternalToolCaption(tool), text);
+}
+
+void ShowMatroskaLinkingError(const QString &text, bool isError)
+{
+    linkingDialog(LangComponentText(704), text, isError);
+}
+
+void ShowMultiMKVError(const QString &text, bool isError)
+{
+    linkingDialog(LangComponentText(796), text, isError);
+}
+
+bool AskOverwriteFile()
+{
+    const int r = patternDialog(StatusColorWarning, LangDialogText(296), LangDialogText(297),
+                                TMsgDlgType::mtConfirmation,
+                                {{LangDialogText(296), mrOk}, {LangComponentText(28), mrCancel}});
+    return r == mrOk;
+}
+
+TMorvaneOption AskKeyframeType()
+{
+    const int r = QuestionDlg(LangDialogText(50), LangDialogText(51), TMsgDlgType::mtConfirmation,
+                              {{LangDialogText(52), mrAll},
+                               {LangDialogText(53), mrOk},
+                               {LangComponentText(28), mrCancel}});
+    if (r == mrAll)
+        return mvoALL;
+    if (r == mrOk)
+        return mvoOnly;
+    return mvoExit;
+}
+
+QString ExternalProgramCaption(const QString &program)
+{
+    if (program == QLatin1String("tsMuxeR"))
+        return QStringLiteral("tsMuxeR");
+    if (program == QLatin1String("mkvpropedit") || program == QLatin1String("mkvmerge"))
+        return QStringLiteral("MKVToolNix: ") + program;
+    if (program == QLatin1String("java"))
+        return QStringLiteral("java.exe:");
+    if (program == QLatin1String("eac3to"))
+        return QStringLiteral("eac3to.exe");
+    if (program == QLatin1String("PgcDemux"))
+        return QStringLiteral("PgcDemux(Mod).exe:");
+    if (program == QLatin1String("BDS2Swin"))
+        return QStringLiteral("bdsup2sub++1.0.2_Win32.exe");
+    if (program == QLatin1String("BDS2Sjar"))
+        return QStringLiteral("BDSup2Sub.jar");
+    return QString();
+}
+
+TMorvaneOption ExternalProgramNotFound(const QString &program)
+{
+    const int r = patternDialog(StatusColorError, ExternalProgramCaption(program), LangDialogText(63),
+                                TMsgDlgType::mtError,
+                                {{QStringLiteral("OK"), mrOk}, {LangDialogText(62), mrIgnore}});
+    return r == mrIgnore ? mvoSetExternProg : mvoOK;
+}
+
+TMorvaneOption AskSegmentLinking()
+{
+    SetStatusText(StatusColorIdle, QString(), false);
+    const int r = QuestionDlg(LangComponentText(209), LangDialogText(72), TMsgDlgType::mtConfirmation,
+                              {{LangComponentText(210), mrOk},
+                               {LangComponentText(211), mrAll},
+                               {LangComponentText(28), mrCancel}});
+    if (r == mrOk)
+        return mvoChapter;
+    if (r == mrAll)
+        return mvoPlayTime;
+    return mvoNO;
+}
+
+TMorvaneOption AskAutoMuxAfterAudio(int count)
+{
+    const int r = patternDialog(StatusColorWarning,
+                                LangDialogText(226) + QStringLiteral(" (") + QString::number(count)
+                                    + QLatin1Char(')'),
+                                LangDialogText(227), TMsgDlgType::mtConfirmation,
+                                {{LangDialogText(228), mrOk}, {LangComponentText(28), mrCancel}});
+    return r == mrOk ? mvoOK : mvoNO;
+}
+
+TMorvaneOption AskEditionNames()
+{
+    const int r = patternDialog(StatusColorWarning, LangDialogText(254), LangDialogText(252),
+                                TMsgDlgType::mtWarning,
+                                {{LangDialogText(253), mrOk}, {LangComponentText(28), mrCancel}});
+    return r == mrOk ? mvoOK : mvoNO;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The shared message dialogs. Every dialog goes through IDialogs::QuestionDlg (caption, message,
+// kind, list of button caption / result pairs), which the window implements with a modal
+// message box and tests replace with scripted answers. Main thread only.
+#include <QList>
+#include <QString>
+
+// Modal results in the window library's numbering.
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+    mrClose = 11,
+};
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+struct TDialogButton
+{
+    QString caption;
+    int result = mrOk;
+    bool operator==(const TDialogButton &o) const { return caption == o.caption && result == o.result; }
+};
+
+class IDialogs
+{
+public:
+    virtual ~IDialogs() = default;
+    // Shows a modal dialog; answers the result of the pressed button, mrCancel when the dialog
+    // was closed without one.
+    virtual int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
+                            const QList<TDialogButton> &buttons) = 0;
+};
+
+// The dialogs in use; without one every dialog answers mrCancel at once.
+void SetDialogs(IDialogs *dialogs);
+IDialogs *Dialogs();
+// Runs a dialog through the registered IDialogs.
+int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
+                const QList<TDialogButton> &buttons);
+
+// Answers of the dialogs and of some settings.
+enum TMorvaneOption {
+    mvoNone,
+    mvoASK,
+    mvoOK,
+    mvoNO,
+    mvoALL,
+    mvoExit,
+    mvoOnly,
+    mvoChapter,
+    mvoPlayTime,
+    mvoSetExternProg,
+};
+// "mvoASK" etc., as the settings file keeps them.
+QString MorvaneOptionName(TMorvaneOption option);
+// The value of a name; fallback for an unknown one.
+TMorvaneOption MorvaneOptionFromName(const QString &name, TMorvaneOption fallback);
+
+// Time format help; in the Matroska editor the format reads nanoseconds.
+void ShowTimeFormatHelp(bool matroskaEditor = false);
+void ShowChapterTimesError(bool endBeforeStart);
+void ShowCutTimeError();
+// Nothing for an empty text; afterwards the status colour is the "ColorDefault" setting.
+void ShowErrorMessage(const QString &text);
+void ShowUIDError(bool duplicate, bool newUID);
+void ShowHexDataError(bool hexData);
+void ShowNoStartChapterError();
+void ShowChapterLoadError(const QString &text);
+void ShowTagsLoadError(const QString &text);
+// tool: "mysql", "mkvpropedit", "mkvmerge", "mkvextract", "eac3to", "db"; others no caption.
+void ExternalToolError(const QString &tool, const QString &text);
+void ShowMatroskaLinkingError(const QString &text, bool isError);
+void ShowMultiMKVError(const QString &text, bool isError);
+// True only when the user chose to overwrite.
+bool AskOverwriteFile();
+// mvoALL, mvoOnly or mvoExit.
+TMorvaneOption AskKeyframeType();
+// mvoSetExternProg when the user wants to edit the settings, mvoOK otherwise.
+TMorvaneOption ExternalProgramNotFound(const QString &program);
+// mvoChapter, mvoPlayTime or mvoNO.
+TMorvaneOption AskSegmentLinking();
+// mvoOK or mvoNO.
+TMorvaneOption AskAutoMuxAfterAudio(int count);
+// mvoOK or mvoNO.
+TMorvaneOption AskEditionNames();
+
+// Captions of the tool and program dialogs (exposed for the windows' own reports).
+QString ExternalToolCaption(const QString &tool);
+QString ExternalProgramCaption(const QString &program);

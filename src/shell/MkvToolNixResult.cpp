@@ -1,0 +1,38 @@
+#include "MkvToolNixResult.h"
+
+#include "Texts.h"
+
+namespace {
+std::function<void(int)> g_openSettingsPage;
+
+void notFound(const QString &program)
+{
+    if (ExternalProgramNotFound(program) == mvoSetExternProg && g_openSettingsPage)
+        g_openSettingsPage(9);
+}
+} // namespace
+
+void SetOpenSettingsPageHandler(std::function<void(int node)> handler)
+{
+    g_openSettingsPage = std::move(handler);
+}
+
+void HandleMkvToolNixResult(TMTXErrorType errorType, const QString &errorText, const QString &inputFile)
+{
+    const QString merge = QStringLiteral("mkvmerge");
+    switch (errorType) {
+    case metNoMergeExe: notFound(merge); break;
+    case metNoExtractExe: notFound(QStringLiteral("mkvextract")); break;
+    case metNoPropEditExe: notFound(QStringLiteral("mkvpropedit")); break;
+    case metMergeError: ExternalToolError(merge, errorText); break;
+    case metExtractError: ExternalToolError(QStringLiteral("mkvextract"), errorText); break;
+    case metPropEditError: ExternalToolError(QStringLiteral("mkvpropedit"), errorText); break;
+    case metException: ShowErrorMessage(errorText); break;
+    case metNotSupported:
+        ExternalToolError(merge, inputFile + QStringLiteral("\n\n") + LangDialogText(66));
+        break;
+    case metNoTracks: ExternalToolError(merge, LangDialogText(195)); break;
+    case metNone:
+    case metNoChaps_Tags: break;
+    }
+}

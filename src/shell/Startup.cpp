@@ -1,0 +1,178 @@
+#include "Startup.h"
+
+#include "FeatureServices.h"
+#include "MessageDialogs.h"
+#include "StatusBar.h"
+#include "Texts.h"
+#include "mV_class.h"
+
+#include <QDateTime>
+#include <random>
+
+bool TerminateRequested = false;
+
+namespace {
+TStartupHooks g_hooks;
+bool g_hooksReady = false;
+
+void setDefaultHooks(TStartupHooks &h)
+{
+    h.StartCommandLine = [](const QStringList &params) {
+        if (params.size() < 2 || params.at(1) != QLatin1String("-S"))
+            return false;
+        StartupHooks().SplitCommandLine(params);
+        return true;
+    };
+    h.SplitCommandLine = [](const QStringList &) {};
+    h.CheckSingleInstance = [](const QStringList &, const QString &) { return false; };
+    h.OpenCommandLineFiles = [](const QStringList &params) {
+        // Until the command-line unit lands: each parameter goes to the loader as it is.
+        if (ILoadSystem *loader = Features().LoadSystem)
+            for (int i = 1; i < params.size(); ++i)
+                loader->LoadCommandLinePath(params.at(i));
+    };
+    h.FreeUniqueServer = [] {};
+    h.FreeCommandLine = [] {};
+    h.FreeTabManagement = [] {};
+}
+
+// One question dialog of the error kind; true when the user chose "Terminate".
+bool settingsFailureTerminates(const QString &errorText)
+{
+    const QString message = LangDialogText(16) + QStringLiteral("\r\n\r\n") + errorText;
+    SetStatusText(StatusColorError, QString());
+    const int result = QuestionDlg(LangDialogText(1), message, TMsgDlgType::mtError,
+                                   {{LangComponentText(5), mrIgnore}, {LangComponentText(6), mrClose}});
+    SetStatusText(StatusColorIdle, QString());
+    if (result == mrIgnore)
+        SetLanguage(QStringLiteral("eng_def"));
+    return result == mrClose;
+}
+} // namespace
+
+TStartupHooks &StartupHooks()
+{
+    if (!g_hooksReady) {
+        setDefaultHooks(g_hooks);
+        g_hooksReady = true;
+    }
+    return g_hooks;
+}
+
+void ResetStartupHooks()
+{
+    setDefaultHooks(g_hooks);
+    g_hooksReady = true;
+}
+
+void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
+{
+    TFeatureFactories &f = FeatureFactories();
+    TFeatureObjects &o = Features();
+
+    o.Frm_DFF = f.Frm_DFF();
+    o.Frm_Shortcut = f.Frm_Shortcut();
+
+    o.DiscFiles = f.DiscFiles();
+    o.Disc2mkv = f.Disc2mkv();
+    o.DVD2mkvEditor = f.DVD2mkvEditor();
+    o.BD2mkvEditor = f.BD2mkvEditor();
+    o.ChapterDB = f.ChapterDB();
+    o.MT_Menu = f.MT_Menu();
+    o.MT_MultiMKV = f.MT_MultiMKV();
+
+    // Chapter and edition UIDs come from the C library generator.
+    std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
+
+    window.PrepareForEditors();
+
+    SetMainForm(form);
+    window.SetChapEditsMinimumWidth(ChapEditsMinimumLeft);
+
+    window.ProcessPendingEvents();
+
+    o.XBarMain = f.XBar();
+    o.Converter = f.Converter();
+    o.ChapNaming = f.ChapNaming();
+    o.MultiChaps = f.MultiChaps();
+    o.TimeEdit = f.TimeEdit();
+    o.LoadSystem = f.LoadSystem();
+    o.SourceFPS = f.SourceFPS();
+    o.Settings = f.Settings();
+
+    o.Settings->AssignMenuShortcuts();
+
+    QString errorText;
+    o.Settings->LoadSettings(errorText);
+    if (!errorText.isEmpty() && settingsFailureTerminates(errorText)) {
+        TerminateRequested = true;
+        return;
+    }
+
+    o.Matroska = f.Matroska();
+    o.OGG = f.OGG();
+    o.AVCHD = f.AVCHD();
+    o.MT_Tags = f.MT_Tags();
+}
+
+void MainFormResize(IMainWindowSetup &window)
+{
+    if (window.ChapEditsSplitterLeft() < ChapEditsMinimumLeft)
+        window.SetChapEditsSplitterLeft(ChapEditsMinimumLeft);
+    TFeatureObjects &o = Features();
+    if (o.Matroska)
+        o.Matroska->ResizeColumns();
+    if (o.OGG)
+        o.OGG->ResizeColumns();
+    if (o.AVCHD)
+        o.AVCHD->ResizeColumns();
+    if (o.MT_Tags)
+        o.MT_Tags->SyncTagsColumnWidths();
+}
+
+bool MainFormCloseQuery(bool &closing)
+{
+    closing = true;
+    if (ISettings *settings = Features().Settings)
+        settings->SaveSettings();
+    return true;
+}
+
+void FinalizeUnits()
+{
+    FreeBaseObject();
+    FreeFeatureObjects();
+    TStartupHooks &h = StartupHooks();
+    h.FreeUniqueServer();
+    h.FreeCommandLine();
+    h.FreeTabManagement();
+}
+
+int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
+                       const QString &programFolder)
+{
+    TerminateRequested = false;
+    TStartupHooks &h = StartupHooks();
+    // The "-S" split and the hand-over run before any window or base object exists.
+    if (h.StartCommandLine(params))
+        return 0;
+    const QString folder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
+    if (h.CheckSingleInstance(params, folder))
+        return 0;
+
+    BaseObject = TMorvane::Create(folder);
+
+    platform.CreateApplication();
+    platform.CreateMainWindow();
+
+    int code = 0;
+    if (!TerminateRequested) {
+        if (params.size() > 1)
+            h.OpenCommandLineFiles(params);
+        code = platform.RunEventLoop();
+    }
+
+    FinalizeUnits();
+    platform.DestroyApplication();
+    return code;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Start-up and shutdown order: the program block, the window builder that makes every
+// long-lived feature object, the settings-failure dialog, the relayout on resize and the
+// exit order. Window work is reached through IMainWindowSetup, the platform (application
+// object, main window, event loop) through IProgramPlatform, so the order runs and is
+// tested without widgets.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TFrm_mrv;
+
+// What the builder and the relayout need from the main window.
+class IMainWindowSetup
+{
+public:
+    virtual ~IMainWindowSetup() = default;
+    // Hides the tabs of the area page controls, sizes the database top pages, sends the
+    // bars' focus buttons behind their parents and places the two Matroska-tool panels.
+    virtual void PrepareForEditors() = 0;
+    virtual void SetChapEditsMinimumWidth(int width) = 0;
+    virtual void ProcessPendingEvents() = 0;
+    virtual int ChapEditsSplitterLeft() const = 0;
+    virtual void SetChapEditsSplitterLeft(int left) = 0;
+};
+
+// The replaceable steps of other shell units, the command line and the single instance,
+// with do-nothing defaults until those units land.
+struct TStartupHooks
+{
+    // True when the "-S" split ran and the program must end. Gets the program path and
+    // the parameters. By default: the first parameter exactly "-S" runs SplitCommandLine.
+    std::function<bool(const QStringList &params)> StartCommandLine;
+    // The split run of the command line (without window, base object or text tables).
+    std::function<void(const QStringList &params)> SplitCommandLine;
+    // True when the parameters went to a running instance and the program must end. Gets
+    // the folder that holds the single-instance marker.
+    std::function<bool(const QStringList &params, const QString &programFolder)> CheckSingleInstance;
+    // Opens the parameters as files once the window exists.
+    std::function<void(const QStringList &params)> OpenCommandLineFiles;
+    // Exit code of the single-instance, command-line and tab-management units.
+    std::function<void()> FreeUniqueServer;
+    std::function<void()> FreeCommandLine;
+    std::function<void()> FreeTabManagement;
+};
+
+TStartupHooks &StartupHooks();
+void ResetStartupHooks();
+
+// The application object, the main window and the event loop.
+class IProgramPlatform
+{
+public:
+    virtual ~IProgramPlatform() = default;
+    virtual void CreateApplication() = 0;
+    // Makes the main window; its creation runs CreateEditors.
+    virtual void CreateMainWindow() = 0;
+    virtual int RunEventLoop() = 0;
+    // Ends the window and the application object after the exit code ran.
+    virtual void DestroyApplication() = 0;
+};
+
+// Program block. `params` holds the program path first, then the parameters. An empty
+// `programFolder` means the executable's folder. Returns the exit code.
+int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
+                       const QString &programFolder = QString());
+
+// Window builder, run by the main window's creation while Frm_mrv already refers to it.
+void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form);
+
+// Set by "Terminate" of the settings-failure dialog: no editors, no files, no event loop.
+extern bool TerminateRequested;
+
+// Relayout on resize (not after the close request).
+void MainFormResize(IMainWindowSetup &window);
+// Minimum left edge of the chapter-edit splitter and minimum width of the editors' area.
+constexpr int ChapEditsMinimumLeft = 430;
+
+// Close request of the main window: saves the settings; the close is always allowed.
+bool MainFormCloseQuery(bool &closing);
+
+// Exit code of the program's units, in their order.
+void FinalizeUnits();

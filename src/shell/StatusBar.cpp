@@ -1,0 +1,100 @@
+#include "StatusBar.h"
+
+#include <iterator>
+
+namespace {
+
+IStatusBar *g_bar = nullptr;
+TColor g_statusColor = clBtnFace;
+QString g_statusText;
+TColor g_timeErrorColor = TimeErrorColorDefault;
+TColor g_timeWarningColor = TimeWarningColorDefault;
+
+} // namespace
+
+TColor StatusColorDefault = clBtnFace;
+TColor StatusColorOK = 0x8FBC8F;
+TColor StatusColorHelp = 0xFACE87;
+TColor StatusColorWarning = 0xAAE8EE;
+TColor StatusColorError = 0x507FFF;
+
+bool ShowHelpStB = true;
+bool EventsSuppressed = false;
+
+namespace {
+const TStatusColorSetting g_settings[] = {
+    {"ColorDefault", "$8000000F", &StatusColorDefault},
+    {"ColorOK", "$8FBC8F", &StatusColorOK},
+    {"ColorHelp", "$FACE87", &StatusColorHelp},
+    {"ColorWarning", "$AAE8EE", &StatusColorWarning},
+    {"ColorError", "$507FFF", &StatusColorError},
+};
+
+const TStatusColorSetting *findSetting(const QString &key)
+{
+    for (const auto &s : g_settings)
+        if (key == QLatin1String(s.key))
+            return &s;
+    return nullptr;
+}
+} // namespace
+
+void SetStatusBar(IStatusBar *bar) { g_bar = bar; }
+IStatusBar *StatusBar() { return g_bar; }
+
+const TStatusColorSetting *StatusColorSettings(int *count)
+{
+    if (count)
+        *count = int(std::size(g_settings));
+    return g_settings;
+}
+
+bool SetStatusColorSetting(const QString &key, const QString &text)
+{
+    const TStatusColorSetting *s = findSetting(key);
+    if (!s)
+        return false;
+    *s->color = ColorFromText(text, ColorFromText(QLatin1String(s->defaultText), clBtnFace));
+    return true;
+}
+
+QString StatusColorSettingText(const QString &key)
+{
+    const TStatusColorSetting *s = findSetting(key);
+    return s ? ColorToText(*s->color) : QString();
+}
+
+void ResetStatusColors()
+{
+    for (const auto &s : g_settings)
+        *s.color = ColorFromText(QLatin1String(s.defaultText), clBtnFace);
+}
+
+TColor StatusColor() { return g_statusColor; }
+void SetStatusColor(TColor color) { g_statusColor = color; }
+QString StatusText() { return g_statusText; }
+
+void SetStatusText(TColor color, const QString &text, bool beep)
+{
+    g_statusText = text;
+    g_statusColor = color;
+    if (g_bar) {
+        g_bar->ShowStatus(text);
+        if (beep)
+            g_bar->Beep();
+    }
+}
+
+void ShowHelpText(const QString &text, bool force)
+{
+    if (EventsSuppressed)
+        return;
+    if (!ShowHelpStB && !force)
+        return;
+    SetStatusText(StatusColorHelp, text, false);
+}
+
+TColor TimeErrorColor() { return g_timeErrorColor; }
+TColor TimeWarningColor() { return g_timeWarningColor; }
+void SetTimeErrorColor(TColor color) { g_timeErrorColor = color == clWhite ? 0xFFFFFE : color; }
+void SetTimeWarningColor(TColor color) { g_timeWarningColor = color == clWhite ? 0xFFFFFE : color; }

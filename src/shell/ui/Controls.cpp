@@ -1,0 +1,120 @@
+#include "Controls.h"
+
+#include "ColorsUi.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabBar>
+
+TPanel::TPanel(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TPanel::SetColor(quint32 color)
+{
+    m_color = color;
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ToQColor(color));
+    setPalette(p);
+}
+
+TSpeedButton::TSpeedButton(QWidget *parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void TSpeedButton::SetFontColor(quint32 color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, ToQColor(color));
+    p.setColor(QPalette::WindowText, ToQColor(color));
+    setPalette(p);
+}
+
+TPageControl::TPageControl(QWidget *parent) : QTabWidget(parent)
+{
+    setDocumentMode(true);
+}
+
+TTabSheet *TPageControl::AddPage(const QString &name, const QString &caption)
+{
+    auto *page = new TTabSheet;
+    page->setObjectName(name);
+    addTab(page, caption);
+    return page;
+}
+
+void TPageControl::SetTabsVisible(bool visible) { tabBar()->setVisible(visible); }
+bool TPageControl::TabsVisible() const { return !tabBar()->isHidden(); }
+
+void TPageControl::SetPageIndexQuietly(int index)
+{
+    const QSignalBlocker block(this);
+    setCurrentIndex(index);
+}
+
+bool TPageControl::AcceptsDragFrom(QObject *source) const
+{
+    return source && (source == this || source == tabBar());
+}
+
+void TPageControl::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_tabDragOnly && !AcceptsDragFrom(event->source())) {
+        event->ignore();
+        return;
+    }
+    QTabWidget::dragEnterEvent(event);
+}
+
+void TPageControl::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_tabDragOnly && !AcceptsDragFrom(event->source())) {
+        event->ignore();
+        return;
+    }
+    QTabWidget::dragMoveEvent(event);
+}
+
+TVirtualStringTree::TVirtualStringTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(false);
+    header()->setStretchLastSection(true);
+}
+
+TFocusButton::TFocusButton(QWidget *parent) : QPushButton(parent)
+{
+    setFlat(true);
+    setFixedSize(1, 1);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TImageList::TImageList(int size, QObject *parent) : QObject(parent), m_size(size) {}
+
+QIcon TImageList::Icon(int index) const { return m_icons.value(index); }
+
+bool TFontDialog::Execute(QWidget *parent)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, QFont(FontName), parent);
+    if (ok)
+        FontName = font.family();
+    return ok;
+}
+
+bool TColorDialog::Execute(QWidget *parent)
+{
+    const QColor c = QColorDialog::getColor(ToQColor(Color), parent);
+    if (!c.isValid())
+        return false;
+    Color = quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+    return true;
+}

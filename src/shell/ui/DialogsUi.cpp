@@ -1,0 +1,46 @@
+#include "DialogsUi.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+TDialogsUi::~TDialogsUi()
+{
+    if (Dialogs() == this)
+        SetDialogs(nullptr);
+}
+
+int TDialogsUi::QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
+                            const QList<TDialogButton> &buttons)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(caption);
+    // Messages carry file names and tool output: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    switch (kind) {
+    case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); break;
+    case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); break;
+    case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QList<QPair<QAbstractButton *, int>> map;
+    QAbstractButton *escape = nullptr;
+    for (const TDialogButton &b : buttons) {
+        QPushButton *pb = box.addButton(b.caption, QMessageBox::ActionRole);
+        map.append({pb, b.result});
+        if (b.result == mrCancel || buttons.size() == 1)
+            escape = pb;
+        if (map.size() == 1)
+            box.setDefaultButton(pb);
+    }
+    if (escape)
+        box.setEscapeButton(escape);
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    for (const auto &m : map)
+        if (m.first == clicked)
+            return m.second;
+    return mrCancel;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Icons of the image lists by number: the desktop's icon theme by name, the toolkit's
+// standard icons where the theme has none. The table is data/shell/image_lists.json.
+#include <QIcon>
+#include <QString>
+
+class TImageList;
+
+// Fills an image list ("ImL_16", "ImL_24", "ImL_32", "ImL_48") from the table.
+void FillImageList(TImageList &list, const QString &listName);
+// Icon of a button whose icon is stored with the button (the side bar).
+QIcon ButtonIcon(const QString &buttonName);
+// Theme icon by name, else the named standard icon ("SP_DirOpenIcon"), else none.
+QIcon ThemeOrStandardIcon(const QString &themeName, const QString &standardName);

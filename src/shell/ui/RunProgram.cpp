@@ -1,0 +1,62 @@
+#include "DialogsUi.h"
+#include "FileDialogRunner.h"
+#include "mrv.h"
+#include "shell/Startup.h"
+
+#include <QApplication>
+#include <memory>
+
+namespace {
+class TApplicationPlatform : public IProgramPlatform
+{
+public:
+    TApplicationPlatform(int &argc, char **argv) : m_argc(argc), m_argv(argv) {}
+
+    void CreateApplication() override
+    {
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        QApplication::setApplicationName(QStringLiteral("Morvane"));
+        SetDialogs(&m_dialogs);
+    }
+
+    void CreateMainWindow() override
+    {
+        m_window = std::make_unique<TFrm_mrv>();
+        m_dialogs.setParent(m_window.get());
+        m_runner = std::make_unique<TToolkitFileDialogRunner>(m_window.get());
+        SetFileDialogRunner(m_runner.get());
+        // After "Terminate" in the settings-failure dialog the window is never shown.
+        if (!TerminateRequested)
+            m_window->show();
+    }
+
+    int RunEventLoop() override { return QApplication::exec(); }
+
+    void DestroyApplication() override
+    {
+        SetFileDialogRunner(nullptr);
+        m_dialogs.setParent(nullptr);
+        m_runner.reset();
+        m_window.reset();
+        SetDialogs(nullptr);
+        m_app.reset();
+    }
+
+private:
+    int &m_argc;
+    char **m_argv;
+    TDialogsUi m_dialogs;
+    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<TFrm_mrv> m_window;
+    std::unique_ptr<TToolkitFileDialogRunner> m_runner;
+};
+} // namespace
+
+int RunProgram(int argc, char **argv)
+{
+    QStringList params;
+    for (int i = 0; i < argc; ++i)
+        params.append(QString::fromLocal8Bit(argv[i]));
+    TApplicationPlatform platform(argc, argv);
+    return RunProgramSequence(params, platform);
+}

@@ -1,0 +1,52 @@
+#include "StatusBarUi.h"
+
+#include "ColorsUi.h"
+#include "shell/Texts.h"
+
+#include <QApplication>
+#include <QPainter>
+
+TStatusPanel::TStatusPanel(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumHeight(18);
+}
+
+void TStatusPanel::setText(const QString &text)
+{
+    m_text = text;
+    repaint();
+}
+
+void TStatusPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QColor back = ToQColor(StatusColor());
+    p.fillRect(rect(), back);
+    QFont f(FontName());
+    f.setPointSize(9);
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect().adjusted(2, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+}
+
+TStatusBarUi::TStatusBarUi(QWidget *parent) : QStatusBar(parent), m_panel(new TStatusPanel(this))
+{
+    setFixedHeight(20);
+    setSizeGripEnabled(false);
+    addWidget(m_panel, 1);
+}
+
+TStatusBarUi::~TStatusBarUi()
+{
+    if (StatusBar() == this)
+        SetStatusBar(nullptr);
+}
+
+void TStatusBarUi::ShowStatus(const QString &text)
+{
+    m_panel->setText(text);
+    repaint();
+}
+
+void TStatusBarUi::Beep() { QApplication::beep(); }

@@ -1,0 +1,30 @@
+#include "Pages.h"
+
+#include "shell/Texts.h"
+#include "shell/ui/Icons.h"
+#include "shell/ui/PageBuilder.h"
+
+#include <QFont>
+#include <QToolButton>
+
+void BuildSidebar(TPageBuilder &b, QWidget *parent)
+{
+    const QList<TBarButton> buttons = {
+        {QStringLiteral("SpB_Sidebar_chapters"), -1, LangComponentText(1)},
+        {QStringLiteral("SpB_Sidebar_database"), -1, LangComponentText(2)},
+        {QStringLiteral("SpB_Sidebar_Disk2mkv"), -1, LangComponentText(3)},
+        {QStringLiteral("SpB_Sidebar_Matroska"), -1, LangComponentText(4)},
+    };
+    TPanel *frame = b.Bar(parent, QStringLiteral("Pan_mrv_Sidebar_down"), QStringLiteral("Pan_mrv_Sidebar"),
+                          QStringLiteral("Btn_Focus_SiBa"), buttons, nullptr, Qt::Vertical, 100, 96, 84, true);
+    Q_UNUSED(frame);
+    // Icons stored with the buttons, above a bold caption.
+    for (const TBarButton &bb : buttons) {
+        auto *sb = b.Registry().Get<TSpeedButton>(bb.Name);
+        sb->setIcon(ButtonIcon(bb.Name));
+        sb->setIconSize(QSize(32, 32));
+        QFont f = sb->font();
+        f.setBold(true);
+        sb->setFont(f);
+    }
+}

@@ -1,0 +1,120 @@
+#include "shell/StatusBar.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeBar : public IStatusBar
+{
+public:
+    QStringList shown;
+    QList<TColor> colors;
+    int beeps = 0;
+    void ShowStatus(const QString &text) override
+    {
+        shown << text;
+        colors << StatusColor();
+    }
+    void Beep() override { ++beeps; }
+};
+
+class StatusBarTest : public ::testing::Test
+{
+protected:
+    FakeBar bar;
+    void SetUp() override
+    {
+        ResetStatusColors();
+        ShowHelpStB = true;
+        EventsSuppressed = false;
+        SetStatusBar(&bar);
+        SetStatusText(StatusColorIdle, QString(), false);
+        bar = FakeBar();
+    }
+    void TearDown() override
+    {
+        SetStatusBar(nullptr);
+        EventsSuppressed = false;
+        ShowHelpStB = true;
+    }
+};
+
+} // namespace
+
+TEST_F(StatusBarTest, StatusTextSetsColourAndBeepsOnRequest)
+{
+    SetStatusText(StatusColorOK, QStringLiteral("The file has successfully loaded."), true);
+    EXPECT_EQ(StatusText(), QStringLiteral("The file has successfully loaded."));
+    EXPECT_EQ(StatusColor(), 0x8FBC8Fu);
+    ASSERT_EQ(bar.shown.size(), 1);
+    EXPECT_EQ(bar.colors[0], 0x8FBC8Fu); // the bar redraws with the new colour
+    EXPECT_EQ(bar.beeps, 1);
+
+    SetStatusText(StatusColorIdle, QString());
+    EXPECT_EQ(StatusColor(), clBtnFace);
+    EXPECT_EQ(bar.beeps, 1);
+}
+
+TEST_F(StatusBarTest, HelpTextFollowsSettingForceAndSuppression)
+{
+    struct Case
+    {
+        bool showHelp, suppressed, force, shown;
+    };
+    const Case cases[] = {
+        {true, false, false, true},  {true, false, true, true},   {false, false, false, false},
+        {false, false, true, true},  {true, true, false, false},  {false, true, true, false},
+        {true, true, true, false},
+    };
+    for (const auto &c : cases) {
+        SetStatusText(StatusColorIdle, QStringLiteral("before"));
+        ShowHelpStB = c.showHelp;
+        EventsSuppressed = c.suppressed;
+        ShowHelpText(QStringLiteral("help"), c.force);
+        EXPECT_EQ(StatusText(), c.shown ? QStringLiteral("help") : QStringLiteral("before"))
+            << c.showHelp << c.suppressed << c.force;
+        EXPECT_EQ(StatusColor(), c.shown ? StatusColorHelp : clBtnFace);
+    }
+}
+
+TEST_F(StatusBarTest, ColourSettingsHaveDefaultsAndFallBackOnBadText)
+{
+    int n = 0;
+    const TStatusColorSetting *s = StatusColorSettings(&n);
+    ASSERT_EQ(n, 5);
+    const char *keys[] = {"ColorDefault", "ColorOK", "ColorHelp", "ColorWarning", "ColorError"};
+    const char *defaults[] = {"$8000000F", "$8FBC8F", "$FACE87", "$AAE8EE", "$507FFF"};
+    for (int i = 0; i < n; ++i) {
+        EXPECT_STREQ(s[i].key, keys[i]);
+        EXPECT_EQ(StatusColorSettingText(QLatin1String(keys[i])), QLatin1String(defaults[i]));
+    }
+    EXPECT_STREQ(StatusColorSection, "Statusbar");
+
+    EXPECT_TRUE(SetStatusColorSetting(QStringLiteral("ColorDefault"), QStringLiteral("$00FF00")));
+    EXPECT_EQ(StatusColorDefault, 0x00FF00u);
+    EXPECT_TRUE(SetStatusColorSetting(QStringLiteral("ColorError"), QStringLiteral("red")));
+    EXPECT_EQ(StatusColorError, 0x507FFFu);
+    EXPECT_FALSE(SetStatusColorSetting(QStringLiteral("ColorNone"), QStringLiteral("$000000")));
+    EXPECT_TRUE(StatusColorSettingText(QStringLiteral("ColorNone")).isEmpty());
+    ResetStatusColors();
+    EXPECT_EQ(StatusColorDefault, clBtnFace);
+}
+
+TEST_F(StatusBarTest, TimeColoursKeepWhiteOneBelow)
+{
+    EXPECT_EQ(TimeErrorColor(), 0x507FFFu);
+    EXPECT_EQ(TimeWarningColor(), 0xAAE8EEu);
+    SetTimeErrorColor(0xFFFFFF);
+    SetTimeWarningColor(0xFFFFFF);
+    EXPECT_EQ(TimeErrorColor(), 0xFFFFFEu);
+    EXPECT_EQ(TimeWarningColor(), 0xFFFFFEu);
+    SetTimeErrorColor(0xFFFFFE);
+    SetTimeWarningColor(0x000000);
+    EXPECT_EQ(TimeErrorColor(), 0xFFFFFEu);
+    EXPECT_EQ(TimeWarningColor(), 0x000000u);
+    SetTimeErrorColor(TimeErrorColorDefault);
+    SetTimeWarningColor(TimeWarningColorDefault);
+}

@@ -1,0 +1,242 @@
+// The main window: its named components against the manifest, its sizes and window events.
+#include "common/TestSupport.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/Startup.h"
+#include "shell/mV_class.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/FileDialogRunner.h"
+#include "shell/ui/mrv.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+int g_resizes = 0;
+int g_saves = 0;
+QStringList g_dropped;
+
+struct CountingMatroska : IMatroska
+{
+    void ResizeColumns() override { ++g_resizes; }
+};
+struct CountingSettings : ISettings
+{
+    void SaveSettings() override { ++g_saves; }
+};
+struct RecordingLoader : ILoadSystem
+{
+    void LoadDroppedFiles(const QStringList &paths) override { g_dropped = paths; }
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_resizes = g_saves = 0;
+        g_dropped.clear();
+        ResetFeatureFactories();
+        FeatureFactories().Matroska = [] { return new CountingMatroska; };
+        FeatureFactories().Settings = [] { return new CountingSettings; };
+        FeatureFactories().LoadSystem = [] { return new RecordingLoader; };
+        window = std::make_unique<TFrm_mrv>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FreeFeatureObjects();
+        ResetSharedState();
+        ResetFeatureFactories();
+    }
+    std::unique_ptr<TFrm_mrv> window;
+};
+
+TEST_F(MainWindowTest, EveryManifestComponentExistsWithItsKind)
+{
+    const QByteArray json = testsupport::readFile(testsupport::sourceDir()
+                                                  + "/tests/shell/ui/main_window_components.json");
+    const QJsonArray rows = QJsonDocument::fromJson(json).object().value("rows").toArray();
+    ASSERT_GT(rows.size(), 300);
+    for (const QJsonValue &v : rows) {
+        const QString name = v.toArray().at(0).toString();
+        const QString kindText = v.toArray().at(1).toString();
+        TComponentKind kind;
+        ASSERT_TRUE(ComponentKindFromName(kindText, kind)) << kindText.toStdString();
+        QObject *o = window->FindComponent(name);
+        ASSERT_NE(o, nullptr) << name.toStdString();
+        EXPECT_EQ(o->objectName(), name);
+        TComponentKind registered;
+        ASSERT_TRUE(window->Components().KindOf(name, registered));
+        EXPECT_EQ(registered, kind) << name.toStdString();
+        EXPECT_TRUE(ObjectIsKind(o, kind)) << name.toStdString() << " is no " << kindText.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, RegistryRefusesDuplicatesAndTypesLookups)
+{
+    TComponentRegistry &r = window->Components();
+    EXPECT_FALSE(r.Register(new QObject(window.get()), "PgC_mrv", TComponentKind::PageControl));
+    EXPECT_NE(window->Component<TPageControl>("PgC_mrv"), nullptr);
+    EXPECT_EQ(window->Component<TSpeedButton>("PgC_mrv"), nullptr);
+    EXPECT_EQ(window->Component<QObject>("No_Such_Thing"), nullptr);
+    EXPECT_EQ(MainForm, window.get());
+    EXPECT_EQ(Frm_mrv, window.get());
+}
+
+TEST_F(MainWindowTest, BuilderHidesAreaTabsAndSetsMinimumWidth)
+{
+    for (const char *n : {"PgC_mrv", "PgC_DataBase", "PgC_DB_Main_Top", "PgC_Disc2mkv"})
+        EXPECT_FALSE(window->Component<TPageControl>(n)->TabsVisible()) << n;
+    EXPECT_EQ(window->Component<QWidget>("Pan_ChapEdits")->minimumWidth(), 430);
+    auto *main = window->Component<TPageControl>("PgC_mrv");
+    ASSERT_EQ(main->count(), 6);
+    EXPECT_EQ(main->widget(0)->objectName(), "TaS_mrv_ChapEdits");
+    EXPECT_EQ(main->widget(5)->objectName(), "TaS_mVLanguages");
+    EXPECT_NE(Features().MT_Tags, nullptr);
+}
+
+TEST_F(MainWindowTest, SizesOfTheLayout)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->size(), QSize(990, 601));
+    window->resize(500, 300);
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), 990);
+    EXPECT_GE(window->height(), 601);
+    EXPECT_EQ(window->Component<QWidget>("StB_mrv")->height(), 20);
+    EXPECT_EQ(window->Component<QWidget>("Pan_mrv_Sidebar_down")->width(), 100);
+    EXPECT_EQ(window->Component<QWidget>("Pan_mV_ChapEditsbar_down")->height(), 24);
+    EXPECT_EQ(window->Component<QWidget>("Pan_mV_Filebar_down")->height(), 50);
+    EXPECT_EQ(window->Component<QWidget>("Pan_mV_Featurebar_down")->height(), 40);
+    EXPECT_EQ(window->Component<QWidget>("Pan_mV_Controllbar_down")->size(), QSize(430, 90));
+    EXPECT_GE(window->ChapEditsSplitterLeft(), 430);
+}
+
+TEST_F(MainWindowTest, StoredMaximisedStateTakesEffectAtFirstShowingOnly)
+{
+    window->Tag = -1;
+    window->show();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window->Tag, 0);
+    window->hide();
+    window->setWindowState(Qt::WindowNoState);
+    window->show();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(MainWindowTest, CloseAlwaysSavesAndStopsRelayout)
+{
+    window->show();
+    window->resize(1100, 700);
+    QApplication::processEvents();
+    const int before = g_resizes;
+    EXPECT_GT(before, 0);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window->Closing);
+    EXPECT_EQ(g_saves, 1);
+    window->resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(g_resizes, before);
+}
+
+TEST_F(MainWindowTest, FontNameReachesEveryControl)
+{
+    SetFontName(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(window->font().family(), "DejaVu Sans");
+    EXPECT_EQ(window->font().pixelSize(), 12);
+    auto *side = window->Component<QWidget>("SpB_Sidebar_chapters");
+    EXPECT_EQ(side->font().family(), "DejaVu Sans");
+    EXPECT_TRUE(side->font().bold());
+    SetFontName(QStringLiteral("Arial"));
+    EXPECT_EQ(side->font().family(), "Arial");
+}
+
+TEST_F(MainWindowTest, DroppedFilesGoToTheLoaderUnchanged)
+{
+    window->FormDropFiles({"/b/2.xml", "/a/1.txt"});
+    EXPECT_EQ(g_dropped, (QStringList{"/b/2.xml", "/a/1.txt"}));
+}
+
+TEST_F(MainWindowTest, EditorPageControlsAcceptOnlyTheirOwnTabDrags)
+{
+    auto *mk = window->Component<TPageControl>("PgC_ChapsMatroska");
+    auto *ogg = window->Component<TPageControl>("PgC_ChapsOGG");
+    auto *tree = window->Component<QObject>("VST_Settings");
+    EXPECT_TRUE(mk->AcceptsDragFrom(mk));
+    EXPECT_TRUE(mk->AcceptsDragFrom(mk->tabBar()));
+    EXPECT_FALSE(mk->AcceptsDragFrom(ogg));
+    EXPECT_FALSE(mk->AcceptsDragFrom(ogg->tabBar()));
+    EXPECT_FALSE(mk->AcceptsDragFrom(tree));
+    EXPECT_FALSE(mk->AcceptsDragFrom(nullptr));
+}
+
+TEST_F(MainWindowTest, WindowOwnsThePreparedDialogs)
+{
+    EXPECT_EQ(ShellDialogs().OpD_mrv, window->Component<TFileDialog>("OpD_mrv"));
+    ExecuteOpenDialog(odAllChapters, QString());
+    ExecuteOpenDialog(odIFO, QString());
+    QFileDialog fd;
+    TToolkitFileDialogRunner::Configure(fd, *ShellDialogs().OpD_mrv);
+    EXPECT_EQ(fd.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(fd.nameFilters(), QStringList{"IFO (*.IFO)"});
+    EXPECT_FALSE(fd.filter() & QDir::CaseSensitive);
+
+    WarningOverrideFile = false;
+    ExecuteSaveDialog(sdMatroskaChaps, QString(), "chapters.xml");
+    QFileDialog sd;
+    TToolkitFileDialogRunner::Configure(sd, *ShellDialogs().SvD_mrv);
+    EXPECT_TRUE(sd.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(sd.defaultSuffix(), "xml");
+    EXPECT_EQ(sd.acceptMode(), QFileDialog::AcceptSave);
+    WarningOverrideFile = true;
+}
+
+// The dialog's file list with the filter flags the runner sets shows capital disc files
+// for lower-case patterns.
+TEST(FileDialogListingTest, NameFiltersIgnoreCase)
+{
+    const QString dir = testsupport::makeTempDir("listing");
+    testsupport::writeFile(dir + "/VTS_01_0.IFO", "x");
+    testsupport::writeFile(dir + "/notes.txt", "x");
+    QFileDialog fd;
+    TFileDialog prepared(TFileDialogMode::Open);
+    PrepareOpenDialog(prepared, odAllChapters);
+    TToolkitFileDialogRunner::Configure(fd, prepared);
+
+    QFileSystemModel model;
+    model.setFilter(fd.filter());
+    model.setNameFilterDisables(false);
+    model.setNameFilters({"vts_*.IFO", "*.xml"});
+    QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+    const QModelIndex root = model.setRootPath(dir);
+    ASSERT_TRUE(loaded.wait(5000));
+    QStringList shown;
+    for (int i = 0; i < model.rowCount(root); ++i)
+        shown << model.fileName(model.index(i, 0, root));
+    EXPECT_EQ(shown, QStringList{"VTS_01_0.IFO"});
+}
+
+// Leaves a picture of the window in the test work folder (for looking at, not compared).
+TEST_F(MainWindowTest, GrabsAPicture)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QPixmap shot = window->grab();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QStringLiteral(MORVANE_TEST_WORK_DIR) + "/main_window.png");
+}
+
+} // namespace
