@@ -1077,3 +1077,622 @@ void TMkChapters::MoveTimes(const TXMLIndex &path, qint64 offset, TActionRange r
         }
     });
 }
+
+// =============================================================================================
+// Tree: structural edits
+
+TEditionEntry *TMkChapters::AddEdition(int index, quint64 uid, bool ordered, bool isDefault,
+                                       bool hidden)
+{
+    if (index < 0 || index > Editions.Count())
+        return nullptr;
+    auto e = std::make_unique<TEditionEntry>();
+    e->EditionUID = uid == 0 ? GenerateChapterUID() : QString::number(uid);
+    e->FlagOrdered = ordered;
+    e->FlagDefault = isDefault;
+    e->FlagHidden = hidden;
+    e->NumberText = QString::number(index + 1);
+    e->Name = QStringLiteral("Edition entry");
+    TEditionEntry *edition = Editions.Insert(index, std::move(e));
+    UpdateNumbering();
+    return edition;
+}
+
+TChapterAtom *TMkChapters::AddAtom(const TXMLIndex &path, quint64 uid, qint64 start, qint64 end,
+                                   bool enabled, bool hidden)
+{
+    TOwningList<TChapterAtom> *list = AtomListOf(path);
+    TEditionEntry *edition = GetEditionOfPath(path);
+    const int pos = path.isEmpty() ? -1 : path.last();
+    if (!list || !edition || pos < 0 || pos > list->Count())
+        return nullptr;
+    auto a = std::make_unique<TChapterAtom>();
+    a->ChapterUID = uid == 0 ? GenerateChapterUID() : QString::number(uid);
+    a->EditionOrdered = edition->FlagOrdered;
+    a->FlagEnabled = enabled;
+    a->FlagHidden = hidden;
+    if (Loading) {
+        a->SetStart(start);
+        a->SetEnd(end);
+    } else if (path.size() == 2 && !list->IsEmpty() && pos == list->Count() &&
+               autoChapTime_itLast) {
+        const TChapterAtom *previous = list->Last();
+        if (edition->FlagOrdered) {
+            a->SetStart(previous->End);
+            a->SetEnd(a->Start + autoChapTimeDuration);
+        } else {
+            a->SetStart(previous->Start + autoChapTimeDuration);
+        }
+    } else if (edition->FlagOrdered) {
+        a->End = 0;
+        a->EndText = ZeroTimeText;
+    }
+    TChapterAtom *atom = list->Insert(pos, std::move(a));
+    UpdateNumbering();
+    return atom;
+}
+
+void TMkChapters::MoveItemUpDown(const TXMLIndex &path, bool up, bool wrap)
+{
+    if (path.isEmpty())
+        return;
+    const auto shift = [&](auto &list) {
+        const int i = path.last();
+        const int last = list.Count() - 1;
+        if (!list.InRange(i))
+            return;
+        if (up) {
+            if (i > 0)
+                list.Move(i, i - 1);
+            else if (wrap)
+                list.Move(i, last);
+        } else {
+            if (i < last)
+                list.Move(i, i + 1);
+            else if (wrap)
+                list.Move(i, 0);
+        }
+    };
+    if (path.size() == 1)
+        shift(Editions);
+    else if (TOwningList<TChapterAtom> *list = AtomListOf(path))
+        shift(*list);
+    UpdateNumbering();
+}
+
+bool TMkChapters::MoveItem(const TXMLIndex &from, const TXMLIndex &to)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    if (from.size() == 1 && to.size() == 1) {
+        const bool moved = Editions.Move(from[0], to[0]);
+        UpdateNumbering();
+        return moved;
+    }
+    if (from.size() < 2 || to.size() < 2)
+        return false;
+    TChapterNode *f = ResolvePath(from, false, true);
+    TChapterNode *t = ResolvePath(to, false, true);
+    if (!f || !t)
+        return false;
+    const auto listOf = [](TChapterNode *n) -> TOwningList<TChapterAtom> & {
+        if (TEditionEntry *e = n->AsEdition())
+            return e->Atoms;
+        return n->AsAtom()->Atoms;
+    };
+    TOwningList<TChapterAtom> &fromList = listOf(f);
+    if (!fromList.InRange(from.last()))
+        return false;
+    bool moved = false;
+    if (f == t) {
+        moved = fromList.Move(from.last(), to.last());
+    } else {
+        // After the removal the to path is resolved again; the moved atom is no longer in the
+        // tree, so it can never end up inside itself.
+        std::unique_ptr<TChapterAtom> atom = fromList.Take(from.last());
+        t = ResolvePath(to, false, true);
+        TOwningList<TChapterAtom> *toList = t ? &listOf(t) : nullptr;
+        if (toList && to.last() >= 0 && to.last() <= toList->Count()) {
+            toList->Insert(to.last(), std::move(atom));
+            moved = true;
+        } else {
+            // Nothing usable at the target: put the atom back where it was.
+            fromList.Insert(from.last(), std::move(atom));
+        }
+    }
+    UpdateNumbering();
+    return moved;
+}
+
+void TMkChapters::DuplicateItem(const TXMLIndex &path, int position)
+{
+    if (path.isEmpty())
+        return;
+    if (path.size() == 1) {
+        if (const TEditionEntry *e = Editions.At(path[0]))
+            Editions.Insert(std::clamp(position, 0, Editions.Count()), CloneEditionEntry(e));
+    } else if (TOwningList<TChapterAtom> *list = AtomListOf(path)) {
+        if (const TChapterAtom *a = list->At(path.last()))
+            list->Insert(std::clamp(position, 0, list->Count()), CloneChapterAtom(a));
+    }
+    UpdateNumbering();
+}
+
+std::unique_ptr<TMkChapters> TMkChapters::Clone() const
+{
+    if (Editions.IsEmpty())
+        return nullptr;
+    auto target = std::make_unique<TMkChapters>();
+    CloneInto(target.get());
+    return target;
+}
+
+TMkChapters *TMkChapters::CloneInto(TMkChapters *target) const
+{
+    if (Editions.IsEmpty() || !target || target == this)
+        return nullptr;
+    for (int i = 0; i < Editions.Count(); ++i)
+        target->Editions.Insert(i, CloneEditionEntry(Editions.At(i)));
+    target->FileComment = FileComment;
+    target->UpdateNumbering();
+    return target;
+}
+
+bool TMkChapters::DeleteEdition(int index)
+{
+    const bool done = Editions.Delete(index);
+    UpdateNumbering();
+    return done;
+}
+
+bool TMkChapters::DeleteAtom(const TXMLIndex &path, bool closeGap)
+{
+    TOwningList<TChapterAtom> *list = AtomListOf(path);
+    const TEditionEntry *edition = GetEditionOfPath(path);
+    if (!list || !edition || !list->InRange(path.last())) {
+        UpdateNumbering();
+        return false;
+    }
+    const int i = path.last();
+    if (closeGap && !edition->FlagOrdered && list->Count() > 1 && i < list->Count() - 1) {
+        const qint64 offset = list->At(i)->Start - list->At(i + 1)->Start;
+        // The follower's path, taken from the path itself: number texts may be stale in bulk
+        // mode.
+        TXMLIndex next = path;
+        next.last() = i + 1;
+        MoveTimes(next, offset, arEditionFromChapter, 0);
+    }
+    list->Delete(i);
+    UpdateNumbering();
+    return true;
+}
+
+void TMkChapters::InsertAtomCopy(std::unique_ptr<TChapterAtom> atom, const TXMLIndex &target,
+                                 bool asChild, TPasteStatus &status)
+{
+    TOwningList<TChapterAtom> *list = target.size() >= 2 ? AtomListOf(target) : nullptr;
+    if (!list) {
+        status = psInvalidTarget;
+        return;
+    }
+    const int at = (asChild && target.size() >= 3) ? list->Count() : target.last();
+    status = list->Insert(at, std::move(atom)) ? psPasted : psInvalidTarget;
+}
+
+TPasteStatus TMkChapters::PasteItem(const TXMLIndex &target, bool asChild)
+{
+    if (ChapterClipboard.IsEmpty())
+        return psBufferEmpty;
+    if (ChapterClipboard.Path().isEmpty() || target.isEmpty())
+        return psNothing;
+    TXMLIndex itemPath;
+    TChapterNode *item = ChapterClipboard.Item(&itemPath);
+    if (!item)
+        return psSourceChanged;
+    TMkChapters *source = ChapterClipboard.Source();
+    const bool cut = ChapterClipboard.Cut();
+    TPasteStatus status = psInvalidTarget;
+
+    if (TEditionEntry *edition = item->AsEdition()) {
+        const int to = target[0];
+        if (source == this) {
+            if (cut)
+                status = Editions.Move(itemPath[0], to) ? psPasted : psInvalidTarget;
+            else if (to >= 0 && to <= Editions.Count())
+                status = Editions.Insert(to, CloneEditionEntry(edition)) ? psPasted
+                                                                        : psInvalidTarget;
+        } else if (to >= 0 && to <= Editions.Count()) {
+            Editions.Insert(to, CloneEditionEntry(edition));
+            status = psPasted;
+            if (cut) {
+                source->Editions.Delete(itemPath[0]);
+                source->UpdateNumbering();
+            }
+        }
+    } else {
+        TChapterAtom *atom = item->AsAtom();
+        if (source == this) {
+            const TXMLIndex into = target.mid(0, target.size() - 1);
+            if (into == itemPath || PathIsBelow(into, itemPath))
+                return psIntoItself;
+            if (cut)
+                status = MoveItem(itemPath, target) ? psPasted : psInvalidTarget;
+            else
+                InsertAtomCopy(CloneChapterAtom(atom), target, asChild, status);
+        } else {
+            InsertAtomCopy(CloneChapterAtom(atom), target, asChild, status);
+            if (status == psPasted && cut) {
+                if (TOwningList<TChapterAtom> *list = source->AtomListOf(itemPath))
+                    list->Delete(itemPath.last());
+                source->UpdateNumbering();
+            }
+        }
+    }
+    if (status == psPasted && cut)
+        ChapterClipboard.Clear();
+    UpdateNumbering();
+    return status;
+}
+
+void TMkChapters::SetEditionDefault(int index, bool value)
+{
+    TEditionEntry *edition = Editions.At(index);
+    if (!edition)
+        return;
+    if (value && DefaultEdition_Only1)
+        for (TEditionEntry *e : Editions)
+            e->FlagDefault = false;
+    edition->FlagDefault = value;
+}
+
+TEditionEntry *TMkChapters::SetEditionOrdered(int index, bool value)
+{
+    TEditionEntry *edition = Editions.At(index);
+    if (!edition)
+        return nullptr;
+    if (value) {
+        if (CalcOrderedEndTimes)
+            CalcEndTimes(edition->Atoms, edition->Duration, edition->DurationText);
+        else
+            FillMissingEndTimes(edition->Atoms);
+    }
+    edition->FlagOrdered = value;
+    return edition;
+}
+
+void TMkChapters::SetEditionProperties(int first, int last, qint64 duration, const QString &name,
+                                       const QString &comment)
+{
+    if (first == -1 || Editions.IsEmpty())
+        return;
+    first = std::clamp(first, 0, Editions.Count() - 1);
+    last = std::clamp(last, 0, Editions.Count() - 1);
+    const QString keep = QStringLiteral(" ");
+    for (int i = first; i <= last; ++i) {
+        TEditionEntry *e = Editions.At(i);
+        if (name != keep)
+            e->Name = name;
+        if (duration > 0) {
+            e->SetDuration(duration);
+        } else if (duration == 0) {
+            e->Duration = 0;
+            e->DurationText.clear();
+        }
+        if (comment != keep)
+            e->Comment = comment;
+    }
+}
+
+void TMkChapters::RemoveOrdering()
+{
+    for (TEditionEntry *e : Editions)
+        e->RemoveOrdering();
+}
+
+bool TMkChapters::TakeNamesFrom(const TMkChapters *other)
+{
+    if (!other || other->Editions.IsEmpty() || Editions.IsEmpty())
+        return false;
+    const int n = std::min(Editions.Count(), other->Editions.Count());
+    for (int e = 0; e < n; ++e) {
+        const TEditionEntry *src = other->Editions.At(e);
+        TEditionEntry *dst = Editions.At(e);
+        if (!src->Atoms.IsEmpty() && !dst->Atoms.IsEmpty())
+            TakeNamesOfList(src->Atoms, dst->Atoms);
+    }
+    return true;
+}
+
+int TMkChapters::CountTopChapters(bool stopAtFirst, int editionIndex) const
+{
+    if (Editions.IsEmpty() || editionIndex >= Editions.Count())
+        return 0;
+    if (editionIndex >= 0)
+        return Editions.At(editionIndex)->Atoms.Count();
+    int n = 0;
+    for (const TEditionEntry *e : Editions) {
+        n += e->Atoms.Count();
+        if (stopAtFirst && n > 0)
+            break;
+    }
+    return n;
+}
+
+void TMkChapters::CountEditionsAndChapters(int &editions, int &chapters, bool nested) const
+{
+    editions = Editions.Count();
+    chapters = 0;
+    for (const TEditionEntry *e : Editions)
+        chapters += nested ? CountAtomsDeep(e->Atoms) : e->Atoms.Count();
+}
+
+QString TMkChapters::GetFirstDisplayLanguages() const
+{
+    const TEditionEntry *e = Editions.First();
+    const TChapterAtom *a = e ? e->Atoms.First() : nullptr;
+    const TChapterDisplay *d = a ? a->Displays.First() : nullptr;
+    return d ? CommaText(d->LanguagesIETF) : QString();
+}
+
+TChapterCompareDiffs TMkChapters::CompareWith(const TMkChapters *other) const
+{
+    const int mine = Editions.Count();
+    const int theirs = other ? other->Editions.Count() : 0;
+    TChapterCompareDiffs diff = 0;
+    if (mine == 0 && theirs == 0)
+        return ccdBit(ccdIdentical);
+    if (mine != theirs)
+        diff |= ccdBit(ccdEditions);
+    const int n = std::min(mine, theirs);
+    if (n == 0)
+        return diff | ccdBit(ccdChapters);
+    for (int e = 0; e < n; ++e) {
+        CompareAtomLists(Editions.At(e)->Atoms, other->Editions.At(e)->Atoms, diff);
+        if (diff == (AllButEditions | ccdBit(ccdEditions)) || diff == AllButEditions)
+            break;
+    }
+    return diff == 0 ? ccdBit(ccdIdentical) : diff;
+}
+
+// =============================================================================================
+// Tree: generators
+
+void TMkChapters::InsertChapterSeries(const TXMLIndex &path, int count, qint64 interval,
+                                      qint64 editionDuration, bool newEdition, bool asChildren,
+                                      bool shiftLater, bool addNames, bool nameFirst,
+                                      const QString &name, const QString &language,
+                                      TNumberingType numberingType, int digits, int position)
+{
+    Loading = true;
+    TOwningList<TChapterAtom> *list = nullptr;
+    TXMLIndex owner; // path of the element whose Atoms receive the chapters
+    int insertAt = 0;
+    qint64 t = 0;
+    bool inFront = false;
+    bool ordered = false;
+    const qint64 shift = qint64(count) * interval;
+    const auto endOfList = [&](const TOwningList<TChapterAtom> &l) {
+        const TChapterAtom *z = l.Last();
+        return ordered ? z->End : z->Start + interval;
+    };
+
+    if (newEdition) {
+        if (TEditionEntry *e = AddEdition(Editions.Count(), 0, false, false, false)) {
+            if (editionDuration > 0)
+                e->SetDuration(editionDuration);
+            if (!path.isEmpty())
+                e->NumberText = NodePathToText(path);
+            list = &e->Atoms;
+            owner = {Editions.Count() - 1};
+        }
+    } else if (path.size() == 1) {
+        if (TEditionEntry *e = Editions.At(path[0])) {
+            ordered = e->FlagOrdered;
+            list = &e->Atoms;
+            owner = path;
+            if (position == 1 || position == 2) {
+                if (!e->Atoms.IsEmpty() && shiftLater)
+                    MoveTimes(path, shift, arEdition, 0);
+                inFront = true;
+            } else if (position == 3 || position == 4) {
+                t = e->Atoms.IsEmpty() ? 0 : endOfList(e->Atoms);
+                insertAt = e->Atoms.Count();
+            } else {
+                list = nullptr;
+            }
+        }
+    } else if (TChapterAtom *a = GetAtomAtPath(path)) {
+        ordered = IsOrderedAt(path);
+        if (asChildren) {
+            list = &a->Atoms;
+            owner = path;
+            if (position == 1 || position == 2) {
+                t = a->Start;
+                if (!a->Atoms.IsEmpty() && shiftLater)
+                    MoveTimes(owner + TXMLIndex{0}, shift, arEditionFromChapter, 0);
+                inFront = true;
+            } else if (position == 3 || position == 4) {
+                t = a->Atoms.IsEmpty() ? a->Start : endOfList(a->Atoms);
+                insertAt = a->Atoms.Count();
+            } else {
+                list = nullptr;
+            }
+        } else {
+            list = AtomListOf(path);
+            owner = path.mid(0, path.size() - 1);
+            const int i = path.last();
+            switch (position) {
+            case 1: {
+                const TChapterAtom *parent = GetAtomAtPath(owner);
+                t = parent ? parent->Start : 0;
+                if (shiftLater)
+                    MoveTimes(owner + TXMLIndex{0}, shift, arEditionFromChapter, 0);
+                inFront = true;
+                break;
+            }
+            case 2:
+                t = a->Start;
+                if (shiftLater)
+                    MoveTimes(path, shift, arEditionFromChapter, 0);
+                insertAt = i;
+                inFront = true;
+                break;
+            case 3:
+                t = a->Start + interval;
+                if (shiftLater && list->InRange(i + 1))
+                    MoveTimes(owner + TXMLIndex{i + 1}, shift, arEditionFromChapter, 0);
+                insertAt = i + 1;
+                inFront = true;
+                break;
+            case 4:
+                t = endOfList(*list);
+                insertAt = list->Count();
+                break;
+            default:
+                list = nullptr;
+                break;
+            }
+        }
+    }
+
+    if (list && count > 0) {
+        NumberingActive = false;
+        for (int k = 0; k < count; ++k) {
+            const TXMLIndex p = owner + TXMLIndex{insertAt + k};
+            TChapterAtom *atom = AddAtom(p, 0, t, ordered ? t + interval : 0, true, false);
+            if (!atom)
+                break;
+            atom->NumberText = NodePathToText(p);
+            if (addNames)
+                atom->AddDisplay(0, name, language, numberingType, nameFirst, digits);
+            t += interval;
+        }
+        NumberingActive = true;
+        if (inFront)
+            UpdateNumbering();
+    }
+    NumberingActive = true;
+    Loading = false;
+}
+
+bool TMkChapters::BuildPartEditions(const QList<TPartRange> &parts,
+                                    QList<TPartEditionPlan> &editions,
+                                    const TPartEditionOptions &options, const TMkChapters *source)
+{
+    for (int e = 0; e < editions.size(); ++e) {
+        TPartEditionPlan &plan = editions[e];
+        TEditionEntry *edition =
+            AddEdition(std::min(e, Editions.Count()), 0, true, false, false);
+        edition->Comment = plan.Comment;
+        edition->SetDurationAsText(plan.Duration);
+
+        const TEditionEntry *srcEdition = source ? source->GetEdition(e) : nullptr;
+        const bool fromSource = srcEdition && !srcEdition->Atoms.IsEmpty();
+        if (fromSource) {
+            plan.ChapterTimes.clear();
+            for (const TChapterAtom *a : srcEdition->Atoms)
+                plan.ChapterTimes.append(a->Start);
+        } else if (plan.ChapterTimes.isEmpty()) {
+            qint64 total = 0;
+            plan.ChapterTimes.append(0);
+            for (qint32 pi : plan.PartIndexes) {
+                if (pi >= 0 && pi < parts.size())
+                    total += parts.at(pi).End - parts.at(pi).Start;
+                plan.ChapterTimes.append(total);
+            }
+        }
+        const QList<qint64> &times = plan.ChapterTimes;
+        const int n = int(times.size());
+
+        int next = 0; // index of the next chapter to lay
+        int hiddenNumber = 0;
+        bool leadInDone = false;
+        qint64 sum = 0;
+        qint64 carry = 0;
+        const auto addHidden = [&](const TPartRange &part, qint64 from, qint64 to) {
+            TChapterAtom *h = edition->AppendAtom();
+            h->FlagHidden = true;
+            h->SetStart(from);
+            h->SetEnd(to);
+            h->AddDisplay(-1,
+                          options.NamePrefix + QLatin1Char(' ') + QString::number(++hiddenNumber) +
+                              QLatin1String(" (") + part.Name + QLatin1Char(')'),
+                          options.Language, ntNone, false, 0);
+        };
+
+        for (int k = 0; k < plan.PartIndexes.size(); ++k) {
+            const qint32 pi = plan.PartIndexes.at(k);
+            if (pi < 0 || pi >= parts.size())
+                continue;
+            const TPartRange &part = parts.at(pi);
+            qint64 pos = part.Start;
+            qint64 remaining = part.End - part.Start;
+            sum += remaining;
+
+            if (next >= n) {
+                if (carry > 0) {
+                    addHidden(part, pos, part.End);
+                    carry -= part.End - part.Start;
+                }
+                continue;
+            }
+            while (next < n) {
+                if (carry > 0) {
+                    if (carry >= remaining) {
+                        addHidden(part, pos, part.End);
+                        carry -= remaining;
+                        break;
+                    }
+                    addHidden(part, pos, pos + carry);
+                    pos += carry;
+                    remaining -= carry;
+                    carry = 0;
+                }
+                if (k == 0 && next == 0 && !leadInDone && times.at(0) > 0) {
+                    leadInDone = true;
+                    const qint64 lead = times.at(0);
+                    if (lead >= remaining) {
+                        addHidden(part, pos, part.End);
+                        carry = lead - remaining;
+                        break;
+                    }
+                    addHidden(part, pos, pos + lead);
+                    pos += lead;
+                    remaining -= lead;
+                }
+                const int i = next++;
+                const qint64 chapterStart = times.at(i);
+                const qint64 chapterEnd = i + 1 < n ? times.at(i + 1) : plan.Duration;
+                if (chapterStart > plan.Duration)
+                    continue;
+                const qint64 length = chapterEnd - chapterStart;
+                TChapterAtom *atom = edition->AppendAtom();
+                atom->FlagHidden = options.HideChapters && !fromSource;
+                atom->SetStart(pos);
+                const TChapterAtom *srcAtom = fromSource ? srcEdition->Atoms.At(i) : nullptr;
+                if (srcAtom && !srcAtom->Displays.IsEmpty()) {
+                    srcAtom->CopyDisplaysTo(atom);
+                } else {
+                    const QString chapterName =
+                        (options.UsePartNames && !fromSource)
+                            ? part.Name
+                            : options.NamePrefix + QLatin1Char(' ') + QString::number(i + 1) +
+                                  QLatin1String(" (") + part.Name + QLatin1Char(')');
+                    atom->AddDisplay(-1, chapterName, options.Language, ntNone, false, 0);
+                }
+                if (chapterEnd > sum) {
+                    atom->SetEnd(part.End);
+                    carry = chapterEnd - sum;
+                    break;
+                }
+                atom->SetEnd(pos + length);
+                carry = 0;
+                if (chapterEnd == sum)
+                    break;
+                pos += length;
+                remaining -= length;
+            }
+        }
+    }
+    return true;
+}
