@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // Sets separated by "|", tags by ";", simple tags by "," (one level of nesting with "(x)").
@@ -206,6 +208,94 @@ TEST_F(TagsPaste, AMovedElementIsStillTheOnePasted)
     EXPECT_TRUE(dest->PasteItem({0, 0, 2}));
     EXPECT_EQ(Shape(*dest), "x,c");
     EXPECT_EQ(Shape(*source), "b"); // the cut removed c, found where it is now
+}
+
+// Random copy, cut, paste, move, delete, reload and free sequences over three lists: under
+// AddressSanitizer any paste through a stale buffer would show up as a use after free.
+TEST_F(TagsPaste, RandomSequencesNeverReachFreedElements)
+{
+    std::mt19937 rng(20261214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Mostly a path into the list (or one past the end of a level), sometimes any path.
+    auto walkPath = [&](const TMkTags *list) {
+        TXMLIndex path{pick(0, list->Count())};
+        const TTagsClass *set = list->GetTags(path[0]);
+        if (!set || pick(0, 3) == 0)
+            return path;
+        path.append(pick(0, set->Count()));
+        const TTagClass *tag = set->GetTag(path[1]);
+        if (!tag || pick(0, 3) == 0)
+            return path;
+        path.append(pick(0, tag->Count()));
+        const TSimpleTagClass *simple = tag->GetSimpleTag(path[2]);
+        while (simple && pick(0, 2) == 0) {
+            path.append(pick(0, simple->Count()));
+            simple = simple->GetChild(path.last());
+        }
+        return path;
+    };
+    auto randomPath = [&] {
+        TXMLIndex path;
+        const int len = pick(1, 5);
+        for (int i = 0; i < len; ++i)
+            path.append(pick(i == 2 ? 0 : -1, 3));
+        return path;
+    };
+    const QString start = "a(x),b;c|d,e(y);f";
+    std::unique_ptr<TMkTags> lists[3] = {Make(start), Make("p,q|r"), Make("s(t)")};
+    int pasted = 0;
+    for (int step = 0; step < 3000; ++step) {
+        TMkTags *list = lists[pick(0, 2)].get();
+        switch (pick(0, 9)) {
+        case 0:
+        case 1:
+            TagsClipboard.Fill(list, pick(0, 4) ? walkPath(list) : randomPath(), pick(0, 1) == 1);
+            break;
+        case 2:
+        case 3:
+            pasted += list->PasteItem(pick(0, 4) ? walkPath(list) : randomPath()) ? 1 : 0;
+            break;
+        case 4:
+            list->DeleteItem(pick(0, 3) ? walkPath(list) : randomPath());
+            break;
+        case 5:
+            list->MoveItem(walkPath(list), pick(0, 3) ? walkPath(list) : randomPath());
+            break;
+        case 6:
+            list->MoveItemUpDown(walkPath(list), pick(0, 1) == 1, pick(0, 1) == 1);
+            break;
+        case 7:
+            list->DuplicateItem(walkPath(list), pick(-1, 4));
+            break;
+        case 8: {
+            QString xml;
+            QString error;
+            if (SaveTagsXmlText(list, xml))
+                LoadTagsXmlText(list, xml, error);
+            break;
+        }
+        case 9:
+            lists[pick(0, 2)] = Make(start);
+            break;
+        }
+        for (auto &l : lists) {
+            QString dump;
+            l->DumpAsText(dump);
+            if (dump.size() > 20000)
+                l = Make(start);
+        }
+        // A buffer that is not empty always names a live element of a live list.
+        if (TMkTags *source = TagsClipboard.Source()) {
+            bool alive = false;
+            for (auto &l : lists)
+                alive = alive || l.get() == source;
+            ASSERT_TRUE(alive) << "step " << step;
+            TXMLIndex path;
+            if (TTagsNode *item = TagsClipboard.Item(&path))
+                ASSERT_EQ(source->GetItemAtPath(path), item) << "step " << step;
+        }
+    }
+    EXPECT_GT(pasted, 30); // the sequence really pastes
 }
 
 } // namespace
