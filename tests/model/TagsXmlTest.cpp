@@ -228,6 +228,13 @@ TEST(TagsXml, CharactersXmlCannotCarryAreLeftOut)
     EXPECT_EQ(FirstSimple(back)->Name, "AB");
     EXPECT_EQ(FirstSimple(back)->Value, "x\t\nyz" + QString::fromUtf8("\xF0\x9F\x98\x80"));
     EXPECT_EQ(FirstSimple(back)->TagLanguageIETF, "de");
+
+    // Carriage returns survive the round trip (a raw one would come back as a line feed).
+    simple->Value = "a\r\nb\rc\r";
+    simple->IsString = false;
+    ASSERT_TRUE(SaveTagsXmlText(&tags, xml));
+    ASSERT_TRUE(LoadTagsXmlText(&back, xml, error)) << error.toStdString();
+    EXPECT_EQ(FirstSimple(back)->Value, simple->Value);
 }
 
 TEST(TagsXml, FilesAppendAndErrors)
