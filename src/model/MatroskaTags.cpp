@@ -1,5 +1,7 @@
 #include "MatroskaTags.h"
 
+#include "langtags/mV_BCP47.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -15,12 +17,12 @@
 
 static QString LegacyToIETF(const QString &code)
 {
-    return code;
+    return LanguageToBCP47(code);
 }
 
 static QString IETFToLegacy(const QString &tag)
 {
-    return tag;
+    return IETFToLegacyLanguage(tag);
 }
 
 // Helpers with access to the private lists.
@@ -1232,9 +1234,27 @@ QString XmlSafe(const QString &text)
     return out;
 }
 
+// Carriage returns go out as character references: a raw one would be read back as a line feed.
+void WriteCharacters(QXmlStreamWriter &w, const QString &text)
+{
+    const QString safe = XmlSafe(text);
+    qsizetype from = 0;
+    for (qsizetype cr = safe.indexOf(QLatin1Char('\r')); cr >= 0;
+         cr = safe.indexOf(QLatin1Char('\r'), from)) {
+        if (cr > from)
+            w.writeCharacters(safe.mid(from, cr - from));
+        w.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    if (from < safe.size() || safe.isEmpty())
+        w.writeCharacters(safe.mid(from));
+}
+
 void WriteText(QXmlStreamWriter &w, const QString &name, const QString &text)
 {
-    w.writeTextElement(name, XmlSafe(text));
+    w.writeStartElement(name);
+    WriteCharacters(w, text);
+    w.writeEndElement();
 }
 
 QString UIDElementName(TUIDType kind)
@@ -1261,7 +1281,7 @@ void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple)
     } else {
         w.writeStartElement(QStringLiteral("Binary"));
         w.writeAttribute(QStringLiteral("format"), QStringLiteral("hex"));
-        w.writeCharacters(XmlSafe(simple->Value));
+        WriteCharacters(w, simple->Value);
         w.writeEndElement();
     }
     if (!simple->TagLanguageIETF.isEmpty()) {
