@@ -215,8 +215,9 @@ void CompareAtoms(const QList<QDomElement> &xml, const TOwningList<TChapterAtom>
             EXPECT_EQ(disp->LanguagesIETF, langs) << w << " display " << d;
             EXPECT_FALSE(disp->ChapterString.contains(QChar(0)));
         }
-        if (!displays.isEmpty())
+        if (!displays.isEmpty()) {
             EXPECT_EQ(a->Name, Text(displays[0], "ChapterString")) << w;
+        }
         CompareAtoms(Children(x, "ChapterAtom"), a->Atoms, w);
     }
 }
