@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +98,23 @@ void BM_LoadChaptersXml(benchmark::State &state)
 }
 // Argument 0: one display per chapter; 1: comments and a second display with legacy codes.
 BENCHMARK(BM_LoadChaptersXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The platform's XML stream reader alone over the same file: the floor of any load.
+void BM_XmlTokensOnly(benchmark::State &state)
+{
+    TFixture &fx = Fixture(state.range(0) != 0);
+    QFile f(fx.input);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    for (auto _ : state) {
+        QXmlStreamReader xml(bytes);
+        int elements = 0;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+                ++elements;
+        benchmark::DoNotOptimize(elements);
+    }
+}
+BENCHMARK(BM_XmlTokensOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveChaptersXml(benchmark::State &state)
 {

@@ -619,8 +619,18 @@ private:
         }
         if (!m_stack.back().legacyGiven)
             display->AddLanguage(QStringLiteral("eng"));
-        AddIETFFromLegacyLanguages(display->LanguagesIETF, display->Languages,
-                                   &display->Countries, true);
+        // Files repeat the same few code sets: each is converted once per file.
+        const QString key = display->Languages.join(QLatin1Char('\n')) + QLatin1Char('\t') +
+                            display->Countries.join(QLatin1Char('\n'));
+        auto it = m_fromLegacy.constFind(key);
+        if (it == m_fromLegacy.constEnd()) {
+            QStringList tags;
+            AddIETFFromLegacyLanguages(tags, display->Languages, &display->Countries, false);
+            it = m_fromLegacy.insert(key, tags);
+        }
+        display->LanguagesIETF = *it;
+        display->Languages.clear();
+        display->Countries.clear();
     }
 
     static void MarkOrdered(TOwningList<TChapterAtom> &atoms, bool ordered)
@@ -643,6 +653,7 @@ private:
     }
 
     TMkChapters m_tree;
+    QHash<QString, QStringList> m_fromLegacy;
     std::vector<TFrame> m_stack;
     QString m_failure;
     QString m_fileComment;
