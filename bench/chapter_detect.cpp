@@ -191,6 +191,41 @@ void BM_ReadHostile(benchmark::State &state)
 }
 BENCHMARK(BM_ReadHostile)->Unit(benchmark::kMillisecond);
 
+// Large real inputs: many chapters in one OGG text (the cost per match grows with the text
+// while the expression wrapper checks the whole text on every search), and a DGIndexNV index
+// with many key frames (read line by line).
+void BM_ReadManyOggChapters(benchmark::State &state)
+{
+    QString ext;
+    const QString text = Sample(0, int(state.range(0)), ext).replace("\n", "\r\n");
+    TLoadSystem ls;
+    for (auto _ : state) {
+        TSimpleChaps list;
+        list.Text = text;
+        ls.ReadOggChapters(list);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadManyOggChapters)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLargeDGIndex(benchmark::State &state)
+{
+    QString text = "DGHEVCIndexFileNV16 DGIndexNV 2053 X64\r\n0:\r\n";
+    for (int i = 0; i < state.range(0); ++i)
+        text += QString("%1:IDR %2:TRL %3:TRL %4:CRA \r\n").arg(i * 4).arg(i * 4 + 1).arg(i * 4 + 2).arg(i * 4 + 3);
+    text += "FPS 24000 / 1001\r\nPLAYBACK 400000\r\n";
+    TLoadSystem ls;
+    for (auto _ : state) {
+        TSimpleChaps list;
+        list.Text = text;
+        list.Format = cfDGIndexHEVC_dgi;
+        ls.ReadDGIndex(list, false, false);
+        benchmark::DoNotOptimize(list.Count());
+    }
+}
+BENCHMARK(BM_ReadLargeDGIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

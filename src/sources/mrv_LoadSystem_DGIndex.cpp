@@ -79,10 +79,14 @@ TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool no
         switch (list.Format) {
         case cfDGIndexHEVC_dgi: {
             LS_REGEX(re, "(\\d+):([CIDRBLA]{3}) ");
-            for (bool ok = re.exec(text); ok; ok = re.execNext()) {
-                const qint32 frame = frame32(re.group(1));
-                addFrame(re.group(1), frame,
-                         re.group(2) + QLatin1Char('-') + frameWord + QStringLiteral(": ") + QString::number(qint64(frame) + 1));
+            // No match spans a line break; line by line keeps each search on a short text.
+            for (const QString &line : SplitLines(text)) {
+                for (bool ok = re.exec(line); ok; ok = re.execNext()) {
+                    const qint32 frame = frame32(re.group(1));
+                    addFrame(re.group(1), frame,
+                             re.group(2) + QLatin1Char('-') + frameWord + QStringLiteral(": ")
+                                 + QString::number(qint64(frame) + 1));
+                }
             }
             break;
         }
@@ -91,9 +95,11 @@ TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool no
             LS_REGEX(mpg, "(\\d+):FRM I");
             LS_REGEX(vc1, "(\\d+):FRM 0");
             TRegEx &re = list.Format == cfDGIndexMPG_dgi ? mpg : vc1;
-            for (bool ok = re.exec(text); ok; ok = re.execNext()) {
-                const qint32 frame = frame32(re.group(1));
-                addFrame(re.group(1), frame, frameWord + QStringLiteral(": ") + QString::number(qint64(frame) + 1));
+            for (const QString &line : SplitLines(text)) {
+                for (bool ok = re.exec(line); ok; ok = re.execNext()) {
+                    const qint32 frame = frame32(re.group(1));
+                    addFrame(re.group(1), frame, frameWord + QStringLiteral(": ") + QString::number(qint64(frame) + 1));
+                }
             }
             break;
         }
