@@ -94,11 +94,16 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
         TRegEx re(expression);
         if (!re.isValid())
             throw std::runtime_error(re.errorText().toStdString());
-        bool ok = re.exec(text);
-        if (ok && list.Format == cfHCEnc_txt)
-            ok = re.execNext(); // the first number is the chapter count
-        for (; ok; ok = re.execNext())
-            add(re.group(1));
+        bool skip = list.Format == cfHCEnc_txt; // the first number is the chapter count
+        const QStringList parts = IsLineLocal(expression) ? SplitLines(text) : QStringList{text};
+        for (const QString &part : parts) {
+            for (bool ok = re.exec(part); ok; ok = re.execNext()) {
+                if (skip)
+                    skip = false;
+                else
+                    add(re.group(1));
+            }
+        }
         return leOK;
     });
 }

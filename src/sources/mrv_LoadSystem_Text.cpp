@@ -122,8 +122,10 @@ TLoadError TLoadSystem::ReadTimeList(const QString &expression, TSimpleChaps &li
         if (!re.isValid())
             throw std::runtime_error(re.errorText().toStdString());
         const TTimeFormat format = list.Format == cfBeSplit_txt ? tfFloatPoint : tfHHMMSSMS;
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
-            AddTimed(list, re.group(1), TimeTextToNs(re.group(1), format));
+        const QStringList parts = IsLineLocal(expression) ? SplitLines(list.Text) : QStringList{list.Text};
+        for (const QString &part : parts)
+            for (bool ok = re.exec(part); ok; ok = re.execNext())
+                AddTimed(list, re.group(1), TimeTextToNs(re.group(1), format));
         return ListAnswer(list);
     });
 }

@@ -38,6 +38,25 @@ inline qsizetype FindFrom(TRegEx &re, const QString &text, qsizetype from)
     return re.execAt(text, from) ? re.groupPos(0) : -1;
 }
 
+// True when no match of the expression can hold a line break (no ".", no blank or negated
+// classes, no line-break escapes): its matches are then found line by line alike, which keeps
+// every search on a short text.
+inline bool IsLineLocal(const QString &pattern)
+{
+    static const QString spanning = QStringLiteral("sSDWrnxuv0fRhHNpPXcbBAzZG123456789");
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= pattern.size() || spanning.contains(pattern.at(i + 1)))
+                return false;
+            ++i;
+        } else if (c == QLatin1Char('.') || c == QLatin1Char('^') || c == QLatin1Char('$')) {
+            return false; // also "[^": a negated class takes line breaks
+        }
+    }
+    return true;
+}
+
 // Lines split at CR, LF or CR LF; a line break at the very end makes no empty last line.
 QStringList SplitLines(const QString &text);
 

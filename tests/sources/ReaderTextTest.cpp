@@ -160,6 +160,12 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
         EXPECT_EQ(list.GetChapter(1)->Name1, c.second1);
         EXPECT_EQ(list.GetChapter(1)->StartNs, 300 * S);
     }
+    // The same report as MediaInfo writes it on Linux (LF only).
+    ActiveEditor = mvOGG;
+    TSimpleChaps lf;
+    ASSERT_EQ(DetectAndRead(".txt", QString(report).replace("\r\n", "\n"), lf), leOK);
+    ASSERT_EQ(lf.Count(), 2);
+    EXPECT_EQ(lf.GetChapter(1)->Name1, "Main");
     // Four and more languages in the AVCHD editor: the rest gathers in Name4.
     ActiveEditor = mvAVCHD;
     TSimpleChaps many;

@@ -1,0 +1,66 @@
+// Chapter format detection and the readers on arbitrary text: no crash, no undefined behaviour,
+// and the bounded checks that replace backtracking expressions answer like the expressions.
+#include "model/RegEx.h"
+#include "sources/mrv_LoadSystem.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const char *const Extensions[] = {".txt", ".tsv", ".qpf", ".ini", ".dgi", ".cue", ".csv", ".chp", ".chf", ".json"};
+
+TChapterFormat RawDetect(const QString &ext, QString text)
+{
+    TLoadSystem::NormalizeLineBreaks(text);
+    for (const auto &row : DetectPatternsFor(ext))
+        if (TRegEx::matches(row.second, text))
+            return row.first;
+    return cfUnknown;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv); // resources and text tables
+    if (size < 1)
+        return 0;
+    const QString ext = QString::fromLatin1(Extensions[data[0] % std::size(Extensions)]);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+
+    TLoadSystem ls;
+    ls.AVCKeyFrameOption = mvoALL;
+    TSimpleChaps list;
+    list.Text = text;
+    list.Extension = ext;
+    if (ext == QLatin1String(".json")) {
+        nlohmann::ordered_json json;
+        if (ls.CheckFFprobeJson(list, json) == leOK)
+            (void)ls.ReadFFprobeJson(list, json);
+        TSimpleChaps marks;
+        (void)ls.ReadVlcBookmarkText(text, marks);
+        return 0;
+    }
+    const TLoadError answer = ls.DetectChapterFormat(list);
+    // The expressions as written are only safe on short texts.
+    if (ext != QLatin1String(".dgi") && text.size() < 2048) {
+        const TChapterFormat raw = RawDetect(ext, text);
+        if ((answer == leOK ? list.Format : cfUnknown) != raw)
+            abort();
+    }
+    if (answer != leOK)
+        return 0;
+    (void)ls.ReadDetectedText(list);
+    if (TLoadSystem::IsFrameFormat(list.Format)) {
+        list.Fps = 25;
+        (void)ls.LoadFrameFormat(list);
+    }
+    return 0;
+}
