@@ -52,8 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The expressions as written are only safe on short texts.
     if (ext != QLatin1String(".dgi") && text.size() < 2048) {
         const TChapterFormat raw = RawDetect(ext, text);
-        if ((answer == leOK ? list.Format : cfUnknown) != raw)
-            abort();
+        const TChapterFormat ours = answer == leOK ? list.Format : cfUnknown;
+        if (ours != raw) {
+            // The backtracking expressions give up inside the engine on some texts (the cue
+            // sheet expression already at a few hundred characters) and then report no match,
+            // letting a later expression win. Only there may the answers differ: ours must be one
+            // of the checked formats, and the expression's answer must come after it.
+            const auto rows = DetectPatternsFor(ext);
+            int oursAt = -1, rawAt = int(rows.size());
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows[i].first == ours)
+                    oursAt = i;
+                if (rows[i].first == raw)
+                    rawAt = i;
+            }
+            const bool checked = ours == cfCueSheet_cue || ours == cfSVCD_txt || ours == cfmultiAVCHD_txt
+                || ours == cfPremiere_csv || ours == cfGrassValleyEdiusV2 || ours == cfGrassValleyEdiusV3
+                || ours == cfHybridChapterQueue_chp;
+            if (!checked || oursAt < 0 || rawAt <= oursAt)
+                abort();
+        }
     }
     if (answer != leOK)
         return 0;

@@ -238,6 +238,10 @@ TEST(DetectChapterFormat, CraftedHostileTextsEndWithASensibleAnswer)
         // Valid cue sheet behind megabytes of comments: the expression as written gives up here.
         {".cue", repeat("REM x\r\n", cueHead + "    INDEX 01 00:00:00\r\n"), cfCueSheet_cue},
         {".cue", repeat("FILE \"a\" WAVE\r\nTRACK 01 AUDIO\r\n"), cfUnknown},
+        // FILE in the middle of a line behind a few dozen lines: the expression as written gives
+        // up inside the engine already on such a short text, although it describes it.
+        {".cue", QString("x\r\n").repeated(30) + "x FILE \"a\" WAVE\r\n TRACK 01 AUDIO\r\n INDEX 01 00:00:00\r\ne\r\n",
+         cfCueSheet_cue},
         {".cue", repeat("\r\n"), cfUnknown},
         {".txt", repeat("00:00:00\t \tx"), cfUnknown},                 // multiAVCHD heads, no end
         {".txt", repeat("x = 00:00:00:0\r\n"), cfUnknown},             // SVCD near misses
