@@ -154,8 +154,9 @@ TEST(ReadDGIndex, BrokenRatesAndFrameNumbers)
         list.Text = DgiHeader("MPG") + "0:FRM I\r\nCODED 50\r\n" + c.fps;
         list.Format = cfDGIndexMPG_dgi;
         EXPECT_EQ(ls.ReadDGIndex(list, false, false), c.answer);
-        if (c.answer == leLoading)
+        if (c.answer == leLoading) {
             EXPECT_FALSE(list.ErrorText.isEmpty());
+        }
     }
     TSimpleChaps tooLarge;
     tooLarge.Text = DgiHeader("MPG") + "99999999999:FRM I\r\nFPS 25 / 1\r\n";

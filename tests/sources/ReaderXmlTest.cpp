@@ -227,8 +227,9 @@ TEST(ReadFFprobe, BrokenChaptersAreErrorsNotDivisions)
         SCOPED_TRACE(c.text);
         TSimpleChaps list;
         EXPECT_EQ(ReadJson(c.text, list), c.answer);
-        if (c.answer == leLoading)
+        if (c.answer == leLoading) {
             EXPECT_FALSE(list.ErrorText.isEmpty());
+        }
     }
     TLoadSystem ls;
     QDomDocument doc;
