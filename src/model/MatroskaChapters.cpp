@@ -60,7 +60,8 @@ bool IsRecognisedHexData(const QString &text)
     }
 }
 
-// Delphi-style comma text: items with blanks, control characters, quotes or commas are quoted.
+// Comma-separated list; items with blanks, control characters, quotes or commas are quoted
+// (inner quotes doubled).
 QString CommaText(const QStringList &list)
 {
     QStringList out;
@@ -198,34 +199,38 @@ int CountAtomsDeep(const TOwningList<TChapterAtom> &list)
     return n;
 }
 
-constexpr TChapterCompareDiffs AllButEditions =
-    ccdBit(ccdChapters) | ccdBit(ccdChapNames) | ccdBit(ccdLanguages);
+bool HasAll(const TChapterCompareDiffs &diff, std::initializer_list<TChapterCompareDiff> members)
+{
+    for (TChapterCompareDiff m : members)
+        if (!diff.Contains(m))
+            return false;
+    return true;
+}
 
 void CompareAtomLists(const TOwningList<TChapterAtom> &a, const TOwningList<TChapterAtom> &b,
                       TChapterCompareDiffs &diff)
 {
     if (a.Count() != b.Count())
-        diff |= ccdBit(ccdChapters);
+        diff.Include(ccdChapters);
     const int n = std::min(a.Count(), b.Count());
     for (int i = 0; i < n; ++i) {
-        if ((diff & AllButEditions) == AllButEditions)
+        if (HasAll(diff, {ccdChapters, ccdChapNames, ccdLanguages}))
             return;
         const TChapterAtom *x = a.At(i);
         const TChapterAtom *y = b.At(i);
-        const TChapterCompareDiffs namesAndLangs = ccdBit(ccdChapNames) | ccdBit(ccdLanguages);
-        if ((diff & namesAndLangs) != namesAndLangs) {
+        if (!HasAll(diff, {ccdChapNames, ccdLanguages})) {
             if (x->Displays.Count() != y->Displays.Count())
-                diff |= ccdBit(ccdChapNames);
+                diff.Include(ccdChapNames);
             const int k = std::min(x->Displays.Count(), y->Displays.Count());
             for (int j = 0; j < k; ++j) {
                 const TChapterDisplay *dx = x->Displays.At(j);
                 const TChapterDisplay *dy = y->Displays.At(j);
-                if (!(diff & ccdBit(ccdChapNames)) && dx->ChapterString != dy->ChapterString)
-                    diff |= ccdBit(ccdChapNames);
-                if (!(diff & ccdBit(ccdLanguages)) &&
+                if (!diff.Contains(ccdChapNames) && dx->ChapterString != dy->ChapterString)
+                    diff.Include(ccdChapNames);
+                if (!diff.Contains(ccdLanguages) &&
                     dx->LanguagesIETF.join(QLatin1Char('\n')) !=
                         dy->LanguagesIETF.join(QLatin1Char('\n')))
-                    diff |= ccdBit(ccdLanguages);
+                    diff.Include(ccdLanguages);
             }
         }
         CompareAtomLists(x->Atoms, y->Atoms, diff);
@@ -1438,20 +1443,27 @@ TChapterCompareDiffs TMkChapters::CompareWith(const TMkChapters *other) const
 {
     const int mine = Editions.Count();
     const int theirs = other ? other->Editions.Count() : 0;
-    TChapterCompareDiffs diff = 0;
-    if (mine == 0 && theirs == 0)
-        return ccdBit(ccdIdentical);
+    TChapterCompareDiffs diff;
+    if (mine == 0 && theirs == 0) {
+        diff.Include(ccdIdentical);
+        return diff;
+    }
     if (mine != theirs)
-        diff |= ccdBit(ccdEditions);
+        diff.Include(ccdEditions);
     const int n = std::min(mine, theirs);
-    if (n == 0)
-        return diff | ccdBit(ccdChapters);
+    if (n == 0) {
+        diff.Include(ccdChapters);
+        return diff;
+    }
     for (int e = 0; e < n; ++e) {
         CompareAtomLists(Editions.At(e)->Atoms, other->Editions.At(e)->Atoms, diff);
-        if (diff == (AllButEditions | ccdBit(ccdEditions)) || diff == AllButEditions)
+        // Everything that can differ already does (with or without the edition count).
+        if (HasAll(diff, {ccdChapters, ccdChapNames, ccdLanguages}))
             break;
     }
-    return diff == 0 ? ccdBit(ccdIdentical) : diff;
+    if (diff.IsEmpty())
+        diff.Include(ccdIdentical);
+    return diff;
 }
 
 // =============================================================================================

@@ -7,6 +7,7 @@
 // handed out by accessors are borrowed and stay valid until the element is removed from its
 // list or the tree is destroyed. Trees and elements cannot be copied; Clone* make deep copies
 // with new UIDs.
+#include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 #include "model/uMatroska.h"
 
@@ -243,11 +244,6 @@ public:
     // Lays the enabled top-level atoms end to end from 0 into target (which is emptied first).
     void MakeLinearChapters(TEditionEntry *target) const;
 };
-
-// Members of the chapter comparison result, held as bits (1 << member).
-enum TChapterCompareDiff { ccdIdentical, ccdEditions, ccdChapters, ccdChapNames, ccdLanguages };
-using TChapterCompareDiffs = quint8;
-constexpr TChapterCompareDiffs ccdBit(TChapterCompareDiff d) { return TChapterCompareDiffs(1u << d); }
 
 // Outcome of PasteItem.
 enum TPasteStatus {

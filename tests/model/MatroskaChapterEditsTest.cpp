@@ -621,9 +621,9 @@ TEST_F(ChapterEdits, CountersAndFirstLanguages)
 TEST_F(ChapterEdits, CompareWithSets)
 {
     const auto set = [](std::initializer_list<TChapterCompareDiff> members) {
-        TChapterCompareDiffs r = 0;
+        TChapterCompareDiffs r;
         for (TChapterCompareDiff m : members)
-            r |= ccdBit(m);
+            r.Include(m);
         return r;
     };
     TMkChapters empty1, empty2;
