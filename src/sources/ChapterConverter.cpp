@@ -364,8 +364,10 @@ void TChapterConverter::WriteScenaristSD(QStringList &lines) const
 
 void TChapterConverter::WriteScenaristBD(QStringList &lines) const
 {
+    // The rate row has four columns like the column row below it (a closing tab); without it
+    // the file is not recognised as Scenarist BD when it is opened again.
     lines << QLatin1String("Timecode Format\t") + TabField(FPSFractionToDecimal(TargetFpsText)) +
-                 QLatin1String("\tNonDrop");
+                 QLatin1String("\tNonDrop\t");
     lines << QStringLiteral("Chapter Number\tTimecode\tChapter Label\tMark Type");
     for (int i = 0; i < Target->Count(); ++i) {
         const TChapterData *c = Target->GetChapter(i);

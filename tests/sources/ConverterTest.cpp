@@ -217,7 +217,7 @@ TEST(ConverterWriters, LineFormats)
         {cfMeGUI_qpf, "0 K\n1513 K\n3126 K\n"},
         {cfCCE_SDDVD_csv, "00,00,00,00,Intro\n00,01,00,13,Main\n00,02,05,01,End\n"},
         {cfScenaristSD_csv, "01,Intro,00:00:00;00\n02,Main,00:01:00;13\n03,End,00:02:05;01\n"},
-        {cfScenaristBD_tsv, "Timecode Format\t25\tNonDrop\nChapter Number\tTimecode\tChapter Label\tMark Type\n"
+        {cfScenaristBD_tsv, "Timecode Format\t25\tNonDrop\t\nChapter Number\tTimecode\tChapter Label\tMark Type\n"
                             "01\t00:00:00:00\tIntro\t1\n02\t00:01:00:13\tMain\t1\n03\t00:02:05:01\tEnd\t1\n"},
         {cfGrassValleyEdiusV2, "# EDIUS Marker list\n# Format Version 2\n# Created Date : Mon Dec 14 05:52:43 2026\n#\n"
                                "# No, Position, Duration, Comment\n"
@@ -259,7 +259,7 @@ TEST(ConverterWriters, ScenaristNumbersAndRateHeader)
     for (const char *rate : {"24000/1001", "30000/1001", "50"}) {
         conv.SetTargetFpsText(QString::fromLatin1(rate));
         const QString first = conv.BuildLines().value(0);
-        EXPECT_EQ(first, QStringLiteral("Timecode Format\t%1\tNonDrop").arg(FPSFractionToDecimal(QString::fromLatin1(rate))));
+        EXPECT_EQ(first, QStringLiteral("Timecode Format\t%1\tNonDrop\t").arg(FPSFractionToDecimal(QString::fromLatin1(rate))));
     }
     EXPECT_EQ(conv.BuildLines().value(13).section(QLatin1Char('\t'), 0, 0), QStringLiteral("12"));
 }
