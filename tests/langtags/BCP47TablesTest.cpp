@@ -1,6 +1,6 @@
 #include "langtags/BCP_47.h"
 
-#include "TestPrint.h"
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 
 #include "common/TestSupport.h"
 #include "model/RegEx.h"
-#include "TestPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "langtags/mV_BCP47.h"
 
-#include "TestPrint.h"
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -165,8 +165,9 @@ TEST(TimesEx, FrameTimeRoundTripProperty)
         // Clock forms with a non-integer rate keep the frame of each second, not the count.
         const qint64 back = FrameTimeTextToNs(text, fps);
         ASSERT_EQ(NsToFrameTimeText(back, form, fps), text) << fps;
-        if (fps == std::floor(fps))
+        if (fps == std::floor(fps)) {
             ASSERT_EQ(back, ns) << text.toStdString() << " at " << fps;
+        }
     }
 }
 

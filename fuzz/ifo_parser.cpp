@@ -1,0 +1,54 @@
+// libFuzzer target: the DVD IFO parser on arbitrary bytes, both parse tasks, then every reader
+// of the result.
+#include "model/SimpleChapters.h"
+#include "sources/ifo_Parser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void Touch(const TPGCTable *pgc)
+{
+    if (!pgc)
+        return;
+    TPGCTable copy = *pgc;
+    copy.ComputeChapterDurations();
+    for (int i = -1; i <= copy.MaxAngles; ++i)
+        if (const QStringList *l = copy.GetAngleList(i))
+            (void)l->size();
+    TSimpleChaps list;
+    LoadIfoChapters(QStringLiteral("VTS_01_0.IFO"), QStringLiteral("Title 1"), &copy, list);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_ifo_%1/VTS_01_0.IFO")
+                                                       .arg(QCoreApplication::applicationPid());
+    static const bool made = QDir().mkpath(QFileInfo(path).path());
+    (void)made;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    for (TifoParseTask task : {ptChaptersOnly, ptDVD2mkv}) {
+        TIFOvtsParser parser(path);
+        if (!parser.Parse(task))
+            continue;
+        for (int i = -1; i <= parser.PgcCount; ++i)
+            Touch(parser.GetPGCTable(i));
+        for (int u = 0; u < parser.Menus.Count(); ++u)
+            for (int m = 0; m < parser.Menus.GetLanguageUnit(u)->Count(); ++m)
+                Touch(parser.Menus.GetLanguageUnit(u)->GetMenuPGC(m));
+    }
+    return 0;
+}

@@ -1,0 +1,442 @@
+#pragma once
+// The in-memory Matroska chapter tree: editions holding nested chapter atoms with their
+// displays, tracks and processes, plus the unit's shared state (copy buffer, remembered name
+// source, editor settings) and the UID helpers.
+//
+// Ownership: every list below owns its elements (std::unique_ptr inside TOwningList). Pointers
+// handed out by accessors are borrowed and stay valid until the element is removed from its
+// list or the tree is destroyed. Trees and elements cannot be copied; Clone* make deep copies
+// with new UIDs.
+#include "model/SimpleChapters.h"
+#include "model/TimesEx.h"
+#include "model/uMatroska.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TMkChapters;
+class TEditionEntry;
+class TChapterAtom;
+
+enum TNumberingType { ntNone, ntNumbered, ntNestedNum, ntIndexed };
+enum TUIDHexType { uhUnknown, uhEmpty, uhNormal, uhNormalSpace, uhHex, uhHexSpace };
+
+// ---------------------------------------------------------------------------------------------
+// Owning list: positions outside the list give none / false instead of failing.
+template <class T>
+class TOwningList
+{
+public:
+    TOwningList() = default;
+    TOwningList(const TOwningList &) = delete;
+    TOwningList &operator=(const TOwningList &) = delete;
+
+    int Count() const { return int(m_items.size()); }
+    bool IsEmpty() const { return m_items.empty(); }
+    bool InRange(int index) const { return index >= 0 && index < Count(); }
+    T *At(int index) const { return InRange(index) ? m_items[size_t(index)].get() : nullptr; }
+    T *First() const { return At(0); }
+    T *Last() const { return At(Count() - 1); }
+    int IndexOf(const T *item) const
+    {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].get() == item)
+                return int(i);
+        return -1;
+    }
+    // Inserts at a position between 0 and Count(); none (and the item freed) otherwise.
+    T *Insert(int index, std::unique_ptr<T> item)
+    {
+        if (!item || index < 0 || index > Count())
+            return nullptr;
+        T *raw = item.get();
+        m_items.insert(m_items.begin() + index, std::move(item));
+        return raw;
+    }
+    T *Append(std::unique_ptr<T> item) { return Insert(Count(), std::move(item)); }
+    // Takes the element out without freeing it.
+    std::unique_ptr<T> Take(int index)
+    {
+        if (!InRange(index))
+            return nullptr;
+        std::unique_ptr<T> item = std::move(m_items[size_t(index)]);
+        m_items.erase(m_items.begin() + index);
+        return item;
+    }
+    bool Delete(int index) { return Take(index) != nullptr; }
+    bool Move(int from, int to)
+    {
+        if (!InRange(from) || !InRange(to))
+            return false;
+        std::unique_ptr<T> item = std::move(m_items[size_t(from)]);
+        m_items.erase(m_items.begin() + from);
+        m_items.insert(m_items.begin() + to, std::move(item));
+        return true;
+    }
+    void Clear() { m_items.clear(); }
+
+    class const_iterator
+    {
+    public:
+        using base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+        explicit const_iterator(base it) : m_it(it) {}
+        T *operator*() const { return m_it->get(); }
+        const_iterator &operator++() { ++m_it; return *this; }
+        bool operator!=(const const_iterator &o) const { return m_it != o.m_it; }
+    private:
+        base m_it;
+    };
+    const_iterator begin() const { return const_iterator(m_items.begin()); }
+    const_iterator end() const { return const_iterator(m_items.end()); }
+
+private:
+    std::vector<std::unique_ptr<T>> m_items;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Common base of editions and atoms, so that a path resolves to one type. The serial number is
+// unique for the whole run; the copy buffer identifies its item by it instead of by address.
+class TChapterNode
+{
+public:
+    TChapterNode(const TChapterNode &) = delete;
+    TChapterNode &operator=(const TChapterNode &) = delete;
+
+    TDataType Kind() const { return m_kind; }
+    quint64 Serial() const { return m_serial; }
+    TEditionEntry *AsEdition();
+    TChapterAtom *AsAtom();
+
+protected:
+    explicit TChapterNode(TDataType kind);
+    ~TChapterNode() = default;
+
+private:
+    TDataType m_kind;
+    quint64 m_serial;
+};
+
+class TChapterDisplay
+{
+public:
+    QString ChapterString;
+    // Unsorted, looked up case-insensitively.
+    QStringList LanguagesIETF;
+    QStringList Languages; // legacy ISO 639-2 codes, only while reading or writing
+    QStringList Countries; // legacy country codes, likewise
+
+    void AddLanguageIETF(const QString &tag);
+    void RemoveLanguageIETF(const QString &tag);
+    void AddLanguage(const QString &code);
+    void AddCountry(const QString &code);
+};
+
+class TChapterTrackNumber
+{
+public:
+    QString Comment;
+    QString TrackUID;
+    quint8 TrackKind = 0; // 0 video, 1 audio, 2 subtitles; never written
+};
+
+class TChapterProcessCommand
+{
+public:
+    QString Comment;
+    QString Time; // "0", "1" or "2"
+    QString Data; // hexadecimal text
+};
+
+class TChapterProcess
+{
+public:
+    QString Comment;
+    QString CodecID; // "0" or "1"
+    QString PrivateData; // hexadecimal text
+    TOwningList<TChapterProcessCommand> Commands;
+
+    TChapterProcessCommand *GetCommand(int index) const { return Commands.At(index); }
+    TChapterProcessCommand *AddCommand(const QString &time, const QString &data);
+    bool DeleteCommand(int index) { return Commands.Delete(index); }
+};
+
+class TChapterAtom : public TChapterNode
+{
+public:
+    TChapterAtom();
+    ~TChapterAtom() = default;
+
+    QString Comment;
+    QString NumberText;
+    QString Name; // copy of display 0's string
+    QString ChapterUID;
+    QString ChapterStringUID;
+    qint64 Start = 0;
+    QString StartText = QStringLiteral("00:00:00.000000000");
+    qint64 End = 0;
+    QString EndText; // empty: no end time
+    bool FlagHidden = false;
+    bool FlagEnabled = true;
+    bool EditionOrdered = false;
+    QString SegmentUID;
+    QString SegmentEditionUID;
+    QString PhysicalEquiv;
+    TOwningList<TChapterTrackNumber> Tracks;
+    TOwningList<TChapterDisplay> Displays;
+    TOwningList<TChapterProcess> Processes;
+    TOwningList<TChapterAtom> Atoms;
+    long double TimeFactor = 1.0L; // factor of the last time scaling
+
+    void SetStart(qint64 ns);
+    void SetEnd(qint64 ns);
+    void SetStartText(const QString &text);
+    void SetEndText(const QString &text);
+    QString SetTimeAsText(qint64 ns, bool isEnd);
+
+    TChapterDisplay *GetDisplay(int index) const { return Displays.At(index); }
+    TChapterProcess *GetProcess(int index) const { return Processes.At(index); }
+    TChapterDisplay *AddDisplay(int index, const QString &name, const QString &languageIETF,
+                                TNumberingType numberingType, bool nameFirst, int digits);
+    // Each entry: an IETF tag and its list of names.
+    void AddDisplaysByLanguage(const QList<QPair<QString, QStringList>> &table, int index);
+    void MoveDisplay(int from, int to);
+    bool DeleteDisplay(int index);
+    void CopyDisplaysTo(TChapterAtom *target) const;
+
+    TChapterTrackNumber *AddTrack(const QString &uid);
+    bool DeleteTrack(int index) { return Tracks.Delete(index); }
+    TChapterProcess *AddProcess(const QString &codecID, const QString &privateData);
+    // [p] a process, [p, c] command c of process p; both paths of the same length.
+    void MoveProcessItem(const TXMLIndex &fromPath, const TXMLIndex &toPath);
+};
+
+class TEditionEntry : public TChapterNode
+{
+public:
+    TEditionEntry();
+    ~TEditionEntry() = default;
+
+    QString NumberText;
+    QString EditionUID;
+    bool FlagHidden = false;
+    bool FlagDefault = false;
+    bool FlagOrdered = false;
+    TOwningList<TChapterAtom> Atoms;
+    QString Name; // label in the editor, not part of the XML
+    qint64 Duration = 0;
+    QString DurationText;
+    QString Comment;
+
+    TChapterAtom *GetAtom(int index) const { return Atoms.At(index); }
+    TChapterAtom *AppendAtom();
+    void SetDuration(qint64 ns);
+    void SetDurationText(const QString &text);
+    QString SetDurationAsText(qint64 ns);
+    void RemoveOrdering();
+    // Lays the enabled top-level atoms end to end from 0 into target (which is emptied first).
+    void MakeLinearChapters(TEditionEntry *target) const;
+};
+
+// Outcome of PasteItem.
+enum TPasteStatus {
+    psPasted,
+    psNothing, // an empty buffer path or target path
+    psBufferEmpty,
+    psSourceChanged, // the buffered element no longer exists in its tree
+    psIntoItself, // target inside the buffered element
+    psInvalidTarget, // the target path addresses nothing usable
+};
+
+// Records of BuildPartEditions.
+struct TPartRange
+{
+    qint64 Start = 0;
+    qint64 End = 0;
+    QString Name;
+};
+struct TPartEditionPlan
+{
+    QList<qint32> PartIndexes;
+    QList<qint64> ChapterTimes;
+    qint64 Duration = 0;
+    QString Comment;
+};
+struct TPartEditionOptions
+{
+    bool HideChapters = false;
+    QString NamePrefix;
+    QString Language;
+    bool UsePartNames = false;
+};
+
+class TMkChapters
+{
+public:
+    TMkChapters();
+    ~TMkChapters();
+    TMkChapters(const TMkChapters &) = delete;
+    TMkChapters &operator=(const TMkChapters &) = delete;
+
+    QString FileComment;
+    bool NumberingActive = true;
+    bool Loading = false;
+    bool WriteToString = false;
+    QString XmlText;
+    TOwningList<TEditionEntry> Editions;
+
+    quint64 Serial() const { return m_serial; }
+    int Count() const { return Editions.Count(); }
+    // Frees every edition (a reload); the copy buffer can no longer find items of them.
+    void Clear();
+
+    // Paths
+    TChapterNode *ResolvePath(const TXMLIndex &path, bool editionOnly, bool parent) const;
+    TEditionEntry *GetEditionOfPath(const TXMLIndex &path) const;
+    TChapterNode *GetItemAtPath(const TXMLIndex &path) const;
+    TChapterAtom *GetAtomAtPath(const TXMLIndex &path) const;
+    bool IsOrderedAt(const TXMLIndex &path) const;
+    TEditionEntry *GetEdition(int index) const { return Editions.At(index); }
+    // The path of an element of this tree, empty when it is not in it.
+    TXMLIndex PathOf(const TChapterNode *node) const;
+    // The element with this serial number, none when it is not in the tree.
+    TChapterNode *FindBySerial(quint64 serial, TXMLIndex *path = nullptr) const;
+
+    // Bookkeeping
+    void SetLoading(bool loading, bool renumber);
+    void UpdateNumbering();
+    void Renumber() { UpdateNumbering(); }
+    bool IsUIDDuplicate(const QString &uid) const;
+
+    // Structural edits
+    TEditionEntry *AddEdition(int index, quint64 uid, bool ordered, bool isDefault, bool hidden);
+    TChapterAtom *AddAtom(const TXMLIndex &path, quint64 uid, qint64 start, qint64 end,
+                          bool enabled, bool hidden);
+    void MoveItemUpDown(const TXMLIndex &path, bool up, bool wrap);
+    bool MoveItem(const TXMLIndex &from, const TXMLIndex &to);
+    void DuplicateItem(const TXMLIndex &path, int position);
+    // A new tree with clones of every edition, or none when this tree is empty.
+    std::unique_ptr<TMkChapters> Clone() const;
+    // Clones every edition in front of target's editions; none (target untouched) when this
+    // tree is empty, else target.
+    TMkChapters *CloneInto(TMkChapters *target) const;
+    bool DeleteEdition(int index);
+    bool DeleteAtom(const TXMLIndex &path, bool closeGap);
+    TPasteStatus PasteItem(const TXMLIndex &target, bool asChild);
+    void SetEditionDefault(int index, bool value);
+    TEditionEntry *SetEditionOrdered(int index, bool value);
+    void SetEditionProperties(int first, int last, qint64 duration, const QString &name,
+                              const QString &comment);
+    void RemoveOrdering();
+    bool TakeNamesFrom(const TMkChapters *other);
+    int CountTopChapters(bool stopAtFirst, int editionIndex) const;
+    void CountEditionsAndChapters(int &editions, int &chapters, bool nested) const;
+    QString GetFirstDisplayLanguages() const;
+    TChapterCompareDiffs CompareWith(const TMkChapters *other) const;
+
+    // Operations over an action range
+    void SetDisplayLanguages(const TXMLIndex &path, const QStringList *languages,
+                             TActionRange range, int count);
+    void ScaleTimes(const TXMLIndex &path, TActionRange range, int count, qint64 offset,
+                    long double factor);
+    void CutTimes(const TXMLIndex &path, qint64 cutStart, qint64 cutEnd, TActionRange range,
+                  int count);
+    void MoveTimes(const TXMLIndex &path, qint64 offset, TActionRange range, int count);
+
+    // Generators
+    void InsertChapterSeries(const TXMLIndex &path, int count, qint64 interval,
+                             qint64 editionDuration, bool newEdition, bool asChildren,
+                             bool shiftLater, bool addNames, bool nameFirst, const QString &name,
+                             const QString &language, TNumberingType numberingType, int digits,
+                             int position);
+    bool BuildPartEditions(const QList<TPartRange> &parts, QList<TPartEditionPlan> &editions,
+                           const TPartEditionOptions &options, const TMkChapters *source);
+
+private:
+    // The list that holds the element at path (edition Atoms or parent atom Atoms).
+    TOwningList<TChapterAtom> *AtomListOf(const TXMLIndex &path) const;
+    template <class Fn>
+    void WalkRange(const TXMLIndex &path, TActionRange range, int count, Fn &&fn);
+    void InsertAtomCopy(std::unique_ptr<TChapterAtom> atom, const TXMLIndex &target,
+                        bool asChild, TPasteStatus &status);
+
+    quint64 m_serial;
+};
+
+std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition);
+std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom);
+
+// ---------------------------------------------------------------------------------------------
+// UIDs
+
+// The generator is seeded once per run (from the clock on first use unless seeded before);
+// every UID of the run comes from that one sequence. Tests seed it for repeatable draws.
+void SeedChapterUIDGenerator(quint64 seed);
+QString GenerateChapterUID();
+bool IsValidUIDText(const QString &text);
+TUIDHexType DetectUIDHexType(const QString &text);
+QString NormalizeUIDHex(const QString &text, TUIDHexType type);
+
+QString FormatChapterName(const QString &name, const QString &numberText,
+                          TNumberingType numberingType, int digits, bool nameFirst);
+// Lower-case hex ASCII of "GotoAndPlay(<uid>);".
+QString MakeGotoAndPlayCommand(const QString &uid);
+
+// ---------------------------------------------------------------------------------------------
+// Shared state
+
+// The chapter copy buffer. It never keeps a usable reference to its item: it remembers the
+// source tree (which empties the buffer when it is destroyed) and the item's serial number,
+// and finds the item again in the live source tree when asked. An item that was deleted, or
+// whose tree was cleared or replaced, is not found, so a paste cannot reach freed memory or
+// another chapter.
+class TChapterClipboard
+{
+public:
+    // Buffers the element at path of source; the buffer stays empty when there is none.
+    void Fill(TMkChapters *source, const TXMLIndex &path, bool cut);
+    void Clear();
+    bool IsEmpty() const;
+    TMkChapters *Source() const;
+    bool Cut() const;
+    // The path the item had when it was buffered.
+    TXMLIndex Path() const;
+    // The buffered element in its live tree and its current path; none (and the buffer
+    // emptied) when it no longer exists.
+    TChapterNode *Item(TXMLIndex *currentPath = nullptr);
+
+    // Called by a tree being destroyed or cleared.
+    void SourceGone(const TMkChapters *tree);
+
+private:
+    mutable std::mutex m_lock;
+    TMkChapters *m_source = nullptr;
+    quint64 m_sourceSerial = 0;
+    quint64 m_itemSerial = 0;
+    TXMLIndex m_path;
+    bool m_cut = false;
+};
+extern TChapterClipboard ChapterClipboard;
+
+// The tree remembered as the source of chapter names; forgotten whenever a tree is created
+// and when it is destroyed.
+extern std::atomic<TMkChapters *> DisplaySource;
+
+// Settings of the Matroska chapter editor (section "ChapEdit_Matroska").
+extern quint8 UIDDigitsMin; // 10
+extern quint8 UIDDigitsMax; // 20
+extern bool autoChapTime_itLast; // true
+extern qint64 autoChapTimeDuration; // 300 s
+extern bool CalcOrderedEndTimes; // true
+extern BoolTri LastEndTimeAsDuration; // btTrue
+extern bool DefaultEdition_Only1; // true
+// Keep minimum <= maximum; values are clamped to 1..20.
+void SetUIDDigitsMin(int value);
+void SetUIDDigitsMax(int value);

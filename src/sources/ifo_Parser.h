@@ -1,0 +1,229 @@
+#pragma once
+// Reader of a DVD video title set information file (VTS_nn_0.IFO): its program chains (the
+// titles) with programs (chapters), cells, angle blocks, and for the DVD to MKV conversion the
+// stream attributes, stream controls, VOB IDs and menus. Times are nanoseconds.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QBuffer;
+class TSimpleChaps;
+
+enum TifoParseTask { ptChaptersOnly = 0, ptDVD2mkv = 1 };
+
+struct TVideoAttribute {
+    quint8 Raw0 = 0;
+    quint8 CodingMode = 0;
+    quint8 Standard = 0; // 0 NTSC, 1 PAL
+    quint8 AspectRatio = 0;
+    bool PanScanAllowed = false;
+    bool LetterboxAllowed = false;
+    quint8 Raw1 = 0;
+    bool CC1 = false; // NTSC only
+    bool CC2 = false; // NTSC only
+    quint8 Resolution = 0;
+    bool Letterboxed = false;
+    quint8 FilmMode = 0; // PAL only
+};
+
+struct TAudioAttribute {
+    quint8 Raw0 = 0;
+    quint8 CodingMode = 0;
+    bool MultichannelExt = false;
+    quint8 LanguageType = 0;
+    quint8 ApplicationMode = 0;
+    quint8 Raw1 = 0;
+    quint8 Quantization = 0;
+    quint8 Channels = 0;
+    quint8 LangChar1 = 0;
+    quint8 LangChar2 = 0;
+    QString Language;
+    quint8 Raw4 = 0;
+    quint8 CodeExtension = 0;
+    quint8 Raw7 = 0;
+    QString StreamIds;
+};
+using TAudioAttributes = QVector<TAudioAttribute>;
+
+struct TSubPicAttribute {
+    quint8 Raw0 = 0;
+    quint8 CodingMode = 0;
+    quint8 LanguageType = 0;
+    quint8 LangChar1 = 0;
+    quint8 LangChar2 = 0;
+    QString Language;
+    quint8 Raw4 = 0;
+    quint8 CodeExtension = 0;
+    QString StreamIds;
+};
+using TSubPicAttributes = QVector<TSubPicAttribute>;
+
+struct TAudioStreamControl {
+    quint8 Raw = 0;
+    bool Available = false;
+    quint8 StreamNumber = 0;
+    QString StreamId; // "0x80" form
+};
+using TAudioStreamControls = std::array<TAudioStreamControl, 8>;
+
+struct TSubPicStreamControl {
+    quint8 Raw = 0;
+    bool Available = false;
+    quint8 Number43 = 0;
+    QString Id43; // "0x20" form
+    quint8 NumberWide = 0;
+    QString IdWide;
+    quint8 NumberLetterbox = 0;
+    QString IdLetterbox;
+    quint8 NumberPanScan = 0;
+    QString IdPanScan;
+};
+using TSubPicStreamControls = std::array<TSubPicStreamControl, 32>;
+
+enum TCellType { ctNormal = 0, ctAngleFirst = 1, ctAngleMiddle = 2, ctAngleLast = 3 };
+
+struct TCellPlaybackTable {
+    quint8 Category = 0;
+    TCellType CellType = ctNormal;
+    qint64 Duration = 0; // ns
+};
+using TCellPlaybackTables = QVector<TCellPlaybackTable>;
+
+struct TCellPositionTable {
+    qint32 VobId = 0;
+    quint8 CellId = 0;
+};
+using TCellPositionTables = QVector<TCellPositionTable>;
+
+using TProgramMap = QVector<qint32>;
+using TInt64Array = QVector<qint64>;
+
+// One program chain: a title (or a menu); its programs are the chapters.
+class TPGCTable {
+public:
+    quint8 Programs = 0;
+    quint8 Cells = 0;
+    qint64 PlaybackTime = 0; // ns
+    TAudioStreamControls AudioControls;
+    quint8 AudioCount = 0;
+    QString AudioSummary;
+    TSubPicStreamControls SubPicControls;
+    quint8 SubPicCount = 0;
+    QString SubPicSummary;
+    qint32 ProgramMapStart = 0;
+    qint32 CellPlaybackStart = 0;
+    qint32 CellPositionStart = 0;
+    TProgramMap ProgramMap;         // 1-based entry cell of each program
+    TCellPlaybackTables CellTable;
+    quint8 MaxAngles = 0;
+    TInt64Array ChapterStarts;      // ns, one per program
+    bool LastChapterNearEnd = false;
+    TCellPositionTables CellPositions;
+    QStringList VobIds;
+    QList<QStringList> AngleVobIds;
+    TInt64Array VobIdDurations;     // ns, filled by ComputeChapterDurations
+
+    // VOB IDs of angle i + 1; nullptr outside the angle lists.
+    const QStringList *GetAngleList(int i) const;
+    void ComputeChapterDurations();
+};
+
+class TPGCMenuTable {
+public:
+    quint8 Category = 0;
+    qint32 PgcOffset = 0; // relative to the language unit
+    qint32 PgcStart = 0;  // absolute
+    TPGCTable Pgc;
+};
+
+class TLanguageUnitHead {
+public:
+    quint8 LangChar1 = 0;
+    quint8 LangChar2 = 0;
+    QString Language;
+    quint8 CodeExtension = 0;
+    quint8 MenuFlags = 0;
+    qint32 UnitOffset = 0; // relative to the unit table
+    qint32 UnitStart = 0;  // absolute
+    qint32 MenuCount = 0;
+    std::vector<std::unique_ptr<TPGCMenuTable>> Items;
+
+    int Count() const { return int(Items.size()); }
+    // The chain of menu entry i; nullptr outside the list.
+    TPGCTable *GetMenuPGC(int i) const;
+};
+
+class TVTSM_PGCI_UT {
+public:
+    qint32 UnitCount = 0;
+    std::vector<std::unique_ptr<TLanguageUnitHead>> Items;
+
+    int Count() const { return int(Items.size()); }
+    TLanguageUnitHead *GetLanguageUnit(int i) const;
+};
+
+class TIFOvtsParser {
+public:
+    explicit TIFOvtsParser(const QString &fileName);
+    virtual ~TIFOvtsParser();
+    TIFOvtsParser(const TIFOvtsParser &) = delete;
+    TIFOvtsParser &operator=(const TIFOvtsParser &) = delete;
+
+    // False for a video manager IFO (ErrorText empty) and on any read failure (ErrorText set;
+    // the chains read so far stay in Pgcs and must not be used).
+    bool Parse(TifoParseTask task);
+    // The title chain at index i; nullptr when i is outside 0..PgcCount-1.
+    TPGCTable *GetPGCTable(int i) const;
+
+    QString FileName;
+    QString Name;
+    QString VtsNumber;
+    QString ErrorText;
+    TifoParseTask Task = ptChaptersOnly;
+    QString FrameRateText;
+    qint32 PgciStart = 0;
+    qint32 MenuPgciStart = 0;
+    TVideoAttribute MenuVideo;
+    quint8 MenuAudioCount = 0;
+    TAudioAttributes MenuAudio;
+    quint8 MenuSubPicCount = 0;
+    TSubPicAttributes MenuSubPic;
+    TVideoAttribute TitleVideo;
+    quint8 TitleAudioCount = 0;
+    TAudioAttributes TitleAudio;
+    quint8 TitleSubPicCount = 0;
+    TSubPicAttributes TitleSubPic;
+    qint32 PgcCount = 0;
+    std::vector<std::unique_ptr<TPGCTable>> Pgcs;
+    TVTSM_PGCI_UT Menus;
+
+protected:
+    // In-memory copy of the file, only while a parse runs.
+    std::unique_ptr<QBuffer> Stream;
+
+private:
+    bool ParseVTS(); // false for a video manager IFO
+    void ReadChain(TPGCTable &pgc, qint64 start, int chainNumber, bool isMenu);
+    void ReadStreamControls(TPGCTable &pgc, qint64 start, int chainNumber, bool isMenu);
+    void ReadCells(TPGCTable &pgc);
+    void ReadCellPositions(TPGCTable &pgc);
+    void ReadMenus();
+    TVideoAttribute ReadVideoAttribute(qint64 pos);
+    TAudioAttribute ReadAudioAttribute(qint64 pos);
+    TSubPicAttribute ReadSubPicAttribute(qint64 pos);
+    quint32 ReadBE(qint64 pos, int count);
+    qint64 ReadBcdTime(qint64 pos);
+    qint64 Offset(qint64 base, qint64 relative) const;
+    QByteArray Bytes;
+    qint64 MenuChainsRead = 0;
+};
+
+// Turns one DVD title (program chain) into a flat chapter list: one entry per program (the last
+// left out when LastChapterNearEnd is set), the title's playback time as duration.
+bool LoadIfoChapters(const QString &ifoFileName, const QString &titleCaption, const TPGCTable *pgc,
+                     TSimpleChaps &list);

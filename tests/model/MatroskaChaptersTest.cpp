@@ -1,0 +1,719 @@
+#include "model/MatroskaChapters.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+constexpr qint64 S = 1000000000LL;
+
+// Restores the editor settings the tests change.
+class ChapterModel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SeedChapterUIDGenerator(12345);
+        ChapterClipboard.Clear();
+    }
+    void TearDown() override
+    {
+        UIDDigitsMin = 10;
+        UIDDigitsMax = 20;
+        autoChapTime_itLast = true;
+        autoChapTimeDuration = 300 * S;
+        CalcOrderedEndTimes = true;
+        DefaultEdition_Only1 = true;
+        ChapterClipboard.Clear();
+    }
+};
+
+TEditionEntry *addEdition(TMkChapters &tree, bool ordered = false)
+{
+    auto e = std::make_unique<TEditionEntry>();
+    e->EditionUID = GenerateChapterUID();
+    e->FlagOrdered = ordered;
+    TEditionEntry *raw = tree.Editions.Append(std::move(e));
+    tree.UpdateNumbering();
+    return raw;
+}
+
+TChapterAtom *addAtom(TEditionEntry *e, qint64 start, qint64 end = 0, const QString &name = {})
+{
+    TChapterAtom *a = e->AppendAtom();
+    a->SetStart(start);
+    a->SetEnd(end);
+    if (!name.isEmpty())
+        a->AddDisplay(-1, name, QStringLiteral("en"), ntNone, false, 0);
+    return a;
+}
+
+TChapterAtom *addChild(TChapterAtom *parent, qint64 start, qint64 end = 0)
+{
+    auto a = std::make_unique<TChapterAtom>();
+    a->ChapterUID = GenerateChapterUID();
+    a->SetStart(start);
+    a->SetEnd(end);
+    return parent->Atoms.Append(std::move(a));
+}
+
+QList<qint64> starts(const TOwningList<TChapterAtom> &list)
+{
+    QList<qint64> r;
+    for (const TChapterAtom *a : list)
+        r.append(a->Start);
+    return r;
+}
+
+QList<qint64> ends(const TOwningList<TChapterAtom> &list)
+{
+    QList<qint64> r;
+    for (const TChapterAtom *a : list)
+        r.append(a->End);
+    return r;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// UIDs
+
+TEST_F(ChapterModel, UIDLengthsStayInRangeAndFit64Bits)
+{
+    struct Case { int min, max, expectMin, expectMax; };
+    const Case cases[] = {
+        {10, 20, 10, 20}, {20, 20, 20, 20}, {10, 10, 10, 10}, {1, 1, 1, 1}, {1, 20, 1, 20},
+        {5, 12, 5, 12},   {19, 20, 19, 20}, {0, 0, 1, 1},     {25, 30, 20, 20}, {0, 255, 1, 20},
+    };
+    const QString maxU64 = QStringLiteral("18446744073709551615");
+    for (const Case &c : cases) {
+        SetUIDDigitsMin(c.min);
+        SetUIDDigitsMax(c.max);
+        bool sawMin = false, sawMax = false;
+        for (int i = 0; i < 4000; ++i) {
+            const QString uid = GenerateChapterUID();
+            ASSERT_GE(uid.size(), c.expectMin) << c.min << "/" << c.max << " " << uid.toStdString();
+            ASSERT_LE(uid.size(), c.expectMax) << c.min << "/" << c.max << " " << uid.toStdString();
+            ASSERT_TRUE(IsValidUIDText(uid)) << uid.toStdString();
+            if (uid.size() == 20) {
+                ASSERT_TRUE(uid.startsWith(QLatin1Char('1')));
+                ASSERT_LE(uid, maxU64); // same length: text order is numeric order
+            }
+            sawMin |= uid.size() == c.expectMin;
+            sawMax |= uid.size() == c.expectMax;
+        }
+        EXPECT_TRUE(sawMin && sawMax) << c.min << "/" << c.max;
+    }
+}
+
+TEST_F(ChapterModel, UIDDigitsWrittenDirectlyAreClampedToo)
+{
+    UIDDigitsMin = 0;
+    UIDDigitsMax = 0;
+    EXPECT_EQ(GenerateChapterUID().size(), 1);
+    UIDDigitsMin = 30;
+    UIDDigitsMax = 200;
+    for (int i = 0; i < 200; ++i) {
+        const QString uid = GenerateChapterUID();
+        ASSERT_EQ(uid.size(), 20);
+        ASSERT_TRUE(IsValidUIDText(uid));
+    }
+    // Minimum above maximum: the minimum wins.
+    UIDDigitsMin = 12;
+    UIDDigitsMax = 3;
+    EXPECT_EQ(GenerateChapterUID().size(), 12);
+}
+
+TEST_F(ChapterModel, SeededGeneratorRepeatsItsSequence)
+{
+    SeedChapterUIDGenerator(99);
+    const QString a1 = GenerateChapterUID(), a2 = GenerateChapterUID();
+    SeedChapterUIDGenerator(99);
+    EXPECT_EQ(GenerateChapterUID(), a1);
+    EXPECT_EQ(GenerateChapterUID(), a2);
+    EXPECT_NE(a1, a2);
+}
+
+TEST_F(ChapterModel, CoupledDigitSetters)
+{
+    SetUIDDigitsMin(10);
+    SetUIDDigitsMax(20);
+    SetUIDDigitsMin(25);
+    EXPECT_EQ(UIDDigitsMin, 20); // clamped, and the maximum follows
+    EXPECT_EQ(UIDDigitsMax, 20);
+    SetUIDDigitsMax(12);
+    EXPECT_EQ(UIDDigitsMin, 12);
+    EXPECT_EQ(UIDDigitsMax, 12);
+    SetUIDDigitsMin(15);
+    EXPECT_EQ(UIDDigitsMin, 15);
+    EXPECT_EQ(UIDDigitsMax, 15);
+    SetUIDDigitsMax(18);
+    EXPECT_EQ(UIDDigitsMin, 15);
+    EXPECT_EQ(UIDDigitsMax, 18);
+    SetUIDDigitsMax(0);
+    EXPECT_EQ(UIDDigitsMin, 1);
+    EXPECT_EQ(UIDDigitsMax, 1);
+}
+
+TEST_F(ChapterModel, ValidUIDTexts)
+{
+    const struct { const char *text; bool valid; } cases[] = {
+        {"", false},   {"0", false},  {"0123", false}, {"18446744073709551616", false},
+        {"1", true},   {"18446744073709551615", true}, {"12a", false}, {"-5", false},
+        {" 5", false}, {"99999999999999999999", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsValidUIDText(QString::fromLatin1(c.text)), c.valid) << c.text;
+}
+
+TEST_F(ChapterModel, DuplicateUIDsAcrossEditionsAndNestedChapters)
+{
+    TMkChapters tree;
+    TEditionEntry *e = addEdition(tree);
+    TChapterAtom *a = addAtom(e, 0);
+    TChapterAtom *b = addAtom(e, 10 * S);
+    TChapterAtom *nested = addChild(b, 12 * S);
+    e->EditionUID = QStringLiteral("111");
+    a->ChapterUID = QStringLiteral("222");
+    b->ChapterUID = QStringLiteral("333");
+    nested->ChapterUID = QStringLiteral("111");
+    EXPECT_TRUE(tree.IsUIDDuplicate(QStringLiteral("111")));
+    EXPECT_FALSE(tree.IsUIDDuplicate(QStringLiteral("222")));
+    EXPECT_FALSE(tree.IsUIDDuplicate(QStringLiteral("999")));
+    nested->ChapterUID = QStringLiteral("333");
+    EXPECT_TRUE(tree.IsUIDDuplicate(QStringLiteral("333")));
+}
+
+TEST_F(ChapterModel, HexUIDForms)
+{
+    const QString groups16 = QStringLiteral("0a 1b 2c 3d 4e 5f 60 71 82 93 a4 b5 c6 d7 e8 f9");
+    const QString groups15 = QStringLiteral("0a 1b 2c 3d 4e 5f 60 71 82 93 a4 b5 c6 d7 e8");
+    const QString hex16 = QStringLiteral("0xAB").repeated(16);
+    QStringList hexSpaced;
+    for (int i = 0; i < 16; ++i)
+        hexSpaced << QStringLiteral("0xAB");
+    const struct { QString text; TUIDHexType type; } cases[] = {
+        {QString(), uhEmpty},
+        {QStringLiteral("0123456789abcdefABCDEF0123456789"), uhNormal},
+        {groups16, uhNormalSpace},
+        {groups15, uhUnknown},
+        {hex16, uhHex},
+        {hexSpaced.join(QLatin1Char(' ')), uhHexSpace},
+        // A comma is no hex digit.
+        {QStringLiteral("0123456789abcdef,123456789abcdef"), uhUnknown},
+        {QStringLiteral(",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"), uhUnknown},
+        {QStringLiteral("0x,,").repeated(16), uhUnknown},
+        {QStringLiteral("0XAB").repeated(16), uhUnknown},
+        {QStringLiteral("0123456789abcdef0123456789abcdeg"), uhUnknown},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DetectUIDHexType(c.text), c.type) << c.text.toStdString();
+
+    EXPECT_EQ(NormalizeUIDHex(hexSpaced.join(QLatin1Char(' ')), uhHexSpace),
+              QStringLiteral("ab").repeated(16));
+    EXPECT_EQ(NormalizeUIDHex(hex16, uhHex), QStringLiteral("ab").repeated(16));
+    EXPECT_EQ(NormalizeUIDHex(groups16, uhNormalSpace),
+              QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9"));
+    EXPECT_EQ(NormalizeUIDHex(QStringLiteral("AB CD"), uhUnknown), QStringLiteral("AB CD"));
+    EXPECT_EQ(NormalizeUIDHex(QStringLiteral("ABCD"), uhNormal), QStringLiteral("abcd"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+TEST_F(ChapterModel, ParseAndFormatPaths)
+{
+    EXPECT_TRUE(ParseNodePath(QString()).isEmpty());
+    EXPECT_EQ(ParseNodePath(QStringLiteral("2.1")), (TXMLIndex{1, 0}));
+    EXPECT_EQ(ParseNodePath(QStringLiteral("1.2.3")), (TXMLIndex{0, 1, 2}));
+    EXPECT_EQ(NodePathToText({0, 1, 2}), QStringLiteral("1.2.3"));
+    EXPECT_EQ(NodePathToText({}), QString());
+    // Bad texts give an empty path (which resolves to nothing), never a failure.
+    for (const char *bad : {"a", "1.x", "1..2", ".", "1.", "99999999999", "1.2.3a"}) {
+        bool ok = true;
+        EXPECT_TRUE(ParseNodePath(QString::fromLatin1(bad), &ok).isEmpty()) << bad;
+        EXPECT_FALSE(ok) << bad;
+    }
+    bool ok = false;
+    EXPECT_EQ(ParseNodePath(QStringLiteral("0.-3"), &ok), (TXMLIndex{-1, -4}));
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(ChapterModel, ResolvePathFindsOrAnswersNone)
+{
+    TMkChapters tree;
+    TEditionEntry *e = addEdition(tree);
+    TChapterAtom *a0 = addAtom(e, 0);
+    TChapterAtom *a1 = addAtom(e, 10 * S);
+    addAtom(e, 20 * S);
+    TChapterAtom *n0 = addChild(a1, 11 * S);
+
+    EXPECT_EQ(tree.GetItemAtPath({0}), e);
+    EXPECT_EQ(tree.GetItemAtPath({0, 0}), a0);
+    EXPECT_EQ(tree.GetItemAtPath({0, 1, 0}), n0);
+    EXPECT_EQ(tree.ResolvePath({0, 1}, false, true), e);
+    EXPECT_EQ(tree.ResolvePath({0, 1, 0}, false, true), a1);
+    EXPECT_EQ(tree.ResolvePath({0}, false, true), nullptr);
+    EXPECT_EQ(tree.ResolvePath({0, 1, 0}, true, true), e);
+    EXPECT_EQ(tree.GetEditionOfPath({0, 2}), e);
+    EXPECT_EQ(tree.PathOf(n0), (TXMLIndex{0, 1, 0}));
+
+    const TXMLIndex bad[] = {{}, {0, 5}, {1}, {-1}, {0, -1}, {0, 1, 1}, {0, 1, 0, 0},
+                             {0, 1, -7}, {INT32_MAX}, {INT32_MIN, 0}};
+    for (const TXMLIndex &p : bad)
+        EXPECT_EQ(tree.GetItemAtPath(p), nullptr) << NodePathToText(p).toStdString();
+    EXPECT_EQ(tree.ResolvePath({0, 1, -1, 0}, false, true), nullptr);
+    EXPECT_EQ(tree.ResolvePath({-3, 0}, false, true), nullptr);
+    EXPECT_EQ(tree.ResolvePath({-3, 0}, true, false), nullptr);
+    EXPECT_EQ(tree.GetEdition(-1), nullptr);
+    EXPECT_EQ(tree.GetEdition(1), nullptr);
+    EXPECT_EQ(tree.GetItemAtPath(ParseNodePath(QStringLiteral("1.x"))), nullptr);
+    EXPECT_TRUE(tree.IsOrderedAt({0, 1}) == false);
+    EXPECT_FALSE(tree.IsOrderedAt({3}));
+}
+
+TEST_F(ChapterModel, NumberingFollowsTheModes)
+{
+    TMkChapters tree;
+    TEditionEntry *e1 = addEdition(tree);
+    TEditionEntry *e2 = addEdition(tree);
+    TChapterAtom *a = addAtom(e2, 0);
+    TChapterAtom *b = addAtom(e2, 5 * S);
+    TChapterAtom *c = addChild(b, 6 * S);
+    tree.UpdateNumbering();
+    EXPECT_EQ(e1->NumberText, QStringLiteral("1"));
+    EXPECT_EQ(a->NumberText, QStringLiteral("2.1"));
+    EXPECT_EQ(c->NumberText, QStringLiteral("2.2.1"));
+
+    tree.SetLoading(true, false);
+    EXPECT_TRUE(tree.Loading);
+    EXPECT_FALSE(tree.NumberingActive);
+    tree.Editions.Move(1, 0);
+    tree.UpdateNumbering();
+    EXPECT_EQ(a->NumberText, QStringLiteral("2.1")); // not maintained in bulk mode
+    tree.SetLoading(false, true);
+    EXPECT_FALSE(tree.Loading);
+    EXPECT_TRUE(tree.NumberingActive);
+    EXPECT_EQ(a->NumberText, QStringLiteral("1.1"));
+    EXPECT_EQ(c->NumberText, QStringLiteral("1.2.1"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names, displays, tracks, processes
+
+TEST_F(ChapterModel, ChapterNameFormats)
+{
+    const struct {
+        const char *name, *number;
+        TNumberingType type;
+        int digits;
+        bool nameFirst;
+        const char *expect;
+    } cases[] = {
+        {"Chapter", "1.2.3", ntNumbered, 2, true, "Chapter 03"},
+        {"Chapter", "1.2.3", ntNumbered, 2, false, "03. Chapter"},
+        {"Chapter", "1.2.3", ntNestedNum, 2, true, "Chapter 2.3"},
+        {"Chapter", "1.2.3", ntIndexed, 2, true, "Chapter 1.2.3"},
+        {"", "1.7", ntNumbered, 3, true, "007"},
+        {"", "", ntNone, 3, true, ""},
+        {"Intro", "1.7", ntNone, 3, false, "Intro"},
+        {"X", "12", ntNumbered, 1, true, "X 12"},
+        {"X", "12", ntNestedNum, 1, true, "X 12"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatChapterName(QString::fromLatin1(c.name), QString::fromLatin1(c.number),
+                                    c.type, c.digits, c.nameFirst),
+                  QString::fromLatin1(c.expect))
+            << c.name << " " << c.number;
+}
+
+TEST_F(ChapterModel, DisplaysKeepTheNameCurrent)
+{
+    TMkChapters tree;
+    TEditionEntry *e = addEdition(tree);
+    TChapterAtom *a = addAtom(e, 0);
+    a->AddDisplay(-1, QStringLiteral("One"), QStringLiteral("en"), ntNone, false, 0);
+    EXPECT_EQ(a->Name, QStringLiteral("One"));
+    a->AddDisplay(5, QStringLiteral("Two"), QStringLiteral("de"), ntNone, false, 0);
+    EXPECT_EQ(a->Name, QStringLiteral("One"));
+    a->AddDisplay(0, QStringLiteral("Zero"), QString(), ntNumbered, true, 2);
+    EXPECT_EQ(a->Name, QStringLiteral("Zero 01"));
+    EXPECT_TRUE(a->GetDisplay(0)->LanguagesIETF.isEmpty());
+    a->MoveDisplay(2, 0);
+    EXPECT_EQ(a->Name, QStringLiteral("Two"));
+    a->MoveDisplay(-1, 0);
+    EXPECT_EQ(a->Name, QStringLiteral("Two"));
+    EXPECT_FALSE(a->DeleteDisplay(3));
+    EXPECT_TRUE(a->DeleteDisplay(0));
+    EXPECT_EQ(a->Name, QStringLiteral("Zero 01"));
+    EXPECT_TRUE(a->DeleteDisplay(0));
+    EXPECT_TRUE(a->DeleteDisplay(0));
+    EXPECT_EQ(a->Name, QString());
+
+    TChapterAtom *b = addAtom(e, 10 * S);
+    b->AddDisplay(-1, QStringLiteral("Kept"), QString(), ntNone, false, 0);
+    TChapterAtom *src = addAtom(e, 20 * S);
+    src->AddDisplay(-1, QStringLiteral("Eins"), QStringLiteral("de"), ntNone, false, 0);
+    src->GetDisplay(0)->AddLanguage(QStringLiteral("ger"));
+    src->AddDisplay(-1, QStringLiteral("One"), QStringLiteral("en"), ntNone, false, 0);
+    src->CopyDisplaysTo(b);
+    ASSERT_EQ(b->Displays.Count(), 3);
+    EXPECT_EQ(b->Name, QStringLiteral("Eins"));
+    EXPECT_EQ(b->GetDisplay(1)->ChapterString, QStringLiteral("One"));
+    EXPECT_EQ(b->GetDisplay(2)->ChapterString, QStringLiteral("Kept"));
+    EXPECT_TRUE(b->GetDisplay(0)->Languages.isEmpty());
+    src->CopyDisplaysTo(nullptr);
+
+    TChapterDisplay d;
+    d.AddLanguageIETF(QStringLiteral("en"));
+    d.AddLanguageIETF(QStringLiteral("EN"));
+    d.AddLanguageIETF(QString());
+    EXPECT_EQ(d.LanguagesIETF, QStringList{QStringLiteral("en")});
+    d.RemoveLanguageIETF(QStringLiteral("En"));
+    EXPECT_TRUE(d.LanguagesIETF.isEmpty());
+
+    TChapterAtom *c = addAtom(e, 30 * S);
+    c->AddDisplaysByLanguage({{QStringLiteral("de"), {QStringLiteral("A"), QStringLiteral("B")}},
+                              {QStringLiteral("en"), {QStringLiteral("X")}}},
+                             1);
+    ASSERT_EQ(c->Displays.Count(), 1);
+    EXPECT_EQ(c->GetDisplay(0)->ChapterString, QStringLiteral("B"));
+    EXPECT_EQ(c->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("de")});
+}
+
+TEST_F(ChapterModel, ProcessesAndCommandsAreValidated)
+{
+    TChapterAtom a;
+    TChapterProcess *p = a.AddProcess(QStringLiteral("5"), QStringLiteral("zz"));
+    EXPECT_EQ(p->CodecID, QStringLiteral("0"));
+    EXPECT_EQ(p->PrivateData, QString());
+    TChapterProcess *q = a.AddProcess(QStringLiteral("1"), QStringLiteral("0A 1B"));
+    EXPECT_EQ(q->CodecID, QStringLiteral("1"));
+    EXPECT_EQ(q->PrivateData, QStringLiteral("0A 1B"));
+    EXPECT_EQ(a.AddProcess(QStringLiteral("0"), QStringLiteral("0A,1B"))->PrivateData, QString());
+
+    TChapterProcessCommand *c = p->AddCommand(QStringLiteral("3"), QString());
+    EXPECT_EQ(c->Time, QStringLiteral("2"));
+    EXPECT_EQ(c->Data, QString());
+    EXPECT_EQ(p->AddCommand(QStringLiteral("1"), QStringLiteral("ABC"))->Data, QString());
+    EXPECT_EQ(p->AddCommand(QStringLiteral("0"), QStringLiteral("0xab0xcd"))->Time,
+              QStringLiteral("0"));
+    EXPECT_TRUE(p->DeleteCommand(1));
+    EXPECT_FALSE(p->DeleteCommand(5));
+    EXPECT_EQ(p->Commands.Count(), 2);
+
+    EXPECT_EQ(a.AddTrack(QStringLiteral("77"))->TrackUID, QStringLiteral("77"));
+    EXPECT_TRUE(a.DeleteTrack(0));
+    EXPECT_FALSE(a.DeleteTrack(0));
+
+    EXPECT_EQ(MakeGotoAndPlayCommand(QStringLiteral("123")),
+              QStringLiteral("476f746f416e64506c617928313233293b"));
+}
+
+TEST_F(ChapterModel, MoveProcessItems)
+{
+    TChapterAtom a;
+    TChapterProcess *p0 = a.AddProcess(QStringLiteral("0"), QString());
+    TChapterProcess *p1 = a.AddProcess(QStringLiteral("1"), QString());
+    TChapterProcessCommand *c0 = p0->AddCommand(QStringLiteral("0"), QString());
+    TChapterProcessCommand *c1 = p0->AddCommand(QStringLiteral("1"), QString());
+    a.MoveProcessItem({1}, {0});
+    EXPECT_EQ(a.GetProcess(0), p1);
+    a.MoveProcessItem({1, 1}, {1, 0}); // within process p0 (now index 1)
+    EXPECT_EQ(p0->GetCommand(0), c1);
+    a.MoveProcessItem({1, 0}, {0, 0}); // into the other process, not freed
+    EXPECT_EQ(p1->GetCommand(0), c1);
+    EXPECT_EQ(p0->Commands.Count(), 1);
+    EXPECT_EQ(p0->GetCommand(0), c0);
+    // Nothing for empty paths, mixed lengths or positions outside the lists.
+    a.MoveProcessItem({}, {});
+    a.MoveProcessItem({0}, {0, 0});
+    a.MoveProcessItem({1, 0}, {0, 9});
+    a.MoveProcessItem({1, 4}, {0, 0});
+    a.MoveProcessItem({7}, {0});
+    EXPECT_EQ(p0->Commands.Count(), 1);
+    EXPECT_EQ(p1->Commands.Count(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Times of atoms and editions
+
+TEST_F(ChapterModel, AtomAndEditionTimes)
+{
+    TChapterAtom a;
+    EXPECT_EQ(a.StartText, QStringLiteral("00:00:00.000000000"));
+    a.SetEnd(0);
+    EXPECT_EQ(a.EndText, QString());
+    a.SetEnd(5 * S);
+    EXPECT_EQ(a.EndText, QStringLiteral("00:00:05.000000000"));
+    a.SetEnd(0);
+    EXPECT_EQ(a.EndText, QStringLiteral("00:00:00.000000000"));
+    a.SetEndText(QString());
+    EXPECT_EQ(a.End, 0);
+    a.SetStartText(QStringLiteral("00:01:00.500000000"));
+    EXPECT_EQ(a.Start, 60 * S + S / 2);
+    EXPECT_EQ(a.SetTimeAsText(-5, false), QStringLiteral("00:00:00.000000000"));
+    EXPECT_EQ(a.Start, 0);
+    EXPECT_EQ(a.SetTimeAsText(3 * S, true), QStringLiteral("00:00:03.000000000"));
+
+    TEditionEntry e;
+    e.SetDuration(90 * S);
+    EXPECT_EQ(e.DurationText, QStringLiteral("00:01:30.000000000"));
+    e.SetDuration(0);
+    EXPECT_EQ(e.DurationText, QString());
+    e.SetDurationText(QStringLiteral("00:00:02.000000000"));
+    EXPECT_EQ(e.Duration, 2 * S);
+    EXPECT_EQ(e.SetDurationAsText(-4), QString());
+    EXPECT_EQ(e.Duration, 0);
+}
+
+TEST_F(ChapterModel, AppendAtomDefaultsAndRemoveOrdering)
+{
+    TMkChapters tree;
+    TEditionEntry *e = addEdition(tree, true);
+    TChapterAtom *a = e->AppendAtom();
+    EXPECT_TRUE(IsValidUIDText(a->ChapterUID));
+    EXPECT_TRUE(a->EditionOrdered);
+    EXPECT_TRUE(a->FlagEnabled);
+    EXPECT_FALSE(a->FlagHidden);
+    EXPECT_EQ(a->NumberText, QStringLiteral("1.1"));
+    EXPECT_EQ(e->AppendAtom()->NumberText, QStringLiteral("1.2"));
+    a->SetEnd(4 * S);
+    addChild(a, S, 2 * S);
+    e->RemoveOrdering();
+    EXPECT_FALSE(e->FlagOrdered);
+    EXPECT_EQ(a->EndText, QString());
+    EXPECT_EQ(a->Atoms.At(0)->End, 0);
+    EXPECT_EQ(a->Atoms.At(0)->EndText, QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared state
+
+TEST_F(ChapterModel, TreeLifetimeClearsSharedState)
+{
+    auto tree = std::make_unique<TMkChapters>();
+    addAtom(addEdition(*tree), 0);
+    DisplaySource = tree.get();
+    ChapterClipboard.Fill(tree.get(), {0, 0}, true);
+    EXPECT_FALSE(ChapterClipboard.IsEmpty());
+    EXPECT_TRUE(ChapterClipboard.Cut());
+
+    TMkChapters other;
+    EXPECT_EQ(DisplaySource.load(), nullptr); // any new tree forgets it
+    DisplaySource = tree.get();
+    tree.reset();
+    EXPECT_EQ(DisplaySource.load(), nullptr);
+    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    EXPECT_FALSE(ChapterClipboard.Cut());
+    EXPECT_TRUE(ChapterClipboard.Path().isEmpty());
+
+    // Buffering a path that addresses nothing leaves the buffer empty.
+    ChapterClipboard.Fill(&other, {0, 3}, false);
+    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+}
+
+TEST_F(ChapterModel, BufferFindsItsItemOnlyWhileItExists)
+{
+    TMkChapters tree;
+    TEditionEntry *e = addEdition(tree);
+    addAtom(e, 0);
+    TChapterAtom *b = addAtom(e, 10 * S);
+    ChapterClipboard.Fill(&tree, {0, 1}, false);
+    TXMLIndex path;
+    EXPECT_EQ(ChapterClipboard.Item(&path), b);
+    EXPECT_EQ(path, (TXMLIndex{0, 1}));
+
+    // Moved: found at its new place.
+    e->Atoms.Move(1, 0);
+    EXPECT_EQ(ChapterClipboard.Item(&path), b);
+    EXPECT_EQ(path, (TXMLIndex{0, 0}));
+
+    // Freed, and another atom now sits at the old path: not found, buffer emptied.
+    e->Atoms.Delete(0);
+    addAtom(e, 20 * S);
+    EXPECT_EQ(ChapterClipboard.Item(), nullptr);
+    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+
+    // A cleared (reloaded) tree empties a buffer pointing into it.
+    ChapterClipboard.Fill(&tree, {0, 0}, false);
+    tree.Clear();
+    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations over an action range
+
+class RangeOps : public ChapterModel
+{
+protected:
+    // Edition 0: four top-level chapters at 0, 100, 200, 300 s; the first and the second have
+    // a nested chapter at +10 s.
+    void SetUp() override
+    {
+        ChapterModel::SetUp();
+        e = addEdition(tree);
+        for (int i = 0; i < 4; ++i)
+            top[i] = addAtom(e, i * 100 * S, 0, QStringLiteral("C%1").arg(i));
+        nested0 = addChild(top[0], 10 * S);
+        nested1 = addChild(top[1], 110 * S);
+        tree.UpdateNumbering();
+    }
+    TMkChapters tree;
+    TEditionEntry *e = nullptr;
+    TChapterAtom *top[4] = {};
+    TChapterAtom *nested0 = nullptr;
+    TChapterAtom *nested1 = nullptr;
+};
+
+TEST_F(RangeOps, SelectedAndNoneRangesChangeNothing)
+{
+    const QStringList langs{QStringLiteral("de")};
+    for (TActionRange r : {arSelected, arNone, arTags, arTag}) {
+        tree.MoveTimes({0, 0}, 5 * S, r, 10);
+        tree.ScaleTimes({0, 0}, r, 10, 0, 2.0L);
+        tree.CutTimes({0, 0}, 0, 50 * S, r, 10);
+        tree.SetDisplayLanguages({0, 0}, &langs, r, 10);
+    }
+    EXPECT_EQ(starts(e->Atoms), (QList<qint64>{0, 100 * S, 200 * S, 300 * S}));
+    EXPECT_EQ(nested0->Start, 10 * S);
+    EXPECT_EQ(top[0]->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("en")});
+}
+
+TEST_F(RangeOps, MoveTimesBackClampsAtZeroAndMovesEndsOnlyWhenOrdered)
+{
+    TMkChapters t;
+    TEditionEntry *u = addEdition(t);
+    addAtom(u, 5 * S, 8 * S);
+    addAtom(u, 20 * S, 40 * S);
+    TEditionEntry *o = addEdition(t, true);
+    addAtom(o, 5 * S, 8 * S);
+    addAtom(o, 20 * S, 25 * S);
+    t.MoveTimes({}, -10 * S, arAll, 0);
+    EXPECT_EQ(starts(u->Atoms), (QList<qint64>{0, 10 * S}));
+    EXPECT_EQ(ends(u->Atoms), (QList<qint64>{8 * S, 40 * S}));
+    EXPECT_EQ(starts(o->Atoms), (QList<qint64>{0, 10 * S}));
+    EXPECT_EQ(ends(o->Atoms), (QList<qint64>{0, 15 * S}));
+    EXPECT_EQ(o->Atoms.At(0)->EndText, QStringLiteral("00:00:00.000000000"));
+
+    // Ends never fall below the new start.
+    TChapterAtom *odd = o->Atoms.At(1);
+    odd->SetEnd(2 * S); // before its start of 10 s
+    t.MoveTimes({1}, 3 * S, arEdition, 0);
+    EXPECT_EQ(odd->Start, 13 * S);
+    EXPECT_EQ(odd->End, 13 * S);
+}
+
+TEST_F(RangeOps, FromChapterTakesLaterSiblingsWithNested)
+{
+    tree.MoveTimes({0, 1}, 1 * S, arEditionFromChapter, 0);
+    EXPECT_EQ(starts(e->Atoms), (QList<qint64>{0, 101 * S, 201 * S, 301 * S}));
+    EXPECT_EQ(nested0->Start, 10 * S);
+    EXPECT_EQ(nested1->Start, 111 * S);
+
+    // From a nested chapter only its own list is walked.
+    tree.MoveTimes({0, 1, 0}, 1 * S, arEditionFromChapter, 0);
+    EXPECT_EQ(nested1->Start, 112 * S);
+    EXPECT_EQ(top[2]->Start, 201 * S);
+
+    // A one-position path means the whole edition.
+    tree.MoveTimes({0}, 1 * S, arEditionFromChapter, 0);
+    EXPECT_EQ(top[0]->Start, 1 * S);
+    EXPECT_EQ(nested0->Start, 11 * S);
+}
+
+TEST_F(RangeOps, CountedRangeCountsNestedChapters)
+{
+    struct Case { TXMLIndex path; int count; QList<qint64> top; qint64 n0, n1; };
+    const Case cases[] = {
+        {{0, 0}, 2, {1, 100, 200, 300}, 11, 110},
+        {{0, 0}, 3, {1, 101, 200, 300}, 11, 110},
+        {{0, 0}, 0, {0, 100, 200, 300}, 10, 110},
+        {{0, 1}, 3, {0, 101, 201, 300}, 10, 111},
+        {{0, 3}, 9, {0, 100, 200, 301}, 10, 110},
+        {{0}, 1, {1, 100, 200, 300}, 10, 110}, // an edition counts from its first chapter
+        {{0, 9}, 5, {0, 100, 200, 300}, 10, 110}, // nothing there
+    };
+    for (const Case &c : cases) {
+        TMkChapters t;
+        TEditionEntry *ed = addEdition(t);
+        TChapterAtom *tops[4];
+        for (int i = 0; i < 4; ++i)
+            tops[i] = addAtom(ed, i * 100 * S);
+        TChapterAtom *n0 = addChild(tops[0], 10 * S);
+        TChapterAtom *n1 = addChild(tops[1], 110 * S);
+        t.MoveTimes(c.path, 1 * S, arCounted, c.count);
+        QList<qint64> expect;
+        for (qint64 v : c.top)
+            expect.append(v * S);
+        EXPECT_EQ(starts(ed->Atoms), expect) << NodePathToText(c.path).toStdString() << " " << c.count;
+        EXPECT_EQ(n0->Start, c.n0 * S);
+        EXPECT_EQ(n1->Start, c.n1 * S);
+    }
+}
+
+TEST_F(RangeOps, ScalingIsRelativeToUnscaledTimes)
+{
+    top[1]->SetEnd(150 * S);
+    const long double f = 25.0L / 23.976L;
+    tree.ScaleTimes({0}, arEdition, 0, 0, f);
+    EXPECT_NE(top[1]->Start, 100 * S);
+    EXPECT_DOUBLE_EQ(double(top[1]->TimeFactor), double(f));
+    tree.ScaleTimes({0}, arEdition, 0, 0, 1.0L);
+    EXPECT_NEAR(double(top[1]->Start), double(100 * S), 2.0);
+    EXPECT_NEAR(double(top[1]->End), double(150 * S), 2.0);
+    EXPECT_EQ(top[0]->Start, 0); // zero stays zero
+
+    // a then b gives unscaled × b, not a × b.
+    tree.ScaleTimes({0}, arEdition, 0, 0, 3.0L);
+    tree.ScaleTimes({0}, arEdition, 0, 0, 2.0L);
+    EXPECT_NEAR(double(top[2]->Start), double(400 * S), 4.0);
+    EXPECT_NEAR(double(nested1->Start), double(220 * S), 4.0);
+}
+
+TEST_F(RangeOps, ScalingRejectsExtremeFactorsAndKeepsOffset)
+{
+    tree.ScaleTimes({0}, arEdition, 0, 0, 0.0L);
+    tree.ScaleTimes({0}, arEdition, 0, 0, 20000.0L);
+    tree.ScaleTimes({0}, arEdition, 0, 0, 1e-10L);
+    EXPECT_EQ(starts(e->Atoms), (QList<qint64>{0, 100 * S, 200 * S, 300 * S}));
+    EXPECT_EQ(top[1]->TimeFactor, 1.0L);
+
+    TMkChapters t;
+    TEditionEntry *ed = addEdition(t);
+    TChapterAtom *early = addAtom(ed, 30 * S);
+    TChapterAtom *late = addAtom(ed, 90 * S, 80 * S); // end before start
+    t.ScaleTimes({0}, arEdition, 0, 60 * S, 2.0L);
+    EXPECT_EQ(early->Start, 60 * S);
+    EXPECT_EQ(late->Start, 120 * S);
+    EXPECT_EQ(late->End, 120 * S); // raised to the new start
+    EXPECT_EQ(late->StartText, QStringLiteral("00:02:00.000000000"));
+}
+
+TEST_F(RangeOps, CutTimesRemovesTheSpan)
+{
+    TMkChapters t;
+    TEditionEntry *ed = addEdition(t);
+    addAtom(ed, 30 * S, 65 * S);
+    addAtom(ed, 70 * S, 100 * S);
+    addAtom(ed, 120 * S);
+    t.CutTimes({0}, 60 * S, 90 * S, arEdition, 0);
+    EXPECT_EQ(starts(ed->Atoms), (QList<qint64>{30 * S, 60 * S, 90 * S}));
+    EXPECT_EQ(ends(ed->Atoms), (QList<qint64>{60 * S, 70 * S, 0}));
+    t.CutTimes({0}, 90 * S, 90 * S, arEdition, 0); // empty span: nothing
+    EXPECT_EQ(ed->Atoms.At(2)->Start, 90 * S);
+}
+
+TEST_F(RangeOps, DisplayLanguagesAreReplaced)
+{
+    top[2]->AddDisplay(-1, QStringLiteral("second"), QStringLiteral("fr"), ntNone, false, 0);
+    const QStringList langs{QStringLiteral("de"), QStringLiteral("en")};
+    tree.SetDisplayLanguages({0, 2}, &langs, arEditionFromChapter, 0);
+    EXPECT_EQ(top[2]->GetDisplay(0)->LanguagesIETF, langs);
+    EXPECT_EQ(top[2]->GetDisplay(1)->LanguagesIETF, langs);
+    EXPECT_EQ(top[3]->GetDisplay(0)->LanguagesIETF, langs);
+    EXPECT_EQ(top[1]->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("en")});
+    tree.SetDisplayLanguages({0}, nullptr, arAll, 0);
+    EXPECT_EQ(top[3]->GetDisplay(0)->LanguagesIETF, langs);
+}
