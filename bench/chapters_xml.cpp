@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,9 @@ namespace {
 constexpr int kChapters = 10000;
 static_assert(kChapters % 10 == 0, "groups of one chapter and nine nested ones");
 
-QString MakeXml()
+// rich: a comment and a second display with a legacy language and country per chapter;
+// otherwise one display as mkvextract writes it.
+QString MakeXml(bool rich)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<!-- <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> -->\n"
@@ -22,8 +25,9 @@ QString MakeXml()
     // Every tenth chapter holds the next nine as nested chapters.
     for (int i = 0; i < kChapters; ++i) {
         const bool parent = i % 10 == 0;
+        if (rich)
+            xml += QStringLiteral("    <!--note %1-->\n").arg(i);
         xml += QStringLiteral(
-                   "    <!--note %1-->\n"
                    "    <ChapterAtom>\n"
                    "      <ChapterUID>%2</ChapterUID>\n"
                    "      <ChapterTimeStart>%3</ChapterTimeStart>\n"
@@ -34,16 +38,17 @@ QString MakeXml()
                    "        <ChapterString>Chapter %1</ChapterString>\n"
                    "        <ChapterLanguage>eng</ChapterLanguage>\n"
                    "        <ChapLanguageIETF>en</ChapLanguageIETF>\n"
-                   "      </ChapterDisplay>\n"
-                   "      <ChapterDisplay>\n"
-                   "        <ChapterString>Kapitel %1</ChapterString>\n"
-                   "        <ChapterLanguage>ger</ChapterLanguage>\n"
-                   "        <ChapterCountry>de</ChapterCountry>\n"
-                   "        <ChapLanguageIETF>de-DE</ChapLanguageIETF>\n"
                    "      </ChapterDisplay>\n")
                    .arg(i)
                    .arg(1000000000ULL + quint64(i))
                    .arg(NsToTimeText(qint64(i) * 1000000000LL), NsToTimeText(qint64(i + 1) * 1000000000LL));
+        if (rich)
+            xml += QStringLiteral("      <ChapterDisplay>\n"
+                                  "        <ChapterString>Kapitel %1</ChapterString>\n"
+                                  "        <ChapterLanguage>ger</ChapterLanguage>\n"
+                                  "        <ChapterCountry>de</ChapterCountry>\n"
+                                  "      </ChapterDisplay>\n")
+                       .arg(i);
         if (!parent)
             xml += QStringLiteral("    </ChapterAtom>\n");
         if (i % 10 == 9)
@@ -58,25 +63,26 @@ struct TFixture
     QTemporaryDir dir;
     QString input;
     QString output;
-    TFixture()
+    explicit TFixture(bool rich)
     {
         input = dir.filePath(QStringLiteral("in.xml"));
         output = dir.filePath(QStringLiteral("out.xml"));
         QFile f(input);
         if (f.open(QIODevice::WriteOnly))
-            f.write(MakeXml().toUtf8());
+            f.write(MakeXml(rich).toUtf8());
     }
 };
 
-TFixture &Fixture()
+TFixture &Fixture(bool rich)
 {
-    static TFixture fixture;
-    return fixture;
+    static TFixture plain(false);
+    static TFixture full(true);
+    return rich ? full : plain;
 }
 
 void BM_LoadChaptersXml(benchmark::State &state)
 {
-    TFixture &fx = Fixture();
+    TFixture &fx = Fixture(state.range(0) != 0);
     int count = 0;
     for (auto _ : state) {
         TMkChapters tree;
@@ -88,12 +94,31 @@ void BM_LoadChaptersXml(benchmark::State &state)
         tree.CountEditionsAndChapters(editions, count, true);
     }
     state.counters["chapters"] = count;
+    state.counters["bytes"] = double(QFile(fx.input).size());
 }
-BENCHMARK(BM_LoadChaptersXml)->Unit(benchmark::kMillisecond);
+// Argument 0: one display per chapter; 1: comments and a second display with legacy codes.
+BENCHMARK(BM_LoadChaptersXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The platform's XML stream reader alone over the same file: the floor of any load.
+void BM_XmlTokensOnly(benchmark::State &state)
+{
+    TFixture &fx = Fixture(state.range(0) != 0);
+    QFile f(fx.input);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    for (auto _ : state) {
+        QXmlStreamReader xml(bytes);
+        int elements = 0;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+                ++elements;
+        benchmark::DoNotOptimize(elements);
+    }
+}
+BENCHMARK(BM_XmlTokensOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveChaptersXml(benchmark::State &state)
 {
-    TFixture &fx = Fixture();
+    TFixture &fx = Fixture(state.range(0) != 0);
     TMkChapters tree;
     QString error;
     LoadChaptersXml(tree, error, fx.input, false);
@@ -104,7 +129,7 @@ void BM_SaveChaptersXml(benchmark::State &state)
     }
     state.counters["bytes"] = double(QFile(fx.output).size());
 }
-BENCHMARK(BM_SaveChaptersXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveChaptersXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

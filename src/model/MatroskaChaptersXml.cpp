@@ -7,6 +7,7 @@
 #include "sources/TextFiles.h"
 
 #include <QFile>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -91,7 +92,11 @@ QString XmlSafeText(const QString &text)
 class TChaptersWriter
 {
 public:
-    TChaptersWriter(QByteArray *out, bool writeComments) : m_w(out), m_comments(writeComments)
+    // Writing into a text and encoding it once is much faster than the writer's own device
+    // output; the declaration is therefore written here, naming the encoding of the file.
+    TChaptersWriter(QString *out, bool writeComments)
+        : m_w((out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")), out)),
+          m_comments(writeComments)
     {
         m_w.setAutoFormatting(true);
         m_w.setAutoFormattingIndent(2);
@@ -99,7 +104,6 @@ public:
 
     void Write(TMkChapters &chapters)
     {
-        m_w.writeStartDocument();
         m_w.writeComment(kDoctypeComment);
         Comment(chapters.FileComment);
         m_w.writeStartElement(QStringLiteral("Chapters"));
@@ -178,8 +182,7 @@ private:
             m_w.writeEndElement();
 
         for (TChapterDisplay *display : atom->Displays) {
-            AddLegacyFromIETFLanguages(display->LanguagesIETF, display->Languages,
-                                       &display->Countries);
+            LegacyLists(display);
             m_w.writeStartElement(QStringLiteral("ChapterDisplay"));
             Text(QStringLiteral("ChapterString"), display->ChapterString);
             for (const QString &code : std::as_const(display->Languages))
@@ -212,8 +215,25 @@ private:
         m_w.writeEndElement();
     }
 
+    // The legacy lists of the display from its tags; files repeat the same few tag lists, so
+    // each is derived once per file.
+    void LegacyLists(TChapterDisplay *display)
+    {
+        const QString key = display->LanguagesIETF.join(QLatin1Char('\n'));
+        auto it = m_legacy.constFind(key);
+        if (it == m_legacy.constEnd()) {
+            QStringList languages;
+            QStringList countries;
+            AddLegacyFromIETFLanguages(display->LanguagesIETF, languages, &countries);
+            it = m_legacy.insert(key, {languages, countries});
+        }
+        display->Languages = it->first;
+        display->Countries = it->second;
+    }
+
     QXmlStreamWriter m_w;
     bool m_comments;
+    QHash<QString, QPair<QStringList, QStringList>> m_legacy;
 };
 
 // Reads chapters XML from a stream of parse events (from the XML stream reader, or from a
@@ -227,6 +247,8 @@ public:
         m_stack.reserve(32);
         m_stack.emplace_back();
         m_stack.back().kind = fkDocument;
+        // Bulk mode: new chapters start at 0 without an end and nothing is renumbered.
+        m_tree.SetLoading(true, false);
     }
 
     TMkChapters &Tree() { return m_tree; }
@@ -235,7 +257,7 @@ public:
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
     const QString &FileComment() const { return m_fileComment; }
 
-    void StartElement(const QString &name, bool asciiFormat)
+    void StartElement(QStringView name, bool asciiFormat)
     {
         if (Failed())
             return;
@@ -381,7 +403,7 @@ public:
         m_stack.pop_back();
     }
 
-    void Characters(const QString &text, bool whitespaceOnly)
+    void Characters(QStringView text, bool whitespaceOnly)
     {
         // Blank text between elements is no node of the document.
         if (Failed() || whitespaceOnly)
@@ -450,7 +472,7 @@ private:
         TChapterProcessCommand *command = nullptr;
     };
 
-    static int EditionField(const QString &name)
+    static int EditionField(QStringView name)
     {
         if (name == QLatin1String("EditionUID")) return efUID;
         if (name == QLatin1String("EditionFlagHidden")) return efHidden;
@@ -458,7 +480,7 @@ private:
         if (name == QLatin1String("EditionFlagOrdered")) return efOrdered;
         return -1;
     }
-    static int AtomField(const QString &name)
+    static int AtomField(QStringView name)
     {
         if (!name.startsWith(QLatin1String("Chapter")))
             return -1;
@@ -491,7 +513,7 @@ private:
             m_stack[size_t(owner)].seen |= 1u << field;
     }
 
-    void StartEdition(TFrame &child, const QString &name)
+    void StartEdition(TFrame &child, QStringView name)
     {
         TFrame &root = m_stack.back();
         if (name == QLatin1String("EditionEntry"))
@@ -597,8 +619,18 @@ private:
         }
         if (!m_stack.back().legacyGiven)
             display->AddLanguage(QStringLiteral("eng"));
-        AddIETFFromLegacyLanguages(display->LanguagesIETF, display->Languages,
-                                   &display->Countries, true);
+        // Files repeat the same few code sets: each is converted once per file.
+        const QString key = display->Languages.join(QLatin1Char('\n')) + QLatin1Char('\t') +
+                            display->Countries.join(QLatin1Char('\n'));
+        auto it = m_fromLegacy.constFind(key);
+        if (it == m_fromLegacy.constEnd()) {
+            QStringList tags;
+            AddIETFFromLegacyLanguages(tags, display->Languages, &display->Countries, false);
+            it = m_fromLegacy.insert(key, tags);
+        }
+        display->LanguagesIETF = *it;
+        display->Languages.clear();
+        display->Countries.clear();
     }
 
     static void MarkOrdered(TOwningList<TChapterAtom> &atoms, bool ordered)
@@ -621,6 +653,7 @@ private:
     }
 
     TMkChapters m_tree;
+    QHash<QString, QStringList> m_fromLegacy;
     std::vector<TFrame> m_stack;
     QString m_failure;
     QString m_fileComment;
@@ -660,14 +693,19 @@ bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &
 {
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            reader.StartElement(xml.name().toString(),
-                                xml.attributes().value(QLatin1String("format")) ==
-                                    QLatin1String("ascii"));
+        case QXmlStreamReader::StartElement: {
+            const QStringView name = xml.name();
+            // Only this element's attribute is ever looked at.
+            const bool ascii = name == QLatin1String("ChapterProcessData") &&
+                               xml.attributes().value(QLatin1String("format")) ==
+                                   QLatin1String("ascii");
+            reader.StartElement(name, ascii);
             break;
+        }
         case QXmlStreamReader::EndElement: reader.EndElement(); break;
         case QXmlStreamReader::Characters:
-            reader.Characters(xml.text().toString(), xml.isWhitespace());
+            if (!xml.isWhitespace())
+                reader.Characters(xml.text(), false);
             break;
         case QXmlStreamReader::Comment: reader.Comment(xml.text().toString()); break;
         default: break;
@@ -856,21 +894,21 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
 {
     errorText.clear();
     try {
-        QByteArray out;
+        QString out;
         out.reserve(4096 + qsizetype(chapters.Count()) * 512);
         {
             TChaptersWriter writer(&out, writeComments);
             writer.Write(chapters);
         }
         if (chapters.WriteToString) {
-            chapters.XmlText = QString::fromUtf8(out);
+            chapters.XmlText = out;
             return;
         }
         if (fileName.isEmpty()) {
             errorText = QStringLiteral("No file name to write the chapters to");
             return;
         }
-        SaveTextFileBytes(fileName, out, errorText);
+        SaveTextFileBytes(fileName, out.toUtf8(), errorText);
     } catch (const std::bad_alloc &) {
         errorText = QStringLiteral("Out of memory while writing the chapters");
     } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #include "sources/mrv_LoadSystem.h"
 
+#include "model/MatroskaChaptersXml.h"
 #include "sources/mrv_LoadSystem_p.h"
 
 #include <QDomDocument>
@@ -93,14 +94,6 @@ void TLoadSystem::NormalizeLineBreaks(QString &text)
 // ---------------------------------------------------------------------------------------------
 // XML and JSON stages
 
-// Root "Chapters" with at least one "EditionEntry" child.
-static bool IsMatroskaChaptersDocument(const QDomDocument &document)
-{
-    const QDomElement root = document.documentElement();
-    return root.tagName() == QLatin1String("Chapters")
-        && !root.firstChildElement(QStringLiteral("EditionEntry")).isNull();
-}
-
 TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document)
 {
     document = QDomDocument();
@@ -111,7 +104,7 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         document = QDomDocument();
         return cfUnknown;
     }
-    if (IsMatroskaChaptersDocument(document))
+    if (IsChaptersXml(document))
         return cfMatroskaChapters_xml;
     if (document.elementsByTagName(QStringLiteral("ffprobe")).size() > 0
         && !document.documentElement().firstChildElement(QStringLiteral("chapters")).isNull())

@@ -12,9 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 class QDomDocument;
+class TMkChapters;
 
 enum TLoadError { leOK, leInvalidFormat, leNoContent, leLoading, leUserExit };
 
@@ -28,6 +30,19 @@ enum TFileExtensionCheck {
     fecMkTags,
     fecMTXSubs
 };
+
+// Where flat lists made from Matroska editions go, by active editor. The editors install these
+// when they are made; an unset target takes nothing.
+struct TFlatChapsTargets {
+    std::function<void(TSimpleChaps &list, bool append)> FillOGGTab;
+    std::function<void(TSimpleChaps &list, bool append)> FillAVCHDTab;
+    // The converter keeps the list.
+    std::function<void(std::unique_ptr<TSimpleChaps> list, bool firstEdition, bool lastEdition)> ConverterLoad;
+};
+
+// Fills a chapter tree from a parsed Matroska file (the Matroska reader's chapters); false with
+// the reader's message in errorText on failure.
+using TParsedChaptersSource = std::function<bool(TMkChapters &chapters, QString &errorText)>;
 
 class TLoadSystem
 {
@@ -91,6 +106,13 @@ public:
     TLoadError ReadVlcBookmarkText(const QString &text, TSimpleChaps &list);
     TLoadError ReadFFprobeXml(TSimpleChaps &list, const QDomDocument &document);
     TLoadError ReadFFprobeJson(TSimpleChaps &list, const nlohmann::ordered_json &data);
+
+    // Every edition of a Matroska chapter tree (from the parsed file when parsed is set, else
+    // from the document or the file) becomes a flat list for the active editor.
+    TLoadError ReadMatroskaXmlAsFlat(const QString &fileName, bool append, QString &errorText,
+                                     std::unique_ptr<QDomDocument> document,
+                                     const TParsedChaptersSource &parsed, bool mp4);
+    TFlatChapsTargets FlatChapsTargets;
 
     // "00:05:12" -> "00:05:12.000000000", fractions padded or cut to nine digits.
     static QString NineDigitTimeText(const QString &time);

@@ -1,13 +1,19 @@
 // Structured chapter sources: ChapterGrabber files, VLC playlists with bookmarks, ffprobe output.
 #include "sources/mrv_LoadSystem.h"
 
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
 #include "model/TimesEx.h"
+#include "shell/Texts.h"
+#include "shell/mV_class.h"
 #include "sources/TextFiles.h"
 #include "sources/mrv_LoadSystem_p.h"
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace loadsystem_detail;
@@ -304,4 +310,68 @@ TLoadError TLoadSystem::ReadFFprobeJson(TSimpleChaps &list, const nlohmann::orde
         }
         return AddProbeChapters(list, chapters);
     });
+}
+
+TLoadError TLoadSystem::ReadMatroskaXmlAsFlat(const QString &fileName, bool append, QString &errorText,
+                                              std::unique_ptr<QDomDocument> document,
+                                              const TParsedChaptersSource &parsed, bool mp4)
+{
+    errorText.clear();
+    try {
+        TMkChapters tree;
+        if (parsed) {
+            if (!parsed(tree, errorText)) {
+                if (errorText.isEmpty())
+                    errorText = QStringLiteral("The chapters of \"%1\" could not be read.").arg(fileName);
+                return leLoading;
+            }
+        } else {
+            LoadChaptersXml(tree, errorText, fileName, false, std::move(document), true);
+            if (!errorText.isEmpty())
+                return leLoading;
+        }
+        const int editions = tree.Count();
+        int first = 0, last = editions - 1;
+        if (ReloadMode && !mp4) {
+            first = last = ReloadEditionIndex;
+        }
+        const QString suffix = QFileInfo(fileName).suffix();
+        for (int i = std::max(first, 0); i <= last && i < editions; ++i) {
+            const TEditionEntry *edition = tree.Editions.At(i);
+            if (!edition || edition->Atoms.IsEmpty())
+                continue;
+            auto list = std::make_unique<TSimpleChaps>();
+            ExportToSimpleChaps(*edition, *list, UseHiddenChaps, UseDisabledChaps, UseNestedChaps);
+            list->Extension = suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix;
+            list->FileName = fileName;
+            if (mp4) {
+                list->Format = cfAppleFile;
+            } else if (editions > 1 || ActiveEditor == mvConverter) {
+                list->Title = QStringLiteral("%1. %2").arg(i + 1).arg(LangComponentText(193));
+            }
+            list->EditionIndex = i;
+            switch (ActiveEditor) {
+            case mvOGG:
+                if (FlatChapsTargets.FillOGGTab)
+                    FlatChapsTargets.FillOGGTab(*list, append);
+                break;
+            case mvAVCHD:
+                if (FlatChapsTargets.FillAVCHDTab)
+                    FlatChapsTargets.FillAVCHDTab(*list, append);
+                break;
+            case mvConverter:
+                if (FlatChapsTargets.ConverterLoad)
+                    FlatChapsTargets.ConverterLoad(std::move(list), i == 0, i == editions - 1);
+                break;
+            default:
+                break;
+            }
+        }
+        return leOK;
+    } catch (const std::exception &e) {
+        errorText = QString::fromUtf8(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("Unknown error while reading the chapters.");
+    }
+    return leLoading;
 }

@@ -206,6 +206,59 @@ TEST_F(ChaptersXml, ReadsEveryFieldIntoTheTree)
     EXPECT_TRUE(e->DurationText.isEmpty());
 }
 
+// A document handed in already parsed reads exactly like the same text read from a file.
+TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
+{
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n<!--F-->\n"
+        "<Chapters>\n <!--E1-->\n <!--E2-->\n <EditionEntry>\n"
+        "  <EditionFlagOrdered> 1 </EditionFlagOrdered>\n"
+        "  <!--A1--> <!--A2-->\n"
+        "  <ChapterAtom><ChapterUID> 77 </ChapterUID>"
+        "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
+        "   <ChapterDisplay><ChapterString> spaced &amp; <![CDATA[<raw>]]> </ChapterString>"
+        "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <ChapterTrack><!--T--><ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack>\n"
+        "   <Unknown><ChapterAtom/></Unknown>\n"
+        "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
+        "<!--C--><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
+        "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
+        "   <!--N--><ChapterAtom><ChapterTimeStart>2</ChapterTimeStart></ChapterAtom>\n"
+        "  </ChapterAtom>\n  text <!--X--> <ChapterAtom/>\n"
+        " </EditionEntry>\n <Other><EditionUID>5</EditionUID></Other>\n <!--dropped-->\n"
+        "</Chapters>\n<!--G-->\n");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlsame"));
+    const QString file = dir + QStringLiteral("/c.xml");
+    ASSERT_TRUE(testsupport::writeFile(file, xml.toUtf8()));
+
+    SeedChapterUIDGenerator(1);
+    TMkChapters fromFile;
+    QString error;
+    LoadChaptersXml(fromFile, error, file, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    SeedChapterUIDGenerator(1);
+    auto document = std::make_unique<QDomDocument>();
+    ASSERT_TRUE(document->setContent(xml.toUtf8()));
+    TMkChapters fromDocument;
+    LoadChaptersXml(fromDocument, error, QString(), false, std::move(document));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    EXPECT_EQ(fromFile.FileComment, QStringLiteral("F G"));
+    EXPECT_EQ(fromFile.Count(), 2);
+    const TChapterAtom *a = AtomAt(fromFile, {0, 0});
+    EXPECT_EQ(a->Comment, QStringLiteral("A2 A1"));
+    // As in the platform's document: blank text on its own (here behind the CDATA part) is
+    // no text.
+    EXPECT_EQ(a->Name, QStringLiteral(" spaced & <raw>"));
+    EXPECT_TRUE(a->EditionOrdered);
+    EXPECT_EQ(AtomAt(fromFile, {0, 1})->Comment, QStringLiteral("X"));
+    EXPECT_EQ(a->Atoms.Count(), 1); // the atom inside an unknown element is no chapter
+    EXPECT_EQ(Written(fromDocument), Written(fromFile));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Root check and parse failures
 

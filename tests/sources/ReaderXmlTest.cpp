@@ -1,5 +1,7 @@
 #include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
 #include "model/RegEx.h"
+#include "shell/mV_class.h"
 #include "sources/mrv_LoadSystem.h"
 
 #include <QDomDocument>
@@ -303,4 +305,106 @@ TEST(ReadFFprobe, PeerOutputOfARealFile)
         EXPECT_EQ(list->GetChapter(1)->Name1, "Mitte");
         EXPECT_GT(list->DurationNs, 1250 * MS);
     }
+}
+
+namespace {
+
+const char *ThreeEditions = R"(<?xml version="1.0"?>
+<Chapters>
+  <EditionEntry><EditionUID>1</EditionUID></EditionEntry>
+  <EditionEntry><EditionUID>2</EditionUID>
+    <ChapterAtom><ChapterUID>11</ChapterUID><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>
+      <ChapterDisplay><ChapterString>Eins</ChapterString><ChapterLanguage>ger</ChapterLanguage></ChapterDisplay></ChapterAtom>
+    <ChapterAtom><ChapterUID>12</ChapterUID><ChapterTimeStart>00:01:00.000000000</ChapterTimeStart>
+      <ChapterDisplay><ChapterString>Zwei</ChapterString><ChapterLanguage>ger</ChapterLanguage></ChapterDisplay></ChapterAtom>
+  </EditionEntry>
+  <EditionEntry><EditionUID>3</EditionUID>
+    <ChapterAtom><ChapterUID>21</ChapterUID><ChapterTimeStart>00:00:05.000000000</ChapterTimeStart>
+      <ChapterDisplay><ChapterString>Only</ChapterString><ChapterLanguage>eng</ChapterLanguage></ChapterDisplay></ChapterAtom>
+  </EditionEntry>
+</Chapters>)";
+
+struct Received {
+    QString title;
+    int edition;
+    int count;
+    bool append;
+    QString first;
+};
+
+} // namespace
+
+TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheActiveEditor)
+{
+    const QString path = WriteTemp("three.xml", ThreeEditions);
+    const TMorvanes saved = ActiveEditor;
+    TLoadSystem ls;
+    QList<Received> got;
+    ls.FlatChapsTargets.FillOGGTab = [&](TSimpleChaps &l, bool append) {
+        got.append({l.Title, l.EditionIndex, l.Count(), append, l.Count() ? l.GetChapter(0)->Name1 : QString()});
+        EXPECT_EQ(l.Format, cfMatroskaChapters_xml);
+        EXPECT_EQ(l.Extension, ".xml");
+        EXPECT_EQ(l.FileName, path);
+    };
+    std::vector<std::unique_ptr<TSimpleChaps>> kept;
+    QList<QPair<bool, bool>> firstLast;
+    ls.FlatChapsTargets.ConverterLoad = [&](std::unique_ptr<TSimpleChaps> l, bool first, bool last) {
+        firstLast.append({first, last});
+        kept.push_back(std::move(l));
+    };
+
+    ActiveEditor = mvOGG;
+    QString error;
+    ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(path, true, error, nullptr, {}, false), leOK) << error.toStdString();
+    ASSERT_EQ(got.size(), 2); // the empty first edition gives no tab
+    EXPECT_EQ(got[0].title, "2. Edition");
+    EXPECT_EQ(got[0].edition, 1);
+    EXPECT_EQ(got[0].count, 2);
+    EXPECT_EQ(got[0].first, "Eins");
+    EXPECT_TRUE(got[0].append);
+    EXPECT_EQ(got[1].title, "3. Edition");
+
+    // A reload reads only its edition; the MP4 flag marks the lists as Apple chapters.
+    got.clear();
+    ls.ReloadMode = true;
+    ls.ReloadEditionIndex = 2;
+    ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(path, false, error, nullptr, {}, false), leOK);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].first, "Only");
+    ls.ReloadMode = false;
+
+    ActiveEditor = mvConverter;
+    auto doc = std::make_unique<QDomDocument>();
+    ASSERT_TRUE(doc->setContent(QByteArray(ThreeEditions)));
+    ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(path, false, error, std::move(doc), {}, false), leOK);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(firstLast[0], qMakePair(false, false));
+    EXPECT_EQ(firstLast[1], qMakePair(false, true));
+    EXPECT_EQ(kept[1]->Title, "3. Edition");
+
+    // A parsed source that fails, and a file that cannot be read.
+    ActiveEditor = mvOGG;
+    auto failing = [](TMkChapters &, QString &e) {
+        e = "broken segment";
+        return false;
+    };
+    EXPECT_EQ(ls.ReadMatroskaXmlAsFlat(path, false, error, nullptr, failing, false), leLoading);
+    EXPECT_EQ(error, "broken segment");
+    EXPECT_EQ(ls.ReadMatroskaXmlAsFlat(WriteTemp("bad.xml", "<Chapters><Edition"), false, error, nullptr, {}, false),
+              leLoading);
+    EXPECT_FALSE(error.isEmpty());
+
+    // One edition in the OGG editor: no title, edition index 0; MP4 chapters are Apple lists.
+    got.clear();
+    const QString one = WriteTemp("one.xml", R"(<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:01.000000000</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>)");
+    ls.FlatChapsTargets.FillOGGTab = [&](TSimpleChaps &l, bool) {
+        got.append({l.Title, l.EditionIndex, l.Count(), false, ChapterFormatName(l.Format)});
+    };
+    ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(one, false, error, nullptr, {}, false), leOK);
+    ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(one, false, error, nullptr, {}, true), leOK);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].title, "");
+    EXPECT_EQ(got[0].edition, 0);
+    EXPECT_EQ(got[1].first, "cfAppleFile");
+    ActiveEditor = saved;
 }

@@ -1,0 +1,1444 @@
+#include "MatroskaTags.h"
+
+#include "langtags/mV_BCP47.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamWriter>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <functional>
+
+// =============================================================================================
+// Language conversions at the boundary of the XML form (legacy TagLanguage <-> IETF tag).
+
+static QString LegacyToIETF(const QString &code)
+{
+    return LanguageToBCP47(code);
+}
+
+static QString IETFToLegacy(const QString &tag)
+{
+    return IETFToLegacyLanguage(tag);
+}
+
+// Helpers with access to the private lists.
+struct TTagsAccess
+{
+    static TTagsList<TTagsClass> &Sets(TMkTags *t) { return t->m_sets; }
+    static TTagsList<TTagClass> &Tags(TTagsClass *s) { return s->m_tags; }
+    static TTagsList<TSimpleTagClass> &Simple(TTagClass *t) { return t->m_simpleTags; }
+    static TTagsList<TSimpleTagClass> &Children(TSimpleTagClass *s) { return s->m_children; }
+};
+
+// =============================================================================================
+// Unit state
+
+TTagsClipboard TagsClipboard;
+TActionRange SimpleTagEditRange = arNone;
+TActionRange TargetsEditRange = arNone;
+qint32 SimpleTagEditCount = 0;
+qint32 TargetsEditCount = 0;
+
+namespace {
+
+std::atomic<quint64> g_nextSerial{1};
+quint64 NextSerial()
+{
+    return g_nextSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The last name asked by IsOfficialTagNameCached and its answer.
+struct TOfficialNameCache
+{
+    std::mutex lock;
+    QString name;
+    bool answer = false;
+};
+TOfficialNameCache &OfficialNameCache()
+{
+    static TOfficialNameCache cache;
+    return cache;
+}
+
+const QSet<QString> &OfficialTagNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        QFile f(QStringLiteral(":/data/model/official_tag_names.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            return set;
+        const auto doc = nlohmann::ordered_json::parse(f.readAll().toStdString(), nullptr, false);
+        if (doc.is_discarded() || !doc.contains("rows"))
+            return set;
+        for (const auto &row : doc["rows"])
+            if (row.is_array() && !row.empty() && row[0].is_string())
+                set.insert(QString::fromStdString(row[0].get<std::string>()));
+        return set;
+    }();
+    return names;
+}
+
+} // namespace
+
+bool IsOfficialTagName(const QString &name)
+{
+    return OfficialTagNames().contains(name);
+}
+
+bool IsValidTargetUID(const QString &text)
+{
+    if (text == QLatin1String("0"))
+        return true;
+    if (text.isEmpty() || (text.size() >= 2 && text.at(0) == QLatin1Char('0')))
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const qulonglong v = text.toULongLong(&ok, 10);
+    return ok && v > 0;
+}
+
+// =============================================================================================
+// Elements
+
+TTagsNode::TTagsNode(TXMLObject kind)
+    : m_kind(kind)
+    , m_serial(NextSerial())
+{
+}
+
+TTagsClass *TTagsNode::AsTags()
+{
+    return m_kind == xoTags ? static_cast<TTagsClass *>(this) : nullptr;
+}
+TTagClass *TTagsNode::AsTag()
+{
+    return m_kind == xoTag ? static_cast<TTagClass *>(this) : nullptr;
+}
+TTargetsClass *TTagsNode::AsTargets()
+{
+    return m_kind == xoTargets ? static_cast<TTargetsClass *>(this) : nullptr;
+}
+TSimpleTagClass *TTagsNode::AsSimpleTag()
+{
+    return m_kind == xoSimpleTag ? static_cast<TSimpleTagClass *>(this) : nullptr;
+}
+
+TTargetsClass::TTargetsClass()
+    : TTagsNode(xoTargets)
+{
+}
+
+TTargetClass *TTargetsClass::InsertTarget(int index, TUIDType kind, const QString &uid)
+{
+    auto t = std::make_unique<TTargetClass>();
+    t->Kind = kind;
+    t->UID = uid;
+    return m_targets.Insert(index, std::move(t));
+}
+
+TSimpleTagClass::TSimpleTagClass()
+    : TTagsNode(xoSimpleTag)
+{
+}
+
+TSimpleTagClass *TSimpleTagClass::InsertChild(int index)
+{
+    return m_children.Insert(index, std::make_unique<TSimpleTagClass>());
+}
+
+TTagClass::TTagClass()
+    : TTagsNode(xoTag)
+    , m_targets(std::make_unique<TTargetsClass>())
+{
+}
+
+TTagsNode *TTagClass::GetItem(int index) const
+{
+    if (index == 0)
+        return m_targets.get();
+    return GetSimpleTag(index);
+}
+
+TSimpleTagClass *TTagClass::InsertSimpleTag(int index)
+{
+    if (index < 1)
+        return nullptr;
+    return m_simpleTags.Insert(index - 1, std::make_unique<TSimpleTagClass>());
+}
+
+TTagsClass::TTagsClass()
+    : TTagsNode(xoTags)
+{
+}
+
+TTagClass *TTagsClass::InsertTag(int index)
+{
+    return m_tags.Insert(index, std::make_unique<TTagClass>());
+}
+
+// =============================================================================================
+// Deep copies
+
+std::unique_ptr<TSimpleTagClass> CloneSimpleTag(const TSimpleTagClass *source)
+{
+    if (!source)
+        return nullptr;
+    auto copy = std::make_unique<TSimpleTagClass>();
+    copy->Name = source->Name;
+    copy->TagLanguageIETF = source->TagLanguageIETF;
+    copy->DefaultLanguage = source->DefaultLanguage;
+    copy->Value = source->Value;
+    copy->IsString = source->IsString;
+    for (int i = 0; i < source->Count(); ++i)
+        TTagsAccess::Children(copy.get()).Insert(copy->Count(), CloneSimpleTag(source->GetChild(i)));
+    return copy;
+}
+
+void CopyTargetsInto(const TTargetsClass *source, TTargetsClass *target)
+{
+    // Copying a Targets onto itself would first delete the UIDs it is about to copy.
+    if (!source || !target || source == target)
+        return;
+    target->TargetTypeValue = source->TargetTypeValue;
+    target->TargetType = source->TargetType;
+    target->ClearTargets();
+    for (int i = 0; i < source->Count(); ++i) {
+        const TTargetClass *t = source->GetTarget(i);
+        target->AppendTarget(t->Kind, t->UID);
+    }
+}
+
+std::unique_ptr<TTagClass> CloneTag(const TTagClass *source)
+{
+    if (!source)
+        return nullptr;
+    auto copy = std::make_unique<TTagClass>();
+    CopyTargetsInto(source->GetTargets(), copy->GetTargets());
+    for (int i = 1; i < source->Count(); ++i)
+        TTagsAccess::Simple(copy.get()).Insert(copy->SimpleTagCount(), CloneSimpleTag(source->GetSimpleTag(i)));
+    return copy;
+}
+
+std::unique_ptr<TTagsClass> CloneTagsSet(const TTagsClass *source)
+{
+    if (!source)
+        return nullptr;
+    auto copy = std::make_unique<TTagsClass>();
+    for (int i = 0; i < source->Count(); ++i)
+        TTagsAccess::Tags(copy.get()).Insert(copy->Count(), CloneTag(source->GetTag(i)));
+    return copy;
+}
+
+// =============================================================================================
+// The list
+
+TMkTags::TMkTags()
+    : m_serial(NextSerial())
+{
+    SimpleTagEditCount = 1;
+    TargetsEditCount = 1;
+}
+
+TMkTags::~TMkTags()
+{
+    TagsClipboard.SourceGone(this);
+    SimpleTagEditCount = 0;
+    TargetsEditCount = 0;
+    TOfficialNameCache &cache = OfficialNameCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.name.clear();
+    cache.answer = false;
+}
+
+TTagsClass *TMkTags::InsertTags(int index)
+{
+    return m_sets.Insert(index, std::make_unique<TTagsClass>());
+}
+
+void TMkTags::Clear()
+{
+    m_sets.Clear();
+    // A reloaded list holds other tags; a buffered item of it means nothing now.
+    TagsClipboard.SourceGone(this);
+}
+
+TTagsNode *TMkTags::ResolvePath(const TXMLIndex &path, TXMLObject what, bool parent) const
+{
+    qsizetype len = path.size();
+    if (parent && what == xoNone)
+        --len;
+    if (len <= 0)
+        return nullptr;
+    TTagsClass *set = m_sets.At(path.at(0));
+    if (!set || what == xoTags || len == 1)
+        return set;
+    TTagClass *tag = set->GetTag(path.at(1));
+    if (!tag || what == xoTag || len == 2)
+        return tag;
+    TTagsNode *item = tag->GetItem(path.at(2));
+    if (!item || item->Kind() == xoTargets)
+        return item;
+    TSimpleTagClass *simple = item->AsSimpleTag();
+    for (qsizetype i = 3; simple && i < len; ++i)
+        simple = simple->GetChild(path.at(i));
+    return simple;
+}
+
+namespace {
+
+bool FindInSimpleTags(const TSimpleTagClass *simple, quint64 serial, TXMLIndex &path,
+                      TTagsNode *&found)
+{
+    if (simple->Serial() == serial) {
+        found = const_cast<TSimpleTagClass *>(simple);
+        return true;
+    }
+    for (int c = 0; c < simple->Count(); ++c) {
+        path.append(c);
+        if (FindInSimpleTags(simple->GetChild(c), serial, path, found))
+            return true;
+        path.removeLast();
+    }
+    return false;
+}
+
+} // namespace
+
+TTagsNode *TMkTags::FindBySerial(quint64 serial, TXMLIndex *pathOut) const
+{
+    for (int s = 0; s < Count(); ++s) {
+        TTagsClass *set = GetTags(s);
+        if (set->Serial() == serial) {
+            if (pathOut)
+                *pathOut = {s};
+            return set;
+        }
+        for (int t = 0; t < set->Count(); ++t) {
+            TTagClass *tag = set->GetTag(t);
+            if (tag->Serial() == serial) {
+                if (pathOut)
+                    *pathOut = {s, t};
+                return tag;
+            }
+            if (tag->GetTargets()->Serial() == serial) {
+                if (pathOut)
+                    *pathOut = {s, t, 0};
+                return tag->GetTargets();
+            }
+            for (int k = 1; k < tag->Count(); ++k) {
+                TXMLIndex path{s, t, k};
+                TTagsNode *found = nullptr;
+                if (FindInSimpleTags(tag->GetSimpleTag(k), serial, path, found)) {
+                    if (pathOut)
+                        *pathOut = path;
+                    return found;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+TXMLIndex TMkTags::PathOf(const TTagsNode *node) const
+{
+    TXMLIndex path;
+    if (node && FindBySerial(node->Serial(), &path) == node)
+        return path;
+    return {};
+}
+
+std::unique_ptr<TMkTags> TMkTags::Clone() const
+{
+    if (Count() == 0)
+        return nullptr;
+    auto target = std::make_unique<TMkTags>();
+    CloneInto(target.get());
+    return target;
+}
+
+TMkTags *TMkTags::CloneInto(TMkTags *target) const
+{
+    if (Count() == 0 || !target)
+        return nullptr;
+    // Counted first: cloning a list into itself must not copy its own copies.
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        TTagsAccess::Sets(target).Insert(i, CloneTagsSet(GetTags(target == this ? i * 2 : i)));
+    return target;
+}
+
+// =============================================================================================
+// Queries
+
+bool TMkTags::IsOfficialTagNameCached(const QString &name)
+{
+    TOfficialNameCache &cache = OfficialNameCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (name == cache.name)
+        return cache.answer;
+    cache.answer = IsOfficialTagName(name);
+    cache.name = name;
+    return cache.answer;
+}
+
+void TMkTags::GetEditionTitles(QStringList &list) const
+{
+    const int n = list.size();
+    int found = 0;
+    for (int s = 0; s < Count(); ++s) {
+        const TTagsClass *set = GetTags(s);
+        for (int t = 0; t < set->Count(); ++t) {
+            const TTagClass *tag = set->GetTag(t);
+            const TTargetClass *first = tag->GetTargets()->GetTarget(0);
+            if (!first || first->Kind != utEdition)
+                continue;
+            const int p = list.indexOf(first->UID);
+            if (p < 0)
+                continue;
+            for (int k = 1; k < tag->Count(); ++k) {
+                const TSimpleTagClass *simple = tag->GetSimpleTag(k);
+                if (simple->Name != QLatin1String("TITLE"))
+                    continue;
+                list[p] = simple->Value;
+                if (++found >= n)
+                    return;
+            }
+        }
+    }
+}
+
+bool TMkTags::GetTrackTagValue(const QString &trackUID, QString &value) const
+{
+    for (int s = 0; s < Count(); ++s) {
+        const TTagsClass *set = GetTags(s);
+        for (int t = 0; t < set->Count(); ++t) {
+            const TTagClass *tag = set->GetTag(t);
+            const TTargetClass *first = tag->GetTargets()->GetTarget(0);
+            if (!first || first->Kind != utTrack || first->UID != trackUID)
+                continue;
+            // The first matching tag decides; one with fewer than two simple tags has no value.
+            const TSimpleTagClass *second = tag->GetSimpleTag(2);
+            if (!second)
+                return false;
+            value = second->Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// =============================================================================================
+// Statistics tags and the text dump
+
+void TMkTags::AddStatisticsTagsFrom(const TMkTags *other)
+{
+    if (!other || other->Count() == 0)
+        return;
+    const TTagsClass *source = other->GetTags(0);
+    auto set = std::make_unique<TTagsClass>();
+    for (int t = 0; t < source->Count(); ++t) {
+        const TTagClass *tag = source->GetTag(t);
+        const TTargetClass *first = tag->GetTargets()->GetTarget(0);
+        if (!first || first->Kind != utTrack || tag->SimpleTagCount() == 0)
+            continue;
+        if (tag->GetSimpleTag(tag->Count() - 1)->Name != QLatin1String("_STATISTICS_TAGS"))
+            continue;
+        TTagsAccess::Tags(set.get()).Insert(set->Count(), CloneTag(tag));
+    }
+    if (set->Count() > 0)
+        m_sets.Insert(Count(), std::move(set));
+}
+
+bool TMkTags::SaveXmlWithStatisticsFrom(const QString &fileName, const TMkTags *other)
+{
+    ErrorText.clear();
+    const int n = Count();
+    AddStatisticsTagsFrom(other);
+    QString error;
+    SaveTagsXml(this, error, fileName);
+    ErrorText = error;
+    if (Count() > n)
+        m_sets.Delete(n);
+    return ErrorText.isEmpty();
+}
+
+namespace {
+
+QString UIDKindDumpName(TUIDType kind)
+{
+    switch (kind) {
+    case utTrack:
+        return QStringLiteral("TagTrackUID=");
+    case utEdition:
+        return QStringLiteral("TagEditionUID=");
+    case utChapter:
+        return QStringLiteral("TagChapterUID=");
+    case utAttachment:
+        return QStringLiteral("TagAttachmentUID=");
+    }
+    return QString();
+}
+
+void DumpSimpleTag(const TSimpleTagClass *simple, const QString &prefix, QString &text)
+{
+    text += prefix + QStringLiteral("SimpleTag: Name=") + simple->Name + QStringLiteral(", ")
+        + (simple->IsString ? QStringLiteral("String") : QStringLiteral("Binary"))
+        + QLatin1Char('=') + simple->Value + QStringLiteral(", LanguageIETF=")
+        + simple->TagLanguageIETF + QStringLiteral(", Default=")
+        + (simple->DefaultLanguage ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
+    for (int c = 0; c < simple->Count(); ++c)
+        DumpSimpleTag(simple->GetChild(c), prefix + QLatin1Char('+'), text);
+}
+
+} // namespace
+
+void TMkTags::DumpAsText(QString &text) const
+{
+    text.clear();
+    for (int s = 0; s < Count(); ++s) {
+        const TTagsClass *set = GetTags(s);
+        text += QStringLiteral("Tags\n");
+        for (int t = 0; t < set->Count(); ++t) {
+            const TTagClass *tag = set->GetTag(t);
+            const TTargetsClass *targets = tag->GetTargets();
+            text += QStringLiteral("+Tag\n");
+            text += QStringLiteral("++Targets: TargetTypeValue=") + targets->TargetTypeValue
+                + QStringLiteral(", TargetType=") + targets->TargetType + QLatin1Char('\n');
+            for (int u = 0; u < targets->Count(); ++u) {
+                const TTargetClass *target = targets->GetTarget(u);
+                text += QStringLiteral("+++Target: ") + UIDKindDumpName(target->Kind) + target->UID
+                    + QLatin1Char('\n');
+            }
+            for (int k = 1; k < tag->Count(); ++k)
+                DumpSimpleTag(tag->GetSimpleTag(k), QStringLiteral("++"), text);
+        }
+    }
+}
+
+// =============================================================================================
+// Tree operations
+
+namespace {
+
+using A = TTagsAccess;
+
+// The simple tags a tag or a simple tag holds, with the path position of the first one (a tag's
+// item 0 is its Targets). None for any other element.
+TTagsList<TSimpleTagClass> *SimpleListOf(TTagsNode *parent, int &offset)
+{
+    if (!parent)
+        return nullptr;
+    if (TTagClass *tag = parent->AsTag()) {
+        offset = 1;
+        return &A::Simple(tag);
+    }
+    if (TSimpleTagClass *simple = parent->AsSimpleTag()) {
+        offset = 0;
+        return &A::Children(simple);
+    }
+    return nullptr;
+}
+
+template <class T>
+void StepInList(TTagsList<T> &list, int offset, int position, bool up, bool wrap)
+{
+    const int i = position - offset;
+    const int n = list.Count();
+    if (i < 0 || i >= n)
+        return;
+    int to = i;
+    if (up)
+        to = i > 0 ? i - 1 : (wrap ? n - 1 : i);
+    else
+        to = i < n - 1 ? i + 1 : (wrap ? 0 : i);
+    list.Move(i, to);
+}
+
+// Inserts at a list position without freeing the item when the position is refused.
+template <class T>
+bool InsertAt(TTagsList<T> &list, int index, std::unique_ptr<T> &item)
+{
+    if (!item || index < 0 || index > list.Count())
+        return false;
+    list.Insert(index, std::move(item));
+    return true;
+}
+
+// True when the element at path `inner` is the element at `outer` or lies below it.
+bool PathAtOrBelow(const TXMLIndex &inner, const TXMLIndex &outer)
+{
+    return inner == outer || PathIsBelow(inner, outer);
+}
+
+void AddWithNested(TSimpleTagClass *simple, std::vector<TSimpleTagClass *> &out)
+{
+    out.push_back(simple);
+    for (int c = 0; c < simple->Count(); ++c)
+        AddWithNested(simple->GetChild(c), out);
+}
+
+void AddTagSimpleTags(TTagClass *tag, std::vector<TSimpleTagClass *> &out)
+{
+    for (int k = 1; k < tag->Count(); ++k)
+        AddWithNested(tag->GetSimpleTag(k), out);
+}
+
+void ApplySimpleValues(TSimpleTagClass *dst, const TSimpleTagClass *src, const TUseSimTagValues &use)
+{
+    if (use.UseName)
+        dst->Name = src->Name;
+    if (use.UseKind)
+        dst->IsString = src->IsString;
+    if (use.UseValue && !src->Value.isEmpty())
+        dst->Value = src->Value;
+    if (use.UseLanguage)
+        dst->TagLanguageIETF = src->TagLanguageIETF;
+    if (use.UseDefault)
+        dst->DefaultLanguage = src->DefaultLanguage;
+    if (use.UseNested) {
+        const int n = qMin(dst->Count(), src->Count());
+        for (int c = 0; c < n; ++c)
+            ApplySimpleValues(dst->GetChild(c), src->GetChild(c), use);
+    }
+}
+
+} // namespace
+
+void TMkTags::MoveItemUpDown(const TXMLIndex &path, bool up, bool wrap)
+{
+    if (path.isEmpty())
+        return;
+    const int p = path.last();
+    if (path.size() == 1) {
+        StepInList(m_sets, 0, p, up, wrap);
+    } else if (path.size() == 2) {
+        if (TTagsClass *set = GetTags(path.at(0)))
+            StepInList(A::Tags(set), 0, p, up, wrap);
+    } else {
+        int offset = 0;
+        if (TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset))
+            StepInList(*list, offset, p, up, wrap);
+    }
+}
+
+void TMkTags::MoveItem(const TXMLIndex &from, const TXMLIndex &to)
+{
+    MoveItemChecked(from, to);
+}
+
+bool TMkTags::MoveItemChecked(const TXMLIndex &from, const TXMLIndex &to)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    const int b = from.last();
+    const int c = to.last();
+    if (from.size() == 1)
+        return to.size() == 1 && m_sets.Move(b, c);
+
+    TTagsNode *element = GetItemAtPath(from);
+    if (!element || element->Kind() == xoTargets || to.size() < 2)
+        return false;
+    TTagsNode *oldParent = ResolvePath(from, xoNone, true);
+    const TXMLIndex toParentPath = to.mid(0, to.size() - 1);
+    TTagsNode *newParent = GetItemAtPath(toParentPath);
+    // Never into itself or one of its own descendants.
+    if (!oldParent || !newParent || PathAtOrBelow(toParentPath, from))
+        return false;
+
+    if (TTagClass *tag = element->AsTag()) {
+        TTagsClass *newSet = newParent->AsTags();
+        if (!newSet)
+            return false;
+        if (newParent == oldParent)
+            return A::Tags(newSet).Move(b, c);
+        if (c < 0 || c > newSet->Count())
+            return false;
+        TTagsList<TTagClass> &oldList = A::Tags(oldParent->AsTags());
+        std::unique_ptr<TTagClass> owned = oldList.Take(oldList.IndexOf(tag));
+        return InsertAt(A::Tags(newSet), c, owned);
+    }
+
+    int oldOffset = 0;
+    int newOffset = 0;
+    TTagsList<TSimpleTagClass> *oldList = SimpleListOf(oldParent, oldOffset);
+    TTagsList<TSimpleTagClass> *newList = SimpleListOf(newParent, newOffset);
+    if (!oldList || !newList)
+        return false;
+    if (newParent == oldParent)
+        return oldList->Move(b - oldOffset, c - oldOffset);
+
+    std::unique_ptr<TSimpleTagClass> owned = oldList->Take(b - oldOffset);
+    if (!owned)
+        return false;
+    // A deeper to path names its parent in the tree as it is after the removal.
+    if (to.size() > 3)
+        newList = SimpleListOf(GetItemAtPath(toParentPath), newOffset);
+    if (newList && InsertAt(*newList, c - newOffset, owned))
+        return true;
+    // Refused: the element goes back where it was instead of being lost.
+    InsertAt(*oldList, b - oldOffset, owned);
+    return false;
+}
+
+void TMkTags::DuplicateItem(const TXMLIndex &path, int position)
+{
+    if (path.isEmpty())
+        return;
+    if (path.size() == 1) {
+        if (TTagsClass *set = GetTags(path.at(0))) {
+            auto copy = CloneTagsSet(set);
+            InsertAt(m_sets, qMin(position, Count()), copy);
+        }
+        return;
+    }
+    if (path.size() == 2) {
+        TTagsClass *set = GetTags(path.at(0));
+        TTagClass *tag = set ? set->GetTag(path.at(1)) : nullptr;
+        if (tag) {
+            auto copy = CloneTag(tag);
+            InsertAt(A::Tags(set), qMin(position, set->Count()), copy);
+        }
+        return;
+    }
+    TTagsNode *node = GetItemAtPath(path);
+    TSimpleTagClass *simple = node ? node->AsSimpleTag() : nullptr;
+    int offset = 0;
+    TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
+    if (!simple || !list)
+        return;
+    auto copy = CloneSimpleTag(simple);
+    InsertAt(*list, qMin(position, offset + list->Count()) - offset, copy);
+}
+
+bool TMkTags::PasteItem(const TXMLIndex &target)
+{
+    return PasteItem(target, TagsClipboard);
+}
+
+bool TMkTags::PasteItem(const TXMLIndex &t, TTagsClipboard &buffer)
+{
+    if (buffer.Path().isEmpty() || t.isEmpty())
+        return false;
+    TMkTags *source = buffer.Source();
+    TXMLIndex p; // where the buffered element is now
+    TTagsNode *item = source ? buffer.Item(&p) : nullptr;
+    if (!item)
+        return false;
+    const bool cut = buffer.Cut();
+    bool done = false;
+
+    if (TTargetsClass *copied = item->AsTargets()) {
+        TTagsNode *dest = ResolvePath(t, xoTargets, false);
+        if (dest && dest->AsTargets()) {
+            CopyTargetsInto(copied, dest->AsTargets());
+            done = true;
+        }
+    } else if (source == this && cut) {
+        if (p.size() == 1)
+            done = m_sets.Move(p.at(0), t.at(0));
+        else if (TTagClass *tag = item->AsTag(); tag && t.size() >= 2)
+            done = MoveItemChecked(p, t.mid(0, 2));
+        else if (item->AsSimpleTag())
+            done = MoveItemChecked(p, t);
+    } else {
+        if (TTagsClass *set = item->AsTags()) {
+            auto copy = CloneTagsSet(set);
+            done = InsertAt(m_sets, t.at(0), copy);
+        } else if (TTagClass *tag = item->AsTag()) {
+            TTagsClass *destSet = t.size() >= 2 ? GetTags(t.at(0)) : nullptr;
+            auto copy = CloneTag(tag);
+            done = destSet && InsertAt(A::Tags(destSet), t.at(1), copy);
+        } else if (TSimpleTagClass *simple = item->AsSimpleTag(); simple && t.size() >= 3) {
+            const TXMLIndex parentPath = t.mid(0, t.size() - 1);
+            int offset = 0;
+            TTagsList<TSimpleTagClass> *list = SimpleListOf(GetItemAtPath(parentPath), offset);
+            // A copy into the copied element's own subtree is refused.
+            const bool intoItself = source == this && PathAtOrBelow(parentPath, p);
+            if (list && !intoItself) {
+                auto copy = CloneSimpleTag(simple);
+                done = InsertAt(*list, t.last() - offset, copy);
+            }
+        }
+        if (done && cut && source != this)
+            source->DeleteItem(p);
+    }
+    if (done && cut)
+        buffer.Clear();
+    return done;
+}
+
+bool TMkTags::DeleteItem(const TXMLIndex &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (path.size() == 1)
+        return m_sets.Delete(path.at(0));
+    if (path.size() == 2) {
+        TTagsClass *set = GetTags(path.at(0));
+        return set && set->DeleteTag(path.at(1));
+    }
+    int offset = 0;
+    TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
+    return list && list->Delete(path.last() - offset);
+}
+
+void TMkTags::MergeTags(int setIndex, int count)
+{
+    if (setIndex >= Count())
+        return;
+    const int first = setIndex < 0 ? 0 : setIndex;
+    const int last = setIndex < 0 ? Count() - 1 : setIndex;
+    for (int s = first; s <= last; ++s) {
+        TTagsClass *set = GetTags(s);
+        TTagsList<TTagClass> &tags = A::Tags(set);
+        int merged = 0;
+        while (tags.Count() >= 2 && (count <= 0 || merged < count)) {
+            TTagsList<TSimpleTagClass> &into = A::Simple(tags.At(0));
+            TTagsList<TSimpleTagClass> &from = A::Simple(tags.At(1));
+            while (from.Count() > 0)
+                into.Insert(into.Count(), from.Take(0));
+            tags.Delete(1);
+            ++merged;
+        }
+    }
+}
+
+void TMkTags::AddTagsFrom(const TMkTags *other, bool merge)
+{
+    if (!other)
+        return;
+    // Counts are taken first: the other list may be this one.
+    if (merge && Count() >= 1 && other->Count() == 1) {
+        TTagsClass *source = other->GetTags(0);
+        TTagsList<TTagClass> &dest = A::Tags(GetTags(0));
+        const int n = source->Count();
+        for (int t = 0; t < n; ++t)
+            dest.Insert(dest.Count(), CloneTag(source->GetTag(t)));
+        return;
+    }
+    const int n = other->Count();
+    for (int s = 0; s < n; ++s)
+        m_sets.Insert(Count(), CloneTagsSet(other->GetTags(s)));
+}
+
+void TMkTags::ApplyValuesFrom(const TMkTags *other, const TUseTagValues &use)
+{
+    const TUseSimTagValues &sim = use.SimTagValues;
+    const TUseTargetsValues &tgt = use.TargetsValues;
+    if (!other || (!sim.UseSimpleTags && !tgt.UseTargets))
+        return;
+    const int sets = qMin(Count(), other->Count());
+    for (int s = 0; s < sets; ++s) {
+        TTagsClass *dstSet = GetTags(s);
+        const TTagsClass *srcSet = other->GetTags(s);
+        const int tags = qMin(dstSet->Count(), srcSet->Count());
+        for (int t = 0; t < tags; ++t) {
+            TTagClass *dst = dstSet->GetTag(t);
+            const TTagClass *src = srcSet->GetTag(t);
+            if (tgt.UseTargets) {
+                TTargetsClass *dt = dst->GetTargets();
+                const TTargetsClass *st = src->GetTargets();
+                if (tgt.UseTargetTypeValue)
+                    dt->TargetTypeValue = st->TargetTypeValue;
+                if (tgt.UseTargetType)
+                    dt->TargetType = st->TargetType;
+                if (tgt.UseUIDs && st->Count() > 0 && dt != st) {
+                    dt->ClearTargets();
+                    for (int u = 0; u < st->Count(); ++u)
+                        dt->AppendTarget(st->GetTarget(u)->Kind, st->GetTarget(u)->UID);
+                }
+            }
+            if (sim.UseSimpleTags) {
+                const int n = qMin(dst->Count(), src->Count());
+                for (int k = 1; k < n; ++k)
+                    ApplySimpleValues(dst->GetSimpleTag(k), src->GetSimpleTag(k), sim);
+            }
+        }
+    }
+}
+
+bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
+                             bool flag)
+{
+    return EditSimpleTags(path, kind, text, flag, SimpleTagEditRange, SimpleTagEditCount);
+}
+
+bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
+                             bool flag, TActionRange range, int count)
+{
+    ErrorText.clear();
+    std::vector<TSimpleTagClass *> reached;
+    TTagsNode *node = GetItemAtPath(path);
+    TSimpleTagClass *addressed = node ? node->AsSimpleTag() : nullptr;
+    switch (range) {
+    case arNone:
+        if (!addressed) {
+            ErrorText = QStringLiteral("No simple tag at %1").arg(NodePathToText(path));
+            return false;
+        }
+        reached.push_back(addressed);
+        break;
+    case arAll:
+        for (int s = 0; s < Count(); ++s)
+            for (int t = 0; t < GetTags(s)->Count(); ++t)
+                AddTagSimpleTags(GetTags(s)->GetTag(t), reached);
+        break;
+    case arSelected:
+    case arCounted: {
+        int offset = 0;
+        TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
+        if (!addressed || !list) {
+            ErrorText = QStringLiteral("No simple tag at %1").arg(NodePathToText(path));
+            return false;
+        }
+        for (int i = list->IndexOf(addressed); i < list->Count(); ++i)
+            AddWithNested(list->At(i), reached);
+        if (range == arCounted && reached.size() > size_t(qMax(count, 0)))
+            reached.resize(size_t(qMax(count, 0)));
+        break;
+    }
+    case arTags: {
+        TTagsNode *setNode = ResolvePath(path, xoTags, false);
+        TTagsClass *set = setNode ? setNode->AsTags() : nullptr;
+        if (!set) {
+            ErrorText = QStringLiteral("No tags at %1").arg(NodePathToText(path));
+            return false;
+        }
+        for (int t = 0; t < set->Count(); ++t)
+            AddTagSimpleTags(set->GetTag(t), reached);
+        break;
+    }
+    case arTag: {
+        TTagsNode *tagNode = ResolvePath(path, xoTag, false);
+        TTagClass *tag = tagNode ? tagNode->AsTag() : nullptr;
+        if (!tag) {
+            ErrorText = QStringLiteral("No tag at %1").arg(NodePathToText(path));
+            return false;
+        }
+        AddTagSimpleTags(tag, reached);
+        break;
+    }
+    case arEdition:
+    case arEditionFromChapter:
+        break;
+    }
+    for (TSimpleTagClass *simple : reached) {
+        switch (kind) {
+        case stvName:
+            simple->Name = text;
+            simple->IsString = flag;
+            break;
+        case stvStrBin:
+            if (simple->IsString == flag)
+                simple->Value = text;
+            break;
+        case stvStr_or_Bin:
+            if (!IsOfficialTagNameCached(simple->Name))
+                simple->IsString = flag;
+            break;
+        case stvLngDef:
+            simple->DefaultLanguage = flag;
+            break;
+        case stvLng:
+            simple->TagLanguageIETF = text;
+            break;
+        }
+    }
+    return true;
+}
+
+bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,
+                          const QString &type, int position, TUIDType uidKind, const QString &uid)
+{
+    return EditTargets(path, kind, typeValue, type, position, uidKind, uid, TargetsEditRange,
+                       TargetsEditCount);
+}
+
+bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,
+                          const QString &type, int position, TUIDType uidKind, const QString &uid,
+                          TActionRange range, int count)
+{
+    ErrorText.clear();
+    std::vector<TTargetsClass *> reached;
+    switch (range) {
+    case arNone: {
+        TTagsNode *node = ResolvePath(path, xoTargets, false);
+        TTargetsClass *targets = node ? node->AsTargets() : nullptr;
+        if (!targets) {
+            ErrorText = QStringLiteral("No targets at %1").arg(NodePathToText(path));
+            return false;
+        }
+        reached.push_back(targets);
+        break;
+    }
+    case arAll:
+        for (int s = 0; s < Count(); ++s)
+            for (int t = 0; t < GetTags(s)->Count(); ++t)
+                reached.push_back(GetTags(s)->GetTag(t)->GetTargets());
+        break;
+    case arSelected:
+    case arCounted:
+    case arTags: {
+        TTagsClass *set = path.isEmpty() ? nullptr : GetTags(path.at(0));
+        const int from = range == arTags ? 0 : (path.size() >= 2 ? path.at(1) : -1);
+        if (!set || !set->GetTag(from)) {
+            ErrorText = QStringLiteral("No tag at %1").arg(NodePathToText(path));
+            return false;
+        }
+        for (int t = from; t < set->Count(); ++t) {
+            if (range == arCounted && int(reached.size()) >= count)
+                break;
+            reached.push_back(set->GetTag(t)->GetTargets());
+        }
+        break;
+    }
+    case arEdition:
+    case arEditionFromChapter:
+    case arTag:
+        break;
+    }
+    for (TTargetsClass *targets : reached) {
+        switch (kind) {
+        case tvTargetTypeValue:
+            targets->TargetTypeValue = typeValue;
+            targets->TargetType = type;
+            break;
+        case tvTargetType:
+            if (targets->TargetTypeValue == typeValue)
+                targets->TargetType = type;
+            break;
+        case tvTargetUIDadd:
+            if (position < 0) {
+                ErrorText = QStringLiteral("Invalid UID position %1").arg(position);
+                return false;
+            }
+            targets->InsertTarget(position == 0 ? 0 : qMin(position, targets->Count()), uidKind, uid);
+            break;
+        case tvTargetUIDedit:
+            if (TTargetClass *target = targets->GetTarget(position)) {
+                target->Kind = uidKind;
+                target->UID = uid;
+            }
+            break;
+        case tvTargetUIDdel:
+            targets->DeleteTarget(position);
+            break;
+        case tvTargetUIDclear:
+            targets->ClearTargets();
+            break;
+        }
+    }
+    return true;
+}
+
+// =============================================================================================
+// Copy buffer
+
+bool TTagsClipboard::Fill(TMkTags *source, const TXMLIndex &path, bool cut)
+{
+    TTagsNode *item = source ? source->GetItemAtPath(path) : nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!item) {
+        m_source = nullptr;
+        m_sourceSerial = 0;
+        m_itemSerial = 0;
+        m_path.clear();
+        m_cut = false;
+        return false;
+    }
+    m_source = source;
+    m_sourceSerial = source->Serial();
+    m_itemSerial = item->Serial();
+    m_path = path;
+    m_cut = cut;
+    return true;
+}
+
+void TTagsClipboard::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_source = nullptr;
+    m_sourceSerial = 0;
+    m_itemSerial = 0;
+    m_path.clear();
+    m_cut = false;
+}
+
+bool TTagsClipboard::IsEmpty() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_source == nullptr;
+}
+
+TMkTags *TTagsClipboard::Source() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_source;
+}
+
+bool TTagsClipboard::Cut() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_cut;
+}
+
+TXMLIndex TTagsClipboard::Path() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_path;
+}
+
+TTagsNode *TTagsClipboard::Item(TXMLIndex *currentPath)
+{
+    TMkTags *source;
+    quint64 itemSerial;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // A freed source empties the buffer, so a set source is alive.
+        if (!m_source || m_source->Serial() != m_sourceSerial)
+            return nullptr;
+        source = m_source;
+        itemSerial = m_itemSerial;
+    }
+    TXMLIndex path;
+    TTagsNode *item = source->FindBySerial(itemSerial, &path);
+    if (!item) {
+        Clear();
+        return nullptr;
+    }
+    if (currentPath)
+        *currentPath = path;
+    return item;
+}
+
+void TTagsClipboard::SourceGone(const TMkTags *tags)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_source != tags)
+        return;
+    m_source = nullptr;
+    m_sourceSerial = 0;
+    m_itemSerial = 0;
+    m_path.clear();
+    m_cut = false;
+}
+
+// =============================================================================================
+// Tags XML
+
+namespace {
+
+const QString kInvalid = QStringLiteral("invalid");
+
+QDomElement FirstChildNamed(const QDomNode &node, const QString &name)
+{
+    return node.firstChildElement(name);
+}
+
+// Boolean text: a number (0 false, any other true) or true/false in any case; anything else
+// counts as true.
+bool ReadXmlBool(const QString &text)
+{
+    const QString s = text.trimmed();
+    bool isNumber = false;
+    const qlonglong n = s.toLongLong(&isNumber);
+    if (isNumber)
+        return n != 0;
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return true;
+}
+
+void ReadTargets(const QDomElement &element, TTargetsClass *targets)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        const QString name = child.tagName();
+        if (name == QLatin1String("TargetTypeValue"))
+            targets->TargetTypeValue = child.text();
+        else if (name == QLatin1String("TargetType"))
+            targets->TargetType = child.text();
+        else if (name == QLatin1String("TrackUID"))
+            targets->AppendTarget(utTrack, child.text());
+        else if (name == QLatin1String("EditionUID"))
+            targets->AppendTarget(utEdition, child.text());
+        else if (name == QLatin1String("ChapterUID"))
+            targets->AppendTarget(utChapter, child.text());
+        else if (name == QLatin1String("AttachmentUID"))
+            targets->AppendTarget(utAttachment, child.text());
+    }
+}
+
+void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
+{
+    QString legacy = QStringLiteral("und");
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        const QString name = child.tagName();
+        if (name == QLatin1String("Name")) {
+            simple->Name = child.text();
+        } else if (name == QLatin1String("String")) {
+            simple->Value = child.text();
+            simple->IsString = true;
+        } else if (name == QLatin1String("Binary")) {
+            simple->Value = child.text();
+            simple->IsString = false;
+        } else if (name == QLatin1String("TagLanguageIETF")) {
+            simple->TagLanguageIETF = child.text();
+        } else if (name == QLatin1String("TagLanguage")) {
+            legacy = child.text();
+        } else if (name == QLatin1String("DefaultLanguage")) {
+            simple->DefaultLanguage = ReadXmlBool(child.text());
+        } else if (name == QLatin1String("Simple")) {
+            ReadSimple(child, simple->AppendChild());
+        }
+    }
+    if (simple->TagLanguageIETF.isEmpty())
+        simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LegacyToIETF(legacy);
+}
+
+// XML 1.0 cannot carry C0 controls other than tab, LF and CR, unpaired surrogates, U+FFFE and
+// U+FFFF; they are left out so that a written file always parses.
+QString XmlSafe(const QString &text)
+{
+    auto allowed = [](char16_t c) {
+        return c >= 0x20 ? (c != 0xFFFE && c != 0xFFFF) : (c == 0x09 || c == 0x0A || c == 0x0D);
+    };
+    bool clean = true;
+    for (qsizetype i = 0; i < text.size() && clean; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isSurrogate(c) || !allowed(c))
+            clean = false;
+    }
+    if (clean)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out.append(text.at(i));
+            out.append(text.at(i + 1));
+            ++i;
+        } else if (!QChar::isSurrogate(c) && allowed(c)) {
+            out.append(text.at(i));
+        }
+    }
+    return out;
+}
+
+// Carriage returns go out as character references: a raw one would be read back as a line feed.
+void WriteCharacters(QXmlStreamWriter &w, const QString &text)
+{
+    const QString safe = XmlSafe(text);
+    qsizetype from = 0;
+    for (qsizetype cr = safe.indexOf(QLatin1Char('\r')); cr >= 0;
+         cr = safe.indexOf(QLatin1Char('\r'), from)) {
+        if (cr > from)
+            w.writeCharacters(safe.mid(from, cr - from));
+        w.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    if (from < safe.size() || safe.isEmpty())
+        w.writeCharacters(safe.mid(from));
+}
+
+void WriteText(QXmlStreamWriter &w, const QString &name, const QString &text)
+{
+    w.writeStartElement(name);
+    WriteCharacters(w, text);
+    w.writeEndElement();
+}
+
+QString UIDElementName(TUIDType kind)
+{
+    switch (kind) {
+    case utTrack:
+        return QStringLiteral("TrackUID");
+    case utEdition:
+        return QStringLiteral("EditionUID");
+    case utChapter:
+        return QStringLiteral("ChapterUID");
+    case utAttachment:
+        return QStringLiteral("AttachmentUID");
+    }
+    return QStringLiteral("TrackUID");
+}
+
+void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple)
+{
+    w.writeStartElement(QStringLiteral("Simple"));
+    WriteText(w, QStringLiteral("Name"), simple->Name);
+    if (simple->IsString) {
+        WriteText(w, QStringLiteral("String"), simple->Value);
+    } else {
+        w.writeStartElement(QStringLiteral("Binary"));
+        w.writeAttribute(QStringLiteral("format"), QStringLiteral("hex"));
+        WriteCharacters(w, simple->Value);
+        w.writeEndElement();
+    }
+    if (!simple->TagLanguageIETF.isEmpty()) {
+        WriteText(w, QStringLiteral("TagLanguage"), IETFToLegacy(simple->TagLanguageIETF));
+        WriteText(w, QStringLiteral("TagLanguageIETF"), simple->TagLanguageIETF);
+    }
+    w.writeTextElement(QStringLiteral("DefaultLanguage"),
+                       simple->DefaultLanguage ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int c = 0; c < simple->Count(); ++c)
+        WriteSimple(w, simple->GetChild(c));
+    w.writeEndElement();
+}
+
+QByteArray WriteTagsDocument(const TMkTags *tags)
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument();
+    w.writeComment(QStringLiteral("<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">"));
+    w.writeStartElement(QStringLiteral("Tags"));
+    for (int s = 0; s < tags->Count(); ++s) {
+        const TTagsClass *set = tags->GetTags(s);
+        if (set->Count() > 0 && tags->Count() > 1)
+            w.writeComment(QStringLiteral("______Tags %1______").arg(s + 1));
+        for (int t = 0; t < set->Count(); ++t) {
+            const TTagClass *tag = set->GetTag(t);
+            if (tag->SimpleTagCount() == 0)
+                continue;
+            const TTargetsClass *targets = tag->GetTargets();
+            w.writeStartElement(QStringLiteral("Tag"));
+            w.writeStartElement(QStringLiteral("Targets"));
+            if (!targets->TargetTypeValue.isEmpty())
+                WriteText(w, QStringLiteral("TargetTypeValue"), targets->TargetTypeValue);
+            if (!targets->TargetType.isEmpty())
+                WriteText(w, QStringLiteral("TargetType"), targets->TargetType);
+            for (int u = 0; u < targets->Count(); ++u)
+                WriteText(w, UIDElementName(targets->GetTarget(u)->Kind), targets->GetTarget(u)->UID);
+            w.writeEndElement();
+            for (int k = 1; k < tag->Count(); ++k)
+                WriteSimple(w, tag->GetSimpleTag(k));
+            w.writeEndElement();
+        }
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return bytes;
+}
+
+} // namespace
+
+bool IsTagsXml(const QDomDocument &document)
+{
+    const QDomElement root = FirstChildNamed(document, QStringLiteral("Tags"));
+    if (root.isNull())
+        return false;
+    const QDomElement tag = FirstChildNamed(document.documentElement(), QStringLiteral("Tag"));
+    return !tag.isNull() && !FirstChildNamed(tag, QStringLiteral("Simple")).isNull();
+}
+
+void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
+                 std::unique_ptr<QDomDocument> document)
+{
+    errorText.clear();
+    if (!tags) {
+        errorText = QStringLiteral("No tags list to read into");
+        return;
+    }
+    if (!document) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            errorText = QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString());
+            return;
+        }
+        document = std::make_unique<QDomDocument>();
+        QString message;
+        int line = 0;
+        int column = 0;
+        if (!document->setContent(file.readAll(), &message, &line, &column)) {
+            errorText = QStringLiteral("%1: %2 (line %3, column %4)")
+                            .arg(fileName, message)
+                            .arg(line)
+                            .arg(column);
+            return;
+        }
+    }
+    if (!IsTagsXml(*document)) {
+        errorText = kInvalid;
+        return;
+    }
+    if (!append)
+        tags->Clear();
+    for (QDomElement root = document->firstChildElement(); !root.isNull();
+         root = root.nextSiblingElement()) {
+        TTagsClass *set = tags->AppendTags();
+        for (QDomElement tagElement = root.firstChildElement(); !tagElement.isNull();
+             tagElement = tagElement.nextSiblingElement()) {
+            TTagClass *tag = set->AppendTag();
+            for (QDomElement child = tagElement.firstChildElement(); !child.isNull();
+                 child = child.nextSiblingElement()) {
+                if (child.tagName() == QLatin1String("Targets"))
+                    ReadTargets(child, tag->GetTargets());
+                else if (child.tagName() == QLatin1String("Simple"))
+                    ReadSimple(child, tag->AppendSimpleTag());
+            }
+        }
+    }
+}
+
+bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
+{
+    errorText.clear();
+    auto document = std::make_unique<QDomDocument>();
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document->setContent(xml, &message, &line, &column)) {
+        errorText = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+        return false;
+    }
+    LoadTagsXml(tags, errorText, QString(), false, std::move(document));
+    return errorText.isEmpty();
+}
+
+void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName)
+{
+    errorText.clear();
+    if (!tags) {
+        errorText = QStringLiteral("No tags list to write");
+        return;
+    }
+    const QByteArray bytes = WriteTagsDocument(tags);
+    if (tags->WriteToText) {
+        tags->XmlText = QString::fromUtf8(bytes);
+        return;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        errorText = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+}
+
+bool SaveTagsXmlText(TMkTags *tags, QString &text)
+{
+    if (!tags) {
+        text = QStringLiteral("No tags list to write");
+        return false;
+    }
+    QString error;
+    tags->WriteToText = true;
+    SaveTagsXml(tags, error, QString());
+    tags->WriteToText = false;
+    if (!error.isEmpty()) {
+        text = error;
+        return false;
+    }
+    text = tags->XmlText;
+    tags->XmlText.clear();
+    return true;
+}

@@ -1,0 +1,392 @@
+#pragma once
+// The in-memory Matroska tags tree: a TMkTags holds tags sets (one per Tags element), a set holds
+// tags, a tag holds its Targets (always item 0) and its simple tags (items 1..n), and a simple
+// tag may hold nested simple tags. Also the tags XML reader and writer, the tree operations of
+// the tags editor and the unit state shared with it (copy buffer, edit ranges and counts).
+//
+// Ownership: every list owns its elements. Pointers handed out by accessors and inserters are
+// borrowed; they stay valid until the element is removed from its list or the tree is freed.
+// Trees and elements cannot be copied; Clone / Clone* make deep copies.
+//
+// Paths (TXMLIndex, zero-based):
+//   [set]                 a TTagsClass
+//   [set, tag]            a TTagClass
+//   [set, tag, 0]         the tag's TTargetsClass
+//   [set, tag, k]  k >= 1 the tag's k-th simple tag
+//   [set, tag, k, c, ...] nested simple tags
+#include "model/TimesEx.h"
+#include "model/uMatroska.h"
+
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TMkTags;
+class TTagsClass;
+class TTagClass;
+class TTargetsClass;
+class TSimpleTagClass;
+class TTagsClipboard;
+
+// ---------------------------------------------------------------------------------------------
+// Owning list; positions outside the list give none / false instead of failing.
+template <class T>
+class TTagsList
+{
+public:
+    TTagsList() = default;
+    TTagsList(const TTagsList &) = delete;
+    TTagsList &operator=(const TTagsList &) = delete;
+
+    int Count() const { return int(m_items.size()); }
+    bool InRange(int index) const { return index >= 0 && index < Count(); }
+    T *At(int index) const { return InRange(index) ? m_items[size_t(index)].get() : nullptr; }
+    int IndexOf(const T *item) const
+    {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].get() == item)
+                return int(i);
+        return -1;
+    }
+    // Inserts at 0..Count(); none (and the item freed) otherwise.
+    T *Insert(int index, std::unique_ptr<T> item)
+    {
+        if (!item || index < 0 || index > Count())
+            return nullptr;
+        T *raw = item.get();
+        m_items.insert(m_items.begin() + index, std::move(item));
+        return raw;
+    }
+    // Takes the element out without freeing it.
+    std::unique_ptr<T> Take(int index)
+    {
+        if (!InRange(index))
+            return nullptr;
+        std::unique_ptr<T> item = std::move(m_items[size_t(index)]);
+        m_items.erase(m_items.begin() + index);
+        return item;
+    }
+    bool Delete(int index) { return Take(index) != nullptr; }
+    // Both positions must lie in the list.
+    bool Move(int from, int to)
+    {
+        if (!InRange(from) || !InRange(to))
+            return false;
+        if (from != to) {
+            std::unique_ptr<T> item = std::move(m_items[size_t(from)]);
+            m_items.erase(m_items.begin() + from);
+            m_items.insert(m_items.begin() + to, std::move(item));
+        }
+        return true;
+    }
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<std::unique_ptr<T>> m_items;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Common base of the elements a path can address. The serial number is unique for the whole
+// run; the copy buffer finds its item by it instead of keeping an address.
+class TTagsNode
+{
+public:
+    TTagsNode(const TTagsNode &) = delete;
+    TTagsNode &operator=(const TTagsNode &) = delete;
+
+    // xoTags, xoTag, xoTargets or xoSimpleTag
+    TXMLObject Kind() const { return m_kind; }
+    quint64 Serial() const { return m_serial; }
+    TTagsClass *AsTags();
+    TTagClass *AsTag();
+    TTargetsClass *AsTargets();
+    TSimpleTagClass *AsSimpleTag();
+
+protected:
+    explicit TTagsNode(TXMLObject kind);
+    ~TTagsNode() = default;
+
+private:
+    TXMLObject m_kind;
+    quint64 m_serial;
+};
+
+// One UID of a Targets element.
+class TTargetClass
+{
+public:
+    TUIDType Kind = utTrack;
+    QString UID; // decimal text
+};
+
+class TTargetsClass : public TTagsNode
+{
+public:
+    TTargetsClass();
+
+    QString TargetType;             // empty on creation
+    QString TargetTypeValue = "50"; // "50" on creation
+
+    int Count() const { return m_targets.Count(); }
+    TTargetClass *GetTarget(int index) const { return m_targets.At(index); }
+    // 0..Count(); none and no change otherwise.
+    TTargetClass *InsertTarget(int index, TUIDType kind, const QString &uid);
+    TTargetClass *AppendTarget(TUIDType kind, const QString &uid) { return InsertTarget(Count(), kind, uid); }
+    bool DeleteTarget(int index) { return m_targets.Delete(index); }
+    void ClearTargets() { m_targets.Clear(); }
+
+private:
+    TTagsList<TTargetClass> m_targets;
+};
+
+class TSimpleTagClass : public TTagsNode
+{
+public:
+    TSimpleTagClass();
+
+    QString Name;
+    QString TagLanguageIETF; // the one language kept; the legacy code exists only in the XML
+    bool DefaultLanguage = false;
+    QString Value;           // the string, or the hexadecimal text of a binary value
+    bool IsString = true;    // false: Binary
+
+    int Count() const { return m_children.Count(); }
+    TSimpleTagClass *GetChild(int index) const { return m_children.At(index); }
+    // 0..Count(); none and no change otherwise.
+    TSimpleTagClass *InsertChild(int index);
+    TSimpleTagClass *AppendChild() { return InsertChild(Count()); }
+    bool DeleteChild(int index) { return m_children.Delete(index); }
+
+private:
+    friend struct TTagsAccess;
+    TTagsList<TSimpleTagClass> m_children;
+};
+
+// Item 0 is the Targets (made with the tag, never removed), items 1..Count()-1 the simple tags.
+class TTagClass : public TTagsNode
+{
+public:
+    TTagClass();
+
+    int Count() const { return 1 + m_simpleTags.Count(); }
+    int SimpleTagCount() const { return m_simpleTags.Count(); }
+    TTargetsClass *GetTargets() const { return m_targets.get(); }
+    // 1..Count()-1; none otherwise.
+    TSimpleTagClass *GetSimpleTag(int index) const { return m_simpleTags.At(index - 1); }
+    // Item 0 is the Targets.
+    TTagsNode *GetItem(int index) const;
+    // 1..Count(); none and no change otherwise.
+    TSimpleTagClass *InsertSimpleTag(int index);
+    TSimpleTagClass *AppendSimpleTag() { return InsertSimpleTag(Count()); }
+    // 1..Count()-1; the Targets cannot be deleted.
+    bool DeleteSimpleTag(int index) { return m_simpleTags.Delete(index - 1); }
+
+private:
+    friend struct TTagsAccess;
+    std::unique_ptr<TTargetsClass> m_targets;
+    TTagsList<TSimpleTagClass> m_simpleTags;
+};
+
+class TTagsClass : public TTagsNode
+{
+public:
+    TTagsClass();
+
+    int Count() const { return m_tags.Count(); }
+    TTagClass *GetTag(int index) const { return m_tags.At(index); }
+    // 0..Count(); the new tag already holds its Targets. None and no change otherwise.
+    TTagClass *InsertTag(int index);
+    TTagClass *AppendTag() { return InsertTag(Count()); }
+    bool DeleteTag(int index) { return m_tags.Delete(index); }
+
+private:
+    friend struct TTagsAccess;
+    TTagsList<TTagClass> m_tags;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Which values ApplyValuesFrom copies (made by the tags profiles).
+
+struct TUseSimTagValues
+{
+    bool UseSimpleTags = true;
+    bool UseName = true;
+    bool UseKind = true;
+    bool UseValue = true;
+    bool UseLanguage = true;
+    bool UseDefault = true;
+    bool UseNested = false;
+};
+
+struct TUseTargetsValues
+{
+    bool UseTargets = true;
+    bool UseTargetType = true;
+    bool UseTargetTypeValue = true;
+    bool UseUIDs = false;
+};
+
+struct TUseTagValues
+{
+    TUseSimTagValues SimTagValues;
+    TUseTargetsValues TargetsValues;
+};
+
+enum TSimpleTagValueType { stvName, stvStrBin, stvStr_or_Bin, stvLngDef, stvLng };
+enum TTargetsValueType {
+    tvTargetTypeValue,
+    tvTargetType,
+    tvTargetUIDadd,
+    tvTargetUIDedit,
+    tvTargetUIDdel,
+    tvTargetUIDclear
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TMkTags
+{
+public:
+    TMkTags();
+    ~TMkTags();
+    TMkTags(const TMkTags &) = delete;
+    TMkTags &operator=(const TMkTags &) = delete;
+
+    QString ErrorText;        // message of the last failed load, save or edit
+    bool WriteToText = false; // the XML writer fills XmlText instead of a file
+    QString XmlText;
+
+    quint64 Serial() const { return m_serial; }
+    int Count() const { return m_sets.Count(); }
+    TTagsClass *GetTags(int index) const { return m_sets.At(index); }
+    // 0..Count(); none and no change otherwise.
+    TTagsClass *InsertTags(int index);
+    TTagsClass *AppendTags() { return InsertTags(Count()); }
+    bool DeleteTags(int index) { return m_sets.Delete(index); }
+    // Frees every set (a reload); the copy buffer can no longer find items of them.
+    void Clear();
+
+    // Paths
+    TTagsNode *ResolvePath(const TXMLIndex &path, TXMLObject what, bool parent) const;
+    TTagsNode *GetItemAtPath(const TXMLIndex &path) const { return ResolvePath(path, xoNone, false); }
+    // The path of an element of this tree, empty when it is not in it.
+    TXMLIndex PathOf(const TTagsNode *node) const;
+    TTagsNode *FindBySerial(quint64 serial, TXMLIndex *path = nullptr) const;
+
+    // Deep copies: none when this list has no sets (a given target is then untouched).
+    std::unique_ptr<TMkTags> Clone() const;
+    // Copies of the sets go in front of the target's own sets; the result is target.
+    TMkTags *CloneInto(TMkTags *target) const;
+
+    // Queries
+    static bool IsOfficialTagNameCached(const QString &name);
+    // list holds edition UIDs; entries whose edition has a TITLE tag become that title.
+    void GetEditionTitles(QStringList &list) const;
+    // Value of the second simple tag of the first tag whose first target is this track UID.
+    bool GetTrackTagValue(const QString &trackUID, QString &value) const;
+
+    // Statistics tags and the text dump
+    void AddStatisticsTagsFrom(const TMkTags *other);
+    bool SaveXmlWithStatisticsFrom(const QString &fileName, const TMkTags *other);
+    void DumpAsText(QString &text) const;
+
+    // Tree operations (paths must address elements of the expected kinds; others do nothing).
+    void MoveItemUpDown(const TXMLIndex &path, bool up, bool wrap);
+    // The to path names the place in the tree as it is after the element was taken out.
+    void MoveItem(const TXMLIndex &from, const TXMLIndex &to);
+    void DuplicateItem(const TXMLIndex &path, int position);
+    // Consumes the copy buffer; false when nothing was pasted (empty, stale or refused).
+    bool PasteItem(const TXMLIndex &target);
+    bool PasteItem(const TXMLIndex &target, TTagsClipboard &buffer);
+    bool DeleteItem(const TXMLIndex &path);
+    void MergeTags(int setIndex, int count);
+    void AddTagsFrom(const TMkTags *other, bool merge);
+    void ApplyValuesFrom(const TMkTags *other, const TUseTagValues &use);
+    // Over SimpleTagEditRange / SimpleTagEditCount, or over the range given.
+    bool EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
+                        bool flag);
+    bool EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
+                        bool flag, TActionRange range, int count);
+    // Over TargetsEditRange / TargetsEditCount, or over the range given.
+    bool EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,
+                     const QString &type, int position, TUIDType uidKind, const QString &uid);
+    bool EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,
+                     const QString &type, int position, TUIDType uidKind, const QString &uid,
+                     TActionRange range, int count);
+
+private:
+    friend struct TTagsAccess;
+    bool MoveItemChecked(const TXMLIndex &from, const TXMLIndex &to);
+    TTagsList<TTagsClass> m_sets;
+    quint64 m_serial;
+};
+
+// Deep copies.
+std::unique_ptr<TSimpleTagClass> CloneSimpleTag(const TSimpleTagClass *source);
+std::unique_ptr<TTagClass> CloneTag(const TTagClass *source);
+std::unique_ptr<TTagsClass> CloneTagsSet(const TTagsClass *source);
+// Type value, type, then all UIDs of target replaced by the source's.
+void CopyTargetsInto(const TTargetsClass *source, TTargetsClass *target);
+
+bool IsValidTargetUID(const QString &text);
+// One of the official Matroska tag names (exact case).
+bool IsOfficialTagName(const QString &name);
+
+// ---------------------------------------------------------------------------------------------
+// Tags XML
+
+bool IsTagsXml(const QDomDocument &document);
+// Reads the file, or the given document (handed over), into tags; errorText empty on success,
+// "invalid" for a document that is not tags XML.
+void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
+                 std::unique_ptr<QDomDocument> document = nullptr);
+bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText);
+// Writes to the file (UTF-8, atomically), or into tags->XmlText when tags->WriteToText is set.
+void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName);
+// The XML text, or the error message when the result is false.
+bool SaveTagsXmlText(TMkTags *tags, QString &text);
+
+// ---------------------------------------------------------------------------------------------
+// Unit state shared with the tags editor (main thread).
+
+// The tags copy buffer. It keeps no usable address of its item: it remembers the source list
+// (which empties the buffer when it is freed or cleared) and the item's serial number, and finds
+// the item again in the live list when asked. A deleted item is not found, so a paste can never
+// reach freed memory or another element.
+class TTagsClipboard
+{
+public:
+    // Buffers the element at path of source; the buffer stays empty when there is none.
+    bool Fill(TMkTags *source, const TXMLIndex &path, bool cut);
+    void Clear();
+    bool IsEmpty() const;
+    TMkTags *Source() const;
+    bool Cut() const;
+    // The path the item had when it was buffered.
+    TXMLIndex Path() const;
+    // The buffered element in its live list and its current path; none (and the buffer emptied)
+    // when it no longer exists.
+    TTagsNode *Item(TXMLIndex *currentPath = nullptr);
+    // Called by a list being freed or cleared.
+    void SourceGone(const TMkTags *tags);
+
+private:
+    mutable std::mutex m_lock;
+    TMkTags *m_source = nullptr;
+    quint64 m_sourceSerial = 0;
+    quint64 m_itemSerial = 0;
+    TXMLIndex m_path;
+    bool m_cut = false;
+};
+extern TTagsClipboard TagsClipboard;
+
+// Which elements EditSimpleTags and EditTargets reach when no range is passed. Creating a tags
+// list sets both counts to 1, freeing one sets them to 0.
+extern TActionRange SimpleTagEditRange;
+extern TActionRange TargetsEditRange;
+extern qint32 SimpleTagEditCount;
+extern qint32 TargetsEditCount;
