@@ -19,7 +19,6 @@ QString CachedFixture(const QString &name, const QStringList &ffmpegArgs)
     const QString path = dir + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
-    testsupport::makeTempDir(); // makes the work folder itself
     QDir().mkpath(dir);
     const QString tmp = path + QStringLiteral(".part") + QString::number(QCoreApplication::applicationPid());
     QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
