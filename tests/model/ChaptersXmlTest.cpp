@@ -314,6 +314,30 @@ TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)
     }
 }
 
+// Every cut-off piece of a real file: an error or a tree, never an exception or a tree left in
+// bulk mode.
+TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
+{
+    TMkChapters source;
+    Read(source, Wrap(QStringLiteral(
+        "<!--c--><ChapterAtom><ChapterUID>5</ChapterUID><ChapterDisplay><ChapterString>a&amp;b</ChapterString>"
+        "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand>"
+        "<ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
+        "<ChapterAtom/></ChapterAtom>")));
+    const QString full = Written(source);
+    for (qsizetype n = 0; n <= full.size(); ++n) {
+        TMkChapters tree;
+        QString error;
+        bool ok = false;
+        EXPECT_NO_THROW(ok = LoadChaptersXmlText(tree, full.left(n), error));
+        EXPECT_EQ(ok, error.isEmpty());
+        EXPECT_FALSE(tree.Loading);
+        if (!ok) {
+            EXPECT_EQ(tree.Count(), 0) << n;
+        }
+    }
+}
+
 TEST_F(ChaptersXml, FileFailures)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlfail"));
@@ -829,6 +853,18 @@ TEST_F(ChaptersXml, ImportCueSheetAsThirdEditionWithNestedChapters)
     EXPECT_TRUE(e->Atoms.At(1)->Atoms.At(0)->FlagHidden);
     EXPECT_EQ(e->Atoms.At(1)->Atoms.At(0)->Displays.Count(), 0);
     EXPECT_EQ(tree.GetEdition(0)->Atoms.Count(), 1); // the others untouched
+
+    // A list that starts with a sub-chapter: it has nothing to hang under and stands at the
+    // top level.
+    TSimpleChaps orphan;
+    orphan.Format = cfCueSheet_cue;
+    AddFlat(orphan, 0, QStringLiteral("Index"), {}, true);
+    AddFlat(orphan, 1 * S, QStringLiteral("Index 2"), {}, true);
+    TMkChapters lone;
+    ImportSimpleChapters(lone, orphan, false);
+    ASSERT_EQ(lone.GetEdition(0)->Atoms.Count(), 1);
+    EXPECT_FALSE(lone.GetEdition(0)->Atoms.At(0)->FlagHidden);
+    EXPECT_EQ(lone.GetEdition(0)->Atoms.At(0)->Atoms.Count(), 1);
 
     // Not appending: the tree is emptied first.
     ImportSimpleChapters(tree, list, false);
