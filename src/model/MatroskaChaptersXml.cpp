@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <exception>
 #include <iterator>
@@ -89,17 +88,108 @@ QString XmlSafeText(const QString &text)
     return out;
 }
 
+// Appends text as XML character data: markup characters escaped, a CR kept as a reference
+// (a raw one would be read back as LF), and what XML cannot carry at all left out.
+void AppendEscaped(QString &out, const QString &text)
+{
+    const qsizetype n = text.size();
+    const QChar *data = text.constData();
+    qsizetype clean = 0; // start of the run not yet copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        const char *replacement = nullptr;
+        bool drop = false;
+        if (c < 0x20) {
+            if (c == 0x0D)
+                replacement = "&#13;";
+            else
+                drop = c != 0x09 && c != 0x0A;
+        } else if (c == u'&') {
+            replacement = "&amp;";
+        } else if (c == u'<') {
+            replacement = "&lt;";
+        } else if (c == u'>') {
+            replacement = "&gt;";
+        } else if (c >= 0xD800) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+                ++i;
+                continue;
+            }
+            drop = QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF;
+        }
+        if (!replacement && !drop)
+            continue;
+        out.append(data + clean, i - clean);
+        if (replacement)
+            out += QLatin1String(replacement);
+        clean = i + 1;
+    }
+    out.append(data + clean, n - clean);
+}
+
+// The few writer operations the chapters file needs, one element or comment per line,
+// nested ones indented by two blanks.
+class TXmlLines
+{
+public:
+    explicit TXmlLines(QString *out) : m_out(*out) {}
+
+    void writeComment(const QString &text)
+    {
+        Indent();
+        m_out += QLatin1String("<!--");
+        m_out += text;
+        m_out += QLatin1String("-->\n");
+    }
+    void writeStartElement(const QString &name)
+    {
+        Indent();
+        m_out += QLatin1Char('<');
+        m_out += name;
+        m_out += QLatin1String(">\n");
+        m_open.push_back(name);
+    }
+    void writeEndElement()
+    {
+        const QString name = m_open.back();
+        m_open.pop_back();
+        Indent();
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += QLatin1String(">\n");
+    }
+    // attribute: written as format="hex" when set.
+    void writeTextElement(const QString &name, const QString &text, bool hexFormat = false)
+    {
+        Indent();
+        m_out += QLatin1Char('<');
+        m_out += name;
+        if (hexFormat)
+            m_out += QLatin1String(" format=\"hex\"");
+        m_out += QLatin1Char('>');
+        AppendEscaped(m_out, text);
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += QLatin1String(">\n");
+    }
+
+private:
+    void Indent()
+    {
+        for (size_t i = 0; i < m_open.size(); ++i)
+            m_out += QLatin1String("  ");
+    }
+
+    QString &m_out;
+    std::vector<QString> m_open;
+};
+
 class TChaptersWriter
 {
 public:
-    // Writing into a text and encoding it once is much faster than the writer's own device
-    // output; the declaration is therefore written here, naming the encoding of the file.
-    TChaptersWriter(QString *out, bool writeComments)
-        : m_w((out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")), out)),
-          m_comments(writeComments)
+    TChaptersWriter(QString *out, bool writeComments) : m_w(out), m_comments(writeComments)
     {
-        m_w.setAutoFormatting(true);
-        m_w.setAutoFormattingIndent(2);
+        out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
     }
 
     void Write(TMkChapters &chapters)
@@ -121,7 +211,6 @@ public:
             m_w.writeEndElement();
         }
         m_w.writeEndElement();
-        m_w.writeEndDocument();
     }
 
 private:
@@ -130,21 +219,12 @@ private:
         if (m_comments && !text.isEmpty())
             m_w.writeComment(XmlSafeText(SafeXmlCommentText(text)));
     }
-    void Text(const QString &name, const QString &text)
-    {
-        m_w.writeTextElement(name, XmlSafeText(text));
-    }
+    void Text(const QString &name, const QString &text) { m_w.writeTextElement(name, text); }
     void Flag(const QString &name, bool value)
     {
         m_w.writeTextElement(name, value ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    void HexText(const QString &name, const QString &text)
-    {
-        m_w.writeStartElement(name);
-        m_w.writeAttribute(QStringLiteral("format"), QStringLiteral("hex"));
-        m_w.writeCharacters(XmlSafeText(text));
-        m_w.writeEndElement();
-    }
+    void HexText(const QString &name, const QString &text) { m_w.writeTextElement(name, text, true); }
 
     void Atom(TChapterAtom *atom)
     {
@@ -231,7 +311,7 @@ private:
         display->Countries = it->second;
     }
 
-    QXmlStreamWriter m_w;
+    TXmlLines m_w;
     bool m_comments;
     QHash<QString, QPair<QStringList, QStringList>> m_legacy;
 };
