@@ -26,7 +26,6 @@ const QString kDoctypeComment =
 constexpr int kMaxAtomDepth = 256;
 constexpr int kMaxElementDepth = 4 * kMaxAtomDepth;
 
-
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
 void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
