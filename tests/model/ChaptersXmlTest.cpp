@@ -308,7 +308,7 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
         doc(QStringLiteral("x"), QString()).toUtf8(),
         doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"?><?pi data?>")).toUtf8(),
         QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Chapters><EditionEntry><ChapterAtom>"
-                   "<ChapterDisplay><ChapterString>Gr\xF6\xDFe</ChapterString></ChapterDisplay>"
+                   "<ChapterDisplay><ChapterString>Gr\xF6\xDF" "e</ChapterString></ChapterDisplay>"
                    "</ChapterAtom></EditionEntry></Chapters>"),
         QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterProcess><ChapterProcessCommand>"
                    "<ChapterProcessData format = 'ascii' >AB</ChapterProcessData></ChapterProcessCommand>"
