@@ -1,5 +1,7 @@
 #include "MatroskaTags.h"
 
+#include "langtags/mV_BCP47.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -15,12 +17,12 @@
 
 static QString LegacyToIETF(const QString &code)
 {
-    return code;
+    return LanguageToBCP47(code);
 }
 
 static QString IETFToLegacy(const QString &tag)
 {
-    return tag;
+    return IETFToLegacyLanguage(tag);
 }
 
 // Helpers with access to the private lists.
@@ -1038,94 +1040,6 @@ bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const Q
 // =============================================================================================
 // Copy buffer
 
-bool TTagsClipboard::Fill(TMkTags *source, const TXMLIndex &path, bool cut)
-{
-    TTagsNode *item = source ? source->GetItemAtPath(path) : nullptr;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!item) {
-        m_source = nullptr;
-        m_sourceSerial = 0;
-        m_itemSerial = 0;
-        m_path.clear();
-        m_cut = false;
-        return false;
-    }
-    m_source = source;
-    m_sourceSerial = source->Serial();
-    m_itemSerial = item->Serial();
-    m_path = path;
-    m_cut = cut;
-    return true;
-}
-
-void TTagsClipboard::Clear()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_source = nullptr;
-    m_sourceSerial = 0;
-    m_itemSerial = 0;
-    m_path.clear();
-    m_cut = false;
-}
-
-bool TTagsClipboard::IsEmpty() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_source == nullptr;
-}
-
-TMkTags *TTagsClipboard::Source() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_source;
-}
-
-bool TTagsClipboard::Cut() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_cut;
-}
-
-TXMLIndex TTagsClipboard::Path() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_path;
-}
-
-TTagsNode *TTagsClipboard::Item(TXMLIndex *currentPath)
-{
-    TMkTags *source;
-    quint64 itemSerial;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        // A freed source empties the buffer, so a set source is alive.
-        if (!m_source || m_source->Serial() != m_sourceSerial)
-            return nullptr;
-        source = m_source;
-        itemSerial = m_itemSerial;
-    }
-    TXMLIndex path;
-    TTagsNode *item = source->FindBySerial(itemSerial, &path);
-    if (!item) {
-        Clear();
-        return nullptr;
-    }
-    if (currentPath)
-        *currentPath = path;
-    return item;
-}
-
-void TTagsClipboard::SourceGone(const TMkTags *tags)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_source != tags)
-        return;
-    m_source = nullptr;
-    m_sourceSerial = 0;
-    m_itemSerial = 0;
-    m_path.clear();
-    m_cut = false;
-}
 
 // =============================================================================================
 // Tags XML
@@ -1232,9 +1146,27 @@ QString XmlSafe(const QString &text)
     return out;
 }
 
+// Carriage returns go out as character references: a raw one would be read back as a line feed.
+void WriteCharacters(QXmlStreamWriter &w, const QString &text)
+{
+    const QString safe = XmlSafe(text);
+    qsizetype from = 0;
+    for (qsizetype cr = safe.indexOf(QLatin1Char('\r')); cr >= 0;
+         cr = safe.indexOf(QLatin1Char('\r'), from)) {
+        if (cr > from)
+            w.writeCharacters(safe.mid(from, cr - from));
+        w.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    if (from < safe.size() || safe.isEmpty())
+        w.writeCharacters(safe.mid(from));
+}
+
 void WriteText(QXmlStreamWriter &w, const QString &name, const QString &text)
 {
-    w.writeTextElement(name, XmlSafe(text));
+    w.writeStartElement(name);
+    WriteCharacters(w, text);
+    w.writeEndElement();
 }
 
 QString UIDElementName(TUIDType kind)
@@ -1261,7 +1193,7 @@ void WriteSimple(QXmlStreamWriter &w, const TSimpleTagClass *simple)
     } else {
         w.writeStartElement(QStringLiteral("Binary"));
         w.writeAttribute(QStringLiteral("format"), QStringLiteral("hex"));
-        w.writeCharacters(XmlSafe(simple->Value));
+        WriteCharacters(w, simple->Value);
         w.writeEndElement();
     }
     if (!simple->TagLanguageIETF.isEmpty()) {

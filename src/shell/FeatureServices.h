@@ -4,6 +4,7 @@
 // the interface itself, whose operations do nothing (so the window and start-up run with
 // every feature still missing).
 #include "mV_class.h"
+#include "model/uMatroska.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,6 @@ class QDomDocument;
 class TSimpleChaps;
 class TMatroska_Parser;
 
-using TXMLIndex = QVector<quint32>;
-
-enum TElementKind { dtEdition, dtChapter, dtTags, dtTag, dtSimpleTag, dtSubSimpleTag };
 
 // ---- chapter editors and chapter tools ------------------------------------------------
 
@@ -32,7 +30,7 @@ public:
     virtual void DuplicateMatroskaTab() {}
     virtual void MoveMatroskaTab(int from, int to) {}
     virtual void ReloadFile() {}
-    virtual void AddElement(TInsertType insertType, TElementKind kind) {}
+    virtual void AddElement(TInsertType insertType, TDataType kind) {}
     virtual void MoveElement(bool up) {}
     virtual void DuplicateElement() {}
     virtual void DeleteElement() {}
@@ -218,7 +216,7 @@ public:
     virtual void DuplicateTagsTab() {}
     virtual void CloseTabs(bool right, bool all) {}
     virtual void CloseTagsTab(int index, int pageCount) {}
-    virtual void AddTagsElement(TInsertType insertType, TElementKind kind) {}
+    virtual void AddTagsElement(TInsertType insertType, TDataType kind) {}
     virtual void MoveTagsElement(bool up) {}
     virtual void DuplicateTagsElement() {}
     virtual void DeleteTagsElement() {}

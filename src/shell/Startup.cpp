@@ -7,7 +7,8 @@
 #include "mV_class.h"
 
 #include <QDateTime>
-#include <random>
+#include "model/MatroskaChapters.h"
+
 
 bool TerminateRequested = false;
 
@@ -81,8 +82,8 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
     o.MT_Menu = f.MT_Menu();
     o.MT_MultiMKV = f.MT_MultiMKV();
 
-    // Chapter and edition UIDs come from the C library generator.
-    std::srand(unsigned(QDateTime::currentMSecsSinceEpoch()));
+    // Chapter and edition UIDs of the whole run come from one sequence seeded here.
+    SeedChapterUIDGenerator(quint64(QDateTime::currentMSecsSinceEpoch()));
 
     window.PrepareForEditors();
 

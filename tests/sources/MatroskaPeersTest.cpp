@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 
 #include <cmath>
@@ -214,8 +215,9 @@ void CompareAtoms(const QList<QDomElement> &xml, const TOwningList<TChapterAtom>
             EXPECT_EQ(disp->LanguagesIETF, langs) << w << " display " << d;
             EXPECT_FALSE(disp->ChapterString.contains(QChar(0)));
         }
-        if (!displays.isEmpty())
+        if (!displays.isEmpty()) {
             EXPECT_EQ(a->Name, Text(displays[0], "ChapterString")) << w;
+        }
         CompareAtoms(Children(x, "ChapterAtom"), a->Atoms, w);
     }
 }
@@ -310,9 +312,16 @@ void CompareTags(const QString &file, const TMkTags &ours)
     }
 }
 
+// ctest runs each test in its own process, possibly at the same time: one makes the files.
 QStringList MakeFixtures()
 {
-    static const QStringList files = MakeFixturesOnce();
+    static const QStringList files = [] {
+        QLockFile lock(FixtureDir() + "/make.lock");
+        lock.setStaleLockTime(0);
+        if (!lock.lock())
+            return QStringList();
+        return MakeFixturesOnce();
+    }();
     return files;
 }
 

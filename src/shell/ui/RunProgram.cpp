@@ -1,7 +1,10 @@
 #include "DialogsUi.h"
 #include "FileDialogRunner.h"
 #include "mrv.h"
+#include "langtags/mV_BCP47.h"
+#include "model/ui/DesktopOpener.h"
 #include "shell/Startup.h"
+#include "sources/mpls_ChapName_Parser.h"
 
 #include <QApplication>
 #include <memory>
@@ -17,6 +20,9 @@ public:
         m_app = std::make_unique<QApplication>(m_argc, m_argv);
         QApplication::setApplicationName(QStringLiteral("Morvane"));
         SetDialogs(&m_dialogs);
+        InstallDesktopDocumentOpener();
+        // Blu-ray chapter-name files name their language by a three-letter code.
+        Ttnmt_Parser::LanguageConverter = [](const QString &code) { return LanguageToBCP47(code); };
     }
 
     void CreateMainWindow() override

@@ -1,0 +1,302 @@
+// Paste through the tags copy buffer, including stale buffers (run under AddressSanitizer too).
+#include "model/MatroskaTags.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Sets separated by "|", tags by ";", simple tags by "," (one level of nesting with "(x)").
+std::unique_ptr<TMkTags> Make(const QString &text)
+{
+    auto tags = std::make_unique<TMkTags>();
+    for (const QString &setText : text.split('|')) {
+        TTagsClass *set = tags->AppendTags();
+        for (const QString &tagText : setText.split(';')) {
+            TTagClass *tag = set->AppendTag();
+            for (const QString &simpleText : tagText.split(',', Qt::SkipEmptyParts)) {
+                TSimpleTagClass *s = tag->AppendSimpleTag();
+                const qsizetype open = simpleText.indexOf('(');
+                s->Name = open < 0 ? simpleText : simpleText.left(open);
+                if (open >= 0)
+                    s->AppendChild()->Name = simpleText.mid(open + 1).chopped(1);
+            }
+        }
+    }
+    return tags;
+}
+
+QString Shape(const TMkTags &tags)
+{
+    QStringList sets;
+    for (int s = 0; s < tags.Count(); ++s) {
+        QStringList tagTexts;
+        for (int t = 0; t < tags.GetTags(s)->Count(); ++t) {
+            const TTagClass *tag = tags.GetTags(s)->GetTag(t);
+            QStringList simples;
+            for (int k = 1; k < tag->Count(); ++k) {
+                const TSimpleTagClass *st = tag->GetSimpleTag(k);
+                simples << st->Name + (st->Count() ? "(" + st->GetChild(0)->Name + ")" : QString());
+            }
+            tagTexts << simples.join(',');
+        }
+        sets << tagTexts.join(';');
+    }
+    return sets.join('|');
+}
+
+class TagsPaste : public ::testing::Test
+{
+protected:
+    void TearDown() override { TagsClipboard.Clear(); }
+};
+
+TEST_F(TagsPaste, CutTargetsCopiesValuesAndEmptiesTheBuffer)
+{
+    auto tags = Make("a;b");
+    TTargetsClass *source = tags->GetTags(0)->GetTag(0)->GetTargets();
+    source->TargetTypeValue = "30";
+    source->TargetType = "CHAPTER";
+    source->AppendTarget(utChapter, "11");
+    source->AppendTarget(utTrack, "12");
+    TTargetsClass *dest = tags->GetTags(0)->GetTag(1)->GetTargets();
+    dest->AppendTarget(utEdition, "99");
+
+    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 0}, true));
+    EXPECT_TRUE(tags->PasteItem({0, 1, 0}));
+    EXPECT_TRUE(TagsClipboard.IsEmpty());
+    EXPECT_EQ(dest->TargetTypeValue, "30");
+    EXPECT_EQ(dest->TargetType, "CHAPTER");
+    ASSERT_EQ(dest->Count(), 2);
+    EXPECT_EQ(dest->GetTarget(0)->UID, "11");
+    EXPECT_EQ(dest->GetTarget(1)->Kind, utTrack);
+    EXPECT_EQ(tags->GetTags(0)->GetTag(0)->GetTargets(), source); // the source keeps its Targets
+    EXPECT_EQ(source->Count(), 2);
+
+    // Onto itself: nothing is lost.
+    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 0}, false));
+    EXPECT_TRUE(tags->PasteItem({0, 0, 0}));
+    EXPECT_EQ(source->Count(), 2);
+    // Onto something that is not a Targets: refused.
+    EXPECT_FALSE(tags->PasteItem({0, 1, 1}));
+}
+
+TEST_F(TagsPaste, CutAndCopyIntoAnotherList)
+{
+    auto source = Make("a,b,c");
+    auto dest = Make("x");
+
+    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 2}, false));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 1}));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 3})); // copy: can be pasted again
+    EXPECT_EQ(Shape(*dest), "b,x,b");
+    EXPECT_EQ(Shape(*source), "a,b,c");
+    EXPECT_FALSE(TagsClipboard.IsEmpty());
+
+    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 2}, true));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 1}));
+    EXPECT_EQ(Shape(*dest), "b,b,x,b");
+    EXPECT_EQ(Shape(*source), "a,c");
+    EXPECT_TRUE(TagsClipboard.IsEmpty());
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+
+    // Tags and sets.
+    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0}, true));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 2})); // a tag goes to t[1] of set t[0]
+    EXPECT_EQ(Shape(*dest), "a,c;b,b,x,b");
+    EXPECT_EQ(Shape(*source), "");
+    ASSERT_TRUE(TagsClipboard.Fill(dest.get(), {0}, false));
+    EXPECT_TRUE(source->PasteItem({1}));
+    EXPECT_EQ(Shape(*source), "|a,c;b,b,x,b");
+
+    // Nested: into the children of a simple tag.
+    auto nested = Make("p(q)");
+    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {1, 0, 1}, false));
+    EXPECT_TRUE(nested->PasteItem({0, 0, 1, 1}));
+    EXPECT_EQ(nested->GetTags(0)->GetTag(0)->GetSimpleTag(1)->Count(), 2);
+    EXPECT_EQ(nested->GetTags(0)->GetTag(0)->GetSimpleTag(1)->GetChild(1)->Name, "a");
+}
+
+TEST_F(TagsPaste, CutWithinTheSameListMoves)
+{
+    auto tags = Make("a,b;c|d");
+    TSimpleTagClass *b = tags->GetTags(0)->GetTag(0)->GetSimpleTag(2);
+    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 2}, true));
+    EXPECT_TRUE(tags->PasteItem({0, 1, 1}));
+    EXPECT_EQ(Shape(*tags), "a;b,c|d");
+    EXPECT_EQ(tags->GetTags(0)->GetTag(1)->GetSimpleTag(1), b); // moved, not copied
+    EXPECT_TRUE(TagsClipboard.IsEmpty());
+
+    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {1}, true));
+    EXPECT_TRUE(tags->PasteItem({0}));
+    EXPECT_EQ(Shape(*tags), "d|a;b,c");
+
+    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {1, 1}, true));
+    EXPECT_TRUE(tags->PasteItem({0, 0, 1})); // a tag: the target's tag position counts
+    EXPECT_EQ(Shape(*tags), "b,c;d|a");
+}
+
+TEST_F(TagsPaste, IntoItsOwnDescendantIsRefused)
+{
+    auto tags = Make("a(x),b");
+    for (bool cut : {true, false}) {
+        ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 1}, cut));
+        EXPECT_FALSE(tags->PasteItem({0, 0, 1, 0}));
+        EXPECT_FALSE(tags->PasteItem({0, 0, 1, 1}));
+        EXPECT_EQ(Shape(*tags), "a(x),b");
+        EXPECT_FALSE(TagsClipboard.IsEmpty()); // a refused paste keeps the buffer
+    }
+    // Next to itself is fine.
+    EXPECT_TRUE(tags->PasteItem({0, 0, 3}));
+    EXPECT_EQ(Shape(*tags), "a(x),b,a(x)");
+}
+
+TEST_F(TagsPaste, StaleBuffersAreRefusedNoOps)
+{
+    // The source list was freed.
+    auto dest = Make("x");
+    {
+        auto source = Make("a,b");
+        ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 1}, true));
+    }
+    EXPECT_TRUE(TagsClipboard.IsEmpty());
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+    EXPECT_EQ(Shape(*dest), "x");
+
+    // The copied element was deleted, alone or with its tag or set.
+    auto source = Make("a,b;c");
+    for (const TXMLIndex &deleted : {TXMLIndex{0, 0, 2}, TXMLIndex{0, 0}, TXMLIndex{0}}) {
+        auto list = Make("a,b;c");
+        ASSERT_TRUE(TagsClipboard.Fill(list.get(), {0, 0, 2}, true));
+        ASSERT_TRUE(list->DeleteItem(deleted));
+        EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+        EXPECT_FALSE(list->PasteItem({0, 0, 1}));
+        EXPECT_EQ(Shape(*dest), "x");
+        EXPECT_TRUE(TagsClipboard.IsEmpty());
+    }
+
+    // The source was reloaded (cleared), even when it looks the same afterwards.
+    QString xml;
+    ASSERT_TRUE(SaveTagsXmlText(source.get(), xml));
+    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 1}, true));
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(source.get(), xml, error));
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+    EXPECT_EQ(Shape(*source), "a,b;c");
+    EXPECT_EQ(Shape(*dest), "x");
+
+    // Empty paths do nothing.
+    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 1}, false));
+    EXPECT_FALSE(dest->PasteItem({}));
+    EXPECT_FALSE(TagsClipboard.Fill(source.get(), {}, false));
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+    EXPECT_FALSE(TagsClipboard.Fill(source.get(), {0, 9}, false));
+    EXPECT_TRUE(TagsClipboard.IsEmpty());
+}
+
+TEST_F(TagsPaste, AMovedElementIsStillTheOnePasted)
+{
+    auto source = Make("a,b,c");
+    auto dest = Make("x");
+    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 3}, true)); // c
+    source->MoveItemUpDown({0, 0, 3}, true, false);                  // a,c,b
+    source->DeleteItem({0, 0, 1});                                   // c,b
+    EXPECT_EQ(Shape(*source), "c,b");
+    EXPECT_TRUE(dest->PasteItem({0, 0, 2}));
+    EXPECT_EQ(Shape(*dest), "x,c");
+    EXPECT_EQ(Shape(*source), "b"); // the cut removed c, found where it is now
+}
+
+// Random copy, cut, paste, move, delete, reload and free sequences over three lists: under
+// AddressSanitizer any paste through a stale buffer would show up as a use after free.
+TEST_F(TagsPaste, RandomSequencesNeverReachFreedElements)
+{
+    std::mt19937 rng(20261214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Mostly a path into the list (or one past the end of a level), sometimes any path.
+    auto walkPath = [&](const TMkTags *list) {
+        TXMLIndex path{pick(0, list->Count())};
+        const TTagsClass *set = list->GetTags(path[0]);
+        if (!set || pick(0, 3) == 0)
+            return path;
+        path.append(pick(0, set->Count()));
+        const TTagClass *tag = set->GetTag(path[1]);
+        if (!tag || pick(0, 3) == 0)
+            return path;
+        path.append(pick(0, tag->Count()));
+        const TSimpleTagClass *simple = tag->GetSimpleTag(path[2]);
+        while (simple && pick(0, 2) == 0) {
+            path.append(pick(0, simple->Count()));
+            simple = simple->GetChild(path.last());
+        }
+        return path;
+    };
+    auto randomPath = [&] {
+        TXMLIndex path;
+        const int len = pick(1, 5);
+        for (int i = 0; i < len; ++i)
+            path.append(pick(i == 2 ? 0 : -1, 3));
+        return path;
+    };
+    const QString start = "a(x),b;c|d,e(y);f";
+    std::unique_ptr<TMkTags> lists[3] = {Make(start), Make("p,q|r"), Make("s(t)")};
+    int pasted = 0;
+    for (int step = 0; step < 3000; ++step) {
+        TMkTags *list = lists[pick(0, 2)].get();
+        switch (pick(0, 9)) {
+        case 0:
+        case 1:
+            TagsClipboard.Fill(list, pick(0, 4) ? walkPath(list) : randomPath(), pick(0, 1) == 1);
+            break;
+        case 2:
+        case 3:
+            pasted += list->PasteItem(pick(0, 4) ? walkPath(list) : randomPath()) ? 1 : 0;
+            break;
+        case 4:
+            list->DeleteItem(pick(0, 3) ? walkPath(list) : randomPath());
+            break;
+        case 5:
+            list->MoveItem(walkPath(list), pick(0, 3) ? walkPath(list) : randomPath());
+            break;
+        case 6:
+            list->MoveItemUpDown(walkPath(list), pick(0, 1) == 1, pick(0, 1) == 1);
+            break;
+        case 7:
+            list->DuplicateItem(walkPath(list), pick(-1, 4));
+            break;
+        case 8: {
+            QString xml;
+            QString error;
+            if (SaveTagsXmlText(list, xml))
+                LoadTagsXmlText(list, xml, error);
+            break;
+        }
+        case 9:
+            lists[pick(0, 2)] = Make(start);
+            break;
+        }
+        for (auto &l : lists) {
+            QString dump;
+            l->DumpAsText(dump);
+            if (dump.size() > 20000)
+                l = Make(start);
+        }
+        // A buffer that is not empty always names a live element of a live list.
+        if (TMkTags *source = TagsClipboard.Source()) {
+            bool alive = false;
+            for (auto &l : lists)
+                alive = alive || l.get() == source;
+            ASSERT_TRUE(alive) << "step " << step;
+            TXMLIndex path;
+            if (TTagsNode *item = TagsClipboard.Item(&path)) {
+                ASSERT_EQ(source->GetItemAtPath(path), item) << "step " << step;
+            }
+        }
+    }
+    EXPECT_GT(pasted, 30); // the sequence really pastes
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+#include "model/MatroskaTags.h"
+
+#include "common/TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using testsupport::makeTempDir;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+QString Doc(const QString &tags)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tags>" + tags + "</Tags>\n";
+}
+
+QString Simple(const QString &inner)
+{
+    return "<Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets><Simple>" + inner
+        + "</Simple></Tag>";
+}
+
+TSimpleTagClass *FirstSimple(TMkTags &tags)
+{
+    TTagsClass *set = tags.GetTags(0);
+    TTagClass *tag = set ? set->GetTag(0) : nullptr;
+    return tag ? tag->GetSimpleTag(1) : nullptr;
+}
+
+TEST(TagsXml, Recognition)
+{
+    const struct
+    {
+        const char *xml;
+        bool isTags;
+    } cases[] = {
+        {"<Tags><Tag><Simple/></Tag></Tags>", true},
+        {"<Tags><Other/><Tag><Simple/></Tag></Tags>", true},
+        // the first Tag holds only Targets, even when a later one has simple tags
+        {"<Tags><Tag><Targets/></Tag><Tag><Simple/></Tag></Tags>", false},
+        {"<Tags/>", false},
+        {"<Chapters><Tag><Simple/></Tag></Chapters>", false},
+        {"<tags><Tag><Simple/></Tag></tags>", false},
+    };
+    for (const auto &c : cases) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString(c.xml)));
+        EXPECT_EQ(IsTagsXml(doc), c.isTags) << c.xml;
+        TMkTags tags;
+        QString error;
+        EXPECT_EQ(LoadTagsXmlText(&tags, c.xml, error), c.isTags) << c.xml;
+        if (!c.isTags) {
+            EXPECT_EQ(error, "invalid");
+            EXPECT_EQ(tags.Count(), 0);
+        }
+    }
+}
+
+TEST(TagsXml, SimpleTagLanguagesAndDefaults)
+{
+    const struct
+    {
+        QString inner;
+        QString language;
+        bool isDefault;
+    } cases[] = {
+        {"<Name>A</Name><String>x</String><TagLanguage>ger</TagLanguage>", "de", false},
+        {"<Name>A</Name><String>x</String>", "und", false},
+        {"<Name>A</Name><TagLanguage>und</TagLanguage>", "und", false},
+        {"<TagLanguageIETF>en-US</TagLanguageIETF><TagLanguage>fre</TagLanguage>", "en-US", false},
+        {"<TagLanguage>fre</TagLanguage><TagLanguageIETF>en-US</TagLanguageIETF>", "en-US", false},
+        {"<TagLanguage>xyz</TagLanguage>", "xyz", false},
+        {"<DefaultLanguage></DefaultLanguage>", "und", true},
+        {"<DefaultLanguage>maybe</DefaultLanguage>", "und", true},
+        {"<DefaultLanguage>0</DefaultLanguage>", "und", false},
+        {"<DefaultLanguage>1</DefaultLanguage>", "und", true},
+        {"<DefaultLanguage>2</DefaultLanguage>", "und", true},
+        {"<DefaultLanguage>FALSE</DefaultLanguage>", "und", false},
+        {"<DefaultLanguage>True</DefaultLanguage>", "und", true},
+    };
+    for (const auto &c : cases) {
+        TMkTags tags;
+        QString error;
+        ASSERT_TRUE(LoadTagsXmlText(&tags, Doc(Simple(c.inner)), error)) << error.toStdString();
+        TSimpleTagClass *simple = FirstSimple(tags);
+        ASSERT_NE(simple, nullptr);
+        EXPECT_EQ(simple->TagLanguageIETF, c.language) << c.inner.toStdString();
+        EXPECT_EQ(simple->DefaultLanguage, c.isDefault) << c.inner.toStdString();
+    }
+}
+
+TEST(TagsXml, ReadsStructureLeniently)
+{
+    const QString xml = Doc(
+        "<Tag><Targets><TargetTypeValue>30</TargetTypeValue><TargetType>CHAPTER</TargetType>"
+        "<ChapterUID>5</ChapterUID><Junk>1</Junk><TargetTypeValue>40</TargetTypeValue></Targets>"
+        "<Ignored/>"
+        "<Targets><AttachmentUID>6</AttachmentUID><EditionUID>7</EditionUID>"
+        "<TrackUID>8</TrackUID></Targets>"
+        "<Simple><Name>N</Name><Binary format=\"whatever\">0aff</Binary>"
+        "<Simple><Name>C</Name><String>c</String></Simple></Simple></Tag>"
+        "<Whatever><Simple><Name>S</Name></Simple></Whatever>");
+    TMkTags tags;
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(&tags, xml, error)) << error.toStdString();
+    ASSERT_EQ(tags.Count(), 1);
+    ASSERT_EQ(tags.GetTags(0)->Count(), 2);
+    TTagClass *tag = tags.GetTags(0)->GetTag(0);
+    TTargetsClass *targets = tag->GetTargets();
+    EXPECT_EQ(targets->TargetTypeValue, "40");
+    EXPECT_EQ(targets->TargetType, "CHAPTER");
+    ASSERT_EQ(targets->Count(), 4);
+    EXPECT_EQ(targets->GetTarget(0)->Kind, utChapter);
+    EXPECT_EQ(targets->GetTarget(1)->Kind, utAttachment);
+    EXPECT_EQ(targets->GetTarget(2)->Kind, utEdition);
+    EXPECT_EQ(targets->GetTarget(3)->Kind, utTrack);
+    EXPECT_EQ(targets->GetTarget(3)->UID, "8");
+    TSimpleTagClass *simple = tag->GetSimpleTag(1);
+    EXPECT_FALSE(simple->IsString);
+    EXPECT_EQ(simple->Value, "0aff");
+    ASSERT_EQ(simple->Count(), 1);
+    EXPECT_EQ(simple->GetChild(0)->Name, "C");
+    EXPECT_EQ(simple->GetChild(0)->TagLanguageIETF, "und");
+}
+
+TEST(TagsXml, WrittenLayout)
+{
+    TMkTags tags;
+    TTagsClass *set = tags.AppendTags();
+    TTagClass *tag = set->AppendTag();
+    tag->GetTargets()->TargetType = "MOVIE";
+    tag->GetTargets()->AppendTarget(utTrack, "123");
+    tag->GetTargets()->AppendTarget(utAttachment, "9");
+    TSimpleTagClass *a = tag->AppendSimpleTag();
+    a->Name = "TITLE";
+    a->Value = "Fish & <Chips>";
+    a->TagLanguageIETF = "de-CH";
+    a->DefaultLanguage = true;
+    TSimpleTagClass *b = a->AppendChild();
+    b->IsString = false;
+    b->Value = "0a0b";
+    TTagClass *bare = set->AppendTag(); // only Targets: left out
+    bare->GetTargets()->AppendTarget(utEdition, "77");
+
+    QString xml;
+    ASSERT_TRUE(SaveTagsXmlText(&tags, xml));
+    EXPECT_TRUE(tags.XmlText.isEmpty());
+    EXPECT_FALSE(tags.WriteToText);
+    EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<!--<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">-->\n<Tags>"))
+        << xml.toStdString();
+    EXPECT_FALSE(xml.contains("______"));
+    EXPECT_FALSE(xml.contains("77"));
+    QString compact;
+    for (const QString &line : xml.split('\n'))
+        compact += line.trimmed();
+    EXPECT_TRUE(compact.contains(
+        "<Tag><Targets><TargetTypeValue>50</TargetTypeValue><TargetType>MOVIE</TargetType>"
+        "<TrackUID>123</TrackUID><AttachmentUID>9</AttachmentUID></Targets>"
+        "<Simple><Name>TITLE</Name><String>Fish &amp; &lt;Chips&gt;</String>"
+        "<TagLanguage>ger</TagLanguage><TagLanguageIETF>de-CH</TagLanguageIETF>"
+        "<DefaultLanguage>1</DefaultLanguage>"
+        "<Simple><Name></Name><Binary format=\"hex\">0a0b</Binary>"
+        "<DefaultLanguage>0</DefaultLanguage></Simple></Simple></Tag></Tags>"))
+        << compact.toStdString();
+
+    // An empty type value is left out; a language without a single legacy code gives an empty
+    // TagLanguage.
+    tag->GetTargets()->TargetTypeValue.clear();
+    a->TagLanguageIETF = "x-foo";
+    ASSERT_TRUE(SaveTagsXmlText(&tags, xml));
+    EXPECT_FALSE(xml.contains("TargetTypeValue"));
+    EXPECT_TRUE(xml.contains("<TagLanguage></TagLanguage>")) << xml.toStdString();
+
+    TMkTags back;
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(&back, xml, error)) << error.toStdString();
+    TSimpleTagClass *child = FirstSimple(back)->GetChild(0);
+    EXPECT_FALSE(child->IsString);
+    EXPECT_EQ(child->Value, "0a0b");
+    EXPECT_EQ(FirstSimple(back)->Value, "Fish & <Chips>");
+    EXPECT_EQ(FirstSimple(back)->TagLanguageIETF, "x-foo");
+}
+
+TEST(TagsXml, SetComments)
+{
+    TMkTags tags;
+    for (int s = 0; s < 3; ++s) {
+        TTagsClass *set = tags.AppendTags();
+        if (s == 1)
+            continue; // an empty set gets no comment
+        TSimpleTagClass *simple = set->AppendTag()->AppendSimpleTag();
+        simple->Name = QString("N%1").arg(s);
+    }
+    QString xml;
+    ASSERT_TRUE(SaveTagsXmlText(&tags, xml));
+    EXPECT_TRUE(xml.contains("<!--______Tags 1______-->"));
+    EXPECT_FALSE(xml.contains("______Tags 2______"));
+    EXPECT_TRUE(xml.contains("<!--______Tags 3______-->"));
+    EXPECT_LT(xml.indexOf("Tags 1"), xml.indexOf("N0"));
+    EXPECT_LT(xml.indexOf("N0"), xml.indexOf("Tags 3"));
+    EXPECT_LT(xml.indexOf("Tags 3"), xml.indexOf("N2"));
+
+    // Read back into a single set.
+    TMkTags back;
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(&back, xml, error));
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.GetTags(0)->Count(), 2);
+}
+
+TEST(TagsXml, CharactersXmlCannotCarryAreLeftOut)
+{
+    TMkTags tags;
+    TSimpleTagClass *simple = tags.AppendTags()->AppendTag()->AppendSimpleTag();
+    simple->Name = QString("A") + QChar(0x01) + "B";
+    simple->Value = QString("x") + QChar(0x00) + QChar(0x1F) + "\t\ny" + QChar(0xFFFF)
+        + QChar(0xD800) + "z" + QString::fromUtf8("\xF0\x9F\x98\x80");
+    simple->TagLanguageIETF = QString("de") + QChar(0x07);
+    QString xml;
+    ASSERT_TRUE(SaveTagsXmlText(&tags, xml));
+    TMkTags back;
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(&back, xml, error)) << error.toStdString();
+    EXPECT_EQ(FirstSimple(back)->Name, "AB");
+    EXPECT_EQ(FirstSimple(back)->Value, "x\t\nyz" + QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(FirstSimple(back)->TagLanguageIETF, "de");
+
+    // Carriage returns survive the round trip (a raw one would come back as a line feed).
+    simple->Value = "a\r\nb\rc\r";
+    simple->IsString = false;
+    ASSERT_TRUE(SaveTagsXmlText(&tags, xml));
+    ASSERT_TRUE(LoadTagsXmlText(&back, xml, error)) << error.toStdString();
+    EXPECT_EQ(FirstSimple(back)->Value, simple->Value);
+}
+
+TEST(TagsXml, FilesAppendAndErrors)
+{
+    const QString dir = makeTempDir("tagsxml");
+    const QString file = dir + "/t.xml";
+    ASSERT_TRUE(writeFile(file, Doc(Simple("<Name>A</Name>")).toUtf8()));
+
+    TMkTags tags;
+    QString error;
+    LoadTagsXml(&tags, error, file, true);
+    EXPECT_TRUE(error.isEmpty());
+    LoadTagsXml(&tags, error, file, true);
+    EXPECT_EQ(tags.Count(), 2);
+    LoadTagsXml(&tags, error, file, false);
+    EXPECT_EQ(tags.Count(), 1);
+
+    // A handed-over document is read instead of the file.
+    auto doc = std::make_unique<QDomDocument>();
+    ASSERT_TRUE(doc->setContent(Doc(Simple("<Name>FromDoc</Name>"))));
+    LoadTagsXml(&tags, error, dir + "/missing.xml", true, std::move(doc));
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(tags.Count(), 2);
+    EXPECT_EQ(tags.GetTags(1)->GetTag(0)->GetSimpleTag(1)->Name, "FromDoc");
+
+    // Missing and malformed files: an error text, the list unchanged.
+    LoadTagsXml(&tags, error, dir + "/missing.xml", false);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(tags.Count(), 2);
+    ASSERT_TRUE(writeFile(dir + "/bad.xml", "<Tags><Tag><Simple></Tag>"));
+    LoadTagsXml(&tags, error, dir + "/bad.xml", false);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_NE(error, "invalid");
+    EXPECT_EQ(tags.Count(), 2);
+    EXPECT_FALSE(LoadTagsXmlText(&tags, "not xml at all", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(LoadTagsXmlText(&tags, "", error));
+    EXPECT_EQ(tags.Count(), 2);
+
+    // Writing: UTF-8 without BOM, LF line ends; an unwritable place gives an error text.
+    TMkTags one;
+    one.AppendTags()->AppendTag()->AppendSimpleTag()->Value = QString::fromUtf8("Grüße");
+    SaveTagsXml(&one, error, dir + "/out.xml");
+    EXPECT_TRUE(error.isEmpty());
+    const QByteArray bytes = readFile(dir + "/out.xml");
+    EXPECT_TRUE(bytes.startsWith("<?xml"));
+    EXPECT_TRUE(bytes.contains("Grüße"));
+    EXPECT_FALSE(bytes.contains('\r'));
+    SaveTagsXml(&one, error, dir + "/no/such/dir/out.xml");
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(TagsXml, StatisticsTags)
+{
+    auto statsTag = [](TTagsClass *set, TUIDType kind, const QString &lastName, bool withTarget) {
+        TTagClass *tag = set->AppendTag();
+        if (withTarget)
+            tag->GetTargets()->AppendTarget(kind, "42");
+        tag->AppendSimpleTag()->Name = "BPS";
+        tag->AppendSimpleTag()->Name = lastName;
+        return tag;
+    };
+    TMkTags other;
+    TTagsClass *set = other.AppendTags();
+    statsTag(set, utTrack, "_STATISTICS_TAGS", true);       // taken
+    statsTag(set, utEdition, "_STATISTICS_TAGS", true);     // wrong kind
+    statsTag(set, utTrack, "_STATISTICS_TAGS", false);      // no target
+    statsTag(set, utTrack, "_STATISTICS_tags", true);       // name not exact
+    set->AppendTag()->GetTargets()->AppendTarget(utTrack, "1"); // no simple tags
+    statsTag(set, utTrack, "_STATISTICS_TAGS", true)->GetSimpleTag(1)->Name = "SECOND";
+    statsTag(other.AppendTags(), utTrack, "_STATISTICS_TAGS", true); // second set ignored
+
+    TMkTags tags;
+    tags.AddStatisticsTagsFrom(&other);
+    ASSERT_EQ(tags.Count(), 1);
+    ASSERT_EQ(tags.GetTags(0)->Count(), 2);
+    EXPECT_EQ(tags.GetTags(0)->GetTag(1)->GetSimpleTag(1)->Name, "SECOND");
+
+    TMkTags none;
+    tags.AddStatisticsTagsFrom(&none);
+    EXPECT_EQ(tags.Count(), 1);
+
+    const QString dir = makeTempDir("stats");
+    TMkTags mine;
+    mine.AppendTags()->AppendTag()->AppendSimpleTag()->Name = "MINE";
+    EXPECT_TRUE(mine.SaveXmlWithStatisticsFrom(dir + "/s.xml", &other));
+    EXPECT_EQ(mine.Count(), 1);
+    const QString xml = QString::fromUtf8(readFile(dir + "/s.xml"));
+    EXPECT_TRUE(xml.contains("______Tags 2______"));
+    EXPECT_LT(xml.indexOf("MINE"), xml.indexOf("_STATISTICS_TAGS"));
+
+    EXPECT_FALSE(mine.SaveXmlWithStatisticsFrom(dir + "/no/dir/s.xml", &other));
+    EXPECT_FALSE(mine.ErrorText.isEmpty());
+    EXPECT_EQ(mine.Count(), 1);
+}
+
+TEST(TagsXml, DumpAsText)
+{
+    TMkTags tags;
+    QString text = "old";
+    tags.DumpAsText(text);
+    EXPECT_TRUE(text.isEmpty());
+
+    TTagClass *tag = tags.AppendTags()->AppendTag();
+    tag->GetTargets()->AppendTarget(utTrack, "123");
+    TSimpleTagClass *simple = tag->AppendSimpleTag();
+    simple->Name = "TITLE";
+    simple->Value = "x";
+    simple->TagLanguageIETF = "und";
+    simple->DefaultLanguage = true;
+    tags.DumpAsText(text);
+    EXPECT_EQ(text, "Tags\n"
+                    "+Tag\n"
+                    "++Targets: TargetTypeValue=50, TargetType=\n"
+                    "+++Target: TagTrackUID=123\n"
+                    "++SimpleTag: Name=TITLE, String=x, LanguageIETF=und, Default=1\n");
+
+    TSimpleTagClass *child = simple->AppendChild();
+    child->Name = "C";
+    child->IsString = false;
+    child->Value = "ff";
+    child->AppendChild()->Name = "D";
+    tag->GetTargets()->AppendTarget(utAttachment, "5");
+    tags.DumpAsText(text);
+    EXPECT_TRUE(text.endsWith("+++Target: TagAttachmentUID=5\n"
+                              "++SimpleTag: Name=TITLE, String=x, LanguageIETF=und, Default=1\n"
+                              "+++SimpleTag: Name=C, Binary=ff, LanguageIETF=, Default=0\n"
+                              "++++SimpleTag: Name=D, String=, LanguageIETF=, Default=0\n"))
+        << text.toStdString();
+}
+
+} // namespace
