@@ -1,5 +1,7 @@
 #include "MKVToolNix.h"
 
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
 #include "sources/TextFiles.h"
 
 #include <QDir>
@@ -663,6 +665,32 @@ bool TMTX::SaveChapsTagsXml(const QString &file, const std::optional<QByteArray>
         return false;
     }
     return SaveChapsTags(file, chapsArg, tagsArg, attachments);
+}
+
+bool TMTX::SaveChapsTagsTrees(const QString &file, TMkChapters *chapters, TMkTags *tags,
+                              const TMTXAttachments &attachments)
+{
+    std::optional<QByteArray> chaptersXml, tagsXml;
+    QString text;
+    if (chapters) {
+        if (!SaveChaptersXmlText(*chapters, text)) {
+            InputFile = file;
+            ErrorText = text;
+            ErrorType = metException;
+            return false;
+        }
+        chaptersXml = text.toUtf8();
+    }
+    if (tags) {
+        if (!SaveTagsXmlText(tags, text)) {
+            InputFile = file;
+            ErrorText = text;
+            ErrorType = metException;
+            return false;
+        }
+        tagsXml = text.toUtf8();
+    }
+    return SaveChapsTagsXml(file, chaptersXml, tagsXml, attachments);
 }
 
 bool TMTX::TrackStatsTags(const QString &file, bool del)

@@ -22,6 +22,8 @@
 #include <optional>
 
 class QTemporaryDir;
+class TMkChapters;
+class TMkTags;
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide settings of the unit. Written by the settings on the main thread, read anywhere.
@@ -207,6 +209,9 @@ public:
     bool SaveChapsTagsXml(const QString &file, const std::optional<QByteArray> &chaptersXml,
                           const std::optional<QByteArray> &tagsXml,
                           const TMTXAttachments &attachments = {});
+    // The same straight from the trees (written as XML first); a null tree is left alone.
+    bool SaveChapsTagsTrees(const QString &file, TMkChapters *chapters, TMkTags *tags,
+                            const TMTXAttachments &attachments = {});
     // Deletes (del) or adds the track statistics tags; waits for mkvpropedit and reports its
     // result in both cases.
     bool TrackStatsTags(const QString &file, bool del);

@@ -4,6 +4,9 @@
 #include "FakeTool.h"
 #include "ToolsTestMedia.h"
 #include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QCoreApplication>
@@ -441,6 +444,34 @@ TEST(MKVToolNixPropEdit, WriteAndRemoveChaptersAndTags)
         mtx.reset();
         EXPECT_FALSE(QFileInfo::exists(tmp));
     }
+}
+
+TEST(MKVToolNixPropEdit, TreesInAndOut)
+{
+    REQUIRE_MTX();
+    REQUIRE_MEDIA(media, toolmedia::videoMkv());
+    const QString file = toolmedia::copyTo(media);
+    TMkChapters chapters;
+    QString err;
+    ASSERT_TRUE(LoadChaptersXmlText(chapters, QString::fromUtf8(ChaptersXml), err)) << err.toStdString();
+    TMkTags tags;
+    ASSERT_TRUE(LoadTagsXmlText(&tags, QString::fromUtf8(TagsXml), err)) << err.toStdString();
+    {
+        TMTX mtx;
+        ASSERT_TRUE(mtx.SaveChapsTagsTrees(file, &chapters, &tags)) << mtx.ErrorText.toStdString();
+    }
+    EXPECT_TRUE(extracted(file, "tags").contains("Tagged title"));
+    // The extracted document goes back into a tree with the same chapters.
+    TMTX mtx;
+    ASSERT_TRUE(mtx.ExtractChapsTags(file, QString(), true, false)) << mtx.ErrorText.toStdString();
+    TMkChapters back;
+    LoadChaptersXml(back, err, file, false, std::move(mtx.ChaptersXML));
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    QString a, b;
+    ASSERT_TRUE(SaveChaptersXmlText(chapters, a));
+    ASSERT_TRUE(SaveChaptersXmlText(back, b));
+    EXPECT_TRUE(b.contains("18446744073709551000"));
+    EXPECT_TRUE(b.contains("Middle"));
 }
 
 TEST(MKVToolNixPropEdit, Attachments)
