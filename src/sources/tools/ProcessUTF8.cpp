@@ -34,8 +34,17 @@ bool TProcessUTF8::Execute(QString &errorText)
         return false;
     }
     m_started = true;
-    if (Options & poWaitOnExit)
-        m_process->waitForFinished(-1);
+    if (Options & poWaitOnExit) {
+        // Waits in short steps so that a cancel request still ends the program.
+        while (!m_process->waitForFinished(10)) {
+            if (m_process->state() == QProcess::NotRunning)
+                break;
+            if (CancelToken && CancelToken->load()) {
+                Kill();
+                break;
+            }
+        }
+    }
     return true;
 }
 

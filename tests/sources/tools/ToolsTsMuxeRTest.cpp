@@ -7,6 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -149,10 +153,12 @@ TEST(BDSup2SubSettings, JarAndJavaFolder)
     REQUIRE_FAKETOOL();
     FakeToolDir java, noJar, jar;
     testsupport::writeFile(jar.path() + "/BDSup2Sub.jar", "PK");
+    SetBDSup2SubUseJar(false);
     SetJavaFolder(java.path());
+    const QString command = BDSup2SubToolCommand();
     SetBDSup2SubFolder(noJar.path());
     EXPECT_FALSE(BDSup2SubUseJar());
-    EXPECT_EQ(BDSup2SubToolCommand(), "");
+    EXPECT_EQ(BDSup2SubToolCommand(), command);
     SetBDSup2SubFolder(jar.path());
     EXPECT_TRUE(BDSup2SubUseJar());
     EXPECT_EQ(BDSup2SubToolCommand(), java.path() + "/java");
@@ -214,4 +220,49 @@ TEST(BDSup2SubParsers, ForcedCaptions)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ParseForcedCaptions(QString::fromLatin1(c.output), c.marked), c.result) << c.name;
+}
+
+TEST(ToolCancel, HangingToolsAreKilled)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir java, tools;
+    ASSERT_TRUE(java.install(QStringLiteral("java"), {"out converting", "hang"}));
+    ASSERT_TRUE(tools.install(QStringLiteral("tsMuxeR"), {"out 1.0% complete", "hang"}));
+    SetBDSup2SubUseJar(false);
+    SetJavaFolder(QString());
+    SetBDSup2SubUseJar(true);
+    SetJavaFolder(java.path());
+    SettsMuxeRFolder(tools.path());
+
+    std::atomic<bool> cancel{false};
+    auto cancelSoon = [&] {
+        cancel = false;
+        return std::thread([&] {
+            QThread::msleep(300);
+            cancel = true;
+        });
+    };
+    {   // Waiting for the end without reading.
+        TBDSup2Sub b;
+        b.CancelToken = &cancel;
+        std::thread c = cancelSoon();
+        QString err;
+        EXPECT_TRUE(b.Prepare(false, err));
+        c.join();
+        EXPECT_FALSE(b.Running());
+        EXPECT_TRUE(b.WasCancelled());
+        EXPECT_EQ(b.ExitCode(), -1);
+    }
+    {   // Reading the output.
+        TtsMuxeR t;
+        t.CancelToken = &cancel;
+        QString err;
+        ASSERT_TRUE(t.Prepare(err));
+        std::thread c = cancelSoon();
+        QByteArray all;
+        EXPECT_FALSE(t.ReadToEnd(all, [&](const QByteArray &p) { t.ParseProgress(QString::fromUtf8(p)); }));
+        c.join();
+        EXPECT_FALSE(t.Running());
+        EXPECT_EQ(t.Progress, "1.0");
+    }
 }
