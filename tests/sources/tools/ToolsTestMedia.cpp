@@ -55,7 +55,7 @@ QString videoMkv()
 QString mp4WithChapters()
 {
     const QString f = cacheDir() + QStringLiteral("/chapters.mp4");
-    const QString meta = cacheDir() + QStringLiteral("/chapters.ffmeta");
+    const QString meta = testsupport::makeTempDir(QStringLiteral("ffmeta")) + QStringLiteral("/chapters.ffmeta");
     testsupport::writeFile(meta, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=Intro\n"
                                  "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=Second\n");
     const QStringList args = {
