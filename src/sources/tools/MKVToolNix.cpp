@@ -27,23 +27,8 @@ struct TMTXPaths
     bool mergeFound = false, extractFound = false, propeditFound = false;
 };
 
-std::mutex g_pathsMutex; // the settings write on the main thread while workers read
-TMTXPaths g_paths;
-std::atomic<bool> g_noLanguageIETF{false};
-
-TMTXPaths paths()
+TMTXPaths makePaths(const QString &folder)
 {
-    std::lock_guard<std::mutex> lock(g_pathsMutex);
-    return g_paths;
-}
-
-} // namespace
-
-void SetMTXPath(const QString &folder)
-{
-    std::lock_guard<std::mutex> lock(g_pathsMutex);
-    if (folder == g_paths.folder)
-        return;
     TMTXPaths p;
     p.folder = folder;
     if (!folder.isEmpty()) {
@@ -54,7 +39,33 @@ void SetMTXPath(const QString &folder)
         p.extractFound = QFileInfo(p.extract).isFile();
         p.propeditFound = QFileInfo(p.propedit).isFile();
     }
-    g_paths = p;
+    return p;
+}
+
+std::mutex g_pathsMutex; // the settings write on the main thread while workers read
+std::atomic<bool> g_noLanguageIETF{false};
+
+// Made on first use with the settings' default folder.
+TMTXPaths &state()
+{
+    static TMTXPaths p = makePaths(DefaultMTXFolder);
+    return p;
+}
+
+TMTXPaths paths()
+{
+    std::lock_guard<std::mutex> lock(g_pathsMutex);
+    return state();
+}
+
+} // namespace
+
+void SetMTXPath(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(g_pathsMutex);
+    if (folder == state().folder)
+        return;
+    state() = makePaths(folder);
 }
 
 QString MTXFolder() { return paths().folder; }

@@ -28,6 +28,8 @@ class TMkTags;
 // ---------------------------------------------------------------------------------------------
 // Process-wide settings of the unit. Written by the settings on the main thread, read anywhere.
 
+// The folder until the settings set one.
+inline const QString DefaultMTXFolder = QStringLiteral("/usr/bin");
 // Stores the folder and looks for the three programs in it (nothing when it is unchanged);
 // an empty folder forgets them.
 void SetMTXPath(const QString &folder);
