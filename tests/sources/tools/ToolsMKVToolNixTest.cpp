@@ -681,3 +681,19 @@ TEST(MKVToolNixCancel, HangingMuxIsKilled)
     EXPECT_FALSE(mtx.Running());
     EXPECT_TRUE(mtx.Output.contains("Progress: 1%"));
 }
+
+TEST(MKVToolNixThreads, RunsOnAWorkerThread)
+{
+    REQUIRE_MTX();
+    REQUIRE_MEDIA(media, toolmedia::videoMkv());
+    bool ok = false;
+    qint64 duration = 0;
+    std::thread worker([&] {
+        TMTX mtx;
+        ok = mtx.IdentifyPlayTime(media);
+        duration = mtx.Identify.Duration;
+    });
+    worker.join();
+    EXPECT_TRUE(ok);
+    EXPECT_GT(duration, 0);
+}
