@@ -25,8 +25,7 @@ QString CachedFixture(const QString &name, const QStringList &ffmpegArgs)
     args << ffmpegArgs << QStringLiteral("-f") << name.section(QLatin1Char('.'), -1) << tmp;
     if (testsupport::runTool(QStringLiteral("ffmpeg"), args) != 0)
         return QString();
-    QFile::rename(tmp, path);
-    return path;
+    return testsupport::publishOnce(tmp, path) ? path : QString();
 }
 
 TChapterConverter *Make(TChapterConverter &conv, TChapterFormat format, double fps,

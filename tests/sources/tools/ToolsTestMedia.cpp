@@ -3,7 +3,6 @@
 #include "common/TestSupport.h"
 
 #include <QDir>
-#include <cstdio>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -33,8 +32,9 @@ bool makeOnce(const QString &target, const QStringList &ffmpegArgs)
     args << ffmpegArgs << tmp;
     if (testsupport::runTool(QStringLiteral("ffmpeg"), args) != 0)
         return false;
-    // rename() replaces atomically; QFile::rename would refuse an existing target.
-    return std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) == 0;
+    // The first finished copy wins and is never replaced: a test may already be comparing two
+    // reads of it, and ffmpeg gives every copy other UIDs.
+    return testsupport::publishOnce(tmp, target);
 }
 
 } // namespace
