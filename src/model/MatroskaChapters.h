@@ -9,6 +9,7 @@
 // with new UIDs.
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
+#include "model/TreeClipboard.h"
 #include "model/uMatroska.h"
 
 #include <QList>
@@ -397,32 +398,7 @@ QString MakeGotoAndPlayCommand(const QString &uid);
 // and finds the item again in the live source tree when asked. An item that was deleted, or
 // whose tree was cleared or replaced, is not found, so a paste cannot reach freed memory or
 // another chapter.
-class TChapterClipboard
-{
-public:
-    // Buffers the element at path of source; the buffer stays empty when there is none.
-    void Fill(TMkChapters *source, const TXMLIndex &path, bool cut);
-    void Clear();
-    bool IsEmpty() const;
-    TMkChapters *Source() const;
-    bool Cut() const;
-    // The path the item had when it was buffered.
-    TXMLIndex Path() const;
-    // The buffered element in its live tree and its current path; none (and the buffer
-    // emptied) when it no longer exists.
-    TChapterNode *Item(TXMLIndex *currentPath = nullptr);
-
-    // Called by a tree being destroyed or cleared.
-    void SourceGone(const TMkChapters *tree);
-
-private:
-    mutable std::mutex m_lock;
-    TMkChapters *m_source = nullptr;
-    quint64 m_sourceSerial = 0;
-    quint64 m_itemSerial = 0;
-    TXMLIndex m_path;
-    bool m_cut = false;
-};
+using TChapterClipboard = TTreeClipboard<TMkChapters, TChapterNode>;
 extern TChapterClipboard ChapterClipboard;
 
 // The tree remembered as the source of chapter names; forgotten whenever a tree is created

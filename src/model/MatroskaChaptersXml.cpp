@@ -8,8 +8,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <exception>
 #include <iterator>
@@ -25,7 +25,6 @@ const QString kDoctypeComment =
 // recursive tree walks.
 constexpr int kMaxAtomDepth = 256;
 constexpr int kMaxElementDepth = 4 * kMaxAtomDepth;
-
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
@@ -89,17 +88,108 @@ QString XmlSafeText(const QString &text)
     return out;
 }
 
+// Appends text as XML character data: markup characters escaped, a CR kept as a reference
+// (a raw one would be read back as LF), and what XML cannot carry at all left out.
+void AppendEscaped(QString &out, const QString &text)
+{
+    const qsizetype n = text.size();
+    const QChar *data = text.constData();
+    qsizetype clean = 0; // start of the run not yet copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        const char *replacement = nullptr;
+        bool drop = false;
+        if (c < 0x20) {
+            if (c == 0x0D)
+                replacement = "&#13;";
+            else
+                drop = c != 0x09 && c != 0x0A;
+        } else if (c == u'&') {
+            replacement = "&amp;";
+        } else if (c == u'<') {
+            replacement = "&lt;";
+        } else if (c == u'>') {
+            replacement = "&gt;";
+        } else if (c >= 0xD800) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+                ++i;
+                continue;
+            }
+            drop = QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF;
+        }
+        if (!replacement && !drop)
+            continue;
+        out.append(data + clean, i - clean);
+        if (replacement)
+            out += QLatin1String(replacement);
+        clean = i + 1;
+    }
+    out.append(data + clean, n - clean);
+}
+
+// The few writer operations the chapters file needs, one element or comment per line,
+// nested ones indented by two blanks.
+class TXmlLines
+{
+public:
+    explicit TXmlLines(QString *out) : m_out(*out) {}
+
+    void writeComment(const QString &text)
+    {
+        Indent();
+        m_out += QLatin1String("<!--");
+        m_out += text;
+        m_out += QLatin1String("-->\n");
+    }
+    void writeStartElement(const QString &name)
+    {
+        Indent();
+        m_out += QLatin1Char('<');
+        m_out += name;
+        m_out += QLatin1String(">\n");
+        m_open.push_back(name);
+    }
+    void writeEndElement()
+    {
+        const QString name = m_open.back();
+        m_open.pop_back();
+        Indent();
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += QLatin1String(">\n");
+    }
+    // attribute: written as format="hex" when set.
+    void writeTextElement(const QString &name, const QString &text, bool hexFormat = false)
+    {
+        Indent();
+        m_out += QLatin1Char('<');
+        m_out += name;
+        if (hexFormat)
+            m_out += QLatin1String(" format=\"hex\"");
+        m_out += QLatin1Char('>');
+        AppendEscaped(m_out, text);
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += QLatin1String(">\n");
+    }
+
+private:
+    void Indent()
+    {
+        for (size_t i = 0; i < m_open.size(); ++i)
+            m_out += QLatin1String("  ");
+    }
+
+    QString &m_out;
+    std::vector<QString> m_open;
+};
+
 class TChaptersWriter
 {
 public:
-    // Writing into a text and encoding it once is much faster than the writer's own device
-    // output; the declaration is therefore written here, naming the encoding of the file.
-    TChaptersWriter(QString *out, bool writeComments)
-        : m_w((out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")), out)),
-          m_comments(writeComments)
+    TChaptersWriter(QString *out, bool writeComments) : m_w(out), m_comments(writeComments)
     {
-        m_w.setAutoFormatting(true);
-        m_w.setAutoFormattingIndent(2);
+        out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
     }
 
     void Write(TMkChapters &chapters)
@@ -121,7 +211,6 @@ public:
             m_w.writeEndElement();
         }
         m_w.writeEndElement();
-        m_w.writeEndDocument();
     }
 
 private:
@@ -130,21 +219,12 @@ private:
         if (m_comments && !text.isEmpty())
             m_w.writeComment(XmlSafeText(SafeXmlCommentText(text)));
     }
-    void Text(const QString &name, const QString &text)
-    {
-        m_w.writeTextElement(name, XmlSafeText(text));
-    }
+    void Text(const QString &name, const QString &text) { m_w.writeTextElement(name, text); }
     void Flag(const QString &name, bool value)
     {
         m_w.writeTextElement(name, value ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    void HexText(const QString &name, const QString &text)
-    {
-        m_w.writeStartElement(name);
-        m_w.writeAttribute(QStringLiteral("format"), QStringLiteral("hex"));
-        m_w.writeCharacters(XmlSafeText(text));
-        m_w.writeEndElement();
-    }
+    void HexText(const QString &name, const QString &text) { m_w.writeTextElement(name, text, true); }
 
     void Atom(TChapterAtom *atom)
     {
@@ -231,7 +311,7 @@ private:
         display->Countries = it->second;
     }
 
-    QXmlStreamWriter m_w;
+    TXmlLines m_w;
     bool m_comments;
     QHash<QString, QPair<QStringList, QStringList>> m_legacy;
 };
@@ -252,6 +332,18 @@ public:
     }
 
     TMkChapters &Tree() { return m_tree; }
+    // Back to the state before the first event.
+    void Reset()
+    {
+        m_tree.Clear();
+        m_stack.clear();
+        m_stack.emplace_back();
+        m_stack.back().kind = fkDocument;
+        m_failure.clear();
+        m_fileComment.clear();
+        m_rootIsChapters = false;
+        m_rootHasEdition = false;
+    }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
@@ -661,6 +753,307 @@ private:
     bool m_rootHasEdition = false;
 };
 
+// A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names
+// of ASCII letters, the predefined and numeric entities, comments, a document type without
+// internal subset. It feeds the reader exactly what the platform's stream reader would feed
+// it; at anything else (CDATA, processing instructions, other encodings, any doubt about
+// well-formedness) it answers false and the stream reader reads the document from the start.
+class TQuickXmlTokens
+{
+public:
+    TQuickXmlTokens(const QString &text, TChaptersXmlReader &reader)
+        : m_d(text.constData()), m_n(text.size()), m_reader(reader)
+    {
+    }
+
+    bool Run()
+    {
+        if (!m_requireUtf8 && HasLoneSurrogate())
+            return false;
+        if (m_pos < m_n && m_d[m_pos].unicode() == 0xFEFF)
+            ++m_pos;
+        if (At(u"<?xml") && !Declaration())
+            return false;
+        while (m_pos < m_n) {
+            if (m_d[m_pos] == u'<') {
+                if (!Markup())
+                    return false;
+            } else if (!Text()) {
+                return false;
+            }
+        }
+        return m_rootSeen && m_open.empty();
+    }
+
+    bool m_requireUtf8 = false;
+
+private:
+    bool At(const char16_t *s) const
+    {
+        qsizetype i = m_pos;
+        for (; *s; ++s, ++i)
+            if (i >= m_n || m_d[i].unicode() != *s)
+                return false;
+        return true;
+    }
+    qsizetype Find(const char16_t *s, qsizetype from) const
+    {
+        return QStringView(m_d, m_n).indexOf(QStringView(s), from);
+    }
+    bool HasLoneSurrogate() const
+    {
+        for (qsizetype i = 0; i < m_n; ++i) {
+            const char16_t c = m_d[i].unicode();
+            if (c < 0xD800 || c > 0xDFFF)
+                continue;
+            if (QChar::isHighSurrogate(c) && i + 1 < m_n && QChar::isLowSurrogate(m_d[i + 1].unicode()))
+                ++i;
+            else
+                return true;
+        }
+        return false;
+    }
+    static bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool IsNameStart(char16_t c)
+    {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    }
+    static bool IsNameChar(char16_t c)
+    {
+        return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    }
+    // Characters XML allows in text (the decoded text holds no lone surrogates).
+    static bool IsXmlChar(char16_t c)
+    {
+        return c >= 0x20 ? (c != 0xFFFE && c != 0xFFFF) : (c == 0x09 || c == 0x0A || c == 0x0D);
+    }
+    void SkipSpace()
+    {
+        while (m_pos < m_n && IsSpace(m_d[m_pos].unicode()))
+            ++m_pos;
+    }
+    QStringView Name()
+    {
+        const qsizetype start = m_pos;
+        if (m_pos >= m_n || !IsNameStart(m_d[m_pos].unicode()))
+            return {};
+        while (m_pos < m_n && IsNameChar(m_d[m_pos].unicode()))
+            ++m_pos;
+        // A colon, a non-ASCII letter or anything unusual behind the name: not ours.
+        if (m_pos < m_n && !IsSpace(m_d[m_pos].unicode()) && m_d[m_pos] != u'>' &&
+            m_d[m_pos] != u'/' && m_d[m_pos] != u'=')
+            return {};
+        return QStringView(m_d + start, m_pos - start);
+    }
+
+    bool Declaration()
+    {
+        const qsizetype end = Find(u"?>", m_pos);
+        if (end < 0)
+            return false;
+        const QStringView body(m_d + m_pos + 5, end - m_pos - 5);
+        if (!body.startsWith(u" version=\"1.0\"") && !body.startsWith(u" version='1.0'"))
+            return false;
+        for (QChar c : body)
+            if (!(IsNameChar(c.unicode()) || IsSpace(c.unicode()) || c == u'=' || c == u'"' ||
+                  c == u'\''))
+                return false;
+        const qsizetype enc = body.indexOf(u"encoding=");
+        if (enc >= 0) {
+            const QStringView value = body.mid(enc + 10, 5);
+            if (m_requireUtf8 && value.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        m_pos = end + 2;
+        return true;
+    }
+
+    bool Markup()
+    {
+        if (At(u"<!--")) {
+            const qsizetype end = Find(u"-->", m_pos + 4);
+            if (end < 0)
+                return false;
+            const QStringView body(m_d + m_pos + 4, end - m_pos - 4);
+            if (body.contains(u"--") || body.endsWith(u'-'))
+                return false;
+            for (QChar c : body)
+                if (!IsXmlChar(c.unicode()))
+                    return false;
+            m_reader.Comment(NormalizedLines(body));
+            m_pos = end + 3;
+            return true;
+        }
+        if (At(u"<!DOCTYPE")) {
+            if (m_rootSeen)
+                return false;
+            const qsizetype end = Find(u">", m_pos);
+            if (end < 0 || QStringView(m_d + m_pos, end - m_pos).contains(u'['))
+                return false;
+            m_pos = end + 1;
+            return true;
+        }
+        if (At(u"<!") || At(u"<?"))
+            return false;
+        if (At(u"</")) {
+            m_pos += 2;
+            const QStringView name = Name();
+            SkipSpace();
+            if (name.isEmpty() || m_pos >= m_n || m_d[m_pos] != u'>' || m_open.empty() ||
+                m_open.back() != name)
+                return false;
+            ++m_pos;
+            m_open.pop_back();
+            m_reader.EndElement();
+            return true;
+        }
+        ++m_pos;
+        const QStringView name = Name();
+        if (name.isEmpty() || (m_open.empty() && m_rootSeen))
+            return false;
+        bool ascii = false;
+        QVarLengthArray<QStringView, 4> attributes;
+        for (;;) {
+            const qsizetype before = m_pos;
+            SkipSpace();
+            if (m_pos >= m_n)
+                return false;
+            if (m_d[m_pos] == u'>' || m_d[m_pos] == u'/')
+                break;
+            if (m_pos == before)
+                return false; // attributes need blanks between them
+            const QStringView attribute = Name();
+            if (attribute.isEmpty() || attributes.contains(attribute))
+                return false;
+            attributes.append(attribute);
+            SkipSpace();
+            if (m_pos >= m_n || m_d[m_pos] != u'=')
+                return false;
+            ++m_pos;
+            SkipSpace();
+            if (m_pos >= m_n || (m_d[m_pos] != u'"' && m_d[m_pos] != u'\''))
+                return false;
+            const QChar quote = m_d[m_pos++];
+            const qsizetype start = m_pos;
+            while (m_pos < m_n && m_d[m_pos] != quote) {
+                const char16_t c = m_d[m_pos].unicode();
+                // Entities and line breaks in values are left to the full reader.
+                if (c == u'<' || c == u'&' || c < 0x20 || !IsXmlChar(c))
+                    return false;
+                ++m_pos;
+            }
+            if (m_pos >= m_n)
+                return false;
+            if (attribute == u"format" &&
+                QStringView(m_d + start, m_pos - start) == u"ascii")
+                ascii = true;
+            ++m_pos;
+        }
+        const bool empty = m_d[m_pos] == u'/';
+        if (empty) {
+            if (m_pos + 1 >= m_n || m_d[m_pos + 1] != u'>')
+                return false;
+            m_pos += 2;
+        } else {
+            ++m_pos;
+        }
+        m_rootSeen = true;
+        m_reader.StartElement(name, ascii && name == u"ChapterProcessData");
+        if (empty)
+            m_reader.EndElement();
+        else
+            m_open.push_back(name);
+        return true;
+    }
+
+    // Text up to the next markup: line ends normalised, entities resolved.
+    bool Text()
+    {
+        const qsizetype start = m_pos;
+        bool plain = true;
+        bool blank = true;
+        while (m_pos < m_n && m_d[m_pos] != u'<') {
+            const char16_t c = m_d[m_pos].unicode();
+            if (!IsXmlChar(c))
+                return false;
+            if (c == u'&' || c == u'\r' || c == u']')
+                plain = false;
+            if (!IsSpace(c))
+                blank = false;
+            ++m_pos;
+        }
+        const QStringView raw(m_d + start, m_pos - start);
+        if (m_open.empty())
+            return blank; // only blanks outside the root
+        if (blank || plain) {
+            m_reader.Characters(raw, blank);
+            return true;
+        }
+        if (raw.contains(u"]]>"))
+            return false;
+        QString text;
+        text.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const char16_t c = raw[i].unicode();
+            if (c == u'\r') {
+                text += QLatin1Char('\n');
+                if (i + 1 < raw.size() && raw[i + 1] == u'\n')
+                    ++i;
+            } else if (c == u'&') {
+                const qsizetype semi = raw.indexOf(u';', i);
+                if (semi < 0)
+                    return false;
+                const QStringView entity = raw.mid(i + 1, semi - i - 1);
+                if (entity == u"amp") text += QLatin1Char('&');
+                else if (entity == u"lt") text += QLatin1Char('<');
+                else if (entity == u"gt") text += QLatin1Char('>');
+                else if (entity == u"quot") text += QLatin1Char('"');
+                else if (entity == u"apos") text += QLatin1Char('\'');
+                else if (!CharReference(entity, text))
+                    return false;
+                i = semi;
+            } else {
+                text += QChar(c);
+            }
+        }
+        m_reader.Characters(text, text.trimmed().isEmpty());
+        return true;
+    }
+
+    static bool CharReference(QStringView entity, QString &text)
+    {
+        if (entity.size() < 2 || entity[0] != u'#')
+            return false;
+        bool ok = false;
+        const uint code = entity[1] == u'x' ? entity.mid(2).toUInt(&ok, 16)
+                                             : entity.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            (code < 0x10000 && !IsXmlChar(char16_t(code))) || entity.contains(u'+') ||
+            entity.contains(u'-') || entity.contains(u' '))
+            return false;
+        const char32_t c = code;
+        text += QString::fromUcs4(&c, 1);
+        return true;
+    }
+
+    static QString NormalizedLines(QStringView text)
+    {
+        if (!text.contains(u'\r'))
+            return text.toString();
+        QString out = text.toString();
+        out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return out;
+    }
+
+    const QChar *m_d;
+    qsizetype m_n;
+    qsizetype m_pos = 0;
+    bool m_rootSeen = false;
+    std::vector<QStringView> m_open;
+    TChaptersXmlReader &m_reader;
+};
+
 void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
 {
     for (QDomNode n = node.firstChild(); !n.isNull() && !reader.Failed(); n = n.nextSibling()) {
@@ -676,7 +1069,7 @@ void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
         case QDomNode::TextNode:
         case QDomNode::CDATASectionNode: {
             const QString text = n.nodeValue();
-            reader.Characters(text, n.isText() && !n.isCDATASection() && text.trimmed().isEmpty());
+            reader.Characters(text, text.trimmed().isEmpty());
             break;
         }
         case QDomNode::CommentNode: reader.Comment(n.nodeValue()); break;
@@ -704,7 +1097,8 @@ bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &
         }
         case QXmlStreamReader::EndElement: reader.EndElement(); break;
         case QXmlStreamReader::Characters:
-            if (!xml.isWhitespace())
+            // Like the document parser: a text of blanks only, however written, is no text.
+            if (!xml.isWhitespace() && !xml.text().trimmed().isEmpty())
                 reader.Characters(xml.text(), false);
             break;
         case QXmlStreamReader::Comment: reader.Comment(xml.text().toString()); break;
@@ -873,6 +1267,14 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  }
                  const QByteArray bytes = file.readAll();
                  file.close();
+                 if (bytes.isValidUtf8()) {
+                     const QString text = QString::fromUtf8(bytes);
+                     TQuickXmlTokens quick(text, reader);
+                     quick.m_requireUtf8 = true;
+                     if (quick.Run())
+                         return true;
+                     reader.Reset();
+                 }
                  QXmlStreamReader xml(bytes);
                  return StreamDocument(xml, reader, error, fileName);
              });
@@ -883,6 +1285,10 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
 {
     ReadInto(chapters, errorText, append, true,
              [&](TChaptersXmlReader &reader, QString &error) {
+                 TQuickXmlTokens quick(text, reader);
+                 if (quick.Run())
+                     return true;
+                 reader.Reset();
                  QXmlStreamReader xml(text);
                  return StreamDocument(xml, reader, error, QString());
              });

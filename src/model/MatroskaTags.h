@@ -15,6 +15,7 @@
 //   [set, tag, k]  k >= 1 the tag's k-th simple tag
 //   [set, tag, k, c, ...] nested simple tags
 #include "model/TimesEx.h"
+#include "model/TreeClipboard.h"
 #include "model/uMatroska.h"
 
 #include <QDomDocument>
@@ -30,7 +31,8 @@ class TTagsClass;
 class TTagClass;
 class TTargetsClass;
 class TSimpleTagClass;
-class TTagsClipboard;
+class TTagsNode;
+using TTagsClipboard = TTreeClipboard<TMkTags, TTagsNode>;
 
 // ---------------------------------------------------------------------------------------------
 // Owning list; positions outside the list give none / false instead of failing.
@@ -357,31 +359,6 @@ bool SaveTagsXmlText(TMkTags *tags, QString &text);
 // (which empties the buffer when it is freed or cleared) and the item's serial number, and finds
 // the item again in the live list when asked. A deleted item is not found, so a paste can never
 // reach freed memory or another element.
-class TTagsClipboard
-{
-public:
-    // Buffers the element at path of source; the buffer stays empty when there is none.
-    bool Fill(TMkTags *source, const TXMLIndex &path, bool cut);
-    void Clear();
-    bool IsEmpty() const;
-    TMkTags *Source() const;
-    bool Cut() const;
-    // The path the item had when it was buffered.
-    TXMLIndex Path() const;
-    // The buffered element in its live list and its current path; none (and the buffer emptied)
-    // when it no longer exists.
-    TTagsNode *Item(TXMLIndex *currentPath = nullptr);
-    // Called by a list being freed or cleared.
-    void SourceGone(const TMkTags *tags);
-
-private:
-    mutable std::mutex m_lock;
-    TMkTags *m_source = nullptr;
-    quint64 m_sourceSerial = 0;
-    quint64 m_itemSerial = 0;
-    TXMLIndex m_path;
-    bool m_cut = false;
-};
 extern TTagsClipboard TagsClipboard;
 
 // Which elements EditSimpleTags and EditTargets reach when no range is passed. Creating a tags

@@ -44,6 +44,25 @@ void Read(TMkChapters &tree, const QString &xml, bool append = false)
     ASSERT_TRUE(LoadChaptersXmlText(tree, xml, error, append)) << error.toStdString();
 }
 
+// The written text with generated UIDs (ten digits and more) masked: how many a reader draws
+// is its own affair.
+QString Masked(const QString &xml)
+{
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = xml.indexOf(QLatin1String("UID>")); at >= 0;
+         at = xml.indexOf(QLatin1String("UID>"), at + 4)) {
+        qsizetype end = at + 4;
+        while (end < xml.size() && xml.at(end).isDigit())
+            ++end;
+        if (end - at - 4 >= 10) {
+            out += xml.mid(from, at + 4 - from) + QLatin1Char('#');
+            from = end;
+        }
+    }
+    return out + xml.mid(from);
+}
+
 QString Written(TMkChapters &tree)
 {
     QString text;
@@ -256,7 +275,95 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
     EXPECT_TRUE(a->EditionOrdered);
     EXPECT_EQ(AtomAt(fromFile, {0, 1})->Comment, QStringLiteral("X"));
     EXPECT_EQ(a->Atoms.Count(), 1); // the atom inside an unknown element is no chapter
-    EXPECT_EQ(Written(fromDocument), Written(fromFile));
+    EXPECT_EQ(Masked(Written(fromDocument)), Masked(Written(fromFile)));
+}
+
+// Files of every shape read the same as through the platform's document parser: the same tree
+// when it takes them, an error when it refuses them.
+TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
+{
+    const QString atom = QStringLiteral(
+        "<ChapterAtom><ChapterUID>5</ChapterUID><ChapterDisplay><ChapterString>%1</ChapterString>"
+        "</ChapterDisplay></ChapterAtom>");
+    auto doc = [&](const QString &name, const QString &head = QStringLiteral("<?xml version=\"1.0\"?>")) {
+        return head + QStringLiteral("<Chapters><EditionEntry>") + atom.arg(name) +
+               QStringLiteral("</EditionEntry></Chapters>");
+    };
+    const QList<QByteArray> inputs = {
+        doc(QStringLiteral("plain")).toUtf8(),
+        doc(QStringLiteral("&amp; &amp;")).toUtf8(),
+        doc(QStringLiteral("a &lt;b&gt; &quot;c&quot; &apos;d&apos;")).toUtf8(),
+        doc(QStringLiteral("&#65;&#x42;&#x1F600; x")).toUtf8(),
+        doc(QStringLiteral("&#32;")).toUtf8(),
+        doc(QStringLiteral(" &#10; ")).toUtf8(),
+        doc(QStringLiteral("line1\r\nline2\rline3")).toUtf8(),
+        doc(QStringLiteral("a]b]]c")).toUtf8(),
+        doc(QStringLiteral("<![CDATA[x]]>y")).toUtf8(),
+        doc(QStringLiteral("a<!--c-->b")).toUtf8(),
+        doc(QStringLiteral("Größe ✓ \U0001F600")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8' standalone='yes'?>")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\r\n<!--a\r\nb-->")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<!DOCTYPE Chapters [ <!ENTITY e \"E\"> ]>")).toUtf8(),
+        doc(QStringLiteral("&e;"), QStringLiteral("<!DOCTYPE Chapters [ <!ENTITY e \"E\"> ]>")).toUtf8(),
+        doc(QStringLiteral("x"), QString()).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"?><?pi data?>")).toUtf8(),
+        QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Chapters><EditionEntry><ChapterAtom>"
+                   "<ChapterDisplay><ChapterString>Gr\xF6\xDF" "e</ChapterString></ChapterDisplay>"
+                   "</ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterProcess><ChapterProcessCommand>"
+                   "<ChapterProcessData format = 'ascii' >AB</ChapterProcessData></ChapterProcessCommand>"
+                   "</ChapterProcess></ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<Chapters>\n<EditionEntry\n>\n<ChapterAtom/>\n<ChapterAtom ></ChapterAtom >\n"
+                   "</EditionEntry></Chapters>\n<!--after-->\n"),
+        // Not well-formed: every one an error.
+        doc(QStringLiteral("a & b")).toUtf8(),
+        doc(QStringLiteral("&unknown;")).toUtf8(),
+        doc(QStringLiteral("&#0;")).toUtf8(),
+        doc(QStringLiteral("a]]>b")).toUtf8(),
+        doc(QStringLiteral("a<!--c--d-->")).toUtf8(),
+        doc(QStringLiteral("\x01")).toUtf8(),
+        QByteArray("<Chapters><EditionEntry></Chapters></EditionEntry>"),
+        QByteArray("<Chapters><EditionEntry/></Chapters><Chapters/>"),
+        QByteArray("<Chapters><EditionEntry/></Chapters>text"),
+        QByteArray("text<Chapters><EditionEntry/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a='1' a='2'/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a='1'b='2'/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a='<'/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a=1/></Chapters>"),
+        QByteArray("<Chapters><1EditionEntry/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry/>"),
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>\xC3\x28</ChapterString>"
+                   "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><Chapters><EditionEntry/></Chapters>"),
+        QByteArray(""),
+    };
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlshape"));
+    const QString file = dir + QStringLiteral("/c.xml");
+    for (const QByteArray &bytes : inputs) {
+        SCOPED_TRACE(bytes.toStdString());
+        ASSERT_TRUE(testsupport::writeFile(file, bytes));
+        auto document = std::make_unique<QDomDocument>();
+        const bool parses = bool(document->setContent(bytes));
+        QString error;
+        SeedChapterUIDGenerator(3);
+        TMkChapters fromFile;
+        LoadChaptersXml(fromFile, error, file, false);
+        EXPECT_EQ(error.isEmpty(), parses) << error.toStdString();
+        if (!parses)
+            continue;
+        SeedChapterUIDGenerator(3);
+        TMkChapters fromDocument;
+        LoadChaptersXml(fromDocument, error, QString(), false, std::move(document));
+        EXPECT_EQ(Masked(Written(fromFile)), Masked(Written(fromDocument)));
+
+        // The same as text.
+        SeedChapterUIDGenerator(3);
+        TMkChapters fromText;
+        const QString text = bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString();
+        if (!text.isEmpty() && LoadChaptersXmlText(fromText, text, error)) {
+            EXPECT_EQ(Masked(Written(fromText)), Masked(Written(fromFile)));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,6 +418,30 @@ TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)
         EXPECT_FALSE(result) << text.toStdString();
         EXPECT_FALSE(error.isEmpty()) << text.toStdString();
         EXPECT_EQ(tree.Count(), 1) << "tree untouched by " << text.toStdString();
+    }
+}
+
+// Every cut-off piece of a real file: an error or a tree, never an exception or a tree left in
+// bulk mode.
+TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
+{
+    TMkChapters source;
+    Read(source, Wrap(QStringLiteral(
+        "<!--c--><ChapterAtom><ChapterUID>5</ChapterUID><ChapterDisplay><ChapterString>a&amp;b</ChapterString>"
+        "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand>"
+        "<ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
+        "<ChapterAtom/></ChapterAtom>")));
+    const QString full = Written(source);
+    for (qsizetype n = 0; n <= full.size(); ++n) {
+        TMkChapters tree;
+        QString error;
+        bool ok = false;
+        EXPECT_NO_THROW(ok = LoadChaptersXmlText(tree, full.left(n), error));
+        EXPECT_EQ(ok, error.isEmpty());
+        EXPECT_FALSE(tree.Loading);
+        if (!ok) {
+            EXPECT_EQ(tree.Count(), 0) << n;
+        }
     }
 }
 
@@ -829,6 +960,18 @@ TEST_F(ChaptersXml, ImportCueSheetAsThirdEditionWithNestedChapters)
     EXPECT_TRUE(e->Atoms.At(1)->Atoms.At(0)->FlagHidden);
     EXPECT_EQ(e->Atoms.At(1)->Atoms.At(0)->Displays.Count(), 0);
     EXPECT_EQ(tree.GetEdition(0)->Atoms.Count(), 1); // the others untouched
+
+    // A list that starts with a sub-chapter: it has nothing to hang under and stands at the
+    // top level.
+    TSimpleChaps orphan;
+    orphan.Format = cfCueSheet_cue;
+    AddFlat(orphan, 0, QStringLiteral("Index"), {}, true);
+    AddFlat(orphan, 1 * S, QStringLiteral("Index 2"), {}, true);
+    TMkChapters lone;
+    ImportSimpleChapters(lone, orphan, false);
+    ASSERT_EQ(lone.GetEdition(0)->Atoms.Count(), 1);
+    EXPECT_FALSE(lone.GetEdition(0)->Atoms.At(0)->FlagHidden);
+    EXPECT_EQ(lone.GetEdition(0)->Atoms.At(0)->Atoms.Count(), 1);
 
     // Not appending: the tree is emptied first.
     ImportSimpleChapters(tree, list, false);

@@ -291,8 +291,9 @@ TEST_F(TagsPaste, RandomSequencesNeverReachFreedElements)
                 alive = alive || l.get() == source;
             ASSERT_TRUE(alive) << "step " << step;
             TXMLIndex path;
-            if (TTagsNode *item = TagsClipboard.Item(&path))
+            if (TTagsNode *item = TagsClipboard.Item(&path)) {
                 ASSERT_EQ(source->GetItemAtPath(path), item) << "step " << step;
+            }
         }
     }
     EXPECT_GT(pasted, 30); // the sequence really pastes
