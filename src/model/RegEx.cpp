@@ -89,7 +89,10 @@ bool TRegEx::execNext()
         m_match = QRegularExpressionMatch();
         return false;
     }
-    m_match = m_re.match(m_text, next);
+    // The text was checked as UTF-16 by the first search; checking it again on every next
+    // match would make a scan over n matches cost n times the text's length.
+    m_match = m_re.match(m_text, next, QRegularExpression::NormalMatch,
+                         QRegularExpression::DontCheckSubjectStringMatchOption);
     return m_match.hasMatch();
 }
 
