@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace testsupport {
 
 QString sourceDir() { return QStringLiteral(MORVANE_SOURCE_DIR); }
@@ -34,6 +37,14 @@ bool writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+bool publishOnce(const QString &tmp, const QString &target)
+{
+    const int linked = ::link(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData());
+    const bool ok = linked == 0 || errno == EEXIST;
+    QFile::remove(tmp);
+    return ok;
 }
 
 QString findTool(const QString &name) { return QStandardPaths::findExecutable(name); }

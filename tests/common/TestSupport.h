@@ -22,6 +22,10 @@ QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 // Full path of a program on PATH, empty when it is not installed.
 QString findTool(const QString &name);
+// Moves a freshly made fixture to its cached place unless a parallel test process got there
+// first; the first copy is never replaced (tests may be reading it). Removes tmp; true when
+// target exists afterwards.
+bool publishOnce(const QString &tmp, const QString &target);
 // Runs a program with an argument list and waits; returns the exit code (-1 when it could not run).
 int runTool(const QString &program, const QStringList &args, QByteArray *out = nullptr,
             const QString &workDir = QString(), int timeoutMs = 120000);

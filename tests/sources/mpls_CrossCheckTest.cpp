@@ -170,14 +170,14 @@ QString cachedClip()
     if (QFileInfo::exists(clip))
         return clip;
     QDir().mkpath(dir);
-    const QString tmp = clip + QStringLiteral(".part.m2ts");
+    const QString tmp = testsupport::makeTempDir(QStringLiteral("clip")) + QStringLiteral("/clip.m2ts");
     QByteArray out;
     if (testsupport::runTool(QStringLiteral("ffmpeg"),
                              {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
                               "testsrc=duration=20:size=64x48:rate=24", "-c:v", "libx264", "-preset",
                               "ultrafast", "-f", "mpegts", "-mpegts_m2ts_mode", "1", tmp},
                              &out) != 0
-        || !QFile::rename(tmp, clip))
+        || !testsupport::publishOnce(tmp, clip))
         return QString();
     return clip;
 }

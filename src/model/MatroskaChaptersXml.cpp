@@ -1,0 +1,1510 @@
+#include "model/MatroskaChaptersXml.h"
+
+#include "langtags/mV_BCP47.h"
+#include "model/RegEx.h"
+#include "model/SimpleChapters.h"
+#include "model/TimesEx.h"
+#include "sources/TextFiles.h"
+
+#include <QFile>
+#include <QHash>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
+
+#include <exception>
+#include <iterator>
+#include <new>
+
+namespace {
+
+const QString kInvalid = QStringLiteral("invalid");
+const QString kDoctypeComment =
+    QStringLiteral(" <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> ");
+
+// Nesting beyond this is no real chapter file; it would only exhaust the stack of the
+// recursive tree walks.
+constexpr int kMaxAtomDepth = 256;
+constexpr int kMaxElementDepth = 4 * kMaxAtomDepth;
+
+// Nine-digit times are kept as written; other recognised forms are converted and stored in
+// the nine-digit form; anything else leaves the time as it is.
+void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
+{
+    const QString text = raw.trimmed();
+    if (IsExactTimeFormat(text, tfHHMMSSNS)) {
+        if (isEnd)
+            atom->SetEndText(text);
+        else
+            atom->SetStartText(text);
+        return;
+    }
+    const TTimeFormat format = DetectTimeFormat(text);
+    if (format == tfUnknown)
+        return;
+    const qint64 ns = TimeTextToNs(text, format);
+    if (isEnd) {
+        // Also an end of 0 must keep its text: an empty text means "no end".
+        atom->End = ns;
+        atom->EndText = NsToTimeText(ns, tfHHMMSSNS);
+    } else {
+        atom->SetStart(ns);
+    }
+}
+
+
+// Text that XML 1.0 cannot carry (C0 controls other than tab, LF and CR, lone surrogates,
+// U+FFFE and U+FFFF) is left out, so that a written file always parses.
+QString XmlSafeText(const QString &text)
+{
+    const qsizetype n = text.size();
+    const QChar *data = text.constData();
+    auto bad = [&](qsizetype i, qsizetype *width) {
+        const char16_t c = data[i].unicode();
+        *width = 1;
+        if (c < 0x20)
+            return c != 0x09 && c != 0x0A && c != 0x0D;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+                *width = 2;
+                return false;
+            }
+            return true;
+        }
+        return QChar::isLowSurrogate(c);
+    };
+    qsizetype i = 0;
+    qsizetype w = 1;
+    for (; i < n; i += w)
+        if (bad(i, &w))
+            break;
+    if (i >= n)
+        return text;
+    QString out = text.left(i);
+    for (; i < n; i += w)
+        if (!bad(i, &w))
+            out += text.mid(i, w);
+    return out;
+}
+
+// Appends text as XML character data: markup characters escaped, a CR kept as a reference
+// (a raw one would be read back as LF), and what XML cannot carry at all left out.
+void AppendEscaped(QString &out, const QString &text)
+{
+    const qsizetype n = text.size();
+    const QChar *data = text.constData();
+    qsizetype clean = 0; // start of the run not yet copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        const char *replacement = nullptr;
+        bool drop = false;
+        if (c < 0x20) {
+            if (c == 0x0D)
+                replacement = "&#13;";
+            else
+                drop = c != 0x09 && c != 0x0A;
+        } else if (c == u'&') {
+            replacement = "&amp;";
+        } else if (c == u'<') {
+            replacement = "&lt;";
+        } else if (c == u'>') {
+            replacement = "&gt;";
+        } else if (c >= 0xD800) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+                ++i;
+                continue;
+            }
+            drop = QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF;
+        }
+        if (!replacement && !drop)
+            continue;
+        out.append(data + clean, i - clean);
+        if (replacement)
+            out += QLatin1String(replacement);
+        clean = i + 1;
+    }
+    out.append(data + clean, n - clean);
+}
+
+// The few writer operations the chapters file needs, one element or comment per line,
+// nested ones indented by two blanks.
+class TXmlLines
+{
+public:
+    explicit TXmlLines(QString *out) : m_out(*out) {}
+
+    void writeComment(const QString &text)
+    {
+        Indent();
+        m_out += QLatin1String("<!--");
+        m_out += text;
+        m_out += QLatin1String("-->\n");
+    }
+    void writeStartElement(const QString &name)
+    {
+        Indent();
+        m_out += QLatin1Char('<');
+        m_out += name;
+        m_out += QLatin1String(">\n");
+        m_open.push_back(name);
+    }
+    void writeEndElement()
+    {
+        const QString name = m_open.back();
+        m_open.pop_back();
+        Indent();
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += QLatin1String(">\n");
+    }
+    // attribute: written as format="hex" when set.
+    void writeTextElement(const QString &name, const QString &text, bool hexFormat = false)
+    {
+        Indent();
+        m_out += QLatin1Char('<');
+        m_out += name;
+        if (hexFormat)
+            m_out += QLatin1String(" format=\"hex\"");
+        m_out += QLatin1Char('>');
+        AppendEscaped(m_out, text);
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += QLatin1String(">\n");
+    }
+
+private:
+    void Indent()
+    {
+        for (size_t i = 0; i < m_open.size(); ++i)
+            m_out += QLatin1String("  ");
+    }
+
+    QString &m_out;
+    std::vector<QString> m_open;
+};
+
+class TChaptersWriter
+{
+public:
+    TChaptersWriter(QString *out, bool writeComments) : m_w(out), m_comments(writeComments)
+    {
+        out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+    }
+
+    void Write(TMkChapters &chapters)
+    {
+        m_w.writeComment(kDoctypeComment);
+        Comment(chapters.FileComment);
+        m_w.writeStartElement(QStringLiteral("Chapters"));
+        for (TEditionEntry *edition : chapters.Editions) {
+            Comment(edition->Comment);
+            m_w.writeStartElement(QStringLiteral("EditionEntry"));
+            if (!edition->EditionUID.isEmpty())
+                Text(QStringLiteral("EditionUID"), edition->EditionUID);
+            Flag(QStringLiteral("EditionFlagHidden"), edition->FlagHidden);
+            Flag(QStringLiteral("EditionFlagDefault"), edition->FlagDefault);
+            if (edition->FlagOrdered)
+                Flag(QStringLiteral("EditionFlagOrdered"), true);
+            for (TChapterAtom *atom : edition->Atoms)
+                Atom(atom);
+            m_w.writeEndElement();
+        }
+        m_w.writeEndElement();
+    }
+
+private:
+    void Comment(const QString &text)
+    {
+        if (m_comments && !text.isEmpty())
+            m_w.writeComment(XmlSafeText(SafeXmlCommentText(text)));
+    }
+    void Text(const QString &name, const QString &text) { m_w.writeTextElement(name, text); }
+    void Flag(const QString &name, bool value)
+    {
+        m_w.writeTextElement(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    void HexText(const QString &name, const QString &text) { m_w.writeTextElement(name, text, true); }
+
+    void Atom(TChapterAtom *atom)
+    {
+        Comment(atom->Comment);
+        m_w.writeStartElement(QStringLiteral("ChapterAtom"));
+        if (atom->ChapterUID.isEmpty())
+            atom->ChapterUID = GenerateChapterUID();
+        Text(QStringLiteral("ChapterUID"), atom->ChapterUID);
+        if (!atom->ChapterStringUID.isEmpty())
+            Text(QStringLiteral("ChapterStringUID"), atom->ChapterStringUID);
+        Text(QStringLiteral("ChapterTimeStart"), atom->StartText);
+        if (!atom->EndText.isEmpty())
+            Text(QStringLiteral("ChapterTimeEnd"), atom->EndText);
+        Flag(QStringLiteral("ChapterFlagHidden"), atom->FlagHidden);
+        Flag(QStringLiteral("ChapterFlagEnabled"), atom->FlagEnabled);
+        if (!atom->SegmentUID.isEmpty())
+            HexText(QStringLiteral("ChapterSegmentUID"), atom->SegmentUID);
+        if (!atom->SegmentEditionUID.isEmpty())
+            Text(QStringLiteral("ChapterSegmentEditionUID"), atom->SegmentEditionUID);
+        if (!atom->PhysicalEquiv.isEmpty())
+            Text(QStringLiteral("ChapterPhysicalEquiv"), atom->PhysicalEquiv);
+
+        bool trackOpen = false;
+        for (const TChapterTrackNumber *track : atom->Tracks) {
+            if (track->TrackUID.isEmpty())
+                continue;
+            if (!trackOpen) {
+                m_w.writeStartElement(QStringLiteral("ChapterTrack"));
+                trackOpen = true;
+            }
+            Comment(track->Comment);
+            Text(QStringLiteral("ChapterTrackNumber"), track->TrackUID);
+        }
+        if (trackOpen)
+            m_w.writeEndElement();
+
+        for (TChapterDisplay *display : atom->Displays) {
+            LegacyLists(display);
+            m_w.writeStartElement(QStringLiteral("ChapterDisplay"));
+            Text(QStringLiteral("ChapterString"), display->ChapterString);
+            for (const QString &code : std::as_const(display->Languages))
+                Text(QStringLiteral("ChapterLanguage"), code);
+            for (const QString &code : std::as_const(display->Countries))
+                Text(QStringLiteral("ChapterCountry"), code);
+            for (const QString &tag : std::as_const(display->LanguagesIETF))
+                Text(QStringLiteral("ChapLanguageIETF"), tag);
+            m_w.writeEndElement();
+        }
+
+        for (const TChapterProcess *process : atom->Processes) {
+            Comment(process->Comment);
+            m_w.writeStartElement(QStringLiteral("ChapterProcess"));
+            Text(QStringLiteral("ChapterProcessCodecID"), process->CodecID);
+            if (!process->PrivateData.isEmpty())
+                HexText(QStringLiteral("ChapterProcessPrivate"), process->PrivateData);
+            for (const TChapterProcessCommand *command : process->Commands) {
+                Comment(command->Comment);
+                m_w.writeStartElement(QStringLiteral("ChapterProcessCommand"));
+                Text(QStringLiteral("ChapterProcessTime"), command->Time);
+                HexText(QStringLiteral("ChapterProcessData"), command->Data);
+                m_w.writeEndElement();
+            }
+            m_w.writeEndElement();
+        }
+
+        for (TChapterAtom *nested : atom->Atoms)
+            Atom(nested);
+        m_w.writeEndElement();
+    }
+
+    // The legacy lists of the display from its tags; files repeat the same few tag lists, so
+    // each is derived once per file.
+    void LegacyLists(TChapterDisplay *display)
+    {
+        const QString key = display->LanguagesIETF.join(QLatin1Char('\n'));
+        auto it = m_legacy.constFind(key);
+        if (it == m_legacy.constEnd()) {
+            QStringList languages;
+            QStringList countries;
+            AddLegacyFromIETFLanguages(display->LanguagesIETF, languages, &countries);
+            it = m_legacy.insert(key, {languages, countries});
+        }
+        display->Languages = it->first;
+        display->Countries = it->second;
+    }
+
+    TXmlLines m_w;
+    bool m_comments;
+    QHash<QString, QPair<QStringList, QStringList>> m_legacy;
+};
+
+// Reads chapters XML from a stream of parse events (from the XML stream reader, or from a
+// walk over a given document) into a separate tree; the caller's tree is only touched once
+// the whole document turned out readable.
+class TChaptersXmlReader
+{
+public:
+    TChaptersXmlReader()
+    {
+        m_stack.reserve(32);
+        m_stack.emplace_back();
+        m_stack.back().kind = fkDocument;
+        // Bulk mode: new chapters start at 0 without an end and nothing is renumbered.
+        m_tree.SetLoading(true, false);
+    }
+
+    TMkChapters &Tree() { return m_tree; }
+    // Back to the state before the first event.
+    void Reset()
+    {
+        m_tree.Clear();
+        m_stack.clear();
+        m_stack.emplace_back();
+        m_stack.back().kind = fkDocument;
+        m_failure.clear();
+        m_fileComment.clear();
+        m_rootIsChapters = false;
+        m_rootHasEdition = false;
+    }
+    bool Failed() const { return !m_failure.isEmpty(); }
+    const QString &Failure() const { return m_failure; }
+    bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
+    const QString &FileComment() const { return m_fileComment; }
+
+    void StartElement(QStringView name, bool asciiFormat)
+    {
+        if (Failed())
+            return;
+        if (int(m_stack.size()) > kMaxElementDepth) {
+            Fail(QStringLiteral("Elements nested deeper than %1 levels").arg(kMaxElementDepth));
+            return;
+        }
+        const int p = int(m_stack.size()) - 1;
+        TFrame child;
+        child.kind = fkSkip;
+        child.edition = m_stack[p].edition;
+        child.atom = m_stack[p].atom;
+        child.display = m_stack[p].display;
+        child.process = m_stack[p].process;
+        child.command = m_stack[p].command;
+        child.textOwner = m_stack[p].textOwner;
+        switch (m_stack[p].kind) {
+        case fkDocument:
+            child.kind = fkRoot;
+            m_rootIsChapters = name == QLatin1String("Chapters");
+            break;
+        case fkRoot:
+            StartEdition(child, name);
+            break;
+        case fkEdition:
+            if (name == QLatin1String("ChapterAtom")) {
+                StartAtom(child, p);
+            } else {
+                const int field = EditionField(name);
+                if (field >= 0 && !(m_stack[p].seen & (1u << field)))
+                    StartField(child, fkEditionField, field, p);
+            }
+            break;
+        case fkAtom:
+            if (name == QLatin1String("ChapterAtom")) {
+                StartAtom(child, p);
+            } else if (name == QLatin1String("ChapterDisplay")) {
+                child.kind = fkDisplay;
+                child.index = m_stack[p].displays++;
+                child.display =
+                    child.atom->Displays.Append(std::make_unique<TChapterDisplay>());
+            } else if (name == QLatin1String("ChapterProcess")) {
+                child.kind = fkProcess;
+                child.process = child.atom->AddProcess(QStringLiteral("0"), QString());
+                child.process->Comment = NearestFirst(m_stack[p].comments);
+            } else if (name == QLatin1String("ChapterTrack")) {
+                if (!(m_stack[p].seen & (1u << afTrack))) {
+                    m_stack[p].seen |= 1u << afTrack;
+                    child.kind = fkTrack;
+                }
+            } else {
+                const int field = AtomField(name);
+                if (field >= 0 && !(m_stack[p].seen & (1u << field)))
+                    StartField(child, fkAtomField, field, p);
+            }
+            break;
+        case fkTrack:
+            if (name == QLatin1String("ChapterTrackNumber")) {
+                StartField(child, fkTrackNumber, 0, -1);
+                child.comment = NearestFirst(m_stack[p].comments);
+            }
+            break;
+        case fkDisplay:
+            if (name == QLatin1String("ChapterString"))
+                StartField(child, fkDisplayField, dfString, -1);
+            else if (name == QLatin1String("ChapterLanguage"))
+                StartField(child, fkDisplayField, dfLanguage, -1);
+            else if (name == QLatin1String("ChapterCountry"))
+                StartField(child, fkDisplayField, dfCountry, -1);
+            else if (name == QLatin1String("ChapLanguageIETF"))
+                StartField(child, fkDisplayField, dfIETF, -1);
+            break;
+        case fkProcess:
+            if (name == QLatin1String("ChapterProcessCommand")) {
+                child.kind = fkCommand;
+                child.command = child.process->AddCommand(QStringLiteral("2"), QString());
+                child.command->Comment = NearestFirst(m_stack[p].comments);
+            } else if (name == QLatin1String("ChapterProcessCodecID")) {
+                if (!(m_stack[p].seen & (1u << pfCodec)))
+                    StartField(child, fkProcessField, pfCodec, p);
+            } else if (name == QLatin1String("ChapterProcessPrivate")) {
+                if (!(m_stack[p].seen & (1u << pfPrivate)))
+                    StartField(child, fkProcessField, pfPrivate, p);
+            }
+            break;
+        case fkCommand:
+            if (name == QLatin1String("ChapterProcessTime")) {
+                if (!(m_stack[p].seen & (1u << cfTime)))
+                    StartField(child, fkCommandField, cfTime, p);
+            } else if (name == QLatin1String("ChapterProcessData")) {
+                if (!(m_stack[p].seen & (1u << cfData))) {
+                    StartField(child, fkCommandField, cfData, p);
+                    child.ascii = asciiFormat;
+                }
+            }
+            break;
+        default:
+            break; // inside a field or an ignored element
+        }
+        // Comments only count for the element right behind them; at the root they wait for
+        // the next edition whatever stands between.
+        if (m_stack[p].kind != fkDocument)
+            m_stack[p].comments.clear();
+        if (Failed())
+            return;
+        m_stack.push_back(std::move(child));
+        if (m_stack.back().kind >= fkEditionField && m_stack.back().kind <= fkCommandField)
+            m_stack.back().textOwner = int(m_stack.size()) - 1;
+    }
+
+    void EndElement()
+    {
+        if (Failed() || m_stack.size() <= 1)
+            return;
+        TFrame &f = m_stack.back();
+        switch (f.kind) {
+        case fkEditionField: EndEditionField(f); break;
+        case fkAtomField: EndAtomField(f); break;
+        case fkTrackNumber: {
+            TChapterTrackNumber *track = f.atom->AddTrack(f.text);
+            track->Comment = f.comment;
+            break;
+        }
+        case fkDisplayField: EndDisplayField(f); break;
+        case fkDisplay: EndDisplay(f.display); break;
+        case fkProcessField:
+            if (f.field == pfCodec)
+                f.process->CodecID = f.text;
+            else
+                f.process->PrivateData = f.text;
+            break;
+        case fkCommandField:
+            if (f.field == cfTime) {
+                f.command->Time = f.text;
+            } else {
+                const QString value = f.ascii ? StringToHex(f.text.toUtf8()) : f.text;
+                f.command->Data = value.toLower();
+            }
+            break;
+        case fkEdition: EndEdition(f.edition); break;
+        default: break;
+        }
+        m_stack.pop_back();
+    }
+
+    void Characters(QStringView text, bool whitespaceOnly)
+    {
+        // Blank text between elements is no node of the document.
+        if (Failed() || whitespaceOnly)
+            return;
+        TFrame &top = m_stack.back();
+        if (top.textOwner >= 0)
+            m_stack[size_t(top.textOwner)].text += text;
+        else if (top.kind != fkRoot && top.kind != fkDocument)
+            top.comments.clear();
+    }
+
+    void Comment(const QString &text)
+    {
+        if (Failed())
+            return;
+        TFrame &top = m_stack.back();
+        if (top.kind == fkDocument) {
+            if (text.contains(QLatin1String("DOCTYPE")))
+                return;
+            if (!m_fileComment.isEmpty())
+                m_fileComment += QLatin1Char(' ');
+            m_fileComment += text;
+        } else if (top.textOwner < 0) {
+            top.comments.append(text);
+        }
+    }
+
+    void Fail(const QString &message)
+    {
+        if (m_failure.isEmpty())
+            m_failure = message;
+    }
+
+private:
+    enum TFrameKind {
+        fkDocument, fkRoot, fkEdition, fkAtom, fkTrack, fkDisplay, fkProcess, fkCommand,
+        fkEditionField, fkAtomField, fkTrackNumber, fkDisplayField, fkProcessField,
+        fkCommandField, fkSkip
+    };
+    enum { efUID, efHidden, efDefault, efOrdered };
+    enum { afUID, afStringUID, afStart, afEnd, afHidden, afEnabled, afSegmentUID,
+           afSegmentEditionUID, afPhysicalEquiv, afTrack };
+    enum { dfString, dfLanguage, dfCountry, dfIETF };
+    enum { pfCodec, pfPrivate };
+    enum { cfTime, cfData };
+
+    struct TFrame
+    {
+        TFrameKind kind = fkSkip;
+        int field = -1;
+        int textOwner = -1; // frame that collects the text below this one
+        int index = 0;      // display position
+        int atoms = 0;      // "ChapterAtom" children so far
+        int displays = 0;
+        quint32 seen = 0;   // fields already taken (the first one counts)
+        bool ascii = false;
+        bool legacyGiven = false;
+        TXMLIndex path;
+        QString text;
+        QString comment;
+        QStringList comments; // comments since the last other child, in document order
+        TEditionEntry *edition = nullptr;
+        TChapterAtom *atom = nullptr;
+        TChapterDisplay *display = nullptr;
+        TChapterProcess *process = nullptr;
+        TChapterProcessCommand *command = nullptr;
+    };
+
+    static int EditionField(QStringView name)
+    {
+        if (name == QLatin1String("EditionUID")) return efUID;
+        if (name == QLatin1String("EditionFlagHidden")) return efHidden;
+        if (name == QLatin1String("EditionFlagDefault")) return efDefault;
+        if (name == QLatin1String("EditionFlagOrdered")) return efOrdered;
+        return -1;
+    }
+    static int AtomField(QStringView name)
+    {
+        if (!name.startsWith(QLatin1String("Chapter")))
+            return -1;
+        static const char *const names[] = {
+            "ChapterUID", "ChapterStringUID", "ChapterTimeStart", "ChapterTimeEnd",
+            "ChapterFlagHidden", "ChapterFlagEnabled", "ChapterSegmentUID",
+            "ChapterSegmentEditionUID", "ChapterPhysicalEquiv"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            if (name == QLatin1String(names[i]))
+                return i;
+        return -1;
+    }
+    // The nearest comment first.
+    static QString NearestFirst(const QStringList &comments)
+    {
+        QString result;
+        for (qsizetype i = comments.size() - 1; i >= 0; --i) {
+            if (!result.isEmpty())
+                result += QLatin1Char(' ');
+            result += comments.at(i);
+        }
+        return result;
+    }
+
+    void StartField(TFrame &child, TFrameKind kind, int field, int owner)
+    {
+        child.kind = kind;
+        child.field = field;
+        if (owner >= 0)
+            m_stack[size_t(owner)].seen |= 1u << field;
+    }
+
+    void StartEdition(TFrame &child, QStringView name)
+    {
+        TFrame &root = m_stack.back();
+        if (name == QLatin1String("EditionEntry"))
+            m_rootHasEdition = true;
+        const int index = m_tree.Count();
+        child.kind = fkEdition;
+        child.edition = m_tree.AddEdition(index, 0, false, false, false);
+        if (!child.edition) {
+            Fail(QStringLiteral("Cannot add an edition"));
+            return;
+        }
+        child.edition->Comment = root.comments.join(QLatin1Char(' '));
+        root.comments.clear();
+        child.path = TXMLIndex{index};
+    }
+
+    void StartAtom(TFrame &child, int p)
+    {
+        TFrame &parent = m_stack[size_t(p)];
+        if (parent.path.size() >= kMaxAtomDepth) {
+            Fail(QStringLiteral("Chapters nested deeper than %1 levels").arg(kMaxAtomDepth));
+            return;
+        }
+        child.kind = fkAtom;
+        child.path = parent.path;
+        child.path.append(parent.atoms++);
+        child.atom = m_tree.AddAtom(child.path, 0, 0, 0, true, false);
+        if (!child.atom) {
+            Fail(QStringLiteral("Cannot add the chapter %1").arg(NodePathToText(child.path)));
+            return;
+        }
+        child.atom->Comment = NearestFirst(parent.comments);
+        child.display = nullptr;
+        child.process = nullptr;
+        child.command = nullptr;
+    }
+
+    static void EndEditionField(TFrame &f)
+    {
+        switch (f.field) {
+        case efUID: f.edition->EditionUID = f.text; break;
+        case efHidden: f.edition->FlagHidden = XmlTextToBool(f.text, false); break;
+        case efDefault: f.edition->FlagDefault = XmlTextToBool(f.text, false); break;
+        case efOrdered: f.edition->FlagOrdered = XmlTextToBool(f.text, false); break;
+        }
+    }
+
+    static void EndAtomField(TFrame &f)
+    {
+        TChapterAtom *atom = f.atom;
+        switch (f.field) {
+        case afUID: {
+            // An empty element keeps the generated UID: written back empty, the muxer would
+            // refuse the whole file.
+            const QString uid = f.text.trimmed();
+            if (!uid.isEmpty())
+                atom->ChapterUID = uid;
+            break;
+        }
+        case afStringUID: atom->ChapterStringUID = f.text; break;
+        case afStart: ReadTime(atom, f.text, false); break;
+        case afEnd: ReadTime(atom, f.text, true); break;
+        case afHidden: atom->FlagHidden = XmlTextToBool(f.text, false); break;
+        case afEnabled: atom->FlagEnabled = XmlTextToBool(f.text, true); break;
+        case afSegmentUID: atom->SegmentUID = f.text; break;
+        case afSegmentEditionUID: atom->SegmentEditionUID = f.text; break;
+        case afPhysicalEquiv: atom->PhysicalEquiv = f.text; break;
+        }
+    }
+
+    void EndDisplayField(TFrame &f)
+    {
+        TChapterDisplay *display = f.display;
+        switch (f.field) {
+        case dfString:
+            display->ChapterString = f.text;
+            if (m_stack[m_stack.size() - 2].index == 0)
+                f.atom->Name = f.text;
+            break;
+        case dfLanguage:
+            display->AddLanguage(f.text);
+            m_stack[m_stack.size() - 2].legacyGiven = true;
+            break;
+        case dfCountry: display->AddCountry(f.text); break;
+        case dfIETF: {
+            const QString tag = f.text.trimmed();
+            if (!tag.isEmpty())
+                display->LanguagesIETF.append(tag);
+            break;
+        }
+        }
+    }
+
+    void EndDisplay(TChapterDisplay *display)
+    {
+        // The legacy elements only describe the display when it carries no IETF tag (the
+        // muxers write them derived from the tags and ignore them when tags exist). Their
+        // default "eng" thus must not add English to a display that names its language by tag.
+        if (!display->LanguagesIETF.isEmpty()) {
+            display->Languages.clear();
+            display->Countries.clear();
+            return;
+        }
+        if (!m_stack.back().legacyGiven)
+            display->AddLanguage(QStringLiteral("eng"));
+        // Files repeat the same few code sets: each is converted once per file.
+        const QString key = display->Languages.join(QLatin1Char('\n')) + QLatin1Char('\t') +
+                            display->Countries.join(QLatin1Char('\n'));
+        auto it = m_fromLegacy.constFind(key);
+        if (it == m_fromLegacy.constEnd()) {
+            QStringList tags;
+            AddIETFFromLegacyLanguages(tags, display->Languages, &display->Countries, false);
+            it = m_fromLegacy.insert(key, tags);
+        }
+        display->LanguagesIETF = *it;
+        display->Languages.clear();
+        display->Countries.clear();
+    }
+
+    static void MarkOrdered(TOwningList<TChapterAtom> &atoms, bool ordered)
+    {
+        for (TChapterAtom *atom : atoms) {
+            atom->EditionOrdered = ordered;
+            MarkOrdered(atom->Atoms, ordered);
+        }
+    }
+
+    static void EndEdition(TEditionEntry *edition)
+    {
+        // The flag may stand behind the chapters in the file.
+        if (edition->FlagOrdered)
+            MarkOrdered(edition->Atoms, true);
+        if (LastEndTimeAsDuration != btFalse) {
+            const TChapterAtom *last = edition->Atoms.Last();
+            edition->SetDuration(last ? last->End : 0);
+        }
+    }
+
+    TMkChapters m_tree;
+    QHash<QString, QStringList> m_fromLegacy;
+    std::vector<TFrame> m_stack;
+    QString m_failure;
+    QString m_fileComment;
+    bool m_rootIsChapters = false;
+    bool m_rootHasEdition = false;
+};
+
+// A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names
+// of ASCII letters, the predefined and numeric entities, comments, a document type without
+// internal subset. It feeds the reader exactly what the platform's stream reader would feed
+// it; at anything else (CDATA, processing instructions, other encodings, any doubt about
+// well-formedness) it answers false and the stream reader reads the document from the start.
+class TQuickXmlTokens
+{
+public:
+    TQuickXmlTokens(const QString &text, TChaptersXmlReader &reader)
+        : m_d(text.constData()), m_n(text.size()), m_reader(reader)
+    {
+    }
+
+    bool Run()
+    {
+        if (!m_requireUtf8 && HasLoneSurrogate())
+            return false;
+        if (m_pos < m_n && m_d[m_pos].unicode() == 0xFEFF)
+            ++m_pos;
+        if (At(u"<?xml") && !Declaration())
+            return false;
+        while (m_pos < m_n) {
+            if (m_d[m_pos] == u'<') {
+                if (!Markup())
+                    return false;
+            } else if (!Text()) {
+                return false;
+            }
+        }
+        return m_rootSeen && m_open.empty();
+    }
+
+    bool m_requireUtf8 = false;
+
+private:
+    bool At(const char16_t *s) const
+    {
+        qsizetype i = m_pos;
+        for (; *s; ++s, ++i)
+            if (i >= m_n || m_d[i].unicode() != *s)
+                return false;
+        return true;
+    }
+    qsizetype Find(const char16_t *s, qsizetype from) const
+    {
+        return QStringView(m_d, m_n).indexOf(QStringView(s), from);
+    }
+    bool HasLoneSurrogate() const
+    {
+        for (qsizetype i = 0; i < m_n; ++i) {
+            const char16_t c = m_d[i].unicode();
+            if (c < 0xD800 || c > 0xDFFF)
+                continue;
+            if (QChar::isHighSurrogate(c) && i + 1 < m_n && QChar::isLowSurrogate(m_d[i + 1].unicode()))
+                ++i;
+            else
+                return true;
+        }
+        return false;
+    }
+    static bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool IsNameStart(char16_t c)
+    {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    }
+    static bool IsNameChar(char16_t c)
+    {
+        return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    }
+    // Characters XML allows in text (the decoded text holds no lone surrogates).
+    static bool IsXmlChar(char16_t c)
+    {
+        return c >= 0x20 ? (c != 0xFFFE && c != 0xFFFF) : (c == 0x09 || c == 0x0A || c == 0x0D);
+    }
+    void SkipSpace()
+    {
+        while (m_pos < m_n && IsSpace(m_d[m_pos].unicode()))
+            ++m_pos;
+    }
+    QStringView Name()
+    {
+        const qsizetype start = m_pos;
+        if (m_pos >= m_n || !IsNameStart(m_d[m_pos].unicode()))
+            return {};
+        while (m_pos < m_n && IsNameChar(m_d[m_pos].unicode()))
+            ++m_pos;
+        // A colon, a non-ASCII letter or anything unusual behind the name: not ours.
+        if (m_pos < m_n && !IsSpace(m_d[m_pos].unicode()) && m_d[m_pos] != u'>' &&
+            m_d[m_pos] != u'/' && m_d[m_pos] != u'=')
+            return {};
+        return QStringView(m_d + start, m_pos - start);
+    }
+
+    bool Declaration()
+    {
+        const qsizetype end = Find(u"?>", m_pos);
+        if (end < 0)
+            return false;
+        const QStringView body(m_d + m_pos + 5, end - m_pos - 5);
+        if (!body.startsWith(u" version=\"1.0\"") && !body.startsWith(u" version='1.0'"))
+            return false;
+        for (QChar c : body)
+            if (!(IsNameChar(c.unicode()) || IsSpace(c.unicode()) || c == u'=' || c == u'"' ||
+                  c == u'\''))
+                return false;
+        const qsizetype enc = body.indexOf(u"encoding=");
+        if (enc >= 0) {
+            const QStringView value = body.mid(enc + 10, 5);
+            if (m_requireUtf8 && value.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        m_pos = end + 2;
+        return true;
+    }
+
+    bool Markup()
+    {
+        if (At(u"<!--")) {
+            const qsizetype end = Find(u"-->", m_pos + 4);
+            if (end < 0)
+                return false;
+            const QStringView body(m_d + m_pos + 4, end - m_pos - 4);
+            if (body.contains(u"--") || body.endsWith(u'-'))
+                return false;
+            for (QChar c : body)
+                if (!IsXmlChar(c.unicode()))
+                    return false;
+            m_reader.Comment(NormalizedLines(body));
+            m_pos = end + 3;
+            return true;
+        }
+        if (At(u"<!DOCTYPE")) {
+            if (m_rootSeen)
+                return false;
+            const qsizetype end = Find(u">", m_pos);
+            if (end < 0 || QStringView(m_d + m_pos, end - m_pos).contains(u'['))
+                return false;
+            m_pos = end + 1;
+            return true;
+        }
+        if (At(u"<!") || At(u"<?"))
+            return false;
+        if (At(u"</")) {
+            m_pos += 2;
+            const QStringView name = Name();
+            SkipSpace();
+            if (name.isEmpty() || m_pos >= m_n || m_d[m_pos] != u'>' || m_open.empty() ||
+                m_open.back() != name)
+                return false;
+            ++m_pos;
+            m_open.pop_back();
+            m_reader.EndElement();
+            return true;
+        }
+        ++m_pos;
+        const QStringView name = Name();
+        if (name.isEmpty() || (m_open.empty() && m_rootSeen))
+            return false;
+        bool ascii = false;
+        QVarLengthArray<QStringView, 4> attributes;
+        for (;;) {
+            const qsizetype before = m_pos;
+            SkipSpace();
+            if (m_pos >= m_n)
+                return false;
+            if (m_d[m_pos] == u'>' || m_d[m_pos] == u'/')
+                break;
+            if (m_pos == before)
+                return false; // attributes need blanks between them
+            const QStringView attribute = Name();
+            if (attribute.isEmpty() || attributes.contains(attribute))
+                return false;
+            attributes.append(attribute);
+            SkipSpace();
+            if (m_pos >= m_n || m_d[m_pos] != u'=')
+                return false;
+            ++m_pos;
+            SkipSpace();
+            if (m_pos >= m_n || (m_d[m_pos] != u'"' && m_d[m_pos] != u'\''))
+                return false;
+            const QChar quote = m_d[m_pos++];
+            const qsizetype start = m_pos;
+            while (m_pos < m_n && m_d[m_pos] != quote) {
+                const char16_t c = m_d[m_pos].unicode();
+                // Entities and line breaks in values are left to the full reader.
+                if (c == u'<' || c == u'&' || c < 0x20 || !IsXmlChar(c))
+                    return false;
+                ++m_pos;
+            }
+            if (m_pos >= m_n)
+                return false;
+            if (attribute == u"format" &&
+                QStringView(m_d + start, m_pos - start) == u"ascii")
+                ascii = true;
+            ++m_pos;
+        }
+        const bool empty = m_d[m_pos] == u'/';
+        if (empty) {
+            if (m_pos + 1 >= m_n || m_d[m_pos + 1] != u'>')
+                return false;
+            m_pos += 2;
+        } else {
+            ++m_pos;
+        }
+        m_rootSeen = true;
+        m_reader.StartElement(name, ascii && name == u"ChapterProcessData");
+        if (empty)
+            m_reader.EndElement();
+        else
+            m_open.push_back(name);
+        return true;
+    }
+
+    // Text up to the next markup: line ends normalised, entities resolved.
+    bool Text()
+    {
+        const qsizetype start = m_pos;
+        bool plain = true;
+        bool blank = true;
+        while (m_pos < m_n && m_d[m_pos] != u'<') {
+            const char16_t c = m_d[m_pos].unicode();
+            if (!IsXmlChar(c))
+                return false;
+            if (c == u'&' || c == u'\r' || c == u']')
+                plain = false;
+            if (!IsSpace(c))
+                blank = false;
+            ++m_pos;
+        }
+        const QStringView raw(m_d + start, m_pos - start);
+        if (m_open.empty())
+            return blank; // only blanks outside the root
+        if (blank || plain) {
+            m_reader.Characters(raw, blank);
+            return true;
+        }
+        if (raw.contains(u"]]>"))
+            return false;
+        QString text;
+        text.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const char16_t c = raw[i].unicode();
+            if (c == u'\r') {
+                text += QLatin1Char('\n');
+                if (i + 1 < raw.size() && raw[i + 1] == u'\n')
+                    ++i;
+            } else if (c == u'&') {
+                const qsizetype semi = raw.indexOf(u';', i);
+                if (semi < 0)
+                    return false;
+                const QStringView entity = raw.mid(i + 1, semi - i - 1);
+                if (entity == u"amp") text += QLatin1Char('&');
+                else if (entity == u"lt") text += QLatin1Char('<');
+                else if (entity == u"gt") text += QLatin1Char('>');
+                else if (entity == u"quot") text += QLatin1Char('"');
+                else if (entity == u"apos") text += QLatin1Char('\'');
+                else if (!CharReference(entity, text))
+                    return false;
+                i = semi;
+            } else {
+                text += QChar(c);
+            }
+        }
+        m_reader.Characters(text, text.trimmed().isEmpty());
+        return true;
+    }
+
+    static bool CharReference(QStringView entity, QString &text)
+    {
+        if (entity.size() < 2 || entity[0] != u'#')
+            return false;
+        bool ok = false;
+        const uint code = entity[1] == u'x' ? entity.mid(2).toUInt(&ok, 16)
+                                             : entity.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            (code < 0x10000 && !IsXmlChar(char16_t(code))) || entity.contains(u'+') ||
+            entity.contains(u'-') || entity.contains(u' '))
+            return false;
+        const char32_t c = code;
+        text += QString::fromUcs4(&c, 1);
+        return true;
+    }
+
+    static QString NormalizedLines(QStringView text)
+    {
+        if (!text.contains(u'\r'))
+            return text.toString();
+        QString out = text.toString();
+        out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return out;
+    }
+
+    const QChar *m_d;
+    qsizetype m_n;
+    qsizetype m_pos = 0;
+    bool m_rootSeen = false;
+    std::vector<QStringView> m_open;
+    TChaptersXmlReader &m_reader;
+};
+
+void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
+{
+    for (QDomNode n = node.firstChild(); !n.isNull() && !reader.Failed(); n = n.nextSibling()) {
+        switch (n.nodeType()) {
+        case QDomNode::ElementNode: {
+            const QDomElement e = n.toElement();
+            reader.StartElement(e.tagName(),
+                                e.attribute(QStringLiteral("format")) == QLatin1String("ascii"));
+            WalkDocument(n, reader);
+            reader.EndElement();
+            break;
+        }
+        case QDomNode::TextNode:
+        case QDomNode::CDATASectionNode: {
+            const QString text = n.nodeValue();
+            reader.Characters(text, text.trimmed().isEmpty());
+            break;
+        }
+        case QDomNode::CommentNode: reader.Comment(n.nodeValue()); break;
+        case QDomNode::EntityReferenceNode: WalkDocument(n, reader); break;
+        default: break;
+        }
+    }
+}
+
+// Runs the whole stream; false with the parser's message when it is not well-formed. A
+// reading failure (reader.Failed()) still lets the parser check the rest.
+bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &errorText,
+                    const QString &fileName)
+{
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QStringView name = xml.name();
+            // Only this element's attribute is ever looked at.
+            const bool ascii = name == QLatin1String("ChapterProcessData") &&
+                               xml.attributes().value(QLatin1String("format")) ==
+                                   QLatin1String("ascii");
+            reader.StartElement(name, ascii);
+            break;
+        }
+        case QXmlStreamReader::EndElement: reader.EndElement(); break;
+        case QXmlStreamReader::Characters:
+            // Like the document parser: a text of blanks only, however written, is no text.
+            if (!xml.isWhitespace() && !xml.text().trimmed().isEmpty())
+                reader.Characters(xml.text(), false);
+            break;
+        case QXmlStreamReader::Comment: reader.Comment(xml.text().toString()); break;
+        default: break;
+        }
+    }
+    if (!xml.hasError())
+        return true;
+    const QString where = QStringLiteral("%1 (line %2, column %3)")
+                              .arg(xml.errorString())
+                              .arg(xml.lineNumber())
+                              .arg(xml.columnNumber());
+    errorText = fileName.isEmpty() ? where : QStringLiteral("\"%1\": %2").arg(fileName, where);
+    return false;
+}
+
+// Moves what the reader read into the caller's tree.
+void TakeOver(TMkChapters &chapters, TChaptersXmlReader &reader, bool append)
+{
+    chapters.Loading = true;
+    if (!append)
+        chapters.Clear();
+    chapters.FileComment = append ? QString() : reader.FileComment();
+    chapters.NumberingActive = false;
+    TMkChapters &source = reader.Tree();
+    while (!source.Editions.IsEmpty())
+        chapters.Editions.Append(source.Editions.Take(0));
+    chapters.NumberingActive = true;
+    chapters.UpdateNumbering();
+    chapters.Loading = false;
+}
+
+// Makes the reader's separate tree without forgetting the tree remembered as name source.
+std::unique_ptr<TChaptersXmlReader> NewReader()
+{
+    TMkChapters *remembered = DisplaySource.load();
+    auto reader = std::make_unique<TChaptersXmlReader>();
+    DisplaySource.store(remembered);
+    return reader;
+}
+
+bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &errorText)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+        return false;
+    }
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(file.readAll(), &message, &line, &column)) {
+        errorText = QStringLiteral("\"%1\": %2 (line %3, column %4)")
+                        .arg(fileName, message)
+                        .arg(line)
+                        .arg(column);
+        return false;
+    }
+    return true;
+}
+
+void CollectNames(const QDomElement &parent, QStringList &names)
+{
+    for (QDomElement atom = parent.firstChildElement(QStringLiteral("ChapterAtom"));
+         !atom.isNull(); atom = atom.nextSiblingElement(QStringLiteral("ChapterAtom"))) {
+        for (QDomElement display = atom.firstChildElement(QStringLiteral("ChapterDisplay"));
+             !display.isNull();
+             display = display.nextSiblingElement(QStringLiteral("ChapterDisplay"))) {
+            for (QDomElement s = display.firstChildElement(QStringLiteral("ChapterString"));
+                 !s.isNull(); s = s.nextSiblingElement(QStringLiteral("ChapterString"))) {
+                const QString name = s.text();
+                if (!name.isEmpty())
+                    names.append(name);
+            }
+        }
+        CollectNames(atom, names);
+    }
+}
+
+} // namespace
+
+// =============================================================================================
+
+QString SafeXmlCommentText(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1String("--"), QLatin1String("__"));
+    if (result.endsWith(QLatin1Char('-')))
+        result[result.size() - 1] = QLatin1Char('_');
+    return result;
+}
+
+bool XmlTextToBool(const QString &text, bool def)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok)
+        return n != 0;
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return def;
+}
+
+bool IsChaptersXml(const QDomDocument &document)
+{
+    const QDomElement root = document.documentElement();
+    return !root.isNull() && root.tagName() == QLatin1String("Chapters") &&
+           !root.firstChildElement(QStringLiteral("EditionEntry")).isNull();
+}
+
+namespace {
+
+// Reads through run (which feeds the reader and answers false with a message when the
+// document is not well-formed) and hands the result to the tree.
+template <class Run>
+void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck, Run &&run)
+{
+    errorText.clear();
+    try {
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader();
+        if (!run(*reader, errorText))
+            return;
+        if (!skipCheck && !reader->IsChapters()) {
+            errorText = kInvalid;
+            return;
+        }
+        TakeOver(chapters, *reader, append);
+        errorText = reader->Failure();
+    } catch (const std::bad_alloc &) {
+        errorText = QStringLiteral("Out of memory while reading the chapters");
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("Unknown failure while reading the chapters");
+    }
+    if (chapters.Loading) {
+        chapters.NumberingActive = true;
+        chapters.UpdateNumbering();
+        chapters.Loading = false;
+    }
+}
+
+} // namespace
+
+void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
+                     bool append, std::unique_ptr<QDomDocument> document, bool skipCheck)
+{
+    if (document) {
+        ReadInto(chapters, errorText, append, skipCheck,
+                 [&](TChaptersXmlReader &reader, QString &) {
+                     WalkDocument(*document, reader);
+                     return true;
+                 });
+        document.reset();
+        return;
+    }
+    ReadInto(chapters, errorText, append, skipCheck,
+             [&](TChaptersXmlReader &reader, QString &error) {
+                 QFile file(fileName);
+                 if (!file.open(QIODevice::ReadOnly)) {
+                     error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+                     return false;
+                 }
+                 const QByteArray bytes = file.readAll();
+                 file.close();
+                 if (bytes.isValidUtf8()) {
+                     const QString text = QString::fromUtf8(bytes);
+                     TQuickXmlTokens quick(text, reader);
+                     quick.m_requireUtf8 = true;
+                     if (quick.Run())
+                         return true;
+                     reader.Reset();
+                 }
+                 QXmlStreamReader xml(bytes);
+                 return StreamDocument(xml, reader, error, fileName);
+             });
+}
+
+bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
+                         bool append)
+{
+    ReadInto(chapters, errorText, append, true,
+             [&](TChaptersXmlReader &reader, QString &error) {
+                 TQuickXmlTokens quick(text, reader);
+                 if (quick.Run())
+                     return true;
+                 reader.Reset();
+                 QXmlStreamReader xml(text);
+                 return StreamDocument(xml, reader, error, QString());
+             });
+    return errorText.isEmpty();
+}
+
+void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
+                     bool writeComments)
+{
+    errorText.clear();
+    try {
+        QString out;
+        out.reserve(4096 + qsizetype(chapters.Count()) * 512);
+        {
+            TChaptersWriter writer(&out, writeComments);
+            writer.Write(chapters);
+        }
+        if (chapters.WriteToString) {
+            chapters.XmlText = out;
+            return;
+        }
+        if (fileName.isEmpty()) {
+            errorText = QStringLiteral("No file name to write the chapters to");
+            return;
+        }
+        SaveTextFileBytes(fileName, out.toUtf8(), errorText);
+    } catch (const std::bad_alloc &) {
+        errorText = QStringLiteral("Out of memory while writing the chapters");
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("Unknown failure while writing the chapters");
+    }
+}
+
+bool SaveChaptersXmlText(TMkChapters &chapters, QString &text)
+{
+    QString errorText;
+    chapters.WriteToString = true;
+    SaveChaptersXml(chapters, errorText, QString(), true);
+    chapters.WriteToString = false;
+    if (!errorText.isEmpty()) {
+        text = errorText;
+        return false;
+    }
+    text = chapters.XmlText;
+    chapters.XmlText.clear();
+    return true;
+}
+
+void LoadChapterNamesXml(QString &errorText, const QString &fileName, QStringList &names)
+{
+    errorText.clear();
+    if (!names.isEmpty())
+        names.clear();
+    QDomDocument document;
+    if (!ParseXmlFile(fileName, document, errorText))
+        return;
+    if (!IsChaptersXml(document)) {
+        errorText = kInvalid;
+        return;
+    }
+    const QDomElement root = document.documentElement();
+    for (QDomElement edition = root.firstChildElement(QStringLiteral("EditionEntry"));
+         !edition.isNull(); edition = edition.nextSiblingElement(QStringLiteral("EditionEntry")))
+        CollectNames(edition, names);
+}
+
+// =============================================================================================
+// Flat lists
+
+void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool append,
+                          const TChapterNamesTable *chapterNames)
+{
+    chapters.SetLoading(true, false);
+    if (!append)
+        chapters.Clear();
+    const int e = append ? chapters.Count() : 0;
+    chapters.NumberingActive = false;
+    TEditionEntry *edition = chapters.AddEdition(e, 0, false, false, false);
+    const TChapterFormat format = list.Format;
+
+    bool duration = false;
+    bool endTimes = false;
+    switch (format) {
+    case cfChapterGrabber_chapters:
+    case cfVLCBookmark_xspf:
+    case cfVLCBookmark_m3u8:
+    case cfDGIndexAVC_dgi:
+    case cfDGIndexMPG_dgi:
+    case cfDGIndexVC1_dgi:
+    case cfDGIndexHEVC_dgi:
+    case cfBluray_mpls:
+    case cfDVD_IFO:
+        duration = true;
+        break;
+    case cfffprobe_xml:
+    case cfffprobe_json:
+        duration = true;
+        endTimes = true;
+        break;
+    case cfGrassValleyEdiusV2:
+    case cfGrassValleyEdiusV3:
+        endTimes = true;
+        break;
+    default:
+        break;
+    }
+    if (duration) {
+        edition->SetDuration(list.DurationNs);
+        // The text as the source gave it; the nanoseconds stay those of the list, so a text in
+        // another form than the nine-digit one cannot zero the duration.
+        if (!list.DurationText.isEmpty())
+            edition->DurationText = list.DurationText;
+    }
+
+    const QString grabberLanguage =
+        format == cfChapterGrabber_chapters ? LanguageToBCP47(list.Language) : QString();
+
+    if (format == cfCueSheet_cue) {
+        int top = -1;
+        int nested = -1;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TChapterData *c = list.GetChapter(i);
+            TChapterAtom *atom = nullptr;
+            if (!c->IsSubChapter || top < 0) {
+                // A sub-chapter without a chapter above it stands at the top level.
+                ++top;
+                nested = -1;
+                atom = chapters.AddAtom(TXMLIndex{e, top}, 0, c->StartNs, 0, true, false);
+            } else {
+                ++nested;
+                atom = chapters.AddAtom(TXMLIndex{e, top, nested}, 0, c->StartNs, 0, true,
+                                        nested == 0);
+            }
+            if (!atom)
+                continue;
+            if (!c->Name1.isEmpty())
+                atom->AddDisplay(0, c->Name1, QString(), ntNone, false, 0);
+            if (!c->Name2.isEmpty())
+                atom->AddDisplay(-1, c->Name2, QString(), ntNone, false, 0);
+        }
+    } else {
+        TRegEx mediaInfoSplit(QStringLiteral("(.*?) \\/ ([a-z]{2}):"));
+        for (int i = 0; i < list.Count(); ++i) {
+            const TChapterData *c = list.GetChapter(i);
+            TChapterAtom *atom = chapters.AddAtom(TXMLIndex{e, i}, 0, c->StartNs, 0, true, false);
+            if (!atom)
+                continue;
+            if (format == cfBluray_mpls && chapterNames) {
+                atom->AddDisplaysByLanguage(*chapterNames, i);
+                atom->AddDisplay(-1, c->Name1, QString(), ntNone, false, 0);
+            } else if (format == cfMediaInfo_txt) {
+                QString language = c->Name1.left(2);
+                QString rest = c->Name1.mid(3);
+                if (mediaInfoSplit.exec(rest)) {
+                    rest += QLatin1String(" / xx:");
+                    for (bool found = mediaInfoSplit.exec(rest); found;
+                         found = mediaInfoSplit.execNext()) {
+                        atom->AddDisplay(-1, mediaInfoSplit.group(1), language, ntNone, false, 0);
+                        language = mediaInfoSplit.group(2);
+                    }
+                } else {
+                    atom->AddDisplay(-1, rest, language, ntNone, false, 0);
+                }
+            } else if (!c->Name1.isEmpty()) {
+                atom->AddDisplay(0, c->Name1, grabberLanguage, ntNone, false, 0);
+            }
+            if (format == cfmultiAVCHD_txt) {
+                for (const QString *extra : {&c->Name2, &c->Name3, &c->Name4, &c->EndTimeText})
+                    if (!extra->isEmpty())
+                        atom->AddDisplay(-1, *extra, QString(), ntNone, false, 0);
+            } else if (format == cfPremiere_csv) {
+                if (!c->Name2.isEmpty())
+                    atom->AddDisplay(-1, c->Name2, QString(), ntNone, false, 0);
+                atom->SetEnd(c->EndNs);
+            }
+            if (endTimes)
+                atom->SetEnd(c->EndNs);
+        }
+    }
+    chapters.SetLoading(false, true);
+}
+
+void ToSimpleChapter(const TChapterAtom &atom, TSimpleChaps &list, bool includeHidden,
+                     bool includeDisabled, bool recurse, bool nested)
+{
+    if (!atom.FlagEnabled && !includeDisabled)
+        return;
+    if (!atom.FlagHidden || includeHidden) {
+        TChapterData *c = list.AddChapter();
+        QString *names[4] = {&c->Name1, &c->Name2, &c->Name3, &c->Name4};
+        for (int d = 0; d < atom.Displays.Count(); ++d) {
+            const QString &text = atom.Displays.At(d)->ChapterString;
+            if (d < 4) {
+                *names[d] = text;
+            } else {
+                c->Name4 += QLatin1Char(' ');
+                c->Name4 += text;
+            }
+        }
+        c->StartNs = atom.Start;
+        c->TimeText = atom.StartText;
+        c->EndNs = atom.End;
+        c->IsSubChapter = nested;
+    }
+    if (recurse)
+        for (const TChapterAtom *child : atom.Atoms)
+            ToSimpleChapter(*child, list, includeHidden, includeDisabled, recurse, true);
+}
+
+void ExportToSimpleChaps(const TEditionEntry &edition, TSimpleChaps &list, bool includeHidden,
+                         bool includeDisabled, bool recurse)
+{
+    for (const TChapterAtom *atom : edition.Atoms)
+        ToSimpleChapter(*atom, list, includeHidden, includeDisabled, recurse, false);
+    list.Format = cfMatroskaChapters_xml;
+    list.Ordered = edition.FlagOrdered;
+}

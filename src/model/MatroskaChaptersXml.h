@@ -1,0 +1,82 @@
+#pragma once
+// Matroska chapters XML: reading into a chapter tree, writing a tree back (to a file or a
+// text), reading only the chapter names of such a file, and the conversions between the tree
+// and the flat chapter list of every other chapter format.
+//
+// None of these functions throws: failures come back as an error text (empty on success).
+#include "model/MatroskaChapters.h"
+
+#include <QDomDocument>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TSimpleChaps;
+
+// Names of a Blu-ray playlist's chapters by language: each entry an IETF tag and its names.
+using TChapterNamesTable = QList<QPair<QString, QStringList>>;
+
+// True when the document's root element is "Chapters" with at least one "EditionEntry" child.
+bool IsChaptersXml(const QDomDocument &document);
+
+// Reads a chapters XML file, or the already parsed document when one is given (it is taken
+// over and freed), into the tree. With append the file's editions go after the present ones,
+// otherwise the tree is emptied first. errorText: empty on success; "invalid" when the
+// document is not chapters XML (unless skipCheck), the tree then untouched; otherwise the
+// failure's message, the tree keeping what was read before it.
+void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
+                     bool append, std::unique_ptr<QDomDocument> document = nullptr,
+                     bool skipCheck = false);
+
+// Parses XML held in a text (chapters stored in the database, downloads) and reads it without
+// the root check. Text that is not well-formed XML gives false and the parser's message;
+// the tree is then untouched. True when errorText is empty.
+bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
+                         bool append = false);
+
+// Writes the tree as chapters XML, UTF-8 without byte-order mark, replacing the file
+// atomically; or, while chapters.WriteToString is set, into chapters.XmlText. errorText:
+// empty on success, else the failure's message. Before each display is written its legacy
+// language lists are refilled from its IETF tags; an atom without ChapterUID receives a new
+// one (an empty ChapterUID element is refused by the muxer).
+void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
+                     bool writeComments);
+
+// The tree with comments as XML text: true with the XML in text, or false with the error
+// message in text.
+bool SaveChaptersXmlText(TMkChapters &chapters, QString &text);
+
+// Reads only the chapter names (non-empty ChapterString texts under EditionEntry/ChapterAtom/
+// ChapterDisplay, each atom's own displays before its nested atoms) of a chapters XML file.
+// names is cleared first; errorText is "invalid" for another kind of file, or the failure's
+// message.
+void LoadChapterNamesXml(QString &errorText, const QString &fileName, QStringList &names);
+
+// Adds the flat list as one new edition of chapters: the first edition of an emptied tree, or
+// with append the last edition. chapterNames, when given, are the names by language of a
+// Blu-ray playlist list (cfBluray_mpls) and become displays in front of Name1.
+void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool append,
+                          const TChapterNamesTable *chapterNames = nullptr);
+
+// Appends the edition's top-level chapters (and with recurse their nested ones) to list,
+// then marks the list as coming from chapters XML and takes over the edition's ordered flag.
+void ExportToSimpleChaps(const TEditionEntry &edition, TSimpleChaps &list, bool includeHidden,
+                         bool includeDisabled, bool recurse);
+
+// Appends one chapter (and with recurse its nested ones) to list; nested marks the entry as
+// a sub-chapter. A disabled chapter is skipped with everything below it unless
+// includeDisabled; a hidden one is left out unless includeHidden, its nested ones still
+// visited.
+void ToSimpleChapter(const TChapterAtom &atom, TSimpleChaps &list, bool includeHidden,
+                     bool includeDisabled, bool recurse, bool nested);
+
+// The comment text as it may stand inside an XML comment: every "--" becomes "__" and a final
+// "-" becomes "_".
+QString SafeXmlCommentText(const QString &text);
+
+// A Boolean element text: a number (any value but 0 is true) or true/false in any letter case;
+// anything else gives def.
+bool XmlTextToBool(const QString &text, bool def);

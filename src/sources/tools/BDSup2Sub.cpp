@@ -1,0 +1,95 @@
+#include "BDSup2Sub.h"
+
+#include "model/RegEx.h"
+
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace {
+
+struct TBDSup2SubSettings
+{
+    QString folder;
+    QString javaFolder;
+    QString toolCommand;
+    bool useJar = false;
+};
+
+std::mutex g_mutex;
+TBDSup2SubSettings g_settings;
+
+TBDSup2SubSettings settings()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_settings;
+}
+
+} // namespace
+
+void SetBDSup2SubFolder(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (folder == g_settings.folder)
+        return;
+    g_settings.folder = folder;
+    if (QFileInfo(folder + QStringLiteral("/BDSup2Sub.jar")).isFile()) {
+        g_settings.useJar = true;
+        g_settings.toolCommand = g_settings.javaFolder + QStringLiteral("/java");
+    }
+}
+
+void SetJavaFolder(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (folder == g_settings.javaFolder)
+        return;
+    g_settings.javaFolder = folder;
+    if (g_settings.useJar)
+        g_settings.toolCommand = folder + QStringLiteral("/java");
+}
+
+void SetBDSup2SubUseJar(bool value)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_settings.useJar = value;
+}
+
+QString BDSup2SubFolder() { return settings().folder; }
+QString JavaFolder() { return settings().javaFolder; }
+QString BDSup2SubToolCommand() { return settings().toolCommand; }
+bool BDSup2SubUseJar() { return settings().useJar; }
+
+bool TBDSup2Sub::Prepare(bool capture, QString &errorText)
+{
+    const TBDSup2SubSettings s = settings();
+    Executable = s.toolCommand;
+    if (s.useJar) {
+        Parameters.insert(0, QStringLiteral("-jar"));
+        Parameters.insert(1, s.folder + QStringLiteral("/BDSup2Sub.jar"));
+    }
+    if (capture)
+        Options |= poUsePipes | poStderrToOutPut;
+    else
+        Options |= poWaitOnExit;
+    return Execute(errorText);
+}
+
+bool ParseForcedCaptions(const QString &output, bool markedLines)
+{
+    TRegEx forced(QStringLiteral("Detected ([0-9]{1,18}) forced captions\\."));
+    if (!forced.exec(output))
+        return false;
+    bool ok = false;
+    int count = forced.group(1).toInt(&ok);
+    if (!ok)
+        count = 0;
+    if (count <= 0)
+        return false;
+    TRegEx line(markedLines ? QStringLiteral("#[<>] ([0-9]{1,18}) ") : QStringLiteral("# ([0-9]{1,18})"));
+    int lines = 0;
+    for (bool m = line.exec(output); m; m = line.execNext())
+        if (++lines > count)
+            return true;
+    return false;
+}

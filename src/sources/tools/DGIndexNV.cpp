@@ -1,0 +1,79 @@
+#include "DGIndexNV.h"
+
+#include "ProcessUTF8.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;
+QString g_folder;
+} // namespace
+
+void SetDGIndexNVFolder(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_folder = folder;
+}
+
+QString DGIndexNVFolder()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_folder;
+}
+
+TDGIndexNVThread::TDGIndexNVThread(QObject *parent) : QThread(parent)
+{
+    setStackSize(StackSize);
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TDGIndexNVThread::~TDGIndexNVThread() = default;
+
+QString TDGIndexNVThread::LastLineOf(const QString &piece)
+{
+    QString t = piece;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    // A final line break ends the last line; it does not start another one.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    const QString last = lines.isEmpty() ? QString() : lines.last();
+    return last == QLatin1String("Project") ? QStringLiteral("0") : last;
+}
+
+void TDGIndexNVThread::synchronize(const TDGISynch &handler)
+{
+    if (!handler)
+        return;
+    // Runs on the object's own thread (the one that made it) while this worker waits.
+    QMetaObject::invokeMethod(this, [this, &handler] { handler(this); }, Qt::BlockingQueuedConnection);
+}
+
+void TDGIndexNVThread::run()
+{
+    if (Cancel || isInterruptionRequested())
+        return;
+    {
+        // Made here: the process belongs to the thread that reads it.
+        TProcessUTF8 process;
+        process.Executable = DGIndexNVFolder() + QStringLiteral("/DGIndexNV.exe");
+        process.Parameters = m_parameters;
+        process.Options = poUsePipes | poStderrToOutPut;
+        process.CancelToken = &Cancel;
+        QString err;
+        if (process.Execute(err)) {
+            QByteArray all;
+            process.ReadToEnd(all, [this](const QByteArray &bytes) {
+                const QString piece = QString::fromUtf8(bytes);
+                Output += piece;
+                LastLine = LastLineOf(piece);
+                synchronize(OnOutput);
+            });
+        } else {
+            // The dialog waits for OnFinished; a run that could not start still ends there.
+            ErrorText = err;
+        }
+    }
+    synchronize(OnFinished);
+}

@@ -1,0 +1,840 @@
+#include "MKVToolNix.h"
+
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "sources/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
+
+using json = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------------------------------------
+// Unit state
+
+namespace {
+
+struct TMTXPaths
+{
+    QString folder;
+    QString merge, extract, propedit;
+    bool mergeFound = false, extractFound = false, propeditFound = false;
+};
+
+TMTXPaths makePaths(const QString &folder)
+{
+    TMTXPaths p;
+    p.folder = folder;
+    if (!folder.isEmpty()) {
+        p.merge = folder + QStringLiteral("/mkvmerge");
+        p.extract = folder + QStringLiteral("/mkvextract");
+        p.propedit = folder + QStringLiteral("/mkvpropedit");
+        p.mergeFound = QFileInfo(p.merge).isFile();
+        p.extractFound = QFileInfo(p.extract).isFile();
+        p.propeditFound = QFileInfo(p.propedit).isFile();
+    }
+    return p;
+}
+
+std::mutex g_pathsMutex; // the settings write on the main thread while workers read
+std::atomic<bool> g_noLanguageIETF{false};
+
+// Made on first use with the settings' default folder.
+TMTXPaths &state()
+{
+    static TMTXPaths p = makePaths(DefaultMTXFolder);
+    return p;
+}
+
+TMTXPaths paths()
+{
+    std::lock_guard<std::mutex> lock(g_pathsMutex);
+    return state();
+}
+
+} // namespace
+
+void SetMTXPath(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(g_pathsMutex);
+    if (folder == state().folder)
+        return;
+    state() = makePaths(folder);
+}
+
+QString MTXFolder() { return paths().folder; }
+QString MKVmergePath() { return paths().merge; }
+QString MKVextractPath() { return paths().extract; }
+QString MKVpropeditPath() { return paths().propedit; }
+bool MKVmergeFound() { return paths().mergeFound; }
+bool MKVextractFound() { return paths().extractFound; }
+bool MKVpropeditFound() { return paths().propeditFound; }
+void SetNoLanguageIETF(bool value) { g_noLanguageIETF = value; }
+bool NoLanguageIETF() { return g_noLanguageIETF; }
+
+QString MTXUILanguage(const QString &guiLanguage)
+{
+    if (guiLanguage.size() == 2)
+        return guiLanguage;
+    if (guiLanguage == QLatin1String("ger_def") || guiLanguage == QLatin1String("ger"))
+        return QStringLiteral("de_DE");
+    return QStringLiteral("en_US");
+}
+
+int ExtensionKind(const QString &extension)
+{
+    static const QStringList video = {QStringLiteral("vc1"), QStringLiteral("m2v"), QStringLiteral("h264")};
+    static const QStringList subs = {QStringLiteral("sup"), QStringLiteral("srt"), QStringLiteral("idx")};
+    if (video.contains(extension))
+        return 1;
+    if (subs.contains(extension))
+        return 2;
+    return 0;
+}
+
+QString ShellQuote(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFile,
+                         const QString &chaptersFile, QString *errorText)
+{
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString script = base + (join ? QStringLiteral("mtxMKVmergeJoin") : QStringLiteral("mtxMKVmerge"));
+    const QString options = join ? QStringLiteral("mtxOptionsJoin.json") : QStringLiteral("mtxOptions.json");
+    const TMTXPaths p = paths();
+
+    // Single quotes throughout: no file name can end the word or run a command.
+    QString text = QStringLiteral("#!/bin/bash\n");
+    text += ShellQuote(p.merge) + QStringLiteral(" @") + options + QLatin1Char('\n');
+    if (!mkvFile.isEmpty())
+        text += ShellQuote(p.propedit) + QLatin1Char(' ') + ShellQuote(TMTX::FileArg(mkvFile))
+                + QStringLiteral(" --chapters ") + ShellQuote(chaptersFile) + QLatin1Char('\n');
+
+    QString err;
+    if (!SaveTextFile(script, text, err)) {
+        if (errorText)
+            *errorText = err;
+        return false;
+    }
+    const bool ok = QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                      | QFileDevice::ReadOther);
+    if (!ok && errorText)
+        *errorText = QStringLiteral("Cannot set the permissions of %1").arg(script);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options file
+
+TMTXOptionsFile::TMTXOptionsFile(const QString &guiLanguage)
+{
+    AddOption(QStringLiteral("--ui-language"), MTXUILanguage(guiLanguage));
+}
+
+void TMTXOptionsFile::AddOption(const QString &option, const QString &value)
+{
+    m_json.push_back(option.toStdString());
+    if (!value.isEmpty())
+        m_json.push_back(value.toStdString());
+}
+
+void TMTXOptionsFile::AddFile(const QString &file, bool append, const QStringList &extraFiles)
+{
+    if (append)
+        m_json.push_back("+");
+    m_json.push_back("(");
+    m_json.push_back(file.toStdString());
+    for (const QString &f : extraFiles)
+        m_json.push_back(f.toStdString());
+    m_json.push_back(")");
+}
+
+void TMTXOptionsFile::AddAttachment(const QString &file, const QString &description, bool everyPart)
+{
+    if (!description.isEmpty())
+        AddOption(QStringLiteral("--attachment-description"), description);
+    AddOption(everyPart ? QStringLiteral("--attach-file") : QStringLiteral("--attach-file-once"), file);
+}
+
+QStringList TMTXOptionsFile::Items() const
+{
+    QStringList r;
+    for (const auto &v : m_json)
+        r << QString::fromStdString(v.get<std::string>());
+    return r;
+}
+
+QByteArray TMTXOptionsFile::JsonText() const
+{
+    const std::string s = m_json.dump(2, ' ', false, json::error_handler_t::replace);
+    return QByteArray::fromStdString(s);
+}
+
+bool TMTXOptionsFile::SaveToFile(const QString &fileName, QString &errorText) const
+{
+    return SaveTextFileBytes(fileName, JsonText(), errorText);
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSON access by dotted path
+
+namespace {
+
+const json *findPath(const json &root, const char *path)
+{
+    const json *cur = &root;
+    const std::string p(path);
+    size_t start = 0;
+    while (start <= p.size()) {
+        const size_t dot = p.find('.', start);
+        const std::string key = p.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!cur->is_object())
+            return nullptr;
+        auto it = cur->find(key);
+        if (it == cur->end())
+            return nullptr;
+        cur = &*it;
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return cur;
+}
+
+QString jsonText(const json &v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_unsigned())
+        return QString::number(v.get<std::uint64_t>());
+    if (v.is_number_integer())
+        return QString::number(v.get<std::int64_t>());
+    if (v.is_boolean())
+        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.is_number_float())
+        return QString::number(v.get<double>());
+    return QString();
+}
+
+bool getText(const json &root, const char *path, QString &out)
+{
+    const json *v = findPath(root, path);
+    if (!v || v->is_null())
+        return false;
+    out = jsonText(*v);
+    return true;
+}
+
+template <class Int>
+bool getInt(const json &root, const char *path, Int &out)
+{
+    const json *v = findPath(root, path);
+    if (!v)
+        return false;
+    if (v->is_number_unsigned())
+        out = static_cast<Int>(v->get<std::uint64_t>());
+    else if (v->is_number_integer())
+        out = static_cast<Int>(v->get<std::int64_t>());
+    else if (v->is_number_float())
+        out = static_cast<Int>(v->get<double>());
+    else if (v->is_string()) {
+        bool ok = false;
+        const qlonglong n = QString::fromStdString(v->get<std::string>()).toLongLong(&ok);
+        if (!ok)
+            return false;
+        out = static_cast<Int>(n);
+    } else
+        return false;
+    return true;
+}
+
+bool getBool(const json &root, const char *path, bool &out)
+{
+    const json *v = findPath(root, path);
+    if (!v || !v->is_boolean())
+        return false;
+    out = v->get<bool>();
+    return true;
+}
+
+bool getArray(const json &root, const char *path, QStringList &out)
+{
+    const json *v = findPath(root, path);
+    if (!v || !v->is_array() || v->empty())
+        return false;
+    QStringList r;
+    for (const auto &e : *v)
+        r << jsonText(e);
+    out = r;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TMTX
+
+TMTX::TMTX() = default;
+TMTX::~TMTX() = default;
+
+QString TMTX::FileArg(const QString &file)
+{
+    // mkvmerge reads "@name" as an options file and "-name" as an option.
+    if (file.startsWith(QLatin1Char('@')) || file.startsWith(QLatin1Char('-')))
+        return QStringLiteral("./") + file;
+    return file;
+}
+
+QString TMTX::EscapeSelectorName(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char(':'), QStringLiteral("\\c"));
+    return s;
+}
+
+bool TMTX::RunMTX(const QString &toolPath)
+{
+    Executable = toolPath;
+    switch (Task) {
+    case mtExtractChaps:
+    case mtExtractTags:
+        // Waits for the end; the output is kept for the error text.
+        Options = poUsePipes | poStderrToOutPut | poWaitOnExit;
+        break;
+    case mtMKVmux:
+        Options = poUsePipes | poStderrToOutPut;
+        break;
+    default:
+        Options = poUsePipes | poStderrToOutPut;
+        break;
+    }
+    Output.clear();
+    m_outputBytes.clear();
+    QString err;
+    if (!Execute(err)) {
+        ErrorText = err;
+        return false;
+    }
+    if (Task == mtMKVmux)
+        return true;
+    ReadToEnd(m_outputBytes);
+    WaitForEnd();
+    Output = QString::fromUtf8(m_outputBytes);
+    const int code = ExitCode();
+    if (code != 0)
+        ErrorText = Output;
+    return true;
+}
+
+bool TMTX::IdentifyJSON(const QString &file, TIdentifyJSONTask task)
+{
+    InputFile = file;
+    ErrorText.clear();
+    ErrorType = metNone;
+    if (!MKVmergeFound()) {
+        ErrorType = metNoMergeExe;
+        return false;
+    }
+    Parameters.clear();
+    Parameters << QStringLiteral("-J") << FileArg(file);
+    Task = mtIdentifyJSON;
+    if (!RunMTX(MKVmergePath())) {
+        ErrorType = metException;
+        return false;
+    }
+    const int code = ExitCode();
+    return ReadIdentifyOutput(m_outputBytes, code, task);
+}
+
+bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJSONTask task)
+{
+    json root;
+    try {
+        root = json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const std::exception &e) {
+        ErrorText = QString::fromUtf8(e.what());
+        if (!Output.isEmpty())
+            ErrorText += QLatin1Char('\n') + Output;
+        ErrorType = metException;
+        return false;
+    }
+    if (!root.is_object()) {
+        ErrorText = QStringLiteral("mkvmerge did not answer with a JSON object");
+        ErrorType = metException;
+        return false;
+    }
+
+    const json *errors = findPath(root, "errors");
+    if (errors && errors->is_array() && !errors->empty()) {
+        ErrorText = jsonText(errors->front());
+        return false;
+    }
+    bool flag = true;
+    if ((getBool(root, "container.recognized", flag) && !flag)
+        || (getBool(root, "container.supported", flag) && !flag)) {
+        ErrorType = metNotSupported;
+        return false;
+    }
+
+    if (exitCode == 0 || exitCode == 1) {
+        switch (task) {
+        case ijtFull:
+            ReadIdentifyFull(root);
+            break;
+        case ijtPlayTime:
+            Identify.Duration = 0;
+            getInt(root, "container.properties.duration", Identify.Duration);
+            break;
+        case ijtSUID:
+            getText(root, "container.properties.segment_uid", Identify.Container.SegmentUID);
+            Identify.Duration = 0;
+            getInt(root, "container.properties.duration", Identify.Duration);
+            break;
+        case ijtTrackUIDs: {
+            const json *tracks = findPath(root, "tracks");
+            if (tracks && tracks->is_array()) {
+                if (tracks->empty()) {
+                    ErrorType = metNoTracks;
+                    return false;
+                }
+                Identify.Tracks.clear();
+                for (const auto &t : *tracks) {
+                    TIdentifyTrack track;
+                    getText(t, "properties.uid", track.UID);
+                    getText(t, "type", track.TrackType);
+                    getText(t, "codec", track.Codec);
+                    Identify.Tracks << track;
+                }
+            }
+            break;
+        }
+        }
+        return true;
+    }
+    if (exitCode == 2) {
+        Identify.FirstError.clear();
+        if (errors && errors->is_array() && !errors->empty())
+            Identify.FirstError = jsonText(errors->front());
+        Identify.Duration = 0;
+        ErrorType = metMergeError;
+        return false;
+    }
+    return false;
+}
+
+void TMTX::ReadIdentifyFull(const json &root)
+{
+    TIdentifyJSONContent &id = Identify;
+    getText(root, "file_name", id.FileName);
+    getText(root, "container.type", id.Container.ContainerType);
+    getInt(root, "container.properties.container_type", id.Container.ContainerTypeID);
+    getBool(root, "container.properties.is_providing_timecodes", id.Container.IsProvidingTimecodes);
+    getBool(root, "container.properties.is_providing_timestamps", id.Container.IsProvidingTimestamps);
+    getArray(root, "container.properties.other_file", id.Container.OtherFiles);
+    getText(root, "container.properties.segment_uid", id.Container.SegmentUID);
+    getInt(root, "container.properties.duration", id.Duration);
+
+    const json *tracks = findPath(root, "tracks");
+    if (!tracks || !tracks->is_array() || tracks->empty())
+        return;
+    id.Tracks.clear();
+    bool videoFound = false;
+    for (const auto &t : *tracks) {
+        TIdentifyTrack track;
+        getText(t, "codec", track.Codec);
+        getInt(t, "id", track.ID);
+        getText(t, "type", track.TrackType);
+        getBool(t, "properties.default_track", track.DefaultTrack);
+        getBool(t, "properties.enabled_track", track.EnabledTrack);
+        getInt(t, "properties.minimum_timestamp", track.MinimumTimestamp);
+        getText(t, "properties.uid", track.UID);
+        getInt(t, "properties.number", track.Number);
+        getText(t, "properties.stream_id", track.StreamID);
+        getText(t, "properties.sub_stream_id", track.SubStreamID);
+        if (track.TrackType == QLatin1String("video")) {
+            getText(t, "properties.display_dimensions", track.DisplayDimensions);
+            getText(t, "properties.pixel_dimensions", track.PixelDimensions);
+        } else if (track.TrackType == QLatin1String("subtitles")) {
+            getText(t, "properties.language", track.Language);
+            getBool(t, "properties.text_subtitles", track.TextSubtitles);
+        } else if (track.TrackType == QLatin1String("audio")) {
+            getInt(t, "properties.audio_bits_per_sample", track.AudioBitsPerSample);
+            getInt(t, "properties.audio_channels", track.AudioChannels);
+            getInt(t, "properties.audio_sampling_frequency", track.AudioSamplingFrequency);
+            getText(t, "properties.language", track.Language);
+            getArray(t, "properties.multiplexed_tracks", track.MultiplexedTracks);
+        }
+        if (!videoFound && track.TrackType == QLatin1String("video") && track.DefaultTrack
+            && track.EnabledTrack) {
+            videoFound = true;
+            VideoData.VideoTrackUID = track.UID;
+            VideoData.VideoTrackNumber = track.Number;
+            VideoData.FirstVideoTime = track.MinimumTimestamp;
+        }
+        id.Tracks << track;
+    }
+}
+
+bool TMTX::PrepareTempDir(const QString &parent)
+{
+    if (m_tempDir && m_tempDir->isValid())
+        return true;
+    if (!parent.isEmpty() && QFileInfo(parent).isDir()) {
+        QString base = parent;
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        m_tempDir = std::make_unique<QTemporaryDir>(base + QStringLiteral("mtx-XXXXXX"));
+        if (m_tempDir->isValid())
+            return true;
+    }
+    // The program folder may well be read-only: the system's temporary folder then.
+    m_tempDir = std::make_unique<QTemporaryDir>();
+    if (m_tempDir->isValid())
+        return true;
+    ErrorText = m_tempDir->errorString();
+    m_tempDir.reset();
+    return false;
+}
+
+bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool chapters, bool tags)
+{
+    InputFile = file;
+    ErrorText.clear();
+    ErrorType = metNone;
+    bool result = false;
+    if (!MKVextractFound()) {
+        ErrorType = metNoExtractExe;
+        return false;
+    }
+    Task = chapters ? mtExtractChaps : mtExtractTags;
+    if (!PrepareTempDir(folder)) {
+        ErrorType = metException;
+        return false;
+    }
+    const QString chapsFile = m_tempDir->filePath(QStringLiteral("chapters.xml"));
+    const QString tagsFile = m_tempDir->filePath(QStringLiteral("tags.xml"));
+    Parameters << FileArg(file);
+    if (chapters)
+        Parameters << QStringLiteral("chapters") << chapsFile;
+    if (tags)
+        Parameters << QStringLiteral("tags") << tagsFile;
+    if (!RunMTX(MKVextractPath())) {
+        ErrorType = metException;
+        return false;
+    }
+    // mkvextract's own failure (unreadable file, not Matroska) is no "file without chapters":
+    // a caller taking that for an empty file could wipe the file's chapters on the next save.
+    const int code = ExitCode();
+    if (code < 0 || code >= 2) {
+        ErrorType = metExtractError;
+        ErrorText = Output.isEmpty() ? QStringLiteral("mkvextract failed (exit code %1)").arg(code) : Output;
+        QFile::remove(chapsFile);
+        QFile::remove(tagsFile);
+        return false;
+    }
+
+    auto readXml = [](const QString &name) -> std::unique_ptr<QDomDocument> {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            return nullptr;
+        auto doc = std::make_unique<QDomDocument>();
+        if (!doc->setContent(&f))
+            return nullptr;
+        return doc;
+    };
+    if (chapters) {
+        ChaptersXML = readXml(chapsFile);
+        if (ChaptersXML)
+            result = true;
+        else
+            ErrorType = metNoChaps_Tags;
+        QFile::remove(chapsFile);
+    }
+    if (tags) {
+        TagsXML = readXml(tagsFile);
+        if (TagsXML) {
+            if (!chapters)
+                result = true;
+        } else
+            ErrorType = metNoChaps_Tags;
+        QFile::remove(tagsFile);
+    }
+    return result;
+}
+
+void TMTX::AddAttachmentArgs(QStringList &args, const TMTXAttachment &a)
+{
+    switch (a.Task) {
+    case matAdd:
+        args << QStringLiteral("--attachment-description") << a.Description
+             << QStringLiteral("--add-attachment") << a.FileName;
+        break;
+    case matReplaceByName:
+        // Without a shell, quotes would reach mkvpropedit as part of the name; colons in the
+        // name are escaped the way mkvpropedit's selector expects.
+        args << QStringLiteral("--replace-attachment")
+             << QStringLiteral("name:") + EscapeSelectorName(a.FileName) + QLatin1Char(':') + a.ReplacementFile;
+        break;
+    case matReplaceByUID:
+        args << QStringLiteral("--replace-attachment")
+             << QLatin1Char('=') + QString::number(a.UID) + QLatin1Char(':') + a.FileName;
+        break;
+    case matUpdate:
+    case matDelete:
+        break;
+    }
+}
+
+bool TMTX::SaveChapsTags(const QString &file, const QString &chaptersFile, const QString &tagsFile,
+                         const TMTXAttachments &attachments)
+{
+    InputFile = file;
+    ErrorText.clear();
+    ErrorType = metNone;
+    if (!MKVpropeditFound()) {
+        ErrorType = metNoPropEditExe;
+        return false;
+    }
+    // An empty file name after --chapters / all: removes them; the two-character text "" that a
+    // shell would have turned into that empty argument is taken the same way.
+    auto fileArg = [](const QString &name) { return name == MTXRemoveFileArg ? QString() : name; };
+    Parameters << FileArg(file);
+    if (NoLanguageIETF())
+        Parameters << QStringLiteral("--disable-language-ietf");
+    if (!chaptersFile.isEmpty())
+        Parameters << QStringLiteral("--chapters") << fileArg(chaptersFile);
+    if (!tagsFile.isEmpty())
+        Parameters << QStringLiteral("--tags") << QStringLiteral("all:") + fileArg(tagsFile);
+    for (const TMTXAttachment &a : attachments)
+        AddAttachmentArgs(Parameters, a);
+    Task = mtSaveTags;
+    if (!RunMTX(MKVpropeditPath())) {
+        ErrorType = metException;
+        return false;
+    }
+    if (ExitCode() != 0) {
+        ErrorType = metPropEditError;
+        if (ErrorText.isEmpty())
+            ErrorText = QStringLiteral("mkvpropedit failed");
+        return false;
+    }
+    return true;
+}
+
+bool TMTX::SaveChapsTagsList(const QString &file, const QString &chaptersFile,
+                             const QString &tagsFile, const TMTXAttachment &attachment)
+{
+    return SaveChapsTags(file, chaptersFile, tagsFile, TMTXAttachments{attachment});
+}
+
+bool TMTX::SaveChapsTagsXml(const QString &file, const std::optional<QByteArray> &chaptersXml,
+                            const std::optional<QByteArray> &tagsXml,
+                            const TMTXAttachments &attachments)
+{
+    InputFile = file;
+    ErrorText.clear();
+    ErrorType = metNone;
+    if (!MKVpropeditFound()) {
+        ErrorType = metNoPropEditExe;
+        return false;
+    }
+    if (!PrepareTempDir(QString())) {
+        ErrorType = metException;
+        return false;
+    }
+    auto place = [&](const std::optional<QByteArray> &xml, const QString &name, QString &arg) {
+        if (!xml)
+            return true;
+        if (xml->isEmpty()) {
+            arg = MTXRemoveFileArg;
+            return true;
+        }
+        arg = m_tempDir->filePath(name);
+        QString err;
+        if (!SaveTextFileBytes(arg, *xml, err)) {
+            ErrorText = err;
+            return false;
+        }
+        return true;
+    };
+    QString chapsArg, tagsArg;
+    if (!place(chaptersXml, QStringLiteral("chapters.xml"), chapsArg)
+        || !place(tagsXml, QStringLiteral("tags.xml"), tagsArg)) {
+        ErrorType = metException;
+        return false;
+    }
+    return SaveChapsTags(file, chapsArg, tagsArg, attachments);
+}
+
+bool TMTX::SaveChapsTagsTrees(const QString &file, TMkChapters *chapters, TMkTags *tags,
+                              const TMTXAttachments &attachments)
+{
+    std::optional<QByteArray> chaptersXml, tagsXml;
+    QString text;
+    if (chapters) {
+        if (!SaveChaptersXmlText(*chapters, text)) {
+            InputFile = file;
+            ErrorText = text;
+            ErrorType = metException;
+            return false;
+        }
+        chaptersXml = text.toUtf8();
+    }
+    if (tags) {
+        if (!SaveTagsXmlText(tags, text)) {
+            InputFile = file;
+            ErrorText = text;
+            ErrorType = metException;
+            return false;
+        }
+        tagsXml = text.toUtf8();
+    }
+    return SaveChapsTagsXml(file, chaptersXml, tagsXml, attachments);
+}
+
+bool TMTX::TrackStatsTags(const QString &file, bool del)
+{
+    InputFile = file;
+    ErrorText.clear();
+    ErrorType = metNone;
+    if (!MKVpropeditFound()) {
+        ErrorType = metNoPropEditExe;
+        return false;
+    }
+    Parameters << FileArg(file)
+               << (del ? QStringLiteral("--delete-track-statistics-tags")
+                       : QStringLiteral("--add-track-statistics-tags"));
+    // Adding is waited for as well, so that its real outcome is reported.
+    Task = del ? mtSaveTags : mtAddTrackStatsTags;
+    if (!RunMTX(MKVpropeditPath())) {
+        ErrorType = metException;
+        return false;
+    }
+    if (ExitCode() != 0) {
+        ErrorType = metPropEditError;
+        if (ErrorText.isEmpty())
+            ErrorText = QStringLiteral("mkvpropedit failed");
+        return false;
+    }
+    return true;
+}
+
+bool TMTX::EditSegmentInfo()
+{
+    ErrorText.clear();
+    ErrorType = metNone;
+    Task = mtEditSegmentInfo;
+    if (!RunMTX(MKVpropeditPath())) {
+        ErrorType = metException;
+        return false;
+    }
+    if (ExitCode() != 0) {
+        ErrorType = metPropEditError;
+        if (ErrorText.isEmpty())
+            ErrorText = QStringLiteral("mkvpropedit failed");
+        return false;
+    }
+    return true;
+}
+
+bool TMTX::MuxFromOptionsFile(const QString &optionsFile)
+{
+    ErrorText.clear();
+    ErrorType = metNone;
+    Parameters << QLatin1Char('@') + optionsFile;
+    Task = mtMKVmux;
+    if (!RunMTX(MKVmergePath())) {
+        ErrorType = metException;
+        return false;
+    }
+    return true;
+}
+
+int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)
+{
+    QByteArray bytes;
+    ReadToEnd(bytes, [&](const QByteArray &piece) {
+        const QString text = QString::fromUtf8(piece);
+        Output += text;
+        if (onPiece)
+            onPiece(text);
+    });
+    WaitForEnd();
+    // Decoded once more as a whole: a piece may have cut a multi-byte character.
+    Output = QString::fromUtf8(bytes);
+    const int code = ExitCode();
+    if (code != 0)
+        ErrorText = Output;
+    return code;
+}
+
+bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QString &segmentUID)
+{
+    InputFile = source;
+    ErrorText.clear();
+    ErrorType = metNone;
+    Parameters << QStringLiteral("--split") << QStringLiteral("parts:00:00:00.000-00:00:00.001")
+               << QStringLiteral("--output") << output << QStringLiteral("--no-chapters")
+               << QStringLiteral("--no-global-tags") << QStringLiteral("--no-attachments")
+               << QStringLiteral("--disable-track-statistics-tags");
+    if (!segmentUID.isEmpty())
+        Parameters << QStringLiteral("--segment-uid") << segmentUID;
+    if (NoLanguageIETF())
+        Parameters << QStringLiteral("--disable-language-ietf");
+    Parameters << FileArg(source);
+    Task = mtSplitMainVideo;
+    if (!RunMTX(MKVmergePath())) {
+        ErrorType = metException;
+        return false;
+    }
+    const int code = ExitCode();
+    return code >= 0 && code < 2;
+}
+
+bool TMTX::MP4ToMKVChaps(const QString &mp4File, const QString &outputFile)
+{
+    InputFile = mp4File;
+    ErrorText.clear();
+    ErrorType = metNone;
+    if (!MKVmergeFound()) {
+        ErrorType = metNoMergeExe;
+        return false;
+    }
+    Parameters << QStringLiteral("--output") << outputFile;
+    if (NoLanguageIETF())
+        Parameters << QStringLiteral("--disable-language-ietf");
+    Parameters << QStringLiteral("--no-video") << QStringLiteral("--no-audio")
+               << QStringLiteral("--no-subtitles") << QStringLiteral("--no-global-tags")
+               << QStringLiteral("--no-attachments") << QStringLiteral("--disable-track-statistics-tags")
+               << FileArg(mp4File);
+    Task = mtMP4ToMKVChaps;
+    if (!RunMTX(MKVmergePath())) {
+        ErrorType = metException;
+        return false;
+    }
+    const int code = ExitCode();
+    return code >= 0 && code < 2;
+}
+
+bool TMTX::MP4ToMKVChapsTemp(const QString &mp4File)
+{
+    InputFile = mp4File;
+    if (!PrepareTempDir(QString())) {
+        ErrorType = metException;
+        return false;
+    }
+    TempMKVFile = m_tempDir->filePath(QStringLiteral("mp4.mks"));
+    return MP4ToMKVChaps(mp4File, TempMKVFile);
+}

@@ -1,0 +1,250 @@
+#pragma once
+// Runs the MKVToolNix programs: mkvmerge (identify as JSON, mux from an options file, split, MP4
+// chapters into a Matroska file), mkvextract (chapters and tags XML) and mkvpropedit (chapters,
+// tags, attachments, statistics tags, segment information in place).
+//
+// A TMTX serves one operation on the thread that made it and blocks that thread until the
+// program has ended (the mux excepted: the caller reads its output). Outcomes come back as a
+// Boolean with ErrorType and ErrorText; nothing throws.
+#include "ProcessUTF8.h"
+#include "shell/MkvToolNixResult.h" // TMTXErrorType
+#include "sources/Matroska_Parser.h" // TFirstVideoData
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+
+class QTemporaryDir;
+class TMkChapters;
+class TMkTags;
+
+// ---------------------------------------------------------------------------------------------
+// Process-wide settings of the unit. Written by the settings on the main thread, read anywhere.
+
+// The folder until the settings set one.
+inline const QString DefaultMTXFolder = QStringLiteral("/usr/bin");
+// Stores the folder and looks for the three programs in it (nothing when it is unchanged);
+// an empty folder forgets them.
+void SetMTXPath(const QString &folder);
+QString MTXFolder();
+QString MKVmergePath();
+QString MKVextractPath();
+QString MKVpropeditPath();
+bool MKVmergeFound();
+bool MKVextractFound();
+bool MKVpropeditFound();
+// When on, writing and muxing runs pass "--disable-language-ietf".
+void SetNoLanguageIETF(bool value);
+bool NoLanguageIETF();
+
+// "de_DE" for "ger_def"/"ger", a two-character text unchanged, else "en_US".
+QString MTXUILanguage(const QString &guiLanguage);
+// Track kind of an extension (without dot) in the GUI job file: 1 video, 2 subtitles, 0 audio.
+int ExtensionKind(const QString &extension);
+
+// Writes "mtxMKVmerge" (or "mtxMKVmergeJoin") into folder: a bash script that runs mkvmerge with
+// the options file beside it and, when mkvFile is not empty, mkvpropedit with the chapters file.
+// Every path is quoted for the shell. false with a message on a write failure.
+bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFile,
+                         const QString &chaptersFile, QString *errorText = nullptr);
+
+// Quotes a text so that bash takes it as one literal word.
+QString ShellQuote(const QString &text);
+
+// ---------------------------------------------------------------------------------------------
+// Types
+
+enum TMTXTask {
+    mtExtractChaps,
+    mtExtractTags,
+    mtSaveChaps,
+    mtSaveTags,
+    mtIdentifyJSON,
+    mtMKVmux,
+    mtEditSegmentInfo,
+    mtSplitMainVideo,
+    mtAddTrackStatsTags,
+    mtMP4ToMKVChaps
+};
+
+enum TIdentifyJSONTask { ijtFull, ijtPlayTime, ijtSUID, ijtTrackUIDs };
+
+enum TMTXAttachmentTask { matAdd, matReplaceByName, matReplaceByUID, matUpdate, matDelete };
+
+struct TMTXAttachment
+{
+    TMTXAttachmentTask Task = matAdd;
+    QString Description;
+    QString FileName;        // matAdd: the file to attach; matReplaceByName: the attached name
+    QString ReplacementFile; // matReplaceByName: the new content; matReplaceByUID uses FileName
+    quint64 UID = 0;
+};
+using TMTXAttachments = QList<TMTXAttachment>;
+
+using TStringArray = QStringList;
+
+struct TIdentifyContainer
+{
+    bool Recognized = false;
+    bool Supported = false;
+    QString ContainerType;
+    qint32 ContainerTypeID = 0;
+    bool IsProvidingTimecodes = false;
+    bool IsProvidingTimestamps = false;
+    QString SegmentUID;
+    TStringArray OtherFiles;
+};
+
+// The fields marked "caller" are not filled by the identify; the disc conversions keep their
+// own data in them after copying the record.
+struct TIdentifyTrack
+{
+    QString Codec;
+    qint32 ID = 0;
+    QString TrackType; // "video", "audio", "subtitles"
+    QString CallerText1;   // caller
+    qint32 CallerNumber1 = 0; // caller
+    bool DefaultTrack = false;
+    bool EnabledTrack = false;
+    bool CallerFlag = false; // caller
+    QString Language;
+    TStringArray MultiplexedTracks;
+    quint64 Number = 0;
+    QString CallerText2; // caller
+    QString UID;         // decimal
+    QString StreamID;
+    QString SubStreamID;
+    qint64 MinimumTimestamp = 0; // ns
+    QString DisplayDimensions;
+    QString CallerText3; // caller
+    QString PixelDimensions;
+    QString CallerText4;      // caller
+    qint32 CallerNumber2 = 0; // caller
+    qint32 AudioBitsPerSample = 0;
+    qint32 AudioChannels = 0;
+    qint32 AudioSamplingFrequency = 0;
+    QString CallerText5; // caller
+    bool TextSubtitles = false;
+};
+using TIdentifyTracks = QList<TIdentifyTrack>;
+
+struct TIdentifyJSONContent
+{
+    qint64 Duration = 0; // ns
+    TIdentifyContainer Container;
+    QString FirstError;
+    QString FileName;
+    TIdentifyTracks Tracks;
+    QString CallerText; // caller
+};
+
+// mkvmerge's options file: a JSON array of arguments, always starting with "--ui-language".
+class TMTXOptionsFile
+{
+public:
+    explicit TMTXOptionsFile(const QString &guiLanguage);
+
+    void AddOption(const QString &option, const QString &value = QString());
+    void AddFile(const QString &file, bool append, const QStringList &extraFiles = {});
+    void AddAttachment(const QString &file, const QString &description, bool everyPart);
+
+    QStringList Items() const;
+    const nlohmann::ordered_json &Json() const { return m_json; }
+    QByteArray JsonText() const;
+    // Saves the array as an options file (UTF-8, replaced atomically).
+    bool SaveToFile(const QString &fileName, QString &errorText) const;
+
+private:
+    nlohmann::ordered_json m_json = nlohmann::ordered_json::array();
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TMTX : public TProcessUTF8
+{
+public:
+    TMTX();
+    ~TMTX() override;
+
+    QString Output; // everything the program wrote (standard error merged), as UTF-8
+    std::unique_ptr<QDomDocument> ChaptersXML; // extracted chapters; the caller may take it
+    std::unique_ptr<QDomDocument> TagsXML;
+    TMTXTask Task = mtIdentifyJSON;
+    QString InputFile;
+    QString ErrorText;
+    TMTXErrorType ErrorType = metNone;
+    TIdentifyJSONContent Identify;
+    TFirstVideoData VideoData;
+    // The Matroska file written by MP4ToMKVChapsTemp; removed with the runner.
+    QString TempMKVFile;
+
+    // mkvmerge -J file.
+    bool IdentifyFull(const QString &file) { return IdentifyJSON(file, ijtFull); }
+    bool IdentifyPlayTime(const QString &file) { return IdentifyJSON(file, ijtPlayTime); }
+    bool IdentifySegmentUID(const QString &file) { return IdentifyJSON(file, ijtSUID); }
+    bool IdentifyTrackUIDs(const QString &file) { return IdentifyJSON(file, ijtTrackUIDs); }
+    bool IdentifyByTask(const QString &file, TIdentifyJSONTask task) { return IdentifyJSON(file, task); }
+    bool IdentifyJSON(const QString &file, TIdentifyJSONTask task);
+    // The identify's JSON read from a text (used by IdentifyJSON after the run).
+    bool ReadIdentifyOutput(const QByteArray &json, int exitCode, TIdentifyJSONTask task);
+
+    // mkvextract into a temporary folder (below folder when it can be made there): true when
+    // the chapters (or, without chapters, the tags) were read. A file without them gives
+    // metNoChaps_Tags; a failing mkvextract gives metExtractError with its output.
+    bool ExtractChapsTags(const QString &file, const QString &folder, bool chapters, bool tags);
+
+    // mkvpropedit with the given chapters and tags files (an empty name leaves that part alone;
+    // MTXRemoveFileArg removes it) and the attachment requests.
+    bool SaveChapsTags(const QString &file, const QString &chaptersFile, const QString &tagsFile,
+                       const TMTXAttachments &attachments = {});
+    bool SaveChapsTagsList(const QString &file, const QString &chaptersFile,
+                           const QString &tagsFile, const TMTXAttachment &attachment);
+    // The same with the XML held in memory: each given text is written to a temporary file of
+    // this run; an empty text removes the chapters or tags; nullopt leaves them alone.
+    bool SaveChapsTagsXml(const QString &file, const std::optional<QByteArray> &chaptersXml,
+                          const std::optional<QByteArray> &tagsXml,
+                          const TMTXAttachments &attachments = {});
+    // The same straight from the trees (written as XML first); a null tree is left alone.
+    bool SaveChapsTagsTrees(const QString &file, TMkChapters *chapters, TMkTags *tags,
+                            const TMTXAttachments &attachments = {});
+    // Deletes (del) or adds the track statistics tags; waits for mkvpropedit and reports its
+    // result in both cases.
+    bool TrackStatsTags(const QString &file, bool del);
+    // mkvpropedit with the arguments the caller has put into Parameters.
+    bool EditSegmentInfo();
+    // Starts mkvmerge @optionsFile and returns while it runs; then WaitMux reads its output.
+    bool MuxFromOptionsFile(const QString &optionsFile);
+    // Reads the running mux's output into Output (onPiece gets each new piece) until it ends;
+    // returns mkvmerge's exit code (0 done, 1 warnings, 2 error; -1 killed or not started).
+    int WaitMux(const std::function<void(const QString &piece)> &onPiece = {});
+    bool SplitMainVideo(const QString &source, const QString &output, const QString &segmentUID);
+    bool MP4ToMKVChaps(const QString &mp4File, const QString &outputFile);
+    // MP4ToMKVChaps into TempMKVFile, a file in a temporary folder of this runner.
+    bool MP4ToMKVChapsTemp(const QString &mp4File);
+
+    // Appends the attachment arguments of one request.
+    static void AddAttachmentArgs(QStringList &args, const TMTXAttachment &attachment);
+    // A file name that a program cannot take for an option or an options file.
+    static QString FileArg(const QString &file);
+    // mkvpropedit's escaping of a name inside a "name:" selector.
+    static QString EscapeSelectorName(const QString &name);
+
+private:
+    bool RunMTX(const QString &toolPath);
+    void ReadIdentifyFull(const nlohmann::ordered_json &json);
+    bool PrepareTempDir(const QString &parent);
+
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    QByteArray m_outputBytes;
+};
+
+// A chapters or tags file argument that makes mkvpropedit remove them (callers that pass the
+// two-character text get the same: it is turned into an empty argument).
+inline const QString MTXRemoveFileArg = QStringLiteral("\"\"");

@@ -1,0 +1,117 @@
+#include "ProcessUTF8.h"
+
+TProcessUTF8::TProcessUTF8() : m_process(std::make_unique<QProcess>()) {}
+
+TProcessUTF8::~TProcessUTF8()
+{
+    // A program still running when its runner goes away is not left behind as an orphan
+    // writing into a pipe nobody reads.
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+bool TProcessUTF8::Execute(QString &errorText)
+{
+    m_process->setProgram(Executable);
+    m_process->setArguments(Parameters);
+    if (!CurrentDirectory.isEmpty())
+        m_process->setWorkingDirectory(CurrentDirectory);
+    if (Options & poStderrToOutPut)
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+    else if (Options & poUsePipes)
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    else
+        // Nobody reads the output: let it go to our own output instead of filling a pipe.
+        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+
+    m_process->start(QIODevice::ReadOnly);
+    if (!m_process->waitForStarted(-1)) {
+        errorText = m_process->errorString();
+        if (errorText.isEmpty())
+            errorText = QStringLiteral("Cannot start %1").arg(Executable);
+        return false;
+    }
+    m_started = true;
+    if (Options & poWaitOnExit) {
+        // Waits in short steps so that a cancel request still ends the program.
+        while (!m_process->waitForFinished(10)) {
+            if (m_process->state() == QProcess::NotRunning)
+                break;
+            if (CancelToken && CancelToken->load()) {
+                Kill();
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool TProcessUTF8::Running() const
+{
+    return m_process->state() != QProcess::NotRunning;
+}
+
+qint64 TProcessUTF8::NumBytesAvailable() const
+{
+    return m_process->bytesAvailable();
+}
+
+QByteArray TProcessUTF8::ReadAvailable()
+{
+    return m_process->readAll();
+}
+
+void TProcessUTF8::WaitForOutput(int ms)
+{
+    // Returns early when output arrives or the program ends (its last output is then buffered).
+    if (m_process->state() != QProcess::NotRunning)
+        m_process->waitForReadyRead(ms);
+}
+
+bool TProcessUTF8::ReadToEnd(QByteArray &output, const std::function<void(const QByteArray &)> &onPiece)
+{
+    for (;;) {
+        if (CancelToken && CancelToken->load()) {
+            Kill();
+            return false;
+        }
+        if (m_process->bytesAvailable() > 0) {
+            const QByteArray piece = m_process->readAll();
+            output += piece;
+            if (onPiece)
+                onPiece(piece);
+            continue;
+        }
+        if (m_process->state() == QProcess::NotRunning)
+            break;
+        WaitForOutput(10);
+    }
+    return true;
+}
+
+bool TProcessUTF8::WaitForEnd(int ms)
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return true;
+    return m_process->waitForFinished(ms);
+}
+
+void TProcessUTF8::Kill()
+{
+    m_cancelled = true;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(-1);
+    }
+}
+
+int TProcessUTF8::ExitCode() const
+{
+    if (!m_started || m_process->state() != QProcess::NotRunning || m_cancelled)
+        return -1;
+    if (m_process->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_process->exitCode();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The one child-process runner under every tool wrapper: a program and an argument list (never a
+// shell), optional merging of standard error into standard output, output read in pieces with
+// short waits, and a kill when the cancel token is set.
+//
+// A runner belongs to the thread that made it and is used for one run.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+enum TProcessOption : unsigned {
+    poUsePipes = 1,       // the caller reads the output
+    poStderrToOutPut = 2, // standard error goes into the output pipe
+    poWaitOnExit = 4,     // Execute returns when the program has ended
+};
+
+class TProcessUTF8
+{
+public:
+    TProcessUTF8();
+    virtual ~TProcessUTF8();
+    TProcessUTF8(const TProcessUTF8 &) = delete;
+    TProcessUTF8 &operator=(const TProcessUTF8 &) = delete;
+
+    QString Executable;
+    QStringList Parameters;
+    QString CurrentDirectory;
+    unsigned Options = 0;
+    // Set from any thread to stop the run: the read loop kills the program.
+    const std::atomic<bool> *CancelToken = nullptr;
+
+    // Starts the program; with poWaitOnExit also waits for its end. false with a message when
+    // it could not be started.
+    bool Execute(QString &errorText);
+    bool Running() const;
+    // Bytes waiting in the output pipe (standard output, with standard error when merged).
+    qint64 NumBytesAvailable() const;
+    QByteArray ReadAvailable();
+    // Waits up to ms for output or the program's end; the pause of the reading loops.
+    void WaitForOutput(int ms = 10);
+    // Reads the output until the program has ended and the pipe is empty; each piece is appended
+    // to output and handed to onPiece. A set cancel token kills the program; the answer is then
+    // false. Blocks the calling thread.
+    bool ReadToEnd(QByteArray &output, const std::function<void(const QByteArray &piece)> &onPiece = {});
+    bool WaitForEnd(int ms = -1);
+    void Kill();
+    // The program's exit code; -1 while running, when it crashed or was killed.
+    int ExitCode() const;
+    bool WasCancelled() const { return m_cancelled; }
+
+    QProcess *process() { return m_process.get(); }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_started = false;
+    bool m_cancelled = false;
+};

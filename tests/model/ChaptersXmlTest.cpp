@@ -1,0 +1,1034 @@
+#include "model/MatroskaChaptersXml.h"
+
+#include "common/TestSupport.h"
+#include "model/SimpleChapters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 S = 1000000000LL;
+
+class ChaptersXml : public ::testing::Test
+{
+protected:
+    void SetUp() override { SeedChapterUIDGenerator(4711); }
+    void TearDown() override { LastEndTimeAsDuration = btTrue; }
+};
+
+// Well-formed XML, as any reader (and mkvmerge) needs it.
+::testing::AssertionResult WellFormed(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        return ::testing::AssertionFailure()
+               << reader.errorString().toStdString() << " at line " << reader.lineNumber();
+    return ::testing::AssertionSuccess();
+}
+
+QString Wrap(const QString &atoms, const QString &editionHead = QString())
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><Chapters><EditionEntry>") + editionHead +
+           atoms + QStringLiteral("</EditionEntry></Chapters>");
+}
+
+// Reads XML text; fails the test on an error.
+void Read(TMkChapters &tree, const QString &xml, bool append = false)
+{
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(tree, xml, error, append)) << error.toStdString();
+}
+
+// The written text with generated UIDs (ten digits and more) masked: how many a reader draws
+// is its own affair.
+QString Masked(const QString &xml)
+{
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = xml.indexOf(QLatin1String("UID>")); at >= 0;
+         at = xml.indexOf(QLatin1String("UID>"), at + 4)) {
+        qsizetype end = at + 4;
+        while (end < xml.size() && xml.at(end).isDigit())
+            ++end;
+        if (end - at - 4 >= 10) {
+            out += xml.mid(from, at + 4 - from) + QLatin1Char('#');
+            from = end;
+        }
+    }
+    return out + xml.mid(from);
+}
+
+QString Written(TMkChapters &tree)
+{
+    QString text;
+    EXPECT_TRUE(SaveChaptersXmlText(tree, text)) << text.toStdString();
+    EXPECT_TRUE(WellFormed(text.toUtf8()));
+    return text;
+}
+
+TChapterAtom *AtomAt(const TMkChapters &tree, const TXMLIndex &path)
+{
+    return tree.GetAtomAtPath(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The layout of a written file: declaration, document type as a comment, comments, element
+// order, optional elements.
+
+TEST_F(ChaptersXml, WritesTheFixedLayout)
+{
+    const QString in = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n"
+        "<!--file note-->\n"
+        "<Chapters>\n"
+        "<!--edition note-->\n"
+        "<EditionEntry>\n"
+        " <EditionFlagOrdered>1</EditionFlagOrdered>\n"
+        " <EditionUID>111</EditionUID>\n"
+        " <EditionFlagDefault>true</EditionFlagDefault>\n"
+        " <!--chapter note-->\n"
+        " <ChapterAtom>\n"
+        "  <ChapterProcess><ChapterProcessCodecID>0</ChapterProcessCodecID>\n"
+        "   <ChapterProcessPrivate format=\"hex\">0a</ChapterProcessPrivate>\n"
+        "   <!--command note-->\n"
+        "   <ChapterProcessCommand><ChapterProcessTime>1</ChapterProcessTime>\n"
+        "    <ChapterProcessData format=\"ascii\">AB</ChapterProcessData></ChapterProcessCommand>\n"
+        "  </ChapterProcess>\n"
+        "  <ChapterDisplay><ChapterString>Eins</ChapterString><ChapLanguageIETF>de-CH</ChapLanguageIETF></ChapterDisplay>\n"
+        "  <ChapterDisplay><ChapterString></ChapterString><ChapterLanguage>fre</ChapterLanguage></ChapterDisplay>\n"
+        "  <ChapterTrack><!--track note--><ChapterTrackNumber>5</ChapterTrackNumber><ChapterTrackNumber></ChapterTrackNumber></ChapterTrack>\n"
+        "  <ChapterTimeEnd>00:00:10.000000000</ChapterTimeEnd>\n"
+        "  <ChapterTimeStart>00:00:01.000000000</ChapterTimeStart>\n"
+        "  <ChapterUID>222</ChapterUID>\n"
+        "  <ChapterStringUID>s1</ChapterStringUID>\n"
+        "  <ChapterSegmentUID format=\"hex\">00112233445566778899aabbccddeeff</ChapterSegmentUID>\n"
+        "  <ChapterSegmentEditionUID>333</ChapterSegmentEditionUID>\n"
+        "  <ChapterPhysicalEquiv>20</ChapterPhysicalEquiv>\n"
+        "  <ChapterFlagHidden>1</ChapterFlagHidden>\n"
+        "  <ChapterAtom><ChapterUID>444</ChapterUID><ChapterTimeStart>00:00:02.000000000</ChapterTimeStart>"
+        "<ChapterFlagEnabled>0</ChapterFlagEnabled></ChapterAtom>\n"
+        " </ChapterAtom>\n"
+        "</EditionEntry>\n"
+        "</Chapters>\n");
+    TMkChapters tree;
+    Read(tree, in);
+
+    const QString expected = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> -->\n"
+        "<!--file note-->\n"
+        "<Chapters>\n"
+        "  <!--edition note-->\n"
+        "  <EditionEntry>\n"
+        "    <EditionUID>111</EditionUID>\n"
+        "    <EditionFlagHidden>0</EditionFlagHidden>\n"
+        "    <EditionFlagDefault>1</EditionFlagDefault>\n"
+        "    <EditionFlagOrdered>1</EditionFlagOrdered>\n"
+        "    <!--chapter note-->\n"
+        "    <ChapterAtom>\n"
+        "      <ChapterUID>222</ChapterUID>\n"
+        "      <ChapterStringUID>s1</ChapterStringUID>\n"
+        "      <ChapterTimeStart>00:00:01.000000000</ChapterTimeStart>\n"
+        "      <ChapterTimeEnd>00:00:10.000000000</ChapterTimeEnd>\n"
+        "      <ChapterFlagHidden>1</ChapterFlagHidden>\n"
+        "      <ChapterFlagEnabled>1</ChapterFlagEnabled>\n"
+        "      <ChapterSegmentUID format=\"hex\">00112233445566778899aabbccddeeff</ChapterSegmentUID>\n"
+        "      <ChapterSegmentEditionUID>333</ChapterSegmentEditionUID>\n"
+        "      <ChapterPhysicalEquiv>20</ChapterPhysicalEquiv>\n"
+        "      <ChapterTrack>\n"
+        "        <!--track note-->\n"
+        "        <ChapterTrackNumber>5</ChapterTrackNumber>\n"
+        "      </ChapterTrack>\n"
+        "      <ChapterDisplay>\n"
+        "        <ChapterString>Eins</ChapterString>\n"
+        "        <ChapterLanguage>ger</ChapterLanguage>\n"
+        "        <ChapterCountry>ch</ChapterCountry>\n"
+        "        <ChapLanguageIETF>de-CH</ChapLanguageIETF>\n"
+        "      </ChapterDisplay>\n"
+        "      <ChapterDisplay>\n"
+        "        <ChapterString></ChapterString>\n"
+        "        <ChapterLanguage>fre</ChapterLanguage>\n"
+        "        <ChapLanguageIETF>fr</ChapLanguageIETF>\n"
+        "      </ChapterDisplay>\n"
+        "      <ChapterProcess>\n"
+        "        <ChapterProcessCodecID>0</ChapterProcessCodecID>\n"
+        "        <ChapterProcessPrivate format=\"hex\">0a</ChapterProcessPrivate>\n"
+        "        <!--command note-->\n"
+        "        <ChapterProcessCommand>\n"
+        "          <ChapterProcessTime>1</ChapterProcessTime>\n"
+        "          <ChapterProcessData format=\"hex\">4142</ChapterProcessData>\n"
+        "        </ChapterProcessCommand>\n"
+        "      </ChapterProcess>\n"
+        "      <ChapterAtom>\n"
+        "        <ChapterUID>444</ChapterUID>\n"
+        "        <ChapterTimeStart>00:00:02.000000000</ChapterTimeStart>\n"
+        "        <ChapterFlagHidden>0</ChapterFlagHidden>\n"
+        "        <ChapterFlagEnabled>0</ChapterFlagEnabled>\n"
+        "      </ChapterAtom>\n"
+        "    </ChapterAtom>\n"
+        "  </EditionEntry>\n"
+        "</Chapters>\n");
+    EXPECT_EQ(Written(tree), expected);
+
+    // Without comments: not one comment besides the document type.
+    tree.WriteToString = true;
+    QString error;
+    SaveChaptersXml(tree, error, QString(), false);
+    tree.WriteToString = false;
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(tree.XmlText.count(QStringLiteral("<!--")), 1);
+    EXPECT_TRUE(tree.XmlText.contains(QStringLiteral("<!-- <!DOCTYPE")));
+}
+
+TEST_F(ChaptersXml, ReadsEveryFieldIntoTheTree)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral(
+        "<ChapterAtom><ChapterUID>9</ChapterUID><ChapterTimeStart>00:00:05.000000000</ChapterTimeStart>"
+        "<ChapterTimeEnd>00:00:07.000000000</ChapterTimeEnd>"
+        "<ChapterDisplay><ChapterString>A</ChapterString></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>B</ChapterString></ChapterDisplay>"
+        "<ChapterAtom><ChapterTimeStart>00:00:06.000000000</ChapterTimeStart>"
+        "<ChapterAtom><ChapterTimeStart>00:00:06.500000000</ChapterTimeStart></ChapterAtom>"
+        "</ChapterAtom></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>00:00:08.000000000</ChapterTimeStart></ChapterAtom>"),
+        QStringLiteral("<EditionFlagHidden>yes</EditionFlagHidden>")));
+    ASSERT_EQ(tree.Count(), 1);
+    TEditionEntry *e = tree.GetEdition(0);
+    EXPECT_FALSE(e->FlagHidden); // "yes" is no Boolean: default false
+    EXPECT_FALSE(e->FlagDefault);
+    EXPECT_FALSE(e->FlagOrdered);
+    ASSERT_EQ(e->Atoms.Count(), 2);
+    TChapterAtom *a = AtomAt(tree, {0, 0});
+    EXPECT_EQ(a->ChapterUID, QStringLiteral("9"));
+    EXPECT_EQ(a->Start, 5 * S);
+    EXPECT_EQ(a->End, 7 * S);
+    EXPECT_EQ(a->Name, QStringLiteral("A"));
+    EXPECT_EQ(a->Displays.Count(), 2);
+    EXPECT_TRUE(a->FlagEnabled);
+    EXPECT_FALSE(a->FlagHidden);
+    ASSERT_NE(AtomAt(tree, {0, 0, 0, 0}), nullptr);
+    EXPECT_EQ(AtomAt(tree, {0, 0, 0, 0})->Start, 6500000000LL);
+    // Normal mode again, with numbers.
+    EXPECT_FALSE(tree.Loading);
+    EXPECT_TRUE(tree.NumberingActive);
+    EXPECT_EQ(AtomAt(tree, {0, 0, 0, 0})->NumberText, QStringLiteral("1.1.1.1"));
+    EXPECT_EQ(AtomAt(tree, {0, 1})->NumberText, QStringLiteral("1.2"));
+    // The last top-level atom has no end: no duration.
+    EXPECT_EQ(e->Duration, 0);
+    EXPECT_TRUE(e->DurationText.isEmpty());
+}
+
+// A document handed in already parsed reads exactly like the same text read from a file.
+TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
+{
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n<!--F-->\n"
+        "<Chapters>\n <!--E1-->\n <!--E2-->\n <EditionEntry>\n"
+        "  <EditionFlagOrdered> 1 </EditionFlagOrdered>\n"
+        "  <!--A1--> <!--A2-->\n"
+        "  <ChapterAtom><ChapterUID> 77 </ChapterUID>"
+        "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
+        "   <ChapterDisplay><ChapterString> spaced &amp; <![CDATA[<raw>]]> </ChapterString>"
+        "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <ChapterTrack><!--T--><ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack>\n"
+        "   <Unknown><ChapterAtom/></Unknown>\n"
+        "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
+        "<!--C--><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
+        "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
+        "   <!--N--><ChapterAtom><ChapterTimeStart>2</ChapterTimeStart></ChapterAtom>\n"
+        "  </ChapterAtom>\n  text <!--X--> <ChapterAtom/>\n"
+        " </EditionEntry>\n <Other><EditionUID>5</EditionUID></Other>\n <!--dropped-->\n"
+        "</Chapters>\n<!--G-->\n");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlsame"));
+    const QString file = dir + QStringLiteral("/c.xml");
+    ASSERT_TRUE(testsupport::writeFile(file, xml.toUtf8()));
+
+    SeedChapterUIDGenerator(1);
+    TMkChapters fromFile;
+    QString error;
+    LoadChaptersXml(fromFile, error, file, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    SeedChapterUIDGenerator(1);
+    auto document = std::make_unique<QDomDocument>();
+    ASSERT_TRUE(document->setContent(xml.toUtf8()));
+    TMkChapters fromDocument;
+    LoadChaptersXml(fromDocument, error, QString(), false, std::move(document));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    EXPECT_EQ(fromFile.FileComment, QStringLiteral("F G"));
+    EXPECT_EQ(fromFile.Count(), 2);
+    const TChapterAtom *a = AtomAt(fromFile, {0, 0});
+    EXPECT_EQ(a->Comment, QStringLiteral("A2 A1"));
+    // As in the platform's document: blank text on its own (here behind the CDATA part) is
+    // no text.
+    EXPECT_EQ(a->Name, QStringLiteral(" spaced & <raw>"));
+    EXPECT_TRUE(a->EditionOrdered);
+    EXPECT_EQ(AtomAt(fromFile, {0, 1})->Comment, QStringLiteral("X"));
+    EXPECT_EQ(a->Atoms.Count(), 1); // the atom inside an unknown element is no chapter
+    EXPECT_EQ(Masked(Written(fromDocument)), Masked(Written(fromFile)));
+}
+
+// Files of every shape read the same as through the platform's document parser: the same tree
+// when it takes them, an error when it refuses them.
+TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
+{
+    const QString atom = QStringLiteral(
+        "<ChapterAtom><ChapterUID>5</ChapterUID><ChapterDisplay><ChapterString>%1</ChapterString>"
+        "</ChapterDisplay></ChapterAtom>");
+    auto doc = [&](const QString &name, const QString &head = QStringLiteral("<?xml version=\"1.0\"?>")) {
+        return head + QStringLiteral("<Chapters><EditionEntry>") + atom.arg(name) +
+               QStringLiteral("</EditionEntry></Chapters>");
+    };
+    const QList<QByteArray> inputs = {
+        doc(QStringLiteral("plain")).toUtf8(),
+        doc(QStringLiteral("&amp; &amp;")).toUtf8(),
+        doc(QStringLiteral("a &lt;b&gt; &quot;c&quot; &apos;d&apos;")).toUtf8(),
+        doc(QStringLiteral("&#65;&#x42;&#x1F600; x")).toUtf8(),
+        doc(QStringLiteral("&#32;")).toUtf8(),
+        doc(QStringLiteral(" &#10; ")).toUtf8(),
+        doc(QStringLiteral("line1\r\nline2\rline3")).toUtf8(),
+        doc(QStringLiteral("a]b]]c")).toUtf8(),
+        doc(QStringLiteral("<![CDATA[x]]>y")).toUtf8(),
+        doc(QStringLiteral("a<!--c-->b")).toUtf8(),
+        doc(QStringLiteral("Größe ✓ \U0001F600")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8' standalone='yes'?>")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\r\n<!--a\r\nb-->")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<!DOCTYPE Chapters [ <!ENTITY e \"E\"> ]>")).toUtf8(),
+        doc(QStringLiteral("&e;"), QStringLiteral("<!DOCTYPE Chapters [ <!ENTITY e \"E\"> ]>")).toUtf8(),
+        doc(QStringLiteral("x"), QString()).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"?><?pi data?>")).toUtf8(),
+        QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Chapters><EditionEntry><ChapterAtom>"
+                   "<ChapterDisplay><ChapterString>Gr\xF6\xDF" "e</ChapterString></ChapterDisplay>"
+                   "</ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterProcess><ChapterProcessCommand>"
+                   "<ChapterProcessData format = 'ascii' >AB</ChapterProcessData></ChapterProcessCommand>"
+                   "</ChapterProcess></ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<Chapters>\n<EditionEntry\n>\n<ChapterAtom/>\n<ChapterAtom ></ChapterAtom >\n"
+                   "</EditionEntry></Chapters>\n<!--after-->\n"),
+        // Not well-formed: every one an error.
+        doc(QStringLiteral("a & b")).toUtf8(),
+        doc(QStringLiteral("&unknown;")).toUtf8(),
+        doc(QStringLiteral("&#0;")).toUtf8(),
+        doc(QStringLiteral("a]]>b")).toUtf8(),
+        doc(QStringLiteral("a<!--c--d-->")).toUtf8(),
+        doc(QStringLiteral("\x01")).toUtf8(),
+        QByteArray("<Chapters><EditionEntry></Chapters></EditionEntry>"),
+        QByteArray("<Chapters><EditionEntry/></Chapters><Chapters/>"),
+        QByteArray("<Chapters><EditionEntry/></Chapters>text"),
+        QByteArray("text<Chapters><EditionEntry/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a='1' a='2'/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a='1'b='2'/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a='<'/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry a=1/></Chapters>"),
+        QByteArray("<Chapters><1EditionEntry/></Chapters>"),
+        QByteArray("<Chapters><EditionEntry/>"),
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>\xC3\x28</ChapterString>"
+                   "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><Chapters><EditionEntry/></Chapters>"),
+        QByteArray(""),
+    };
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlshape"));
+    const QString file = dir + QStringLiteral("/c.xml");
+    for (const QByteArray &bytes : inputs) {
+        SCOPED_TRACE(bytes.toStdString());
+        ASSERT_TRUE(testsupport::writeFile(file, bytes));
+        auto document = std::make_unique<QDomDocument>();
+        const bool parses = bool(document->setContent(bytes));
+        QString error;
+        SeedChapterUIDGenerator(3);
+        TMkChapters fromFile;
+        LoadChaptersXml(fromFile, error, file, false);
+        EXPECT_EQ(error.isEmpty(), parses) << error.toStdString();
+        if (!parses)
+            continue;
+        SeedChapterUIDGenerator(3);
+        TMkChapters fromDocument;
+        LoadChaptersXml(fromDocument, error, QString(), false, std::move(document));
+        EXPECT_EQ(Masked(Written(fromFile)), Masked(Written(fromDocument)));
+
+        // The same as text.
+        SeedChapterUIDGenerator(3);
+        TMkChapters fromText;
+        const QString text = bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString();
+        if (!text.isEmpty() && LoadChaptersXmlText(fromText, text, error)) {
+            EXPECT_EQ(Masked(Written(fromText)), Masked(Written(fromFile)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Root check and parse failures
+
+TEST_F(ChaptersXml, NotChaptersXmlIsInvalidUnlessTheCheckIsSkipped)
+{
+    const QString noEdition = QStringLiteral("<Chapters><Other/></Chapters>");
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    ASSERT_EQ(tree.Count(), 1);
+
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(noEdition));
+    EXPECT_FALSE(IsChaptersXml(doc));
+    QString error;
+    LoadChaptersXml(tree, error, QString(), false, std::make_unique<QDomDocument>(doc));
+    EXPECT_EQ(error, QStringLiteral("invalid"));
+    EXPECT_EQ(tree.Count(), 1); // untouched
+    EXPECT_FALSE(tree.Loading);
+
+    // Skipping the check: every element child of the root is an edition.
+    LoadChaptersXml(tree, error, QString(), false, std::make_unique<QDomDocument>(doc), true);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_EQ(tree.GetEdition(0)->Atoms.Count(), 0);
+
+    // The text reader skips the check: an empty root gives an empty tree.
+    EXPECT_TRUE(LoadChaptersXmlText(tree, QStringLiteral("<Chapters/>"), error));
+    EXPECT_EQ(tree.Count(), 0);
+
+    QDomDocument other;
+    ASSERT_TRUE(other.setContent(QStringLiteral("<Tags><EditionEntry/></Tags>")));
+    EXPECT_FALSE(IsChaptersXml(other));
+}
+
+TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    const QStringList broken = {
+        QString(),
+        QStringLiteral("<Chapters><EditionEntry>"),
+        QStringLiteral("<Chapters><EditionEntry></Chapters>"),
+        QStringLiteral("not xml at all"),
+        QStringLiteral("<Chapters><EditionEntry><ChapterAtom>&bogus;</ChapterAtom></EditionEntry></Chapters>"),
+    };
+    for (const QString &text : broken) {
+        QString error;
+        bool result = true;
+        EXPECT_NO_THROW(result = LoadChaptersXmlText(tree, text, error)) << text.toStdString();
+        EXPECT_FALSE(result) << text.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << text.toStdString();
+        EXPECT_EQ(tree.Count(), 1) << "tree untouched by " << text.toStdString();
+    }
+}
+
+// Every cut-off piece of a real file: an error or a tree, never an exception or a tree left in
+// bulk mode.
+TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
+{
+    TMkChapters source;
+    Read(source, Wrap(QStringLiteral(
+        "<!--c--><ChapterAtom><ChapterUID>5</ChapterUID><ChapterDisplay><ChapterString>a&amp;b</ChapterString>"
+        "<ChapterLanguage>ger</ChapterLanguage></ChapterDisplay><ChapterProcess><ChapterProcessCommand>"
+        "<ChapterProcessData format=\"ascii\">x</ChapterProcessData></ChapterProcessCommand></ChapterProcess>"
+        "<ChapterAtom/></ChapterAtom>")));
+    const QString full = Written(source);
+    for (qsizetype n = 0; n <= full.size(); ++n) {
+        TMkChapters tree;
+        QString error;
+        bool ok = false;
+        EXPECT_NO_THROW(ok = LoadChaptersXmlText(tree, full.left(n), error));
+        EXPECT_EQ(ok, error.isEmpty());
+        EXPECT_FALSE(tree.Loading);
+        if (!ok) {
+            EXPECT_EQ(tree.Count(), 0) << n;
+        }
+    }
+}
+
+TEST_F(ChaptersXml, FileFailures)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlfail"));
+    TMkChapters tree;
+    QString error;
+    LoadChaptersXml(tree, error, dir + QStringLiteral("/missing.xml"), false);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(tree.Loading);
+
+    ASSERT_TRUE(testsupport::writeFile(dir + QStringLiteral("/bad.xml"), "<Chapters><"));
+    LoadChaptersXml(tree, error, dir + QStringLiteral("/bad.xml"), false);
+    EXPECT_TRUE(error.contains(QStringLiteral("bad.xml")));
+
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    SaveChaptersXml(tree, error, dir + QStringLiteral("/no/such/folder/out.xml"), true);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Times, Booleans, UIDs
+
+TEST_F(ChaptersXml, StartAndEndTimes)
+{
+    struct Case { const char *text; qint64 ns; const char *stored; };
+    const Case cases[] = {
+        {"00:01:02.500000000", 62500000000LL, "00:01:02.500000000"}, // kept as written
+        {"00:01:02.5", 62500000000LL, "00:01:02.500000000"},
+        {"00:01:02.1234", 62123400000LL, "00:01:02.123400000"},
+        {"01:00:00", 3600 * S, "01:00:00.000000000"},
+        {"62.5", 62500000000LL, "00:01:02.500000000"},
+        {"unreadable", 0, "00:00:00.000000000"},
+        {"", 0, "00:00:00.000000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TMkChapters tree;
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTimeStart>%1</ChapterTimeStart>"
+                                       "<ChapterTimeEnd>%1</ChapterTimeEnd></ChapterAtom>")
+                            .arg(QLatin1String(c.text))));
+        const TChapterAtom *a = AtomAt(tree, {0, 0});
+        EXPECT_EQ(a->Start, c.ns);
+        EXPECT_EQ(a->StartText, QLatin1String(c.stored));
+        EXPECT_EQ(a->End, c.ns);
+        // An unreadable end stays "no end"; a readable one keeps its text, also at 0.
+        EXPECT_EQ(a->EndText, c.ns || QByteArray(c.text).startsWith("0") ? QString::fromLatin1(c.stored)
+                                                                         : QString());
+        const QString xml = Written(tree);
+        EXPECT_TRUE(xml.contains(QStringLiteral("<ChapterTimeStart>%1</ChapterTimeStart>")
+                                     .arg(QLatin1String(c.stored))));
+    }
+}
+
+TEST_F(ChaptersXml, BooleanTexts)
+{
+    struct Case { const char *text; bool def; bool expected; };
+    const Case cases[] = {
+        {"1", false, true},  {"0", true, false},    {"2", false, true},   {"-1", false, true},
+        {"00", true, false}, {"true", false, true}, {"TRUE", false, true}, {"False", true, false},
+        {" 1 ", false, true}, {"yes", false, false}, {"yes", true, true},  {"", true, true},
+        {"1.0", false, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(XmlTextToBool(QLatin1String(c.text), c.def), c.expected) << c.text;
+
+    // Element defaults: hidden false, enabled true; a non-Boolean text keeps them.
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral(
+        "<ChapterAtom><ChapterFlagHidden>x</ChapterFlagHidden><ChapterFlagEnabled>x</ChapterFlagEnabled></ChapterAtom>"
+        "<ChapterAtom><ChapterFlagHidden>True</ChapterFlagHidden><ChapterFlagEnabled>false</ChapterFlagEnabled></ChapterAtom>")));
+    EXPECT_FALSE(AtomAt(tree, {0, 0})->FlagHidden);
+    EXPECT_TRUE(AtomAt(tree, {0, 0})->FlagEnabled);
+    EXPECT_TRUE(AtomAt(tree, {0, 1})->FlagHidden);
+    EXPECT_FALSE(AtomAt(tree, {0, 1})->FlagEnabled);
+}
+
+TEST_F(ChaptersXml, MissingOrEmptyUIDsBecomeGeneratedOnes)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterUID></ChapterUID></ChapterAtom>"
+                                   "<ChapterAtom></ChapterAtom>")));
+    const TEditionEntry *e = tree.GetEdition(0);
+    EXPECT_TRUE(IsValidUIDText(e->EditionUID));
+    EXPECT_TRUE(IsValidUIDText(AtomAt(tree, {0, 0})->ChapterUID));
+    EXPECT_TRUE(IsValidUIDText(AtomAt(tree, {0, 1})->ChapterUID));
+
+    // An atom whose UID was emptied in the tree is written with a new valid one.
+    AtomAt(tree, {0, 0})->ChapterUID.clear();
+    const QString xml = Written(tree);
+    EXPECT_FALSE(xml.contains(QStringLiteral("<ChapterUID></ChapterUID>")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("<ChapterUID/>")));
+    EXPECT_TRUE(IsValidUIDText(AtomAt(tree, {0, 0})->ChapterUID));
+    EXPECT_TRUE(xml.contains(AtomAt(tree, {0, 0})->ChapterUID));
+
+    // An empty EditionUID element empties the UID; the element is then left out.
+    TMkChapters empty;
+    Read(empty, Wrap(QString(), QStringLiteral("<EditionUID></EditionUID>")));
+    EXPECT_TRUE(empty.GetEdition(0)->EditionUID.isEmpty());
+    EXPECT_FALSE(Written(empty).contains(QStringLiteral("EditionUID")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comments
+
+TEST_F(ChaptersXml, CommentsArePlacedAndJoined)
+{
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n"
+        "<!-- <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> -->\n"
+        "<!--F1-->\n"
+        "<Chapters>\n"
+        "<!--A--><!--B-->\n"
+        "<EditionEntry>\n"
+        "<!--A-->\n<!--B-->\n<ChapterAtom>"
+        "<ChapterTrack><!--T--><ChapterTrackNumber>1</ChapterTrackNumber><ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack>"
+        "<!--P--><ChapterProcess><!--C1--><ChapterProcessCommand/><ChapterProcessCommand/></ChapterProcess>"
+        "<!--N--><ChapterAtom/>"
+        "</ChapterAtom>\n"
+        "<ChapterAtom/>"
+        "</EditionEntry>\n"
+        "<!--dropped-->\n"
+        "</Chapters>\n"
+        "<!--F2-->\n");
+    TMkChapters tree;
+    Read(tree, xml);
+    EXPECT_EQ(tree.FileComment, QStringLiteral("F1 F2"));
+    EXPECT_EQ(tree.GetEdition(0)->Comment, QStringLiteral("A B"));
+    const TChapterAtom *a = AtomAt(tree, {0, 0});
+    EXPECT_EQ(a->Comment, QStringLiteral("B A"));
+    ASSERT_EQ(a->Tracks.Count(), 2);
+    EXPECT_EQ(a->Tracks.At(0)->Comment, QStringLiteral("T"));
+    EXPECT_EQ(a->Tracks.At(1)->Comment, QString());
+    EXPECT_EQ(a->Tracks.At(1)->TrackUID, QStringLiteral("2"));
+    ASSERT_EQ(a->Processes.Count(), 1);
+    EXPECT_EQ(a->Processes.At(0)->Comment, QStringLiteral("P"));
+    ASSERT_EQ(a->Processes.At(0)->Commands.Count(), 2);
+    EXPECT_EQ(a->Processes.At(0)->Commands.At(0)->Comment, QStringLiteral("C1"));
+    EXPECT_EQ(a->Processes.At(0)->Commands.At(1)->Comment, QString());
+    EXPECT_EQ(AtomAt(tree, {0, 0, 0})->Comment, QStringLiteral("N"));
+    EXPECT_EQ(AtomAt(tree, {0, 1})->Comment, QString());
+
+    // Appending: the file comment is emptied.
+    Read(tree, xml, true);
+    EXPECT_EQ(tree.Count(), 2);
+    EXPECT_TRUE(tree.FileComment.isEmpty());
+}
+
+TEST_F(ChaptersXml, CommentTextsAreMadeSafe)
+{
+    EXPECT_EQ(SafeXmlCommentText(QStringLiteral("a--b")), QStringLiteral("a__b"));
+    EXPECT_EQ(SafeXmlCommentText(QStringLiteral("a---b-")), QStringLiteral("a__-b_"));
+    EXPECT_EQ(SafeXmlCommentText(QStringLiteral("-")), QStringLiteral("_"));
+    EXPECT_EQ(SafeXmlCommentText(QString()), QString());
+
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    tree.FileComment = QStringLiteral("x--y-");
+    tree.GetEdition(0)->Comment = QStringLiteral("--");
+    AtomAt(tree, {0, 0})->Comment = QStringLiteral("end-");
+    const QString xml = Written(tree);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<!--x__y_-->")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<!--__-->")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<!--end_-->")));
+}
+
+// Characters XML cannot carry never make the file unreadable.
+TEST_F(ChaptersXml, ControlCharactersNeverBreakTheFile)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    TChapterAtom *a = AtomAt(tree, {0, 0});
+    a->AddDisplay(0, QStringLiteral("A\x01" "B\tC\x1f") + QChar(0xFFFF) + QChar(0xD800) +
+                         QStringLiteral("D < & > \" ' \U0001F600"),
+                  QStringLiteral("en"), ntNone, false, 0);
+    a->Comment = QStringLiteral("note\x02");
+    tree.FileComment = QStringLiteral("\x0b");
+    a->ChapterStringUID = QStringLiteral("id\x07");
+    const QString xml = Written(tree);
+
+    TMkChapters back;
+    Read(back, xml);
+    const TChapterAtom *b = AtomAt(back, {0, 0});
+    EXPECT_EQ(b->Name, QStringLiteral("AB\tCD < & > \" ' \U0001F600"));
+    EXPECT_EQ(b->Comment, QStringLiteral("note"));
+    EXPECT_EQ(b->ChapterStringUID, QStringLiteral("id"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Durations, processes, tracks
+
+TEST_F(ChaptersXml, EditionDurationFromTheLastTopLevelEnd)
+{
+    const QString xml = Wrap(QStringLiteral(
+        "<ChapterAtom><ChapterTimeEnd>00:10:00.000000000</ChapterTimeEnd>"
+        "<ChapterAtom><ChapterTimeEnd>02:00:00.000000000</ChapterTimeEnd></ChapterAtom></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeEnd>01:00:00.000000000</ChapterTimeEnd></ChapterAtom>"));
+    for (BoolTri mode : {btTrue, btUndetermined, btFalse}) {
+        LastEndTimeAsDuration = mode;
+        TMkChapters tree;
+        Read(tree, xml);
+        const TEditionEntry *e = tree.GetEdition(0);
+        if (mode == btFalse) {
+            EXPECT_EQ(e->Duration, 0);
+        } else {
+            EXPECT_EQ(e->Duration, 3600 * S);
+            EXPECT_EQ(e->DurationText, QStringLiteral("01:00:00.000000000"));
+        }
+    }
+}
+
+TEST_F(ChaptersXml, ProcessesAreTakenUnchanged)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral(
+        "<ChapterAtom><ChapterProcess><ChapterProcessCodecID>7</ChapterProcessCodecID>"
+        "<ChapterProcessPrivate format=\"hex\">zz</ChapterProcessPrivate>"
+        "<ChapterProcessCommand><ChapterProcessTime>9</ChapterProcessTime>"
+        "<ChapterProcessData format=\"hex\">0A0B</ChapterProcessData></ChapterProcessCommand>"
+        "<ChapterProcessCommand><ChapterProcessData format=\"ascii\">AB</ChapterProcessData></ChapterProcessCommand>"
+        "</ChapterProcess></ChapterAtom>")));
+    const TChapterProcess *p = AtomAt(tree, {0, 0})->Processes.At(0);
+    EXPECT_EQ(p->CodecID, QStringLiteral("7"));
+    EXPECT_EQ(p->PrivateData, QStringLiteral("zz"));
+    EXPECT_EQ(p->Commands.At(0)->Time, QStringLiteral("9"));
+    EXPECT_EQ(p->Commands.At(0)->Data, QStringLiteral("0a0b"));
+    EXPECT_EQ(p->Commands.At(1)->Time, QStringLiteral("2"));
+    EXPECT_EQ(p->Commands.At(1)->Data, QStringLiteral("4142"));
+}
+
+TEST_F(ChaptersXml, TracksWithoutUIDsAreNotWritten)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral(
+        "<ChapterAtom><ChapterTrack><ChapterTrackNumber>1</ChapterTrackNumber>"
+        "<ChapterTrackNumber>2</ChapterTrackNumber></ChapterTrack>"
+        "<ChapterTrack><ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack></ChapterAtom>")));
+    TChapterAtom *a = AtomAt(tree, {0, 0});
+    ASSERT_EQ(a->Tracks.Count(), 2); // only the first ChapterTrack counts
+    EXPECT_EQ(Written(tree).count(QStringLiteral("<ChapterTrackNumber>")), 2);
+    a->Tracks.At(0)->TrackUID.clear();
+    a->Tracks.At(1)->TrackUID.clear();
+    EXPECT_FALSE(Written(tree).contains(QStringLiteral("ChapterTrack")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Languages
+
+TEST_F(ChaptersXml, DisplayLanguagesAreRead)
+{
+    struct Case { const char *elements; QStringList tags; };
+    const Case cases[] = {
+        {"", {"en"}},                                                     // default "eng"
+        {"<ChapterLanguage>ger</ChapterLanguage>", {"de"}},
+        {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>", {"de-CH"}},
+        {"<ChapterLanguage>ger</ChapterLanguage><ChapterLanguage>fre</ChapterLanguage>", {"de", "fr"}},
+        {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>e1</ChapterCountry>", {}}, // no valid tag
+        {"<ChapLanguageIETF>de</ChapLanguageIETF>", {"de"}},              // no English added
+        {"<ChapLanguageIETF>sr-Latn</ChapLanguageIETF><ChapterLanguage>srp</ChapterLanguage>", {"sr-Latn"}},
+        {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>"
+         "<ChapLanguageIETF>de-CH</ChapLanguageIETF>", {"de-CH"}},
+        {"<ChapLanguageIETF>de</ChapLanguageIETF><ChapLanguageIETF>fr</ChapLanguageIETF>", {"de", "fr"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.elements);
+        TMkChapters tree;
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterDisplay><ChapterString>x</ChapterString>%1"
+                                       "</ChapterDisplay></ChapterAtom>")
+                            .arg(QLatin1String(c.elements))));
+        const TChapterDisplay *d = AtomAt(tree, {0, 0})->Displays.At(0);
+        EXPECT_EQ(d->LanguagesIETF, c.tags);
+        EXPECT_TRUE(d->Languages.isEmpty());
+        EXPECT_TRUE(d->Countries.isEmpty());
+    }
+}
+
+TEST_F(ChaptersXml, LegacyElementsAreWrittenFromTheTags)
+{
+    struct Case { QStringList tags; const char *elements; };
+    const Case cases[] = {
+        {{"de-CH"}, "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>"
+                    "<ChapLanguageIETF>de-CH</ChapLanguageIETF>"},
+        {{"en", "en-GB", "fr-CA"}, "<ChapterLanguage>eng</ChapterLanguage><ChapterLanguage>fre</ChapterLanguage>"
+                                   "<ChapterCountry>gb</ChapterCountry><ChapterCountry>ca</ChapterCountry>"
+                                   "<ChapLanguageIETF>en</ChapLanguageIETF><ChapLanguageIETF>en-GB</ChapLanguageIETF>"
+                                   "<ChapLanguageIETF>fr-CA</ChapLanguageIETF>"},
+        {{}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.elements);
+        TMkChapters tree;
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+        TChapterDisplay *d = AtomAt(tree, {0, 0})->AddDisplay(0, QStringLiteral("x"), QString(),
+                                                               ntNone, false, 0);
+        d->LanguagesIETF = c.tags;
+        QString xml = Written(tree);
+        xml.remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<ChapterString>x</ChapterString>%1</ChapterDisplay>")
+                                     .arg(QLatin1String(c.elements))))
+            << xml.toStdString();
+        // The display keeps the lists it was written with, and reads back to its tags.
+        TMkChapters back;
+        Read(back, Written(tree));
+        EXPECT_EQ(AtomAt(back, {0, 0})->Displays.At(0)->LanguagesIETF,
+                  c.tags.isEmpty() ? QStringList{QStringLiteral("en")} : c.tags);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+TEST_F(ChaptersXml, FilesAreUtf8WithoutBomAndLfOnly)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlfile"));
+    const QString file = dir + QStringLiteral("/chapters.xml");
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterDisplay><ChapterString>Größe ✓</ChapterString>"
+                                   "</ChapterDisplay></ChapterAtom>")));
+    QString error;
+    ASSERT_TRUE(testsupport::writeFile(file, "old"));
+    SaveChaptersXml(tree, error, file, true);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QByteArray bytes = testsupport::readFile(file);
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+    EXPECT_FALSE(bytes.contains('\r'));
+    EXPECT_TRUE(bytes.contains("Größe ✓"));
+    EXPECT_TRUE(WellFormed(bytes));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("chapters.xml")});
+
+    TMkChapters back;
+    LoadChaptersXml(back, error, file, false);
+    ASSERT_TRUE(error.isEmpty());
+    EXPECT_EQ(AtomAt(back, {0, 0})->Name, QStringLiteral("Größe ✓"));
+
+    // Appending puts the editions behind the present ones.
+    LoadChaptersXml(back, error, file, true);
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.GetEdition(1)->NumberText, QStringLiteral("2"));
+
+    // No file name and no text output: an error, not a silent success.
+    SaveChaptersXml(tree, error, QString(), true);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ChaptersXml, ChapterNamesOnly)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlnames"));
+    const QString file = dir + QStringLiteral("/names.xml");
+    ASSERT_TRUE(testsupport::writeFile(file, Wrap(QStringLiteral(
+        "<ChapterAtom><ChapterDisplay><ChapterString>1</ChapterString></ChapterDisplay>"
+        "<ChapterAtom><ChapterDisplay><ChapterString>1.1</ChapterString></ChapterDisplay></ChapterAtom>"
+        "<ChapterDisplay><ChapterString>1b</ChapterString></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString></ChapterString></ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterDisplay><ChapterString>2</ChapterString></ChapterDisplay></ChapterAtom>")).toUtf8()));
+    QStringList names{QStringLiteral("old")};
+    QString error;
+    LoadChapterNamesXml(error, file, names);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(names, (QStringList{"1", "1b", "1.1", "2"}));
+
+    ASSERT_TRUE(testsupport::writeFile(file, "<Tags/>"));
+    LoadChapterNamesXml(error, file, names);
+    EXPECT_EQ(error, QStringLiteral("invalid"));
+    EXPECT_TRUE(names.isEmpty());
+    LoadChapterNamesXml(error, dir + QStringLiteral("/none.xml"), names);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ChaptersXml, DeepNestingStopsWithAMessage)
+{
+    QString atoms;
+    for (int i = 0; i < 400; ++i)
+        atoms += QStringLiteral("<ChapterAtom>");
+    for (int i = 0; i < 400; ++i)
+        atoms += QStringLiteral("</ChapterAtom>");
+    TMkChapters tree;
+    QString error;
+    EXPECT_FALSE(LoadChaptersXmlText(tree, Wrap(atoms), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(tree.Loading);
+    EXPECT_TRUE(tree.NumberingActive);
+    EXPECT_EQ(tree.Count(), 1); // what was read stays
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flat lists
+
+TChapterData *AddFlat(TSimpleChaps &list, qint64 start, const QString &name1,
+                      const QString &name2 = {}, bool sub = false)
+{
+    TChapterData *c = list.AddChapter();
+    c->StartNs = start;
+    c->Name1 = name1;
+    c->Name2 = name2;
+    c->IsSubChapter = sub;
+    return c;
+}
+
+QStringList DisplayTexts(const TChapterAtom *a)
+{
+    QStringList out;
+    for (const TChapterDisplay *d : a->Displays)
+        out << d->ChapterString + QLatin1Char('|') + d->LanguagesIETF.join(QLatin1Char(','));
+    return out;
+}
+
+TEST_F(ChaptersXml, ImportByFormat)
+{
+    struct Case {
+        TChapterFormat format;
+        QStringList displays; // of the first chapter
+        qint64 end;           // of the first chapter
+        qint64 duration;      // of the edition
+    };
+    const Case cases[] = {
+        {cfOGG_txt, {"One|"}, 0, 0},
+        {cfChapterGrabber_chapters, {"One|de"}, 0, 90 * S},
+        {cfDVD_IFO, {"One|"}, 0, 90 * S},
+        {cfffprobe_json, {"One|"}, 5 * S, 90 * S},
+        {cfGrassValleyEdiusV3, {"One|"}, 5 * S, 0},
+        {cfPremiere_csv, {"One|", "Two|"}, 5 * S, 0},
+        {cfmultiAVCHD_txt, {"One|", "Two|", "Three|", "00:00:05.000|"}, 0, 0},
+        {cfMediaInfo_txt, {"Chapter 1|en", "Kapitel 1|de"}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(ChapterFormatName(c.format).toStdString());
+        TSimpleChaps list;
+        list.Format = c.format;
+        list.Language = QStringLiteral("ger");
+        list.DurationNs = 90 * S;
+        list.DurationText = QStringLiteral("01:30.000");
+        TChapterData *d = AddFlat(list, 1 * S,
+                                  c.format == cfMediaInfo_txt ? QStringLiteral("en:Chapter 1 / de:Kapitel 1")
+                                                              : QStringLiteral("One"),
+                                  QStringLiteral("Two"));
+        d->Name3 = QStringLiteral("Three");
+        d->EndTimeText = QStringLiteral("00:00:05.000");
+        d->EndNs = 5 * S;
+        AddFlat(list, 2 * S, QString());
+
+        TMkChapters tree;
+        ImportSimpleChapters(tree, list, false);
+        ASSERT_EQ(tree.Count(), 1);
+        const TEditionEntry *e = tree.GetEdition(0);
+        ASSERT_EQ(e->Atoms.Count(), 2);
+        const TChapterAtom *a = e->Atoms.At(0);
+        EXPECT_EQ(DisplayTexts(a), c.displays);
+        EXPECT_EQ(a->Start, 1 * S);
+        EXPECT_EQ(a->End, c.end);
+        EXPECT_EQ(e->Duration, c.duration);
+        if (c.duration) {
+            EXPECT_EQ(e->DurationText, QStringLiteral("01:30.000"));
+        }
+        EXPECT_TRUE(a->FlagEnabled);
+        EXPECT_FALSE(a->FlagHidden);
+        EXPECT_TRUE(IsValidUIDText(a->ChapterUID));
+        // An empty name gives no display (MediaInfo: one empty display of its own).
+        EXPECT_EQ(e->Atoms.At(1)->Displays.Count(), c.format == cfMediaInfo_txt ? 1 : 0);
+        EXPECT_EQ(e->Atoms.At(1)->NumberText, QStringLiteral("1.2"));
+        EXPECT_FALSE(tree.Loading);
+    }
+}
+
+TEST_F(ChaptersXml, ImportMediaInfoWithoutSecondLanguage)
+{
+    TSimpleChaps list;
+    list.Format = cfMediaInfo_txt;
+    AddFlat(list, 0, QStringLiteral("fr:Chapitre"));
+    TMkChapters tree;
+    ImportSimpleChapters(tree, list, false);
+    EXPECT_EQ(DisplayTexts(AtomAt(tree, {0, 0})), QStringList{QStringLiteral("Chapitre|fr")});
+}
+
+TEST_F(ChaptersXml, ImportPlaylistNamesByLanguage)
+{
+    TSimpleChaps list;
+    list.Format = cfBluray_mpls;
+    AddFlat(list, 0, QStringLiteral("Chapter 01"));
+    AddFlat(list, 10 * S, QStringLiteral("Chapter 02"));
+    const TChapterNamesTable names = {{QStringLiteral("en"), {"Start", "End"}},
+                                      {QStringLiteral("de"), {"Anfang"}}};
+    TMkChapters tree;
+    ImportSimpleChapters(tree, list, false, &names);
+    EXPECT_EQ(DisplayTexts(AtomAt(tree, {0, 0})),
+              (QStringList{"Start|en", "Anfang|de", "Chapter 01|"}));
+    EXPECT_EQ(DisplayTexts(AtomAt(tree, {0, 1})), (QStringList{"End|en", "Chapter 02|"}));
+}
+
+TEST_F(ChaptersXml, ImportCueSheetAsThirdEditionWithNestedChapters)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")), true);
+    ASSERT_EQ(tree.Count(), 2);
+
+    TSimpleChaps list;
+    list.Format = cfCueSheet_cue;
+    AddFlat(list, 0, QStringLiteral("Track 1"), QStringLiteral("Artist"));
+    AddFlat(list, 1 * S, QStringLiteral("Index 1"), {}, true);
+    AddFlat(list, 2 * S, QStringLiteral("Index 2"), {}, true);
+    AddFlat(list, 3 * S, QStringLiteral("Track 2"));
+    AddFlat(list, 4 * S, QString(), {}, true);
+    ImportSimpleChapters(tree, list, true);
+
+    ASSERT_EQ(tree.Count(), 3);
+    const TEditionEntry *e = tree.GetEdition(2);
+    ASSERT_EQ(e->Atoms.Count(), 2);
+    EXPECT_EQ(DisplayTexts(e->Atoms.At(0)), (QStringList{"Track 1|", "Artist|"}));
+    ASSERT_EQ(e->Atoms.At(0)->Atoms.Count(), 2);
+    EXPECT_TRUE(e->Atoms.At(0)->Atoms.At(0)->FlagHidden);
+    EXPECT_FALSE(e->Atoms.At(0)->Atoms.At(1)->FlagHidden);
+    EXPECT_EQ(e->Atoms.At(0)->Atoms.At(1)->Start, 2 * S);
+    EXPECT_EQ(e->Atoms.At(0)->Atoms.At(1)->NumberText, QStringLiteral("3.1.2"));
+    ASSERT_EQ(e->Atoms.At(1)->Atoms.Count(), 1);
+    EXPECT_TRUE(e->Atoms.At(1)->Atoms.At(0)->FlagHidden);
+    EXPECT_EQ(e->Atoms.At(1)->Atoms.At(0)->Displays.Count(), 0);
+    EXPECT_EQ(tree.GetEdition(0)->Atoms.Count(), 1); // the others untouched
+
+    // A list that starts with a sub-chapter: it has nothing to hang under and stands at the
+    // top level.
+    TSimpleChaps orphan;
+    orphan.Format = cfCueSheet_cue;
+    AddFlat(orphan, 0, QStringLiteral("Index"), {}, true);
+    AddFlat(orphan, 1 * S, QStringLiteral("Index 2"), {}, true);
+    TMkChapters lone;
+    ImportSimpleChapters(lone, orphan, false);
+    ASSERT_EQ(lone.GetEdition(0)->Atoms.Count(), 1);
+    EXPECT_FALSE(lone.GetEdition(0)->Atoms.At(0)->FlagHidden);
+    EXPECT_EQ(lone.GetEdition(0)->Atoms.At(0)->Atoms.Count(), 1);
+
+    // Not appending: the tree is emptied first.
+    ImportSimpleChapters(tree, list, false);
+    EXPECT_EQ(tree.Count(), 1);
+}
+
+TEST_F(ChaptersXml, ExportToFlatList)
+{
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral(
+        "<ChapterAtom><ChapterTimeStart>00:00:01.000000000</ChapterTimeStart>"
+        "<ChapterTimeEnd>00:00:02.000000000</ChapterTimeEnd>"
+        "<ChapterDisplay><ChapterString>a</ChapterString></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>b</ChapterString></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>c</ChapterString></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>d</ChapterString></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>e</ChapterString></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>f</ChapterString></ChapterDisplay>"
+        "<ChapterAtom><ChapterTimeStart>00:00:01.500000000</ChapterTimeStart></ChapterAtom></ChapterAtom>"
+        "<ChapterAtom><ChapterFlagHidden>1</ChapterFlagHidden><ChapterTimeStart>00:00:03.000000000</ChapterTimeStart>"
+        "<ChapterAtom><ChapterTimeStart>00:00:03.500000000</ChapterTimeStart></ChapterAtom></ChapterAtom>"
+        "<ChapterAtom><ChapterFlagEnabled>0</ChapterFlagEnabled><ChapterTimeStart>00:00:04.000000000</ChapterTimeStart>"
+        "<ChapterAtom><ChapterTimeStart>00:00:04.500000000</ChapterTimeStart></ChapterAtom></ChapterAtom>"),
+        QStringLiteral("<EditionFlagOrdered>1</EditionFlagOrdered>")));
+    const TEditionEntry &e = *tree.GetEdition(0);
+
+    struct Case { bool hidden, disabled, recurse; QList<qint64> starts; QList<bool> sub; };
+    const Case cases[] = {
+        {false, false, false, {1000}, {false}},
+        {false, false, true, {1000, 1500, 3500}, {false, true, true}},
+        {true, false, false, {1000, 3000}, {false, false}},
+        {true, true, true, {1000, 1500, 3000, 3500, 4000, 4500}, {false, true, false, true, false, true}},
+        {false, true, false, {1000, 4000}, {false, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hidden << c.disabled << c.recurse);
+        TSimpleChaps list;
+        ExportToSimpleChaps(e, list, c.hidden, c.disabled, c.recurse);
+        EXPECT_EQ(list.Format, cfMatroskaChapters_xml);
+        EXPECT_TRUE(list.Ordered);
+        QList<qint64> starts;
+        QList<bool> sub;
+        for (int i = 0; i < list.Count(); ++i) {
+            starts << list.GetChapter(i)->StartNs / 1000000;
+            sub << list.GetChapter(i)->IsSubChapter;
+        }
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(sub, c.sub);
+    }
+    TSimpleChaps list;
+    ExportToSimpleChaps(e, list, false, false, false);
+    const TChapterData *first = list.GetChapter(0);
+    EXPECT_EQ(first->Name1, QStringLiteral("a"));
+    EXPECT_EQ(first->Name3, QStringLiteral("c"));
+    EXPECT_EQ(first->Name4, QStringLiteral("d e f"));
+    EXPECT_EQ(first->TimeText, QStringLiteral("00:00:01.000000000"));
+    EXPECT_EQ(first->EndNs, 2 * S);
+}
+
+} // namespace

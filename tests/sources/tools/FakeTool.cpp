@@ -1,0 +1,47 @@
+#include "FakeTool.h"
+
+#include "common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+FakeToolDir::FakeToolDir(const QString &hint) : m_path(testsupport::makeTempDir(hint)) {}
+
+QString FakeToolDir::binary()
+{
+    const QString p = QCoreApplication::applicationDirPath() + QStringLiteral("/programs/faketool/faketool");
+    return QFileInfo(p).isExecutable() ? p : QString();
+}
+
+bool FakeToolDir::install(const QString &name, const QStringList &script)
+{
+    const QString link = m_path + QLatin1Char('/') + name;
+    QFile::remove(link);
+    if (!QFile::link(binary(), link))
+        return false;
+    return script.isEmpty() || setScript(name, script);
+}
+
+bool FakeToolDir::setScript(const QString &name, const QStringList &script)
+{
+    return testsupport::writeFile(m_path + QLatin1Char('/') + name + QStringLiteral(".script"),
+                                  script.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+QList<QStringList> FakeToolDir::calls(const QString &name) const
+{
+    QList<QStringList> result;
+    const QByteArray log = testsupport::readFile(m_path + QLatin1Char('/') + name + QStringLiteral(".log"));
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList args;
+        for (const auto &a : nlohmann::json::parse(line.toStdString()))
+            args << QString::fromStdString(a.get<std::string>());
+        result << args;
+    }
+    return result;
+}

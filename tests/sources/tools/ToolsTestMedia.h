@@ -1,0 +1,15 @@
+#pragma once
+// Small media files made once per build tree with ffmpeg/mkvmerge for the tool tests.
+#include <QString>
+
+namespace toolmedia {
+
+// A 1 s Matroska file with one video (H.264 when available) and one audio track; empty when
+// ffmpeg is missing or failed. Cached in the test work folder.
+QString videoMkv();
+// An MP4 file with two chapters ("Intro" at 0, "Second" at 0.5 s).
+QString mp4WithChapters();
+// A fresh copy of file in a new temporary folder, under name.
+QString copyTo(const QString &file, const QString &name = QStringLiteral("movie.mkv"));
+
+} // namespace toolmedia
