@@ -1,5 +1,6 @@
 #include "MkvToolNixResult.h"
 
+#include "FeatureServices.h"
 #include "Texts.h"
 
 namespace {
@@ -7,8 +8,14 @@ std::function<void(int)> g_openSettingsPage;
 
 void notFound(const QString &program)
 {
-    if (ExternalProgramNotFound(program) == mvoSetExternProg && g_openSettingsPage)
+    if (ExternalProgramNotFound(program) != mvoSetExternProg)
+        return;
+    // Without a handler of its own the answer goes to the settings feature, so "Edit settings"
+    // never does nothing.
+    if (g_openSettingsPage)
         g_openSettingsPage(9);
+    else if (ISettings *settings = Features().Settings)
+        settings->OpenSettingsPage(9);
 }
 } // namespace
 

@@ -21,7 +21,8 @@ enum TMTXErrorType {
     metNoChaps_Tags,
 };
 
-// Opens the settings page on a navigation node (9: external tools); set by the window.
+// Opens the settings page on a navigation node (9: external tools). Unset, the settings
+// feature object (Features().Settings) opens it.
 void SetOpenSettingsPageHandler(std::function<void(int node)> handler);
 
 void HandleMkvToolNixResult(TMTXErrorType errorType, const QString &errorText, const QString &inputFile);

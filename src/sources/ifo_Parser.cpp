@@ -16,9 +16,11 @@ struct TIfoReadError {
     QString Message;
 };
 
-// Hostile files can point every menu unit and chain pointer at the same few bytes; real title
-// sets have a few hundred menu chains at most.
-constexpr qint64 MaxMenuChains = 65535;
+// Hostile files can point every chain pointer at the same few bytes, and each chain read costs
+// kilobytes: 65535 pointers to one 255-cell chain took over a gigabyte. Real title sets stay far
+// below these bounds (libdvdread refuses 10000 chains in a table too).
+constexpr qint64 MaxTitleChains = 9999;
+constexpr qint64 MaxMenuChains = 9999;
 
 QString LanguageText(quint8 type, quint8 c1, quint8 c2)
 {
@@ -261,6 +263,12 @@ bool TIFOvtsParser::ParseVTS()
 
     PgciStart = qint32(Offset(qint64(ReadBE(0xCC, 4)) * 2048, 0));
     PgcCount = qint32(ReadBE(PgciStart, 2));
+    if (PgcCount > MaxTitleChains) {
+        const qint32 count = PgcCount;
+        PgcCount = 0;
+        throw TIfoReadError{QStringLiteral("%1: %2 title program chains (at most %3)")
+                                .arg(Name).arg(count).arg(MaxTitleChains)};
+    }
 
     if (Task == ptDVD2mkv) {
         VtsNumber = Name.mid(4, 1) == QLatin1String("0") ? Name.mid(5, 1) : Name.mid(4, 2);

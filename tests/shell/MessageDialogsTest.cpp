@@ -1,3 +1,4 @@
+#include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
@@ -320,4 +321,22 @@ TEST_F(MessageDialogsTest, MkvToolNixResults)
     dlg.answer = mrIgnore;
     HandleMkvToolNixResult(runner);
     EXPECT_EQ(pages, QList<int>{9});
+}
+
+TEST_F(MessageDialogsTest, EditSettingsReachesTheSettingsFeatureWithoutAHandler)
+{
+    struct Settings : ISettings
+    {
+        QList<int> pages;
+        void OpenSettingsPage(int node) override { pages << node; }
+    } settings;
+    ISettings *const previous = Features().Settings;
+    Features().Settings = &settings;
+    dlg.answer = mrIgnore;
+    HandleMkvToolNixResult(metNoExtractExe, QString(), QString());
+    dlg.answer = mrOk;
+    HandleMkvToolNixResult(metNoMergeExe, QString(), QString());
+    Features().Settings = previous;
+    EXPECT_EQ(dlg.shown.size(), 2);
+    EXPECT_EQ(settings.pages, QList<int>{9});
 }

@@ -434,7 +434,7 @@ TEST(IfoParser, BrokenFilesGiveAnErrorText)
 
 TEST(IfoParser, HostileCountsStayBounded)
 {
-    // Two menu units whose 65535 chain pointers all aim at one tiny chain: the parser gives up
+    // A menu unit whose 65535 chain pointers all aim at one tiny chain: the parser gives up
     // with a message instead of building chains without end.
     Ifo ifo;
     ifo.Chains = {ThreeCellChain()};
@@ -469,6 +469,46 @@ TEST(IfoParser, HostileCountsStayBounded)
     EXPECT_TRUE(p.Parser->ErrorText.contains(QStringLiteral("menu program chains"))) << p.Parser->ErrorText.toStdString();
     // The same file without menus is read in the chapters task.
     EXPECT_TRUE(ParseBytes(b, ptChaptersOnly).Ok);
+}
+
+TEST(IfoParser, TitleChainCountIsBounded)
+{
+    // A new title table whose pointers all aim at one copy of a three-cell chain: 9999 chains
+    // are read, 10000 give an error instead of gigabytes of chains for a small file.
+    const QByteArray good = BuildIfo([] {
+        Ifo ifo;
+        ifo.Chains = {ThreeCellChain()};
+        return ifo;
+    }());
+    const qint64 g0 = 2048 + 8 + 8; // the only chain, behind its pointer
+    auto withPointers = [&](int count) {
+        QByteArray b = good;
+        b.resize((b.size() + 2047) / 2048 * 2048, '\0');
+        const qint64 t = b.size();
+        auto put = [&b](qint64 pos, quint32 v, int n) {
+            if (b.size() < pos + n)
+                b.resize(pos + n, '\0');
+            for (int i = n - 1; i >= 0; --i, v >>= 8)
+                b[pos + i] = char(v & 0xFF);
+        };
+        put(0xCC, quint32(t / 2048), 4);
+        put(t, quint32(count), 2);
+        const qint64 chain = 8 + 8 * qint64(count); // relative to the table
+        for (int i = 0; i < count; ++i)
+            put(t + 12 + 8 * i, quint32(chain), 4);
+        b.append(good.mid(g0));
+        return b;
+    };
+    auto most = ParseBytes(withPointers(9999), ptChaptersOnly);
+    ASSERT_TRUE(most.Ok) << most.Parser->ErrorText.toStdString();
+    EXPECT_EQ(most.Parser->PgcCount, 9999);
+    EXPECT_EQ(most.Parser->GetPGCTable(9998)->ChapterStarts, (QVector<qint64>{0, 30 * S}));
+
+    auto tooMany = ParseBytes(withPointers(10000), ptChaptersOnly);
+    EXPECT_FALSE(tooMany.Ok);
+    EXPECT_TRUE(tooMany.Parser->ErrorText.contains(QStringLiteral("title program chains")))
+        << tooMany.Parser->ErrorText.toStdString();
+    EXPECT_EQ(tooMany.Parser->GetPGCTable(0), nullptr);
 }
 
 TEST(IfoParser, LoadIfoChaptersIntoAFlatList)

@@ -24,9 +24,10 @@
 TFrm_mrv *Frm_mrv = nullptr;
 
 namespace {
-// Window size of the stored layout: client 990 x 601 inside a 990 x 620 window.
-constexpr int kClientWidth = 990;
-constexpr int kClientHeight = 601;
+// Window size of the stored layout: 990 x 620 with its menu bar, which leaves about 601 pixels
+// of client height below the menu; it is also the smallest size.
+constexpr int kWindowWidth = 990;
+constexpr int kWindowHeight = 620;
 } // namespace
 
 TFrm_mrv::TFrm_mrv(bool runCreateEvent)
@@ -35,8 +36,8 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     f.setPixelSize(12);
     setFont(f);
     setAcceptDrops(true);
-    resize(kClientWidth, kClientHeight);
-    setMinimumSize(kClientWidth, kClientHeight);
+    resize(kWindowWidth, kWindowHeight);
+    setMinimumSize(kWindowWidth, kWindowHeight);
     setWindowTitle(QStringLiteral("Morvane"));
 
     buildNonVisual();

@@ -111,11 +111,11 @@ TEST_F(MainWindowTest, SizesOfTheLayout)
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->size(), QSize(990, 601));
+    EXPECT_EQ(window->size(), QSize(990, 620));
     window->resize(500, 300);
     QApplication::processEvents();
     EXPECT_GE(window->width(), 990);
-    EXPECT_GE(window->height(), 601);
+    EXPECT_GE(window->height(), 620);
     EXPECT_EQ(window->Component<QWidget>("StB_mrv")->height(), 20);
     EXPECT_EQ(window->Component<QWidget>("Pan_mrv_Sidebar_down")->width(), 100);
     EXPECT_EQ(window->Component<QWidget>("Pan_mV_ChapEditsbar_down")->height(), 24);
