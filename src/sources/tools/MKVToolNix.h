@@ -237,6 +237,15 @@ public:
     static QString EscapeSelectorName(const QString &name);
 
 private:
+    // Names the file of this call and clears the last error; false, with missing as the error,
+    // when the tool is not there.
+    bool BeginCall(const QString &file, bool toolFound, TMTXErrorType missing);
+    // Runs the tool for task; metException when it could not be started.
+    bool RunTask(TMTXTask task, const QString &toolPath);
+    // mkvpropedit for task: true only when it ended with exit code 0 (else metPropEditError).
+    bool RunPropEdit(TMTXTask task);
+    // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
+    bool RunMerge(TMTXTask task);
     bool RunMTX(const QString &toolPath);
     void ReadIdentifyFull(const nlohmann::ordered_json &json);
     bool PrepareTempDir(const QString &parent);
