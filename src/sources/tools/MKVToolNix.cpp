@@ -362,12 +362,19 @@ bool TMTX::RunMTX(const QString &toolPath)
     if (Task == mtMKVmux)
         return true;
     ReadToEnd(m_outputBytes);
+    EndRun(m_outputBytes);
+    return true;
+}
+
+int TMTX::EndRun(const QByteArray &output)
+{
     WaitForEnd();
-    Output = QString::fromUtf8(m_outputBytes);
+    // Decoded as a whole: a piece read on the way may have cut a multi-byte character.
+    Output = QString::fromUtf8(output);
     const int code = ExitCode();
     if (code != 0)
         ErrorText = Output;
-    return true;
+    return code;
 }
 
 bool TMTX::IdentifyJSON(const QString &file, TIdentifyJSONTask task)
@@ -735,13 +742,7 @@ int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)
         if (onPiece)
             onPiece(text);
     });
-    WaitForEnd();
-    // Decoded once more as a whole: a piece may have cut a multi-byte character.
-    Output = QString::fromUtf8(bytes);
-    const int code = ExitCode();
-    if (code != 0)
-        ErrorText = Output;
-    return code;
+    return EndRun(bytes);
 }
 
 bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QString &segmentUID)

@@ -247,6 +247,9 @@ private:
     // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
     bool RunMerge(TMTXTask task);
     bool RunMTX(const QString &toolPath);
+    // After the output was read: waits for the end, keeps the output (and, on a failure, makes
+    // it the error text); the exit code.
+    int EndRun(const QByteArray &output);
     void ReadIdentifyFull(const nlohmann::ordered_json &json);
     bool PrepareTempDir(const QString &parent);
 
