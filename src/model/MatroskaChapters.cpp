@@ -13,10 +13,6 @@ namespace {
 
 const QString ZeroTimeText = QStringLiteral("00:00:00.000000000");
 
-std::atomic<quint64> NextSerial{1};
-
-quint64 NewSerial() { return NextSerial.fetch_add(1, std::memory_order_relaxed); }
-
 // One generator for the whole run; worker threads build trees too, so it is locked.
 struct TUIDRandom
 {
@@ -397,16 +393,14 @@ QString MakeGotoAndPlayCommand(const QString &uid)
 // =============================================================================================
 // Elements
 
-TChapterNode::TChapterNode(TDataType kind) : m_kind(kind), m_serial(NewSerial()) {}
-
 TEditionEntry *TChapterNode::AsEdition()
 {
-    return m_kind == dtEdition ? static_cast<TEditionEntry *>(this) : nullptr;
+    return Kind() == dtEdition ? static_cast<TEditionEntry *>(this) : nullptr;
 }
 
 TChapterAtom *TChapterNode::AsAtom()
 {
-    return m_kind == dtChapter ? static_cast<TChapterAtom *>(this) : nullptr;
+    return Kind() == dtChapter ? static_cast<TChapterAtom *>(this) : nullptr;
 }
 
 void TChapterDisplay::AddLanguageIETF(const QString &tag)
@@ -720,7 +714,7 @@ std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition)
 // =============================================================================================
 // Tree: paths and bookkeeping
 
-TMkChapters::TMkChapters() : m_serial(NewSerial()) { DisplaySource.store(nullptr); }
+TMkChapters::TMkChapters() : m_serial(NewTreeSerial()) { DisplaySource.store(nullptr); }
 
 TMkChapters::~TMkChapters()
 {

@@ -7,6 +7,7 @@
 // handed out by accessors are borrowed and stay valid until the element is removed from its
 // list or the tree is destroyed. Trees and elements cannot be copied; Clone* make deep copies
 // with new UIDs.
+#include "model/OwningList.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 #include "model/TreeClipboard.h"
@@ -31,98 +32,16 @@ enum TNumberingType { ntNone, ntNumbered, ntNestedNum, ntIndexed };
 enum TUIDHexType { uhUnknown, uhEmpty, uhNormal, uhNormalSpace, uhHex, uhHexSpace };
 
 // ---------------------------------------------------------------------------------------------
-// Owning list: positions outside the list give none / false instead of failing.
-template <class T>
-class TOwningList
+// Common base of editions and atoms, so that a path resolves to one type.
+class TChapterNode : public TTreeNode<TDataType>
 {
 public:
-    TOwningList() = default;
-    TOwningList(const TOwningList &) = delete;
-    TOwningList &operator=(const TOwningList &) = delete;
-
-    int Count() const { return int(m_items.size()); }
-    bool IsEmpty() const { return m_items.empty(); }
-    bool InRange(int index) const { return index >= 0 && index < Count(); }
-    T *At(int index) const { return InRange(index) ? m_items[size_t(index)].get() : nullptr; }
-    T *First() const { return At(0); }
-    T *Last() const { return At(Count() - 1); }
-    int IndexOf(const T *item) const
-    {
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i].get() == item)
-                return int(i);
-        return -1;
-    }
-    // Inserts at a position between 0 and Count(); none (and the item freed) otherwise.
-    T *Insert(int index, std::unique_ptr<T> item)
-    {
-        if (!item || index < 0 || index > Count())
-            return nullptr;
-        T *raw = item.get();
-        m_items.insert(m_items.begin() + index, std::move(item));
-        return raw;
-    }
-    T *Append(std::unique_ptr<T> item) { return Insert(Count(), std::move(item)); }
-    // Takes the element out without freeing it.
-    std::unique_ptr<T> Take(int index)
-    {
-        if (!InRange(index))
-            return nullptr;
-        std::unique_ptr<T> item = std::move(m_items[size_t(index)]);
-        m_items.erase(m_items.begin() + index);
-        return item;
-    }
-    bool Delete(int index) { return Take(index) != nullptr; }
-    bool Move(int from, int to)
-    {
-        if (!InRange(from) || !InRange(to))
-            return false;
-        std::unique_ptr<T> item = std::move(m_items[size_t(from)]);
-        m_items.erase(m_items.begin() + from);
-        m_items.insert(m_items.begin() + to, std::move(item));
-        return true;
-    }
-    void Clear() { m_items.clear(); }
-
-    class const_iterator
-    {
-    public:
-        using base = typename std::vector<std::unique_ptr<T>>::const_iterator;
-        explicit const_iterator(base it) : m_it(it) {}
-        T *operator*() const { return m_it->get(); }
-        const_iterator &operator++() { ++m_it; return *this; }
-        bool operator!=(const const_iterator &o) const { return m_it != o.m_it; }
-    private:
-        base m_it;
-    };
-    const_iterator begin() const { return const_iterator(m_items.begin()); }
-    const_iterator end() const { return const_iterator(m_items.end()); }
-
-private:
-    std::vector<std::unique_ptr<T>> m_items;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Common base of editions and atoms, so that a path resolves to one type. The serial number is
-// unique for the whole run; the copy buffer identifies its item by it instead of by address.
-class TChapterNode
-{
-public:
-    TChapterNode(const TChapterNode &) = delete;
-    TChapterNode &operator=(const TChapterNode &) = delete;
-
-    TDataType Kind() const { return m_kind; }
-    quint64 Serial() const { return m_serial; }
     TEditionEntry *AsEdition();
     TChapterAtom *AsAtom();
 
 protected:
-    explicit TChapterNode(TDataType kind);
+    explicit TChapterNode(TDataType kind) : TTreeNode(kind) {}
     ~TChapterNode() = default;
-
-private:
-    TDataType m_kind;
-    quint64 m_serial;
 };
 
 class TChapterDisplay

@@ -52,42 +52,6 @@ void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
 }
 
 
-// Text that XML 1.0 cannot carry (C0 controls other than tab, LF and CR, lone surrogates,
-// U+FFFE and U+FFFF) is left out, so that a written file always parses.
-QString XmlSafeText(const QString &text)
-{
-    const qsizetype n = text.size();
-    const QChar *data = text.constData();
-    auto bad = [&](qsizetype i, qsizetype *width) {
-        const char16_t c = data[i].unicode();
-        *width = 1;
-        if (c < 0x20)
-            return c != 0x09 && c != 0x0A && c != 0x0D;
-        if (c == 0xFFFE || c == 0xFFFF)
-            return true;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
-                *width = 2;
-                return false;
-            }
-            return true;
-        }
-        return QChar::isLowSurrogate(c);
-    };
-    qsizetype i = 0;
-    qsizetype w = 1;
-    for (; i < n; i += w)
-        if (bad(i, &w))
-            break;
-    if (i >= n)
-        return text;
-    QString out = text.left(i);
-    for (; i < n; i += w)
-        if (!bad(i, &w))
-            out += text.mid(i, w);
-    return out;
-}
-
 // Appends text as XML character data: markup characters escaped, a CR kept as a reference
 // (a raw one would be read back as LF), and what XML cannot carry at all left out.
 void AppendEscaped(QString &out, const QString &text)
@@ -1189,6 +1153,40 @@ QString SafeXmlCommentText(const QString &text)
     if (result.endsWith(QLatin1Char('-')))
         result[result.size() - 1] = QLatin1Char('_');
     return result;
+}
+
+QString XmlSafeText(const QString &text)
+{
+    const qsizetype n = text.size();
+    const QChar *data = text.constData();
+    auto bad = [&](qsizetype i, qsizetype *width) {
+        const char16_t c = data[i].unicode();
+        *width = 1;
+        if (c < 0x20)
+            return c != 0x09 && c != 0x0A && c != 0x0D;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+                *width = 2;
+                return false;
+            }
+            return true;
+        }
+        return QChar::isLowSurrogate(c);
+    };
+    qsizetype i = 0;
+    qsizetype w = 1;
+    for (; i < n; i += w)
+        if (bad(i, &w))
+            break;
+    if (i >= n)
+        return text;
+    QString out = text.left(i);
+    for (; i < n; i += w)
+        if (!bad(i, &w))
+            out += text.mid(i, w);
+    return out;
 }
 
 bool XmlTextToBool(const QString &text, bool def)

@@ -77,6 +77,10 @@ void ToSimpleChapter(const TChapterAtom &atom, TSimpleChaps &list, bool includeH
 // "-" becomes "_".
 QString SafeXmlCommentText(const QString &text);
 
+// The text without what XML 1.0 cannot carry (C0 controls other than tab, LF and CR, lone
+// surrogates, U+FFFE and U+FFFF), so that a written file always parses.
+QString XmlSafeText(const QString &text);
+
 // A Boolean element text: a number (any value but 0 is true) or true/false in any letter case;
 // anything else gives def.
 bool XmlTextToBool(const QString &text, bool def);

@@ -1,6 +1,7 @@
 #include "MatroskaTags.h"
 
 #include "langtags/mV_BCP47.h"
+#include "model/MatroskaChaptersXml.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -9,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <functional>
 
 // =============================================================================================
@@ -28,10 +28,10 @@ static QString IETFToLegacy(const QString &tag)
 // Helpers with access to the private lists.
 struct TTagsAccess
 {
-    static TTagsList<TTagsClass> &Sets(TMkTags *t) { return t->m_sets; }
-    static TTagsList<TTagClass> &Tags(TTagsClass *s) { return s->m_tags; }
-    static TTagsList<TSimpleTagClass> &Simple(TTagClass *t) { return t->m_simpleTags; }
-    static TTagsList<TSimpleTagClass> &Children(TSimpleTagClass *s) { return s->m_children; }
+    static TOwningList<TTagsClass> &Sets(TMkTags *t) { return t->m_sets; }
+    static TOwningList<TTagClass> &Tags(TTagsClass *s) { return s->m_tags; }
+    static TOwningList<TSimpleTagClass> &Simple(TTagClass *t) { return t->m_simpleTags; }
+    static TOwningList<TSimpleTagClass> &Children(TSimpleTagClass *s) { return s->m_children; }
 };
 
 // =============================================================================================
@@ -44,12 +44,6 @@ qint32 SimpleTagEditCount = 0;
 qint32 TargetsEditCount = 0;
 
 namespace {
-
-std::atomic<quint64> g_nextSerial{1};
-quint64 NextSerial()
-{
-    return g_nextSerial.fetch_add(1, std::memory_order_relaxed);
-}
 
 // The last name asked by IsOfficialTagNameCached and its answer.
 struct TOfficialNameCache
@@ -106,27 +100,21 @@ bool IsValidTargetUID(const QString &text)
 // =============================================================================================
 // Elements
 
-TTagsNode::TTagsNode(TXMLObject kind)
-    : m_kind(kind)
-    , m_serial(NextSerial())
-{
-}
-
 TTagsClass *TTagsNode::AsTags()
 {
-    return m_kind == xoTags ? static_cast<TTagsClass *>(this) : nullptr;
+    return Kind() == xoTags ? static_cast<TTagsClass *>(this) : nullptr;
 }
 TTagClass *TTagsNode::AsTag()
 {
-    return m_kind == xoTag ? static_cast<TTagClass *>(this) : nullptr;
+    return Kind() == xoTag ? static_cast<TTagClass *>(this) : nullptr;
 }
 TTargetsClass *TTagsNode::AsTargets()
 {
-    return m_kind == xoTargets ? static_cast<TTargetsClass *>(this) : nullptr;
+    return Kind() == xoTargets ? static_cast<TTargetsClass *>(this) : nullptr;
 }
 TSimpleTagClass *TTagsNode::AsSimpleTag()
 {
-    return m_kind == xoSimpleTag ? static_cast<TSimpleTagClass *>(this) : nullptr;
+    return Kind() == xoSimpleTag ? static_cast<TSimpleTagClass *>(this) : nullptr;
 }
 
 TTargetsClass::TTargetsClass()
@@ -239,7 +227,7 @@ std::unique_ptr<TTagsClass> CloneTagsSet(const TTagsClass *source)
 // The list
 
 TMkTags::TMkTags()
-    : m_serial(NextSerial())
+    : m_serial(NewTreeSerial())
 {
     SimpleTagEditCount = 1;
     TargetsEditCount = 1;
@@ -530,7 +518,7 @@ using A = TTagsAccess;
 
 // The simple tags a tag or a simple tag holds, with the path position of the first one (a tag's
 // item 0 is its Targets). None for any other element.
-TTagsList<TSimpleTagClass> *SimpleListOf(TTagsNode *parent, int &offset)
+TOwningList<TSimpleTagClass> *SimpleListOf(TTagsNode *parent, int &offset)
 {
     if (!parent)
         return nullptr;
@@ -546,7 +534,7 @@ TTagsList<TSimpleTagClass> *SimpleListOf(TTagsNode *parent, int &offset)
 }
 
 template <class T>
-void StepInList(TTagsList<T> &list, int offset, int position, bool up, bool wrap)
+void StepInList(TOwningList<T> &list, int offset, int position, bool up, bool wrap)
 {
     const int i = position - offset;
     const int n = list.Count();
@@ -562,7 +550,7 @@ void StepInList(TTagsList<T> &list, int offset, int position, bool up, bool wrap
 
 // Inserts at a list position without freeing the item when the position is refused.
 template <class T>
-bool InsertAt(TTagsList<T> &list, int index, std::unique_ptr<T> &item)
+bool InsertAt(TOwningList<T> &list, int index, std::unique_ptr<T> &item)
 {
     if (!item || index < 0 || index > list.Count())
         return false;
@@ -622,7 +610,7 @@ void TMkTags::MoveItemUpDown(const TXMLIndex &path, bool up, bool wrap)
             StepInList(A::Tags(set), 0, p, up, wrap);
     } else {
         int offset = 0;
-        if (TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset))
+        if (TOwningList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset))
             StepInList(*list, offset, p, up, wrap);
     }
 }
@@ -659,15 +647,15 @@ bool TMkTags::MoveItemChecked(const TXMLIndex &from, const TXMLIndex &to)
             return A::Tags(newSet).Move(b, c);
         if (c < 0 || c > newSet->Count())
             return false;
-        TTagsList<TTagClass> &oldList = A::Tags(oldParent->AsTags());
+        TOwningList<TTagClass> &oldList = A::Tags(oldParent->AsTags());
         std::unique_ptr<TTagClass> owned = oldList.Take(oldList.IndexOf(tag));
         return InsertAt(A::Tags(newSet), c, owned);
     }
 
     int oldOffset = 0;
     int newOffset = 0;
-    TTagsList<TSimpleTagClass> *oldList = SimpleListOf(oldParent, oldOffset);
-    TTagsList<TSimpleTagClass> *newList = SimpleListOf(newParent, newOffset);
+    TOwningList<TSimpleTagClass> *oldList = SimpleListOf(oldParent, oldOffset);
+    TOwningList<TSimpleTagClass> *newList = SimpleListOf(newParent, newOffset);
     if (!oldList || !newList)
         return false;
     if (newParent == oldParent)
@@ -709,7 +697,7 @@ void TMkTags::DuplicateItem(const TXMLIndex &path, int position)
     TTagsNode *node = GetItemAtPath(path);
     TSimpleTagClass *simple = node ? node->AsSimpleTag() : nullptr;
     int offset = 0;
-    TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
+    TOwningList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
     if (!simple || !list)
         return;
     auto copy = CloneSimpleTag(simple);
@@ -757,7 +745,7 @@ bool TMkTags::PasteItem(const TXMLIndex &t, TTagsClipboard &buffer)
         } else if (TSimpleTagClass *simple = item->AsSimpleTag(); simple && t.size() >= 3) {
             const TXMLIndex parentPath = t.mid(0, t.size() - 1);
             int offset = 0;
-            TTagsList<TSimpleTagClass> *list = SimpleListOf(GetItemAtPath(parentPath), offset);
+            TOwningList<TSimpleTagClass> *list = SimpleListOf(GetItemAtPath(parentPath), offset);
             // A copy into the copied element's own subtree is refused.
             const bool intoItself = source == this && PathAtOrBelow(parentPath, p);
             if (list && !intoItself) {
@@ -784,7 +772,7 @@ bool TMkTags::DeleteItem(const TXMLIndex &path)
         return set && set->DeleteTag(path.at(1));
     }
     int offset = 0;
-    TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
+    TOwningList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
     return list && list->Delete(path.last() - offset);
 }
 
@@ -796,11 +784,11 @@ void TMkTags::MergeTags(int setIndex, int count)
     const int last = setIndex < 0 ? Count() - 1 : setIndex;
     for (int s = first; s <= last; ++s) {
         TTagsClass *set = GetTags(s);
-        TTagsList<TTagClass> &tags = A::Tags(set);
+        TOwningList<TTagClass> &tags = A::Tags(set);
         int merged = 0;
         while (tags.Count() >= 2 && (count <= 0 || merged < count)) {
-            TTagsList<TSimpleTagClass> &into = A::Simple(tags.At(0));
-            TTagsList<TSimpleTagClass> &from = A::Simple(tags.At(1));
+            TOwningList<TSimpleTagClass> &into = A::Simple(tags.At(0));
+            TOwningList<TSimpleTagClass> &from = A::Simple(tags.At(1));
             while (from.Count() > 0)
                 into.Insert(into.Count(), from.Take(0));
             tags.Delete(1);
@@ -816,7 +804,7 @@ void TMkTags::AddTagsFrom(const TMkTags *other, bool merge)
     // Counts are taken first: the other list may be this one.
     if (merge && Count() >= 1 && other->Count() == 1) {
         TTagsClass *source = other->GetTags(0);
-        TTagsList<TTagClass> &dest = A::Tags(GetTags(0));
+        TOwningList<TTagClass> &dest = A::Tags(GetTags(0));
         const int n = source->Count();
         for (int t = 0; t < n; ++t)
             dest.Insert(dest.Count(), CloneTag(source->GetTag(t)));
@@ -892,7 +880,7 @@ bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, co
     case arSelected:
     case arCounted: {
         int offset = 0;
-        TTagsList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
+        TOwningList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
         if (!addressed || !list) {
             ErrorText = QStringLiteral("No simple tag at %1").arg(NodePathToText(path));
             return false;
@@ -1053,20 +1041,6 @@ QDomElement FirstChildNamed(const QDomNode &node, const QString &name)
     return node.firstChildElement(name);
 }
 
-// Boolean text: a number (0 false, any other true) or true/false in any case; anything else
-// counts as true.
-bool ReadXmlBool(const QString &text)
-{
-    const QString s = text.trimmed();
-    bool isNumber = false;
-    const qlonglong n = s.toLongLong(&isNumber);
-    if (isNumber)
-        return n != 0;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return true;
-}
-
 void ReadTargets(const QDomElement &element, TTargetsClass *targets)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();
@@ -1106,7 +1080,7 @@ void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
         } else if (name == QLatin1String("TagLanguage")) {
             legacy = child.text();
         } else if (name == QLatin1String("DefaultLanguage")) {
-            simple->DefaultLanguage = ReadXmlBool(child.text());
+            simple->DefaultLanguage = XmlTextToBool(child.text(), true);
         } else if (name == QLatin1String("Simple")) {
             ReadSimple(child, simple->AppendChild());
         }
@@ -1115,41 +1089,10 @@ void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
         simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LegacyToIETF(legacy);
 }
 
-// XML 1.0 cannot carry C0 controls other than tab, LF and CR, unpaired surrogates, U+FFFE and
-// U+FFFF; they are left out so that a written file always parses.
-QString XmlSafe(const QString &text)
-{
-    auto allowed = [](char16_t c) {
-        return c >= 0x20 ? (c != 0xFFFE && c != 0xFFFF) : (c == 0x09 || c == 0x0A || c == 0x0D);
-    };
-    bool clean = true;
-    for (qsizetype i = 0; i < text.size() && clean; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isSurrogate(c) || !allowed(c))
-            clean = false;
-    }
-    if (clean)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out.append(text.at(i));
-            out.append(text.at(i + 1));
-            ++i;
-        } else if (!QChar::isSurrogate(c) && allowed(c)) {
-            out.append(text.at(i));
-        }
-    }
-    return out;
-}
-
 // Carriage returns go out as character references: a raw one would be read back as a line feed.
 void WriteCharacters(QXmlStreamWriter &w, const QString &text)
 {
-    const QString safe = XmlSafe(text);
+    const QString safe = XmlSafeText(text);
     qsizetype from = 0;
     for (qsizetype cr = safe.indexOf(QLatin1Char('\r')); cr >= 0;
          cr = safe.indexOf(QLatin1Char('\r'), from)) {

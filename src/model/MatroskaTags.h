@@ -14,6 +14,7 @@
 //   [set, tag, 0]         the tag's TTargetsClass
 //   [set, tag, k]  k >= 1 the tag's k-th simple tag
 //   [set, tag, k, c, ...] nested simple tags
+#include "model/OwningList.h"
 #include "model/TimesEx.h"
 #include "model/TreeClipboard.h"
 #include "model/uMatroska.h"
@@ -35,86 +36,19 @@ class TTagsNode;
 using TTagsClipboard = TTreeClipboard<TMkTags, TTagsNode>;
 
 // ---------------------------------------------------------------------------------------------
-// Owning list; positions outside the list give none / false instead of failing.
-template <class T>
-class TTagsList
+// Common base of the elements a path can address.
+class TTagsNode : public TTreeNode<TXMLObject>
 {
 public:
-    TTagsList() = default;
-    TTagsList(const TTagsList &) = delete;
-    TTagsList &operator=(const TTagsList &) = delete;
-
-    int Count() const { return int(m_items.size()); }
-    bool InRange(int index) const { return index >= 0 && index < Count(); }
-    T *At(int index) const { return InRange(index) ? m_items[size_t(index)].get() : nullptr; }
-    int IndexOf(const T *item) const
-    {
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i].get() == item)
-                return int(i);
-        return -1;
-    }
-    // Inserts at 0..Count(); none (and the item freed) otherwise.
-    T *Insert(int index, std::unique_ptr<T> item)
-    {
-        if (!item || index < 0 || index > Count())
-            return nullptr;
-        T *raw = item.get();
-        m_items.insert(m_items.begin() + index, std::move(item));
-        return raw;
-    }
-    // Takes the element out without freeing it.
-    std::unique_ptr<T> Take(int index)
-    {
-        if (!InRange(index))
-            return nullptr;
-        std::unique_ptr<T> item = std::move(m_items[size_t(index)]);
-        m_items.erase(m_items.begin() + index);
-        return item;
-    }
-    bool Delete(int index) { return Take(index) != nullptr; }
-    // Both positions must lie in the list.
-    bool Move(int from, int to)
-    {
-        if (!InRange(from) || !InRange(to))
-            return false;
-        if (from != to) {
-            std::unique_ptr<T> item = std::move(m_items[size_t(from)]);
-            m_items.erase(m_items.begin() + from);
-            m_items.insert(m_items.begin() + to, std::move(item));
-        }
-        return true;
-    }
-    void Clear() { m_items.clear(); }
-
-private:
-    std::vector<std::unique_ptr<T>> m_items;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Common base of the elements a path can address. The serial number is unique for the whole
-// run; the copy buffer finds its item by it instead of keeping an address.
-class TTagsNode
-{
-public:
-    TTagsNode(const TTagsNode &) = delete;
-    TTagsNode &operator=(const TTagsNode &) = delete;
-
-    // xoTags, xoTag, xoTargets or xoSimpleTag
-    TXMLObject Kind() const { return m_kind; }
-    quint64 Serial() const { return m_serial; }
+    // Kind(): xoTags, xoTag, xoTargets or xoSimpleTag
     TTagsClass *AsTags();
     TTagClass *AsTag();
     TTargetsClass *AsTargets();
     TSimpleTagClass *AsSimpleTag();
 
 protected:
-    explicit TTagsNode(TXMLObject kind);
+    explicit TTagsNode(TXMLObject kind) : TTreeNode(kind) {}
     ~TTagsNode() = default;
-
-private:
-    TXMLObject m_kind;
-    quint64 m_serial;
 };
 
 // One UID of a Targets element.
@@ -142,7 +76,7 @@ public:
     void ClearTargets() { m_targets.Clear(); }
 
 private:
-    TTagsList<TTargetClass> m_targets;
+    TOwningList<TTargetClass> m_targets;
 };
 
 class TSimpleTagClass : public TTagsNode
@@ -165,7 +99,7 @@ public:
 
 private:
     friend struct TTagsAccess;
-    TTagsList<TSimpleTagClass> m_children;
+    TOwningList<TSimpleTagClass> m_children;
 };
 
 // Item 0 is the Targets (made with the tag, never removed), items 1..Count()-1 the simple tags.
@@ -190,7 +124,7 @@ public:
 private:
     friend struct TTagsAccess;
     std::unique_ptr<TTargetsClass> m_targets;
-    TTagsList<TSimpleTagClass> m_simpleTags;
+    TOwningList<TSimpleTagClass> m_simpleTags;
 };
 
 class TTagsClass : public TTagsNode
@@ -207,7 +141,7 @@ public:
 
 private:
     friend struct TTagsAccess;
-    TTagsList<TTagClass> m_tags;
+    TOwningList<TTagClass> m_tags;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -323,7 +257,7 @@ public:
 private:
     friend struct TTagsAccess;
     bool MoveItemChecked(const TXMLIndex &from, const TXMLIndex &to);
-    TTagsList<TTagsClass> m_sets;
+    TOwningList<TTagsClass> m_sets;
     quint64 m_serial;
 };
 

@@ -2,6 +2,14 @@
 
 #include <QStringList>
 
+#include <atomic>
+
+quint64 NewTreeSerial()
+{
+    static std::atomic<quint64> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 TXMLIndex ParseNodePath(const QString &text, bool *ok)
 {
     if (ok)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QModelIndex>
 #include <QString>
+#include <QtGlobal>
 
 // Zero-based child positions from the top level down: [e] edition e, [e, a] its top-level
 // atom a, [e, a, b, ...] nested atoms. The text form is 1-based and dotted ("1.2.3").
@@ -28,3 +29,27 @@ bool PathIsBelow(const TXMLIndex &path, const TXMLIndex &ancestor);
 // Tree-view nodes: true when ancestor is met walking up from node's parent while the current
 // node is not a top-level node. Neither a top-level ancestor nor the node itself counts.
 bool NodeHasAncestor(const QModelIndex &node, const QModelIndex &ancestor);
+
+// Serial numbers of tree elements and of whole trees, unique for the whole run (any thread).
+quint64 NewTreeSerial();
+
+// Common base of the elements a path can address in either tree. The copy buffer finds its item
+// again by the serial number instead of keeping an address.
+template <class TKind>
+class TTreeNode
+{
+public:
+    TTreeNode(const TTreeNode &) = delete;
+    TTreeNode &operator=(const TTreeNode &) = delete;
+
+    TKind Kind() const { return m_kind; }
+    quint64 Serial() const { return m_serial; }
+
+protected:
+    explicit TTreeNode(TKind kind) : m_kind(kind), m_serial(NewTreeSerial()) {}
+    ~TTreeNode() = default;
+
+private:
+    TKind m_kind;
+    quint64 m_serial;
+};

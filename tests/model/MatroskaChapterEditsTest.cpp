@@ -1,4 +1,4 @@
-#include "model/MatroskaChapters.h"
+#include "ChapterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +8,14 @@
 
 namespace {
 
-constexpr qint64 S = 1000000000LL;
+using namespace chaptest;
+
 constexpr qint64 MIN = 60 * S;
 
-class ChapterEdits : public ::testing::Test
+class ChapterEdits : public ChapterTreeTest
 {
 protected:
-    void SetUp() override
-    {
-        SeedChapterUIDGenerator(777);
-        ChapterClipboard.Clear();
-    }
-    void TearDown() override
-    {
-        autoChapTime_itLast = true;
-        autoChapTimeDuration = 300 * S;
-        CalcOrderedEndTimes = true;
-        DefaultEdition_Only1 = true;
-        ChapterClipboard.Clear();
-    }
+    ChapterEdits() : ChapterTreeTest(777) {}
 };
 
 // An edition with top-level chapters at the given starts (seconds), built in bulk mode.
@@ -44,30 +33,6 @@ TEditionEntry *edition(TMkChapters &tree, const QList<qint64> &startsS, bool ord
     tree.Loading = loading;
     tree.UpdateNumbering();
     return ed;
-}
-
-QList<qint64> startsOf(const TOwningList<TChapterAtom> &list)
-{
-    QList<qint64> r;
-    for (const TChapterAtom *a : list)
-        r.append(a->Start);
-    return r;
-}
-
-QList<qint64> endsOf(const TOwningList<TChapterAtom> &list)
-{
-    QList<qint64> r;
-    for (const TChapterAtom *a : list)
-        r.append(a->End);
-    return r;
-}
-
-QStringList namesOf(const TOwningList<TChapterAtom> &list)
-{
-    QStringList r;
-    for (const TChapterAtom *a : list)
-        r.append(a->Name);
-    return r;
 }
 
 QList<qint64> secs(std::initializer_list<qint64> s)

@@ -1,4 +1,4 @@
-#include "model/MatroskaChapters.h"
+#include "ChapterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,27 +6,12 @@
 
 namespace {
 
-constexpr qint64 S = 1000000000LL;
+using namespace chaptest;
 
-// Restores the editor settings the tests change.
-class ChapterModel : public ::testing::Test
+class ChapterModel : public ChapterTreeTest
 {
 protected:
-    void SetUp() override
-    {
-        SeedChapterUIDGenerator(12345);
-        ChapterClipboard.Clear();
-    }
-    void TearDown() override
-    {
-        UIDDigitsMin = 10;
-        UIDDigitsMax = 20;
-        autoChapTime_itLast = true;
-        autoChapTimeDuration = 300 * S;
-        CalcOrderedEndTimes = true;
-        DefaultEdition_Only1 = true;
-        ChapterClipboard.Clear();
-    }
+    ChapterModel() : ChapterTreeTest(12345) {}
 };
 
 TEditionEntry *addEdition(TMkChapters &tree, bool ordered = false)
@@ -56,22 +41,6 @@ TChapterAtom *addChild(TChapterAtom *parent, qint64 start, qint64 end = 0)
     a->SetStart(start);
     a->SetEnd(end);
     return parent->Atoms.Append(std::move(a));
-}
-
-QList<qint64> starts(const TOwningList<TChapterAtom> &list)
-{
-    QList<qint64> r;
-    for (const TChapterAtom *a : list)
-        r.append(a->Start);
-    return r;
-}
-
-QList<qint64> ends(const TOwningList<TChapterAtom> &list)
-{
-    QList<qint64> r;
-    for (const TChapterAtom *a : list)
-        r.append(a->End);
-    return r;
 }
 
 } // namespace
@@ -576,7 +545,7 @@ TEST_F(RangeOps, SelectedAndNoneRangesChangeNothing)
         tree.CutTimes({0, 0}, 0, 50 * S, r, 10);
         tree.SetDisplayLanguages({0, 0}, &langs, r, 10);
     }
-    EXPECT_EQ(starts(e->Atoms), (QList<qint64>{0, 100 * S, 200 * S, 300 * S}));
+    EXPECT_EQ(startsOf(e->Atoms), (QList<qint64>{0, 100 * S, 200 * S, 300 * S}));
     EXPECT_EQ(nested0->Start, 10 * S);
     EXPECT_EQ(top[0]->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("en")});
 }
@@ -591,10 +560,10 @@ TEST_F(RangeOps, MoveTimesBackClampsAtZeroAndMovesEndsOnlyWhenOrdered)
     addAtom(o, 5 * S, 8 * S);
     addAtom(o, 20 * S, 25 * S);
     t.MoveTimes({}, -10 * S, arAll, 0);
-    EXPECT_EQ(starts(u->Atoms), (QList<qint64>{0, 10 * S}));
-    EXPECT_EQ(ends(u->Atoms), (QList<qint64>{8 * S, 40 * S}));
-    EXPECT_EQ(starts(o->Atoms), (QList<qint64>{0, 10 * S}));
-    EXPECT_EQ(ends(o->Atoms), (QList<qint64>{0, 15 * S}));
+    EXPECT_EQ(startsOf(u->Atoms), (QList<qint64>{0, 10 * S}));
+    EXPECT_EQ(endsOf(u->Atoms), (QList<qint64>{8 * S, 40 * S}));
+    EXPECT_EQ(startsOf(o->Atoms), (QList<qint64>{0, 10 * S}));
+    EXPECT_EQ(endsOf(o->Atoms), (QList<qint64>{0, 15 * S}));
     EXPECT_EQ(o->Atoms.At(0)->EndText, QStringLiteral("00:00:00.000000000"));
 
     // Ends never fall below the new start.
@@ -608,7 +577,7 @@ TEST_F(RangeOps, MoveTimesBackClampsAtZeroAndMovesEndsOnlyWhenOrdered)
 TEST_F(RangeOps, FromChapterTakesLaterSiblingsWithNested)
 {
     tree.MoveTimes({0, 1}, 1 * S, arEditionFromChapter, 0);
-    EXPECT_EQ(starts(e->Atoms), (QList<qint64>{0, 101 * S, 201 * S, 301 * S}));
+    EXPECT_EQ(startsOf(e->Atoms), (QList<qint64>{0, 101 * S, 201 * S, 301 * S}));
     EXPECT_EQ(nested0->Start, 10 * S);
     EXPECT_EQ(nested1->Start, 111 * S);
 
@@ -647,7 +616,7 @@ TEST_F(RangeOps, CountedRangeCountsNestedChapters)
         QList<qint64> expect;
         for (qint64 v : c.top)
             expect.append(v * S);
-        EXPECT_EQ(starts(ed->Atoms), expect) << NodePathToText(c.path).toStdString() << " " << c.count;
+        EXPECT_EQ(startsOf(ed->Atoms), expect) << NodePathToText(c.path).toStdString() << " " << c.count;
         EXPECT_EQ(n0->Start, c.n0 * S);
         EXPECT_EQ(n1->Start, c.n1 * S);
     }
@@ -677,7 +646,7 @@ TEST_F(RangeOps, ScalingRejectsExtremeFactorsAndKeepsOffset)
     tree.ScaleTimes({0}, arEdition, 0, 0, 0.0L);
     tree.ScaleTimes({0}, arEdition, 0, 0, 20000.0L);
     tree.ScaleTimes({0}, arEdition, 0, 0, 1e-10L);
-    EXPECT_EQ(starts(e->Atoms), (QList<qint64>{0, 100 * S, 200 * S, 300 * S}));
+    EXPECT_EQ(startsOf(e->Atoms), (QList<qint64>{0, 100 * S, 200 * S, 300 * S}));
     EXPECT_EQ(top[1]->TimeFactor, 1.0L);
 
     TMkChapters t;
@@ -699,8 +668,8 @@ TEST_F(RangeOps, CutTimesRemovesTheSpan)
     addAtom(ed, 70 * S, 100 * S);
     addAtom(ed, 120 * S);
     t.CutTimes({0}, 60 * S, 90 * S, arEdition, 0);
-    EXPECT_EQ(starts(ed->Atoms), (QList<qint64>{30 * S, 60 * S, 90 * S}));
-    EXPECT_EQ(ends(ed->Atoms), (QList<qint64>{60 * S, 70 * S, 0}));
+    EXPECT_EQ(startsOf(ed->Atoms), (QList<qint64>{30 * S, 60 * S, 90 * S}));
+    EXPECT_EQ(endsOf(ed->Atoms), (QList<qint64>{60 * S, 70 * S, 0}));
     t.CutTimes({0}, 90 * S, 90 * S, arEdition, 0); // empty span: nothing
     EXPECT_EQ(ed->Atoms.At(2)->Start, 90 * S);
 }

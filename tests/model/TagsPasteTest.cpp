@@ -1,4 +1,5 @@
 // Paste through the tags copy buffer, including stale buffers (run under AddressSanitizer too).
+#include "TagsTestSupport.h"
 #include "model/MatroskaTags.h"
 
 #include "common/TestSupport.h"
@@ -9,44 +10,7 @@
 
 namespace {
 
-// Sets separated by "|", tags by ";", simple tags by "," (one level of nesting with "(x)").
-std::unique_ptr<TMkTags> Make(const QString &text)
-{
-    auto tags = std::make_unique<TMkTags>();
-    for (const QString &setText : text.split('|')) {
-        TTagsClass *set = tags->AppendTags();
-        for (const QString &tagText : setText.split(';')) {
-            TTagClass *tag = set->AppendTag();
-            for (const QString &simpleText : tagText.split(',', Qt::SkipEmptyParts)) {
-                TSimpleTagClass *s = tag->AppendSimpleTag();
-                const qsizetype open = simpleText.indexOf('(');
-                s->Name = open < 0 ? simpleText : simpleText.left(open);
-                if (open >= 0)
-                    s->AppendChild()->Name = simpleText.mid(open + 1).chopped(1);
-            }
-        }
-    }
-    return tags;
-}
-
-QString Shape(const TMkTags &tags)
-{
-    QStringList sets;
-    for (int s = 0; s < tags.Count(); ++s) {
-        QStringList tagTexts;
-        for (int t = 0; t < tags.GetTags(s)->Count(); ++t) {
-            const TTagClass *tag = tags.GetTags(s)->GetTag(t);
-            QStringList simples;
-            for (int k = 1; k < tag->Count(); ++k) {
-                const TSimpleTagClass *st = tag->GetSimpleTag(k);
-                simples << st->Name + (st->Count() ? "(" + st->GetChild(0)->Name + ")" : QString());
-            }
-            tagTexts << simples.join(',');
-        }
-        sets << tagTexts.join(';');
-    }
-    return sets.join('|');
-}
+using namespace tagstest;
 
 class TagsPaste : public ::testing::Test
 {

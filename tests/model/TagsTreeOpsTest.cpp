@@ -1,3 +1,4 @@
+#include "TagsTestSupport.h"
 #include "model/MatroskaTags.h"
 
 #include "common/TestSupport.h"
@@ -8,82 +9,7 @@
 
 namespace {
 
-// Builds a list from a compact description: sets separated by "|", tags by ";", simple tags by
-// "," (names), nested children in parentheses: "A(a1,a2),B;C|D".
-void AddSimples(const QString &text, std::function<TSimpleTagClass *()> make)
-{
-    int depth = 0;
-    QString name;
-    QString inner;
-    auto flush = [&] {
-        if (name.isEmpty())
-            return;
-        TSimpleTagClass *s = make();
-        s->Name = name;
-        if (!inner.isEmpty())
-            AddSimples(inner, [s] { return s->AppendChild(); });
-        name.clear();
-        inner.clear();
-    };
-    for (QChar c : text) {
-        if (c == '(' && depth++ == 0)
-            continue;
-        if (c == ')' && --depth == 0)
-            continue;
-        if (depth > 0)
-            inner += c;
-        else if (c == ',')
-            flush();
-        else
-            name += c;
-    }
-    flush();
-}
-
-std::unique_ptr<TMkTags> Make(const QString &text)
-{
-    auto tags = std::make_unique<TMkTags>();
-    for (const QString &setText : text.split('|')) {
-        TTagsClass *set = tags->AppendTags();
-        if (setText.isEmpty())
-            continue;
-        for (const QString &tagText : setText.split(';')) {
-            TTagClass *tag = set->AppendTag();
-            AddSimples(tagText, [tag] { return tag->AppendSimpleTag(); });
-        }
-    }
-    return tags;
-}
-
-QString SimplesText(const TSimpleTagClass *s)
-{
-    QString out = s->Name;
-    if (s->Count() > 0) {
-        QStringList kids;
-        for (int c = 0; c < s->Count(); ++c)
-            kids << SimplesText(s->GetChild(c));
-        out += "(" + kids.join(',') + ")";
-    }
-    return out;
-}
-
-// The inverse of Make.
-QString Shape(const TMkTags &tags)
-{
-    QStringList sets;
-    for (int s = 0; s < tags.Count(); ++s) {
-        QStringList tagTexts;
-        for (int t = 0; t < tags.GetTags(s)->Count(); ++t) {
-            const TTagClass *tag = tags.GetTags(s)->GetTag(t);
-            QStringList simples;
-            for (int k = 1; k < tag->Count(); ++k)
-                simples << SimplesText(tag->GetSimpleTag(k));
-            tagTexts << simples.join(',');
-        }
-        sets << tagTexts.join(';');
-    }
-    return sets.join('|');
-}
+using namespace tagstest;
 
 TEST(TagsTreeOps, MoveUpDown)
 {

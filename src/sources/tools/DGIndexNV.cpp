@@ -2,24 +2,13 @@
 
 #include "ProcessUTF8.h"
 
-#include <mutex>
-
 namespace {
-std::mutex g_mutex;
-QString g_folder;
+TLockedSetting<QString> g_folder;
 } // namespace
 
-void SetDGIndexNVFolder(const QString &folder)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_folder = folder;
-}
+void SetDGIndexNVFolder(const QString &folder) { g_folder.Set(folder); }
 
-QString DGIndexNVFolder()
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_folder;
-}
+QString DGIndexNVFolder() { return g_folder.Get(); }
 
 TDGIndexNVThread::TDGIndexNVThread(QObject *parent) : QThread(parent)
 {
@@ -31,10 +20,7 @@ TDGIndexNVThread::~TDGIndexNVThread() = default;
 
 QString TDGIndexNVThread::LastLineOf(const QString &piece)
 {
-    QString t = piece;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = t.split(QLatin1Char('\n'));
+    QStringList lines = SplitOutputLines(piece);
     // A final line break ends the last line; it does not start another one.
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();

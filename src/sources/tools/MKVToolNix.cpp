@@ -304,22 +304,54 @@ QString TMTX::EscapeSelectorName(const QString &name)
     return s;
 }
 
+bool TMTX::BeginCall(const QString &file, bool toolFound, TMTXErrorType missing)
+{
+    InputFile = file;
+    ErrorText.clear();
+    ErrorType = metNone;
+    if (toolFound)
+        return true;
+    ErrorType = missing;
+    return false;
+}
+
+bool TMTX::RunTask(TMTXTask task, const QString &toolPath)
+{
+    Task = task;
+    if (RunMTX(toolPath))
+        return true;
+    ErrorType = metException;
+    return false;
+}
+
+bool TMTX::RunPropEdit(TMTXTask task)
+{
+    if (!RunTask(task, MKVpropeditPath()))
+        return false;
+    if (ExitCode() != 0) {
+        ErrorType = metPropEditError;
+        if (ErrorText.isEmpty())
+            ErrorText = QStringLiteral("mkvpropedit failed");
+        return false;
+    }
+    return true;
+}
+
+bool TMTX::RunMerge(TMTXTask task)
+{
+    if (!RunTask(task, MKVmergePath()))
+        return false;
+    const int code = ExitCode();
+    return code >= 0 && code < 2;
+}
+
 bool TMTX::RunMTX(const QString &toolPath)
 {
     Executable = toolPath;
-    switch (Task) {
-    case mtExtractChaps:
-    case mtExtractTags:
-        // Waits for the end; the output is kept for the error text.
-        Options = poUsePipes | poStderrToOutPut | poWaitOnExit;
-        break;
-    case mtMKVmux:
-        Options = poUsePipes | poStderrToOutPut;
-        break;
-    default:
-        Options = poUsePipes | poStderrToOutPut;
-        break;
-    }
+    Options = poUsePipes | poStderrToOutPut;
+    // Extraction waits for the end; the output is kept for the error text.
+    if (Task == mtExtractChaps || Task == mtExtractTags)
+        Options |= poWaitOnExit;
     Output.clear();
     m_outputBytes.clear();
     QString err;
@@ -330,30 +362,29 @@ bool TMTX::RunMTX(const QString &toolPath)
     if (Task == mtMKVmux)
         return true;
     ReadToEnd(m_outputBytes);
+    EndRun(m_outputBytes);
+    return true;
+}
+
+int TMTX::EndRun(const QByteArray &output)
+{
     WaitForEnd();
-    Output = QString::fromUtf8(m_outputBytes);
+    // Decoded as a whole: a piece read on the way may have cut a multi-byte character.
+    Output = QString::fromUtf8(output);
     const int code = ExitCode();
     if (code != 0)
         ErrorText = Output;
-    return true;
+    return code;
 }
 
 bool TMTX::IdentifyJSON(const QString &file, TIdentifyJSONTask task)
 {
-    InputFile = file;
-    ErrorText.clear();
-    ErrorType = metNone;
-    if (!MKVmergeFound()) {
-        ErrorType = metNoMergeExe;
+    if (!BeginCall(file, MKVmergeFound(), metNoMergeExe))
         return false;
-    }
     Parameters.clear();
     Parameters << QStringLiteral("-J") << FileArg(file);
-    Task = mtIdentifyJSON;
-    if (!RunMTX(MKVmergePath())) {
-        ErrorType = metException;
+    if (!RunTask(mtIdentifyJSON, MKVmergePath()))
         return false;
-    }
     const int code = ExitCode();
     return ReadIdentifyOutput(m_outputBytes, code, task);
 }
@@ -510,14 +541,9 @@ bool TMTX::PrepareTempDir(const QString &parent)
 
 bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool chapters, bool tags)
 {
-    InputFile = file;
-    ErrorText.clear();
-    ErrorType = metNone;
     bool result = false;
-    if (!MKVextractFound()) {
-        ErrorType = metNoExtractExe;
+    if (!BeginCall(file, MKVextractFound(), metNoExtractExe))
         return false;
-    }
     Task = chapters ? mtExtractChaps : mtExtractTags;
     if (!PrepareTempDir(folder)) {
         ErrorType = metException;
@@ -530,10 +556,8 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         Parameters << QStringLiteral("chapters") << chapsFile;
     if (tags)
         Parameters << QStringLiteral("tags") << tagsFile;
-    if (!RunMTX(MKVextractPath())) {
-        ErrorType = metException;
+    if (!RunTask(Task, MKVextractPath()))
         return false;
-    }
     // mkvextract's own failure (unreadable file, not Matroska) is no "file without chapters":
     // a caller taking that for an empty file could wipe the file's chapters on the next save.
     const int code = ExitCode();
@@ -600,13 +624,8 @@ void TMTX::AddAttachmentArgs(QStringList &args, const TMTXAttachment &a)
 bool TMTX::SaveChapsTags(const QString &file, const QString &chaptersFile, const QString &tagsFile,
                          const TMTXAttachments &attachments)
 {
-    InputFile = file;
-    ErrorText.clear();
-    ErrorType = metNone;
-    if (!MKVpropeditFound()) {
-        ErrorType = metNoPropEditExe;
+    if (!BeginCall(file, MKVpropeditFound(), metNoPropEditExe))
         return false;
-    }
     // An empty file name after --chapters / all: removes them; the two-character text "" that a
     // shell would have turned into that empty argument is taken the same way.
     auto fileArg = [](const QString &name) { return name == MTXRemoveFileArg ? QString() : name; };
@@ -619,18 +638,7 @@ bool TMTX::SaveChapsTags(const QString &file, const QString &chaptersFile, const
         Parameters << QStringLiteral("--tags") << QStringLiteral("all:") + fileArg(tagsFile);
     for (const TMTXAttachment &a : attachments)
         AddAttachmentArgs(Parameters, a);
-    Task = mtSaveTags;
-    if (!RunMTX(MKVpropeditPath())) {
-        ErrorType = metException;
-        return false;
-    }
-    if (ExitCode() != 0) {
-        ErrorType = metPropEditError;
-        if (ErrorText.isEmpty())
-            ErrorText = QStringLiteral("mkvpropedit failed");
-        return false;
-    }
-    return true;
+    return RunPropEdit(mtSaveTags);
 }
 
 bool TMTX::SaveChapsTagsList(const QString &file, const QString &chaptersFile,
@@ -643,13 +651,8 @@ bool TMTX::SaveChapsTagsXml(const QString &file, const std::optional<QByteArray>
                             const std::optional<QByteArray> &tagsXml,
                             const TMTXAttachments &attachments)
 {
-    InputFile = file;
-    ErrorText.clear();
-    ErrorType = metNone;
-    if (!MKVpropeditFound()) {
-        ErrorType = metNoPropEditExe;
+    if (!BeginCall(file, MKVpropeditFound(), metNoPropEditExe))
         return false;
-    }
     if (!PrepareTempDir(QString())) {
         ErrorType = metException;
         return false;
@@ -706,47 +709,20 @@ bool TMTX::SaveChapsTagsTrees(const QString &file, TMkChapters *chapters, TMkTag
 
 bool TMTX::TrackStatsTags(const QString &file, bool del)
 {
-    InputFile = file;
-    ErrorText.clear();
-    ErrorType = metNone;
-    if (!MKVpropeditFound()) {
-        ErrorType = metNoPropEditExe;
+    if (!BeginCall(file, MKVpropeditFound(), metNoPropEditExe))
         return false;
-    }
     Parameters << FileArg(file)
                << (del ? QStringLiteral("--delete-track-statistics-tags")
                        : QStringLiteral("--add-track-statistics-tags"));
     // Adding is waited for as well, so that its real outcome is reported.
-    Task = del ? mtSaveTags : mtAddTrackStatsTags;
-    if (!RunMTX(MKVpropeditPath())) {
-        ErrorType = metException;
-        return false;
-    }
-    if (ExitCode() != 0) {
-        ErrorType = metPropEditError;
-        if (ErrorText.isEmpty())
-            ErrorText = QStringLiteral("mkvpropedit failed");
-        return false;
-    }
-    return true;
+    return RunPropEdit(del ? mtSaveTags : mtAddTrackStatsTags);
 }
 
 bool TMTX::EditSegmentInfo()
 {
     ErrorText.clear();
     ErrorType = metNone;
-    Task = mtEditSegmentInfo;
-    if (!RunMTX(MKVpropeditPath())) {
-        ErrorType = metException;
-        return false;
-    }
-    if (ExitCode() != 0) {
-        ErrorType = metPropEditError;
-        if (ErrorText.isEmpty())
-            ErrorText = QStringLiteral("mkvpropedit failed");
-        return false;
-    }
-    return true;
+    return RunPropEdit(mtEditSegmentInfo);
 }
 
 bool TMTX::MuxFromOptionsFile(const QString &optionsFile)
@@ -754,12 +730,7 @@ bool TMTX::MuxFromOptionsFile(const QString &optionsFile)
     ErrorText.clear();
     ErrorType = metNone;
     Parameters << QLatin1Char('@') + optionsFile;
-    Task = mtMKVmux;
-    if (!RunMTX(MKVmergePath())) {
-        ErrorType = metException;
-        return false;
-    }
-    return true;
+    return RunTask(mtMKVmux, MKVmergePath());
 }
 
 int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)
@@ -771,13 +742,7 @@ int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)
         if (onPiece)
             onPiece(text);
     });
-    WaitForEnd();
-    // Decoded once more as a whole: a piece may have cut a multi-byte character.
-    Output = QString::fromUtf8(bytes);
-    const int code = ExitCode();
-    if (code != 0)
-        ErrorText = Output;
-    return code;
+    return EndRun(bytes);
 }
 
 bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QString &segmentUID)
@@ -794,24 +759,13 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
     if (NoLanguageIETF())
         Parameters << QStringLiteral("--disable-language-ietf");
     Parameters << FileArg(source);
-    Task = mtSplitMainVideo;
-    if (!RunMTX(MKVmergePath())) {
-        ErrorType = metException;
-        return false;
-    }
-    const int code = ExitCode();
-    return code >= 0 && code < 2;
+    return RunMerge(mtSplitMainVideo);
 }
 
 bool TMTX::MP4ToMKVChaps(const QString &mp4File, const QString &outputFile)
 {
-    InputFile = mp4File;
-    ErrorText.clear();
-    ErrorType = metNone;
-    if (!MKVmergeFound()) {
-        ErrorType = metNoMergeExe;
+    if (!BeginCall(mp4File, MKVmergeFound(), metNoMergeExe))
         return false;
-    }
     Parameters << QStringLiteral("--output") << outputFile;
     if (NoLanguageIETF())
         Parameters << QStringLiteral("--disable-language-ietf");
@@ -819,13 +773,7 @@ bool TMTX::MP4ToMKVChaps(const QString &mp4File, const QString &outputFile)
                << QStringLiteral("--no-subtitles") << QStringLiteral("--no-global-tags")
                << QStringLiteral("--no-attachments") << QStringLiteral("--disable-track-statistics-tags")
                << FileArg(mp4File);
-    Task = mtMP4ToMKVChaps;
-    if (!RunMTX(MKVmergePath())) {
-        ErrorType = metException;
-        return false;
-    }
-    const int code = ExitCode();
-    return code >= 0 && code < 2;
+    return RunMerge(mtMP4ToMKVChaps);
 }
 
 bool TMTX::MP4ToMKVChapsTemp(const QString &mp4File)

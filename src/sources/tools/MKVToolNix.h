@@ -237,7 +237,19 @@ public:
     static QString EscapeSelectorName(const QString &name);
 
 private:
+    // Names the file of this call and clears the last error; false, with missing as the error,
+    // when the tool is not there.
+    bool BeginCall(const QString &file, bool toolFound, TMTXErrorType missing);
+    // Runs the tool for task; metException when it could not be started.
+    bool RunTask(TMTXTask task, const QString &toolPath);
+    // mkvpropedit for task: true only when it ended with exit code 0 (else metPropEditError).
+    bool RunPropEdit(TMTXTask task);
+    // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
+    bool RunMerge(TMTXTask task);
     bool RunMTX(const QString &toolPath);
+    // After the output was read: waits for the end, keeps the output (and, on a failure, makes
+    // it the error text); the exit code.
+    int EndRun(const QByteArray &output);
     void ReadIdentifyFull(const nlohmann::ordered_json &json);
     bool PrepareTempDir(const QString &parent);
 

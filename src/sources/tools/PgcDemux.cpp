@@ -1,25 +1,15 @@
 #include "PgcDemux.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace {
-std::mutex g_mutex;
-QString g_folder;
+TLockedSetting<QString> g_folder;
 std::atomic<bool> g_useMod{false};
 } // namespace
 
-void SetPgcDemuxFolder(const QString &folder)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_folder = folder;
-}
+void SetPgcDemuxFolder(const QString &folder) { g_folder.Set(folder); }
 
-QString PgcDemuxFolder()
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_folder;
-}
+QString PgcDemuxFolder() { return g_folder.Get(); }
 
 bool UsePgcDemuxMod() { return g_useMod; }
 

@@ -115,3 +115,11 @@ int TProcessUTF8::ExitCode() const
         return -1;
     return m_process->exitCode();
 }
+
+QStringList SplitOutputLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}

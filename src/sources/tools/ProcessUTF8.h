@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 enum TProcessOption : unsigned {
     poUsePipes = 1,       // the caller reads the output
@@ -59,4 +60,28 @@ private:
     std::unique_ptr<QProcess> m_process;
     bool m_started = false;
     bool m_cancelled = false;
+};
+
+// The lines of a program's output: CR LF and lone CR count as line breaks as well.
+QStringList SplitOutputLines(const QString &text);
+
+// A tool setting written on the main thread and read by the workers that run the tool.
+template <class T>
+class TLockedSetting
+{
+public:
+    void Set(const T &value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_value = value;
+    }
+    T Get() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_value;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    T m_value{};
 };

@@ -20,14 +20,6 @@ struct TEac3toSettings
 std::mutex g_mutex;
 TEac3toSettings g_settings;
 
-QStringList splitLines(const QString &text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t.split(QLatin1Char('\n'));
-}
-
 } // namespace
 
 void SetEac3toFolder(const QString &folder)
@@ -171,7 +163,7 @@ void Teac3to::ParseProgress(const QString &text, bool analyzePhase)
 
 void Teac3to::RemoveProgressLines(const QString &text)
 {
-    QStringList lines = splitLines(text);
+    QStringList lines = SplitOutputLines(text);
     // A text ending with a line break has no further line after it.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

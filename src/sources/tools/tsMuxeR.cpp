@@ -4,24 +4,13 @@
 
 #include <QFileInfo>
 
-#include <mutex>
-
 namespace {
-std::mutex g_mutex;
-QString g_folder;
+TLockedSetting<QString> g_folder;
 } // namespace
 
-void SettsMuxeRFolder(const QString &folder)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_folder = folder;
-}
+void SettsMuxeRFolder(const QString &folder) { g_folder.Set(folder); }
 
-QString tsMuxeRFolder()
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_folder;
-}
+QString tsMuxeRFolder() { return g_folder.Get(); }
 
 bool TtsMuxeR::Prepare(QString &errorText)
 {
@@ -32,10 +21,7 @@ bool TtsMuxeR::Prepare(QString &errorText)
 
 bool TtsMuxeR::ParseStreamList(QString &errorText)
 {
-    QString text = Output;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = SplitOutputLines(Output);
     Tracks.clear();
     for (int i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);

@@ -1,0 +1,46 @@
+#include "ChapterTestSupport.h"
+
+namespace chaptest {
+
+void ChapterTreeTest::SetUp()
+{
+    SeedChapterUIDGenerator(m_seed);
+    ChapterClipboard.Clear();
+}
+
+void ChapterTreeTest::TearDown()
+{
+    UIDDigitsMin = 10;
+    UIDDigitsMax = 20;
+    autoChapTime_itLast = true;
+    autoChapTimeDuration = 300 * S;
+    CalcOrderedEndTimes = true;
+    DefaultEdition_Only1 = true;
+    ChapterClipboard.Clear();
+}
+
+QList<qint64> startsOf(const TOwningList<TChapterAtom> &list)
+{
+    QList<qint64> r;
+    for (const TChapterAtom *a : list)
+        r.append(a->Start);
+    return r;
+}
+
+QList<qint64> endsOf(const TOwningList<TChapterAtom> &list)
+{
+    QList<qint64> r;
+    for (const TChapterAtom *a : list)
+        r.append(a->End);
+    return r;
+}
+
+QStringList namesOf(const TOwningList<TChapterAtom> &list)
+{
+    QStringList r;
+    for (const TChapterAtom *a : list)
+        r.append(a->Name);
+    return r;
+}
+
+} // namespace chaptest

@@ -1,0 +1,32 @@
+#pragma once
+// Shared pieces of the chapter model tests: a fixture that makes UIDs repeatable and puts the
+// editor settings back, and readers of an atom list.
+#include "model/MatroskaChapters.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QStringList>
+
+namespace chaptest {
+
+constexpr qint64 S = 1000000000LL;
+
+// Seeds the UID generator and empties the copy buffer; afterwards restores the editor settings
+// the tests change.
+class ChapterTreeTest : public ::testing::Test
+{
+protected:
+    explicit ChapterTreeTest(quint64 seed) : m_seed(seed) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    quint64 m_seed;
+};
+
+QList<qint64> startsOf(const TOwningList<TChapterAtom> &list);
+QList<qint64> endsOf(const TOwningList<TChapterAtom> &list);
+QStringList namesOf(const TOwningList<TChapterAtom> &list);
+
+} // namespace chaptest
