@@ -700,12 +700,12 @@ TEST_F(ChapterEdits, SeriesIntoANewEditionLeavesNormalMode)
     TMkChapters tree;
     edition(tree, {0});
     tree.InsertChapterSeries({1}, 3, 2 * MIN, 30 * MIN, true, false, false, true, true,
-                             QStringLiteral("Part"), QStringLiteral("de"), ntIndexed, 0, 1);
+                             QStringLiteral("Scene"), QStringLiteral("de"), ntIndexed, 0, 1);
     ASSERT_EQ(tree.Count(), 2);
     TEditionEntry *e = tree.GetEdition(1);
     EXPECT_EQ(e->Duration, 30 * MIN);
     EXPECT_EQ(startsOf(e->Atoms), (QList<qint64>{0, 2 * MIN, 4 * MIN}));
-    EXPECT_EQ(e->Atoms.At(2)->Name, QStringLiteral("Part 2.3"));
+    EXPECT_EQ(e->Atoms.At(2)->Name, QStringLiteral("Scene 2.3"));
     EXPECT_EQ(e->Atoms.At(0)->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("de")});
     TChapterAtom *after = tree.AddAtom({1, 3}, 0, 0, 0, true, false);
     EXPECT_EQ(after->Start, 4 * MIN + 300 * S);
