@@ -83,18 +83,20 @@ TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chap
             return leLoading;
         }
         qint64 start = 0, end = 0;
-        if (!TimeBaseToNs(num, den, pc.start, start) || !TimeBaseToNs(num, den, pc.end, end)) {
+        // The shift of a negative first start can push a later time past the 64-bit range.
+        bool inRange = TimeBaseToNs(num, den, pc.start, start) && TimeBaseToNs(num, den, pc.end, end);
+        if (inRange && list.Count() == 0 && start < 0) {
+            shift = -start;
+            start = 0;
+        } else if (inRange && shift > 0) {
+            inRange = !qAddOverflow(start, shift, &start);
+        }
+        if (inRange && shift > 0 && i != chapters.size() - 1)
+            inRange = !qAddOverflow(end, shift, &end);
+        if (!inRange) {
             list.ErrorText = QStringLiteral("Chapter %1 has a time out of range.").arg(i + 1);
             return leLoading;
         }
-        if (list.Count() == 0 && start < 0) {
-            shift = -start;
-            start = 0;
-        } else if (shift > 0) {
-            start += shift;
-        }
-        if (shift > 0 && i != chapters.size() - 1)
-            end += shift;
         TChapterData *c = list.AddChapter();
         c->Name1 = pc.name;
         c->StartNs = start;

@@ -222,6 +222,13 @@ TEST(ReadFFprobe, BrokenChaptersAreErrorsNotDivisions)
         {R"({"chapters":[{"time_base":"1/1000","start":0,"end":1},{"start":1,"end":2}]})", leLoading},
         {R"({"chapters":[{"time_base":"1000000/1","start":9223372036854775807,"end":1}]})", leLoading},
         {R"({"chapters":[{"time_base":"0/1","start":5,"end":7}]})", leOK}, // zero numerator: time 0
+        // The shift of a negative first start must not carry a later start or end past 64 bits.
+        {R"({"chapters":[{"time_base":"1/1","start":-9000000000,"end":0},{"time_base":"1/1","start":9000000000,"end":1}]})",
+         leLoading},
+        {R"({"chapters":[{"time_base":"1/1","start":-9000000000,"end":9000000000},{"time_base":"1/1","start":0,"end":1}]})",
+         leLoading},
+        {R"({"chapters":[{"time_base":"1/1","start":-9000000000,"end":0},{"time_base":"1/1","start":0,"end":9000000000}]})",
+         leOK}, // the last end is not shifted
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
