@@ -2,6 +2,8 @@
 
 #include "ProcessUTF8.h"
 
+#include <QStringDecoder>
+
 namespace {
 TLockedSetting<QString> g_folder;
 } // namespace
@@ -50,8 +52,10 @@ void TDGIndexNVThread::run()
         QString err;
         if (process.Execute(err)) {
             QByteArray all;
-            process.ReadToEnd(all, [this](const QByteArray &bytes) {
-                const QString piece = QString::fromUtf8(bytes);
+            // One decoder for the whole run: a character split between two reads stays whole.
+            QStringDecoder decoder(QStringConverter::Utf8);
+            process.ReadToEnd(all, [this, &decoder](const QByteArray &bytes) {
+                const QString piece = decoder.decode(bytes);
                 Output += piece;
                 LastLine = LastLineOf(piece);
                 synchronize(OnOutput);

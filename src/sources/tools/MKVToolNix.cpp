@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -736,8 +737,10 @@ bool TMTX::MuxFromOptionsFile(const QString &optionsFile)
 int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)
 {
     QByteArray bytes;
+    // One decoder for the whole run: a character split between two reads stays whole.
+    QStringDecoder decoder(QStringConverter::Utf8);
     ReadToEnd(bytes, [&](const QByteArray &piece) {
-        const QString text = QString::fromUtf8(piece);
+        const QString text = decoder.decode(piece);
         Output += text;
         if (onPiece)
             onPiece(text);

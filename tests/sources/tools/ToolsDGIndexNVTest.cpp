@@ -119,3 +119,19 @@ TEST(DGIndexNVThread, MissingProgramStillFinishes)
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(DGIndexNVThread, CharacterSplitBetweenReadsStaysWhole)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir dir;
+    ASSERT_TRUE(dir.install(QStringLiteral("DGIndexNV.exe")));
+    // "é" is C3 A9 in UTF-8; the pause makes the two bytes arrive in separate reads.
+    ASSERT_TRUE(testsupport::writeFile(dir.path() + QStringLiteral("/DGIndexNV.exe.script"),
+                                       QByteArray("raw caf\xC3\nsleep 150\nraw \xA9\\n\nexit 0\n")));
+    SetDGIndexNVFolder(dir.path());
+    auto *t = new TDGIndexNVThread;
+    QString output;
+    t->OnFinished = [&](TDGIndexNVThread *th) { output = th->Output; };
+    ASSERT_TRUE(runToEnd(t));
+    EXPECT_EQ(output, QString::fromUtf8("caf\xC3\xA9\n"));
+}

@@ -603,6 +603,24 @@ TEST(MKVToolNixMerge, MuxFromOptionsFile)
     EXPECT_TRUE(extracted(dir + "/out file.mkv", "chapters").contains("Opening"));
 }
 
+TEST(MKVToolNixMerge, MuxPiecesKeepCharactersSplitBetweenReads)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir dir;
+    ASSERT_TRUE(dir.install(QStringLiteral("mkvmerge")));
+    // "é" is C3 A9 in UTF-8; the pause makes the two bytes arrive in separate reads.
+    ASSERT_TRUE(testsupport::writeFile(dir.path() + QStringLiteral("/mkvmerge.script"),
+                                       QByteArray("raw caf\xC3\nsleep 150\nraw \xA9\\n\nexit 0\n")));
+    SetMTXPath(QString());
+    SetMTXPath(dir.path());
+    TMTX mtx;
+    ASSERT_TRUE(mtx.MuxFromOptionsFile(QStringLiteral("/o.json"))) << mtx.ErrorText.toStdString();
+    QStringList pieces;
+    EXPECT_EQ(mtx.WaitMux([&](const QString &p) { pieces << p; }), 0);
+    EXPECT_EQ(mtx.Output, QString::fromUtf8("caf\xC3\xA9\n"));
+    EXPECT_EQ(pieces.join(QString()), mtx.Output);
+}
+
 TEST(MKVToolNixMerge, SplitMainVideoWithWarnings)
 {
     REQUIRE_FAKETOOL();
