@@ -1,5 +1,5 @@
 #include "settings/StoreFactories.h"
-#include "shell/ui/mrv.h"
+#include "shell/ui/MainWindow.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
 #include "Favorites.h"
 
-#include "langtags/mV_BCP47.h"
+#include "langtags/LegacyLanguages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "KeyTexts.h"
 
-#include "shell/Texts.h"
+#include "base/Texts.h"
 
 #include <QFile>
 #include <QHash>

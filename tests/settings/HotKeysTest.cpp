@@ -3,7 +3,7 @@
 #include "settings/HotKeys.h"
 #include "settings/StoreFactories.h"
 #include "shell/FeatureServices.h"
-#include "shell/mV_class.h"
+#include "shell/MorvaneBase.h"
 
 #include <QDir>
 #include <QFile>

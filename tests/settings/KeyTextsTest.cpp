@@ -3,7 +3,7 @@
 #include "common/TestSupport.h"
 #include "settings/KeyCodes.h"
 #include "settings/KeyTexts.h"
-#include "shell/Texts.h"
+#include "base/Texts.h"
 
 #include <gtest/gtest.h>
 
