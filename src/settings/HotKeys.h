@@ -2,7 +2,7 @@
 // The key-binding store: the document "Hotkeys.mvh", read once at start, kept in memory and
 // written back when a binding changed. Its root holds, in this order, "Morvane Hotkeys" (the
 // version), the global bindings and the component bindings; the two binding members are
-// addressed by position, as files of other builds rely on.
+// addressed by their position, not by name, as every reader of the file does.
 #include "JsonStore.h"
 #include "KeyCodes.h"
 #include "shell/FeatureServices.h"
