@@ -9,7 +9,7 @@
 
 QString CleanSplitName(const QString &name)
 {
-    QString text = name;
+    QString text = name.trimmed();
     ReplaceInvalidFileNameChars(text, QString());
     // Removing one ".." can join two others ("...." -> ""), so repeat until none is left.
     while (text.contains(QLatin1String("..")))

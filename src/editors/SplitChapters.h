@@ -22,7 +22,8 @@ struct TSplitPart
     std::unique_ptr<TSimpleChaps> List;
 };
 
-// The base name as it may stand in a part file name: no \ / : * ? < > | and no "..".
+// The base name as it may stand in a part file name: no \ / : * ? < > |, no "..", no blanks
+// around it.
 QString CleanSplitName(const QString &name);
 
 class TSplitChapters : public ISplitChapters

@@ -43,7 +43,8 @@ public:
     // 1-based first and last chapter of a range; last 0 = up to the last chapter.
     virtual void AddRange(int first, int last) = 0;
     // Base name of the parts instead of the source's; an empty name goes back to the
-    // source's. Characters that cannot stand in a file name and ".." are removed.
+    // source's. Characters that cannot stand in a file name, ".." and blanks around it are
+    // removed.
     virtual void SetNewName(const QString &name) = 0;
     virtual void SetSave(bool save) = 0;
     // Asked before an existing part file is replaced; without it existing files are kept
