@@ -6,7 +6,7 @@
 #include "common/TestSupport.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
-#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QCoreApplication>
