@@ -6,7 +6,10 @@
 #include "StatusBarUi.h"
 #include "base/Texts.h"
 #include "pages/Pages.h"
+#include "database/DatabaseInterface.h"
+#include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/FileDialogs.h"
 #include "shell/MorvaneBase.h"
 

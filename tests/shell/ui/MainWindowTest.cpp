@@ -1,5 +1,8 @@
 // The main window: its named components against the manifest, its sizes and window events.
 #include "common/TestSupport.h"
+#include "editors/EditorsInterface.h"
+#include "settings/SettingsInterface.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
 #include "shell/MorvaneBase.h"
