@@ -5,6 +5,7 @@
 // the shell or to the feature object that owns the control.
 #include "ComponentRegistry.h"
 #include "base/Texts.h"
+#include "pages/Pages.h"
 #include "shell/Startup.h"
 
 #include <QMainWindow>
@@ -24,7 +25,11 @@ public:
     explicit TFrm_mrv(bool runCreateEvent = true);
     ~TFrm_mrv() override;
 
-    // Component lookup by name: MainForm->Component<TSpeedButton>("SpB_...").
+    // The pages' controls, typed: Frm_mrv->Pages().ChapEdits.SpB_mV_FiBa_Open_Files.
+    const TMainWindowPages &Pages() const { return m_pages; }
+
+    // Look-up by name, for names held as data (key bindings, the settings binder); a name that
+    // is not registered is a fault (see TComponentRegistry).
     template <class T = QObject> T *Component(const QString &name) const
     {
         return m_registry.Get<T>(name);
@@ -76,6 +81,7 @@ private:
     QAction *addSeparator(QMenu *menu, const QString &name = QString());
 
     TComponentRegistry m_registry;
+    TMainWindowPages m_pages;
 };
 
 extern TFrm_mrv *Frm_mrv;
