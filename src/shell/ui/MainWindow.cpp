@@ -48,6 +48,7 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     buildMainMenu();
     buildActions();
     buildPopupMenus();
+    m_controls = BoundControls<TMainWindowControls>(m_registry);
 
     RegisterFontTarget(this);
     Frm_mrv = this;

@@ -4,6 +4,7 @@
 // in its registry and keeps no behaviour beyond its window events: each handler forwards to
 // the shell or to the feature object that owns the control.
 #include "ComponentRegistry.h"
+#include "MainWindowControls.h"
 #include "base/Texts.h"
 #include "pages/Pages.h"
 #include "shell/Startup.h"
@@ -27,6 +28,8 @@ public:
 
     // The pages' controls, typed: Frm_mrv->Pages().ChapEdits.SpB_mV_FiBa_Open_Files.
     const TMainWindowPages &Pages() const { return m_pages; }
+    // The window's own components (menus, actions, popup menus, image lists, dialogs).
+    const TMainWindowControls &Controls() const { return m_controls; }
 
     // Look-up by name, for names held as data (key bindings, the settings binder); a name that
     // is not registered is a fault (see TComponentRegistry).
@@ -82,6 +85,7 @@ private:
 
     TComponentRegistry m_registry;
     TMainWindowPages m_pages;
+    TMainWindowControls m_controls;
 };
 
 extern TFrm_mrv *Frm_mrv;

@@ -109,27 +109,23 @@ TEST_F(MainWindowTest, RegistryRefusesDuplicatesAndReportsMisses)
 }
 
 // The typed control sets and the registry agree both ways: every member is bound to the control
-// of its name, and every named control on the pages is a member of one set.
-TEST_F(MainWindowTest, PageControlSetsCoverEveryPageControl)
+// of its name, and every registered component is a member of exactly one set.
+TEST_F(MainWindowTest, ControlSetsCoverEveryRegisteredComponent)
 {
     QSet<QString> members;
-    window->Pages().ForEach([&](const QString &name, QObject *object) {
+    auto check = [&](const QString &name, QObject *object) {
         EXPECT_FALSE(members.contains(name)) << "twice: " << name.toStdString();
         members.insert(name);
         ASSERT_NE(object, nullptr) << name.toStdString();
         EXPECT_EQ(object->objectName(), name);
         EXPECT_EQ(object, window->Components().TryFind(name));
-    });
-    const TComponentRegistry &r = window->Components();
-    int onPages = 0;
-    for (const QString &name : r.Names()) {
-        auto *w = qobject_cast<QWidget *>(r.TryFind(name));
-        if (!w || !window->centralWidget()->isAncestorOf(w))
-            continue;
-        ++onPages;
-        EXPECT_TRUE(members.contains(name)) << name.toStdString() << " is in no page's control set";
-    }
-    EXPECT_EQ(onPages, members.size());
+    };
+    window->Pages().ForEach(check);
+    window->Controls().ForEach(check);
+    const QStringList registered = window->Components().Names();
+    for (const QString &name : registered)
+        EXPECT_TRUE(members.contains(name)) << name.toStdString() << " is in no control set";
+    EXPECT_EQ(members.size(), registered.size());
 }
 
 TEST_F(MainWindowTest, BuilderHidesAreaTabsAndSetsMinimumWidth)
