@@ -148,7 +148,8 @@ bool IsMarkedWorkFolder(const QString &folder)
     if (folder.isEmpty())
         return false;
     const QFileInfo marker(QDir(folder).filePath(QLatin1String(WorkFolderMarkerName)));
-    return marker.isFile() && !marker.isSymLink() && QFileInfo(folder).isDir();
+    const QFileInfo info(folder);
+    return marker.isFile() && !marker.isSymLink() && info.isDir() && !info.isSymLink();
 }
 
 bool PrepareWorkFolder(const QString &folder)
