@@ -193,8 +193,8 @@ bool TDiscTitleProfiles::LoadFromFile()
         if (!LoadTextFile(text, m_filePath, ErrorText))
             throw std::runtime_error(ToStd(ErrorText));
         m_document = std::make_unique<json>(ParseKeepingAllMembers(ToStd(text)));
-        if (!CheckVersion())
-            throw std::runtime_error(ToStd(ErrorText));
+        // A migrated document that cannot be written back stays usable; the reason is kept.
+        CheckVersion();
         return true;
     } catch (const std::exception &e) {
         ErrorText = QString::fromUtf8(e.what());

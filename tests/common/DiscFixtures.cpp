@@ -121,7 +121,73 @@ void AppendEnd(QStringList &script, const TFakeEnding &end)
     }
 }
 
+void PutBE(QByteArray &b, quint32 value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        b.append(char((value >> (8 * i)) & 0xFF));
+}
+
+QByteArray PgsSegment(quint32 pts, quint8 type, const QByteArray &data)
+{
+    QByteArray s("PG");
+    PutBE(s, pts, 4);
+    PutBE(s, 0, 4);
+    PutBE(s, type, 1);
+    PutBE(s, quint32(data.size()), 2);
+    return s + data;
+}
+
+// One display set of the public PGS layout: with a caption an 8x2 block in palette colour 1
+// (forced when asked), without one the set that clears the screen.
+QByteArray PgsDisplaySet(quint32 pts, bool caption, bool forced, quint16 number)
+{
+    QByteArray pcs;
+    PutBE(pcs, 320, 2);
+    PutBE(pcs, 240, 2);
+    PutBE(pcs, 0x10, 1);
+    PutBE(pcs, number, 2);
+    PutBE(pcs, caption ? 0x80 : 0x00, 1); // epoch start / normal
+    PutBE(pcs, 0, 1);
+    PutBE(pcs, 0, 1);
+    PutBE(pcs, caption ? 1 : 0, 1);
+    if (caption) {
+        PutBE(pcs, 0, 2);
+        PutBE(pcs, 0, 1);
+        PutBE(pcs, forced ? 0x40 : 0x00, 1);
+        PutBE(pcs, 100, 2);
+        PutBE(pcs, 200, 2);
+    }
+    QByteArray wds;
+    PutBE(wds, 1, 1);
+    PutBE(wds, 0, 1);
+    PutBE(wds, 100, 2);
+    PutBE(wds, 200, 2);
+    PutBE(wds, 8, 2);
+    PutBE(wds, 2, 2);
+    QByteArray set = PgsSegment(pts, 0x16, pcs) + PgsSegment(pts, 0x17, wds);
+    if (caption) {
+        const QByteArray pds = QByteArray::fromHex("0000" "01eb8080ff");
+        const QByteArray line = QByteArray::fromHex("0088010000"); // 8 pixels of colour 1, end of line
+        const QByteArray rle = line + line;
+        QByteArray ods;
+        PutBE(ods, 0, 2);
+        PutBE(ods, 0, 1);
+        PutBE(ods, 0xC0, 1); // first and last fragment
+        PutBE(ods, quint32(rle.size() + 4), 3);
+        PutBE(ods, 8, 2);
+        PutBE(ods, 2, 2);
+        set += PgsSegment(pts, 0x14, pds) + PgsSegment(pts, 0x15, ods + rle);
+    }
+    return set + PgsSegment(pts, 0x80, {});
+}
+
 } // namespace
+
+QByteArray PgsSubtitles()
+{
+    return PgsDisplaySet(45000, true, true, 0) + PgsDisplaySet(90000, false, false, 1)
+           + PgsDisplaySet(135000, true, false, 2) + PgsDisplaySet(180000, false, false, 3);
+}
 
 // ---------------------------------------------------------------------------------------------
 // DVD
@@ -270,6 +336,8 @@ QString BlurayRoot(QString *log)
     const QString dir = Cached(QStringLiteral("bluray"), [](const QString &d, QString *l) {
         const QString stream = d + QStringLiteral("/BDMV/STREAM");
         QDir().mkpath(stream);
+        const QString sup = d + QStringLiteral("/subtitles.sup");
+        testsupport::writeFile(sup, PgsSubtitles());
         struct Clip { const char *name; int seconds; int tone; };
         const Clip clips[] = {{"00001", 3, 440}, {"00002", 2, 660}};
         QList<mplsbuild::Item> items;
@@ -278,11 +346,12 @@ QString BlurayRoot(QString *log)
             const QString secs = QString::number(c.seconds);
             if (!Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=24000/1001:duration=" + secs, "-f", "lavfi",
                          "-i", QStringLiteral("sine=frequency=%1:duration=%2").arg(c.tone).arg(c.seconds), "-f",
-                         "lavfi", "-i", "sine=frequency=880:duration=" + secs, "-map", "0:v", "-map", "1:a", "-map",
-                         "2:a", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "24", "-c:a",
-                         "ac3", "-b:a", "96k", "-ac", "2", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
-                         "language=ger", "-streamid", "0:0x1011", "-streamid", "1:0x1100", "-streamid", "2:0x1101",
-                         "-f", "mpegts", "-mpegts_m2ts_mode", "1", file},
+                         "lavfi", "-i", "sine=frequency=880:duration=" + secs, "-i", sup, "-map", "0:v", "-map", "1:a",
+                         "-map", "2:a", "-map", "3:s", "-t", secs, "-c:v", "libx264", "-preset", "ultrafast",
+                         "-pix_fmt", "yuv420p", "-g", "24", "-c:a", "ac3", "-b:a", "96k", "-ac", "2", "-c:s", "copy",
+                         "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=ger", "-metadata:s:s:0",
+                         "language=eng", "-streamid", "0:0x1011", "-streamid", "1:0x1100", "-streamid", "2:0x1101",
+                         "-streamid", "3:0x1200", "-f", "mpegts", "-mpegts_m2ts_mode", "1", file},
                         stream, l))
                 return false;
             // The play item covers the clip from its first time stamp on (45 kHz ticks).
@@ -296,6 +365,7 @@ QString BlurayRoot(QString *log)
             item.video = {mplsbuild::makeStream(0x1B, 1, 0x1011, 0x31)}; // H.264, 480p at 23.976
             item.audio = {mplsbuild::makeStream(0x81, 1, 0x1100, 0x31, "eng"),
                           mplsbuild::makeStream(0x81, 1, 0x1101, 0x31, "ger")};
+            item.pg = {mplsbuild::makeStream(0x90, 1, 0x1200, 0, "eng")};
             items << item;
         }
         mplsbuild::Playlist both;
@@ -309,6 +379,25 @@ QString BlurayRoot(QString *log)
         return QFileInfo(d + QStringLiteral("/BDMV/PLAYLIST/00800.mpls")).size() > 0;
     }, log);
     return dir;
+}
+
+TBlurayStreams BlurayStreams(QString *log)
+{
+    const QString root = BlurayRoot(log);
+    if (root.isEmpty())
+        return {};
+    const QString clip = root + QStringLiteral("/BDMV/STREAM/00001.m2ts");
+    const QString dir = Cached(QStringLiteral("bluray-streams"), [&](const QString &d, QString *l) {
+        const QStringList in = {QStringLiteral("-i"), clip};
+        return Ffmpeg(in + QStringList{"-map", "0:v:0", "-c", "copy", "-f", "h264", "video.h264"}, d, l)
+               && Ffmpeg(in + QStringList{"-map", "0:i:0x1100", "-c", "copy", "-f", "ac3", "audio_eng.ac3"}, d, l)
+               && Ffmpeg(in + QStringList{"-map", "0:i:0x1101", "-c", "copy", "-f", "ac3", "audio_ger.ac3"}, d, l)
+               && testsupport::writeFile(d + QStringLiteral("/subtitles.sup"), PgsSubtitles());
+    }, log);
+    if (dir.isEmpty())
+        return {};
+    return {dir + QStringLiteral("/video.h264"), dir + QStringLiteral("/audio_eng.ac3"),
+            dir + QStringLiteral("/audio_ger.ac3"), dir + QStringLiteral("/subtitles.sup")};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,6 +469,7 @@ QStringList Eac3toPlaylistsScript(TFakeEnding end)
                                  "   - h264/AVC, 480p24 /1.001 (4:3)\n"
                                  "   - AC3, English, 2.0 channels, 96kbps, 48kHz\n"
                                  "   - AC3, German, 2.0 channels, 96kbps, 48kHz\n"
+                                 "   - Subtitle (PGS), English\n"
                                  "\n"
                                  "2) 00801.mpls, 0:00:02\n"
                                  "   00002.m2ts\n"
@@ -395,14 +485,16 @@ QStringList Eac3toScanScript(TFakeEnding end)
 {
     QStringList script = Out(QStringLiteral("PID: 4113/4113 (0x1011), h264/AVC, 480p24 /1.001\n"
                                             "PID: 4352/4352 (0x1100), AC3, English, 2.0 channels\n"
-                                            "PID: 4353/4353 (0x1101), AC3, German, 2.0 channels"));
+                                            "PID: 4353/4353 (0x1101), AC3, German, 2.0 channels\n"
+                                            "PID: 4608/4608 (0x1200), Subtitle (PGS), English"));
     script << QStringLiteral("raw analyze: 10%\\r") << QStringLiteral("sleep 20") << QStringLiteral("raw analyze: 60%\\r")
            << QStringLiteral("sleep 20") << QStringLiteral("raw analyze: 100%\\r\\n");
-    script << Out(QStringLiteral("M2TS, 1 video track, 2 audio tracks, 0:00:05, 24p /1.001\n"
+    script << Out(QStringLiteral("M2TS, 1 video track, 2 audio tracks, 1 subtitle track, 0:00:05, 24p /1.001\n"
                                  "1: Chapters, 3 chapters\n"
                                  "2: h264/AVC, 480p24 /1.001 (4:3)\n"
                                  "3: AC3, English, 2.0 channels, 96kbps, 48kHz, dialnorm: -31dB\n"
-                                 "4: AC3, German, 2.0 channels, 96kbps, 48kHz, dialnorm: -31dB, -20ms"));
+                                 "4: AC3, German, 2.0 channels, 96kbps, 48kHz, dialnorm: -31dB, -20ms\n"
+                                 "5: Subtitle (PGS), English"));
     AppendEnd(script, end);
     return script;
 }
@@ -439,6 +531,12 @@ QStringList TsMuxeRListScript(TFakeEnding end)
                                             "Stream info: Bitrate: 96Kbps Sample Rate: 48KHz Channels: 2\n"
                                             "Stream lang: ger\n"
                                             "Stream delay: -20\n"
+                                            "\n"
+                                            "Track ID:    4608\n"
+                                            "Stream type: PGS\n"
+                                            "Stream ID:   S_HDMV/PGS\n"
+                                            "Stream info: \n"
+                                            "Stream lang: eng\n"
                                             "\n"
                                             "Duration: 00:00:05.005"));
     AppendEnd(script, end);

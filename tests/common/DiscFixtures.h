@@ -50,10 +50,25 @@ QString BDSup2SubIndexText(const QString &languageName, const QString &languageC
 // Blu-ray
 
 // A disc root holding BDMV: STREAM/00001.m2ts (3 s) and 00002.m2ts (2 s) made by ffmpeg, each
-// with H.264 video (PID 0x1011) and AC3 audio in English (0x1100) and German (0x1101);
-// PLAYLIST/00800.mpls plays both clips with marks at 0, 1.5 s and the second clip's start,
-// 00801.mpls plays the second clip alone.
+// with H.264 video (PID 0x1011), AC3 audio in English (0x1100) and German (0x1101) and PGS
+// subtitles (0x1200, PgsSubtitles()); PLAYLIST/00800.mpls plays both clips with marks at 0,
+// 1.5 s and the second clip's start, 00801.mpls plays the second clip alone.
 QString BlurayRoot(QString *log);
+
+// A PGS subtitle stream: a forced caption at 0.5 s, cleared at 1 s, a normal one at 1.5 s,
+// cleared at 2 s.
+QByteArray PgsSubtitles();
+
+// The streams of 00001.m2ts as eac3to or tsMuxeR demux them, cut with ffmpeg.
+struct TBlurayStreams
+{
+    QString Video;     // H.264 elementary stream
+    QString AudioEng;  // AC3
+    QString AudioGer;  // AC3
+    QString Subtitles; // PGS ".sup"
+    bool ok() const { return !Video.isEmpty(); }
+};
+TBlurayStreams BlurayStreams(QString *log);
 
 // ---------------------------------------------------------------------------------------------
 // Matroska

@@ -61,6 +61,8 @@ TEST(DiscFixtures, MkvmergeIdentifiesTheMedia)
     ASSERT_FALSE(idx.isEmpty()) << log.toStdString();
     const QString bd = discfix::BlurayRoot(&log);
     ASSERT_FALSE(bd.isEmpty()) << log.toStdString();
+    const discfix::TBlurayStreams bdStreams = discfix::BlurayStreams(&log);
+    ASSERT_TRUE(bdStreams.ok()) << log.toStdString();
     const QString mkv = discfix::MkvWithEditionsAndTags(&log);
     ASSERT_FALSE(mkv.isEmpty()) << log.toStdString();
 
@@ -85,7 +87,10 @@ TEST(DiscFixtures, MkvmergeIdentifiesTheMedia)
         {"demuxed audio", dvd.Audio81, {"audio:AC-3"}},
         {"VobSub pair", idx, {"subtitles:VobSub"}},
         {"BDSup2Sub index", styled, {"subtitles:VobSub"}},
-        {"playlist", bd + "/BDMV/PLAYLIST/00800.mpls", {"video:AVC/H.264/MPEG-4p10", "audio:AC-3", "audio:AC-3"}},
+        {"playlist", bd + "/BDMV/PLAYLIST/00800.mpls",
+         {"video:AVC/H.264/MPEG-4p10", "audio:AC-3", "audio:AC-3", "subtitles:HDMV PGS"}},
+        {"demuxed Blu-ray video", bdStreams.Video, {"video:AVC/H.264/MPEG-4p10"}},
+        {"demuxed Blu-ray subtitles", bdStreams.Subtitles, {"subtitles:HDMV PGS"}},
         {"Matroska with editions", mkv, {"video:MPEG-4p2", "audio:PCM"}},
     };
     for (const Case &c : cases) {
@@ -200,6 +205,8 @@ TEST(DiscFakeTools, ListingsFitTheParsers)
     EXPECT_EQ(pid, "4352");
     ParsePIDLine(lines[4], head, pid);
     EXPECT_EQ(pid, "4353");
+    ParsePIDLine(lines[5], head, pid);
+    EXPECT_EQ(pid, "4608");
     QString description, delay;
     scan.ParseAudioInfo(lines[4], description, delay);
     EXPECT_EQ(delay, "-20");
@@ -210,7 +217,8 @@ TEST(DiscFakeTools, ListingsFitTheParsers)
     ASSERT_TRUE(ts.Prepare(err));
     ts.Output = QString::fromUtf8(Output(ts));
     ASSERT_TRUE(ts.ParseStreamList(err)) << err.toStdString();
-    ASSERT_EQ(ts.Tracks.size(), 3);
+    ASSERT_EQ(ts.Tracks.size(), 4);
+    EXPECT_EQ(ts.Tracks[3].StreamID, "S_HDMV/PGS");
     EXPECT_EQ(ts.Tracks[0].TrackID, "4113");
     EXPECT_EQ(ts.Tracks[2].StreamDelay, "-20");
 }
