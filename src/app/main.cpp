@@ -1,3 +1,3 @@
-#include "shell/ui/mrv.h"
+#include "shell/ui/MainWindow.h"
 
 int main(int argc, char **argv) { return RunProgram(argc, argv); }
