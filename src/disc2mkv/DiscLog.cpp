@@ -1,6 +1,6 @@
 #include "DiscLog.h"
 
-#include "shell/Texts.h"
+#include "base/Texts.h"
 
 #include <array>
 

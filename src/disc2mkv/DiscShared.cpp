@@ -1,8 +1,8 @@
 #include "DiscShared.h"
 
-#include "langtags/mV_BCP47.h"
+#include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChapters.h"
-#include "sources/TextFiles.h"
+#include "base/TextFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "DiscTitleProfiles.h"
 
-#include "langtags/mV_BCP47.h"
-#include "sources/TextFiles.h"
+#include "langtags/LegacyLanguages.h"
+#include "base/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

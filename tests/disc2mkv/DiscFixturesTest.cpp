@@ -3,7 +3,7 @@
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/PgcDemux.h"
 #include "sources/tools/eac3to.h"
