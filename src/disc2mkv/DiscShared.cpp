@@ -72,7 +72,8 @@ QStringList Disc2mkvSettingKeys()
     return keys;
 }
 
-TDisc2mkv::TDisc2mkv() { SetPreSelectLangsIETF({}); }
+// The list exists, empty, from program start; the loader may already have filled it.
+TDisc2mkv::TDisc2mkv() = default;
 
 TDisc2mkv::~TDisc2mkv()
 {

@@ -64,8 +64,8 @@ void SetPreSelectLangsCommaText(const QString &text);
 // The key names of the section, in table order (for the settings file).
 QStringList Disc2mkvSettingKeys();
 
-// Lives as long as the program: makes the preferred-languages list empty on creation and
-// releases it and the three free texts of the section when it ends.
+// Lives as long as the program; when it ends it releases the preferred-languages list and the
+// three free texts of the section.
 class TDisc2mkv
 {
 public:

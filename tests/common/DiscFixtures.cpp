@@ -34,6 +34,15 @@ QString Cached(const QString &name, const std::function<bool(const QString &dir,
     const QString done = dir + QStringLiteral("/.done");
     if (QFile::exists(done))
         return dir;
+    // Leftovers of a failed attempt go first.
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (fi.fileName() == QLatin1String(".lock"))
+            continue;
+        if (fi.isDir() && !fi.isSymLink())
+            QDir(fi.filePath()).removeRecursively();
+        else
+            QFile::remove(fi.filePath());
+    }
     QString scratch;
     if (!make(dir, log ? log : &scratch))
         return {};
@@ -556,7 +565,7 @@ QStringList TsMuxeRDemuxScript(const QList<QPair<QString, QString>> &files, TFak
 }
 
 QStringList BDSup2SubScript(const QString &indexText, const QString &subFile, int captions, int forced,
-                            TFakeEnding end)
+                            TFakeEnding end, bool markedLines)
 {
     QStringList script = {QStringLiteral("out BDSup2Sub - convert subtitle streams"),
                           QStringLiteral("out Loading subtitle stream")};
@@ -564,7 +573,10 @@ QStringList BDSup2SubScript(const QString &indexText, const QString &subFile, in
         script << QStringLiteral("out Detected %1 forced captions.").arg(forced);
     script << QStringLiteral("out Decoding frame %1/%1").arg(captions);
     for (int i = 1; i <= captions; ++i)
-        script << QStringLiteral("out #%1 %2 (00:00:0%3.000)").arg(i <= forced ? QLatin1Char('<') : QLatin1Char('>')).arg(i).arg(i % 10);
+        script << QStringLiteral("out #%1 %2 (00:00:0%3.000)")
+                      .arg(markedLines ? QString(i <= forced ? QLatin1Char('<') : QLatin1Char('>')) : QString())
+                      .arg(i)
+                      .arg(i % 10);
     if (end.Kind != TFakeEnd::ErrorLine) {
         script << QStringLiteral("write after:-o@.idx ") + Escape(indexText)
                << QStringLiteral("copy after:-o ") + subFile;

@@ -111,9 +111,9 @@ QStringList TsMuxeRDemuxScript(const QList<QPair<QString, QString>> &files, TFak
 
 // BDSup2Sub (native, or java with "-jar" and the jar first): writes the VobSub pair at "-o"
 // (index from indexText, ".sub" copied from subFile) and reports `forced` forced captions among
-// `captions` lines written as "#> n " ("#< n " for the forced ones).
+// `captions` lines written as "#> n " ("#< n " for the forced ones), or "# n " without marks.
 QStringList BDSup2SubScript(const QString &indexText, const QString &subFile, int captions, int forced,
-                            TFakeEnding end = {});
+                            TFakeEnding end = {}, bool markedLines = true);
 
 // DGIndexNV: "Project", progress lines, then an MPEG-2 index at "-o" with key frames 0, 12
 // and 24 at 25 fps.

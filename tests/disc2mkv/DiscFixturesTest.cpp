@@ -281,13 +281,17 @@ TEST(DiscFakeTools, BDSup2SubNativeAndThroughJava)
         const char *what;
         bool jar;
         discfix::TFakeEnding end;
+        int forcedCaptions;
+        bool markedLines;
         bool files;
         bool forced;
     };
     const Case cases[] = {
-        {"native", false, {}, true, true},
-        {"jar run by java", true, {}, true, true},
-        {"reported error", false, {discfix::TFakeEnd::ErrorLine}, false, true},
+        {"native", false, {}, 1, true, true, true},
+        {"jar run by java", true, {}, 1, true, true, true},
+        {"caption lines without marks", true, {}, 1, false, true, true},
+        {"no forced captions", false, {}, 0, true, true, false},
+        {"reported error", false, {discfix::TFakeEnd::ErrorLine}, 1, true, false, true},
     };
     for (const Case &c : cases) {
         // The folder setter only switches the jar form on; the switch itself comes last.
@@ -296,7 +300,7 @@ TEST(DiscFakeTools, BDSup2SubNativeAndThroughJava)
         SetBDSup2SubFolder(tools.path());
         SetBDSup2SubUseJar(c.jar);
         const QString exe = c.jar ? "java" : "BDSup2Sub";
-        ASSERT_TRUE(tools.setScript(exe, discfix::BDSup2SubScript(indexText, sub, 3, 1, c.end)));
+        ASSERT_TRUE(tools.setScript(exe, discfix::BDSup2SubScript(indexText, sub, 3, c.forcedCaptions, c.end, c.markedLines)));
         const QString work = testsupport::makeTempDir(QStringLiteral("bds"));
         TBDSup2Sub b;
         b.Parameters << "--palette-mode" << "keep" << "--resolution" << "keep" << "-o" << work + "/Subpictures_21.sub"
@@ -304,7 +308,7 @@ TEST(DiscFakeTools, BDSup2SubNativeAndThroughJava)
         QString err;
         ASSERT_TRUE(b.Prepare(true, err)) << c.what << err.toStdString();
         const QString out = QString::fromUtf8(Output(b));
-        EXPECT_EQ(ParseForcedCaptions(out, true), c.forced) << c.what;
+        EXPECT_EQ(ParseForcedCaptions(out, c.markedLines), c.forced) << c.what;
         EXPECT_EQ(out.contains("ERROR: "), !c.files) << c.what;
         EXPECT_EQ(QFile::exists(work + "/Subpictures_21.idx"), c.files) << c.what;
         if (c.files) {

@@ -54,9 +54,10 @@ TEST_F(DiscShared, SettingsDefaultsAndLanguageList)
 
     {
         TDisc2mkv life;
-        EXPECT_TRUE(Disc2mkvSettings().PreSelectLangsIETF.isEmpty());
+        EXPECT_EQ(Disc2mkvSettings().PreSelectLangsIETF.size(), 3);
         SetAutoNameDefSubTrack(QStringLiteral("Forced"));
     }
+    EXPECT_TRUE(Disc2mkvSettings().PreSelectLangsIETF.isEmpty());
     EXPECT_TRUE(Disc2mkvSettings().AutoNameDefSubTrack.isEmpty());
     EXPECT_TRUE(Disc2mkvSettings().LngIETF_Chaps_Tags.isEmpty());
 }
