@@ -508,12 +508,18 @@ QStringList Eac3toScanScript(TFakeEnding end)
     return script;
 }
 
-QStringList Eac3toDemuxScript(const QList<QPair<int, QString>> &tracks, TFakeEnding end)
+QStringList Eac3toDemuxScript(const QList<QPair<int, QString>> &tracks, TFakeEnding end,
+                              const QList<TCaptionCount> &subtitleCounts)
 {
     QStringList script = {QStringLiteral("raw analyze: 100%\\r"), QStringLiteral("sleep 20"),
                           QStringLiteral("raw process: 40%\\r"), QStringLiteral("sleep 20")};
     for (const auto &[number, source] : tracks)
         script << QStringLiteral("copy after:%1: ").arg(number) + source;
+    for (const TCaptionCount &c : subtitleCounts)
+        script << QStringLiteral("out Subtitle track %1 contains %2 normal and %3 forced captions.")
+                      .arg(c.Track)
+                      .arg(c.Normal)
+                      .arg(c.Forced);
     script << QStringLiteral("raw process: 100%\\r\\n") << QStringLiteral("out Done.");
     AppendEnd(script, end);
     return script;

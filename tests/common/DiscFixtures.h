@@ -100,8 +100,15 @@ QStringList Eac3toPlaylistsScript(TFakeEnding end = {});
 // progress and the track listing of that playlist.
 QStringList Eac3toScanScript(TFakeEnding end = {});
 // eac3to demuxing: for each (track number, source) the file after "<n>:" is a copy of source;
-// process progress on the way.
-QStringList Eac3toDemuxScript(const QList<QPair<int, QString>> &tracks, TFakeEnding end = {});
+// process progress on the way, and per subtitle track its count of normal and forced captions.
+struct TCaptionCount
+{
+    int Track = 0;
+    int Normal = 0;
+    int Forced = 0;
+};
+QStringList Eac3toDemuxScript(const QList<QPair<int, QString>> &tracks, TFakeEnding end = {},
+                              const QList<TCaptionCount> &subtitleCounts = {});
 
 // tsMuxeR with an .mpls: the stream listing of 00800.mpls.
 QStringList TsMuxeRListScript(TFakeEnding end = {});

@@ -235,15 +235,20 @@ TEST(DiscFakeTools, DemuxRunsWriteTheNamedFiles)
     const QString work = testsupport::makeTempDir(QStringLiteral("bdw"));
     QString err;
 
-    tools.setScript("eac3to.exe", discfix::Eac3toDemuxScript({{2, source}, {3, source}}));
+    tools.setScript("eac3to.exe", discfix::Eac3toDemuxScript({{2, source}, {5, source}}, {}, {{5, 40, 3}}));
     Teac3to e;
-    e.Parameters << "clips" << "-progressnumbers" << "2:" << work + "/[v02] video.h264" << "3:"
-                 << work + "/[a03] audio.ac3" << "-log=\"" + work + "/Demux_Log.txt\"";
+    e.Parameters << "clips" << "-progressnumbers" << "2:" << work + "/[v02] video.h264" << "5:"
+                 << work + "/[s05] PGS.sup" << "-log=\"" + work + "/Demux_Log.txt\"";
     ASSERT_TRUE(e.Prepare(err));
-    e.ParseProgress(QString::fromUtf8(Output(e)), false);
+    const QString eOut = QString::fromUtf8(Output(e));
+    e.ParseProgress(eOut, false);
     EXPECT_EQ(e.ProcessProgress, "100");
     EXPECT_EQ(testsupport::readFile(work + "/[v02] video.h264"), "stream bytes");
-    EXPECT_EQ(testsupport::readFile(work + "/[a03] audio.ac3"), "stream bytes");
+    EXPECT_EQ(testsupport::readFile(work + "/[s05] PGS.sup"), "stream bytes");
+    e.RemoveProgressLines(eOut);
+    QStringList partlyForced;
+    ASSERT_TRUE(e.ListPartlyForcedTracks(partlyForced));
+    EXPECT_EQ(partlyForced, QStringList{"5"});
 
     tools.setScript("tsMuxeR", discfix::TsMuxeRDemuxScript({{"00001+00002.track_4352.ac3", source}}));
     TtsMuxeR t;
