@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "FeatureServices.h"
+#include "LoadSystemInterface.h"
 #include "MorvaneBase.h"
 #include "base/RegEx.h"
 #include "base/TextFiles.h"

@@ -92,8 +92,7 @@ TEST(CommandLineTest, SplitRunsByModesAndOptions)
         QTextStream err(&errors);
         EXPECT_EQ(SplitCommandLine(cl, err), c.exitCode) << c.what << ": " << errors.toStdString();
         EXPECT_EQ(filesIn(dir), c.files) << c.what;
-        if (c.exitCode != 0)
-            EXPECT_FALSE(errors.isEmpty()) << c.what;
+        EXPECT_EQ(errors.isEmpty(), c.exitCode == 0 && QString(c.what) != "unknown mode splits every 5") << c.what;
     }
 }
 
@@ -134,8 +133,8 @@ TEST(CommandLineTest, ProgramSplitsWithoutDisplayIntoPartsMkvmergeAccepts)
         {{"-S", "by-parts", "2-3,7-", "--edition-nr", "0", "-i", dir + "/p.xml"}, "p_E1_2.xml",
          "CHAPTER01=00:00:00.000\nCHAPTER01NAME=C7\nCHAPTER02=00:01:00.000\nCHAPTER02NAME=C8\n"},
     };
-    for (const QString &name : {"x", "i", "p"})
-        testsupport::writeFile(dir + "/" + name + ".xml", chaptersXml({8, 7}));
+    for (const char *name : {"x", "i", "p"})
+        testsupport::writeFile(dir + "/" + QString::fromLatin1(name) + ".xml", chaptersXml({8, 7}));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");

@@ -18,6 +18,9 @@
 #include <QSpinBox>
 #include <QTreeView>
 
+#include <tuple>
+#include <utility>
+
 namespace {
 template <class T>
 T *make(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget *parent)
@@ -42,165 +45,140 @@ QSpinBox *spin(TComponentRegistry &r, const QString &name, int min, int max, int
     return s;
 }
 
-// Index of the editor's own settings tab in the chapter-settings page control.
-QString editorSettingsTab(TMorvanes editor)
-{
-    switch (editor) {
-    case mvOGG: return QStringLiteral("TaS_ChapSet_OGG");
-    case mvAVCHD: return QStringLiteral("TaS_ChapSet_AVCHD");
-    default: return QStringLiteral("TaS_ChapSet_Matroska");
-    }
-}
 } // namespace
 
 TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
 {
     TComponentRegistry &r = b.Registry();
-    TSplitChapsControls c;
-    c.Page = page;
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(6, 6, 6, 6);
     int row = 0;
 
     grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_ActionRange"), 163, page), row++, 0, 1, 4);
-    c.AllTabs = make<QCheckBox>(r, QStringLiteral("ChB_SplitChaps_AllTabs"), TComponentKind::CheckBox, page);
-    c.AllTabs->setText(LangComponentText(832));
-    grid->addWidget(c.AllTabs, row++, 0, 1, 4);
-    c.Load = make<QCheckBox>(r, QStringLiteral("ChB_SplitChaps_Load"), TComponentKind::CheckBox, page);
-    c.Load->setText(LangComponentText(900));
-    c.Load->setChecked(true);
-    grid->addWidget(c.Load, row++, 0, 1, 4);
-    c.Save = make<QCheckBox>(r, QStringLiteral("ChB_SplitChaps_Save"), TComponentKind::CheckBox, page);
-    c.Save->setText(LangComponentText(901));
-    grid->addWidget(c.Save, row++, 0, 1, 4);
+    auto check = [&](const QString &name, int text, bool checked) {
+        auto *box = make<QCheckBox>(r, name, TComponentKind::CheckBox, page);
+        box->setText(LangComponentText(text));
+        box->setChecked(checked);
+        grid->addWidget(box, row++, 0, 1, 4);
+    };
+    check(QStringLiteral("ChB_SplitChaps_AllTabs"), 832, false);
+    check(QStringLiteral("ChB_SplitChaps_Load"), 900, true);
+    check(QStringLiteral("ChB_SplitChaps_Save"), 901, false);
 
     grid->addWidget(label(r, QStringLiteral("Lbl_SplitOptions"), 902, page), row++, 0, 1, 4);
-    c.Options = make<QComboBox>(r, QStringLiteral("CoB_SplitChaps_Options"), TComponentKind::ComboBox, page);
-    c.Options->addItems({LangComponentText(903), LangComponentText(904), LangComponentText(905)});
-    grid->addWidget(c.Options, row, 0, 1, 3);
-    c.XChaps = spin(r, QStringLiteral("SpE_SplitChaps_XChaps"), 2, 1000, 5, page);
-    grid->addWidget(c.XChaps, row++, 3);
+    auto *options = make<QComboBox>(r, QStringLiteral("CoB_SplitChaps_Options"), TComponentKind::ComboBox, page);
+    options->addItems({LangComponentText(903), LangComponentText(904), LangComponentText(905)});
+    grid->addWidget(options, row, 0, 1, 3);
+    grid->addWidget(spin(r, QStringLiteral("SpE_SplitChaps_XChaps"), 2, 1000, 5, page), row++, 3);
 
-    c.EditionNrLabel = label(r, QStringLiteral("Lbl_SplitChaps_EditionNr"), 906, page);
-    grid->addWidget(c.EditionNrLabel, row, 0, 1, 3);
-    c.EditionNr = spin(r, QStringLiteral("SpE_SplitChaps_EditionNr"), 0, 1000, 1, page);
-    grid->addWidget(c.EditionNr, row++, 3);
+    grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_EditionNr"), 906, page), row, 0, 1, 3);
+    grid->addWidget(spin(r, QStringLiteral("SpE_SplitChaps_EditionNr"), 0, 1000, 1, page), row++, 3);
 
-    c.ListLabel = label(r, QStringLiteral("Lbl_SplitChaps_List"), 908, page);
-    grid->addWidget(c.ListLabel, row++, 0, 1, 4);
-    c.List = make<QTreeView>(r, QStringLiteral("VST_SplitChaps"), TComponentKind::VirtualStringTree, page);
-    c.List->setRootIsDecorated(false);
-    c.List->setSelectionMode(QAbstractItemView::SingleSelection);
-    c.List->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    c.List->header()->hide();
-    grid->addWidget(c.List, row++, 0, 1, 4);
+    grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_List"), 908, page), row++, 0, 1, 4);
+    auto *list = make<QTreeView>(r, QStringLiteral("VST_SplitChaps"), TComponentKind::VirtualStringTree, page);
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->hide();
+    grid->addWidget(list, row++, 0, 1, 4);
 
-    c.StartLabel = label(r, QStringLiteral("Lbl_SplitChaps_Start"), 909, page);
-    c.EndLabel = label(r, QStringLiteral("Lbl_SplitChaps_End"), 412, page);
-    grid->addWidget(c.StartLabel, row, 0);
-    grid->addWidget(c.EndLabel, row++, 1);
-    c.Start = spin(r, QStringLiteral("SpE_SplitChaps_Start"), 2, 1000, 2, page);
-    c.End = spin(r, QStringLiteral("SpE_SplitChaps_End"), 0, 1000, 5, page);
-    grid->addWidget(c.Start, row, 0);
-    grid->addWidget(c.End, row, 1);
+    grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_Start"), 909, page), row, 0);
+    grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_End"), 412, page), row++, 1);
+    grid->addWidget(spin(r, QStringLiteral("SpE_SplitChaps_Start"), 2, 1000, 2, page), row, 0);
+    grid->addWidget(spin(r, QStringLiteral("SpE_SplitChaps_End"), 0, 1000, 5, page), row, 1);
 
     TImageList icons24(24);
     FillImageList(icons24, QStringLiteral("ImL_24"));
     auto *buttons = new QWidget(page);
     QBoxLayout *bl = TPageBuilder::HBox(buttons);
-    c.Add = b.SpeedButton(buttons, QStringLiteral("SpB_SplitChaps_Add"), icons24.Icon(16));
-    c.Edit = b.SpeedButton(buttons, QStringLiteral("SpB_SplitChaps_Edit"), icons24.Icon(18));
-    c.Del = b.SpeedButton(buttons, QStringLiteral("SpB_SplitChaps_Del"), icons24.Icon(8));
-    for (TSpeedButton *sb : {c.Add, c.Edit, c.Del})
-        sb->setIconSize(QSize(24, 24));
+    for (const auto &[name, image] : {std::pair{"SpB_SplitChaps_Add", 16}, std::pair{"SpB_SplitChaps_Edit", 18},
+                                      std::pair{"SpB_SplitChaps_Del", 8}})
+        b.SpeedButton(buttons, QString::fromLatin1(name), icons24.Icon(image))->setIconSize(QSize(24, 24));
     bl->addStretch(1);
     grid->addWidget(buttons, row++, 2, 1, 2);
 
-    c.NewName = make<QLineEdit>(r, QStringLiteral("LaE_SplitChaps_NewName"), TComponentKind::LabelledEdit, page);
-    c.NewName->setPlaceholderText(LangComponentText(907));
-    c.NewName->setToolTip(LangComponentText(907));
-    grid->addWidget(c.NewName, row++, 0, 1, 4);
+    auto *newName = make<QLineEdit>(r, QStringLiteral("LaE_SplitChaps_NewName"), TComponentKind::LabelledEdit, page);
+    newName->setPlaceholderText(LangComponentText(907));
+    newName->setToolTip(LangComponentText(907));
+    grid->addWidget(newName, row++, 0, 1, 4);
 
     auto *actions = new QWidget(page);
     QBoxLayout *al = TPageBuilder::HBox(actions);
-    auto bitButton = [&](const QString &name, int text, int image) {
-        auto *p = make<QPushButton>(r, name, TComponentKind::BitButton, actions);
-        if (text > 0)
-            p->setText(LangComponentText(text));
-        p->setIcon(b.ImL32()->Icon(image));
-        al->addWidget(p);
-        return p;
-    };
-    c.SplitExit = bitButton(QStringLiteral("BiB_SplitChaps_Split_Exit"), 910, 6);
-    c.Split = bitButton(QStringLiteral("BiB_SplitChaps_Split"), 911, 57);
-    c.Exit = bitButton(QStringLiteral("BiB_SplitChaps_Exit"), 44, 8);
+    for (const auto &[name, text, image] : {std::tuple{"BiB_SplitChaps_Split_Exit", 910, 6},
+                                            std::tuple{"BiB_SplitChaps_Split", 911, 57},
+                                            std::tuple{"BiB_SplitChaps_Exit", 44, 8}}) {
+        auto *button = make<QPushButton>(r, QString::fromLatin1(name), TComponentKind::BitButton, actions);
+        button->setText(LangComponentText(text));
+        button->setIcon(b.ImL32()->Icon(image));
+        al->addWidget(button);
+    }
     grid->addWidget(actions, row++, 0, 1, 4);
     grid->setRowStretch(row, 1);
-    return c;
+    return BoundControls<TSplitChapsControls>(r);
 }
 
-TSplitChapsPanelUi::TSplitChapsPanelUi(const TSplitChapsControls &controls, TComponentRegistry &registry,
+TSplitChapsPanelUi::TSplitChapsPanelUi(const TSplitChapsControls &controls, const TChapEditsPageControls &chapEdits,
                                        std::function<ISplitEditor *()> editor, QObject *parent)
-    : QObject(parent), m_c(controls), m_registry(registry), m_editor(std::move(editor)), m_logic(this)
+    : QObject(parent), m_c(controls), m_chapEdits(chapEdits), m_editor(std::move(editor)), m_logic(this)
 {
-    m_c.List->setModel(m_logic.Model());
-    m_logic.ModeChange(m_c.Options->currentIndex());
+    m_c.VST_SplitChaps->setModel(m_logic.Model());
+    m_logic.ModeChange(m_c.CoB_SplitChaps_Options->currentIndex());
 
-    connect(m_c.AllTabs, &QCheckBox::toggled, this, [this](bool on) { m_logic.SetAllTabs(on); });
-    connect(m_c.Load, &QCheckBox::toggled, this, [this](bool on) { m_logic.SetLoad(on); });
-    connect(m_c.Save, &QCheckBox::toggled, this, [this](bool on) { m_logic.SetSave(on); });
-    connect(m_c.Options, &QComboBox::currentIndexChanged, this, [this](int i) { m_logic.ModeChange(i); });
-    connect(m_c.XChaps, &QSpinBox::valueChanged, this, [this](int v) { m_logic.SetX(v); });
-    connect(m_c.EditionNr, &QSpinBox::valueChanged, this, [this](int v) { m_logic.SetEditionNumber(v); });
-    connect(m_c.Start, &QSpinBox::valueChanged, this, [this](int start) {
-        const int end = TSplit_Chaps::EndAfterStartChange(start, m_c.End->value());
-        if (end != m_c.End->value()) {
-            const QSignalBlocker block(m_c.End);
-            m_c.End->setValue(end);
+    connect(m_c.ChB_SplitChaps_AllTabs, &QCheckBox::toggled, this, [this](bool on) { m_logic.SetAllTabs(on); });
+    connect(m_c.ChB_SplitChaps_Load, &QCheckBox::toggled, this, [this](bool on) { m_logic.SetLoad(on); });
+    connect(m_c.ChB_SplitChaps_Save, &QCheckBox::toggled, this, [this](bool on) { m_logic.SetSave(on); });
+    connect(m_c.CoB_SplitChaps_Options, &QComboBox::currentIndexChanged, this, [this](int i) { m_logic.ModeChange(i); });
+    connect(m_c.SpE_SplitChaps_XChaps, &QSpinBox::valueChanged, this, [this](int v) { m_logic.SetX(v); });
+    connect(m_c.SpE_SplitChaps_EditionNr, &QSpinBox::valueChanged, this, [this](int v) { m_logic.SetEditionNumber(v); });
+    connect(m_c.SpE_SplitChaps_Start, &QSpinBox::valueChanged, this, [this](int start) {
+        const int end = TSplit_Chaps::EndAfterStartChange(start, m_c.SpE_SplitChaps_End->value());
+        if (end != m_c.SpE_SplitChaps_End->value()) {
+            const QSignalBlocker block(m_c.SpE_SplitChaps_End);
+            m_c.SpE_SplitChaps_End->setValue(end);
         }
     });
-    connect(m_c.End, &QSpinBox::valueChanged, this, [this](int end) {
-        const int start = TSplit_Chaps::StartAfterEndChange(m_c.Start->value(), end);
-        if (start != m_c.Start->value()) {
-            const QSignalBlocker block(m_c.Start);
-            m_c.Start->setValue(start);
+    connect(m_c.SpE_SplitChaps_End, &QSpinBox::valueChanged, this, [this](int end) {
+        const int start = TSplit_Chaps::StartAfterEndChange(m_c.SpE_SplitChaps_Start->value(), end);
+        if (start != m_c.SpE_SplitChaps_Start->value()) {
+            const QSignalBlocker block(m_c.SpE_SplitChaps_Start);
+            m_c.SpE_SplitChaps_Start->setValue(start);
         }
     });
-    connect(m_c.Add, &QToolButton::clicked, this,
-            [this] { m_logic.AddEntry(m_c.Start->value(), m_c.End->value()); });
-    connect(m_c.Edit, &QToolButton::clicked, this,
-            [this] { m_logic.EditEntry(focusedRow(), m_c.Start->value(), m_c.End->value()); });
-    connect(m_c.Split, &QPushButton::clicked, this, [this] { Apply(false); });
-    connect(m_c.SplitExit, &QPushButton::clicked, this, [this] { Apply(true); });
-    connect(m_c.Exit, &QPushButton::clicked, this, [this] { Close(); });
+    connect(m_c.SpB_SplitChaps_Add, &QToolButton::clicked, this,
+            [this] { m_logic.AddEntry(m_c.SpE_SplitChaps_Start->value(), m_c.SpE_SplitChaps_End->value()); });
+    connect(m_c.SpB_SplitChaps_Edit, &QToolButton::clicked, this,
+            [this] { m_logic.EditEntry(focusedRow(), m_c.SpE_SplitChaps_Start->value(), m_c.SpE_SplitChaps_End->value()); });
+    connect(m_c.BiB_SplitChaps_Split, &QPushButton::clicked, this, [this] { Apply(false); });
+    connect(m_c.BiB_SplitChaps_Split_Exit, &QPushButton::clicked, this, [this] { Apply(true); });
+    connect(m_c.BiB_SplitChaps_Exit, &QPushButton::clicked, this, [this] { Close(); });
     // The delete button acts on mouse up, the right button clearing the list; help on hover.
-    for (QObject *o : {static_cast<QObject *>(m_c.Del), static_cast<QObject *>(m_c.Edit),
-                       static_cast<QObject *>(m_c.End), static_cast<QObject *>(m_c.EditionNr)})
+    for (QObject *o : {static_cast<QObject *>(m_c.SpB_SplitChaps_Del), static_cast<QObject *>(m_c.SpB_SplitChaps_Edit),
+                       static_cast<QObject *>(m_c.SpE_SplitChaps_End), static_cast<QObject *>(m_c.SpE_SplitChaps_EditionNr)})
         o->installEventFilter(this);
 }
 
 TSplitChapsPanelUi::~TSplitChapsPanelUi()
 {
-    m_c.List->setModel(nullptr);
+    m_c.VST_SplitChaps->setModel(nullptr);
 }
 
 bool TSplitChapsPanelUi::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_c.Del && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_c.SpB_SplitChaps_Del && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_c.Del->rect().contains(mouse->position().toPoint()))
+        if (m_c.SpB_SplitChaps_Del->rect().contains(mouse->position().toPoint()))
             m_logic.DeleteEntry(focusedRow(), mouse->button() == Qt::RightButton);
         return false;
     }
     const bool enter = event->type() == QEvent::Enter || event->type() == QEvent::FocusIn;
     if (enter) {
-        if (watched == m_c.EditionNr)
+        if (watched == m_c.SpE_SplitChaps_EditionNr)
             ShowHelpText(LangHelpText(252));
-        else if (watched == m_c.End)
+        else if (watched == m_c.SpE_SplitChaps_End)
             ShowHelpText(LangHelpText(253));
-        else if (watched == m_c.Edit && event->type() == QEvent::Enter)
+        else if (watched == m_c.SpB_SplitChaps_Edit && event->type() == QEvent::Enter)
             ShowHelpText(LangHelpText(255), true);
-        else if (watched == m_c.Del && event->type() == QEvent::Enter)
+        else if (watched == m_c.SpB_SplitChaps_Del && event->type() == QEvent::Enter)
             ShowHelpText(LangHelpText(254), true);
     }
     return QObject::eventFilter(watched, event);
@@ -208,7 +186,7 @@ bool TSplitChapsPanelUi::eventFilter(QObject *watched, QEvent *event)
 
 int TSplitChapsPanelUi::focusedRow() const
 {
-    const QModelIndex current = m_c.List->currentIndex();
+    const QModelIndex current = m_c.VST_SplitChaps->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
@@ -221,7 +199,7 @@ void TSplitChapsPanelUi::Toggle()
 void TSplitChapsPanelUi::Apply(bool exitAfter)
 {
     if (ISplitEditor *editor = m_editor ? m_editor() : nullptr)
-        m_logic.Apply(*editor, m_c.NewName->text(), exitAfter);
+        m_logic.Apply(*editor, m_c.LaE_SplitChaps_NewName->text(), exitAfter);
 }
 
 void TSplitChapsPanelUi::Close()
@@ -235,50 +213,48 @@ void TSplitChapsPanelUi::Close()
 void TSplitChapsPanelUi::ShowModeControls(TSplitMode mode)
 {
     const bool list = mode != smXChaps;
-    m_c.XChaps->setVisible(!list);
-    for (QWidget *w : {static_cast<QWidget *>(m_c.List), static_cast<QWidget *>(m_c.ListLabel),
-                       static_cast<QWidget *>(m_c.Start), static_cast<QWidget *>(m_c.StartLabel),
-                       static_cast<QWidget *>(m_c.Add), static_cast<QWidget *>(m_c.Edit),
-                       static_cast<QWidget *>(m_c.Del)})
+    m_c.SpE_SplitChaps_XChaps->setVisible(!list);
+    for (QWidget *w : {static_cast<QWidget *>(m_c.VST_SplitChaps), static_cast<QWidget *>(m_c.Lbl_SplitChaps_List),
+                       static_cast<QWidget *>(m_c.SpE_SplitChaps_Start), static_cast<QWidget *>(m_c.Lbl_SplitChaps_Start),
+                       static_cast<QWidget *>(m_c.SpB_SplitChaps_Add), static_cast<QWidget *>(m_c.SpB_SplitChaps_Edit),
+                       static_cast<QWidget *>(m_c.SpB_SplitChaps_Del)})
         w->setVisible(list);
     const bool ranges = mode == smByParts;
-    m_c.End->setVisible(ranges);
-    m_c.EndLabel->setVisible(ranges);
-    m_c.List->setColumnHidden(1, !ranges);
-    m_c.Start->setMinimum(ranges ? 1 : 2);
+    m_c.SpE_SplitChaps_End->setVisible(ranges);
+    m_c.Lbl_SplitChaps_End->setVisible(ranges);
+    m_c.VST_SplitChaps->setColumnHidden(1, !ranges);
+    m_c.SpE_SplitChaps_Start->setMinimum(ranges ? 1 : 2);
 }
 
 void TSplitChapsPanelUi::SetLoadChecked(bool checked)
 {
-    m_c.Load->setChecked(checked);
+    m_c.ChB_SplitChaps_Load->setChecked(checked);
 }
 
 void TSplitChapsPanelUi::SetSaveChecked(bool checked)
 {
-    m_c.Save->setChecked(checked);
+    m_c.ChB_SplitChaps_Save->setChecked(checked);
 }
 
 void TSplitChapsPanelUi::FocusSplitListRow(int row)
 {
     if (row < 0) {
-        m_c.List->setCurrentIndex(QModelIndex());
+        m_c.VST_SplitChaps->setCurrentIndex(QModelIndex());
         return;
     }
     const QModelIndex index = m_logic.Model()->index(row, 0);
-    m_c.List->setCurrentIndex(index);
-    m_c.List->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (m_c.List->isVisible() && m_c.List->isEnabled())
-        m_c.List->setFocus();
+    m_c.VST_SplitChaps->setCurrentIndex(index);
+    m_c.VST_SplitChaps->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (m_c.VST_SplitChaps->isVisible() && m_c.VST_SplitChaps->isEnabled())
+        m_c.VST_SplitChaps->setFocus();
 }
 
 void TSplitChapsPanelUi::ShowPanel(const QString &caption, bool editionControls)
 {
-    m_c.EditionNr->setVisible(editionControls);
-    m_c.EditionNrLabel->setVisible(editionControls);
-    auto *settings = m_registry.Get<TPageControl>(QStringLiteral("PgC_ChapSettings"));
-    if (!settings)
-        return;
-    const int index = settings->indexOf(m_c.Page);
+    m_c.SpE_SplitChaps_EditionNr->setVisible(editionControls);
+    m_c.Lbl_SplitChaps_EditionNr->setVisible(editionControls);
+    TPageControl *settings = m_chapEdits.PgC_ChapSettings;
+    const int index = settings->indexOf(m_chapEdits.TaS_ChapSet_SplitChaps);
     settings->setTabText(index, caption);
     settings->setTabVisible(index, true);
     settings->setCurrentIndex(index);
@@ -286,12 +262,11 @@ void TSplitChapsPanelUi::ShowPanel(const QString &caption, bool editionControls)
 
 void TSplitChapsPanelUi::HidePanel(TMorvanes editor)
 {
-    auto *settings = m_registry.Get<TPageControl>(QStringLiteral("PgC_ChapSettings"));
-    if (!settings)
-        return;
+    TPageControl *settings = m_chapEdits.PgC_ChapSettings;
     settings->hide();
-    settings->setTabVisible(settings->indexOf(m_c.Page), false);
-    if (QWidget *own = m_registry.Get<QWidget>(editorSettingsTab(editor)))
-        settings->setCurrentWidget(own);
+    settings->setTabVisible(settings->indexOf(m_chapEdits.TaS_ChapSet_SplitChaps), false);
+    settings->setCurrentWidget(editor == mvOGG     ? m_chapEdits.TaS_ChapSet_OGG
+                               : editor == mvAVCHD ? m_chapEdits.TaS_ChapSet_AVCHD
+                                                   : m_chapEdits.TaS_ChapSet_Matroska);
     settings->show();
 }

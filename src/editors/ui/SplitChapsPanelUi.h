@@ -2,60 +2,61 @@
 // The split panel's controls on the tab sheet TaS_ChapSet_SplitChaps and their binding to the
 // panel logic (TSplit_Chaps).
 #include "editors/SplitChapsPanel.h"
+#include "shell/ui/ControlSet.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/pages/ChapEditsPage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeView>
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTreeView;
 class TPageBuilder;
-class TPageControl;
-class TSpeedButton;
-class TTabSheet;
-class TComponentRegistry;
 
-struct TSplitChapsControls
-{
-    TTabSheet *Page = nullptr;
-    QCheckBox *AllTabs = nullptr;
-    QComboBox *Options = nullptr;
-    QLabel *XChapsLabel = nullptr;
-    QSpinBox *XChaps = nullptr;
-    QCheckBox *Save = nullptr;
-    QCheckBox *Load = nullptr;
-    QLabel *EditionNrLabel = nullptr;
-    QSpinBox *EditionNr = nullptr;
-    QLabel *ListLabel = nullptr;
-    QTreeView *List = nullptr;
-    QLabel *StartLabel = nullptr;
-    QSpinBox *Start = nullptr;
-    QLabel *EndLabel = nullptr;
-    QSpinBox *End = nullptr;
-    TSpeedButton *Add = nullptr;
-    TSpeedButton *Edit = nullptr;
-    TSpeedButton *Del = nullptr;
-    QLineEdit *NewName = nullptr;
-    QPushButton *Split = nullptr;
-    QPushButton *SplitExit = nullptr;
-    QPushButton *Exit = nullptr;
-};
+#define SPLITCHAPS_PANEL_CONTROLS(X) \
+    X(QLabel, Lbl_SplitChaps_ActionRange) \
+    X(QCheckBox, ChB_SplitChaps_AllTabs) \
+    X(QCheckBox, ChB_SplitChaps_Load) \
+    X(QCheckBox, ChB_SplitChaps_Save) \
+    X(QLabel, Lbl_SplitOptions) \
+    X(QComboBox, CoB_SplitChaps_Options) \
+    X(QSpinBox, SpE_SplitChaps_XChaps) \
+    X(QLabel, Lbl_SplitChaps_EditionNr) \
+    X(QSpinBox, SpE_SplitChaps_EditionNr) \
+    X(QLabel, Lbl_SplitChaps_List) \
+    X(QTreeView, VST_SplitChaps) \
+    X(QLabel, Lbl_SplitChaps_Start) \
+    X(QLabel, Lbl_SplitChaps_End) \
+    X(QSpinBox, SpE_SplitChaps_Start) \
+    X(QSpinBox, SpE_SplitChaps_End) \
+    X(TSpeedButton, SpB_SplitChaps_Add) \
+    X(TSpeedButton, SpB_SplitChaps_Edit) \
+    X(TSpeedButton, SpB_SplitChaps_Del) \
+    X(QLineEdit, LaE_SplitChaps_NewName) \
+    X(QPushButton, BiB_SplitChaps_Split_Exit) \
+    X(QPushButton, BiB_SplitChaps_Split) \
+    X(QPushButton, BiB_SplitChaps_Exit)
 
-// Makes the panel's named controls on its tab sheet and registers them.
+MORVANE_CONTROL_SET(TSplitChapsControls, SPLITCHAPS_PANEL_CONTROLS)
+
+// Makes the panel's named controls on its tab sheet (TaS_ChapSet_SplitChaps), registers them
+// and returns them bound.
 TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page);
 
 // The panel: logic plus controls. `editor` answers the active chapter editor (none while no
-// split-capable editor is shown); `settings` is the chapter-settings page control.
+// split-capable editor is shown); `chapEdits` holds the chapter-settings page control and its
+// tabs.
 class TSplitChapsPanelUi : public QObject, public ISplitPanelView
 {
     Q_OBJECT
 public:
-    TSplitChapsPanelUi(const TSplitChapsControls &controls, TComponentRegistry &registry,
+    TSplitChapsPanelUi(const TSplitChapsControls &controls, const TChapEditsPageControls &chapEdits,
                        std::function<ISplitEditor *()> editor, QObject *parent = nullptr);
     ~TSplitChapsPanelUi() override;
 
@@ -79,7 +80,7 @@ protected:
 private:
     int focusedRow() const;
     TSplitChapsControls m_c;
-    TComponentRegistry &m_registry;
+    TChapEditsPageControls m_chapEdits;
     std::function<ISplitEditor *()> m_editor;
     TSplit_Chaps m_logic;
 };

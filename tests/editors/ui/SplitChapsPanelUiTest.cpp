@@ -5,6 +5,7 @@
 #include "model/MatroskaChapters.h"
 #include "shell/MorvaneBase.h"
 #include "shell/ui/PageBuilder.h"
+#include "shell/ui/pages/ChapEditsPage.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +41,21 @@ protected:
         SetLanguage(QStringLiteral("eng_def"));
         ActiveFeatureTool = ftNone;
         TPageBuilder b(registry, &iml16, &iml32, &iml48);
-        settings = b.PageControl(&host, QStringLiteral("PgC_ChapSettings"));
-        b.Page(settings, QStringLiteral("TaS_ChapSet_Matroska"));
-        b.Page(settings, QStringLiteral("TaS_ChapSet_OGG"));
-        page = b.Page(settings, QStringLiteral("TaS_ChapSet_SplitChaps"));
-        settings->setTabVisible(2, false);
+        chapEdits = BuildChapEditsPage(b, &host);
+        settings = chapEdits.PgC_ChapSettings;
+        page = chapEdits.TaS_ChapSet_SplitChaps;
         controls = BuildSplitChapsPage(b, page);
-        panel = std::make_unique<TSplitChapsPanelUi>(controls, registry, [this] { return &editor; });
+        panel = std::make_unique<TSplitChapsPanelUi>(controls, chapEdits, [this] { return &editor; });
         host.show();
     }
     void TearDown() override { ActiveFeatureTool = ftNone; }
 
-    QWidget host;
+    TTabSheet host;
     TComponentRegistry registry;
     TImageList iml16{16}, iml32{32}, iml48{48};
     TPageControl *settings = nullptr;
     TTabSheet *page = nullptr;
+    TChapEditsPageControls chapEdits;
     TSplitChapsControls controls;
     OneTabEditor editor;
     std::unique_ptr<TSplitChapsPanelUi> panel;
@@ -63,81 +63,73 @@ protected:
 
 TEST_F(SplitChapsPanelUiTest, NamedControlsWithTheirDefaults)
 {
-    const QList<QPair<const char *, TComponentKind>> named = {
-        {"ChB_SplitChaps_AllTabs", TComponentKind::CheckBox}, {"CoB_SplitChaps_Options", TComponentKind::ComboBox},
-        {"SpE_SplitChaps_XChaps", TComponentKind::SpinEdit}, {"ChB_SplitChaps_Save", TComponentKind::CheckBox},
-        {"ChB_SplitChaps_Load", TComponentKind::CheckBox}, {"SpE_SplitChaps_EditionNr", TComponentKind::SpinEdit},
-        {"Lbl_SplitChaps_EditionNr", TComponentKind::Label}, {"VST_SplitChaps", TComponentKind::VirtualStringTree},
-        {"SpE_SplitChaps_Start", TComponentKind::SpinEdit}, {"SpE_SplitChaps_End", TComponentKind::SpinEdit},
-        {"SpB_SplitChaps_Add", TComponentKind::SpeedButton}, {"SpB_SplitChaps_Edit", TComponentKind::SpeedButton},
-        {"SpB_SplitChaps_Del", TComponentKind::SpeedButton}, {"LaE_SplitChaps_NewName", TComponentKind::LabelledEdit},
-        {"BiB_SplitChaps_Split", TComponentKind::BitButton}, {"BiB_SplitChaps_Split_Exit", TComponentKind::BitButton},
-        {"BiB_SplitChaps_Exit", TComponentKind::BitButton}, {"Lbl_SplitOptions", TComponentKind::Label},
-        {"Lbl_SplitChaps_List", TComponentKind::Label}, {"Lbl_SplitChaps_Start", TComponentKind::Label},
-        {"Lbl_SplitChaps_End", TComponentKind::Label}, {"Lbl_SplitChaps_ActionRange", TComponentKind::Label}};
-    for (const auto &[name, kind] : named) {
-        QObject *o = registry.Find(name);
-        ASSERT_NE(o, nullptr) << name;
-        EXPECT_TRUE(ObjectIsKind(o, kind)) << name;
-    }
-    EXPECT_EQ(controls.XChaps->minimum(), 2);
-    EXPECT_EQ(controls.XChaps->value(), 5);
-    EXPECT_EQ(controls.End->value(), 5);
-    EXPECT_TRUE(controls.Load->isChecked());
-    EXPECT_EQ(controls.Options->itemText(2), "Split by parts");
-    EXPECT_FALSE(controls.XChaps->isHidden());
-    EXPECT_TRUE(controls.List->isHidden());
+    int count = 0;
+    controls.ForEach([&](const QString &name, QObject *o) {
+        ASSERT_NE(o, nullptr) << name.toStdString();
+        TComponentKind kind;
+        ASSERT_TRUE(registry.KindOf(name, kind)) << name.toStdString();
+        EXPECT_TRUE(ObjectIsKind(o, kind)) << name.toStdString();
+        ++count;
+    });
+    EXPECT_EQ(count, 22);
+    EXPECT_EQ(controls.SpE_SplitChaps_XChaps->minimum(), 2);
+    EXPECT_EQ(controls.SpE_SplitChaps_XChaps->value(), 5);
+    EXPECT_EQ(controls.SpE_SplitChaps_End->value(), 5);
+    EXPECT_TRUE(controls.ChB_SplitChaps_Load->isChecked());
+    EXPECT_EQ(controls.CoB_SplitChaps_Options->itemText(2), "Split by parts");
+    EXPECT_FALSE(controls.SpE_SplitChaps_XChaps->isHidden());
+    EXPECT_TRUE(controls.VST_SplitChaps->isHidden());
 }
 
 TEST_F(SplitChapsPanelUiTest, ModesBoxesSpinsAndTheList)
 {
-    controls.Options->setCurrentIndex(1);
-    EXPECT_TRUE(controls.XChaps->isHidden());
-    EXPECT_FALSE(controls.List->isHidden());
-    EXPECT_TRUE(controls.End->isHidden());
-    EXPECT_TRUE(controls.List->isColumnHidden(1));
-    EXPECT_EQ(controls.Start->minimum(), 2);
-    controls.Options->setCurrentIndex(2);
-    EXPECT_FALSE(controls.End->isHidden());
-    EXPECT_FALSE(controls.List->isColumnHidden(1));
-    EXPECT_EQ(controls.Start->minimum(), 1);
+    controls.CoB_SplitChaps_Options->setCurrentIndex(1);
+    EXPECT_TRUE(controls.SpE_SplitChaps_XChaps->isHidden());
+    EXPECT_FALSE(controls.VST_SplitChaps->isHidden());
+    EXPECT_TRUE(controls.SpE_SplitChaps_End->isHidden());
+    EXPECT_TRUE(controls.VST_SplitChaps->isColumnHidden(1));
+    EXPECT_EQ(controls.SpE_SplitChaps_Start->minimum(), 2);
+    controls.CoB_SplitChaps_Options->setCurrentIndex(2);
+    EXPECT_FALSE(controls.SpE_SplitChaps_End->isHidden());
+    EXPECT_FALSE(controls.VST_SplitChaps->isColumnHidden(1));
+    EXPECT_EQ(controls.SpE_SplitChaps_Start->minimum(), 1);
 
-    controls.Load->setChecked(false);
-    EXPECT_TRUE(controls.Save->isChecked());
-    controls.Save->setChecked(false);
-    EXPECT_TRUE(controls.Load->isChecked());
+    controls.ChB_SplitChaps_Load->setChecked(false);
+    EXPECT_TRUE(controls.ChB_SplitChaps_Save->isChecked());
+    controls.ChB_SplitChaps_Save->setChecked(false);
+    EXPECT_TRUE(controls.ChB_SplitChaps_Load->isChecked());
 
-    controls.End->setValue(3);
-    controls.Start->setValue(6);
-    EXPECT_EQ(controls.End->value(), 6);
-    controls.End->setValue(4);
-    EXPECT_EQ(controls.Start->value(), 4);
+    controls.SpE_SplitChaps_End->setValue(3);
+    controls.SpE_SplitChaps_Start->setValue(6);
+    EXPECT_EQ(controls.SpE_SplitChaps_End->value(), 6);
+    controls.SpE_SplitChaps_End->setValue(4);
+    EXPECT_EQ(controls.SpE_SplitChaps_Start->value(), 4);
 
-    controls.Start->setValue(2);
-    controls.End->setValue(0);
-    QTest::mouseClick(controls.Add, Qt::LeftButton);
-    controls.Start->setValue(5);
-    controls.End->setValue(7);
-    QTest::mouseClick(controls.Add, Qt::LeftButton);
-    ASSERT_EQ(controls.List->model()->rowCount(), 2);
-    EXPECT_EQ(controls.List->currentIndex().row(), 1);
-    EXPECT_EQ(controls.List->model()->index(1, 1).data().toString(), "7");
-    QTest::mouseClick(controls.Del, Qt::RightButton);
-    EXPECT_EQ(controls.List->model()->rowCount(), 0);
+    controls.SpE_SplitChaps_Start->setValue(2);
+    controls.SpE_SplitChaps_End->setValue(0);
+    QTest::mouseClick(controls.SpB_SplitChaps_Add, Qt::LeftButton);
+    controls.SpE_SplitChaps_Start->setValue(5);
+    controls.SpE_SplitChaps_End->setValue(7);
+    QTest::mouseClick(controls.SpB_SplitChaps_Add, Qt::LeftButton);
+    ASSERT_EQ(controls.VST_SplitChaps->model()->rowCount(), 2);
+    EXPECT_EQ(controls.VST_SplitChaps->currentIndex().row(), 1);
+    EXPECT_EQ(controls.VST_SplitChaps->model()->index(1, 1).data().toString(), "7");
+    QTest::mouseClick(controls.SpB_SplitChaps_Del, Qt::RightButton);
+    EXPECT_EQ(controls.VST_SplitChaps->model()->rowCount(), 0);
 }
 
 TEST_F(SplitChapsPanelUiTest, OpensAsTheEditorsToolAndClosesBackToItsSettings)
 {
     panel->Toggle();
     EXPECT_EQ(ActiveFeatureTool, ftSplitChaps);
-    EXPECT_TRUE(settings->isTabVisible(2));
+    EXPECT_TRUE(settings->isTabVisible(settings->indexOf(page)));
     EXPECT_EQ(settings->currentWidget(), page);
-    EXPECT_EQ(settings->tabText(2), "Split chapters: OGG/OGM");
-    EXPECT_TRUE(controls.EditionNr->isHidden());
-    controls.Exit->click();
+    EXPECT_EQ(settings->tabText(settings->indexOf(page)), "Split chapters: OGG/OGM");
+    EXPECT_TRUE(controls.SpE_SplitChaps_EditionNr->isHidden());
+    controls.BiB_SplitChaps_Exit->click();
     EXPECT_EQ(ActiveFeatureTool, ftNone);
-    EXPECT_FALSE(settings->isTabVisible(2));
-    EXPECT_EQ(settings->currentWidget()->objectName(), "TaS_ChapSet_OGG");
+    EXPECT_FALSE(settings->isTabVisible(settings->indexOf(page)));
+    EXPECT_EQ(settings->currentWidget(), chapEdits.TaS_ChapSet_OGG);
 }
 
 } // namespace
