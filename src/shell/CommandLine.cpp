@@ -224,6 +224,11 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
     } else {
         files.append(p.last());
     }
+    if (files.isEmpty()) {
+        err << "-i needs the files after it.\n";
+        err.flush();
+        return 1;
+    }
 
     int exitCode = 0;
     std::unique_ptr<TLoadSystem> loader;

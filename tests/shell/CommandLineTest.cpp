@@ -77,6 +77,7 @@ TEST(CommandLineTest, SplitRunsByModesAndOptions)
         {"X not a number", {"-S", "x-chapters", "five", "@/a.xml"}, 1, {"a.xml", "b.txt"}},
         {"edition number missing", {"-S", "x-chapters", "2", "@/a.xml", "--edition-nr"}, 1, {"a.xml", "b.txt"}},
         {"too few chapters", {"-S", "x-chapters", "5", "@/b.txt"}, 1, {"a.xml", "b.txt"}},
+        {"-i without files", {"-S", "x-chapters", "2", "--new-name", "n", "-i"}, 1, {"a.xml", "b.txt"}},
         {"unknown mode splits every 5", {"-S", "halves", "0", "@/a.xml"}, 0, {"a.xml", "a_1.xml", "a_2.xml", "b.txt"}},
     };
     for (const SplitRunCase &c : cases) {
