@@ -25,7 +25,8 @@ public:
     virtual int TabCount() const = 0;
     // -1 without a current tab.
     virtual int CurrentTabIndex() const = 0;
-    // Whether the tab belongs to a file on disk, and that file.
+    // Whether the tab belongs to a file on disk, and that file (for a tab without one, the
+    // name the failed-tabs list shows for it).
     virtual bool TabHasFile(int tab) const = 0;
     virtual QString TabFileName(int tab) const = 0;
     // Matroska: the tab's chapter tree.

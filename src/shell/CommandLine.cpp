@@ -112,20 +112,6 @@ void ResetCommandLineTargets()
     g_targetsReady = true;
 }
 
-bool StartCommandLine(const QStringList &params, int &exitCode)
-{
-    exitCode = 0;
-    if (params.size() < 2)
-        return false;
-    FreeCommandLine();
-    CommandLine = new TGUIcli(params);
-    if (CommandLine->Params.at(1) != QLatin1String("-S"))
-        return false;
-    QTextStream err(stderr);
-    exitCode = SplitCommandLine(*CommandLine, err);
-    return true;
-}
-
 void FreeCommandLine()
 {
     delete CommandLine;

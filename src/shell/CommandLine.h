@@ -44,9 +44,8 @@ struct TCommandLineTargets
 TCommandLineTargets &CommandLineTargets();
 void ResetCommandLineTargets();
 
-// True when the program must end at once (the first parameter is exactly "-S"); exitCode is
-// then the split run's. Otherwise CommandLine holds the parameters for opening later.
-bool StartCommandLine(const QStringList &params, int &exitCode);
+// The start-up step (keeping CommandLine, running the split for "-S") is the start-up hook
+// StartCommandLine (Startup.h).
 // The split run; writes its reports to err and answers the exit code: 0 when every file was
 // split and every part written, 1 otherwise.
 int SplitCommandLine(TGUIcli &commandLine, QTextStream &err);
