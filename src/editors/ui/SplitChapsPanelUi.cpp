@@ -114,6 +114,11 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
     }
     grid->addWidget(actions, row++, 0, 1, 4);
     grid->setRowStretch(row, 1);
+    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+        if (auto *pageControl = qobject_cast<TPageControl *>(w)) {
+            pageControl->setTabIcon(pageControl->indexOf(page), b.ImL16()->Icon(127));
+            break;
+        }
     return BoundControls<TSplitChapsControls>(r);
 }
 
