@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(SingleInstanceTest, ForwardedTextAndWhatCountsAsACommandLine)
@@ -148,7 +150,7 @@ TEST_F(SingleInstanceChannelTest, OptionAtRunTimeMakesAndRemovesMarkerAndServer)
     EXPECT_TRUE(probe.waitForConnected(2000));
 }
 
-// Two starts of the program itself. The program folder (which holds the marker) is a copy's.
+// Two starts of the program itself, from a folder of its own (which holds the marker).
 TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
 {
     const QString built = QCoreApplication::applicationDirPath() + "/../src/morvane";
@@ -156,7 +158,9 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
         GTEST_SKIP() << "program not built";
     const QString dir = testsupport::makeTempDir(QStringLiteral("unique-prog"));
     const QString exe = dir + "/morvane";
-    ASSERT_TRUE(QFile::copy(built, exe));
+    // A hard link is enough (the program finds its folder by the path it was started from).
+    ASSERT_TRUE(::link(QFile::encodeName(built).constData(), QFile::encodeName(exe).constData()) == 0
+                || QFile::copy(built, exe));
     const QString runtime = testsupport::makeTempDir(QStringLiteral("unique-prog-run"));
     QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testsupport::writeFile(dir + "/a.xml", "x");
