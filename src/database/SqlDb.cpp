@@ -18,6 +18,16 @@ bool IsConnectionLost(const QString &nativeCode)
     return lost.contains(nativeCode);
 }
 
+// The driver sends a null QString as NULL; only SqlNull() is meant as one.
+QVariant Bindable(const QVariant &value)
+{
+    if (!value.isNull() && value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    if (!value.isNull() && value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull())
+        return QVariant(QByteArray(""));
+    return value;
+}
+
 QString ClientText(const QSqlError &error)
 {
     const QString db = error.databaseText().trimmed();
@@ -164,7 +174,7 @@ bool TSQL_DB::RunQuery()
         return false;
     }
     for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
-        FQuery.bindValue(it.key(), it.value());
+        FQuery.bindValue(it.key(), Bindable(it.value()));
     // A SELECT changes nothing, so a connection lost on the way can always be retried.
     if (!FQuery.exec()) {
         RecordError(FQuery.lastError(), false);
@@ -202,7 +212,7 @@ bool TSQL_DB::RunScript()
         bool ok = q.prepare(st.Text);
         if (ok) {
             for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
-                q.bindValue(it.key(), it.value());
+                q.bindValue(it.key(), Bindable(it.value()));
             ok = q.exec();
         }
         if (!ok) {
