@@ -18,13 +18,13 @@ const QString MovieColumns = QStringLiteral(
     "SELECT M.m_id,M.m_uid,M.m_disc,M.m_title,M.m_episode,M.m_duration,M.m_editions,M.m_chapters,"
     "M.m_langietf,M.m_notes,M.m_downloads,M.m_chapnaming,M.m_fps,M.m_cgid,U.u_name FROM movies M,users U ");
 
-// Ids and codes are numbers on the server; a text that is not one is bound as it stands and
-// simply matches nothing.
+// Ids and codes are numbers on the server. A text that is not one becomes NULL, which matches
+// nothing (the server would read "2 OR 1=1" as 2).
 QVariant NumberValue(const QString &text)
 {
     bool ok = false;
     const qlonglong n = text.toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(text);
+    return ok ? QVariant(n) : SqlNull(QMetaType::LongLong);
 }
 
 // Prefix search: "%" typed by the user stays a wildcard; "_" and "\" match themselves.

@@ -56,7 +56,7 @@ int ChapterDbTest::addMovie(int uid, const QString &title, const QString &episod
     admin(QStringLiteral("INSERT INTO movies (m_uid,m_disc,m_title,m_episode,m_duration,m_editions,m_chapters,"
                          "m_langietf,m_notes,m_downloads,m_chapnaming,m_fps,m_cgid,m_chaps,m_tags) "
                          "VALUES (?,?,?,?,'01:30:00.000000000',1,12,?,'',?,?,?,?,?,NULL)"),
-          {uid, disc, title, episode, lang, downloads, chapnaming ? 1 : 0, fps,
+          {uid, disc, title, episode.isNull() ? QStringLiteral("") : episode, lang, downloads, chapnaming ? 1 : 0, fps,
            cgid.isValid() ? cgid : SqlNull(QMetaType::Int), TChapterDataBase::PackBlob(chapters)});
     return value(QStringLiteral("SELECT MAX(m_id) FROM movies")).toInt();
 }
