@@ -148,6 +148,7 @@ void TSQL_DB::CloseConnection()
 {
     FQuery = QSqlQuery();
     FAtEnd = true;
+    FColumns.clear();
     if (FConnection.isValid())
         FConnection.close();
     FKeepAlive.stop();
@@ -157,6 +158,7 @@ bool TSQL_DB::RunQuery()
 {
     FQuery = QSqlQuery();
     FAtEnd = true;
+    FColumns.clear();
     if (SQLText.isEmpty()) {
         SQLErrorKind(QStringLiteral("No statement to run"), false);
         return false;
@@ -180,6 +182,10 @@ bool TSQL_DB::RunQuery()
         RecordError(FQuery.lastError(), false);
         return false;
     }
+    FColumns.clear();
+    const QSqlRecord record = FQuery.record();
+    for (int i = 0; i < record.count(); ++i)
+        FColumns.insert(record.fieldName(i), i);
     FAtEnd = !FQuery.first();
     return true;
 }
@@ -281,17 +287,23 @@ bool TSQL_DB::Next()
 
 bool TSQL_DB::Eof() const { return FAtEnd; }
 
+QVariant TSQL_DB::FieldValue(const QString &column) const
+{
+    const auto it = FColumns.constFind(column);
+    return it == FColumns.cend() || FAtEnd ? QVariant() : FQuery.value(*it);
+}
+
 QString TSQL_DB::FieldAsString(const QString &column) const
 {
-    const QVariant v = FQuery.value(column);
+    const QVariant v = FieldValue(column);
     return v.isNull() ? QString() : v.toString();
 }
 
-qint64 TSQL_DB::FieldAsInteger(const QString &column) const { return FQuery.value(column).toLongLong(); }
+qint64 TSQL_DB::FieldAsInteger(const QString &column) const { return FieldValue(column).toLongLong(); }
 
 bool TSQL_DB::FieldAsBoolean(const QString &column) const
 {
-    const QVariant v = FQuery.value(column);
+    const QVariant v = FieldValue(column);
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString();
         bool isNumber = false;
@@ -303,6 +315,6 @@ bool TSQL_DB::FieldAsBoolean(const QString &column) const
 
 QByteArray TSQL_DB::FieldAsBytes(const QString &column) const
 {
-    const QVariant v = FQuery.value(column);
+    const QVariant v = FieldValue(column);
     return v.isNull() ? QByteArray() : v.toByteArray();
 }

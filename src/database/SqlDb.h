@@ -5,6 +5,7 @@
 // cannot apply anything twice. A statement that finds the connection dropped reconnects once and
 // runs again; a connection lost while a commit was under way is reported and never retried,
 // because the server may have applied it.
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -92,4 +93,8 @@ private:
     QSqlQuery FQuery;
     QTimer FKeepAlive;
     bool FAtEnd = true;
+    // Column positions of the open result: looking a name up through the query's record costs
+    // a record per value.
+    QHash<QString, int> FColumns;
+    QVariant FieldValue(const QString &column) const;
 };
