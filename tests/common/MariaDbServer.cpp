@@ -124,10 +124,13 @@ bool MariaDbServer::start()
     if (running())
         return true;
     m_error.clear();
+    // Only a port taken between probing and binding is worth another try.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (startOnce())
             return true;
         stop();
+        if (!m_error.contains(QLatin1String("Address already in use")))
+            break;
     }
     return false;
 }
@@ -157,7 +160,7 @@ bool MariaDbServer::startOnce()
          << QStringLiteral("--socket=") + socket << QStringLiteral("--port=%1").arg(m_port)
          << QStringLiteral("--bind-address=127.0.0.1") << QStringLiteral("--skip-name-resolve")
          << QStringLiteral("--skip-log-bin") << QStringLiteral("--innodb-buffer-pool-size=16M")
-         << QStringLiteral("--log-error=") + errorLog
+         << QStringLiteral("--tmpdir=") + m_dir->path() << QStringLiteral("--log-error=") + errorLog
          << QStringLiteral("--pid-file=") + m_dir->filePath(QStringLiteral("mariadbd.pid"));
 
     m_process = std::make_unique<QProcess>();
@@ -207,12 +210,10 @@ void MariaDbServer::stop()
         QSqlDatabase::removeDatabase(m_adminName);
     }
     if (m_process) {
+        // The data is thrown away, so there is no need to wait for a clean shutdown.
         if (m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(30000)) {
-                m_process->kill();
-                m_process->waitForFinished(5000);
-            }
+            m_process->kill();
+            m_process->waitForFinished(10000);
         }
         m_process.reset();
     }
