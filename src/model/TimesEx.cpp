@@ -593,21 +593,22 @@ QByteArray ReadStreamText(QIODevice &stream, qint64 position, int count, bool *o
 
 QString ReadBytesAsHex(QIODevice &stream, qint64 position, int count, bool *ok)
 {
-    if (count > 8) {
-        bool good = true;
-        const QByteArray bytes = ReadStreamText(stream, position, count, &good);
-        if (!good) {
-            Fail(ok);
-            return QString();
-        }
-        return QString::fromLatin1(bytes.toHex());
-    }
-    bool good = true;
-    const quint64 v = ReadBigEndianInt64(stream, position, count, &good);
+    bool good = count >= 1;
+    const QByteArray bytes = good ? ReadStreamText(stream, position, count, &good) : QByteArray();
     if (!good) {
         Fail(ok);
         return QString();
     }
+    return BytesAsHex(reinterpret_cast<const uchar *>(bytes.constData()), count);
+}
+
+QString BytesAsHex(const uchar *bytes, int count)
+{
+    if (count > 8)
+        return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count).toHex());
+    quint64 v = 0;
+    for (int i = 0; i < count; ++i)
+        v = (v << 8) | bytes[i];
     return QString::number(v, 16).toUpper().rightJustified(2 * count, QLatin1Char('0'));
 }
 
