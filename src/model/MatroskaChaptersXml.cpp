@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <exception>
+#include <string>
 #include <iterator>
 #include <new>
 
@@ -54,28 +55,28 @@ void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
 
 // Appends text as XML character data: markup characters escaped, a CR kept as a reference
 // (a raw one would be read back as LF), and what XML cannot carry at all left out.
-void AppendEscaped(QString &out, const QString &text)
+void AppendEscaped(std::u16string &out, const QString &text)
 {
     const qsizetype n = text.size();
-    const QChar *data = text.constData();
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype clean = 0; // start of the run not yet copied
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        const char *replacement = nullptr;
+        const char16_t c = data[i];
+        const char16_t *replacement = nullptr;
         bool drop = false;
         if (c < 0x20) {
             if (c == 0x0D)
-                replacement = "&#13;";
+                replacement = u"&#13;";
             else
                 drop = c != 0x09 && c != 0x0A;
         } else if (c == u'&') {
-            replacement = "&amp;";
+            replacement = u"&amp;";
         } else if (c == u'<') {
-            replacement = "&lt;";
+            replacement = u"&lt;";
         } else if (c == u'>') {
-            replacement = "&gt;";
+            replacement = u"&gt;";
         } else if (c >= 0xD800) {
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
                 ++i;
                 continue;
             }
@@ -83,12 +84,12 @@ void AppendEscaped(QString &out, const QString &text)
         }
         if (!replacement && !drop)
             continue;
-        out.append(data + clean, i - clean);
+        out.append(data + clean, size_t(i - clean));
         if (replacement)
-            out += QLatin1String(replacement);
+            out += replacement;
         clean = i + 1;
     }
-    out.append(data + clean, n - clean);
+    out.append(data + clean, size_t(n - clean));
 }
 
 // The few writer operations the chapters file needs, one element or comment per line,
@@ -96,55 +97,72 @@ void AppendEscaped(QString &out, const QString &text)
 class TXmlLines
 {
 public:
-    explicit TXmlLines(QString *out) : m_out(*out) {}
+    explicit TXmlLines(QString *out) : m_out(*out) { m_buf.reserve(2 * kFlushAt); }
+    ~TXmlLines() { Flush(); }
 
     void writeComment(const QString &text)
     {
         Indent();
-        m_out += QLatin1String("<!--");
-        m_out += text;
-        m_out += QLatin1String("-->\n");
+        m_buf += u"<!--";
+        Add(text);
+        m_buf += u"-->\n";
+        Spill();
     }
     void writeStartElement(const QString &name)
     {
         Indent();
-        m_out += QLatin1Char('<');
-        m_out += name;
-        m_out += QLatin1String(">\n");
+        m_buf += u'<';
+        Add(name);
+        m_buf += u">\n";
         m_open.push_back(name);
+        Spill();
     }
     void writeEndElement()
     {
         const QString name = m_open.back();
         m_open.pop_back();
         Indent();
-        m_out += QLatin1String("</");
-        m_out += name;
-        m_out += QLatin1String(">\n");
+        m_buf += u"</";
+        Add(name);
+        m_buf += u">\n";
+        Spill();
     }
     // attribute: written as format="hex" when set.
     void writeTextElement(const QString &name, const QString &text, bool hexFormat = false)
     {
         Indent();
-        m_out += QLatin1Char('<');
-        m_out += name;
+        m_buf += u'<';
+        Add(name);
         if (hexFormat)
-            m_out += QLatin1String(" format=\"hex\"");
-        m_out += QLatin1Char('>');
-        AppendEscaped(m_out, text);
-        m_out += QLatin1String("</");
-        m_out += name;
-        m_out += QLatin1String(">\n");
+            m_buf += u" format=\"hex\"";
+        m_buf += u'>';
+        AppendEscaped(m_buf, text);
+        m_buf += u"</";
+        Add(name);
+        m_buf += u">\n";
+        Spill();
     }
 
 private:
-    void Indent()
+    // Millions of small pieces are written for large files: they gather in a plain buffer that
+    // goes into the text in large blocks.
+    static constexpr size_t kFlushAt = 32 * 1024;
+
+    void Add(const QString &text) { m_buf.append(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size())); }
+    void Spill()
     {
-        for (size_t i = 0; i < m_open.size(); ++i)
-            m_out += QLatin1String("  ");
+        if (m_buf.size() >= kFlushAt)
+            Flush();
     }
+    void Flush()
+    {
+        m_out.append(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
+        m_buf.clear();
+    }
+    void Indent() { m_buf.append(2 * m_open.size(), u' '); }
 
     QString &m_out;
+    std::u16string m_buf;
     std::vector<QString> m_open;
 };
 
@@ -1298,8 +1316,12 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
 {
     errorText.clear();
     try {
+        // Sized by the chapters, not the editions: a large file would otherwise grow by
+        // copying several times.
+        int editions = 0, atoms = 0;
+        chapters.CountEditionsAndChapters(editions, atoms, true);
         QString out;
-        out.reserve(4096 + qsizetype(chapters.Count()) * 512);
+        out.reserve(4096 + qsizetype(editions) * 256 + qsizetype(atoms) * 512);
         {
             TChaptersWriter writer(&out, writeComments);
             writer.Write(chapters);
