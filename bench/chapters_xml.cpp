@@ -1,7 +1,7 @@
 // Loading and saving a chapters XML file of 10,000 chapters (one or two displays each, some
 // nested), 100,000 to show the growth, and the first load and save in a new process.
 #include "BenchChild.h"
-#include "langtags/BCP_47.h"
+#include "langtags/LanguageTags.h"
 #include "model/MatroskaChaptersXml.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // files and settings (plain codes, legacy three-letter codes, regions, scripts, variants with
 // prefix checks, extensions, private use, grandfathered and broken tags).
 #include "BenchChild.h"
-#include "langtags/BCP_47.h"
-#include "langtags/mV_BCP47.h"
+#include "langtags/LanguageTags.h"
+#include "langtags/LegacyLanguages.h"
 
 #include <QCoreApplication>
 

@@ -11,7 +11,7 @@
 #include "BenchChild.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
-#include "sources/Matroska_Parser.h"
+#include "sources/MatroskaReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

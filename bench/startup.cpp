@@ -2,11 +2,11 @@
 // still a stand-in, the layout of all pages, the first show and its pending events.
 #include "BenchChild.h"
 #include "langtags/LanguageTablesPreload.h"
-#include "langtags/mV_BCP47.h"
+#include "langtags/LegacyLanguages.h"
 #include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
-#include "shell/mV_class.h"
-#include "shell/ui/mrv.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,3 +1,8 @@
-#include "shell/ui/mrv.h"
+#include "settings/StoreFactories.h"
+#include "shell/ui/MainWindow.h"
 
-int main(int argc, char **argv) { return RunProgram(argc, argv); }
+int main(int argc, char **argv)
+{
+    RegisterSettingsStores();
+    return RunProgram(argc, argv);
+}

@@ -1,6 +1,6 @@
 #include "langtags/LanguageTablesPreload.h"
 
-#include "langtags/BCP_47.h"
+#include "langtags/LanguageTags.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 // The tables read on a worker thread at start-up: a use that comes before the reading is done
 // must get the whole tables, and a program that ends meanwhile must still end normally. Each
 // case runs in a fresh process, so the tables are really still being read.
-#include "langtags/BCP_47.h"
+#include "langtags/LanguageTags.h"
 #include "langtags/LanguageTablesPreload.h"
-#include "langtags/mV_BCP47.h"
+#include "langtags/LegacyLanguages.h"
 
 #include <QCoreApplication>
 

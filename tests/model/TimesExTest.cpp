@@ -1,5 +1,5 @@
 #include "model/TimesEx.h"
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
 
 #include <QBuffer>

@@ -6,7 +6,7 @@
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
 #include "sources/MatroskaReadWindow.h"
-#include "sources/Matroska_Parser.h"
+#include "sources/MatroskaReader.h"
 
 #include <QFile>
 
