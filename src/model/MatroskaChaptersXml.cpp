@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <exception>
 #include <string>
 #include <iterator>
@@ -795,15 +796,32 @@ private:
         }
         return false;
     }
-    static bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-    static bool IsNameStart(char16_t c)
-    {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-    }
-    static bool IsNameChar(char16_t c)
-    {
-        return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
-    }
+    // What each ASCII character is to the tokenizer, looked up once per character (the files
+    // run to megabytes).
+    enum : quint8 { kSpace = 1, kNameStart = 2, kNameChar = 4, kNotXml = 8, kNotPlain = 16, kMarkup = 32 };
+    static constexpr std::array<quint8, 128> kAscii = [] {
+        std::array<quint8, 128> t{};
+        for (int c = 0; c < 0x20; ++c)
+            t[c] = kNotXml;
+        t['\t'] = t['\n'] = kSpace;
+        t['\r'] = kSpace | kNotPlain;
+        t[' '] = kSpace;
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[c] = kNameStart | kNameChar;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[c] = kNameStart | kNameChar;
+        t['_'] = kNameStart | kNameChar;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = kNameChar;
+        t['-'] = t['.'] = kNameChar;
+        t['&'] = t[']'] = kNotPlain;
+        t['<'] = kMarkup;
+        return t;
+    }();
+    static bool Is(char16_t c, quint8 kind) { return c < 128 && (kAscii[c] & kind); }
+    static bool IsSpace(char16_t c) { return Is(c, kSpace); }
+    static bool IsNameStart(char16_t c) { return Is(c, kNameStart); }
+    static bool IsNameChar(char16_t c) { return Is(c, kNameChar); }
     // Characters XML allows in text (the decoded text holds no lone surrogates).
     static bool IsXmlChar(char16_t c)
     {
@@ -954,15 +972,24 @@ private:
         const qsizetype start = m_pos;
         bool plain = true;
         bool blank = true;
-        while (m_pos < m_n && m_d[m_pos] != u'<') {
+        for (; m_pos < m_n; ++m_pos) {
             const char16_t c = m_d[m_pos].unicode();
-            if (!IsXmlChar(c))
-                return false;
-            if (c == u'&' || c == u'\r' || c == u']')
-                plain = false;
-            if (!IsSpace(c))
+            if (c >= 128) {
+                if (!IsXmlChar(c))
+                    return false;
                 blank = false;
-            ++m_pos;
+                continue;
+            }
+            const quint8 k = kAscii[c];
+            if (k & (kMarkup | kNotXml | kNotPlain)) {
+                if (k & kMarkup)
+                    break;
+                if (k & kNotXml)
+                    return false;
+                plain = false;
+            }
+            if (!(k & kSpace))
+                blank = false;
         }
         const QStringView raw(m_d + start, m_pos - start);
         if (m_open.empty())
