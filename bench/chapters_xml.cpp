@@ -165,14 +165,14 @@ void BM_FirstLoadInNewProcess(benchmark::State &state)
     benchchild::Measure(state, "first", {"load", Fixture(state).input, QString::number(state.range(2))});
 }
 BENCHMARK(BM_FirstLoadInNewProcess)->Args({0, 10000, 0})->Args({1, 10000, 0})->Args({0, 10000, 1})->Args({1, 10000, 1})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_FirstSaveInNewProcess(benchmark::State &state)
 {
     benchchild::Measure(state, "first", {"save", Fixture(state).input, QString::number(state.range(2))});
 }
 BENCHMARK(BM_FirstSaveInNewProcess)->Args({0, 10000, 0})->Args({1, 10000, 0})->Args({0, 10000, 1})->Args({1, 10000, 1})
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

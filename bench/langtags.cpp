@@ -76,13 +76,13 @@ void BM_FirstUseOfTables(benchmark::State &state)
 {
     benchchild::Measure(state, "tables", {});
 }
-BENCHMARK(BM_FirstUseOfTables)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstUseOfTables)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_FirstLegacyConversion(benchmark::State &state)
 {
     benchchild::Measure(state, "legacy", {});
 }
-BENCHMARK(BM_FirstLegacyConversion)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLegacyConversion)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

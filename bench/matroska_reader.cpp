@@ -201,9 +201,9 @@ void BM_ReaderVideoTimesAllClusters(benchmark::State &state)
 
 // Argument 0: with SeekHead and Cues; 1: without.
 BENCHMARK(BM_ReaderChaptersAndTags)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReaderChaptersAndTagsProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MkvextractChaptersAndTags)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MkvmergeIdentify)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReaderChaptersAndTagsProcess)->Arg(0)->Arg(1)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MkvextractChaptersAndTags)->Arg(0)->Arg(1)->UseRealTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MkvmergeIdentify)->Arg(0)->Arg(1)->UseRealTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReaderVideoTimesAllClusters)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
