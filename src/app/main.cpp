@@ -1,8 +1,9 @@
-#include "settings/StoreFactories.h"
+#include "RegisterFeatures.h"
+#include "shell/FeatureServices.h"
 #include "shell/ui/MainWindow.h"
 
 int main(int argc, char **argv)
 {
-    RegisterSettingsStores();
+    RegisterFeatures(FeatureFactories());
     return RunProgram(argc, argv);
 }
