@@ -213,7 +213,8 @@ TEST(MatroskaParserTags, ValuesAndLanguages)
     EXPECT_FALSE(title->GetChild(0)->IsString);
     EXPECT_EQ(title->GetChild(0)->Value.toLower(), "00ff10");
     EXPECT_TRUE(tag->GetSimpleTag(2)->TagLanguageIETF.isEmpty());
-    EXPECT_FALSE(tag->GetSimpleTag(2)->DefaultLanguage);
+    EXPECT_TRUE(tag->GetSimpleTag(2)->DefaultLanguage); // TagDefault absent: its default 1
+    EXPECT_FALSE(tag->GetSimpleTag(3)->DefaultLanguage);
     EXPECT_EQ(tag->GetSimpleTag(3)->TagLanguageIETF, "de-CH");
     EXPECT_EQ(set->GetTag(1)->GetTargets()->TargetTypeValue, "30");
     EXPECT_EQ(set->GetTag(1)->SimpleTagCount(), 0);
