@@ -607,10 +607,28 @@ private:
         child.command = nullptr;
     }
 
+    // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
+    // zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
+    static QString MuxableUID(const QString &text)
+    {
+        QStringView digits = QStringView(text).trimmed();
+        while (digits.size() > 1 && digits.front() == u'0')
+            digits = digits.mid(1);
+        const QString uid = digits.toString();
+        return IsValidUIDText(uid) ? uid : QString();
+    }
+
     static void EndEditionField(TFrame &f)
     {
         switch (f.field) {
-        case efUID: f.edition->EditionUID = f.text; break;
+        case efUID: {
+            // An empty element empties the UID (the element is then left out and the muxer
+            // makes one); any other text that is no UID keeps the generated one.
+            const QString uid = MuxableUID(f.text);
+            if (!uid.isEmpty() || f.text.trimmed().isEmpty())
+                f.edition->EditionUID = uid;
+            break;
+        }
         case efHidden: f.edition->FlagHidden = XmlTextToBool(f.text, false); break;
         case efDefault: f.edition->FlagDefault = XmlTextToBool(f.text, false); break;
         case efOrdered: f.edition->FlagOrdered = XmlTextToBool(f.text, false); break;
@@ -622,9 +640,9 @@ private:
         TChapterAtom *atom = f.atom;
         switch (f.field) {
         case afUID: {
-            // An empty element keeps the generated UID: written back empty, the muxer would
-            // refuse the whole file.
-            const QString uid = f.text.trimmed();
+            // An empty or unusable element keeps the generated UID: written back as it stands,
+            // the muxer would refuse the whole file.
+            const QString uid = MuxableUID(f.text);
             if (!uid.isEmpty())
                 atom->ChapterUID = uid;
             break;

@@ -545,6 +545,46 @@ TEST_F(ChaptersXml, MissingOrEmptyUIDsBecomeGeneratedOnes)
     EXPECT_FALSE(Written(empty).contains(QStringLiteral("EditionUID")));
 }
 
+// A UID that is no number from 1 to 2^64 - 1 would make mkvmerge refuse the whole file: it is
+// replaced by a generated one; a usable one is kept (leading zeros and blanks dropped).
+TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
+{
+    const struct {
+        const char *text;
+        const char *kept; // nullptr: replaced by a generated UID
+    } cases[] = {
+        {"0", nullptr},
+        {"000", nullptr},
+        {"abc", nullptr},
+        {"12a", nullptr},
+        {"-5", nullptr},
+        {"1.5", nullptr},
+        {"18446744073709551616", nullptr},
+        {"99999999999999999999999", nullptr},
+        {"18446744073709551615", "18446744073709551615"},
+        {"007", "7"},
+        {" 42\n", "42"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        TMkChapters tree;
+        Read(tree, Wrap("<ChapterAtom><ChapterUID>" + text + "</ChapterUID></ChapterAtom>",
+                        "<EditionUID>" + text + "</EditionUID>"));
+        const QString edition = tree.GetEdition(0)->EditionUID;
+        const QString atom = AtomAt(tree, {0, 0})->ChapterUID;
+        EXPECT_TRUE(IsValidUIDText(edition)) << edition.toStdString();
+        EXPECT_TRUE(IsValidUIDText(atom)) << atom.toStdString();
+        if (c.kept) {
+            EXPECT_EQ(edition, QLatin1String(c.kept));
+            EXPECT_EQ(atom, QLatin1String(c.kept));
+        }
+        const QString xml = Written(tree);
+        EXPECT_TRUE(xml.contains("<EditionUID>" + edition + "</EditionUID>"));
+        EXPECT_TRUE(xml.contains("<ChapterUID>" + atom + "</ChapterUID>"));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Comments
 
