@@ -181,7 +181,7 @@ private:
     void Comment(const QString &text)
     {
         if (m_comments && !text.isEmpty())
-            m_w.writeComment(XmlSafeText(SafeXmlCommentText(text)));
+            m_w.writeComment(SafeXmlCommentText(XmlSafeText(text))); // dropping may join dashes
     }
     void Text(const QString &name, const QString &text) { m_w.writeTextElement(name, text); }
     void Flag(const QString &name, bool value)
