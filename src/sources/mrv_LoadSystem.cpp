@@ -159,12 +159,12 @@ bool CheckSvcd(const QString &text)
 
 bool CheckCueSheet(const QString &text)
 {
-    // FILE "..." WAVE, right after it an AUDIO track, and after that an INDEX line that starts
-    // its own line (leading blanks allowed). The first FILE gives the widest choice.
+    // FILE "..." and its type, right after it an AUDIO track, and after that an INDEX line
+    // that starts its own line (leading blanks allowed). The first FILE gives the widest choice.
     const qsizetype file = text.indexOf(QLatin1String("FILE \""));
     if (file < 0)
         return false;
-    LS_REGEX(track, "\" WAVE\\r\\n[\\s]*TRACK [\\d]{2} AUDIO\\r\\n");
+    LS_REGEX(track, "\" (WAVE|FLAC|MP3|AIFF|BINARY|MOTOROLA)\\r\\n[\\s]*TRACK [\\d]{2} AUDIO\\r\\n");
     if (FindFrom(track, text, file + 6) < 0)
         return false;
     const qsizetype afterTrack = track.groupPos(0) + track.groupLen(0);
