@@ -1,6 +1,7 @@
 #include "model/MatroskaChaptersXml.h"
 
 #include "langtags/mV_BCP47.h"
+#include "model/MediaInfoNames.h"
 #include "model/RegEx.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
@@ -1448,7 +1449,6 @@ void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool 
                 atom->AddDisplay(-1, c->Name2, QString(), ntNone, false, 0);
         }
     } else {
-        TRegEx mediaInfoSplit(QStringLiteral("(.*?) \\/ ([a-z]{2}):"));
         for (int i = 0; i < list.Count(); ++i) {
             const TChapterData *c = list.GetChapter(i);
             TChapterAtom *atom = chapters.AddAtom(TXMLIndex{e, i}, 0, c->StartNs, 0, true, false);
@@ -1458,18 +1458,8 @@ void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool 
                 atom->AddDisplaysByLanguage(*chapterNames, i);
                 atom->AddDisplay(-1, c->Name1, QString(), ntNone, false, 0);
             } else if (format == cfMediaInfo_txt) {
-                QString language = c->Name1.left(2);
-                QString rest = c->Name1.mid(3);
-                if (mediaInfoSplit.exec(rest)) {
-                    rest += QLatin1String(" / xx:");
-                    for (bool found = mediaInfoSplit.exec(rest); found;
-                         found = mediaInfoSplit.execNext()) {
-                        atom->AddDisplay(-1, mediaInfoSplit.group(1), language, ntNone, false, 0);
-                        language = mediaInfoSplit.group(2);
-                    }
-                } else {
-                    atom->AddDisplay(-1, rest, language, ntNone, false, 0);
-                }
+                for (const TMediaInfoName &name : SplitMediaInfoNames(c->Name1))
+                    atom->AddDisplay(-1, name.Name, name.Language, ntNone, false, 0);
             } else if (!c->Name1.isEmpty()) {
                 atom->AddDisplay(0, c->Name1, grabberLanguage, ntNone, false, 0);
             }

@@ -26,7 +26,8 @@ const DetectCase Cases[] = {
     {".txt", "00:00:00.000\t \tIntro\t00:05:00.000\r\n", cfmultiAVCHD_txt},
     {".txt", "x 00:00:00.000\t \tIntro\t0:05:00.000\r\n", cfUnknown},
     {".txt", "Menu\r\n00:00:00.000                : en:Chapter 1\r\n", cfMediaInfo_txt},
-    {".txt", "Menu\r\n00:00:00.000 : EN:Chapter 1\r\n", cfUnknown},
+    {".txt", "Menu\r\n00:00:00.000 : Chapter 1\r\n", cfMediaInfo_txt}, // no language prefix
+    {".txt", "Menu\r\n00:00:00.000 :en:Chapter 1\r\n", cfUnknown},
     {".txt", "00:00:00.000\r\n00:05:00.000\r\n", cfTimecodes_txt},
     {".txt", "00:00:00.00\r\n", cfUnknown},
     {".txt", "0\r\n1500\r\n3000\r\n", cfCelltimes_txt},
