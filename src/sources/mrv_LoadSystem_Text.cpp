@@ -93,7 +93,7 @@ TLoadError TLoadSystem::ReadSvcd(TSimpleChaps &list)
     // next " = time" line end, found by searching that tail alone.
     return Guarded(list, [&] {
         LS_REGEX(tail, " = ([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2})\\r\\n");
-        const QString &text = list.Text;
+        const QString text = WithCrLf(list.Text);
         qsizetype from = 0;
         while (FindFrom(tail, text, from) >= 0) {
             const qsizetype at = tail.groupPos(0);
@@ -110,7 +110,7 @@ TLoadError TLoadSystem::ReadBSPlayer(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
         LS_REGEX(re, "[\\d]+=([\\d]{2,18}:[0-5][\\d]:[\\d]{2}) (.*?)\\r\\n");
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
+        for (bool ok = re.exec(WithCrLf(list.Text)); ok; ok = re.execNext())
             AddTimed(list, re.group(1), TimeTextToNs(re.group(1), tfHHMMSS))->Name1 = re.group(2);
         return ListAnswer(list);
     });
@@ -168,7 +168,7 @@ static QString MediaInfoBlock(const QString &text)
 TLoadError TLoadSystem::ReadMediaInfo(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
-        const QString block = MediaInfoBlock(list.Text);
+        const QString block = MediaInfoBlock(WithCrLf(list.Text));
         LS_REGEX(re, "([\\d]{2}:[\\d]{2}:[\\d]{2}\\.[\\d]{3})[ ]+:[ ](.*?)\\r\\n");
         for (bool ok = re.exec(block); ok; ok = re.execNext()) {
             TChapterData *c = AddTimed(list, re.group(1), TimeTextToNs(re.group(1), tfHHMMSSMS));

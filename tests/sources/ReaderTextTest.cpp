@@ -287,6 +287,43 @@ TEST(ReadMediaInfo, PeerReportsOfFilesMadeByMkvmergeAndFfmpeg)
     EXPECT_EQ(MediaInfoDisplays(QString::fromUtf8(report)), FfmpegDisplays) << report.toStdString();
 }
 
+// The readers whose expressions need CR LF, called on a text detection has not seen: LF alone
+// reads like CR LF.
+TEST(TextReaders, ReadersThatNeedCrLfTakeLineFeedsAlone)
+{
+    const TMorvanes saved = ActiveEditor;
+    ActiveEditor = mvOGG;
+    const struct {
+        TChapterFormat format;
+        const char *crlf;
+    } cases[] = {
+        {cfSVCD_txt, "Intro = 00:00:00:00\r\nMain = 00:01:00:00\r\n"},
+        {cfBSPlayer_ini, "[ChaptersX]\r\n1=00:00:00 Intro\r\n2=00:01:00 Main\r\n"},
+        {cfBSPlayer_chf, "[CHAPTERS]\r\n1=00:00:00 Intro\r\n2=00:01:00 Main\r\n"},
+        {cfMediaInfo_txt, "Menu\r\n00:00:00.000 : en:Intro\r\n00:01:00.000 : Main\r\n\r\nText\r\n"},
+        {cfMicroDVDPlayer_ini, "[CHAPTERS]\r\n1=0 Intro\r\n2=1500 Main\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.crlf);
+        QStringList read[2];
+        for (int lf = 0; lf < 2; ++lf) {
+            TSimpleChaps list;
+            list.Text = QString::fromLatin1(c.crlf);
+            if (lf)
+                list.Text.replace("\r\n", "\n");
+            list.Format = c.format;
+            list.Fps = 25;
+            TLoadSystem ls;
+            EXPECT_EQ(TLoadSystem::IsFrameFormat(c.format) ? ls.LoadFrameFormat(list) : ls.ReadDetectedText(list), leOK);
+            for (int i = 0; i < list.Count(); ++i)
+                read[lf] << list.GetChapter(i)->TimeText + "|" + list.GetChapter(i)->Name1.trimmed();
+        }
+        EXPECT_EQ(read[0].size(), 2);
+        EXPECT_EQ(read[1], read[0]);
+    }
+    ActiveEditor = saved;
+}
+
 TEST(TextReaders, NothingFoundIsNoContent)
 {
     TLoadSystem ls;
