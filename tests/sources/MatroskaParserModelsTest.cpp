@@ -107,6 +107,9 @@ TEST(MatroskaParserChapters, DefaultsAndValues)
     ASSERT_EQ(a->Atoms.Count(), 1);
     EXPECT_EQ(a->Atoms.At(0)->ChapterUID, "5");
     EXPECT_EQ(a->Atoms.At(0)->Name, "Nested");
+    // Absent flags take Matroska's defaults: enabled 1, hidden 0.
+    EXPECT_TRUE(a->Atoms.At(0)->FlagEnabled);
+    EXPECT_FALSE(a->Atoms.At(0)->FlagHidden);
     EXPECT_FALSE(ch->Loading);
 }
 
