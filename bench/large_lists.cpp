@@ -1,6 +1,6 @@
 // Very long chapter lists: a time-code list of hundreds of thousands of lines, and lists of the
 // formats whose detection expressions run over every entry, detected and read whole.
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 
 #include <QCoreApplication>
 

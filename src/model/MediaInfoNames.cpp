@@ -1,6 +1,6 @@
 #include "model/MediaInfoNames.h"
 
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "base/Texts.h"
+#include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
-#include "shell/Texts.h"
 
 #include <gtest/gtest.h>
 

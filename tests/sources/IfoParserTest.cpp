@@ -1,9 +1,9 @@
-#include "IfoTestSupport.h"
+#include "common/IfoTestSupport.h"
 #include "common/TestSupport.h"
 
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
-#include "sources/ifo_Parser.h"
+#include "sources/IfoParser.h"
 
 #include <gtest/gtest.h>
 

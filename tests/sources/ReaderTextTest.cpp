@@ -1,9 +1,8 @@
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
 #include "model/MatroskaChaptersXml.h"
-#include "model/RegEx.h"
 #include "model/TimesEx.h"
-#include "shell/mV_class.h"
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +15,10 @@ struct Entry {
 };
 
 // Detection (which also normalises the line breaks) followed by the reader of the format.
-TLoadError DetectAndRead(const QString &ext, const QString &text, TSimpleChaps &list)
+TLoadError DetectAndRead(const QString &ext, const QString &text, TSimpleChaps &list, TMorvanes editor = mvNone)
 {
     TLoadSystem ls;
+    ls.TargetEditor = editor;
     list.Extension = ext;
     list.Text = text;
     const TLoadError detected = ls.DetectChapterFormat(list);
@@ -140,7 +140,6 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
     const QString report = "General\r\nFormat : Matroska\r\n\r\nMenu\r\n"
                            "00:00:00.000                : en:Intro / de:Einleitung\r\n"
                            "00:05:00.000                : en:Main\r\n\r\nText\r\nFormat : UTF-8\r\n";
-    const TMorvanes saved = ActiveEditor;
     struct EditorCase {
         TMorvanes editor;
         const char *first1, *first2, *second1;
@@ -151,9 +150,8 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
     };
     for (const EditorCase &c : cases) {
         SCOPED_TRACE(int(c.editor));
-        ActiveEditor = c.editor;
         TSimpleChaps list;
-        ASSERT_EQ(DetectAndRead(".txt", report, list), leOK);
+        ASSERT_EQ(DetectAndRead(".txt", report, list, c.editor), leOK);
         EXPECT_EQ(list.Format, cfMediaInfo_txt);
         ASSERT_EQ(list.Count(), 2);
         EXPECT_EQ(list.GetChapter(0)->Name1, c.first1);
@@ -162,28 +160,24 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
         EXPECT_EQ(list.GetChapter(1)->StartNs, 300 * S);
     }
     // The same report as MediaInfo writes it on Linux (LF only).
-    ActiveEditor = mvOGG;
     TSimpleChaps lf;
-    ASSERT_EQ(DetectAndRead(".txt", QString(report).replace("\r\n", "\n"), lf), leOK);
+    ASSERT_EQ(DetectAndRead(".txt", QString(report).replace("\r\n", "\n"), lf, mvOGG), leOK);
     ASSERT_EQ(lf.Count(), 2);
     EXPECT_EQ(lf.GetChapter(1)->Name1, "Main");
     // Four and more languages in the AVCHD editor: the rest gathers in Name4.
-    ActiveEditor = mvAVCHD;
     TSimpleChaps many;
-    ASSERT_EQ(DetectAndRead(".txt", "00:00:00.000 : en:A / de:B / fr:C / es:D / it:E\r\n\r\n", many), leOK);
+    ASSERT_EQ(DetectAndRead(".txt", "00:00:00.000 : en:A / de:B / fr:C / es:D / it:E\r\n\r\n", many, mvAVCHD), leOK);
     ASSERT_EQ(many.Count(), 1);
     EXPECT_EQ(many.GetChapter(0)->Name3, "C");
     EXPECT_EQ(many.GetChapter(0)->Name4, "D / E");
     // The menu is the last section and ends without an empty line (with and without a final
     // line break).
-    ActiveEditor = mvOGG;
     for (const char *tail : {"\r\n", "", "\n"}) {
         TSimpleChaps last;
-        ASSERT_EQ(DetectAndRead(".txt", QString("Menu\r\n00:00:00.000 : en:A\r\n00:01:00.000 : en:B") + tail, last), leOK);
+        ASSERT_EQ(DetectAndRead(".txt", QString("Menu\r\n00:00:00.000 : en:A\r\n00:01:00.000 : en:B") + tail, last, mvOGG), leOK);
         ASSERT_EQ(last.Count(), 2) << tail;
         EXPECT_EQ(last.GetChapter(1)->Name1, "B");
     }
-    ActiveEditor = saved;
 }
 
 namespace {
@@ -192,11 +186,8 @@ namespace {
 // "time|name|language" per display.
 QStringList MediaInfoDisplays(const QString &report)
 {
-    const TMorvanes saved = ActiveEditor;
-    ActiveEditor = mvMatroska;
     TSimpleChaps list;
-    const TLoadError answer = DetectAndRead(".txt", report, list);
-    ActiveEditor = saved;
+    const TLoadError answer = DetectAndRead(".txt", report, list, mvMatroska);
     if (answer != leOK || list.Format != cfMediaInfo_txt)
         return {QStringLiteral("not read: %1 %2").arg(int(answer)).arg(ChapterFormatName(list.Format))};
     TMkChapters tree;
@@ -227,7 +218,6 @@ TEST(ReadMediaInfo, ReportsOfTheCurrentMediainfo)
     EXPECT_EQ(MediaInfoDisplays(mkvmerge), MkvmergeDisplays);
     EXPECT_EQ(MediaInfoDisplays(ffmpeg), FfmpegDisplays);
 
-    const TMorvanes saved = ActiveEditor;
     struct EditorCase {
         TMorvanes editor;
         QStringList names; // Name1/Name2 per chapter
@@ -237,15 +227,13 @@ TEST(ReadMediaInfo, ReportsOfTheCurrentMediainfo)
     };
     for (const EditorCase &c : cases) {
         SCOPED_TRACE(int(c.editor));
-        ActiveEditor = c.editor;
         TSimpleChaps list;
-        ASSERT_EQ(DetectAndRead(".txt", mkvmerge, list), leOK);
+        ASSERT_EQ(DetectAndRead(".txt", mkvmerge, list, c.editor), leOK);
         QStringList names;
         for (int i = 0; i < list.Count(); ++i)
             names << list.GetChapter(i)->Name1 + "/" + list.GetChapter(i)->Name2;
         EXPECT_EQ(names, c.names);
     }
-    ActiveEditor = saved;
 }
 
 // The same files made and reported by the tools on this machine.
@@ -291,8 +279,6 @@ TEST(ReadMediaInfo, PeerReportsOfFilesMadeByMkvmergeAndFfmpeg)
 // reads like CR LF.
 TEST(TextReaders, ReadersThatNeedCrLfTakeLineFeedsAlone)
 {
-    const TMorvanes saved = ActiveEditor;
-    ActiveEditor = mvOGG;
     const struct {
         TChapterFormat format;
         const char *crlf;
@@ -314,6 +300,7 @@ TEST(TextReaders, ReadersThatNeedCrLfTakeLineFeedsAlone)
             list.Format = c.format;
             list.Fps = 25;
             TLoadSystem ls;
+            ls.TargetEditor = mvOGG;
             EXPECT_EQ(TLoadSystem::IsFrameFormat(c.format) ? ls.LoadFrameFormat(list) : ls.ReadDetectedText(list), leOK);
             for (int i = 0; i < list.Count(); ++i)
                 read[lf] << list.GetChapter(i)->TimeText + "|" + list.GetChapter(i)->Name1.trimmed();
@@ -321,7 +308,6 @@ TEST(TextReaders, ReadersThatNeedCrLfTakeLineFeedsAlone)
         EXPECT_EQ(read[0].size(), 2);
         EXPECT_EQ(read[1], read[0]);
     }
-    ActiveEditor = saved;
 }
 
 TEST(TextReaders, NothingFoundIsNoContent)
