@@ -215,6 +215,15 @@ TEST_F(DvdTitleData, ScanFindsTitleSetsTitlesAnglesAndMenus)
     EXPECT_TRUE(none.ErrorText.isEmpty());
     TDVD2mkv manager(root + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"));
     EXPECT_EQ(manager.IFOs.Count(), 1) << "a file given by name is loaded whatever its name";
+
+    // A disc mounted with lower-case names reads the same.
+    const QString lower = testsupport::makeTempDir(QStringLiteral("dvd"));
+    QDir().mkpath(lower + QStringLiteral("/video_ts"));
+    ASSERT_TRUE(testsupport::writeFile(lower + QStringLiteral("/video_ts/vts_01_0.ifo"), good));
+    ASSERT_TRUE(testsupport::writeFile(lower + QStringLiteral("/video_ts/video_ts.ifo"), good));
+    TDVD2mkv lowerCase(lower);
+    ASSERT_EQ(lowerCase.IFOs.Count(), 1) << lowerCase.ErrorText.toStdString();
+    EXPECT_EQ(TitleNames(*lowerCase.GetIFO(0)), QStringList({"I1_T1_A1", "I1_T1_A2", "I1_T1_A3", "I1_T3"}));
 }
 
 TEST_F(DvdTitleData, CutAndJoinOnlyInBatchMode)
