@@ -188,6 +188,8 @@ QString MissingDuration(const TTitle_Data &title, const QString &vobID)
 
 bool TIFO_Data::BuildVobIDList()
 {
+    // The entry exists only when the parse succeeded: the text is free for this list's errors.
+    ErrorText.clear();
     VobIDs.Clear();
     VobIDText.clear();
     MainTitle = SelectedTitles.value(0);

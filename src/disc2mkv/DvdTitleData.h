@@ -203,8 +203,9 @@ public:
     // Makes the titles and menus of the parsed IFO with the current settings.
     void BuildTitlesAndMenus();
     void BuildSelectedTitles();
-    // Needs the selected titles. False with the reason in ErrorText when there are none or a
-    // VobID has no duration in its chain; the list then holds the entries made before.
+    // Needs the selected titles. False with the reason in ErrorText (empty after success) when
+    // there are none or a VobID has no duration in its chain; the list then holds the entries
+    // made before.
     bool BuildVobIDList();
     void BuildAudioList(bool fromTracks);
     void BuildSubPicList(bool fromTracks);

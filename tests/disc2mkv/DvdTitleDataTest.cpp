@@ -265,6 +265,7 @@ TEST_F(DvdTitleData, VobIDListOfTheMultiTitleOutput)
     EXPECT_EQ(ifo.GetSelectedTitle(2), ifo.GetTitle(2));
     EXPECT_EQ(ifo.GetSelectedTitle(3), nullptr);
     ASSERT_TRUE(ifo.BuildVobIDList()) << ifo.ErrorText.toStdString();
+    EXPECT_TRUE(ifo.ErrorText.isEmpty()) << "the failure before is not carried along";
     EXPECT_EQ(ifo.MainTitle, ifo.GetTitle(0));
     EXPECT_FALSE(ifo.AngleGroup);
     // The short last VOB of title 2 is left out; 1.04 s is not below 1001 ms.
