@@ -1,3 +1,14 @@
+#include "settings/Settings.h"
+#include "settings/SettingsFolder.h"
+#include "settings/ui/SettingsWindowUi.h"
+#include "shell/mV_class.h"
 #include "shell/ui/mrv.h"
 
-int main(int argc, char **argv) { return RunProgram(argc, argv); }
+int main(int argc, char **argv)
+{
+    // The user's files live in the per-user folder unless the program folder is a portable
+    // install with its own settings file.
+    ConfigFolder = SettingsFolder(ExecutableFolder());
+    InstallSettingsFeature(MakeSettingsWindow);
+    return RunProgram(argc, argv);
+}

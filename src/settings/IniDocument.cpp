@@ -1,0 +1,237 @@
+#include "IniDocument.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+// Far above any settings file; keeps a wrong path (a video) from filling the memory.
+constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
+
+bool isSectionLine(const QString &trimmed) { return trimmed.startsWith(QLatin1Char('[')); }
+
+QString sectionName(const QString &trimmed)
+{
+    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+    return (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
+}
+} // namespace
+
+TIniDocument::Line TIniDocument::parseLine(const QString &raw)
+{
+    Line l;
+    l.raw = raw;
+    const QString t = raw.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+        return l;
+    const qsizetype eq = raw.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return l;
+    l.key = raw.left(eq).trimmed();
+    if (!l.key.isEmpty())
+        l.eq = eq;
+    return l;
+}
+
+void TIniDocument::SetText(const QByteArray &bytes)
+{
+    QByteArray b = bytes;
+    m_bom = b.startsWith("\xEF\xBB\xBF");
+    if (m_bom)
+        b.remove(0, 3);
+    m_crlf = b.contains("\r\n");
+    m_finalLineEnd = b.isEmpty() || b.endsWith('\n');
+    QString text = QString::fromUtf8(b);
+    if (m_finalLineEnd && !text.isEmpty())
+        text.chop(1);
+    QStringList lines = text.isEmpty() && b.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    m_sections.clear();
+    m_sections.append(Section());
+    for (QString &l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        const QString t = l.trimmed();
+        if (isSectionLine(t)) {
+            Section s;
+            s.name = sectionName(t);
+            s.header = l;
+            m_sections.append(s);
+        } else {
+            m_sections.last().lines.append(parseLine(l));
+        }
+    }
+    reindex();
+}
+
+void TIniDocument::reindex()
+{
+    m_sectionIndex.clear();
+    for (int i = 0; i < m_sections.size(); ++i) {
+        Section &s = m_sections[i];
+        s.keyIndex.clear();
+        for (int j = 0; j < s.lines.size(); ++j)
+            if (!s.lines.at(j).key.isEmpty() && !s.keyIndex.contains(s.lines.at(j).key))
+                s.keyIndex.insert(s.lines.at(j).key, j);
+        if (i > 0 && !m_sectionIndex.contains(s.name))
+            m_sectionIndex.insert(s.name, i);
+    }
+}
+
+QByteArray TIniDocument::ToBytes() const
+{
+    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList out;
+    for (int i = 0; i < m_sections.size(); ++i) {
+        const Section &s = m_sections.at(i);
+        if (i > 0)
+            out.append(s.header);
+        for (const Line &l : s.lines)
+            out.append(l.raw);
+    }
+    QString text = out.join(eol);
+    if (m_finalLineEnd && !out.isEmpty())
+        text += eol;
+    QByteArray bytes = text.toUtf8();
+    if (m_bom)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
+}
+
+bool TIniDocument::LoadFromFile(const QString &path, QString *errorText)
+{
+    QFile f(path);
+    if (!f.exists()) {
+        SetText(QByteArray());
+        return true;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
+    if (f.size() > kMaxIniBytes) {
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\" is too large for a settings file.").arg(path);
+        return false;
+    }
+    SetText(f.readAll());
+    return true;
+}
+
+bool TIniDocument::SaveToFile(const QString &path, QString *errorText) const
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        const QByteArray bytes = ToBytes();
+        if (f.write(bytes) == bytes.size() && f.commit())
+            return true;
+    }
+    if (errorText)
+        *errorText = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+    return false;
+}
+
+int TIniDocument::sectionIndex(const QString &section) const { return m_sectionIndex.value(section, -1); }
+
+bool TIniDocument::HasSection(const QString &section) const { return sectionIndex(section) >= 0; }
+
+bool TIniDocument::HasKey(const QString &section, const QString &key) const
+{
+    const int i = sectionIndex(section);
+    return i >= 0 && m_sections.at(i).keyIndex.contains(key);
+}
+
+std::optional<QString> TIniDocument::Value(const QString &section, const QString &key) const
+{
+    const int i = sectionIndex(section);
+    if (i < 0)
+        return std::nullopt;
+    const Section &s = m_sections.at(i);
+    const auto it = s.keyIndex.constFind(key);
+    if (it == s.keyIndex.constEnd())
+        return std::nullopt;
+    const Line &l = s.lines.at(*it);
+    return l.raw.mid(l.eq + 1).trimmed();
+}
+
+QString TIniDocument::Value(const QString &section, const QString &key, const QString &fallback) const
+{
+    const std::optional<QString> v = Value(section, key);
+    return v ? *v : fallback;
+}
+
+bool TIniDocument::SetValue(const QString &section, const QString &key, const QString &value)
+{
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return false;
+    if (m_sections.isEmpty())
+        m_sections.append(Section());
+    int si = sectionIndex(section);
+    if (si < 0) {
+        // A blank line before a new section, unless the file ends with one already.
+        const Section &last = m_sections.last();
+        const bool endsBlank = last.lines.isEmpty() ? m_sections.size() == 1 && last.lines.isEmpty()
+                                                    : last.lines.last().raw.trimmed().isEmpty();
+        if (!endsBlank)
+            m_sections.last().lines.append(Line());
+        Section s;
+        s.name = section;
+        s.header = QLatin1Char('[') + section + QLatin1Char(']');
+        m_sections.append(s);
+        si = m_sections.size() - 1;
+        m_sectionIndex.insert(section, si);
+        m_finalLineEnd = true;
+    }
+    Section &s = m_sections[si];
+    const auto it = s.keyIndex.constFind(key);
+    if (it != s.keyIndex.constEnd()) {
+        Line &l = s.lines[*it];
+        if (l.raw.mid(l.eq + 1).trimmed() != value)
+            l.raw = l.raw.left(l.eq + 1) + value;
+        return true;
+    }
+    // After the last non-blank line of the section, so a blank separator stays in front of the
+    // next section.
+    int at = s.lines.size();
+    while (at > 0 && s.lines.at(at - 1).raw.trimmed().isEmpty())
+        --at;
+    Line l;
+    l.raw = key + QLatin1Char('=') + value;
+    l.key = key;
+    l.eq = key.size();
+    s.lines.insert(at, l);
+    if (at == s.lines.size() - 1) {
+        s.keyIndex.insert(key, at);
+    } else {
+        for (auto k = s.keyIndex.begin(); k != s.keyIndex.end(); ++k)
+            if (*k >= at)
+                ++*k;
+        s.keyIndex.insert(key, at);
+    }
+    if (si == m_sections.size() - 1 && at == s.lines.size() - 1)
+        m_finalLineEnd = true;
+    return true;
+}
+
+QStringList TIniDocument::Sections() const
+{
+    QStringList names;
+    for (int i = 1; i < m_sections.size(); ++i)
+        if (m_sectionIndex.value(m_sections.at(i).name) == i)
+            names.append(m_sections.at(i).name);
+    return names;
+}
+
+QStringList TIniDocument::Keys(const QString &section) const
+{
+    QStringList keys;
+    const int i = sectionIndex(section);
+    if (i < 0)
+        return keys;
+    const Section &s = m_sections.at(i);
+    for (int j = 0; j < s.lines.size(); ++j) {
+        const QString &k = s.lines.at(j).key;
+        if (!k.isEmpty() && s.keyIndex.value(k) == j)
+            keys.append(k);
+    }
+    return keys;
+}

@@ -1,0 +1,119 @@
+#include "SettingsOwners.h"
+
+#include "model/MatroskaChapters.h"
+#include "model/TimesEx.h"
+#include "shell/FileDialogs.h"
+#include "shell/StatusBar.h"
+#include "shell/Texts.h"
+#include "sources/mrv_LoadSystem.h"
+#include "sources/mrv_SourceFPS.h"
+#include "sources/tools/BDSup2Sub.h"
+#include "sources/tools/DGIndexNV.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/PgcDemux.h"
+#include "sources/tools/eac3to.h"
+#include "sources/tools/tsMuxeR.h"
+
+namespace {
+// The chapter model's share of the Matroska editor's section.
+void registerModel(TSettingsRegistry &r)
+{
+    r.BindTable(QStringLiteral("ChapEdit_Matroska"),
+                {
+                    {"UIDDigitsMin", BindInt([] { return qint64(UIDDigitsMin); }, [](qint64 v) { SetUIDDigitsMin(int(v)); })},
+                    {"UIDDigitsMax", BindInt([] { return qint64(UIDDigitsMax); }, [](qint64 v) { SetUIDDigitsMax(int(v)); })},
+                    {"autoChapTime_itLast", BindVar(autoChapTime_itLast)},
+                    {"autoChapTimeDuration", BindVar(autoChapTimeDuration)},
+                    {"CalcOrderedEndTimes", BindVar(CalcOrderedEndTimes)},
+                    {"LastEndTimeAsDuration", BindText([] { return BoolTriName(LastEndTimeAsDuration); },
+                                                       [](const QString &n) { LastEndTimeAsDuration = BoolTriFromName(n); })},
+                    {"DefaultEdition_Only1", BindVar(DefaultEdition_Only1)},
+                });
+}
+
+void registerShell(TSettingsRegistry &r)
+{
+    r.BindTable(QStringLiteral("Morvane"),
+                {
+                    {"FontName", BindText([] { return FontName(); }, [](const QString &n) { SetFontName(n); })},
+                    {"WarningOverrideFile", BindVar(WarningOverrideFile)},
+                    {"ColorTimeError", BindColor(TimeErrorColor, SetTimeErrorColor)},
+                    {"ColorTimeWarning", BindColor(TimeWarningColor, SetTimeWarningColor)},
+                    {"ShowHelpStB", BindVar(ShowHelpStB)},
+                });
+    r.BindTable(QStringLiteral("Statusbar"),
+                {
+                    {"ColorDefault", BindColorVar(StatusColorDefault)},
+                    {"ColorOK", BindColorVar(StatusColorOK)},
+                    {"ColorHelp", BindColorVar(StatusColorHelp)},
+                    {"ColorWarning", BindColorVar(StatusColorWarning)},
+                    {"ColorError", BindColorVar(StatusColorError)},
+                });
+    r.OnSectionRead(QStringLiteral("Statusbar"), QStringLiteral("shell"),
+                    [] { SetStatusColor(StatusColorDefault); });
+}
+
+void registerSources(TSettingsRegistry &r)
+{
+    // Fields of the one loader and the one frame-rate queue, while they exist.
+    auto loader = [] { return LoadSystem != nullptr; };
+    r.BindTable(QStringLiteral("LOADING"),
+                {
+                    {"DGI_AVCKeyFrameOption",
+                     While(loader, BindText([] { return MorvaneOptionName(LoadSystem->AVCKeyFrameOption); },
+                                            [](const QString &n) {
+                                                LoadSystem->AVCKeyFrameOption = MorvaneOptionFromName(n, mvoASK);
+                                            }))},
+                    {"XML_useHiddenChaps", While(loader, BindBool([] { return LoadSystem->UseHiddenChaps; },
+                                                                  [](bool v) { LoadSystem->UseHiddenChaps = v; }))},
+                    {"XML_useDisabledChaps", While(loader, BindBool([] { return LoadSystem->UseDisabledChaps; },
+                                                                    [](bool v) { LoadSystem->UseDisabledChaps = v; }))},
+                    {"XML_useNestedChaps", While(loader, BindBool([] { return LoadSystem->UseNestedChaps; },
+                                                                  [](bool v) { LoadSystem->UseNestedChaps = v; }))},
+                });
+    auto queue = [] { return SourceFPS != nullptr; };
+    r.BindTable(QStringLiteral("Source_FPS_Files"),
+                {
+                    {"SrcFPSStr", While(queue, BindText([] { return SourceFPS->FPSText; },
+                                                        [](const QString &t) {
+                                                            SourceFPS->FPSText = t;
+                                                            SourceFPS->FPSValue = FPSTextToFloat(t, DetectFPSFormat(t));
+                                                        }))},
+                    {"DirectLoad", While(queue, BindBool([] { return SourceFPS->DirectLoad; },
+                                                         [](bool v) { SourceFPS->DirectLoad = v; }))},
+                    {"DelAfterLoad", While(queue, BindBool([] { return SourceFPS->DelAfterLoad; },
+                                                           [](bool v) { SourceFPS->DelAfterLoad = v; }))},
+                    {"AutoExit", While(queue, BindBool([] { return SourceFPS->AutoExit; },
+                                                       [](bool v) { SourceFPS->AutoExit = v; }))},
+                });
+
+    r.BindTable(QStringLiteral("MKVToolNix"),
+                {
+                    {"Folder", BindText(MTXFolder, SetMTXPath)},
+                    {"NoLanguageIETF", BindBool(NoLanguageIETF, SetNoLanguageIETF)},
+                });
+    r.BindTable(QStringLiteral("eac3to"),
+                {
+                    {"Folder", BindText(Eac3toFolder, SetEac3toFolder)},
+                    {"UsePlayListRuntimes", BindBool(UsePlaylistRuntimes, SetUsePlaylistRuntimes)},
+                    {"minPlayListRuntime", BindText(MinPlaylistRuntime, SetMinPlaylistRuntime)},
+                    {"maxPlayListRuntime", BindText(MaxPlaylistRuntime, SetMaxPlaylistRuntime)},
+                });
+    r.BindTable(QStringLiteral("PgcDemuxMod"), {{"Folder", BindText(PgcDemuxFolder, SetPgcDemuxFolder)}});
+    r.BindTable(QStringLiteral("BDSup2Sub"),
+                {
+                    {"Folder", BindText(BDSup2SubFolder, SetBDSup2SubFolder)},
+                    {"JavaVersion", BindBool(BDSup2SubUseJar, SetBDSup2SubUseJar)},
+                });
+    r.BindTable(QStringLiteral("JAVA"), {{"Folder", BindText(JavaFolder, SetJavaFolder)}});
+    r.BindTable(QStringLiteral("tsMuxeR"), {{"Folder", BindText(tsMuxeRFolder, SettsMuxeRFolder)}});
+    r.BindTable(QStringLiteral("DGIndexNV"), {{"Folder", BindText(DGIndexNVFolder, SetDGIndexNVFolder)}});
+}
+} // namespace
+
+void RegisterBuiltOwnerSettings(TSettingsRegistry &registry)
+{
+    registerModel(registry);
+    registerShell(registry);
+    registerSources(registry);
+}
