@@ -185,8 +185,14 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
     const auto it = s.keyIndex.constFind(key);
     if (it != s.keyIndex.constEnd()) {
         Line &l = s.lines[*it];
-        if (l.raw.mid(l.eq + 1).trimmed() != value)
-            l.raw = l.raw.left(l.eq + 1) + value;
+        const QString old = l.raw.mid(l.eq + 1);
+        if (old.trimmed() != value) {
+            // Blanks the user put after "=" stay.
+            qsizetype lead = 0;
+            while (lead < old.size() && old.at(lead).isSpace())
+                ++lead;
+            l.raw = l.raw.left(l.eq + 1) + old.left(lead) + value;
+        }
         return true;
     }
     // After the last non-blank line of the section, so a blank separator stays in front of the

@@ -64,6 +64,9 @@ QString TSettingsFile::defaultText(int i) const
     case TSettingKeyDef::ComponentText:
         return Hooks.componentText ? Hooks.componentText(d.defaultTextId) : QString();
     case TSettingKeyDef::DataFile:
+        // The owner holds the built-in path; without an owner it is formed here.
+        if (const TSettingBinding *b = m_registry.Find(d.section, d.key))
+            return Encode(i, b->get());
         return Hooks.dataFolder + QLatin1Char('/') + d.defaultArg;
     }
     return {};
