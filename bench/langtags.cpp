@@ -1,7 +1,7 @@
 // Parsing and composing language tags: a list of 10,000 tags of the kinds met in chapter
 // files and settings (plain codes, legacy three-letter codes, regions, scripts, variants with
 // prefix checks, extensions, private use, grandfathered and broken tags).
-#include "langtags/BCP_47.h"
+#include "langtags/LanguageTags.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // the temp folder and deleted at the end. Set MORVANE_BENCH_MKV to use an existing file instead.
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
-#include "sources/Matroska_Parser.h"
+#include "sources/MatroskaReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // Start-up to the first shown main window, offscreen: the window builder with every feature
 // still a stand-in, the layout of all pages, the first show and its pending events.
 #include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
-#include "shell/mV_class.h"
-#include "shell/ui/mrv.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

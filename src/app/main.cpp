@@ -1,8 +1,8 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFolder.h"
 #include "settings/ui/SettingsWindowUi.h"
-#include "shell/mV_class.h"
-#include "shell/ui/mrv.h"
+#include "shell/MorvaneBase.h"
+#include "shell/ui/MainWindow.h"
 
 int main(int argc, char **argv)
 {

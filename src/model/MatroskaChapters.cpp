@@ -1,6 +1,6 @@
 #include "MatroskaChapters.h"
 
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 
 #include <QDateTime>
 

@@ -1,10 +1,10 @@
 #include "model/MatroskaChaptersXml.h"
 
-#include "langtags/mV_BCP47.h"
-#include "model/RegEx.h"
+#include "base/RegEx.h"
+#include "base/TextFiles.h"
+#include "langtags/LegacyLanguages.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
-#include "sources/TextFiles.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "MatroskaTags.h"
 
-#include "langtags/mV_BCP47.h"
+#include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChaptersXml.h"
 
 #include <QFile>

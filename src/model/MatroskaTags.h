@@ -17,7 +17,7 @@
 #include "model/OwningList.h"
 #include "model/TimesEx.h"
 #include "model/TreeClipboard.h"
-#include "model/uMatroska.h"
+#include "model/TreeNodes.h"
 
 #include <QDomDocument>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "SimpleChapters.h"
 
-#include "sources/TextFiles.h"
+#include "base/TextFiles.h"
 
 #include <array>
 

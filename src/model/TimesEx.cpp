@@ -1,7 +1,7 @@
 #include "TimesEx.h"
 
-#include "CodePages.h"
-#include "RegEx.h"
+#include "base/CodePages.h"
+#include "base/RegEx.h"
 
 #include <QIODevice>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "SettingsOwners.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
-#include "shell/Texts.h"
+#include "base/Texts.h"
 
 #include <QFileInfo>
 

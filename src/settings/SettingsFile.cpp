@@ -1,7 +1,7 @@
 #include "SettingsFile.h"
 
 #include "SettingsValues.h"
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 #include "model/TimesEx.h"
 
 #include <QFile>

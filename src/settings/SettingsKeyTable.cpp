@@ -1,6 +1,6 @@
 #include "SettingsKeyTable.h"
 
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 
 #include <QFile>
 #include <QHash>

@@ -3,8 +3,8 @@
 // interface and registers a factory in FeatureFactories(); until it does, the shell makes
 // the interface itself, whose operations do nothing (so the window and start-up run with
 // every feature still missing).
-#include "mV_class.h"
-#include "model/uMatroska.h"
+#include "MorvaneBase.h"
+#include "model/TreeNodes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "MkvToolNixResult.h"
 
 #include "FeatureServices.h"
-#include "Texts.h"
+#include "base/Texts.h"
 
 namespace {
 std::function<void(int)> g_openSettingsPage;

@@ -3,8 +3,8 @@
 #include "FeatureServices.h"
 #include "MessageDialogs.h"
 #include "StatusBar.h"
-#include "Texts.h"
-#include "mV_class.h"
+#include "base/Texts.h"
+#include "MorvaneBase.h"
 
 #include <QDateTime>
 #include "model/MatroskaChapters.h"

@@ -7,7 +7,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/Startup.h"
-#include "shell/Texts.h"
+#include "base/Texts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
+#include "base/Texts.h"
 #include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
-#include "shell/Texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
-#include "model/RegEx.h"
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
-#include "sources/ifo_Parser.h"
+#include "sources/IfoParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The reader against files made by mkvmerge and ffmpeg: chapters and tags must equal what
 // mkvextract extracts, duration, segment UID and track UIDs what mkvmerge -J reports.
 #include "common/TestSupport.h"
-#include "langtags/mV_BCP47.h"
+#include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
-#include "sources/Matroska_Parser.h"
+#include "sources/MatroskaReader.h"
 
 #include <QDir>
 #include <QDomDocument>

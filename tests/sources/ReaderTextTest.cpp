@@ -1,8 +1,7 @@
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
-#include "model/RegEx.h"
 #include "model/TimesEx.h"
-#include "shell/mV_class.h"
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +14,10 @@ struct Entry {
 };
 
 // Detection (which also normalises the line breaks) followed by the reader of the format.
-TLoadError DetectAndRead(const QString &ext, const QString &text, TSimpleChaps &list)
+TLoadError DetectAndRead(const QString &ext, const QString &text, TSimpleChaps &list, TMorvanes editor = mvNone)
 {
     TLoadSystem ls;
+    ls.TargetEditor = editor;
     list.Extension = ext;
     list.Text = text;
     const TLoadError detected = ls.DetectChapterFormat(list);
@@ -139,7 +139,6 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
     const QString report = "General\r\nFormat : Matroska\r\n\r\nMenu\r\n"
                            "00:00:00.000                : en:Intro / de:Einleitung\r\n"
                            "00:05:00.000                : en:Main\r\n\r\nText\r\nFormat : UTF-8\r\n";
-    const TMorvanes saved = ActiveEditor;
     struct EditorCase {
         TMorvanes editor;
         const char *first1, *first2, *second1;
@@ -150,9 +149,8 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
     };
     for (const EditorCase &c : cases) {
         SCOPED_TRACE(int(c.editor));
-        ActiveEditor = c.editor;
         TSimpleChaps list;
-        ASSERT_EQ(DetectAndRead(".txt", report, list), leOK);
+        ASSERT_EQ(DetectAndRead(".txt", report, list, c.editor), leOK);
         EXPECT_EQ(list.Format, cfMediaInfo_txt);
         ASSERT_EQ(list.Count(), 2);
         EXPECT_EQ(list.GetChapter(0)->Name1, c.first1);
@@ -161,28 +159,24 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
         EXPECT_EQ(list.GetChapter(1)->StartNs, 300 * S);
     }
     // The same report as MediaInfo writes it on Linux (LF only).
-    ActiveEditor = mvOGG;
     TSimpleChaps lf;
-    ASSERT_EQ(DetectAndRead(".txt", QString(report).replace("\r\n", "\n"), lf), leOK);
+    ASSERT_EQ(DetectAndRead(".txt", QString(report).replace("\r\n", "\n"), lf, mvOGG), leOK);
     ASSERT_EQ(lf.Count(), 2);
     EXPECT_EQ(lf.GetChapter(1)->Name1, "Main");
     // Four and more languages in the AVCHD editor: the rest gathers in Name4.
-    ActiveEditor = mvAVCHD;
     TSimpleChaps many;
-    ASSERT_EQ(DetectAndRead(".txt", "00:00:00.000 : en:A / de:B / fr:C / es:D / it:E\r\n\r\n", many), leOK);
+    ASSERT_EQ(DetectAndRead(".txt", "00:00:00.000 : en:A / de:B / fr:C / es:D / it:E\r\n\r\n", many, mvAVCHD), leOK);
     ASSERT_EQ(many.Count(), 1);
     EXPECT_EQ(many.GetChapter(0)->Name3, "C");
     EXPECT_EQ(many.GetChapter(0)->Name4, "D / E");
     // The menu is the last section and ends without an empty line (with and without a final
     // line break).
-    ActiveEditor = mvOGG;
     for (const char *tail : {"\r\n", "", "\n"}) {
         TSimpleChaps last;
-        ASSERT_EQ(DetectAndRead(".txt", QString("Menu\r\n00:00:00.000 : en:A\r\n00:01:00.000 : en:B") + tail, last), leOK);
+        ASSERT_EQ(DetectAndRead(".txt", QString("Menu\r\n00:00:00.000 : en:A\r\n00:01:00.000 : en:B") + tail, last, mvOGG), leOK);
         ASSERT_EQ(last.Count(), 2) << tail;
         EXPECT_EQ(last.GetChapter(1)->Name1, "B");
     }
-    ActiveEditor = saved;
 }
 
 TEST(TextReaders, NothingFoundIsNoContent)

@@ -1,6 +1,6 @@
 #include "SettingsWindowUi.h"
 
-#include "shell/ui/mrv.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QAction>
 

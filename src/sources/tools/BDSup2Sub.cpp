@@ -1,6 +1,6 @@
 #include "BDSup2Sub.h"
 
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "MKVToolNix.h"
 
+#include "base/TextFiles.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
-#include "sources/TextFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "base/Texts.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
-#include "shell/Texts.h"
 #include "shell/ui/DialogsUi.h"
 
 #include <QAbstractButton>

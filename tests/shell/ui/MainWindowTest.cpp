@@ -2,11 +2,11 @@
 #include "common/TestSupport.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
+#include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
-#include "shell/mV_class.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/FileDialogRunner.h"
-#include "shell/ui/mrv.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>

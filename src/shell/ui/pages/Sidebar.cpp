@@ -1,6 +1,6 @@
 #include "Pages.h"
 
-#include "shell/Texts.h"
+#include "base/Texts.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/PageBuilder.h"
 

@@ -1,0 +1,156 @@
+#include "TextFiles.h"
+
+#include "base/CodePages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+
+namespace {
+
+bool IsValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = dec.decode(bytes); // decode() is lazy: only the conversion runs it
+    return !dec.hasError();
+}
+
+// Decodes with Qt's converters; false when the name is unknown or the bytes do not fit.
+bool DecodeNamed(const QByteArray &bytes, const QString &name, QString &out)
+{
+    TCodePage cp;
+    const QString lower = name.trimmed().toLower();
+    if (lower == QLatin1String("iso-8859-1") || lower == QLatin1String("iso8859-1") ||
+        lower == QLatin1String("latin1")) {
+        // What passes for Latin-1 in chapter files is Windows-1252 (the euro sign at 0x80 ...).
+        out = DecodeCodePage(bytes, TCodePage::Cp1252);
+        return true;
+    }
+    if (CodePageFromName(name, cp)) {
+        out = DecodeCodePage(bytes, cp);
+        return true;
+    }
+    QStringDecoder dec(name.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (!dec.isValid())
+        return false;
+    QString s = dec.decode(bytes);
+    if (dec.hasError())
+        return false;
+    out = s;
+    return true;
+}
+
+QString TooLargeText(const QString &fileName)
+{
+    return QStringLiteral("The file \"%1\" is larger than 64 MiB and is not read as a text file.").arg(fileName);
+}
+
+} // namespace
+
+QString DecodeTextBytes(const QByteArray &bytes, QString *encodingName)
+{
+    auto named = [&](const char *n) {
+        if (encodingName)
+            *encodingName = QString::fromLatin1(n);
+    };
+    if (bytes.isEmpty()) {
+        named("");
+        return QString();
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        named("utf8bom");
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    }
+    QString out;
+    if (bytes.startsWith("\xFF\xFE") && DecodeNamed(bytes.mid(2), QStringLiteral("UTF-16LE"), out)) {
+        named("ucs2le");
+        return out;
+    }
+    if (bytes.startsWith("\xFE\xFF") && DecodeNamed(bytes.mid(2), QStringLiteral("UTF-16BE"), out)) {
+        named("ucs2be");
+        return out;
+    }
+    if (bytes.startsWith("{%encoding ")) {
+        const qsizetype close = bytes.indexOf('}');
+        const qsizetype eol = bytes.indexOf('\n');
+        if (close > 11 && (eol < 0 || close < eol)) {
+            const QString name = QString::fromLatin1(bytes.mid(11, close - 11)).trimmed();
+            if (DecodeNamed(bytes, name, out)) {
+                if (encodingName)
+                    *encodingName = name;
+                return out;
+            }
+        }
+    }
+    if (IsValidUtf8(bytes)) {
+        named("utf8");
+        return QString::fromUtf8(bytes);
+    }
+    named("cp1252");
+    return DecodeCodePage(bytes, TCodePage::Cp1252);
+}
+
+bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qint32 offset, qint32 length)
+{
+    text.clear();
+    errorText.clear();
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return true;
+    if (info.isDir()) {
+        errorText = QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName);
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+        return false;
+    }
+    const qint64 size = file.size();
+    if (offset < 0)
+        offset = 0;
+    qint64 end = length;
+    if (length <= 0 || length > size)
+        end = size;
+    if (offset >= end)
+        return true;
+    const qint64 count = end - offset;
+    if (count > MaxTextFileBytes) {
+        errorText = TooLargeText(fileName);
+        return false;
+    }
+    QByteArray bytes;
+    if (!file.seek(offset) || (bytes = file.read(count)).size() != count) {
+        errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+        return false;
+    }
+    text = DecodeTextBytes(bytes);
+    return true;
+}
+
+bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText)
+{
+    errorText.clear();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorText = QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText)
+{
+    return SaveTextFileBytes(fileName, text.toUtf8(), errorText);
+}
