@@ -9,9 +9,18 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QString fullFile()
+// Folder 0 is memory-backed (the work alone), folder 1 the temporary folder (with the disk's
+// flush of the atomic save).
+QString folder(int which)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/morvane-bench-settings.ini");
+    if (which == 0 && QDir(QStringLiteral("/dev/shm")).exists())
+        return QStringLiteral("/dev/shm");
+    return QDir::tempPath();
+}
+
+QString fullFile(int which)
+{
+    const QString path = folder(which) + QStringLiteral("/morvane-bench-settings.ini");
     QFile::remove(path);
     TSettingsRegistry registry;
     RegisterBuiltOwnerSettings(registry);
@@ -24,7 +33,7 @@ QString fullFile()
 
 static void BM_SettingsLoadAndSave(benchmark::State &state)
 {
-    const QString path = fullFile();
+    const QString path = fullFile(int(state.range(0)));
     TSettingsRegistry registry;
     RegisterBuiltOwnerSettings(registry);
     for (auto _ : state) {
@@ -34,7 +43,7 @@ static void BM_SettingsLoadAndSave(benchmark::State &state)
         benchmark::DoNotOptimize(loaded.size() + saved.size());
     }
 }
-BENCHMARK(BM_SettingsLoadAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsLoadAndSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

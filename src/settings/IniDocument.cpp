@@ -1,32 +1,35 @@
 #include "IniDocument.h"
 
 #include <QFile>
+#include <QList>
 #include <QSaveFile>
 
 namespace {
 // Far above any settings file; keeps a wrong path (a video) from filling the memory.
 constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
 
-bool isSectionLine(const QString &trimmed) { return trimmed.startsWith(QLatin1Char('[')); }
+bool isSectionLine(const QByteArray &trimmed) { return trimmed.startsWith('['); }
 
-QString sectionName(const QString &trimmed)
+QString sectionName(const QByteArray &trimmed)
 {
-    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
-    return (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
+    const qsizetype close = trimmed.indexOf(']');
+    return QString::fromUtf8(close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
 }
+
+QString valueOf(const QByteArray &raw, qsizetype eq) { return QString::fromUtf8(raw.mid(eq + 1)).trimmed(); }
 } // namespace
 
-TIniDocument::Line TIniDocument::parseLine(const QString &raw)
+TIniDocument::Line TIniDocument::parseLine(const QByteArray &raw)
 {
     Line l;
     l.raw = raw;
-    const QString t = raw.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+    const QByteArray t = raw.trimmed();
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
         return l;
-    const qsizetype eq = raw.indexOf(QLatin1Char('='));
+    const qsizetype eq = raw.indexOf('=');
     if (eq < 0)
         return l;
-    l.key = raw.left(eq).trimmed();
+    l.key = QString::fromUtf8(raw.left(eq)).trimmed();
     if (!l.key.isEmpty())
         l.eq = eq;
     return l;
@@ -40,16 +43,15 @@ void TIniDocument::SetText(const QByteArray &bytes)
         b.remove(0, 3);
     m_crlf = b.contains("\r\n");
     m_finalLineEnd = b.isEmpty() || b.endsWith('\n');
-    QString text = QString::fromUtf8(b);
-    if (m_finalLineEnd && !text.isEmpty())
-        text.chop(1);
-    QStringList lines = text.isEmpty() && b.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    if (m_finalLineEnd && !b.isEmpty())
+        b.chop(1);
+    const QList<QByteArray> lines = bytes.size() == (m_bom ? 3 : 0) ? QList<QByteArray>() : b.split('\n');
     m_sections.clear();
     m_sections.append(Section());
-    for (QString &l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
+    for (QByteArray l : lines) {
+        if (l.endsWith('\r'))
             l.chop(1);
-        const QString t = l.trimmed();
+        const QByteArray t = l.trimmed();
         if (isSectionLine(t)) {
             Section s;
             s.name = sectionName(t);
@@ -78,22 +80,27 @@ void TIniDocument::reindex()
 
 QByteArray TIniDocument::ToBytes() const
 {
-    const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QStringList out;
+    const QByteArray eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    QByteArray out;
+    if (m_bom)
+        out += "\xEF\xBB\xBF";
+    bool first = true;
+    auto put = [&](const QByteArray &line) {
+        if (!first)
+            out += eol;
+        out += line;
+        first = false;
+    };
     for (int i = 0; i < m_sections.size(); ++i) {
         const Section &s = m_sections.at(i);
         if (i > 0)
-            out.append(s.header);
+            put(s.header);
         for (const Line &l : s.lines)
-            out.append(l.raw);
+            put(l.raw);
     }
-    QString text = out.join(eol);
-    if (m_finalLineEnd && !out.isEmpty())
-        text += eol;
-    QByteArray bytes = text.toUtf8();
-    if (m_bom)
-        bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
+    if (m_finalLineEnd && !first)
+        out += eol;
+    return out;
 }
 
 bool TIniDocument::LoadFromFile(const QString &path, QString *errorText)
@@ -150,7 +157,7 @@ std::optional<QString> TIniDocument::Value(const QString &section, const QString
     if (it == s.keyIndex.constEnd())
         return std::nullopt;
     const Line &l = s.lines.at(*it);
-    return l.raw.mid(l.eq + 1).trimmed();
+    return valueOf(l.raw, l.eq);
 }
 
 QString TIniDocument::Value(const QString &section, const QString &key, const QString &fallback) const
@@ -169,13 +176,13 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
     if (si < 0) {
         // A blank line before a new section, unless the file ends with one already.
         const Section &last = m_sections.last();
-        const bool endsBlank = last.lines.isEmpty() ? m_sections.size() == 1 && last.lines.isEmpty()
+        const bool endsBlank = last.lines.isEmpty() ? m_sections.size() == 1
                                                     : last.lines.last().raw.trimmed().isEmpty();
         if (!endsBlank)
             m_sections.last().lines.append(Line());
         Section s;
         s.name = section;
-        s.header = QLatin1Char('[') + section + QLatin1Char(']');
+        s.header = '[' + section.toUtf8() + ']';
         m_sections.append(s);
         si = m_sections.size() - 1;
         m_sectionIndex.insert(section, si);
@@ -185,13 +192,13 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
     const auto it = s.keyIndex.constFind(key);
     if (it != s.keyIndex.constEnd()) {
         Line &l = s.lines[*it];
-        const QString old = l.raw.mid(l.eq + 1);
-        if (old.trimmed() != value) {
+        if (valueOf(l.raw, l.eq) != value) {
             // Blanks the user put after "=" stay.
+            const QByteArray old = l.raw.mid(l.eq + 1);
             qsizetype lead = 0;
-            while (lead < old.size() && old.at(lead).isSpace())
+            while (lead < old.size() && (old.at(lead) == ' ' || old.at(lead) == '\t'))
                 ++lead;
-            l.raw = l.raw.left(l.eq + 1) + old.left(lead) + value;
+            l.raw = l.raw.left(l.eq + 1) + old.left(lead) + value.toUtf8();
         }
         return true;
     }
@@ -201,9 +208,9 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
     while (at > 0 && s.lines.at(at - 1).raw.trimmed().isEmpty())
         --at;
     Line l;
-    l.raw = key + QLatin1Char('=') + value;
+    l.raw = key.toUtf8() + '=' + value.toUtf8();
     l.key = key;
-    l.eq = key.size();
+    l.eq = key.toUtf8().size();
     s.lines.insert(at, l);
     if (at == s.lines.size() - 1) {
         s.keyIndex.insert(key, at);

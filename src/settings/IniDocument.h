@@ -45,21 +45,22 @@ public:
     QStringList Keys(const QString &section) const;
 
 private:
+    // Lines keep their bytes: text in another encoding than UTF-8 comes out as it went in.
     struct Line
     {
-        QString raw;      // the line as read or last written, without its line end
-        QString key;      // trimmed key of a key line, empty for every other line
+        QByteArray raw;    // the line as read or last written, without its line end
+        QString key;       // trimmed key of a key line, empty for every other line
         qsizetype eq = -1; // position of "=" in raw for key lines
     };
     struct Section
     {
         QString name;
-        QString header;   // the raw "[name]" line; empty for the lines before the first section
+        QByteArray header; // the raw "[name]" line; empty for the lines before the first section
         QVector<Line> lines;
         QHash<QString, int> keyIndex; // first line of each key
     };
 
-    static Line parseLine(const QString &raw);
+    static Line parseLine(const QByteArray &raw);
     void reindex();
     int sectionIndex(const QString &section) const;
 

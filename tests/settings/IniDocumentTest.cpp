@@ -6,7 +6,7 @@
 
 namespace {
 
-// Everything a hand-edited or foreign file may hold.
+// Everything a hand-edited or foreign file may hold, a text in another encoding included.
 const QByteArray kMessy = "\xEF\xBB\xBF; comment\r\n"
                           "stray=before any section\r\n"
                           "[Morvane]\r\n"
@@ -18,6 +18,7 @@ const QByteArray kMessy = "\xEF\xBB\xBF; comment\r\n"
                           "\r\n"
                           "[Foreign]\r\n"
                           "a=1,2,3\r\n"
+                          "latin1=M\xFCller\r\n"
                           "\r\n"
                           "[Morvane]\r\n"
                           "Late=x\r\n"
@@ -77,6 +78,7 @@ TEST(IniDocumentTest, ReplacesInPlaceAppendsToSectionAndFile)
                                 "\r\n"
                                 "[Foreign]\r\n"
                                 "a=1,2,3\r\n"
+                                "latin1=M\xFCller\r\n"
                                 "\r\n"
                                 "[Morvane]\r\n"
                                 "Late=x\r\n"

@@ -122,6 +122,7 @@ protected:
         SetLanguage("eng_def");
         ActiveEditor = mvNone;
         ResetStatusColors();
+        SetTimeWarningColor(TimeWarningColorDefault);
         Features().LoadSystem = nullptr;
         ResetSharedState();
     }
@@ -157,6 +158,12 @@ TEST_F(SettingsTest, FirstStartOpensInEnglishAtTheDefaultPlaceWithTheMatroskaEdi
     EXPECT_EQ(w->captions, QStringList(10, QString()));
     EXPECT_EQ(LanguageName(), "eng_def");
     EXPECT_EQ(ActiveEditor, mvMatroska);
+
+    // White cannot be a warning colour: it is kept one step off white.
+    SetTimeWarningColor(clWhite);
+    s->SaveSettings();
+    EXPECT_EQ(stored("Morvane", "ColorTimeWarning"), "$00FFFFFE");
+    EXPECT_EQ(stored("Statusbar", "ColorDefault"), "clBtnFace");
 }
 
 TEST_F(SettingsTest, MaximisedWindowIsStoredWithItsRestoredGeometry)
