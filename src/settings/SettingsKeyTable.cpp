@@ -89,7 +89,7 @@ const TSettingsKeyTable &TSettingsKeyTable::Instance()
     static const TSettingsKeyTable table = [] {
         TSettingsKeyTable t;
         t.Build(readResource(":/data/settings/keys.json"), readResource(":/data/settings/sections.json"),
-                readResource(":/data/settings/rules.json"));
+                readResource(":/data/settings/rules.json"), readResource(":/data/settings/page_controls.json"));
         return t;
     }();
     return table;
@@ -114,16 +114,18 @@ int TSettingsKeyTable::Find(const QString &section, const QString &key) const
 }
 
 bool TSettingsKeyTable::Build(const QByteArray &keysJson, const QByteArray &sectionsJson,
-                              const QByteArray &rulesJson)
+                              const QByteArray &rulesJson, const QByteArray &pageControlsJson)
 {
     m_keys.clear();
     m_sections.clear();
     m_error.clear();
-    ordered_json keys, sections, rules;
+    ordered_json keys, sections, rules, controls;
     try {
         keys = ordered_json::parse(keysJson.toStdString());
         sections = ordered_json::parse(sectionsJson.toStdString());
         rules = ordered_json::parse(rulesJson.toStdString());
+        if (!pageControlsJson.isEmpty())
+            controls = ordered_json::parse(pageControlsJson.toStdString());
     } catch (const std::exception &e) {
         return fail(QStringLiteral("Settings key table: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -246,6 +248,13 @@ bool TSettingsKeyTable::Build(const QByteArray &keysJson, const QByteArray &sect
             return fail(QStringLiteral("Settings rules name an unknown geometry key: %1").arg(str(g)));
         m_keys[i].geometry = true;
     }
+    if (controls.contains("rows"))
+        for (const auto &row : controls["rows"]) {
+            const QString name = str(row[1]);
+            const int i = Find(name.section(QLatin1Char('.'), 0, 0), name.section(QLatin1Char('.'), 1));
+            if (i >= 0 && m_keys.at(i).component.isEmpty())
+                m_keys[i].component = str(row[0]);
+        }
     for (int i = 0; i < m_keys.size(); ++i)
         if (m_keys.at(i).kind == TSettingKind::Enum && m_keys.at(i).enumFallback.isEmpty())
             return fail(QStringLiteral("Settings key %1 has no enumeration names").arg(m_keys.at(i).name()));

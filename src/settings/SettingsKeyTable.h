@@ -3,7 +3,8 @@
 // encoding and default (data/settings/keys.json and sections.json, made from the settings
 // tables), and what the table cells cannot carry (data/settings/rules.json): the saver's key
 // order where it differs, enumeration names with their comparison order and fallback, clamps
-// and checks, the keys read only under a condition and the defaults given in words.
+// and checks, the keys read only under a condition and the defaults given in words; and the
+// settings-page control of each key (data/settings/page_controls.json, from the page tables).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,7 @@ struct TSettingKeyDef
     QString readOnlyOtherwise; // ... else take this text without reading
     bool readLast = false;     // read after every section (Language, LastEditor)
     bool geometry = false;     // one of the four window geometry keys
+    QString component;         // objectName of the settings-page control that edits it
 
     QString name() const { return section + QLatin1Char('.') + key; }
 };
@@ -74,8 +76,10 @@ public:
     // The compiled-in table; Error() is empty when it loaded whole.
     static const TSettingsKeyTable &Instance();
 
-    // Builds the table from the three JSON texts; false with Error() set on a fault.
-    bool Build(const QByteArray &keysJson, const QByteArray &sectionsJson, const QByteArray &rulesJson);
+    // Builds the table from the JSON texts; false with Error() set on a fault. The page
+    // controls (rows of control and "Section.Key") are optional; names of no key are skipped.
+    bool Build(const QByteArray &keysJson, const QByteArray &sectionsJson, const QByteArray &rulesJson,
+               const QByteArray &pageControlsJson = QByteArray());
 
     const QVector<TSettingKeyDef> &Keys() const { return m_keys; }
     const QVector<TSettingSectionDef> &Sections() const { return m_sections; }

@@ -99,6 +99,7 @@ TEST_F(SettingsFileTest, KeyTableHasEverySectionInOrderWithItsKeys)
     EXPECT_EQ(total, 365);
     EXPECT_EQ(table().Keys().at(table().Find("RecentFiles", "file9")).kind, TSettingKind::String);
     EXPECT_EQ(table().Keys().at(table().Find("eac3to", "minPlayListRuntime")).defaultText, "0:15:00");
+    EXPECT_EQ(table().Keys().at(table().Find("Morvane", "NewTabInsertType")).component, "CBE_Set_GUI_TabsNewTabPos");
     // Saver orders that differ from the reading order.
     auto saved = [](const char *section, int n) {
         for (const TSettingSectionDef &s : table().Sections())
