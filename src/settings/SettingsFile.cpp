@@ -48,6 +48,7 @@ TSettingsFile::TSettingsFile(const TSettingsKeyTable &table, const TSettingsRegi
     m_snapshot.resize(n);
     m_defaults.resize(n);
     m_resolved.fill(false, n);
+    m_applied.fill(false, n);
 }
 
 QString TSettingsFile::defaultText(int i) const
@@ -193,6 +194,7 @@ QString TSettingsFile::readKey(int i)
     if (!Decode(i, text, value, error))
         return error;
     b->set(value);
+    m_applied[i] = true;
     return {};
 }
 
@@ -204,6 +206,7 @@ QString TSettingsFile::Load(const QString &path)
     if (!m_doc.LoadFromFile(path, &error))
         return error;
     m_unread.fill(false);
+    m_applied.fill(false);
 
     // The reading sequence: every section's keys in order, the "read last" keys at the end.
     QVector<int> sequence;
@@ -242,8 +245,9 @@ void TSettingsFile::writeKey(TIniDocument &doc, int i) const
     const bool inFile = doc.HasKey(d.section, d.key);
     if (const TSettingBinding *b = m_registry.Find(d.section, d.key)) {
         const QString text = Encode(i, b->get());
-        // Not read at start and not changed since: the file's text stays.
-        if (m_unread.at(i) && inFile && text == m_snapshot.at(i))
+        // Not read at start and not changed since: the file's text stays. So does the text of
+        // an owner that did not exist during the load: it never got the stored value.
+        if (inFile && (m_unread.at(i) ? text == m_snapshot.at(i) : !m_applied.at(i)))
             return;
         doc.SetValue(d.section, d.key, text);
         return;

@@ -57,6 +57,7 @@ private:
     const TSettingsRegistry &m_registry;
     TIniDocument m_doc;            // the file as read by Load
     QVector<bool> m_unread;        // stopped before this key
+    QVector<bool> m_applied;       // handed to its owner by the load
     QVector<QString> m_snapshot;   // owner's text when the load stopped
     QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
     QVector<bool> m_resolved;      // come from the language active at start)

@@ -209,6 +209,23 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
     EXPECT_EQ(doc.Value("Statusbar", "ColorHelp"), QString("$00FACE87"));
 }
 
+TEST_F(SettingsFileTest, OwnerMadeAfterTheLoadDoesNotOverwriteTheStoredValue)
+{
+    testsupport::writeFile(path, "[Disc_Files]\nHideLessMinX=25\n");
+    Owners o;
+    bool exists = false;
+    qint64 hideLessMinX = 10;
+    o.registry.Bind("Disc_Files", "HideLessMinX", While([&exists] { return exists; }, BindVar(hideLessMinX)));
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_EQ(hideLessMinX, 10);
+    exists = true;
+    ASSERT_EQ(f.Save(path), QString());
+    TIniDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(doc.Value("Disc_Files", "HideLessMinX"), QString("25"));
+}
+
 TEST_F(SettingsFileTest, ForeignKeysStayInPlaceAndThePeerReadsTheFile)
 {
     testsupport::writeFile(path, "; written by hand\n[Morvane]\nMyOwnKey=keep me\nFontName=Arial\n\n"
