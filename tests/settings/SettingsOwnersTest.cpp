@@ -1,0 +1,120 @@
+// The tables of the units that exist today: every binding matches its key, stored values reach
+// the owners through their setters, and a load and save leaves a full file as it was.
+#include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsOwners.h"
+#include "shell/FileDialogs.h"
+#include "shell/StatusBar.h"
+#include "sources/tools/BDSup2Sub.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/eac3to.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsOwnersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterBuiltOwnerSettings(registry);
+        path = testsupport::makeTempDir("owners") + "/Morvane.ini";
+    }
+    // A file of one section only gives every owner its default again.
+    void TearDown() override
+    {
+        testsupport::writeFile(path, "[Morvane]\n");
+        TSettingsFile f(TSettingsKeyTable::Instance(), registry);
+        f.Load(path);
+        SetBDSup2SubUseJar(false);
+    }
+    TSettingsRegistry registry;
+    QString path;
+};
+
+TEST_F(SettingsOwnersTest, EveryBindingNamesAKeyAndGivesItsKindOfValue)
+{
+    const TSettingsKeyTable &table = TSettingsKeyTable::Instance();
+    int bound = 0;
+    for (int i = 0; i < table.Keys().size(); ++i) {
+        const TSettingKeyDef &d = table.Keys().at(i);
+        const TSettingBinding *b = registry.Find(d.section, d.key);
+        if (!b)
+            continue;
+        ++bound;
+        const TSettingValue v = b->get();
+        switch (d.kind) {
+        case TSettingKind::Bool:
+            EXPECT_TRUE(std::holds_alternative<bool>(v)) << d.name().toStdString();
+            break;
+        case TSettingKind::String:
+        case TSettingKind::Enum:
+            EXPECT_TRUE(std::holds_alternative<QString>(v)) << d.name().toStdString();
+            break;
+        case TSettingKind::List:
+            EXPECT_TRUE(std::holds_alternative<QStringList>(v)) << d.name().toStdString();
+            break;
+        case TSettingKind::Colour:
+            EXPECT_TRUE(std::holds_alternative<TColor>(v)) << d.name().toStdString();
+            break;
+        default:
+            EXPECT_TRUE(std::holds_alternative<qint64>(v)) << d.name().toStdString();
+        }
+    }
+    // The loader's and the frame-rate queue's keys wait for their objects.
+    EXPECT_EQ(bound, 29);
+}
+
+TEST_F(SettingsOwnersTest, StoredValuesReachTheOwners)
+{
+    const QString jarFolder = testsupport::makeTempDir("bdsup2sub");
+    testsupport::writeFile(jarFolder + "/BDSup2Sub.jar", "jar");
+    testsupport::writeFile(path, ("[Morvane]\nWarningOverrideFile=0\nColorTimeError=clRed\n"
+                                  "[ChapEdit_Matroska]\nUIDDigitsMin=15\nUIDDigitsMax=12\n"
+                                  "LastEndTimeAsDuration=btUndetermined\n"
+                                  "[Statusbar]\nColorDefault=clWhite\nColorOK=$00112233\n"
+                                  "[eac3to]\nminPlayListRuntime=0:75:00\nmaxPlayListRuntime=2:00:00\n"
+                                  "[BDSup2Sub]\nFolder=" + jarFolder + "\nJavaVersion=0\n").toUtf8());
+    TSettingsFile f(TSettingsKeyTable::Instance(), registry);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_FALSE(WarningOverrideFile);
+    EXPECT_EQ(TimeErrorColor(), TColor(0x0000FF));
+    // The minimum is read first; the maximum then pulls it down.
+    EXPECT_EQ(UIDDigitsMin, 12);
+    EXPECT_EQ(UIDDigitsMax, 12);
+    EXPECT_EQ(LastEndTimeAsDuration, btUndetermined);
+    EXPECT_EQ(StatusColorOK, TColor(0x112233));
+    EXPECT_EQ(StatusColor(), clWhite); // the panel starts in the default colour
+    EXPECT_EQ(MinPlaylistRuntime(), "0:15:00");
+    EXPECT_EQ(MaxPlaylistRuntime(), "2:00:00");
+    // The jar was found, but the stored switch asks for the native tool.
+    EXPECT_EQ(BDSup2SubFolder(), jarFolder);
+    EXPECT_FALSE(BDSup2SubUseJar());
+    // No MKVToolNix section: the programs are looked for in /usr/bin.
+    EXPECT_EQ(MTXFolder(), "/usr/bin");
+}
+
+TEST_F(SettingsOwnersTest, FullFileLoadsAndSavesByteIdentical)
+{
+    TSettingsFile first(TSettingsKeyTable::Instance(), registry);
+    ASSERT_EQ(first.Load(path), QString());
+    ASSERT_EQ(first.Save(path), QString());
+    // Values that differ from the defaults, some of them adjusted by their owners.
+    TIniDocument doc;
+    doc.LoadFromFile(path);
+    doc.SetValue("ChapEdit_Matroska", "UIDDigitsMin", "8");
+    doc.SetValue("Statusbar", "ColorHelp", "clAqua");
+    doc.SetValue("MKVToolNix", "Folder", "/opt/mkvtoolnix");
+    doc.SetValue("eac3to", "UsePlayListRuntimes", "1");
+    ASSERT_TRUE(doc.SaveToFile(path));
+    const QByteArray full = testsupport::readFile(path);
+
+    TSettingsFile second(TSettingsKeyTable::Instance(), registry);
+    ASSERT_EQ(second.Load(path), QString());
+    ASSERT_EQ(second.Save(path), QString());
+    EXPECT_EQ(testsupport::readFile(path), full);
+}
+
+} // namespace
