@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "HotKeys.h"
 #include "RecentFiles.h"
 #include "SettingsOwners.h"
 #include "shell/MessageDialogs.h"
@@ -30,6 +31,15 @@ TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry 
     m_file.Hooks.dataFolder = DataFolder;
     RegisterBuiltOwnerSettings(m_registry);
     registerOwnTables();
+    // Changed key bindings are written between the favourites' and the tools' sections.
+    m_registry.BeforeSectionSaved(QStringLiteral("MKVToolNix"), kOwner, [this] {
+        if (!HotKeysStore || HotKeysStore->SaveHotkeys())
+            return;
+        const auto *store = dynamic_cast<const THotKeys *>(HotKeysStore);
+        m_keyBindingsError = store && !store->HotkeysError().isEmpty()
+                                 ? store->HotkeysError()
+                                 : QStringLiteral("The key bindings were not saved.");
+    });
 }
 
 TSettings::~TSettings()
@@ -41,6 +51,7 @@ TSettings::~TSettings()
         m_registry.Unbind(kRecent, recentKey(i));
     m_registry.OnSectionRead(kRecent, kOwner, {});
     m_registry.OnSectionRead(QStringLiteral("DGIndexNV"), kOwner, {});
+    m_registry.BeforeSectionSaved(QStringLiteral("MKVToolNix"), kOwner, {});
 }
 
 QStringList &TSettings::recent() { return RecentFiles ? *RecentFiles : m_ownRecent; }
@@ -122,7 +133,10 @@ void TSettings::LoadSettings(QString &errorText)
 
 void TSettings::SaveSettings()
 {
+    m_keyBindingsError.clear();
     m_lastSaveError = m_file.Save(FilePath());
+    if (!m_keyBindingsError.isEmpty())
+        m_lastSaveError += (m_lastSaveError.isEmpty() ? QString() : QStringLiteral("\r\n")) + m_keyBindingsError;
     if (m_lastSaveError.isEmpty())
         return;
     // The window closes all the same; the user learns that the changes were not kept.

@@ -55,7 +55,7 @@ public:
     // the entry and refreshes the menu.
     void OpenRecentFile(int index);
 
-    // Why the last save failed (empty after a good one).
+    // Why the last save failed, the key bindings' save included (empty after a good one).
     QString LastSaveError() const { return m_lastSaveError; }
     QString FilePath() const;
     TSettingsFile &File() { return m_file; }
@@ -76,6 +76,7 @@ private:
     TSettingsFile m_file;
     QStringList m_ownRecent; // when there is no base object
     QString m_lastSaveError;
+    QString m_keyBindingsError;
 };
 
 // Makes TSettings the program's settings object, with the main window's side from `window`.

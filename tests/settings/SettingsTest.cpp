@@ -246,6 +246,36 @@ TEST_F(SettingsTest, RecentFilesSurviveARestartAndMissingOnesAreDropped)
     EXPECT_EQ(w->captions.at(9), "");
 }
 
+struct FakeHotKeys : IHotKeys
+{
+    int saves = 0;
+    bool ok = true;
+    bool SaveHotkeys() override
+    {
+        ++saves;
+        return ok;
+    }
+};
+
+TEST_F(SettingsTest, KeyBindingsAreSavedWithTheSettingsAndTheirFailureIsTold)
+{
+    FakeHotKeys hotKeys;
+    HotKeysStore = &hotKeys;
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    s->SaveSettings();
+    EXPECT_EQ(hotKeys.saves, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    hotKeys.ok = false;
+    s->SaveSettings();
+    EXPECT_EQ(hotKeys.saves, 2);
+    EXPECT_FALSE(s->LastSaveError().isEmpty());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    // The settings file itself was written all the same.
+    EXPECT_EQ(stored("DGIndexNV", "Folder"), "");
+    HotKeysStore = nullptr;
+}
+
 TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
 {
     FakeWindow *w = nullptr;
