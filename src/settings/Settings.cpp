@@ -3,9 +3,9 @@
 #include "HotKeys.h"
 #include "RecentFiles.h"
 #include "SettingsOwners.h"
+#include "base/Texts.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
-#include "base/Texts.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #include "SettingsOwners.h"
 
+#include "base/Texts.h"
 #include "model/MatroskaChapters.h"
 #include "model/TimesEx.h"
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
-#include "base/Texts.h"
 #include "sources/LoadSystem.h"
 #include "sources/SourceFps.h"
 #include "sources/tools/BDSup2Sub.h"

@@ -1,13 +1,13 @@
 // The settings object: window state and geometry, language and last editor, recent files,
 // the start-up and close wiring and the folder of the user's files.
 #include "common/TestSupport.h"
+#include "base/Texts.h"
 #include "settings/RecentFiles.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFolder.h"
 #include "shell/MessageDialogs.h"
-#include "shell/StatusBar.h"
 #include "shell/Startup.h"
-#include "base/Texts.h"
+#include "shell/StatusBar.h"
 
 #include <QDir>
 #include <QFile>
