@@ -42,23 +42,33 @@ void TIniDocument::SetText(const QByteArray &bytes)
     if (m_bom)
         b.remove(0, 3);
     m_crlf = b.contains("\r\n");
-    m_finalLineEnd = b.isEmpty() || b.endsWith('\n');
-    if (m_finalLineEnd && !b.isEmpty())
-        b.chop(1);
-    const QList<QByteArray> lines = bytes.size() == (m_bom ? 3 : 0) ? QList<QByteArray>() : b.split('\n');
     m_sections.clear();
     m_sections.append(Section());
-    for (QByteArray l : lines) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-        const QByteArray t = l.trimmed();
+    qsizetype pos = 0;
+    while (pos < b.size()) {
+        const qsizetype nl = b.indexOf('\n', pos);
+        QByteArray raw = nl < 0 ? b.mid(pos) : b.mid(pos, nl - pos);
+        QByteArray eol;
+        if (nl >= 0) {
+            eol = "\n";
+            if (raw.endsWith('\r')) {
+                raw.chop(1);
+                eol = "\r\n";
+            }
+        }
+        pos = nl < 0 ? b.size() : nl + 1;
+        Line l = parseLine(raw);
+        l.eol = eol;
+        const QByteArray t = raw.trimmed();
         if (isSectionLine(t)) {
             Section s;
             s.name = sectionName(t);
+            l.key.clear();
+            l.eq = -1;
             s.header = l;
             m_sections.append(s);
         } else {
-            m_sections.last().lines.append(parseLine(l));
+            m_sections.last().lines.append(l);
         }
     }
     reindex();
@@ -80,27 +90,43 @@ void TIniDocument::reindex()
 
 QByteArray TIniDocument::ToBytes() const
 {
-    const QByteArray eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray out;
     if (m_bom)
         out += "\xEF\xBB\xBF";
-    bool first = true;
-    auto put = [&](const QByteArray &line) {
-        if (!first)
-            out += eol;
-        out += line;
-        first = false;
-    };
     for (int i = 0; i < m_sections.size(); ++i) {
         const Section &s = m_sections.at(i);
         if (i > 0)
-            put(s.header);
+            out += s.header.raw + s.header.eol;
         for (const Line &l : s.lines)
-            put(l.raw);
+            out += l.raw + l.eol;
     }
-    if (m_finalLineEnd && !first)
-        out += eol;
     return out;
+}
+
+TIniDocument::Line *TIniDocument::lastLine()
+{
+    for (int i = m_sections.size() - 1; i >= 0; --i) {
+        Section &s = m_sections[i];
+        if (!s.lines.isEmpty())
+            return &s.lines.last();
+        if (i > 0)
+            return &s.header;
+    }
+    return nullptr;
+}
+
+TIniDocument::Line TIniDocument::makeLine(const QByteArray &raw) const
+{
+    Line l = parseLine(raw);
+    l.eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    return l;
+}
+
+TIniDocument::Line TIniDocument::newLastLine(const QByteArray &raw)
+{
+    if (Line *last = lastLine(); last && last->eol.isEmpty())
+        last->eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    return makeLine(raw);
 }
 
 bool TIniDocument::LoadFromFile(const QString &path, QString *errorText)
@@ -174,19 +200,16 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
         m_sections.append(Section());
     int si = sectionIndex(section);
     if (si < 0) {
-        // A blank line before a new section, unless the file ends with one already.
-        const Section &last = m_sections.last();
-        const bool endsBlank = last.lines.isEmpty() ? m_sections.size() == 1
-                                                    : last.lines.last().raw.trimmed().isEmpty();
-        if (!endsBlank)
-            m_sections.last().lines.append(Line());
+        // A blank line before a new section, unless the file is empty or ends with one.
+        const Line *last = lastLine();
+        if (last && !last->raw.trimmed().isEmpty())
+            m_sections.last().lines.append(newLastLine(QByteArray()));
         Section s;
         s.name = section;
-        s.header = '[' + section.toUtf8() + ']';
+        s.header = newLastLine('[' + section.toUtf8() + ']');
         m_sections.append(s);
         si = m_sections.size() - 1;
         m_sectionIndex.insert(section, si);
-        m_finalLineEnd = true;
     }
     Section &s = m_sections[si];
     const auto it = s.keyIndex.constFind(key);
@@ -207,11 +230,9 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
     int at = s.lines.size();
     while (at > 0 && s.lines.at(at - 1).raw.trimmed().isEmpty())
         --at;
-    Line l;
-    l.raw = key.toUtf8() + '=' + value.toUtf8();
-    l.key = key;
-    l.eq = key.toUtf8().size();
-    s.lines.insert(at, l);
+    const QByteArray raw = key.toUtf8() + '=' + value.toUtf8();
+    const bool becomesLast = at == s.lines.size() && si == m_sections.size() - 1;
+    s.lines.insert(at, becomesLast ? newLastLine(raw) : makeLine(raw));
     if (at == s.lines.size() - 1) {
         s.keyIndex.insert(key, at);
     } else {
@@ -220,8 +241,6 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
                 ++*k;
         s.keyIndex.insert(key, at);
     }
-    if (si == m_sections.size() - 1 && at == s.lines.size() - 1)
-        m_finalLineEnd = true;
     return true;
 }
 

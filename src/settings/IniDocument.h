@@ -45,17 +45,19 @@ public:
     QStringList Keys(const QString &section) const;
 
 private:
-    // Lines keep their bytes: text in another encoding than UTF-8 comes out as it went in.
+    // Lines keep their bytes and their own line end: text in another encoding than UTF-8 and
+    // mixed line ends come out as they went in.
     struct Line
     {
         QByteArray raw;    // the line as read or last written, without its line end
+        QByteArray eol;    // "\n", "\r\n", or empty for a last line without one
         QString key;       // trimmed key of a key line, empty for every other line
         qsizetype eq = -1; // position of "=" in raw for key lines
     };
     struct Section
     {
         QString name;
-        QByteArray header; // the raw "[name]" line; empty for the lines before the first section
+        Line header;       // the "[name]" line; empty for the lines before the first section
         QVector<Line> lines;
         QHash<QString, int> keyIndex; // first line of each key
     };
@@ -63,10 +65,14 @@ private:
     static Line parseLine(const QByteArray &raw);
     void reindex();
     int sectionIndex(const QString &section) const;
+    // A new line with the file's line end.
+    Line makeLine(const QByteArray &raw) const;
+    // The same for a line that becomes the last one: the line before it gets its end first.
+    Line newLastLine(const QByteArray &raw);
+    Line *lastLine();
 
     QVector<Section> m_sections; // m_sections[0] holds the lines before the first header
     QHash<QString, int> m_sectionIndex;
     bool m_bom = false;
-    bool m_crlf = false;
-    bool m_finalLineEnd = true;
+    bool m_crlf = false; // new lines end in CR LF when the file uses it
 };

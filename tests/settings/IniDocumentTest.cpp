@@ -28,7 +28,8 @@ const QByteArray kMessy = "\xEF\xBB\xBF; comment\r\n"
 TEST(IniDocumentTest, UnchangedDocumentComesOutByteForByte)
 {
     for (const QByteArray &text : {kMessy, QByteArray(), QByteArray("\n"), QByteArray("[A]\nk=v\n"),
-                                   QByteArray("[A]\nk=v")}) {
+                                   QByteArray("[A]\nk=v"), QByteArray("[A]\r\nk=v\nj=w\r\n"),
+                                   QByteArray("[A]\nk=v\r"), QByteArray("\xEF\xBB\xBF")}) {
         TIniDocument doc;
         doc.SetText(text);
         EXPECT_EQ(doc.ToBytes(), text);
@@ -90,6 +91,18 @@ TEST(IniDocumentTest, ReplacesInPlaceAppendsToSectionAndFile)
                                 "y=\r\n";
     EXPECT_EQ(doc.ToBytes(), expected);
     EXPECT_EQ(doc.Value("New", "y"), QString(""));
+}
+
+TEST(IniDocumentTest, NewLinesTakeTheFilesLineEnd)
+{
+    TIniDocument doc;
+    doc.SetText("[A]\r\nk=v");
+    doc.SetValue("A", "j", "w");
+    doc.SetValue("B", "x", "1");
+    EXPECT_EQ(doc.ToBytes(), QByteArray("[A]\r\nk=v\r\nj=w\r\n\r\n[B]\r\nx=1\r\n"));
+    doc.SetText("[A]\n");
+    doc.SetValue("A", "k", "v");
+    EXPECT_EQ(doc.ToBytes(), QByteArray("[A]\nk=v\n"));
 }
 
 TEST(IniDocumentTest, RefusesValuesThatWouldStartNewLines)
