@@ -3,7 +3,7 @@
 // The lists are the working copy; the document is only the container the current category is
 // written into when the favourites panel closes.
 #include "JsonStore.h"
-#include "shell/FeatureServices.h"
+#include "settings/SettingsInterface.h"
 
 #include <QString>
 #include <QStringList>

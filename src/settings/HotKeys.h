@@ -5,7 +5,7 @@
 // addressed by their position, not by name, as every reader of the file does.
 #include "JsonStore.h"
 #include "KeyCodes.h"
-#include "shell/FeatureServices.h"
+#include "settings/SettingsInterface.h"
 
 #include <QString>
 #include <optional>

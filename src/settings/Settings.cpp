@@ -4,6 +4,8 @@
 #include "RecentFiles.h"
 #include "SettingsOwners.h"
 #include "base/Texts.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 
@@ -179,7 +181,7 @@ void TSettings::OpenRecentFile(int index)
     UpdateRecentFilesMenu();
 }
 
-void InstallSettingsFeature(std::function<std::unique_ptr<ISettingsWindow>()> window)
+void InstallSettingsFeature(TFeatureFactories &factories, std::function<std::unique_ptr<ISettingsWindow>()> window)
 {
-    FeatureFactories().Settings = [window] { return new TSettings(window ? window() : nullptr); };
+    factories.Settings = [window] { return new TSettings(window ? window() : nullptr); };
 }

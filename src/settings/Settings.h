@@ -4,7 +4,7 @@
 // start state and geometry, the recent files, the interface language and the last editor;
 // every other key belongs to the unit that registered it (SettingsRegistry()).
 #include "SettingsFile.h"
-#include "shell/FeatureServices.h"
+#include "SettingsInterface.h"
 
 #include <QString>
 #include <QStringList>
@@ -79,5 +79,7 @@ private:
     QString m_keyBindingsError;
 };
 
+struct TFeatureFactories;
+
 // Makes TSettings the program's settings object, with the main window's side from `window`.
-void InstallSettingsFeature(std::function<std::unique_ptr<ISettingsWindow>()> window);
+void InstallSettingsFeature(TFeatureFactories &factories, std::function<std::unique_ptr<ISettingsWindow>()> window);

@@ -2,10 +2,10 @@
 
 #include "Favorites.h"
 #include "HotKeys.h"
+#include "shell/FeatureServices.h"
 
-void RegisterSettingsStores()
+void RegisterSettingsStores(TFeatureFactories &f)
 {
-    TFeatureFactories &f = FeatureFactories();
     f.Favorites = [](const QString &path) -> IFavorites * { return new TFavorites(path); };
     f.HotKeys = [](const QString &path) -> IHotKeys * { return new THotKeys(path); };
 }

@@ -1,3 +1,6 @@
 #pragma once
-// Lets the base object make the real key-binding and favourites stores at start-up.
-void RegisterSettingsStores();
+// Installs the real key-binding and favourites stores, which the base object makes at start-up.
+// Called by the composition root (RegisterFeatures).
+struct TFeatureFactories;
+
+void RegisterSettingsStores(TFeatureFactories &factories);

@@ -2,6 +2,7 @@
 
 #include "FeatureServices.h"
 #include "base/Texts.h"
+#include "settings/SettingsInterface.h"
 
 namespace {
 std::function<void(int)> g_openSettingsPage;

@@ -1,6 +1,8 @@
 #include "MorvaneBase.h"
 
 #include "FeatureServices.h"
+#include "langtags/LanguageListsInterface.h"
+#include "settings/SettingsInterface.h"
 
 #include <QDir>
 #include <QFileInfo>

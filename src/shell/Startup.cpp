@@ -1,6 +1,8 @@
 #include "Startup.h"
 
+#include "ChapterEditorInterface.h"
 #include "FeatureServices.h"
+#include "LoadSystemInterface.h"
 #include "MessageDialogs.h"
 #include "StatusBar.h"
 #include "base/Texts.h"
@@ -8,6 +10,7 @@
 
 #include <QDateTime>
 #include "model/MatroskaChapters.h"
+#include "settings/SettingsInterface.h"
 
 
 bool TerminateRequested = false;
@@ -120,15 +123,9 @@ void MainFormResize(IMainWindowSetup &window)
 {
     if (window.ChapEditsSplitterLeft() < ChapEditsMinimumLeft)
         window.SetChapEditsSplitterLeft(ChapEditsMinimumLeft);
-    TFeatureObjects &o = Features();
-    if (o.Matroska)
-        o.Matroska->ResizeColumns();
-    if (o.OGG)
-        o.OGG->ResizeColumns();
-    if (o.AVCHD)
-        o.AVCHD->ResizeColumns();
-    if (o.MT_Tags)
-        o.MT_Tags->SyncTagsColumnWidths();
+    // The tags editor's ResizeColumns is its SyncTagsColumnWidths.
+    for (IChapterEditor *editor : ChapterEditors())
+        editor->ResizeColumns();
 }
 
 bool MainFormCloseQuery(bool &closing)

@@ -1,5 +1,5 @@
 // Tags XML exchanged with MKVToolNix.
-#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
 
 #include "common/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
 
 #include "common/TestSupport.h"
 

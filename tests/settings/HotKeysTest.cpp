@@ -366,7 +366,7 @@ TEST(HotKeysSave, WriteFailureIsReportedAndTheDefaultsStay)
 TEST(HotKeysStartup, BaseObjectMakesBothStoresInTheProgramFolder)
 {
     const QString folder = testsupport::makeTempDir(QStringLiteral("startup"));
-    RegisterSettingsStores();
+    RegisterSettingsStores(FeatureFactories());
     BaseObject = TMorvane::Create(folder);
     EXPECT_NE(dynamic_cast<THotKeys *>(HotKeysStore), nullptr);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Hotkeys.mvh")));

@@ -5,6 +5,8 @@
 #include "settings/RecentFiles.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFolder.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/Startup.h"
 #include "shell/StatusBar.h"
@@ -302,7 +304,7 @@ TEST_F(SettingsTest, StartUpLoadsAndCloseSavesInTheUserFolder)
 {
     const QString program = testsupport::makeTempDir("program");
     ConfigFolder = folder;
-    InstallSettingsFeature(nullptr);
+    InstallSettingsFeature(FeatureFactories(), nullptr);
     BaseObject = TMorvane::Create(program);
     EXPECT_EQ(SettingsFilePath, folder + "Morvane.ini");
     testsupport::writeFile(SettingsFilePath, "[Statusbar]\nColorOK=red\n[MKVToolNix]\nFolder=/opt/mtx\n");

@@ -1,4 +1,5 @@
 #include "base/Texts.h"
+#include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"

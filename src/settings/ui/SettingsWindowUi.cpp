@@ -1,5 +1,6 @@
 #include "SettingsWindowUi.h"
 
+#include "shell/FeatureServices.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QAction>
@@ -26,9 +27,14 @@ public:
 
     void SetRecentFileCaptions(const QStringList &captions) override
     {
-        for (int i = 0; i < captions.size(); ++i) {
-            auto *item =
-                Frm_mrv->Component<QAction>(QStringLiteral("Mit_mrv_Editors_OpenFileRecent") + QString::number(i));
+        const TMainWindowControls &c = Frm_mrv->Controls();
+        QAction *const items[] = {c.Mit_mrv_Editors_OpenFileRecent0, c.Mit_mrv_Editors_OpenFileRecent1,
+                                  c.Mit_mrv_Editors_OpenFileRecent2, c.Mit_mrv_Editors_OpenFileRecent3,
+                                  c.Mit_mrv_Editors_OpenFileRecent4, c.Mit_mrv_Editors_OpenFileRecent5,
+                                  c.Mit_mrv_Editors_OpenFileRecent6, c.Mit_mrv_Editors_OpenFileRecent7,
+                                  c.Mit_mrv_Editors_OpenFileRecent8, c.Mit_mrv_Editors_OpenFileRecent9};
+        for (int i = 0; i < captions.size() && i < 10; ++i) {
+            QAction *item = items[i];
             if (!item)
                 continue;
             item->setText(captions.at(i));

@@ -6,7 +6,10 @@
 #include "StatusBarUi.h"
 #include "base/Texts.h"
 #include "pages/Pages.h"
+#include "database/DatabaseInterface.h"
+#include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/FileDialogs.h"
 #include "shell/MorvaneBase.h"
 
@@ -45,6 +48,7 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     buildMainMenu();
     buildActions();
     buildPopupMenus();
+    m_controls = BoundControls<TMainWindowControls>(m_registry);
 
     RegisterFontTarget(this);
     Frm_mrv = this;
@@ -93,16 +97,18 @@ void TFrm_mrv::buildLayout()
     setCentralWidget(central);
     TPageBuilder::HBox(central);
 
-    BuildSidebar(b, central);
+    TMainWindowPages &p = m_pages;
+    p.Sidebar = BuildSidebar(b, central);
 
     TPageControl *main = b.PageControl(central, QStringLiteral("PgC_mrv"));
-    BuildChapEditsPage(b, b.Page(main, QStringLiteral("TaS_mrv_ChapEdits")));
-    BuildDatabasePage(b, b.Page(main, QStringLiteral("TaS_mrv_Database")));
-    BuildDisc2mkvPage(b, b.Page(main, QStringLiteral("TaS_mrv_Disk2mkv")));
-    BuildMkToolsPage(b, b.Page(main, QStringLiteral("TaS_mrv_MkTools")));
-    BuildSettingsPage(b, b.Page(main, QStringLiteral("TaS_mrv_Settings")));
-    BuildLanguagesPage(b, b.Page(main, QStringLiteral("TaS_mVLanguages")));
+    p.ChapEdits = BuildChapEditsPage(b, b.Page(main, QStringLiteral("TaS_mrv_ChapEdits")));
+    p.Database = BuildDatabasePage(b, b.Page(main, QStringLiteral("TaS_mrv_Database")));
+    p.Disc2mkv = BuildDisc2mkvPage(b, b.Page(main, QStringLiteral("TaS_mrv_Disk2mkv")));
+    p.MkTools = BuildMkToolsPage(b, b.Page(main, QStringLiteral("TaS_mrv_MkTools")));
+    p.Settings = BuildSettingsPage(b, b.Page(main, QStringLiteral("TaS_mrv_Settings")));
+    p.Languages = BuildLanguagesPage(b, b.Page(main, QStringLiteral("TaS_mVLanguages")));
     main->setTabVisible(main->count() - 1, false);
+    p.Area = BoundControls<TMainAreaControls>(m_registry);
 
     auto *status = new TStatusBarUi;
     status->setFixedHeight(20);
@@ -111,11 +117,11 @@ void TFrm_mrv::buildLayout()
     SetStatusBar(status);
 
     // Until the bars take over their buttons, the side bar switches the areas.
-    const char *const side[] = {"SpB_Sidebar_chapters", "SpB_Sidebar_database", "SpB_Sidebar_Disk2mkv",
-                                "SpB_Sidebar_Matroska"};
+    const TSidebarControls &s = p.Sidebar;
+    const TSpeedButton *const side[] = {s.SpB_Sidebar_chapters, s.SpB_Sidebar_database, s.SpB_Sidebar_Disk2mkv,
+                                        s.SpB_Sidebar_Matroska};
     for (int i = 0; i < 4; ++i)
-        connect(Component<TSpeedButton>(QString::fromLatin1(side[i])), &QToolButton::clicked, this,
-                [this, i] { ShowAreaPage(i); });
+        connect(side[i], &QToolButton::clicked, this, [this, i] { ShowAreaPage(i); });
 }
 
 QMenu *TFrm_mrv::addMenu(QWidget *parent, const QString &name, const QString &caption)
@@ -265,49 +271,40 @@ void TFrm_mrv::ApplyFontName(const QString &name)
 
 void TFrm_mrv::ShowAreaPage(int index)
 {
-    if (auto *pc = Component<TPageControl>(QStringLiteral("PgC_mrv")))
-        pc->setCurrentIndex(index);
+    m_pages.Area.PgC_mrv->setCurrentIndex(index);
 }
 
 // ---- window builder steps --------------------------------------------------------------
 
 void TFrm_mrv::PrepareForEditors()
 {
-    for (const char *n : {"PgC_mrv", "PgC_DataBase", "PgC_DB_Main_Top", "PgC_Disc2mkv"})
-        if (auto *pc = Component<TPageControl>(QString::fromLatin1(n)))
-            pc->SetTabsVisible(false);
-    if (auto *split = Component<QSplitter>(QStringLiteral("Spl_DB_Main")))
-        split->setSizes({90, 400});
-    for (const char *n : {"Btn_Focus_SiBa", "Btn_Focus_ChapEditsBa", "Btn_Focus_CtrlBa", "Btn_Focus_FiBa",
-                          "Btn_Focus_FeatBa", "Btn_Focus_D2mkvBar", "Btn_Focus_MToolBar", "Btn_Focus_MT_FiBa",
-                          "Btn_Focus_MT_CtrlBa"})
-        if (auto *b = Component<QWidget>(QString::fromLatin1(n)))
-            b->lower();
-    if (auto *p = Component<QWidget>(QStringLiteral("Pan_MT_MultiMKV_EditionsSplit")))
-        p->move(p->x(), 50);
-    if (auto *p = Component<QWidget>(QStringLiteral("Pan_MkTagsProfilesStart")))
-        p->raise();
+    const TMainWindowPages &p = m_pages;
+    for (TPageControl *pc : {p.Area.PgC_mrv, p.Database.PgC_DataBase, p.Database.PgC_DB_Main_Top,
+                             p.Disc2mkv.PgC_Disc2mkv})
+        pc->SetTabsVisible(false);
+    p.Database.Spl_DB_Main->setSizes({90, 400});
+    for (TFocusButton *b : {p.Sidebar.Btn_Focus_SiBa, p.ChapEdits.Btn_Focus_ChapEditsBa, p.ChapEdits.Btn_Focus_CtrlBa,
+                            p.ChapEdits.Btn_Focus_FiBa, p.ChapEdits.Btn_Focus_FeatBa, p.Disc2mkv.Btn_Focus_D2mkvBar,
+                            p.MkTools.Btn_Focus_MToolBar, p.MkTools.Btn_Focus_MT_FiBa, p.MkTools.Btn_Focus_MT_CtrlBa})
+        b->lower();
+    TPanel *split = p.MkTools.Pan_MT_MultiMKV_EditionsSplit;
+    split->move(split->x(), 50);
+    p.MkTools.Pan_MkTagsProfilesStart->raise();
 }
 
-void TFrm_mrv::SetChapEditsMinimumWidth(int width)
-{
-    if (auto *p = Component<QWidget>(QStringLiteral("Pan_ChapEdits")))
-        p->setMinimumWidth(width);
-}
+void TFrm_mrv::SetChapEditsMinimumWidth(int width) { m_pages.ChapEdits.Pan_ChapEdits->setMinimumWidth(width); }
 
 void TFrm_mrv::ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
 int TFrm_mrv::ChapEditsSplitterLeft() const
 {
-    auto *split = Component<QSplitter>(QStringLiteral("Spl_ChapEdits"));
-    return split && !split->sizes().isEmpty() ? split->sizes().first() : 0;
+    const QList<int> sizes = m_pages.ChapEdits.Spl_ChapEdits->sizes();
+    return sizes.isEmpty() ? 0 : sizes.first();
 }
 
 void TFrm_mrv::SetChapEditsSplitterLeft(int left)
 {
-    auto *split = Component<QSplitter>(QStringLiteral("Spl_ChapEdits"));
-    if (!split)
-        return;
+    QSplitter *split = m_pages.ChapEdits.Spl_ChapEdits;
     const QList<int> sizes = split->sizes();
     const int total = sizes.size() > 1 ? sizes.at(0) + sizes.at(1) : left;
     split->setSizes({left, qMax(0, total - left)});

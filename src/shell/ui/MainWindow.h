@@ -4,7 +4,9 @@
 // in its registry and keeps no behaviour beyond its window events: each handler forwards to
 // the shell or to the feature object that owns the control.
 #include "ComponentRegistry.h"
+#include "MainWindowControls.h"
 #include "base/Texts.h"
+#include "pages/Pages.h"
 #include "shell/Startup.h"
 
 #include <QMainWindow>
@@ -24,7 +26,13 @@ public:
     explicit TFrm_mrv(bool runCreateEvent = true);
     ~TFrm_mrv() override;
 
-    // Component lookup by name: MainForm->Component<TSpeedButton>("SpB_...").
+    // The pages' controls, typed: Frm_mrv->Pages().ChapEdits.SpB_mV_FiBa_Open_Files.
+    const TMainWindowPages &Pages() const { return m_pages; }
+    // The window's own components (menus, actions, popup menus, image lists, dialogs).
+    const TMainWindowControls &Controls() const { return m_controls; }
+
+    // Look-up by name, for names held as data (key bindings, the settings binder); a name that
+    // is not registered is a fault (see TComponentRegistry).
     template <class T = QObject> T *Component(const QString &name) const
     {
         return m_registry.Get<T>(name);
@@ -76,6 +84,8 @@ private:
     QAction *addSeparator(QMenu *menu, const QString &name = QString());
 
     TComponentRegistry m_registry;
+    TMainWindowPages m_pages;
+    TMainWindowControls m_controls;
 };
 
 extern TFrm_mrv *Frm_mrv;

@@ -2,7 +2,7 @@
 
 #include "base/TextFiles.h"
 #include "model/MatroskaChaptersXml.h"
-#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
 
 #include <QDir>
 #include <QFile>

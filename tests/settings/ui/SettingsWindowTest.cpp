@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
 #include "shell/ui/Controls.h"
@@ -27,7 +28,7 @@ TEST(SettingsWindowTest, StoredStateReachesTheWindowAndCloseWritesTheFile)
     const QString folder = testsupport::makeTempDir("settingswindow");
     ConfigFolder = folder;
     ResetFeatureFactories();
-    InstallSettingsFeature(MakeSettingsWindow);
+    InstallSettingsFeature(FeatureFactories(), MakeSettingsWindow);
     RecordingLoader *loader = nullptr;
     FeatureFactories().LoadSystem = [&loader] { return loader = new RecordingLoader; };
     BaseObject = TMorvane::Create(testsupport::makeTempDir("program"));
