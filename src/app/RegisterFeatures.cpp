@@ -1,6 +1,8 @@
 #include "RegisterFeatures.h"
 
+#include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "settings/Settings.h"
+#include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/FeatureServices.h"
@@ -14,4 +16,6 @@ void RegisterFeatures(TFeatureFactories &factories)
     // Entries left alone keep their do-nothing default.
     RegisterSettingsStores(factories);
     InstallSettingsFeature(factories, MakeSettingsWindow);
+    // The settings tables of the features that own settings.
+    RegisterDisc2mkvSettings(SettingsRegistry());
 }

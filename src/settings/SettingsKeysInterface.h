@@ -8,3 +8,10 @@
 //   SettingsRegistry().BeforeSectionSaved("MKVToolNix", "hotkeys", [] { ... });
 #include "SettingsFolder.h"
 #include "SettingsRegistry.h"
+
+#include <QStringList>
+
+// What is wrong with the bindings of a registry: names that are no settings key, and bindings
+// whose value is not of their key's kind ("Section.Key: ..."). Empty when all is well; every
+// owner's test can ask it about its table.
+QStringList SettingsBindingFaults(const TSettingsRegistry &registry);

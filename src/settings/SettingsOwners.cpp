@@ -1,5 +1,8 @@
 #include "SettingsOwners.h"
 
+#include "SettingsKeyTable.h"
+#include "SettingsKeysInterface.h"
+
 #include "base/Texts.h"
 #include "model/MatroskaChapters.h"
 #include "model/TimesEx.h"
@@ -116,4 +119,47 @@ void RegisterBuiltOwnerSettings(TSettingsRegistry &registry)
     registerModel(registry);
     registerShell(registry);
     registerSources(registry);
+}
+
+QStringList SettingsBindingFaults(const TSettingsRegistry &registry)
+{
+    const TSettingsKeyTable &table = TSettingsKeyTable::Instance();
+    QStringList faults;
+    for (const QString &name : registry.BoundNames()) {
+        const int i = table.Find(name.section(QLatin1Char('.'), 0, 0), name.section(QLatin1Char('.'), 1));
+        if (i < 0) {
+            faults << name + QStringLiteral(": no such settings key");
+            continue;
+        }
+        const TSettingKeyDef &d = table.Keys().at(i);
+        const TSettingBinding *b = registry.Find(d.section, d.key);
+        if (!b)
+            continue; // its owner does not exist now
+        const TSettingValue v = b->get();
+        bool ok = false;
+        switch (d.kind) {
+        case TSettingKind::Bool:
+            ok = std::holds_alternative<bool>(v);
+            break;
+        case TSettingKind::String:
+        case TSettingKind::Enum:
+            ok = std::holds_alternative<QString>(v);
+            break;
+        case TSettingKind::List:
+            ok = std::holds_alternative<QStringList>(v);
+            break;
+        case TSettingKind::Colour:
+            ok = std::holds_alternative<TColor>(v);
+            break;
+        default:
+            ok = std::holds_alternative<qint64>(v);
+        }
+        if (!ok)
+            faults << name + QStringLiteral(": value of another kind");
+        else if (d.kind == TSettingKind::Enum && !d.enumCompare.contains(std::get<QString>(v)) &&
+                 std::get<QString>(v) != d.enumFallback)
+            faults << name + QStringLiteral(": \"") + std::get<QString>(v) + QStringLiteral("\" is no name of the key");
+    }
+    faults.sort();
+    return faults;
 }

@@ -143,6 +143,8 @@ public:
 
     // The binding of a key whose owner exists, else nullptr.
     const TSettingBinding *Find(const QString &section, const QString &key) const;
+    // "Section.Key" of every binding, its owner present or not.
+    QStringList BoundNames() const { return m_bindings.keys(); }
     void RunSectionRead(const QString &section) const;
     void RunBeforeSectionSaved(const QString &section) const;
     void Clear();

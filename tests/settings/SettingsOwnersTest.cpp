@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "model/MatroskaChapters.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeysInterface.h"
 #include "settings/SettingsOwners.h"
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
@@ -36,35 +37,26 @@ protected:
 
 TEST_F(SettingsOwnersTest, EveryBindingNamesAKeyAndGivesItsKindOfValue)
 {
+    EXPECT_EQ(SettingsBindingFaults(registry), QStringList());
     const TSettingsKeyTable &table = TSettingsKeyTable::Instance();
     int bound = 0;
-    for (int i = 0; i < table.Keys().size(); ++i) {
-        const TSettingKeyDef &d = table.Keys().at(i);
-        const TSettingBinding *b = registry.Find(d.section, d.key);
-        if (!b)
-            continue;
-        ++bound;
-        const TSettingValue v = b->get();
-        switch (d.kind) {
-        case TSettingKind::Bool:
-            EXPECT_TRUE(std::holds_alternative<bool>(v)) << d.name().toStdString();
-            break;
-        case TSettingKind::String:
-        case TSettingKind::Enum:
-            EXPECT_TRUE(std::holds_alternative<QString>(v)) << d.name().toStdString();
-            break;
-        case TSettingKind::List:
-            EXPECT_TRUE(std::holds_alternative<QStringList>(v)) << d.name().toStdString();
-            break;
-        case TSettingKind::Colour:
-            EXPECT_TRUE(std::holds_alternative<TColor>(v)) << d.name().toStdString();
-            break;
-        default:
-            EXPECT_TRUE(std::holds_alternative<qint64>(v)) << d.name().toStdString();
-        }
-    }
+    for (const TSettingKeyDef &d : table.Keys())
+        bound += registry.Find(d.section, d.key) ? 1 : 0;
     // The loader's and the frame-rate queue's keys wait for their objects.
     EXPECT_EQ(bound, 29);
+
+    // The check itself finds a wrong name, a wrong kind and a foreign enumeration name.
+    bool flag = false;
+    QString text = "mvoYes";
+    registry.Bind("Morvane", "NoSuchKey", BindVar(flag));
+    registry.Bind("Morvane", "Looping", BindVar(text));
+    registry.Bind("LOADING", "DGI_AVCKeyFrameOption", BindVar(text));
+    EXPECT_EQ(SettingsBindingFaults(registry),
+              QStringList({"LOADING.DGI_AVCKeyFrameOption: \"mvoYes\" is no name of the key",
+                           "Morvane.Looping: value of another kind", "Morvane.NoSuchKey: no such settings key"}));
+    registry.Unbind("Morvane", "NoSuchKey");
+    registry.Unbind("Morvane", "Looping");
+    registry.Unbind("LOADING", "DGI_AVCKeyFrameOption");
 }
 
 TEST_F(SettingsOwnersTest, StoredValuesReachTheOwners)
