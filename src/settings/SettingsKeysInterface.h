@@ -11,6 +11,16 @@
 
 #include <QStringList>
 
+#include <functional>
+
+class TChapterConverter;
+
+// The converter page's table: section "ChapEdit_Converter" read into and written from the
+// converter object that `converter` gives (while it gives none the keys stay as stored); `apply`
+// runs after the section was read (the page's ApplySettings).
+void RegisterChapterConverterSettings(TSettingsRegistry &registry, std::function<TChapterConverter *()> converter,
+                                      std::function<void()> apply = {});
+
 // What is wrong with the bindings of a registry: names that are no settings key, and bindings
 // whose value is not of their key's kind ("Section.Key: ..."). Empty when all is well; every
 // owner's test can ask it about its table.

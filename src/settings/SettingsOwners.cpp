@@ -8,6 +8,7 @@
 #include "model/TimesEx.h"
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
+#include "sources/ChapterConverter.h"
 #include "sources/LoadSystem.h"
 #include "sources/SourceFps.h"
 #include "sources/tools/BDSup2Sub.h"
@@ -113,6 +114,42 @@ void registerSources(TSettingsRegistry &r)
     r.BindTable(QStringLiteral("DGIndexNV"), {{"Folder", BindText(DGIndexNVFolder, SetDGIndexNVFolder)}});
 }
 } // namespace
+
+void RegisterChapterConverterSettings(TSettingsRegistry &r, std::function<TChapterConverter *()> converter,
+                                      std::function<void()> apply)
+{
+    auto c = [converter] { return converter ? converter() : nullptr; };
+    auto present = [c] { return c() != nullptr; };
+    r.BindTable(
+        QStringLiteral("ChapEdit_Converter"),
+        {
+            {"DirectSave", While(present, BindBool([c] { return c()->DirectSave; }, [c](bool v) { c()->DirectSave = v; }))},
+            {"OutFolder", While(present, BindText([c] { return c()->OutFolder; }, [c](const QString &v) { c()->OutFolder = v; }))},
+            {"OutFolderAlwaysUse", While(present, BindBool([c] { return c()->OutFolderAlwaysUse; },
+                                                           [c](bool v) { c()->OutFolderAlwaysUse = v; }))},
+            {"OutFormat", While(present, BindText([c] { return ChapterFormatName(c()->OutFormat); },
+                                                  [c](const QString &n) {
+                                                      bool ok = false;
+                                                      const TChapterFormat f = ChapterFormatFromName(n, &ok);
+                                                      c()->OutFormat = ok && IsConverterOutFormat(f) ? f : cfCelltimes_txt;
+                                                  }))},
+            {"SourceFPS", While(present, BindText([c] { return c()->SourceFpsText; },
+                                                  [c](const QString &t) { c()->SetSourceFpsText(t); }))},
+            {"TargetFPS", While(present, BindText([c] { return c()->TargetFpsText; },
+                                                  [c](const QString &t) { c()->SetTargetFpsText(t); }))},
+            {"IgnoreFirstChap", While(present, BindBool([c] { return c()->IgnoreFirstChap; },
+                                                        [c](bool v) { c()->IgnoreFirstChap = v; }))},
+            {"CuePreGap", While(present, BindText([c] { return PreGapOptionName(c()->CuePreGap); },
+                                                  [c](const QString &n) { c()->CuePreGap = PreGapOptionFromName(n); }))},
+            {"CuePreGapTime", While(present, BindInt([c] { return qint64(c()->CuePreGapTime); },
+                                                     [c](qint64 v) { c()->CuePreGapTime = qint32(v); }))},
+            {"LastDir", While(present, BindText([c] { return c()->LastDir; }, [c](const QString &v) { c()->LastDir = v; }))},
+        });
+    r.OnSectionRead(QStringLiteral("ChapEdit_Converter"), QStringLiteral("converter"), [c, apply] {
+        if (c() && apply)
+            apply();
+    });
+}
 
 void RegisterBuiltOwnerSettings(TSettingsRegistry &registry)
 {

@@ -2,7 +2,9 @@
 // Where each setting lives. Every unit that owns settings registers a table of its keys: the
 // section, the key and how to reach the value (its variable, or a getter and setter), with the
 // settings-page control that edits it. The settings file reads and writes only through these
-// tables; a key without a registered owner is kept in the file as it stands.
+// tables; a key without a registered owner is kept in the file as it stands. A binding must
+// not outlive what it refers to: an owner that ends before the program reaches its object
+// through a getter that answers null then (While), or takes its keys back (Unbind).
 #include "shell/Colors.h"
 
 #include <QHash>

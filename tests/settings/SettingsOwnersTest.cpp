@@ -7,6 +7,7 @@
 #include "settings/SettingsOwners.h"
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
+#include "sources/ChapterConverter.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"
 #include "sources/tools/eac3to.h"
@@ -86,6 +87,43 @@ TEST_F(SettingsOwnersTest, StoredValuesReachTheOwners)
     EXPECT_FALSE(BDSup2SubUseJar());
     // No MKVToolNix section: the programs are looked for in /usr/bin.
     EXPECT_EQ(MTXFolder(), "/usr/bin");
+}
+
+TEST_F(SettingsOwnersTest, ConverterTableFollowsItsObject)
+{
+    TChapterConverter converter;
+    TChapterConverter *current = nullptr;
+    bool applied = false;
+    TSettingsRegistry own; // the converter's table alone; it refers to this test's variables
+    RegisterChapterConverterSettings(own, [&current] { return current; }, [&applied] { applied = true; });
+    const QByteArray stored = "[ChapEdit_Converter]\nOutFormat=cfOGG_txt\nSourceFPS=abc\nTargetFPS=25\n"
+                              "CuePreGap=pgoAll\nCuePreGapTime=5\nLastDir=/out\n";
+    testsupport::writeFile(path, stored);
+    {
+        // No converter yet: the section stays as stored.
+        TSettingsFile f(TSettingsKeyTable::Instance(), own);
+        ASSERT_EQ(f.Load(path), QString());
+        EXPECT_FALSE(applied);
+        ASSERT_EQ(f.Save(path), QString());
+        EXPECT_TRUE(testsupport::readFile(path).startsWith(stored));
+    }
+    current = &converter;
+    EXPECT_EQ(SettingsBindingFaults(own), QStringList());
+    TSettingsFile f(TSettingsKeyTable::Instance(), own);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(converter.OutFormat, cfOGG_txt);
+    EXPECT_EQ(converter.SourceFpsText, "24000/1001");
+    EXPECT_EQ(converter.TargetFpsText, "25");
+    EXPECT_EQ(converter.CuePreGap, pgoAll);
+    EXPECT_EQ(converter.CuePreGapTime, 5);
+    EXPECT_EQ(converter.LastDir, "/out");
+    converter.OutFormat = cfCCE_SDDVD_csv;
+    ASSERT_EQ(f.Save(path), QString());
+    TIniDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(doc.Value("ChapEdit_Converter", "OutFormat"), QString("cfCCE_SDDVD_csv"));
+    EXPECT_EQ(doc.Value("ChapEdit_Converter", "SourceFPS"), QString("24000/1001"));
 }
 
 TEST_F(SettingsOwnersTest, FullFileLoadsAndSavesByteIdentical)
