@@ -1,5 +1,6 @@
 #include "RegisterFeatures.h"
 
+#include "database/ChapterDBSettingsTable.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
@@ -18,4 +19,5 @@ void RegisterFeatures(TFeatureFactories &factories)
     InstallSettingsFeature(factories, MakeSettingsWindow);
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
+    RegisterChapterDBServerSettings(SettingsRegistry());
 }

@@ -30,11 +30,20 @@ qint64 toWidth(TSettingKind k, qint64 v)
     }
 }
 
+// The file holds the database passwords as typed: only its owner may read it.
+void keepPrivate(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                    QFileDevice::WriteUser);
+}
+
 bool writeNewFile(const QString &path, QString &errorText)
 {
     QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write("[Morvane]\n") == 10 && f.commit())
+    if (f.open(QIODevice::WriteOnly) && f.write("[Morvane]\n") == 10 && f.commit()) {
+        keepPrivate(path);
         return true;
+    }
     errorText = QStringLiteral("Cannot create \"%1\": %2").arg(path, f.errorString());
     return false;
 }
@@ -283,5 +292,6 @@ QString TSettingsFile::Save(const QString &path)
     }
     if (!doc.SaveToFile(path, &error))
         return error;
+    keepPrivate(path);
     return {};
 }

@@ -181,6 +181,26 @@ bool TSettingsKeyTable::Build(const QByteArray &keysJson, const QByteArray &sect
         }
     }
 
+    // Keys of our own, after the section's keys in both directions.
+    for (const auto &[section, rows] : rules["extraKeys"].items()) {
+        if (section == "comment")
+            continue;
+        const int si = sectionIndex.value(QString::fromStdString(section), -1);
+        if (si < 0)
+            return fail(QStringLiteral("Extra settings keys of an unknown section: %1").arg(QString::fromStdString(section)));
+        for (const auto &row : rows) {
+            TSettingKeyDef d;
+            d.section = QString::fromStdString(section);
+            d.key = str(row[0]);
+            d.extra = true;
+            if (!kindFromType(str(row[1]), d.kind, d.typeName) || d.kind == TSettingKind::Enum)
+                return fail(QStringLiteral("Extra settings key %1: unusable type").arg(d.name()));
+            d.defaultText = str(row[2]);
+            m_sections[si].readOrder.append(m_keys.size());
+            m_keys.append(d);
+        }
+    }
+
     auto keyRef = [&](const std::string &name, int &index) {
         const QString n = QString::fromStdString(name);
         const qsizetype dot = n.indexOf(QLatin1Char('.'));

@@ -58,6 +58,7 @@ struct TSettingKeyDef
     bool readLast = false;     // read after every section (Language, LastEditor)
     bool geometry = false;     // one of the four window geometry keys
     QString component;         // objectName of the settings-page control that edits it
+    bool extra = false;        // a key of our own beyond the key tables (rules.json)
 
     QString name() const { return section + QLatin1Char('.') + key; }
 };
@@ -65,7 +66,7 @@ struct TSettingKeyDef
 struct TSettingSectionDef
 {
     QString name;
-    int expectedKeys = 0;  // from the sections table
+    int expectedKeys = 0;  // from the sections table (the extra keys not counted)
     QVector<int> readOrder; // indices into Keys()
     QVector<int> saveOrder;
 };

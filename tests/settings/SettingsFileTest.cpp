@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,14 +90,19 @@ TEST_F(SettingsFileTest, KeyTableHasEverySectionInOrderWithItsKeys)
                                "eac3to", "PgcDemuxMod", "BDSup2Sub", "JAVA", "tsMuxeR", "DGIndexNV"};
     QStringList names;
     int total = 0;
+    int extra = 0;
     for (const TSettingSectionDef &s : table().Sections()) {
         names << s.name;
-        EXPECT_EQ(s.readOrder.size(), s.expectedKeys) << s.name.toStdString();
+        int own = 0;
+        for (int i : s.readOrder)
+            (table().Keys().at(i).extra ? extra : own) += 1;
+        EXPECT_EQ(own, s.expectedKeys) << s.name.toStdString();
         EXPECT_EQ(s.saveOrder.size(), s.readOrder.size()) << s.name.toStdString();
-        total += int(s.readOrder.size());
+        total += own;
     }
     EXPECT_EQ(names, order);
     EXPECT_EQ(total, 365);
+    EXPECT_EQ(extra, 5); // the database server
     EXPECT_EQ(table().Keys().at(table().Find("RecentFiles", "file9")).kind, TSettingKind::String);
     EXPECT_EQ(table().Keys().at(table().Find("eac3to", "minPlayListRuntime")).defaultText, "0:15:00");
     EXPECT_EQ(table().Keys().at(table().Find("Morvane", "NewTabInsertType")).component, "CBE_Set_GUI_TabsNewTabPos");
@@ -126,13 +132,15 @@ TEST_F(SettingsFileTest, FirstStartWritesEverySectionAndLoadSaveIsByteIdentical)
     ASSERT_EQ(f.Load(path), QString());
     EXPECT_EQ(testsupport::readFile(path), QByteArray("[Morvane]\n"));
     ASSERT_EQ(f.Save(path), QString());
+    // It holds passwords as typed: nobody but its owner reads it.
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
     TIniDocument doc;
     ASSERT_TRUE(doc.LoadFromFile(path));
     QStringList expected;
     for (const TSettingSectionDef &s : table().Sections()) {
         expected << s.name;
-        EXPECT_EQ(doc.Keys(s.name).size(), s.expectedKeys) << s.name.toStdString();
+        EXPECT_EQ(doc.Keys(s.name).size(), s.readOrder.size()) << s.name.toStdString();
     }
     EXPECT_EQ(doc.Sections(), expected);
     EXPECT_EQ(doc.Value("Morvane", "wsNormal"), QString("1"));
@@ -250,8 +258,8 @@ TEST_F(SettingsFileTest, ForeignKeysStayInPlaceAndThePeerReadsTheFile)
         "print(len(c.sections()),sum(len(c[s]) for s in c.sections()),c['Morvane']['FontName'],"
         "c['Plugin']['percent'],c['RecentFiles']['file9']=='')\n";
     ASSERT_EQ(testsupport::runTool(testsupport::findTool("python3"), {"-c", script, path}, &out), 0) << out.toStdString();
-    // 30 sections and the foreign one; 365 keys and the three foreign ones.
-    EXPECT_EQ(out.trimmed(), QByteArray("31 368 DejaVu Sans 100% True"));
+    // 30 sections and the foreign one; 365 keys, the database server's five and the three foreign ones.
+    EXPECT_EQ(out.trimmed(), QByteArray("31 373 DejaVu Sans 100% True"));
 }
 
 TEST_F(SettingsFileTest, FailedSaveIsReportedAndTheOldFileStays)
