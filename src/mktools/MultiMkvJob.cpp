@@ -1,12 +1,14 @@
 #include "MultiMkvJob.h"
 
 #include "base/RegEx.h"
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
 
+#include <QDomDocument>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -310,14 +312,32 @@ void TMultiMKV::WriteBackups()
     // together with a new chapters backup, so that the pair always shows the same moment.
     if (QFileInfo::exists(chapters))
         return;
+    const QString owner = BackupOwnerComment(QFileInfo(SourceFile).fileName(), SegmentUID);
+    const QString tags = TagsBackupFile();
     QString err;
+
+    // mkvextract's XML holds exactly what the file holds (flags left at their defaults stay
+    // absent); written back by mkvpropedit it gives the file its old state. The chapter and
+    // tag trees are the fallback without mkvextract.
+    TMTX mtx;
+    mtx.CancelToken = CancelToken;
+    if (mtx.ExtractChapsTags(SourceFile, QString(), true, SourceTags != nullptr) && mtx.ChaptersXML) {
+        QDomDocument &doc = *mtx.ChaptersXML;
+        doc.insertBefore(doc.createComment(QLatin1Char(' ') + SafeXmlCommentText(owner) + QLatin1Char(' ')),
+                         doc.documentElement());
+        if (!SaveTextFileBytes(chapters, doc.toByteArray(2), err))
+            return;
+        if (SourceTags && mtx.TagsXML && !QFileInfo::exists(tags))
+            SaveTextFileBytes(tags, mtx.TagsXML->toByteArray(2), err);
+        return;
+    }
+
     const QString comment = SourceChapters.FileComment;
-    SourceChapters.FileComment = BackupOwnerComment(QFileInfo(SourceFile).fileName(), SegmentUID);
+    SourceChapters.FileComment = owner;
     SaveChaptersXml(SourceChapters, err, chapters, true);
     SourceChapters.FileComment = comment;
     if (!err.isEmpty() || !SourceTags)
         return;
-    const QString tags = TagsBackupFile();
     if (!QFileInfo::exists(tags))
         SaveTagsXml(SourceTags.get(), err, tags);
 }

@@ -19,7 +19,8 @@ namespace {
 constexpr qint64 Slack = 200000000;
 
 // A multi-MKV "Film.mkv" in a new folder: segments 1 to 5 of the segment fixture (0-1, 1-2,
-// 2-3, 3-4, 4-6.5 s) and the editions given by segment numbers.
+// 2-3, 3-4, 4-6.5 s) and the editions given by segment numbers. Segment 5 ends with the video;
+// cut out, it keeps the audio that runs on to 7 s (no key frame ends it earlier).
 QString MakeMultiMkv(const QList<QPair<QString, QList<int>>> &editions, TMKVChapterOption option)
 {
     QString log;
@@ -100,7 +101,7 @@ TEST(MultiMkvPeers, SplitEditionsAndSegments)
     };
     const Expect expected[] = {
         {dir + "/1/Film.mkv", 3, {"One", "Two", "Three"}, {0, Ns(1), Ns(2)}},
-        {dir + "/2/Film.mkv", 5.5, {"One", "Two", "Four", "Five"}, {0, Ns(1), Ns(2), Ns(3)}},
+        {dir + "/2/Film.mkv", 6, {"One", "Two", "Four", "Five"}, {0, Ns(1), Ns(2), Ns(3)}},
         {dir + "/3/Film.mkv", 2, {"Four", "One"}, {0, Ns(1)}},
     };
     for (const Expect &x : expected) {
@@ -132,7 +133,7 @@ TEST(MultiMkvPeers, SplitEditionsAndSegments)
     ExpectDuration(dir + "/1/1.mkv", 1);
     ExpectDuration(dir + "/1/3.mkv", 1);
     ExpectDuration(dir + "/2/4.mkv", 1);
-    ExpectDuration(dir + "/2/5.mkv", 2.5);
+    ExpectDuration(dir + "/2/5.mkv", 3);
     EXPECT_FALSE(QFileInfo::exists(dir + "/1/Film-001.mkv"));
 }
 

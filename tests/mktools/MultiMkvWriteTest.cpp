@@ -41,6 +41,14 @@ bool PrepareCreate(TMultiMKV &job, const QString &file, const QList<TEditionSpec
     return true;
 }
 
+// mkvpropedit gives every simple tag an IETF language; "und" is what an absent one means.
+QString WithoutUnd(const QString &tags)
+{
+    QStringList lines = tags.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &l) { return l.trimmed() == QLatin1String("<TagLanguageIETF>und</TagLanguageIETF>"); });
+    return lines.join(QLatin1Char('\n'));
+}
+
 QStringList FlagsOf(const TMkChapters &chapters)
 {
     QStringList r;
@@ -146,10 +154,10 @@ TEST(MultiMkvWrite, WriteAndRestoreKeepEachFilesBackup)
 
     ASSERT_TRUE(second.RestoreOriginal()) << second.ErrorText.toStdString();
     EXPECT_EQ(ExtractedChapters(film), filmChapters);
-    EXPECT_EQ(ExtractedTags(film), filmTags);
+    EXPECT_EQ(WithoutUnd(ExtractedTags(film)), WithoutUnd(filmTags));
     ASSERT_TRUE(third.RestoreOriginal()) << third.ErrorText.toStdString();
     EXPECT_EQ(ExtractedChapters(other), otherChapters);
-    EXPECT_EQ(ExtractedTags(other), otherTags);
+    EXPECT_EQ(WithoutUnd(ExtractedTags(other)), WithoutUnd(otherTags));
 
     // Another file under the name of the first one: the backup does not belong to it.
     CopyInto(editions, dir, QStringLiteral("Film.mkv"));
@@ -236,7 +244,10 @@ TEST(MultiMkvWrite, ExternalChaptersAndTheirFallback)
         EXPECT_EQ(FlagsOf(*out), QStringList({"o--", "o--", "o-h"}));
         QStringList names;
         QList<qint64> starts;
+        // Visible chapters only: a chapter running over a segment's end goes on as a hidden one.
         for (const TChapterAtom *a : out->GetEdition(0)->Atoms) {
+            if (a->FlagHidden)
+                continue;
             names << a->Name;
             starts << a->Start;
         }
