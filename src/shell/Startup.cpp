@@ -8,6 +8,8 @@
 #include "base/Texts.h"
 #include "MorvaneBase.h"
 
+#include "langtags/LanguageTablesPreload.h"
+
 #include <QDateTime>
 #include "model/MatroskaChapters.h"
 #include "settings/SettingsInterface.h"
@@ -165,6 +167,9 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
 
     int code = 0;
     if (!TerminateRequested) {
+        // Read while the window first shows, not inside the user's first chapter or tag
+        // operation; started after the window is built so as not to compete with it.
+        PreloadLanguageTables();
         if (params.size() > 1)
             h.OpenCommandLineFiles(params);
         code = platform.RunEventLoop();
