@@ -2,6 +2,7 @@
 // split into its editions and into its segments, and a folder of files is joined.
 #include "MultiMkvTestSupport.h"
 
+#include "base/Texts.h"
 #include "common/DiscFixtures.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
@@ -166,6 +167,10 @@ TEST(MultiMkvPeers, JoinFolder)
     QString output, error;
     ASSERT_TRUE(JoinFilesFinal(nullptr, files, output, error)) << error.toStdString();
     EXPECT_EQ(output, dir + "/A_Final.mkv");
+    // A set cancel token ends mkvmerge at once.
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(RunMkvMergeOptions(dir + "/mtxOptionsJoin.json", &cancel, {}, error), -1);
+    EXPECT_EQ(error, LangDialogText(132));
     const int code = RunMkvMergeOptions(dir + "/mtxOptionsJoin.json", nullptr, {}, error);
     ASSERT_TRUE(code == 0 || code == 1) << error.toStdString();
     const TFileInfo info = Inspect(output);

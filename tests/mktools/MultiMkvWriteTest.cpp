@@ -261,3 +261,27 @@ TEST(MultiMkvWrite, ExternalChaptersAndTheirFallback)
         ASSERT_TRUE(restore.RestoreOriginal()) << restore.ErrorText.toStdString();
     }
 }
+
+TEST(MultiMkvWrite, FileWithoutTags)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString file = MkvWithChapters(ChaptersXml({{1, false, false, {{0, -1, "A"}, {0.5, -1, "B"}}}}));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvpropedit"), {file, "--tags", "all:"}), 0);
+    const QString chapters = ExtractedChapters(file);
+
+    TMultiMKV job(false);
+    ASSERT_TRUE(PrepareCreate(job, file, {{"Both", {0, 1}}}, mcoParts));
+    EXPECT_FALSE(job.SourceTags);
+    ASSERT_TRUE(job.WriteChaptersAndTags(QString())) << job.ErrorText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(job.TagsBackupFile()));
+    const QString tags = ExtractedTags(file);
+    EXPECT_TRUE(tags.contains(QLatin1String("<String>Both</String>")));
+    EXPECT_FALSE(tags.contains(QLatin1String("_STATISTICS_TAGS")));
+
+    // The chapters come back; the tags, without a backup, stay as they are.
+    ASSERT_TRUE(job.RestoreOriginal()) << job.ErrorText.toStdString();
+    EXPECT_EQ(ExtractedChapters(file), chapters);
+    EXPECT_EQ(ExtractedTags(file), tags);
+}
