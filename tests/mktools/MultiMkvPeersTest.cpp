@@ -33,10 +33,10 @@ QString MakeMultiMkv(const QList<QPair<QString, QList<int>>> &editions, TMKVChap
     TMultiMKV job(false);
     if (!job.ReadSource(film))
         return {};
-    for (const auto &spec : editions) {
+    for (const auto &layout : editions) {
         TMultiEdition *e = job.AddMultiEdition();
-        e->Name = spec.first;
-        for (int n : spec.second)
+        e->Name = layout.first;
+        for (int n : layout.second)
             e->AddPart(job.GetPart(n - 1));
     }
     job.ChapterOption = option;

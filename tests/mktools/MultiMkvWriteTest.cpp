@@ -18,22 +18,22 @@ using namespace mmkv;
 
 namespace {
 
-struct TEditionSpec
+struct TEditionLayout
 {
     QString Name;
     QList<int> Parts; // job part indexes
 };
 
 // Reads file in create mode and fills the editions.
-bool PrepareCreate(TMultiMKV &job, const QString &file, const QList<TEditionSpec> &editions,
+bool PrepareCreate(TMultiMKV &job, const QString &file, const QList<TEditionLayout> &editions,
                    TMKVChapterOption option, int defaultEdition = 0)
 {
     if (!job.ReadSource(file))
         return false;
-    for (const TEditionSpec &spec : editions) {
+    for (const TEditionLayout &layout : editions) {
         TMultiEdition *e = job.AddMultiEdition();
-        e->Name = spec.Name;
-        for (int i : spec.Parts)
+        e->Name = layout.Name;
+        for (int i : layout.Parts)
             e->AddPart(job.GetPart(i));
     }
     job.ChapterOption = option;
