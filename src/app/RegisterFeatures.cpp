@@ -2,6 +2,7 @@
 
 #include "database/ChapterDBSettingsTable.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "mktools/MultiMkvSettingsTable.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -20,4 +21,5 @@ void RegisterFeatures(TFeatureFactories &factories)
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
+    RegisterMultiMkvSettings(SettingsRegistry());
 }
