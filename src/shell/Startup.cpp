@@ -179,9 +179,9 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
     const QString folder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
 
     // The single-instance channel needs the application object; the hand-over still ends
-    // before the base object.
+    // before the base object. The marker lies with the user's files.
     platform.CreateApplication();
-    if (h.CheckSingleInstance(params, folder)) {
+    if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder))) {
         h.FreeCommandLine();
         platform.DestroyApplication();
         return 0;

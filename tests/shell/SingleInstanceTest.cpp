@@ -150,7 +150,8 @@ TEST_F(SingleInstanceChannelTest, OptionAtRunTimeMakesAndRemovesMarkerAndServer)
     EXPECT_TRUE(probe.waitForConnected(2000));
 }
 
-// Two starts of the program itself, from a folder of its own (which holds the marker).
+// Two starts of the program itself, from a folder of its own (no settings file there, so the
+// user's files are in the per-user folder).
 TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
 {
     const QString built = QCoreApplication::applicationDirPath() + "/../src/morvane";
@@ -161,6 +162,10 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
     // A hard link is enough (the program finds its folder by the path it was started from).
     ASSERT_TRUE(::link(QFile::encodeName(built).constData(), QFile::encodeName(exe).constData()) == 0
                 || QFile::copy(built, exe));
+    // The marker lies with the user's files in the per-user folder.
+    const QString config = testsupport::makeTempDir(QStringLiteral("unique-prog-config"));
+    const QString marker = config + "/Morvane/1.mv";
+    QDir(config).mkpath("Morvane");
     const QString runtime = testsupport::makeTempDir(QStringLiteral("unique-prog-run"));
     QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testsupport::writeFile(dir + "/a.xml", "x");
@@ -169,6 +174,7 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_CONFIG_HOME", config);
     env.insert("QT_LOGGING_RULES", "morvane.*.info=true");
     auto start = [&](QProcess &p, const QStringList &args) {
         p.setProcessEnvironment(env);
@@ -183,7 +189,7 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
     const QString socket = runtime + "/Morvane-mV-";
 
     // With the marker: the second start hands its files over and ends.
-    testsupport::writeFile(dir + "/1.mv", {});
+    testsupport::writeFile(marker, {});
     QProcess first;
     ASSERT_TRUE(start(first, {}));
     QDeadlineTimer up(20000);
@@ -206,7 +212,7 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
     stop(first);
 
     // Without it every start runs on its own.
-    QFile::remove(dir + "/1.mv");
+    QFile::remove(marker);
     QProcess one, two;
     ASSERT_TRUE(start(one, {}));
     ASSERT_TRUE(start(two, {"a.xml"}));
