@@ -60,11 +60,28 @@ QString NormalizedTime(const QString &text, qint64 *ns)
 }
 
 // Video end from the statistics tags of the video track; the first video time is added by the
-// caller once it is known.
+// caller once it is known. The DURATION tag is looked up by name: files made by other muxers
+// keep their own tags (an ENCODER first), so the second simple tag may be the bit rate.
 bool StatsVideoEnd(const TMkTags *tags, const QString &videoTrackUID, qint64 &end)
 {
+    if (!tags || videoTrackUID.isEmpty())
+        return false;
+    for (int s = 0; s < tags->Count(); ++s) {
+        const TTagsClass *set = tags->GetTags(s);
+        for (int t = 0; t < set->Count(); ++t) {
+            const TTagClass *tag = set->GetTag(t);
+            const TTargetClass *target = tag->GetTargets()->GetTarget(0);
+            if (!target || target->Kind != utTrack || target->UID != videoTrackUID)
+                continue;
+            for (int k = 1; k < tag->Count(); ++k) {
+                const TSimpleTagClass *simple = tag->GetSimpleTag(k);
+                if (simple->Name == QLatin1String("DURATION"))
+                    return !NormalizedTime(simple->Value, &end).isEmpty();
+            }
+        }
+    }
     QString value;
-    if (!tags || videoTrackUID.isEmpty() || !tags->GetTrackTagValue(videoTrackUID, value))
+    if (!tags->GetTrackTagValue(videoTrackUID, value))
         return false;
     return !NormalizedTime(value, &end).isEmpty();
 }
@@ -271,7 +288,8 @@ bool TMatroskaLinking::ReadOneFileWithMKVToolNix(const QString &path, const TLin
         const bool wantTags = Task == mltMediumMenu || settings.VidTimes_StatsTags;
         TMTX ex;
         ex.CancelToken = CancelToken;
-        if (!ex.ExtractChapsTags(path, Folder, true, wantTags) && ex.ErrorType != metNoChaps_Tags) {
+        // The system's temporary folder: nothing is left among the user's files.
+        if (!ex.ExtractChapsTags(path, QString(), true, wantTags) && ex.ErrorType != metNoChaps_Tags) {
             AppendFileError(path, ex.ErrorText);
             return true;
         }

@@ -12,7 +12,7 @@ QString Source()
 {
     const QString dir = QStringLiteral(MORVANE_TEST_WORK_DIR) + QStringLiteral("/linking-media");
     QDir().mkpath(dir);
-    const QString target = dir + QStringLiteral("/intra.mkv");
+    const QString target = dir + QStringLiteral("/intra-default.mkv");
     if (QFileInfo(target).size() > 0)
         return target;
     if (testsupport::findTool(QStringLiteral("ffmpeg")).isEmpty())
@@ -20,7 +20,8 @@ QString Source()
     const QString tmp = dir + QStringLiteral("/part-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".mkv");
     const QStringList args = {"-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1",
                               "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mpeg4", "-g", "1",
-                              "-c:a", "pcm_s16le", "-shortest", tmp};
+                              "-c:a", "pcm_s16le", "-disposition:v:0", "default", "-disposition:a:0", "default",
+                              "-shortest", tmp};
     if (testsupport::runTool(QStringLiteral("ffmpeg"), args) != 0)
         return {};
     return testsupport::publishOnce(tmp, target) ? target : QString();
