@@ -252,6 +252,7 @@ bool TMatroskaLinking::ReadMenuConfig(const QString &path)
 {
     ErrorText.clear();
     const bool fromConfigFile = IsConfigFileName(path);
+    ConfigAttachment = TMTXAttachment();
     QByteArray bytes;
     if (fromConfigFile) {
         QString text;
