@@ -3,6 +3,7 @@
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
 #include "langtags/LegacyLanguages.h"
+#include "model/MediaInfoNames.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 
@@ -200,7 +201,7 @@ private:
     void Comment(const QString &text)
     {
         if (m_comments && !text.isEmpty())
-            m_w.writeComment(XmlSafeText(SafeXmlCommentText(text)));
+            m_w.writeComment(SafeXmlCommentText(XmlSafeText(text))); // dropping may join dashes
     }
     void Text(const QString &name, const QString &text) { m_w.writeTextElement(name, text); }
     void Flag(const QString &name, bool value)
@@ -626,10 +627,28 @@ private:
         child.command = nullptr;
     }
 
+    // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
+    // zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
+    static QString MuxableUID(const QString &text)
+    {
+        QStringView digits = QStringView(text).trimmed();
+        while (digits.size() > 1 && digits.front() == u'0')
+            digits = digits.mid(1);
+        const QString uid = digits.toString();
+        return IsValidUIDText(uid) ? uid : QString();
+    }
+
     static void EndEditionField(TFrame &f)
     {
         switch (f.field) {
-        case efUID: f.edition->EditionUID = f.text; break;
+        case efUID: {
+            // An empty element empties the UID (the element is then left out and the muxer
+            // makes one); any other text that is no UID keeps the generated one.
+            const QString uid = MuxableUID(f.text);
+            if (!uid.isEmpty() || f.text.trimmed().isEmpty())
+                f.edition->EditionUID = uid;
+            break;
+        }
         case efHidden: f.edition->FlagHidden = XmlTextToBool(f.text, false); break;
         case efDefault: f.edition->FlagDefault = XmlTextToBool(f.text, false); break;
         case efOrdered: f.edition->FlagOrdered = XmlTextToBool(f.text, false); break;
@@ -641,9 +660,9 @@ private:
         TChapterAtom *atom = f.atom;
         switch (f.field) {
         case afUID: {
-            // An empty element keeps the generated UID: written back empty, the muxer would
-            // refuse the whole file.
-            const QString uid = f.text.trimmed();
+            // An empty or unusable element keeps the generated UID: written back as it stands,
+            // the muxer would refuse the whole file.
+            const QString uid = MuxableUID(f.text);
             if (!uid.isEmpty())
                 atom->ChapterUID = uid;
             break;
@@ -1479,7 +1498,6 @@ void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool 
                 atom->AddDisplay(-1, c->Name2, QString(), ntNone, false, 0);
         }
     } else {
-        TRegEx mediaInfoSplit(QStringLiteral("(.*?) \\/ ([a-z]{2}):"));
         for (int i = 0; i < list.Count(); ++i) {
             const TChapterData *c = list.GetChapter(i);
             TChapterAtom *atom = chapters.AddAtom(TXMLIndex{e, i}, 0, c->StartNs, 0, true, false);
@@ -1489,18 +1507,8 @@ void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool 
                 atom->AddDisplaysByLanguage(*chapterNames, i);
                 atom->AddDisplay(-1, c->Name1, QString(), ntNone, false, 0);
             } else if (format == cfMediaInfo_txt) {
-                QString language = c->Name1.left(2);
-                QString rest = c->Name1.mid(3);
-                if (mediaInfoSplit.exec(rest)) {
-                    rest += QLatin1String(" / xx:");
-                    for (bool found = mediaInfoSplit.exec(rest); found;
-                         found = mediaInfoSplit.execNext()) {
-                        atom->AddDisplay(-1, mediaInfoSplit.group(1), language, ntNone, false, 0);
-                        language = mediaInfoSplit.group(2);
-                    }
-                } else {
-                    atom->AddDisplay(-1, rest, language, ntNone, false, 0);
-                }
+                for (const TMediaInfoName &name : SplitMediaInfoNames(c->Name1))
+                    atom->AddDisplay(-1, name.Name, name.Language, ntNone, false, 0);
             } else if (!c->Name1.isEmpty()) {
                 atom->AddDisplay(0, c->Name1, grabberLanguage, ntNone, false, 0);
             }

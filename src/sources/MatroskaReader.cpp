@@ -1067,6 +1067,7 @@ struct TMatroska_Parser::TReader
     {
         CheckDepth(depth, e);
         QString legacy;
+        st.DefaultLanguage = true; // TagDefault's default: muxers leave it out when it is 1
         VisitChildren(e, [&](const TEbmlElement &f) {
             if (f.ID == K.TagName) {
                 st.Name = ReadText(f);
