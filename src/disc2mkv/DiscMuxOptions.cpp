@@ -146,8 +146,9 @@ void AddAudioOptions(TMTXOptionsFile &o, const TDataAudio &a, bool isDefault, co
 {
     AddDialNorm(o, a, s);
     AddLanguageAndName(o, a);
-    if (isDefault)
-        o.AddOption(QStringLiteral("--default-track"), TrackArg(a.TrackID, QStringLiteral("yes")));
+    // mkvmerge marks a track without the option as default: the others are told "no".
+    o.AddOption(QStringLiteral("--default-track"),
+                TrackArg(a.TrackID, isDefault ? QStringLiteral("yes") : QStringLiteral("no")));
     AddSync(o, a);
 }
 
@@ -463,8 +464,9 @@ void AddBlurayTrackOptions(TMTXOptionsFile &o, const TTrack_Data &t, bool firstA
     if (!t.TrackName.isEmpty())
         o.AddOption(QStringLiteral("--track-name"), TrackArg(t.TrackID, t.TrackName));
     if (IsAudio(t.Kind)) {
-        if (firstAudio)
-            o.AddOption(QStringLiteral("--default-track"), TrackArg(t.TrackID, QStringLiteral("yes")));
+        // mkvmerge marks a track without the option as default: the others are told "no".
+        o.AddOption(QStringLiteral("--default-track"),
+                    TrackArg(t.TrackID, firstAudio ? QStringLiteral("yes") : QStringLiteral("no")));
         if (HasDelay(t.Delay))
             o.AddOption(QStringLiteral("--sync"), TrackArg(t.TrackID, t.Delay));
         if (IsMp4Audio(t))

@@ -39,7 +39,8 @@ TEST_F(DiscMuxOptions, DvdTitlesAndMenus)
         QString language = QStringLiteral("eng");
     };
     const Case cases[] = {
-        {"one click from streams: no order, no append; an unselected DTS track writes nothing",
+        {"one click from streams: no order, no append; an unselected DTS track writes nothing, a later "
+         "audio track is no default",
          [] {
              Dvd(false, dem1Click);
              Disc([](TDisc2mkvSettings &s) { s.RemoveDialNorm = true; });
@@ -59,7 +60,7 @@ TEST_F(DiscMuxOptions, DvdTitlesAndMenus)
                                 "--language", "0:en", "--track-name", "0:Main", "(", "/d/VideoFile.m2v", ")",
                                 "--remove-dialog-normalization-gain", "0", "--language", "0:de",
                                 "--default-track", "0:yes", "--sync", "0:-40", "(", "/d/AudioFile_80.ac3", ")",
-                                "--language", "0:fr", "--track-name", "0:Commentary", "(", "/d/AudioFile_A0.wav", ")",
+                                "--language", "0:fr", "--track-name", "0:Commentary", "--default-track", "0:no", "(", "/d/AudioFile_A0.wav", ")",
                                 "--language", "0:fr", "--default-track", "0:yes", "--forced-track", "0:yes",
                                 "--compression", "0:none", "(", "/d/Subpictures_20.idx", ")",
                                 "--chapters", w + "/chapters.xml"};
@@ -88,7 +89,7 @@ TEST_F(DiscMuxOptions, DvdTitlesAndMenus)
              const QString parent = QFileInfo(w).path();
              return QStringList{"de_DE", "--output", parent + "/Film.mkv",
                                 "--audio-tracks", "10,2", "--language", "0:en",
-                                "--language", "10:en", "--sync", "10:12",
+                                "--language", "10:en", "--default-track", "10:no", "--sync", "10:12",
                                 "--language", "2:de", "--default-track", "2:yes",
                                 "(", "/d/VTS_01_1.VOB", "/d/VTS_01_2.VOB", ")",
                                 "--language", "0:fr", "--default-track", "0:no", "--compression", "0:zlib",
@@ -185,10 +186,10 @@ TEST_F(DiscMuxOptions, DvdTitlesAndMenus)
     menu.WorkFolder = work;
     AddVideo(menu.Tracks, "/m/VideoFile.m2v");
     AddAudio(menu.Tracks, "0", "de", "AC3", true, "/m/a.ac3");
-    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&menu, "en"));
+    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&menu, "eng_def"));
     EXPECT_EQ(menu.OutputName, "I1_LU1_M1");
     EXPECT_EQ(ReadOptions(work + "/mtxOptions.json"),
-              QStringList({"--ui-language", "en", "--output", work + "/I1_LU1_M1.mkv", "--language", "0:en", "(",
+              QStringList({"--ui-language", "en_US", "--output", work + "/I1_LU1_M1.mkv", "--language", "0:en", "(",
                            "/m/VideoFile.m2v", ")", "--language", "0:de", "--default-track", "0:yes", "(",
                            "/m/a.ac3", ")", "--chapters", work + "/chapters.xml"}));
 }
@@ -314,13 +315,13 @@ TEST_F(DiscMuxOptions, JoinFileGluesTheKeptParts)
     title.CutJoin->AddCutTime("00:00:05.000000000");
     title.CutJoin->TogglePart(1);
     title.CutJoin->TogglePart(2);
-    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "en", true)) << dvd.ErrorText.toStdString();
+    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "eng_def", true)) << dvd.ErrorText.toStdString();
     EXPECT_EQ(ReadOptions(work + "/mtxOptionsJoin.json"),
-              QStringList({"--ui-language", "en", "--output", "/out/Movie.mkv", "(", "/out/Movie-002.mkv", ")", "+",
+              QStringList({"--ui-language", "en_US", "--output", "/out/Movie.mkv", "(", "/out/Movie-002.mkv", ")", "+",
                            "(", "/out/Movie-003.mkv", ")", "--title", "Movie", "--attachment-description", "QP",
                            "--attach-file", work + "/QP_x264.txt"}));
     // The mux file leaves the QP file to the join when the cut gives several parts.
-    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "en", false));
+    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "eng_def", false));
     const QStringList mux = ReadOptions(work + "/mtxOptions.json");
     EXPECT_FALSE(mux.contains("--attach-file"));
     EXPECT_TRUE(mux.contains("timestamps:00:00:02.000000000,00:00:05.000000000"));

@@ -110,7 +110,7 @@ TEST_F(MtxJobFile, DvdTitleFromStreams)
     sp->DefaultFlag = 1;
     sp->Forced = true;
     sp->Compression = 1;
-    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "en", false));
+    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "eng_def", false));
     ASSERT_TRUE(dvd.WriteMtxCfg(&title)) << dvd.ErrorText.toStdString();
     ExpectGolden(work + "/I1_T1.mtxcfg", work, "dvd_streams.mtxcfg");
 
@@ -143,7 +143,7 @@ TEST_F(MtxJobFile, DvdMultiTitleFromVobs)
     auto other = std::make_unique<TTitle_Data>();
     fill(*other, "/d/VTS_02_1.VOB", {"/d/VTS_02_2.VOB"});
     title.OtherTitles.Append(std::move(other));
-    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "en", false));
+    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&title, "eng_def", false));
     ASSERT_TRUE(dvd.WriteMtxCfg(&title)) << dvd.ErrorText.toStdString();
     ExpectGolden(work + "/Movie.mtxcfg", work, "dvd_vob_multi.mtxcfg");
 
@@ -198,7 +198,7 @@ TEST_F(MtxJobFile, SplitOnlyInBatchAndSingleClipsStayAlone)
     menu.WorkFolder = work;
     AddVideo(menu.Tracks, "/m/v.m2v");
     AddAudio(menu.Tracks, "0", "de", "AC3", true, "/m/a.ac3");
-    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&menu, "en"));
+    ASSERT_TRUE(dvd.WriteMkvMergeOptions(&menu, "eng_def"));
     ASSERT_TRUE(dvd.WriteMtxCfg(&menu));
     const ojson menuJob = ReadJob(work + "/I1_LU1_M1.mtxcfg");
     EXPECT_EQ(menuJob["global"]["splitMode"], 0);
