@@ -135,7 +135,10 @@ TEST_F(DiscJobFilesPeers, DvdTitleFromDemuxedStreamsThroughTheScript)
     ASSERT_TRUE(writer.WriteMtxCfg(&title)) << writer.ErrorText.toStdString();
     EXPECT_FALSE(json::parse(testsupport::readFile(title.WorkFolder + "/I1_T1.mtxcfg").toStdString(), nullptr, false)
                      .is_discarded());
-    ASSERT_TRUE(WriteMKVmergeScript(title.WorkFolder, false, QString(), QString(), &error)) << error.toStdString();
+    // The script also puts the chapters into the result with mkvpropedit: both lines carry the
+    // folder's name.
+    ASSERT_TRUE(WriteMKVmergeScript(title.WorkFolder, false, title.OutputPath, title.WorkFolder + "/chapters.xml", &error))
+        << error.toStdString();
 
     QByteArray out;
     const int code = testsupport::runTool("bash", {title.WorkFolder + "/mtxMKVmerge"}, &out, title.WorkFolder);
