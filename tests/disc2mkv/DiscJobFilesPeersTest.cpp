@@ -141,7 +141,8 @@ TEST_F(DiscJobFilesPeers, DvdTitleFromDemuxedStreamsThroughTheScript)
         << error.toStdString();
 
     QByteArray out;
-    const int code = testsupport::runTool("bash", {title.WorkFolder + "/mtxMKVmerge"}, &out, title.WorkFolder);
+    // Started from elsewhere: the script finds its options file by itself.
+    const int code = testsupport::runTool("bash", {title.WorkFolder + "/mtxMKVmerge"}, &out, parent);
     ASSERT_TRUE(code == 0 || code == 1) << out.toStdString();
     for (const QString &folder : {parent, title.WorkFolder, QDir::currentPath()})
         for (const char *marker : {"PWNED", "TICK"})
