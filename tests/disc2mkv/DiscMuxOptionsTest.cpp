@@ -326,6 +326,25 @@ TEST_F(DiscMuxOptions, JoinFileGluesTheKeptParts)
     EXPECT_FALSE(mux.contains("--attach-file"));
     EXPECT_TRUE(mux.contains("timestamps:00:00:02.000000000,00:00:05.000000000"));
 
+    // A playlist's join brings its covers along; the parts keep the output's extension.
+    Bluray(demBatch);
+    TBD2mkv bd{QString()};
+    Tmpls_Data p(&bd, "/bd/BDMV/PLAYLIST/00800.mpls", nullptr);
+    p.WorkFolder = work;
+    p.OutputPath = "/out/00800.mka";
+    auto cover = std::make_unique<TCover>();
+    cover->Path = "/bd/BDMV/META/DL/a.jpg";
+    cover->Name = "a.jpg";
+    cover->Chosen = true;
+    bd.Covers.Append(std::move(cover));
+    p.CutJoin->Parts = {{1, "", true}, {1, "", false}, {1, "", true}};
+    ASSERT_TRUE(bd.WriteMkvMergeOptions(&p, "eng_def", true)) << bd.ErrorText.toStdString();
+    EXPECT_EQ(ReadOptions(work + "/mtxOptionsJoin.json"),
+              QStringList({"--ui-language", "en_US", "--output", "/out/00800.mka", "(", "/out/00800-001.mka", ")",
+                           "+", "(", "/out/00800-003.mka", ")", "--attachment-name", "cover.jpg",
+                           "--attachment-description", "a.jpg", "--attach-file", "/bd/BDMV/META/DL/a.jpg",
+                           "--attachment-description", "QP", "--attach-file", work + "/QP_x264.txt"}));
+
     // A title without a cut has nothing to join.
     Dvd(false, dem1Click);
     TTitle_Data plain;
