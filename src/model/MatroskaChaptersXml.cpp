@@ -1106,15 +1106,13 @@ std::unique_ptr<TChaptersXmlReader> NewReader()
 
 bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &errorText)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+    QByteArray bytes;
+    if (!ReadFileBytes(fileName, bytes, errorText))
         return false;
-    }
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(file.readAll(), &message, &line, &column)) {
+    if (!document.setContent(bytes, &message, &line, &column)) {
         errorText = QStringLiteral("\"%1\": %2 (line %3, column %4)")
                         .arg(fileName, message)
                         .arg(line)
@@ -1258,13 +1256,9 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
     }
     ReadInto(chapters, errorText, append, skipCheck,
              [&](TChaptersXmlReader &reader, QString &error) {
-                 QFile file(fileName);
-                 if (!file.open(QIODevice::ReadOnly)) {
-                     error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+                 QByteArray bytes;
+                 if (!ReadFileBytes(fileName, bytes, error))
                      return false;
-                 }
-                 const QByteArray bytes = file.readAll();
-                 file.close();
                  if (bytes.isValidUtf8()) {
                      const QString text = QString::fromUtf8(bytes);
                      TQuickXmlTokens quick(text, reader);

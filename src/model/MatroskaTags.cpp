@@ -2,6 +2,7 @@
 
 #include "langtags/mV_BCP47.h"
 #include "model/MatroskaChaptersXml.h"
+#include "sources/TextFiles.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -1207,16 +1208,14 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         return;
     }
     if (!document) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            errorText = QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString());
+        QByteArray bytes;
+        if (!ReadFileBytes(fileName, bytes, errorText))
             return;
-        }
         document = std::make_unique<QDomDocument>();
         QString message;
         int line = 0;
         int column = 0;
-        if (!document->setContent(file.readAll(), &message, &line, &column)) {
+        if (!document->setContent(bytes, &message, &line, &column)) {
             errorText = QStringLiteral("%1: %2 (line %3, column %4)")
                             .arg(fileName, message)
                             .arg(line)

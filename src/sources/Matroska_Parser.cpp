@@ -4,6 +4,7 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "model/TimesEx.h"
+#include "sources/TextFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -1088,9 +1089,8 @@ TMatroska_Parser::TMatroska_Parser(const QString &fileName, TMkParserTasks tasks
     : FileName(fileName), m_cancelToken(cancelToken)
 {
     Init(tasks);
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        ErrorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file->errorString());
+    auto file = std::make_unique<QFile>();
+    if (!OpenRegularFile(*file, fileName, ErrorText)) {
         m_openFailed = true;
         return;
     }

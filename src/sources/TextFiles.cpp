@@ -7,6 +7,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,11 @@ bool DecodeNamed(const QByteArray &bytes, const QString &name, QString &out)
 QString TooLargeText(const QString &fileName)
 {
     return QStringLiteral("The file \"%1\" is larger than 64 MiB and is not read as a text file.").arg(fileName);
+}
+
+QString SystemMessage(int error)
+{
+    return qt_error_string(error);
 }
 
 } // namespace
@@ -103,11 +113,9 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
         errorText = QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName);
         return false;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+    QFile file;
+    if (!OpenRegularFile(file, fileName, errorText))
         return false;
-    }
     const qint64 size = file.size();
     if (offset < 0)
         offset = 0;
@@ -121,12 +129,91 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
         errorText = TooLargeText(fileName);
         return false;
     }
-    QByteArray bytes;
-    if (!file.seek(offset) || (bytes = file.read(count)).size() != count) {
-        errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+    try {
+        QByteArray bytes;
+        if (!file.seek(offset) || (bytes = file.read(count)).size() != count) {
+            errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+            return false;
+        }
+        text = DecodeTextBytes(bytes);
+    } catch (const std::bad_alloc &) {
+        text.clear();
+        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
         return false;
     }
-    text = DecodeTextBytes(bytes);
+    return true;
+}
+
+bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText)
+{
+    errorText.clear();
+    if (file.isOpen())
+        file.close();
+    // Non-blocking, so that opening a FIFO returns at once; the type is then checked on the
+    // open handle, which no later rename can swap.
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errorText = S_ISDIR(st.st_mode)
+            ? QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName)
+            : QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is not read.").arg(fileName);
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorText, qint64 maxBytes)
+{
+    bytes.clear();
+    QFile file;
+    if (!OpenRegularFile(file, fileName, errorText))
+        return false;
+    const qint64 size = file.size();
+    if (size > maxBytes) {
+        errorText = QStringLiteral("The file \"%1\" is larger than %2 bytes and is not read.")
+                        .arg(fileName)
+                        .arg(maxBytes);
+        return false;
+    }
+    try {
+        bytes.resize(size);
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = file.read(bytes.data() + done, size - done);
+            if (n < 0) {
+                errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+                bytes.clear();
+                return false;
+            }
+            if (n == 0)
+                break; // the file shrank meanwhile
+            done += n;
+        }
+        bytes.truncate(done);
+    } catch (const std::bad_alloc &) {
+        bytes = QByteArray();
+        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
+        return false;
+    }
     return true;
 }
 

@@ -4,8 +4,21 @@
 #include <QByteArray>
 #include <QString>
 
-// Files above this size are refused as text (chapter and settings files are tiny).
+class QFile;
+
+// Files above this size are refused as text (chapter and settings files are tiny); the readers
+// that load a whole file at once use the same limit.
 inline constexpr qint64 MaxTextFileBytes = 64LL * 1024 * 1024;
+
+// Opens fileName read-only when it is a regular file (or a link to one). A FIFO would block
+// in open and a device may never end, so both are refused without waiting. false with a
+// message naming the file in errorText.
+bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText);
+
+// Reads a whole regular file of at most maxBytes. Too large, unreadable or no memory: false
+// with a message naming the file in errorText.
+bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorText,
+                   qint64 maxBytes = MaxTextFileBytes);
 
 // Reads a file (or the bytes offset..length of it; length 0 = to the end) through an encoding
 // guess. A missing file gives an empty text and an empty error text. Any other failure gives an

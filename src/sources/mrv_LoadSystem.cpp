@@ -1,6 +1,7 @@
 #include "sources/mrv_LoadSystem.h"
 
 #include "model/MatroskaChaptersXml.h"
+#include "sources/TextFiles.h"
 #include "sources/mrv_LoadSystem_p.h"
 
 #include <QDomDocument>
@@ -97,10 +98,11 @@ void TLoadSystem::NormalizeLineBreaks(QString &text)
 TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document)
 {
     document = QDomDocument();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileBytes(fileName, bytes, error))
         return cfUnknown;
-    if (!document.setContent(&file)) {
+    if (!document.setContent(bytes)) {
         document = QDomDocument();
         return cfUnknown;
     }

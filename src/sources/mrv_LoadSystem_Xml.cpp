@@ -22,8 +22,9 @@ namespace {
 
 bool LoadXml(const QString &fileName, QDomDocument &document)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && document.setContent(&file);
+    QByteArray bytes;
+    QString error;
+    return ReadFileBytes(fileName, bytes, error) && document.setContent(bytes);
 }
 
 QString NodeText(const QDomNode &node)

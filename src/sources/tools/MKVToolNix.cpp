@@ -571,11 +571,12 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
     }
 
     auto readXml = [](const QString &name) -> std::unique_ptr<QDomDocument> {
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        QString error;
+        if (!ReadFileBytes(name, bytes, error))
             return nullptr;
         auto doc = std::make_unique<QDomDocument>();
-        if (!doc->setContent(&f))
+        if (!doc->setContent(bytes))
             return nullptr;
         return doc;
     };
