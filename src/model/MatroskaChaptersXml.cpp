@@ -4,6 +4,7 @@
 #include "model/RegEx.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
+#include "model/XmlGuard.h"
 #include "sources/TextFiles.h"
 
 #include <QFile>
@@ -23,8 +24,8 @@ const QString kDoctypeComment =
 
 // Nesting beyond this is no real chapter file; it would only exhaust the stack of the
 // recursive tree walks.
-constexpr int kMaxAtomDepth = 256;
-constexpr int kMaxElementDepth = 4 * kMaxAtomDepth;
+constexpr int kMaxAtomDepth = MaxChapterNesting;
+constexpr int kMaxElementDepth = MaxXmlDepth;
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
@@ -1339,6 +1340,11 @@ void LoadChapterNamesXml(QString &errorText, const QString &fileName, QStringLis
     QDomDocument document;
     if (!ParseXmlFile(fileName, document, errorText))
         return;
+    // The names are collected by a walk that recurses once per chapter level.
+    if (XmlElementDepth(document) > kMaxElementDepth) {
+        errorText = QStringLiteral("\"%1\": elements nested deeper than %2 levels").arg(fileName).arg(kMaxElementDepth);
+        return;
+    }
     if (!IsChaptersXml(document)) {
         errorText = kInvalid;
         return;

@@ -2,6 +2,7 @@
 
 #include "langtags/mV_BCP47.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/XmlGuard.h"
 #include "sources/TextFiles.h"
 
 #include <QFile>
@@ -1222,6 +1223,11 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
                             .arg(column);
             return;
         }
+    }
+    // The reading below and every later walk over the tags recurse once per level.
+    if (XmlElementDepth(*document) > MaxXmlDepth) {
+        errorText = QStringLiteral("Elements nested deeper than %1 levels").arg(MaxXmlDepth);
+        return;
     }
     if (!IsTagsXml(*document)) {
         errorText = kInvalid;
