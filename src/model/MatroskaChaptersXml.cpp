@@ -1111,13 +1111,8 @@ bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &erro
     if (!ReadFileBytes(fileName, bytes, errorText))
         return false;
     QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(bytes, &message, &line, &column)) {
-        errorText = QStringLiteral("\"%1\": %2 (line %3, column %4)")
-                        .arg(fileName, message)
-                        .arg(line)
-                        .arg(column);
+    if (!ParseXmlDocument(bytes, document, message)) {
+        errorText = QStringLiteral("\"%1\": %2").arg(fileName, message);
         return false;
     }
     return true;

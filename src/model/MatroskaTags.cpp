@@ -1214,13 +1214,8 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
             return;
         document = std::make_unique<QDomDocument>();
         QString message;
-        int line = 0;
-        int column = 0;
-        if (!document->setContent(bytes, &message, &line, &column)) {
-            errorText = QStringLiteral("%1: %2 (line %3, column %4)")
-                            .arg(fileName, message)
-                            .arg(line)
-                            .arg(column);
+        if (!ParseXmlDocument(bytes, *document, message)) {
+            errorText = QStringLiteral("%1: %2").arg(fileName, message);
             return;
         }
     }
@@ -1256,13 +1251,8 @@ bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
 {
     errorText.clear();
     auto document = std::make_unique<QDomDocument>();
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document->setContent(xml, &message, &line, &column)) {
-        errorText = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+    if (!ParseXmlDocument(xml, *document, errorText))
         return false;
-    }
     LoadTagsXml(tags, errorText, QString(), false, std::move(document));
     return errorText.isEmpty();
 }

@@ -1,6 +1,7 @@
 #include "sources/mrv_LoadSystem.h"
 
 #include "model/MatroskaChaptersXml.h"
+#include "model/XmlGuard.h"
 #include "sources/TextFiles.h"
 #include "sources/mrv_LoadSystem_p.h"
 
@@ -95,13 +96,21 @@ void TLoadSystem::NormalizeLineBreaks(QString &text)
 // ---------------------------------------------------------------------------------------------
 // XML and JSON stages
 
-TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document)
+TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document,
+                                          QString *errorText)
 {
     document = QDomDocument();
+    if (errorText)
+        errorText->clear();
     QByteArray bytes;
     QString error;
     if (!ReadFileBytes(fileName, bytes, error))
         return cfUnknown;
+    if (!CheckXmlShape(bytes, error)) {
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return cfUnknown;
+    }
     if (!document.setContent(bytes)) {
         document = QDomDocument();
         return cfUnknown;

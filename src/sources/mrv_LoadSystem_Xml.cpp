@@ -4,6 +4,7 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/TimesEx.h"
+#include "model/XmlGuard.h"
 #include "shell/Texts.h"
 #include "shell/mV_class.h"
 #include "sources/TextFiles.h"
@@ -20,11 +21,19 @@ using namespace loadsystem_detail;
 
 namespace {
 
-bool LoadXml(const QString &fileName, QDomDocument &document)
+// False when the file is no XML document. Nesting or size that no document should be built
+// of is refused with a message in errorText.
+bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText)
 {
     QByteArray bytes;
     QString error;
-    return ReadFileBytes(fileName, bytes, error) && document.setContent(bytes);
+    if (!ReadFileBytes(fileName, bytes, error))
+        return false;
+    if (!CheckXmlShape(bytes, error)) {
+        errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return false;
+    }
+    return document.setContent(bytes);
 }
 
 QString NodeText(const QDomNode &node)
@@ -125,7 +134,12 @@ TLoadError TLoadSystem::ReadChapterGrabber(TSimpleChaps &list, bool noFps, bool 
 {
     return Guarded(list, [&] {
         QDomDocument doc;
-        const bool read = LoadXml(list.FileName, doc);
+        QString refused;
+        const bool read = LoadXml(list.FileName, doc, refused);
+        if (!refused.isEmpty()) {
+            list.ErrorText = refused;
+            return leLoading;
+        }
         const QDomElement root = doc.documentElement();
         const QDomElement source = root.firstChildElement(QStringLiteral("source"));
         const QDomElement chapters = root.firstChildElement(QStringLiteral("chapters"));
@@ -163,7 +177,12 @@ TLoadError TLoadSystem::ReadVlcXspf(TSimpleChaps &list, bool noChapters)
 {
     return Guarded(list, [&] {
         QDomDocument doc;
-        const bool read = LoadXml(list.FileName, doc);
+        QString refused;
+        const bool read = LoadXml(list.FileName, doc, refused);
+        if (!refused.isEmpty()) {
+            list.ErrorText = refused;
+            return leLoading;
+        }
         const QDomElement root = doc.documentElement();
         const QDomElement track =
             root.firstChildElement(QStringLiteral("trackList")).firstChildElement(QStringLiteral("track"));

@@ -2,6 +2,7 @@
 
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
+#include "model/XmlGuard.h"
 #include "sources/TextFiles.h"
 
 #include <QDir>
@@ -570,11 +571,18 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         return false;
     }
 
-    auto readXml = [](const QString &name) -> std::unique_ptr<QDomDocument> {
+    // A missing or empty file means none; nesting or size no document should be built of is
+    // an error (taken for "none", a later save would drop what the file holds).
+    QString refused;
+    auto readXml = [&refused](const QString &name) -> std::unique_ptr<QDomDocument> {
         QByteArray bytes;
         QString error;
         if (!ReadFileBytes(name, bytes, error))
             return nullptr;
+        if (!CheckXmlShape(bytes, error)) {
+            refused = error;
+            return nullptr;
+        }
         auto doc = std::make_unique<QDomDocument>();
         if (!doc->setContent(bytes))
             return nullptr;
@@ -596,6 +604,13 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         } else
             ErrorType = metNoChaps_Tags;
         QFile::remove(tagsFile);
+    }
+    if (!refused.isEmpty()) {
+        ChaptersXML.reset();
+        TagsXML.reset();
+        ErrorType = metExtractError;
+        ErrorText = refused;
+        return false;
     }
     return result;
 }
