@@ -719,43 +719,42 @@ struct TMatroska_Parser::TReader
         g.Parsed = true;
     }
 
-    void ParseCluster(TCluster &c)
+    // The blocks of the video track in a cluster, in file order, parsed one at a time and not
+    // kept (a cluster may hold a million blocks): fn(block, blockDuration) with the group's
+    // BlockDuration (0 = none) answers false to pass over the rest. The cluster's Timestamp
+    // is read wherever it stands, so it is only complete after the scan.
+    template <class Fn> void ScanVideoBlocks(TCluster &c, Fn &&fn)
     {
-        if (c.Parsed)
-            return;
-        c.Blocks.clear();
+        const qint64 video = qint64(p.VideoData.VideoTrackNumber);
+        qint64 blocks = 0;
+        bool more = true;
         VisitChildren(c, [&](const TEbmlElement &e) {
             if (e.ID == K.Timestamp) {
                 c.Timestamp = ReadUInt(e);
-            } else if (e.ID == K.SimpleBlock || e.ID == K.BlockGroup) {
-                if (qint64(c.Blocks.size()) >= MaxBlocksPerCluster)
-                    Fail(QStringLiteral("Too many blocks in the cluster at position %1").arg(c.Position));
-                if (e.ID == K.SimpleBlock) {
-                    TBlock_Simple b;
-                    static_cast<TEbmlElement &>(b) = e;
-                    b.IsSimpleBlock = true;
-                    c.Blocks.emplace_back(std::move(b));
-                } else {
-                    TBlockGroup g;
-                    static_cast<TEbmlElement &>(g) = e;
-                    c.Blocks.emplace_back(std::move(g));
-                }
+                return true;
+            }
+            if (e.ID != K.SimpleBlock && e.ID != K.BlockGroup)
+                return true;
+            if (++blocks > MaxBlocksPerCluster)
+                Fail(QStringLiteral("Too many blocks in the cluster at position %1").arg(c.Position));
+            if (!more)
+                return true;
+            if (e.ID == K.SimpleBlock) {
+                TBlock_Simple b;
+                static_cast<TEbmlElement &>(b) = e;
+                b.IsSimpleBlock = true;
+                ParseBlock(b);
+                if (b.TrackNumber == video)
+                    more = fn(b, quint64(0));
+            } else {
+                TBlockGroup g;
+                static_cast<TEbmlElement &>(g) = e;
+                ParseGroup(g);
+                if (g.Block && g.Block->TrackNumber == video)
+                    more = fn(*g.Block, g.BlockDuration);
             }
             return true;
         });
-        c.Parsed = true;
-    }
-
-    // The block of an item after parsing it; none when a group has no Block.
-    TBlock_Simple *ItemBlock(TBlockItem &item)
-    {
-        if (auto *b = std::get_if<TBlock_Simple>(&item)) {
-            ParseBlock(*b);
-            return b;
-        }
-        auto &g = std::get<TBlockGroup>(item);
-        ParseGroup(g);
-        return g.Block.get();
     }
 
     qint64 ClusterTime(const TCluster &c, qint16 rel)
@@ -790,16 +789,16 @@ struct TMatroska_Parser::TReader
         qint64 m = none;
         std::optional<qint64> f;
         for (size_t i = 0; i < cl.size();) {
-            ParseCluster(cl[i]);
-            for (TBlockItem &item : cl[i].Blocks) {
-                const TBlock_Simple *b = ItemBlock(item);
-                if (!b || b->TrackNumber != qint64(p.VideoData.VideoTrackNumber))
-                    continue;
-                m = qMin<qint64>(m, b->RelativeTimestamp);
-                const qint64 t = ClusterTime(cl[i], b->RelativeTimestamp);
+            // The earliest relative time of the cluster's video blocks up to the first at 0.
+            std::optional<qint16> earliest;
+            ScanVideoBlocks(cl[i], [&](const TBlock_Simple &b, quint64) {
+                m = qMin<qint64>(m, b.RelativeTimestamp);
+                earliest = earliest ? qMin(*earliest, b.RelativeTimestamp) : b.RelativeTimestamp;
+                return m != 0;
+            });
+            if (earliest) {
+                const qint64 t = ClusterTime(cl[i], *earliest);
                 f = f ? qMin(*f, t) : t;
-                if (m == 0)
-                    break;
             }
             if (m == 0 || (i > 0 && m < none))
                 break;
@@ -821,25 +820,27 @@ struct TMatroska_Parser::TReader
         int withVideo = 0;
         for (size_t i = cl.size(); i-- > 0;) {
             TCluster &c = cl[i];
-            ParseCluster(c);
-            bool hasVideo = false;
-            for (TBlockItem &item : c.Blocks) {
-                const TBlock_Simple *b = ItemBlock(item);
-                if (!b || b->TrackNumber != qint64(p.VideoData.VideoTrackNumber))
-                    continue;
-                hasVideo = true;
-                const qint64 t = ClusterTime(c, b->RelativeTimestamp);
+            // The latest relative time of the cluster (its first block there) and that block's
+            // duration; the cluster's Timestamp is known after the scan.
+            std::optional<qint16> latest;
+            quint64 latestDuration = 0;
+            ScanVideoBlocks(c, [&](const TBlock_Simple &b, quint64 duration) {
+                if (!latest || b.RelativeTimestamp > *latest) {
+                    latest = b.RelativeTimestamp;
+                    latestDuration = duration;
+                }
+                return true;
+            });
+            if (latest) {
+                const qint64 t = ClusterTime(c, *latest);
                 if (t > tMax) {
                     tMax = t;
-                    const auto *g = std::get_if<TBlockGroup>(&item);
-                    if (g && g->BlockDuration > 0)
-                        d = ScaleTime(qint64(qMin<quint64>(g->BlockDuration, quint64(1) << 62)));
-                    else
-                        d = p.VideoData.VideoDefaultDuration;
+                    d = latestDuration > 0 ? ScaleTime(qint64(qMin<quint64>(latestDuration, quint64(1) << 62)))
+                                           : p.VideoData.VideoDefaultDuration;
                 }
+                if (++withVideo == 3)
+                    break;
             }
-            if (hasVideo && ++withVideo == 3)
-                break;
             CheckCancelToken();
             if (p.Cancel)
                 return false;

@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 class QIODevice;
@@ -110,13 +109,10 @@ struct TBlockGroup : TEbmlElement
     bool Parsed = false;
 };
 
-using TBlockItem = std::variant<TBlock_Simple, TBlockGroup>;
-
+// A located cluster; its blocks are read when the video times are asked for, and not kept.
 struct TCluster : TEbmlElement
 {
-    quint64 Timestamp = 0; // timestamp units
-    std::vector<TBlockItem> Blocks; // file order; filled when the cluster is parsed
-    bool Parsed = false;
+    quint64 Timestamp = 0; // timestamp units, read with the blocks
 };
 
 struct TAttachment : TEbmlElement

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 using namespace ebml;
 
 namespace {
@@ -318,6 +320,32 @@ TEST(MatroskaParser, VideoTimes)
     TMatroska_Parser shortBlock(VideoFile({ClusterAt(0, {El("SimpleBlock", QByteArray("\x81\x00", 2))})}), kVideo);
     EXPECT_FALSE(shortBlock.GetVideoTimes(true));
     EXPECT_TRUE(shortBlock.ErrorText.contains("too short")) << shortBlock.ErrorText.toStdString();
+}
+
+// A crafted file of tiny blocks: the scan reads them all but keeps none of them (it kept every
+// block it parsed: some hundred bytes per 8-byte block, a gigabyte for a 46 MB file).
+TEST(MatroskaParser, VideoTimesScanKeepsNoBlocks)
+{
+#ifdef MORVANE_SANITIZED_ALLOCATOR
+    GTEST_SKIP() << "the heap figures come from the plain allocator";
+#else
+    QByteArray blocks;
+    for (int i = 0; i < 200000; ++i)
+        blocks += SimpleBlock(2, qint16(i % 1000));
+    const QByteArray file = VideoFile({El("Cluster", UInt("Timestamp", 0) + SimpleBlock(1, 0) + blocks),
+                                       ClusterAt(5000, {SimpleBlock(1, 40), SimpleBlock(2, 80)})});
+    TMatroska_Parser p(file, kVideo);
+    ASSERT_TRUE(p.ErrorText.isEmpty()) << p.ErrorText.toStdString();
+    auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 before = heap();
+    ASSERT_TRUE(p.GetVideoTimes(false)) << p.ErrorText.toStdString();
+    EXPECT_EQ(p.VideoData.FirstVideoTime, 0);
+    EXPECT_EQ(p.VideoData.LastVideoTime, 5040 * 1000000LL + 40000000);
+    EXPECT_LT(heap() - before, 1024 * 1024);
+#endif
 }
 
 TEST(MatroskaParser, ClusterScanReportsProgressAndCancels)

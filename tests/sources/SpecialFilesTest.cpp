@@ -150,14 +150,6 @@ TEST(SpecialFiles, WholeFileReadersStopAtTheSizeLimit)
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MORVANE_SANITIZED_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MORVANE_SANITIZED_ALLOCATOR 1
-#endif
-#endif
-
 TEST(SpecialFiles, NoMemoryForTheFileIsAnErrorText)
 {
 #ifdef MORVANE_SANITIZED_ALLOCATOR
