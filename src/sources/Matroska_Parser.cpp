@@ -156,6 +156,20 @@ struct TMatroska_Parser::TReader
 {
     TMatroska_Parser &p;
     const TMkIds &K = Ids();
+    qint64 Entries = 0; // chapter or tag entries made by this read
+
+    // Every edition, chapter, display, language, track and process made counts.
+    void CountChapterEntry()
+    {
+        if (++Entries > MaxChapterEntries)
+            Fail(QStringLiteral("The chapters hold more than %1 entries").arg(MaxChapterEntries));
+    }
+    // Every tag, simple tag and target made counts.
+    void CountTagEntry()
+    {
+        if (++Entries > MaxTagEntries)
+            Fail(QStringLiteral("The tags hold more than %1 entries").arg(MaxTagEntries));
+    }
 
     QIODevice &S() { return *p.m_stream; }
 
@@ -884,6 +898,7 @@ struct TMatroska_Parser::TReader
         VisitChildren(p.ChaptersElement, [&](const TEbmlElement &c) {
             if (c.ID != K.EditionEntry)
                 return true;
+            CountChapterEntry();
             ++n;
             TEditionEntry *ed = chapters.AddEdition(n - 1, 0, false, false, false);
             if (!ed)
@@ -913,6 +928,7 @@ struct TMatroska_Parser::TReader
                   qint64 *lastEnd, int depth)
     {
         CheckDepth(depth, e);
+        CountChapterEntry();
         auto made = std::make_unique<TChapterAtom>();
         made->ChapterUID = QStringLiteral("0");
         made->FlagEnabled = true;
@@ -942,8 +958,10 @@ struct TMatroska_Parser::TReader
                 atom->PhysicalEquiv = QString::number(ReadUInt(f));
             } else if (f.ID == K.ChapterTrack) {
                 VisitChildren(f, [&](const TEbmlElement &t) {
-                    if (t.ID == K.ChapterTrackNumber)
+                    if (t.ID == K.ChapterTrackNumber) {
+                        CountChapterEntry();
                         atom->AddTrack(QString::number(ReadUInt(t)));
+                    }
                     return true;
                 });
             } else if (f.ID == K.ChapterDisplay) {
@@ -968,6 +986,7 @@ struct TMatroska_Parser::TReader
 
     void ReadDisplay(const TEbmlElement &e, TChapterAtom &atom, int d)
     {
+        CountChapterEntry();
         TChapterDisplay *disp = atom.AddDisplay(d, QStringLiteral("Chapter"), QString(), ntNone, true, 1);
         if (!disp)
             Fail(QStringLiteral("Cannot add a chapter display"));
@@ -977,10 +996,13 @@ struct TMatroska_Parser::TReader
                 if (d == 0)
                     atom.Name = disp->ChapterString;
             } else if (f.ID == K.ChapLanguage) {
+                CountChapterEntry();
                 disp->AddLanguage(ReadText(f));
             } else if (f.ID == K.ChapLanguageIETF) {
+                CountChapterEntry();
                 disp->AddLanguageIETF(ReadText(f));
             } else if (f.ID == K.ChapCountry) {
+                CountChapterEntry();
                 disp->AddCountry(ReadText(f));
             }
             return true;
@@ -999,6 +1021,7 @@ struct TMatroska_Parser::TReader
 
     void ReadProcess(const TEbmlElement &e, TChapterAtom &atom)
     {
+        CountChapterEntry();
         TChapterProcess *proc = atom.AddProcess(QStringLiteral("0"), QString());
         VisitChildren(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapProcessCodecID) {
@@ -1006,6 +1029,7 @@ struct TMatroska_Parser::TReader
             } else if (f.ID == K.ChapProcessPrivate) {
                 proc->PrivateData = ReadHex(f);
             } else if (f.ID == K.ChapProcessCommand) {
+                CountChapterEntry();
                 TChapterProcessCommand *cmd = proc->AddCommand(QStringLiteral("2"), QString());
                 VisitChildren(f, [&](const TEbmlElement &g) {
                     if (g.ID == K.ChapProcessTime)
@@ -1026,11 +1050,15 @@ struct TMatroska_Parser::TReader
         VisitChildren(p.TagsElement, [&](const TEbmlElement &c) {
             if (c.ID != K.Tag)
                 return true;
+            CountTagEntry();
             TTagClass *tag = set->AppendTag();
             VisitChildren(c, [&](const TEbmlElement &f) {
                 if (f.ID == K.Targets) {
                     TTargetsClass *targets = tag->GetTargets();
                     VisitChildren(f, [&](const TEbmlElement &t) {
+                        if (t.ID == K.TagTrackUID || t.ID == K.TagEditionUID || t.ID == K.TagChapterUID
+                            || t.ID == K.TagAttachmentUID)
+                            CountTagEntry();
                         if (t.ID == K.TagTrackUID)
                             targets->AppendTarget(utTrack, QString::number(ReadUInt(t)));
                         else if (t.ID == K.TagEditionUID)
@@ -1057,6 +1085,7 @@ struct TMatroska_Parser::TReader
     void ReadSimpleTag(const TEbmlElement &e, TSimpleTagClass &st, int depth)
     {
         CheckDepth(depth, e);
+        CountTagEntry();
         QString legacy;
         VisitChildren(e, [&](const TEbmlElement &f) {
             if (f.ID == K.TagName) {

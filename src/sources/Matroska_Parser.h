@@ -201,6 +201,10 @@ public:
     static constexpr qint64 MaxValueSize = 16 * 1024 * 1024; // texts and binary values
     static constexpr qint64 MaxClusters = 1000000;
     static constexpr qint64 MaxBlocksPerCluster = 1000000;
+    // Editions, chapters and displays together; tags and simple tags together. Each costs a
+    // few hundred bytes in memory against a few bytes in the file.
+    static constexpr qint64 MaxChapterEntries = 200000;
+    static constexpr qint64 MaxTagEntries = 200000;
 
 private:
     struct TReader;

@@ -2,6 +2,8 @@
 // and hostile input that must end in an error text.
 #include "MatroskaTestEbml.h"
 #include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaTags.h"
 #include "sources/Matroska_Parser.h"
 
 #include <QFile>
@@ -152,6 +154,46 @@ TEST(MatroskaParser, ChaptersAndTagsLocated)
     EXPECT_FALSE(none.ChaptersFound);
     EXPECT_FALSE(none.TagsFound);
     EXPECT_TRUE(none.ErrorText.isEmpty());
+}
+
+// A few bytes in the file make an entry of a few hundred bytes in memory (two million empty
+// chapters in 12 MB took a gigabyte): the counts are bounded like the clusters'.
+TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
+{
+    struct Case {
+        const char *what;
+        QByteArray element;
+        bool chapters;
+    };
+    const auto many = [](const char *name, qint64 count) {
+        return El(name, QByteArray()).repeated(count);
+    };
+    const qint64 chapterMost = TMatroska_Parser::MaxChapterEntries;
+    const qint64 tagMost = TMatroska_Parser::MaxTagEntries;
+    const Case cases[] = {
+        {"chapters", El("Chapters", El("EditionEntry", many("ChapterAtom", chapterMost))), true},
+        {"editions", El("Chapters", many("EditionEntry", chapterMost + 1)), true},
+        {"displays", El("Chapters", El("EditionEntry", El("ChapterAtom", many("ChapterDisplay", chapterMost)))), true},
+        {"simple tags", El("Tags", El("Tag", many("SimpleTag", tagMost))), false},
+        {"targets", El("Tags", El("Tag", El("Targets", many("TagTrackUID", tagMost)))), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMatroska_Parser p(File({Info({}), c.element}), TMkParserTasks{mptChaps, mptTags});
+        ASSERT_TRUE(p.ErrorText.isEmpty()) << p.ErrorText.toStdString();
+        TMkChapters chapters;
+        TMkTags tags;
+        const bool read = c.chapters ? p.GetChapters(chapters, false) : p.GetTags(tags, false);
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(p.ErrorText.contains(QStringLiteral("more than %1 entries").arg(c.chapters ? chapterMost : tagMost)))
+            << p.ErrorText.toStdString();
+    }
+    // Just below the bound all is read.
+    TMatroska_Parser p(File({Info({}), El("Chapters", El("EditionEntry", many("ChapterAtom", chapterMost - 1)))}),
+                       TMkParserTasks{mptChaps});
+    TMkChapters chapters;
+    ASSERT_TRUE(p.GetChapters(chapters, false)) << p.ErrorText.toStdString();
+    EXPECT_EQ(chapters.Editions.At(0)->Atoms.Count(), chapterMost - 1);
 }
 
 TEST(MatroskaParser, SeekHeadChainsAndLoopsEnd)
