@@ -6,11 +6,11 @@
 #include "sources/Matroska_Parser.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -100,13 +100,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool own = false;
+    QTemporaryDir scratch; // a fresh folder per run: no name another user could prepare
     g_file = qEnvironmentVariable("MORVANE_BENCH_MKV");
     if (g_file.isEmpty()) {
         if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("mkvextract").isEmpty()) {
             std::fprintf(stderr, "needs ffmpeg and mkvextract\n");
             return 1;
         }
-        g_file = QDir::tempPath() + QStringLiteral("/morvane_bench_%1.mkv").arg(QCoreApplication::applicationPid());
+        if (!scratch.isValid()) {
+            std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(scratch.errorString()));
+            return 1;
+        }
+        g_file = scratch.filePath(QStringLiteral("bench.mkv"));
         own = true;
         std::fprintf(stderr, "making %s ...\n", qPrintable(g_file));
         if (!MakeFile(g_file)) {

@@ -6,15 +6,18 @@
 #include "shell/ui/mrv.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 static void BM_StartupToFirstShownWindow(benchmark::State &state)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/morvane-bench-startup");
-    QDir().mkpath(folder);
+    QTemporaryDir folder; // a fresh folder per run
+    if (!folder.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
     for (auto _ : state) {
-        BaseObject = TMorvane::Create(folder);
+        BaseObject = TMorvane::Create(folder.path());
         auto *window = new TFrm_mrv;
         window->show();
         QApplication::processEvents();

@@ -1283,6 +1283,15 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
     return errorText.isEmpty();
 }
 
+bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText)
+{
+    ReadInto(chapters, errorText, false, true, [&](TChaptersXmlReader &reader, QString &error) {
+        QXmlStreamReader xml(text);
+        return StreamDocument(xml, reader, error, QString());
+    });
+    return errorText.isEmpty();
+}
+
 void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
                      bool writeComments)
 {
