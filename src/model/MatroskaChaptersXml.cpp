@@ -811,24 +811,41 @@ private:
         return QStringView(m_d + start, m_pos - start);
     }
 
+    // Only the plain form: version 1.0, an optional UTF-8 encoding and standalone flag, in
+    // that order; anything else is left to the stream reader.
     bool Declaration()
     {
         const qsizetype end = Find(u"?>", m_pos);
         if (end < 0)
             return false;
-        const QStringView body(m_d + m_pos + 5, end - m_pos - 5);
-        if (!body.startsWith(u" version=\"1.0\"") && !body.startsWith(u" version='1.0'"))
+        QStringView body(m_d + m_pos + 5, end - m_pos - 5);
+        auto attribute = [&body](QStringView name, auto &&valueOk) {
+            qsizetype i = 0;
+            while (i < body.size() && IsSpace(body[i].unicode()))
+                ++i;
+            if (i == 0 || !body.mid(i).startsWith(name))
+                return false;
+            i += name.size();
+            if (i + 1 >= body.size() || body[i] != u'=' || (body[i + 1] != u'"' && body[i + 1] != u'\''))
+                return false;
+            const QChar quote = body[i + 1];
+            const qsizetype close = body.indexOf(quote, i + 2);
+            if (close < 0 || !valueOk(body.mid(i + 2, close - i - 2)))
+                return false;
+            body = body.mid(close + 1);
+            return true;
+        };
+        if (!attribute(u"version", [](QStringView v) { return v == u"1.0"; }))
+            return false;
+        const auto utf8 = [](QStringView v) { return v.compare(u"UTF-8", Qt::CaseInsensitive) == 0; };
+        const auto yesNo = [](QStringView v) { return v == u"yes" || v == u"no"; };
+        if (body.trimmed().startsWith(u"encoding") && !attribute(u"encoding", utf8))
+            return false;
+        if (body.trimmed().startsWith(u"standalone") && !attribute(u"standalone", yesNo))
             return false;
         for (QChar c : body)
-            if (!(IsNameChar(c.unicode()) || IsSpace(c.unicode()) || c == u'=' || c == u'"' ||
-                  c == u'\''))
+            if (!IsSpace(c.unicode()))
                 return false;
-        const qsizetype enc = body.indexOf(u"encoding=");
-        if (enc >= 0) {
-            const QStringView value = body.mid(enc + 10, 5);
-            if (m_requireUtf8 && value.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
-                return false;
-        }
         m_pos = end + 2;
         return true;
     }
