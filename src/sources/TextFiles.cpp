@@ -57,6 +57,43 @@ QString SystemMessage(int error)
     return qt_error_string(error);
 }
 
+// UTF-16 without byte-order mark: text files never hold zero bytes, but UTF-16 holds one in
+// every character of the Latin range, and chapter lists are mostly digits and Latin names. At
+// least half the characters with the zero on one side and hardly any on the other name the
+// byte order; the characters must then also pair their surrogates.
+bool DecodeBomlessUtf16(const QByteArray &bytes, QString &out, QString *encodingName)
+{
+    const qsizetype n = bytes.size();
+    if (n < 2 || n % 2 != 0 || !bytes.contains('\0'))
+        return false;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        evenZeros += bytes.at(i) == 0;
+        oddZeros += bytes.at(i + 1) == 0;
+    }
+    const qsizetype units = n / 2;
+    const bool little = oddZeros * 2 >= units && evenZeros * 8 <= oddZeros;
+    const bool big = evenZeros * 2 >= units && oddZeros * 8 <= evenZeros;
+    if (!little && !big)
+        return false;
+    QString text(units, Qt::Uninitialized);
+    const uchar *d = reinterpret_cast<const uchar *>(bytes.constData());
+    for (qsizetype i = 0; i < units; ++i) {
+        const uchar first = d[2 * i], second = d[2 * i + 1];
+        text[i] = QChar(little ? char16_t(first | second << 8) : char16_t(second | first << 8));
+    }
+    for (qsizetype i = 0; i < units; ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < units && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    out = text;
+    if (encodingName)
+        *encodingName = little ? QStringLiteral("utf16le") : QStringLiteral("utf16be");
+    return true;
+}
+
 } // namespace
 
 QString DecodeTextBytes(const QByteArray &bytes, QString *encodingName)
@@ -94,6 +131,8 @@ QString DecodeTextBytes(const QByteArray &bytes, QString *encodingName)
             }
         }
     }
+    if (DecodeBomlessUtf16(bytes, out, encodingName))
+        return out;
     if (IsValidUtf8(bytes)) {
         named("utf8");
         return QString::fromUtf8(bytes);

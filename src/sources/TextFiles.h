@@ -33,6 +33,7 @@ bool SaveTextFile(const QString &fileName, const QString &text, QString &errorTe
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
 
 // The decoding step of LoadTextFile for bytes from elsewhere: UTF-8 (with or without BOM),
-// UTF-16 with BOM, a leading "{%encoding NAME}" directive, else Windows-1252 (what passes for
-// Latin-1 in chapter files). encodingName receives the name that was used.
+// UTF-16 with BOM, a leading "{%encoding NAME}" directive, UTF-16 without BOM recognised by its
+// zero bytes, else Windows-1252 (what passes for Latin-1 in chapter files). encodingName
+// receives the name that was used.
 QString DecodeTextBytes(const QByteArray &bytes, QString *encodingName = nullptr);
