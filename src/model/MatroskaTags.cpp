@@ -6,7 +6,6 @@
 #include "sources/TextFiles.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamWriter>
 
@@ -1269,9 +1268,7 @@ void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName)
         tags->XmlText = QString::fromUtf8(bytes);
         return;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        errorText = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+    SaveTextFileBytes(fileName, bytes, errorText);
 }
 
 bool SaveTagsXmlText(TMkTags *tags, QString &text)

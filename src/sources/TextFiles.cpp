@@ -260,14 +260,23 @@ bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString
 {
     errorText.clear();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered rest that fails to reach the disk in commit() is not reported by
+    // commit(), which then puts a cut-off file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errorText = QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString());
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
-        file.cancelWriting();
-        return false;
+    // A short write (full disk) carries no message; writing the rest again fails with the
+    // system's own.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
     }
     if (!file.commit()) {
         errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());

@@ -104,8 +104,11 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         errorText->clear();
     QByteArray bytes;
     QString error;
-    if (!ReadFileBytes(fileName, bytes, error))
+    if (!ReadFileBytes(fileName, bytes, error)) {
+        if (errorText)
+            *errorText = error;
         return cfUnknown;
+    }
     if (!CheckXmlShape(bytes, error)) {
         if (errorText)
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);

@@ -21,13 +21,13 @@ using namespace loadsystem_detail;
 
 namespace {
 
-// False when the file is no XML document. Nesting or size that no document should be built
-// of is refused with a message in errorText.
+// False when the file is no XML document. A file that cannot be read, and nesting or size
+// that no document should be built of, are refused with a message in errorText.
 bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText)
 {
     QByteArray bytes;
     QString error;
-    if (!ReadFileBytes(fileName, bytes, error))
+    if (!ReadFileBytes(fileName, bytes, errorText))
         return false;
     if (!CheckXmlShape(bytes, error)) {
         errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);

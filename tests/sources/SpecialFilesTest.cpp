@@ -9,12 +9,15 @@
 #include "sources/ifo_Parser.h"
 #include "sources/mpls_ChapName_Parser.h"
 #include "sources/mpls_Parser.h"
+#include "sources/mrv_LoadSystem.h"
 
+#include <QDomDocument>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -73,6 +76,27 @@ const Reader Readers[] = {
          TMatroska_Parser p(path, {mptChaps, mptTags});
          return p.ErrorText;
      }},
+    {"format peek", [](const QString &path) {
+         TLoadSystem ls;
+         QDomDocument document;
+         QString error;
+         EXPECT_EQ(ls.PeekXmlFormat(path, document, &error), cfUnknown);
+         return error;
+     }},
+    {"ChapterGrabber", [](const QString &path) {
+         TLoadSystem ls;
+         TSimpleChaps list;
+         list.FileName = path;
+         EXPECT_EQ(ls.ReadChapterGrabber(list, false, false), leLoading);
+         return list.ErrorText;
+     }},
+    {"XSPF", [](const QString &path) {
+         TLoadSystem ls;
+         TSimpleChaps list;
+         list.FileName = path;
+         EXPECT_EQ(ls.ReadVlcXspf(list, false), leLoading);
+         return list.ErrorText;
+     }},
 };
 
 // Should a reader still block in open on the FIFO, a writer that comes and goes lets it go on
@@ -129,6 +153,19 @@ TEST(SpecialFiles, EveryReaderRefusesThemWithoutWaiting)
             EXPECT_TRUE(error.contains(QStringLiteral("no regular file")) && error.contains(path))
                 << error.toStdString();
         }
+    }
+}
+
+// A file that cannot be read is no file of another format: the message says why.
+TEST(SpecialFiles, UnreadableFilesSayWhy)
+{
+    const QString missing = testsupport::makeTempDir(QStringLiteral("unreadable")) + QStringLiteral("/gone.xml");
+    for (const Reader &r : Readers) {
+        if (r.name == std::string("text"))
+            continue; // a missing text file reads as empty, by design
+        SCOPED_TRACE(r.name);
+        const QString error = r.errorOf(missing);
+        EXPECT_TRUE(error.contains(missing) && error.contains(qt_error_string(ENOENT))) << error.toStdString();
     }
 }
 
