@@ -352,8 +352,8 @@ public:
     virtual ~ImV_BCP47() = default;
 };
 
-// The long-lived feature objects made by the window builder (none before it runs). They
-// end with the process, except the ones the exit code frees (FreeFeatureObjects).
+// The long-lived feature objects made by the window builder (none before it runs). The exit
+// code frees them all (FreeFeatureObjects).
 struct TFeatureObjects
 {
     IFrm_DFF *Frm_DFF = nullptr;
@@ -415,6 +415,6 @@ TFeatureFactories &FeatureFactories();
 // Every factory back to its do-nothing default.
 void ResetFeatureFactories();
 
-// Frees what the units' exit code frees (the disc, database and Matroska-tool controllers)
-// and forgets every reference; the rest ends with the process.
+// Frees every feature object (first the disc, database and Matroska-tool controllers in the
+// units' exit order, then the rest, the last made first) and forgets every reference.
 void FreeFeatureObjects();
