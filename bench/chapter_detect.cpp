@@ -1,8 +1,8 @@
 // Detection and reading of generated chapter files, and detection of texts built against the
 // backtracking expressions.
-#include "model/RegEx.h"
-#include "sources/TextFiles.h"
-#include "sources/mrv_LoadSystem.h"
+#include "base/RegEx.h"
+#include "base/TextFiles.h"
+#include "sources/LoadSystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

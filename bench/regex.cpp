@@ -1,4 +1,4 @@
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 
 #include <benchmark/benchmark.h>
 

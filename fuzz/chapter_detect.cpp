@@ -1,7 +1,7 @@
 // Chapter format detection and the readers on arbitrary text: no crash, no undefined behaviour,
 // and the bounded checks that replace backtracking expressions answer like the expressions.
-#include "model/RegEx.h"
-#include "sources/mrv_LoadSystem.h"
+#include "base/RegEx.h"
+#include "sources/LoadSystem.h"
 
 #include <QCoreApplication>
 #include <QString>

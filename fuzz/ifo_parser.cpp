@@ -1,7 +1,7 @@
 // libFuzzer target: the DVD IFO parser on arbitrary bytes, both parse tasks, then every reader
 // of the result.
 #include "model/SimpleChapters.h"
-#include "sources/ifo_Parser.h"
+#include "sources/IfoParser.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The readers of JSON from outside (ffprobe chapters, mkvmerge's identification) on arbitrary
 // bytes: no crash, no undefined behaviour. The first byte picks the reader.
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QByteArray>

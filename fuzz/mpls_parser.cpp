@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the playlist parser at all three reading depths.
 #include "model/SimpleChapters.h"
-#include "sources/mpls_Parser.h"
+#include "sources/MplsParser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 // The tags XML reader on arbitrary text: no crash, no undefined behaviour, and what it reads
 // is written and read back to the same tags.
 #include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
 
 #include <QCoreApplication>
 #include <QString>

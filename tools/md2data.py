@@ -12,6 +12,12 @@ ends where the first table or list after --after ends.
   --columns A,B      with --table: keep only these columns, in this order
   --regex RE         read every line of the block that matches the Python regular
                      expression RE; its groups become the cells of one row
+  --blocks           read the whole block (to --until, else to the end of the source) as a
+                     sequence: each table becomes {"columns": [...], "rows": [...]}, each other
+                     non-blank line {"text": line}; the output is {"blocks": [...]}; --code
+                     applies to the table cells
+  --join-extra       with --table: a row with more cells than the header had an unescaped "|"
+                     in its last cell; the cells from the last column on are joined by "|"
   --fill-down COLS   in these columns (names) an empty cell takes the value above it
   --drop-empty COL   leave out rows whose column COL (a name) is empty
   --name N           with --list or --regex: the column names (comma separated)
@@ -121,6 +127,45 @@ def read_regex(lines, pattern, explicit_end):
     return rows
 
 
+def read_blocks(lines, code):
+    blocks, table = [], []
+
+    def flush():
+        if table:
+            if len(table) < 2:
+                sys.exit('md2data: table without header rule')
+            rows = table[2:]
+            if code:
+                rows = [[unquote_code(c) for c in r] for r in rows]
+            blocks.append({'columns': table[0], 'rows': rows})
+            table.clear()
+
+    for l in lines:
+        if l.lstrip().startswith('|'):
+            table.append(split_row(l))
+            continue
+        flush()
+        if l.strip():
+            blocks.append({'text': l})
+    flush()
+    return blocks
+
+
+def write_blocks(path, blocks):
+    with open(path, 'w', encoding='utf-8', newline='\n') as f:
+        f.write('{"blocks": [\n')
+        parts = []
+        for b in blocks:
+            if 'text' in b:
+                parts.append(' {"text": ' + json.dumps(b['text'], ensure_ascii=False) + '}')
+            else:
+                rows = ',\n'.join('   ' + json.dumps(r, ensure_ascii=False) for r in b['rows'])
+                parts.append(' {"columns": ' + json.dumps(b['columns'], ensure_ascii=False)
+                             + ',\n  "rows": [\n' + rows + '\n  ]}')
+        f.write(',\n'.join(parts))
+        f.write('\n]}\n')
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('source')
@@ -128,7 +173,9 @@ def main():
     ap.add_argument('--until')
     ap.add_argument('--table', action='store_true')
     ap.add_argument('--list', action='store_true')
+    ap.add_argument('--blocks', action='store_true')
     ap.add_argument('--regex')
+    ap.add_argument('--join-extra', action='store_true')
     ap.add_argument('--fill-down')
     ap.add_argument('--drop-empty')
     ap.add_argument('--split')
@@ -137,16 +184,22 @@ def main():
     ap.add_argument('--name')
     ap.add_argument('-o', '--out', required=True)
     a = ap.parse_args()
-    if [a.table, a.list, bool(a.regex)].count(True) != 1:
-        sys.exit('md2data: give exactly one of --table, --list and --regex')
+    if [a.table, a.list, bool(a.regex), a.blocks].count(True) != 1:
+        sys.exit('md2data: give exactly one of --table, --list, --regex and --blocks')
     with open(a.source, encoding='utf-8', newline='') as f:
         lines = [l.rstrip('\n').rstrip('\r') for l in f]
     block, explicit = select_lines(lines, a.after, a.until)
+    if a.blocks:
+        write_blocks(a.out, read_blocks(block, a.code))
+        return
     if a.regex:
         rows = read_regex(block, a.regex, explicit)
         columns = a.name.split(',') if a.name else ['c%d' % i for i in range(len(rows[0]))]
     elif a.table:
         header, body = read_table(block, explicit)
+        if a.join_extra:
+            n = len(header)
+            body = [r[:n - 1] + ['|'.join(r[n - 1:])] if len(r) > n else r for r in body]
         if a.columns:
             want = a.columns.split(',')
             idx = [header.index(c) for c in want]

@@ -1,3 +1,9 @@
-#include "shell/ui/mrv.h"
+#include "RegisterFeatures.h"
+#include "shell/FeatureServices.h"
+#include "shell/ui/MainWindow.h"
 
-int main(int argc, char **argv) { return RunProgram(argc, argv); }
+int main(int argc, char **argv)
+{
+    RegisterFeatures(FeatureFactories());
+    return RunProgram(argc, argv);
+}

@@ -11,7 +11,7 @@
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 #include "model/TreeClipboard.h"
-#include "model/uMatroska.h"
+#include "model/TreeNodes.h"
 
 #include <QList>
 #include <QPair>

@@ -1,8 +1,8 @@
 #pragma once
 // The in-memory Matroska tags tree: a TMkTags holds tags sets (one per Tags element), a set holds
 // tags, a tag holds its Targets (always item 0) and its simple tags (items 1..n), and a simple
-// tag may hold nested simple tags. Also the tags XML reader and writer, the tree operations of
-// the tags editor and the unit state shared with it (copy buffer, edit ranges and counts).
+// tag may hold nested simple tags. Also the tree operations of the tags editor and the unit
+// state shared with it (copy buffer, edit ranges and counts); the XML form is MatroskaTagsXml.h.
 //
 // Ownership: every list owns its elements. Pointers handed out by accessors and inserters are
 // borrowed; they stay valid until the element is removed from its list or the tree is freed.
@@ -17,9 +17,8 @@
 #include "model/OwningList.h"
 #include "model/TimesEx.h"
 #include "model/TreeClipboard.h"
-#include "model/uMatroska.h"
+#include "model/TreeNodes.h"
 
-#include <QDomDocument>
 #include <QString>
 #include <QStringList>
 
@@ -271,20 +270,6 @@ void CopyTargetsInto(const TTargetsClass *source, TTargetsClass *target);
 bool IsValidTargetUID(const QString &text);
 // One of the official Matroska tag names (exact case).
 bool IsOfficialTagName(const QString &name);
-
-// ---------------------------------------------------------------------------------------------
-// Tags XML
-
-bool IsTagsXml(const QDomDocument &document);
-// Reads the file, or the given document (handed over), into tags; errorText empty on success,
-// "invalid" for a document that is not tags XML.
-void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
-                 std::unique_ptr<QDomDocument> document = nullptr);
-bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText);
-// Writes to the file (UTF-8, atomically), or into tags->XmlText when tags->WriteToText is set.
-void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName);
-// The XML text, or the error message when the result is false.
-bool SaveTagsXmlText(TMkTags *tags, QString &text);
 
 // ---------------------------------------------------------------------------------------------
 // Unit state shared with the tags editor (main thread).

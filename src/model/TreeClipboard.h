@@ -3,7 +3,7 @@
 // source tree, the tree's and the element's serial numbers and the path, and finds the element
 // again in the live tree. A tree being destroyed or cleared calls SourceGone, so a set source
 // is always alive.
-#include "uMatroska.h"
+#include "TreeNodes.h"
 
 #include <mutex>
 

@@ -1,5 +1,16 @@
 #include "FeatureServices.h"
 
+#include "BarsInterface.h"
+#include "ChapterEditorInterface.h"
+#include "LoadSystemInterface.h"
+#include "database/DatabaseInterface.h"
+#include "disc2mkv/Disc2mkvInterface.h"
+#include "editors/EditorsInterface.h"
+#include "langtags/LanguageListsInterface.h"
+#include "mktools/MkToolsInterface.h"
+#include "settings/SettingsInterface.h"
+#include "sources/SourceFpsInterface.h"
+
 namespace {
 TFeatureObjects g_features;
 TFeatureFactories g_factories;
@@ -82,4 +93,27 @@ void FreeFeatureObjects()
     delete o.Frm_Shortcut;
     delete o.Frm_DFF;
     o = TFeatureObjects();
+}
+
+QList<IChapterEditor *> ChapterEditors()
+{
+    const TFeatureObjects &o = g_features;
+    QList<IChapterEditor *> editors;
+    for (IChapterEditor *e : {static_cast<IChapterEditor *>(o.Matroska), static_cast<IChapterEditor *>(o.OGG),
+                              static_cast<IChapterEditor *>(o.AVCHD), static_cast<IChapterEditor *>(o.MT_Tags)})
+        if (e)
+            editors.append(e);
+    return editors;
+}
+
+IChapterEditor *ChapterEditorOf(TMorvanes editor)
+{
+    const TFeatureObjects &o = g_features;
+    switch (editor) {
+    case mvMatroska: return o.Matroska;
+    case mvOGG: return o.OGG;
+    case mvAVCHD: return o.AVCHD;
+    case mvMTTags: return o.MT_Tags;
+    default: return nullptr;
+    }
 }

@@ -1,7 +1,7 @@
 #include "FileDialogs.h"
 
 #include "StatusBar.h"
-#include "Texts.h"
+#include "base/Texts.h"
 
 #include <QDir>
 #include <QFileInfo>

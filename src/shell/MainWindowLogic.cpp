@@ -1,7 +1,7 @@
 #include "MainWindowLogic.h"
 
 #include "StatusBar.h"
-#include "mV_class.h"
+#include "MorvaneBase.h"
 
 #include <cmath>
 

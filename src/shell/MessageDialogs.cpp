@@ -1,16 +1,11 @@
 #include "MessageDialogs.h"
 
 #include "StatusBar.h"
-#include "Texts.h"
-
-#include <iterator>
+#include "base/Texts.h"
 
 namespace {
 
 IDialogs *g_dialogs = nullptr;
-
-const char *const g_optionNames[] = {"mvoNone", "mvoASK",   "mvoOK",      "mvoNO",       "mvoALL",
-                                     "mvoExit", "mvoOnly",  "mvoChapter", "mvoPlayTime", "mvoSetExternProg"};
 
 const QString LF = QStringLiteral("\n");
 
@@ -58,22 +53,6 @@ int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind
                 const QList<TDialogButton> &buttons)
 {
     return g_dialogs ? g_dialogs->QuestionDlg(caption, message, kind, buttons) : int(mrCancel);
-}
-
-QString MorvaneOptionName(TMorvaneOption option)
-{
-    const int i = int(option);
-    if (i < 0 || i >= int(std::size(g_optionNames)))
-        return QString();
-    return QLatin1String(g_optionNames[i]);
-}
-
-TMorvaneOption MorvaneOptionFromName(const QString &name, TMorvaneOption fallback)
-{
-    for (int i = 0; i < int(std::size(g_optionNames)); ++i)
-        if (name == QLatin1String(g_optionNames[i]))
-            return TMorvaneOption(i);
-    return fallback;
 }
 
 void ShowTimeFormatHelp(bool matroskaEditor)
@@ -179,7 +158,7 @@ bool AskOverwriteFile()
 {
     const int r = patternDialog(StatusColorWarning, LangDialogText(296), LangDialogText(297),
                                 TMsgDlgType::mtConfirmation,
-                                {{LangDialogText(296), mrOk}, {LangComponentText(28), mrCancel}});
+                                {{LangDialogText(296), mrOk, true}, {LangComponentText(28), mrCancel}});
     return r == mrOk;
 }
 

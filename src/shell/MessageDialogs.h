@@ -2,6 +2,8 @@
 // The shared message dialogs. Every dialog goes through IDialogs::QuestionDlg (caption, message,
 // kind, list of button caption / result pairs), which the window implements with a modal
 // message box and tests replace with scripted answers. Main thread only.
+#include "base/SharedEnums.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,7 +29,13 @@ struct TDialogButton
 {
     QString caption;
     int result = mrOk;
-    bool operator==(const TDialogButton &o) const { return caption == o.caption && result == o.result; }
+    // The answer overwrites, replaces or deletes data: it is never the button that Enter
+    // presses (the first safe answer is).
+    bool destroys = false;
+    bool operator==(const TDialogButton &o) const
+    {
+        return caption == o.caption && result == o.result && destroys == o.destroys;
+    }
 };
 
 class IDialogs
@@ -46,24 +54,6 @@ IDialogs *Dialogs();
 // Runs a dialog through the registered IDialogs.
 int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
                 const QList<TDialogButton> &buttons);
-
-// Answers of the dialogs and of some settings.
-enum TMorvaneOption {
-    mvoNone,
-    mvoASK,
-    mvoOK,
-    mvoNO,
-    mvoALL,
-    mvoExit,
-    mvoOnly,
-    mvoChapter,
-    mvoPlayTime,
-    mvoSetExternProg,
-};
-// "mvoASK" etc., as the settings file keeps them.
-QString MorvaneOptionName(TMorvaneOption option);
-// The value of a name; fallback for an unknown one.
-TMorvaneOption MorvaneOptionFromName(const QString &name, TMorvaneOption fallback);
 
 // Time format help; in the Matroska editor the format reads nanoseconds.
 void ShowTimeFormatHelp(bool matroskaEditor = false);

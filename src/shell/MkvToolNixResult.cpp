@@ -1,7 +1,8 @@
 #include "MkvToolNixResult.h"
 
 #include "FeatureServices.h"
-#include "Texts.h"
+#include "base/Texts.h"
+#include "settings/SettingsInterface.h"
 
 namespace {
 std::function<void(int)> g_openSettingsPage;

@@ -1,25 +1,11 @@
 #pragma once
 // Reports the outcome of a finished MKVToolNix run to the user.
 #include "MessageDialogs.h"
+#include "sources/tools/MKVToolNix.h" // TMTXErrorType
 
 #include <QString>
 
 #include <functional>
-
-// Outcome of an MKVToolNix run (order fixed). The runner's unit uses this type.
-enum TMTXErrorType {
-    metNone,
-    metNoMergeExe,
-    metNoExtractExe,
-    metNoPropEditExe,
-    metMergeError,
-    metExtractError,
-    metPropEditError,
-    metException,
-    metNotSupported,
-    metNoTracks,
-    metNoChaps_Tags,
-};
 
 // Opens the settings page on a navigation node (9: external tools). Unset, the settings
 // feature object (Features().Settings) opens it.

@@ -1,13 +1,18 @@
 #include "Startup.h"
 
+#include "ChapterEditorInterface.h"
 #include "FeatureServices.h"
+#include "LoadSystemInterface.h"
 #include "MessageDialogs.h"
 #include "StatusBar.h"
-#include "Texts.h"
-#include "mV_class.h"
+#include "base/Texts.h"
+#include "MorvaneBase.h"
+
+#include "langtags/LanguageTablesPreload.h"
 
 #include <QDateTime>
 #include "model/MatroskaChapters.h"
+#include "settings/SettingsInterface.h"
 
 
 bool TerminateRequested = false;
@@ -120,15 +125,9 @@ void MainFormResize(IMainWindowSetup &window)
 {
     if (window.ChapEditsSplitterLeft() < ChapEditsMinimumLeft)
         window.SetChapEditsSplitterLeft(ChapEditsMinimumLeft);
-    TFeatureObjects &o = Features();
-    if (o.Matroska)
-        o.Matroska->ResizeColumns();
-    if (o.OGG)
-        o.OGG->ResizeColumns();
-    if (o.AVCHD)
-        o.AVCHD->ResizeColumns();
-    if (o.MT_Tags)
-        o.MT_Tags->SyncTagsColumnWidths();
+    // The tags editor's ResizeColumns is its SyncTagsColumnWidths.
+    for (IChapterEditor *editor : ChapterEditors())
+        editor->ResizeColumns();
 }
 
 bool MainFormCloseQuery(bool &closing)
@@ -168,6 +167,9 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
 
     int code = 0;
     if (!TerminateRequested) {
+        // Read while the window first shows, not inside the user's first chapter or tag
+        // operation; started after the window is built so as not to compete with it.
+        PreloadLanguageTables();
         if (params.size() > 1)
             h.OpenCommandLineFiles(params);
         code = platform.RunEventLoop();

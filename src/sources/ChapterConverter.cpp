@@ -1,6 +1,6 @@
 #include "ChapterConverter.h"
 
-#include "sources/TextFiles.h"
+#include "base/TextFiles.h"
 
 #include <QFileInfo>
 

@@ -1,3 +1,5 @@
+#include "shell/ui/ComponentRegistry.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,5 +9,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A look-up of a component that is not registered (or of another type) fails the test that
+    // made it; tests that probe misses on purpose install their own handler for the time.
+    SetComponentMissHandler([](const QString &name, const char *typeName) {
+        ADD_FAILURE() << "component look-up missed: " << name.toStdString()
+                      << (typeName ? std::string(" (asked as ") + typeName + ")" : std::string());
+    });
     return RUN_ALL_TESTS();
 }

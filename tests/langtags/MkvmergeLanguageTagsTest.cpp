@@ -2,10 +2,10 @@
 // checks "--language TID:TAG" while it reads its command line and stops at the first bad
 // tag, naming it; so each run settles every tag before the bad one, and a chunk of tags needs
 // one run per invalid tag plus one. Chunks run side by side.
-#include "langtags/BCP_47.h"
+#include "langtags/LanguageTags.h"
 
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
-#include "model/RegEx.h"
 
 #include <gtest/gtest.h>
 

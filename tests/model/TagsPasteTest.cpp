@@ -1,6 +1,6 @@
 // Paste through the tags copy buffer, including stale buffers (run under AddressSanitizer too).
 #include "TagsTestSupport.h"
-#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
 
 #include "common/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // File and folder dialogs prepared by purpose.
+#include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
-#include "shell/Texts.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,12 +1,20 @@
 // Start-up and shutdown order, with recording stand-ins for every feature object.
+#include "base/Texts.h"
 #include "common/TestSupport.h"
+#include "database/DatabaseInterface.h"
+#include "disc2mkv/Disc2mkvInterface.h"
+#include "editors/EditorsInterface.h"
+#include "mktools/MkToolsInterface.h"
+#include "settings/SettingsInterface.h"
+#include "shell/BarsInterface.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/MainWindowLogic.h"
 #include "shell/MessageDialogs.h"
-#include "shell/StatusBar.h"
+#include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
-#include "shell/Texts.h"
-#include "shell/mV_class.h"
+#include "shell/StatusBar.h"
+#include "sources/SourceFpsInterface.h"
 
 #include <QCoreApplication>
 #include <QFile>

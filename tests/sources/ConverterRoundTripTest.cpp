@@ -1,9 +1,9 @@
 // Every file the converter writes opens again in the program with the same chapters: detected by
 // its extension and content, read back, the same times (at the precision of the format) and names.
+#include "base/TextFiles.h"
 #include "common/TestSupport.h"
 #include "sources/ChapterConverter.h"
-#include "sources/TextFiles.h"
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 
 #include <QFileInfo>
 

@@ -4,9 +4,10 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
-#include "model/XmlGuard.h"
-#include "sources/mrv_LoadSystem.h"
-#include "sources/tools/FakeTool.h"
+#include "model/MatroskaTagsXml.h"
+#include "base/XmlGuard.h"
+#include "sources/LoadSystem.h"
+#include "common/FakeTool.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDomDocument>

@@ -1,10 +1,10 @@
 // The reader against files made by mkvmerge and ffmpeg: chapters and tags must equal what
 // mkvextract extracts, duration, segment UID and track UIDs what mkvmerge -J reports.
 #include "common/TestSupport.h"
-#include "langtags/mV_BCP47.h"
+#include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
-#include "sources/Matroska_Parser.h"
+#include "sources/MatroskaReader.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -269,8 +269,9 @@ void CompareSimpleTags(const QList<QDomElement> &xml, const TSimpleTagClass *par
         if (lang.isEmpty() && !Text(x, "TagLanguage").isEmpty())
             lang = Text(x, "TagLanguage") == "und" ? "und" : QString("?");
         EXPECT_EQ(s->TagLanguageIETF, lang) << w;
-        // An absent TagDefault is false, as the tags XML reader takes an absent DefaultLanguage.
-        EXPECT_EQ(s->DefaultLanguage, Text(x, "DefaultLanguage", "0") == "1") << w;
+        // An absent TagDefault is 1 (mkvextract leaves it out then), as the tags XML reader
+        // takes an absent DefaultLanguage.
+        EXPECT_EQ(s->DefaultLanguage, Text(x, "DefaultLanguage", "1") == "1") << w;
         CompareSimpleTags(Children(x, "Simple"), s, tag, w);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Builds EBML byte buffers by hand for the reader's tests and the fuzz seeds.
-#include "sources/Matroska_Parser.h"
+#include "sources/MatroskaReader.h"
 
 #include <QByteArray>
 #include <QString>

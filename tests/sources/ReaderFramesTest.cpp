@@ -1,8 +1,7 @@
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
-#include "model/RegEx.h"
-#include "shell/MessageDialogs.h"
-#include "sources/mrv_LoadSystem.h"
-#include "sources/mrv_SourceFPS.h"
+#include "sources/LoadSystem.h"
+#include "sources/SourceFps.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +10,14 @@ namespace {
 constexpr qint64 S = 1000000000LL;
 constexpr qint64 MS = 1000000LL;
 
-class ScriptedDialogs : public IDialogs
-{
-public:
-    explicit ScriptedDialogs(int answer) : m_answer(answer) { SetDialogs(this); }
-    ~ScriptedDialogs() override { SetDialogs(nullptr); }
-    int QuestionDlg(const QString &, const QString &, TMsgDlgType, const QList<TDialogButton> &) override
-    {
-        ++asked;
-        return m_answer;
-    }
-    int asked = 0;
-
-private:
-    int m_answer;
-};
-
 QString DgiHeader(const char *type)
 {
     // Fourteen lines before the frame lines, as DGIndexNV writes them.
     QString t = QString("DG%1IndexFileNV16 DGIndexNV 2053.0.0.173 X64\r\n").arg(type);
     for (int i = 1; i < 13; ++i)
         t += QString("HEADER%1 0:FRM 2 1:FRM 7\r\n").arg(i); // never read as frames
-    t += "0:\r\n";
+    // The fourteenth line looks like a frame line too: reading from one line early must show.
+    t += "0: 99:FRM 2\r\n";
     return t;
 }
 
@@ -78,25 +62,34 @@ TEST(ReadDGIndex, AvcKeyFramesByMode)
     ASSERT_EQ(idr.Count(), 1);
     EXPECT_EQ(idr.GetChapter(0)->TimeText, "24");
 
-    // Asked: "only IDR" is the OK button, cancel ends the reader.
+    // Asked: the answer picks the frames; any other answer ends the reader, and so does a loader
+    // without a question.
     ls.AVCKeyFrameOption = mvoASK;
-    {
-        ScriptedDialogs dialogs(mrOk);
-        TSimpleChaps asked;
-        asked.Text = base;
-        asked.Format = cfDGIndexAVC_dgi;
-        EXPECT_EQ(ls.ReadDGIndex(asked, false, false), leOK);
-        EXPECT_EQ(asked.Count(), 1);
-        EXPECT_EQ(dialogs.asked, 1);
-    }
-    {
-        ScriptedDialogs dialogs(mrCancel);
+    int asked = 0;
+    TMorvaneOption answer = mvoOnly;
+    ls.AskKeyframeType = [&] {
+        ++asked;
+        return answer;
+    };
+    TSimpleChaps onlyIdr;
+    onlyIdr.Text = base;
+    onlyIdr.Format = cfDGIndexAVC_dgi;
+    EXPECT_EQ(ls.ReadDGIndex(onlyIdr, false, false), leOK);
+    EXPECT_EQ(onlyIdr.Count(), 1);
+    EXPECT_EQ(asked, 1);
+    for (TMorvaneOption stop : {mvoExit, mvoOK}) {
+        answer = stop;
         TSimpleChaps cancelled;
         cancelled.Text = base;
         cancelled.Format = cfDGIndexAVC_dgi;
         EXPECT_EQ(ls.ReadDGIndex(cancelled, false, false), leUserExit);
         EXPECT_EQ(cancelled.Count(), 0);
     }
+    ls.AskKeyframeType = nullptr;
+    TSimpleChaps unasked;
+    unasked.Text = base;
+    unasked.Format = cfDGIndexAVC_dgi;
+    EXPECT_EQ(ls.ReadDGIndex(unasked, false, false), leUserExit);
 }
 
 TEST(ReadDGIndex, HevcMpgVc1AndDuration)

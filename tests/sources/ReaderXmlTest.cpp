@@ -1,8 +1,7 @@
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
 #include "model/MatroskaChapters.h"
-#include "model/RegEx.h"
-#include "shell/mV_class.h"
-#include "sources/mrv_LoadSystem.h"
+#include "sources/LoadSystem.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
@@ -342,10 +341,9 @@ struct Received {
 
 } // namespace
 
-TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheActiveEditor)
+TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheTargetEditor)
 {
     const QString path = WriteTemp("three.xml", ThreeEditions);
-    const TMorvanes saved = ActiveEditor;
     TLoadSystem ls;
     QList<Received> got;
     ls.FlatChapsTargets.FillOGGTab = [&](TSimpleChaps &l, bool append) {
@@ -361,7 +359,7 @@ TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheActiveEditor)
         kept.push_back(std::move(l));
     };
 
-    ActiveEditor = mvOGG;
+    ls.TargetEditor = mvOGG;
     QString error;
     ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(path, true, error, nullptr, {}, false), leOK) << error.toStdString();
     ASSERT_EQ(got.size(), 2); // the empty first edition gives no tab
@@ -381,7 +379,7 @@ TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheActiveEditor)
     EXPECT_EQ(got[0].first, "Only");
     ls.ReloadMode = false;
 
-    ActiveEditor = mvConverter;
+    ls.TargetEditor = mvConverter;
     auto doc = std::make_unique<QDomDocument>();
     ASSERT_TRUE(doc->setContent(QByteArray(ThreeEditions)));
     ASSERT_EQ(ls.ReadMatroskaXmlAsFlat(path, false, error, std::move(doc), {}, false), leOK);
@@ -391,7 +389,7 @@ TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheActiveEditor)
     EXPECT_EQ(kept[1]->Title, "3. Edition");
 
     // A parsed source that fails, and a file that cannot be read.
-    ActiveEditor = mvOGG;
+    ls.TargetEditor = mvOGG;
     auto failing = [](TMkChapters &, QString &e) {
         e = "broken segment";
         return false;
@@ -414,5 +412,4 @@ TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheActiveEditor)
     EXPECT_EQ(got[0].title, "");
     EXPECT_EQ(got[0].edition, 0);
     EXPECT_EQ(got[1].first, "cfAppleFile");
-    ActiveEditor = saved;
 }

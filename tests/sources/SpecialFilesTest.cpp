@@ -4,12 +4,13 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
-#include "sources/Matroska_Parser.h"
-#include "sources/TextFiles.h"
-#include "sources/ifo_Parser.h"
-#include "sources/mpls_ChapName_Parser.h"
-#include "sources/mpls_Parser.h"
-#include "sources/mrv_LoadSystem.h"
+#include "model/MatroskaTagsXml.h"
+#include "sources/MatroskaReader.h"
+#include "base/TextFiles.h"
+#include "sources/IfoParser.h"
+#include "sources/MplsChapterNames.h"
+#include "sources/MplsParser.h"
+#include "sources/LoadSystem.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -15,23 +15,27 @@ QStringList Programs(const QString &folder)
 {
     QStringList files;
     const QDir dir(testsupport::sourceDir() + QLatin1Char('/') + folder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.cpp")}, QDir::Files))
+    for (const QString &name : dir.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files))
         files << dir.filePath(name);
     return files;
 }
 
 TEST(BenchAndFuzzPrograms, ScratchFilesGoToAFreshFolderPerRun)
 {
-    // Ways to name a place in the shared temporary folder instead of asking for a fresh one.
-    const char *const fixedPlaces[] = {"\"/tmp", "\"/var/tmp", "\"/dev/shm", "tempPath()", "getpid()",
-                                       "applicationPid()"};
+    // Ways to name a place in the shared temporary folder instead of asking for a fresh one; the
+    // temporary folder itself only with a template of a fresh folder ("XXXXXX").
+    const char *const fixedPlaces[] = {"\"/tmp", "\"/var/tmp", "\"/dev/shm", "getpid()", "applicationPid()"};
     const QStringList files = Programs(QStringLiteral("bench")) + Programs(QStringLiteral("fuzz"));
     ASSERT_GT(files.size(), 4);
     for (const QString &file : files) {
         const QByteArray text = testsupport::readFile(file);
         ASSERT_FALSE(text.isEmpty()) << file.toStdString();
+        const std::string name = QFileInfo(file).fileName().toStdString();
         for (const char *place : fixedPlaces)
-            EXPECT_FALSE(text.contains(place)) << QFileInfo(file).fileName().toStdString() << " uses " << place;
+            EXPECT_FALSE(text.contains(place)) << name << " uses " << place;
+        for (const QByteArray &line : text.split('\n'))
+            if (line.contains("tempPath()"))
+                EXPECT_TRUE(line.contains("XXXXXX")) << name << ": " << line.toStdString();
     }
 }
 

@@ -149,10 +149,46 @@ bool TComponentRegistry::Register(QObject *object, const QString &name, TCompone
     return true;
 }
 
-QObject *TComponentRegistry::Find(const QString &name) const
+QObject *TComponentRegistry::TryFind(const QString &name) const
 {
     const auto it = m_entries.constFind(name);
     return it == m_entries.constEnd() ? nullptr : it->Object.data();
+}
+
+QObject *TComponentRegistry::Find(const QString &name) const
+{
+    QObject *object = TryFind(name);
+    if (!object)
+        ReportMiss(name, nullptr);
+    return object;
+}
+
+namespace {
+void defaultMissHandler(const QString &name, const char *typeName)
+{
+    if (typeName)
+        qWarning("Component %s is no %s", qUtf8Printable(name), typeName);
+    else
+        qWarning("Component %s is not registered", qUtf8Printable(name));
+}
+
+TComponentMissHandler &missHandler()
+{
+    static TComponentMissHandler handler = defaultMissHandler;
+    return handler;
+}
+} // namespace
+
+TComponentMissHandler SetComponentMissHandler(TComponentMissHandler handler)
+{
+    TComponentMissHandler previous = std::move(missHandler());
+    missHandler() = handler ? std::move(handler) : TComponentMissHandler(defaultMissHandler);
+    return previous;
+}
+
+void TComponentRegistry::ReportMiss(const QString &name, const char *typeName)
+{
+    missHandler()(name, typeName);
 }
 
 bool TComponentRegistry::KindOf(const QString &name, TComponentKind &kind) const

@@ -1,10 +1,10 @@
 #include "DialogsUi.h"
 #include "FileDialogRunner.h"
-#include "mrv.h"
-#include "langtags/mV_BCP47.h"
+#include "MainWindow.h"
+#include "langtags/LegacyLanguages.h"
 #include "model/ui/DesktopOpener.h"
 #include "shell/Startup.h"
-#include "sources/mpls_ChapName_Parser.h"
+#include "sources/MplsChapterNames.h"
 
 #include <QApplication>
 #include <memory>

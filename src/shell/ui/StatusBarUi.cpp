@@ -1,7 +1,7 @@
 #include "StatusBarUi.h"
 
 #include "ColorsUi.h"
-#include "shell/Texts.h"
+#include "base/Texts.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -7,8 +7,7 @@
 // program has ended (the mux excepted: the caller reads its output). Outcomes come back as a
 // Boolean with ErrorType and ErrorText; nothing throws.
 #include "ProcessUTF8.h"
-#include "shell/MkvToolNixResult.h" // TMTXErrorType
-#include "sources/Matroska_Parser.h" // TFirstVideoData
+#include "sources/MatroskaReader.h" // TFirstVideoData
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -24,6 +23,21 @@
 class QTemporaryDir;
 class TMkChapters;
 class TMkTags;
+
+// Outcome of an MKVToolNix run (order fixed); the shell reports it to the user.
+enum TMTXErrorType {
+    metNone,
+    metNoMergeExe,
+    metNoExtractExe,
+    metNoPropEditExe,
+    metMergeError,
+    metExtractError,
+    metPropEditError,
+    metException,
+    metNotSupported,
+    metNoTracks,
+    metNoChaps_Tags,
+};
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide settings of the unit. Written by the settings on the main thread, read anywhere.

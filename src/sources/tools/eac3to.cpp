@@ -1,6 +1,6 @@
 #include "eac3to.h"
 
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "tsMuxeR.h"
 
-#include "model/RegEx.h"
+#include "base/RegEx.h"
 
 #include <QFileInfo>
 

@@ -1,12 +1,15 @@
 // The main window: its named components against the manifest, its sizes and window events.
 #include "common/TestSupport.h"
+#include "editors/EditorsInterface.h"
+#include "settings/SettingsInterface.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
+#include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
-#include "shell/mV_class.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/FileDialogRunner.h"
-#include "shell/ui/mrv.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -14,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
@@ -84,15 +88,44 @@ TEST_F(MainWindowTest, EveryManifestComponentExistsWithItsKind)
     }
 }
 
-TEST_F(MainWindowTest, RegistryRefusesDuplicatesAndTypesLookups)
+TEST_F(MainWindowTest, RegistryRefusesDuplicatesAndReportsMisses)
 {
+    QStringList misses;
+    const TComponentMissHandler previous = SetComponentMissHandler(
+        [&misses](const QString &name, const char *type) { misses << name + "/" + (type ? type : "-"); });
     TComponentRegistry &r = window->Components();
     EXPECT_FALSE(r.Register(new QObject(window.get()), "PgC_mrv", TComponentKind::PageControl));
-    EXPECT_NE(window->Component<TPageControl>("PgC_mrv"), nullptr);
+    EXPECT_EQ(window->Component<TPageControl>("PgC_mrv"), window->Pages().Area.PgC_mrv);
+    EXPECT_TRUE(misses.isEmpty());
+    // A name of another type and an unknown name are faults; a name from outside may be unknown.
     EXPECT_EQ(window->Component<TSpeedButton>("PgC_mrv"), nullptr);
     EXPECT_EQ(window->Component<QObject>("No_Such_Thing"), nullptr);
+    EXPECT_EQ(r.TryFind("No_Such_Thing"), nullptr);
+    EXPECT_FALSE(r.Contains("No_Such_Thing"));
+    SetComponentMissHandler(previous);
+    EXPECT_EQ(misses, (QStringList{"PgC_mrv/TSpeedButton", "No_Such_Thing/-"}));
     EXPECT_EQ(MainForm, window.get());
     EXPECT_EQ(Frm_mrv, window.get());
+}
+
+// The typed control sets and the registry agree both ways: every member is bound to the control
+// of its name, and every registered component is a member of exactly one set.
+TEST_F(MainWindowTest, ControlSetsCoverEveryRegisteredComponent)
+{
+    QSet<QString> members;
+    auto check = [&](const QString &name, QObject *object) {
+        EXPECT_FALSE(members.contains(name)) << "twice: " << name.toStdString();
+        members.insert(name);
+        ASSERT_NE(object, nullptr) << name.toStdString();
+        EXPECT_EQ(object->objectName(), name);
+        EXPECT_EQ(object, window->Components().TryFind(name));
+    };
+    window->Pages().ForEach(check);
+    window->Controls().ForEach(check);
+    const QStringList registered = window->Components().Names();
+    for (const QString &name : registered)
+        EXPECT_TRUE(members.contains(name)) << name.toStdString() << " is in no control set";
+    EXPECT_EQ(members.size(), registered.size());
 }
 
 TEST_F(MainWindowTest, BuilderHidesAreaTabsAndSetsMinimumWidth)

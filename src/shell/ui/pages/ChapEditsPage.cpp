@@ -1,6 +1,6 @@
-#include "Pages.h"
+#include "ChapEditsPage.h"
 
-#include "shell/Texts.h"
+#include "base/Texts.h"
 #include "shell/ui/PageBuilder.h"
 
 #include <QBoxLayout>
@@ -92,7 +92,7 @@ void buildChapterSettings(TPageBuilder &b, QWidget *parent)
 }
 } // namespace
 
-void BuildChapEditsPage(TPageBuilder &b, TTabSheet *page)
+TChapEditsPageControls BuildChapEditsPage(TPageBuilder &b, TTabSheet *page)
 {
     TPageBuilder::VBox(page);
     b.Bar(page, QStringLiteral("Pan_mV_ChapEditsbar_down"), QStringLiteral("Pan_mV_ChapEditsbar"),
@@ -155,4 +155,5 @@ void BuildChapEditsPage(TPageBuilder &b, TTabSheet *page)
     buildChapterSettings(b, right);
 
     split->setSizes({426, 560});
+    return BoundControls<TChapEditsPageControls>(b.Registry());
 }

@@ -1,11 +1,11 @@
-#include "Pages.h"
+#include "DatabasePage.h"
 
 #include "shell/ui/PageBuilder.h"
 
 #include <QBoxLayout>
 #include <QSplitter>
 
-void BuildDatabasePage(TPageBuilder &b, TTabSheet *page)
+TDatabasePageControls BuildDatabasePage(TPageBuilder &b, TTabSheet *page)
 {
     TPageBuilder::VBox(page);
     TPageControl *db = b.PageControl(page, QStringLiteral("PgC_DataBase"));
@@ -20,4 +20,5 @@ void BuildDatabasePage(TPageBuilder &b, TTabSheet *page)
     auto *results = new QWidget;
     split->addWidget(results);
     b.Page(db, QStringLiteral("TaS_DB_Logs"));
+    return BoundControls<TDatabasePageControls>(b.Registry());
 }

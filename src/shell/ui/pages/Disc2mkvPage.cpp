@@ -1,6 +1,6 @@
-#include "Pages.h"
+#include "Disc2mkvPage.h"
 
-#include "shell/Texts.h"
+#include "base/Texts.h"
 #include "shell/ui/PageBuilder.h"
 
 #include <QBoxLayout>
@@ -18,7 +18,7 @@ void buildDiscPage(TPageBuilder &b, TTabSheet *page, const QString &kind,
 }
 } // namespace
 
-void BuildDisc2mkvPage(TPageBuilder &b, TTabSheet *page)
+TDisc2mkvPageControls BuildDisc2mkvPage(TPageBuilder &b, TTabSheet *page)
 {
     TPageBuilder::VBox(page);
     b.Bar(page, QStringLiteral("Pan_D2mkvBar_down"), QStringLiteral("Pan_D2mkvBar"),
@@ -51,4 +51,5 @@ void BuildDisc2mkvPage(TPageBuilder &b, TTabSheet *page)
                    {QStringLiteral("SpB_D2m_DVD_PlayOpen"), 58, {}}},
                   {QStringLiteral("TaS_D2m_DVD_Info"), QStringLiteral("TaS_D2m_DVD_Log"),
                    QStringLiteral("TaS_D2m_DVD_LogMTX"), QStringLiteral("TaS_D2m_DVD_LogBDS2S")});
+    return BoundControls<TDisc2mkvPageControls>(b.Registry());
 }

@@ -1,6 +1,6 @@
-#include "Pages.h"
+#include "MkToolsPage.h"
 
-#include "shell/Texts.h"
+#include "base/Texts.h"
 #include "shell/ui/PageBuilder.h"
 
 #include <QBoxLayout>
@@ -80,7 +80,7 @@ void buildMultiMkvTool(TPageBuilder &b, QWidget *parent)
 }
 } // namespace
 
-void BuildMkToolsPage(TPageBuilder &b, TTabSheet *page)
+TMkToolsPageControls BuildMkToolsPage(TPageBuilder &b, TTabSheet *page)
 {
     TPageBuilder::VBox(page);
     b.Bar(page, QStringLiteral("Pan_MToolBar_down"), QStringLiteral("Pan_MToolBar"),
@@ -92,4 +92,5 @@ void BuildMkToolsPage(TPageBuilder &b, TTabSheet *page)
     buildTagsEditor(b, page);
     buildMenuTool(b, page);
     buildMultiMkvTool(b, page);
+    return BoundControls<TMkToolsPageControls>(b.Registry());
 }

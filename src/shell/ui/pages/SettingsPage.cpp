@@ -1,11 +1,11 @@
-#include "Pages.h"
+#include "SettingsPage.h"
 
-#include "shell/Texts.h"
+#include "base/Texts.h"
 #include "shell/ui/PageBuilder.h"
 
 #include <QBoxLayout>
 
-void BuildSettingsPage(TPageBuilder &b, TTabSheet *page)
+TSettingsPageControls BuildSettingsPage(TPageBuilder &b, TTabSheet *page)
 {
     TPageBuilder::HBox(page);
     auto *nav = new QWidget;
@@ -43,4 +43,5 @@ void BuildSettingsPage(TPageBuilder &b, TTabSheet *page)
     b.Page(set, QStringLiteral("TaS_Set_MkT_Menu"));
     b.Page(set, QStringLiteral("TaS_Set_MkT_MultiMKV"));
     b.Page(set, QStringLiteral("TaS_Set_ExternTools"));
+    return BoundControls<TSettingsPageControls>(b.Registry());
 }

@@ -1,0 +1,14 @@
+#include "RegisterFeatures.h"
+
+#include "settings/StoreFactories.h"
+#include "shell/FeatureServices.h"
+
+void RegisterFeatures(TFeatureFactories &factories)
+{
+    // Every feature is installed here, never by a static initializer of its own (the linker
+    // drops unreferenced objects of static libraries, and with them such registrations). A
+    // feature adds one call or line, e.g.
+    //     factories.Settings = [] { return new TSettings; };
+    // Entries left alone keep their do-nothing default.
+    RegisterSettingsStores(factories);
+}

@@ -1,0 +1,190 @@
+#pragma once
+// What the shell and the other features call on the chapter editors (Matroska, OGG, multiAVCHD,
+// converter) and the chapter tools (multiple chapters, naming, time edit). Every operation does
+// nothing until the editor is built, so the window and start-up run without it.
+#include "shell/ChapterEditorInterface.h"
+
+#include <QString>
+
+class QDomDocument;
+class QObject;
+class TSimpleChaps;
+class TMatroska_Parser;
+
+class IMatroska : public IChapterEditor
+{
+public:
+    // ActivateEditor, ReloadFile, AddElement, MoveElement, DuplicateElement, DeleteElement,
+    // CopyElement, PasteElement, ShowFieldHelp, EditorHotkeyAction, ResizeColumns and
+    // OpenNameFavorites are the shared operations under the same names.
+    virtual void AddMatroskaTab() {}
+    virtual void ClearMatroskaTab() {}
+    virtual void CloseMatroskaTab(int index, int pageCount) {}
+    virtual void CloseMatroskaTabs(bool right, bool all) {}
+    virtual void DuplicateMatroskaTab() {}
+    virtual void MoveMatroskaTab(int from, int to) {}
+    virtual void CopyOrInsertDisplays(bool remember) {}
+    virtual void CreateTagsFromChapters() {}
+    virtual void SaveChaptersAs(bool keepXml) {}
+    virtual void SaveChapters(bool keepXml) {}
+    virtual void SaveAllChapters(bool quiet) {}
+    virtual void PlayVideo() {}
+    virtual void ShowBarButtonHelp(QObject *button) {}
+    virtual void SaveSettingsTreeFocus(int tabIndex) {}
+    virtual void HeaderPopup() {}
+    virtual void TreeMenuClick(QObject *item) {}
+    virtual void LoadChaptersXml(QString &errorText, const QString &fileName, bool append,
+                                 QDomDocument *document, qint64 duration) { errorText.clear(); }
+    virtual bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
+                                        const QString &fileName) { return false; }
+    virtual void AddTabForFile(const QString &fileName) {}
+    virtual void AddSimpleChapsToMatroska(TSimpleChaps *list, bool append) {}
+    virtual void LoadEditionDurationFromFile(const QString &file) {}
+    virtual void LoadSegmentUIDFromFile(const QString &file) {}
+    virtual void LoadTrackUIDsFromFile(const QString &file) {}
+    virtual void OpenSegmentLinking() {}
+
+    void NewTab() final { AddMatroskaTab(); }
+    void ClearTab() final { ClearMatroskaTab(); }
+    void CloseTab(int index, int pageCount) final { CloseMatroskaTab(index, pageCount); }
+    void CloseTabs(bool right, bool all) final { CloseMatroskaTabs(right, all); }
+    void DuplicateTab(int) final { DuplicateMatroskaTab(); }
+    void MoveTab(int from, int to) final { MoveMatroskaTab(from, to); }
+    void SaveTabAs(bool keepXml) final { SaveChaptersAs(keepXml); }
+    void SaveTab(bool keepXml) final { SaveChapters(keepXml); }
+    void SaveAllTabs(bool quiet) final { SaveAllChapters(quiet); }
+    void FillTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) final
+    {
+        AddSimpleChapsToMatroska(list, append);
+    }
+};
+
+class IOGG : public IChapterEditor
+{
+public:
+    // ActivateEditor, ReloadFile, ShowFieldHelp, EditorHotkeyAction, ResizeColumns and
+    // OpenNameFavorites are the shared operations under the same names.
+    virtual void AddOGGTab(bool noFirstChapter) {}
+    virtual void ClearOGGTab() {}
+    virtual void CloseOGGTab(int index, int pageCount) {}
+    virtual void CloseOGGTabs(bool right, bool all) {}
+    virtual void DuplicateOGGTab(int index) {}
+    virtual void InsertOGGChapter(TInsertType insertType) {}
+    virtual void DuplicateChapter() {}
+    virtual void DeleteChapter() {}
+    virtual void MoveChapter(bool up) {}
+    virtual void SaveChaptersAs() {}
+    virtual void SaveChapters() {}
+    virtual void SaveAllChapters(bool quiet) {}
+    virtual void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) {}
+
+    void NewTab() final { AddOGGTab(false); }
+    void ClearTab() final { ClearOGGTab(); }
+    void CloseTab(int index, int pageCount) final { CloseOGGTab(index, pageCount); }
+    void CloseTabs(bool right, bool all) final { CloseOGGTabs(right, all); }
+    void DuplicateTab(int index) final { DuplicateOGGTab(index); }
+    void AddElement(TInsertType insertType, TDataType) final { InsertOGGChapter(insertType); }
+    void DuplicateElement() final { DuplicateChapter(); }
+    void DeleteElement() final { DeleteChapter(); }
+    void MoveElement(bool up) final { MoveChapter(up); }
+    void SaveTabAs(bool) final { SaveChaptersAs(); }
+    void SaveTab(bool) final { SaveChapters(); }
+    void SaveAllTabs(bool quiet) final { SaveAllChapters(quiet); }
+    void FillTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) final
+    {
+        FillOGGTabFromSimpleChaps(list, append, tab);
+    }
+};
+
+class IAVCHD : public IChapterEditor
+{
+public:
+    // ActivateEditor, ReloadFile, ShowFieldHelp, EditorHotkeyAction, ResizeColumns and
+    // OpenNameFavorites are the shared operations under the same names.
+    virtual void AddAVCHDTab() {}
+    virtual void ClearAVCHDTab() {}
+    virtual void CloseAVCHDTab(int index, int pageCount) {}
+    virtual void CloseAVCHDTabs(bool right, bool all) {}
+    virtual void DuplicateAVCHDTab(int index) {}
+    virtual void InsertAVCHDChapter(TInsertType insertType) {}
+    virtual void DuplicateChapter() {}
+    virtual void DeleteChapter() {}
+    virtual void MoveChapter(bool up) {}
+    virtual void SaveChaptersAs() {}
+    virtual void SaveChapters() {}
+    virtual void SaveAllChapters(bool quiet) {}
+    virtual void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) {}
+    virtual void LoadMovieDurationFromFile(const QString &file) {}
+    virtual void ApplyThumbnailTimes() {}
+    virtual void CloseThumbnailGenerator() {}
+
+    void NewTab() final { AddAVCHDTab(); }
+    void ClearTab() final { ClearAVCHDTab(); }
+    void CloseTab(int index, int pageCount) final { CloseAVCHDTab(index, pageCount); }
+    void CloseTabs(bool right, bool all) final { CloseAVCHDTabs(right, all); }
+    void DuplicateTab(int index) final { DuplicateAVCHDTab(index); }
+    void AddElement(TInsertType insertType, TDataType) final { InsertAVCHDChapter(insertType); }
+    void DuplicateElement() final { DuplicateChapter(); }
+    void DeleteElement() final { DeleteChapter(); }
+    void MoveElement(bool up) final { MoveChapter(up); }
+    void SaveTabAs(bool) final { SaveChaptersAs(); }
+    void SaveTab(bool) final { SaveChapters(); }
+    void SaveAllTabs(bool quiet) final { SaveAllChapters(quiet); }
+    void FillTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) final
+    {
+        FillAVCHDTabFromSimpleChaps(list, append, tab);
+    }
+};
+
+// The converter has no tabs: one list in, several formats out.
+class IConverter : public TMorvane
+{
+public:
+    virtual void ActivateEditor() {}
+    virtual bool CanNameChapters() { return false; }
+    virtual void SaveAs() {}
+    virtual void Save() {}
+    virtual void ReloadFile() {}
+    virtual void LoadChapters(TSimpleChaps *list, bool isFirstEdition, bool isLastEdition) {}
+    virtual void ShowFieldHelp(QObject *control) {}
+    virtual void HotkeyAction(QObject *sender, int key, int shift) {}
+    virtual void OpenTextFavorites() {}
+};
+
+// ---- chapter tools ---------------------------------------------------------------------------
+
+class IMultiChaps : public TMorvane
+{
+public:
+    virtual void ShowPanel() {}
+    virtual void Apply(bool andExit) {}
+    virtual void ClosePanel() {}
+    virtual void ShowFieldHelp(QObject *control) {}
+    virtual void LoadMovieDurationFromFile(const QString &file) {}
+    virtual void SetMoveChapTimes(bool on) {}
+};
+
+class IChapNaming : public TMorvane
+{
+public:
+    virtual void ShowPanel() {}
+    virtual void ClosePanel() {}
+    virtual void Apply(bool rightButton, bool exit, bool shiftOnly) {}
+    virtual void ApplyDisplayLanguages(bool rightButton, bool exit, bool shiftOnly) {}
+    virtual void ApplyNamesAndLanguages(bool rightButton, bool exit, bool shiftOnly) {}
+    virtual void LoadNameList(const QString &file) {}
+    virtual void SetNameLine(int line, const QString &text) {}
+    virtual void SetSkipHidden(bool on) {}
+    virtual void SetSkipDisabled(bool on) {}
+    virtual bool HotkeyAction(QObject *sender, int key, int shift) { return false; }
+    virtual void ShowFieldHelp(QObject *control) {}
+    virtual void OpenTextFavorites() {}
+};
+
+class ITimeEdit : public TMorvane
+{
+public:
+    virtual void ApplyMoveCut() {}
+    virtual void ClosePanel() {}
+    virtual void ShowFieldHelp(QObject *control) {}
+};

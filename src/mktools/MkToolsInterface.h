@@ -1,0 +1,94 @@
+#pragma once
+// What the shell and the other features call on the Matroska tools: the tags editor (one of the
+// four tab editors), the menu tool and the multiple-MKV tool. Every operation does nothing until
+// the tool is built, so the window and start-up run without it.
+#include "shell/ChapterEditorInterface.h"
+// The cut-and-join settings of a title are plain data that the disc conversion keeps per DVD
+// title and Blu-ray playlist.
+#include "mktools/CuttingJoin.h"
+
+#include <QString>
+#include <QStringList>
+
+class QDomDocument;
+class QObject;
+class TMatroska_Parser;
+
+class IMT_Tags : public IChapterEditor
+{
+public:
+    // CloseTabs and SaveAllTabs are the shared operations under the same names.
+    virtual void ShowTagsEditor() {}
+    virtual void AddTagsTab(bool withFirstElement) {}
+    virtual void NewTagsDocument() {}
+    virtual void ReloadTagsTab() {}
+    virtual void MoveTagsTab(int from, int to) {}
+    virtual void DuplicateTagsTab() {}
+    virtual void CloseTagsTab(int index, int pageCount) {}
+    virtual void AddTagsElement(TInsertType insertType, TDataType kind) {}
+    virtual void MoveTagsElement(bool up) {}
+    virtual void DuplicateTagsElement() {}
+    virtual void DeleteTagsElement() {}
+    virtual void CopyTagsElement(bool cut) {}
+    virtual void PasteTagsElement(bool nested) {}
+    virtual void PlayTabFile() {}
+    virtual void SaveFileAs(bool keepXml) {}
+    virtual void SaveFile(bool keepXml) {}
+    virtual void ShowEditHelp(QObject *control) {}
+    virtual void HotkeyAction(QObject *sender, int key, int shift) {}
+    // Column widths of all tags trees, on each resize of the main window.
+    virtual void SyncTagsColumnWidths() {}
+    virtual void LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append,
+                                    QDomDocument *document) { errorText.clear(); }
+    virtual bool LoadTagsFromParser(TMatroska_Parser *parser, bool append) { return false; }
+    virtual void AddTabForFile(const QString &fileName) {}
+
+    void ActivateEditor() final { ShowTagsEditor(); }
+    void NewTab() final { AddTagsTab(true); }
+    void ClearTab() final { NewTagsDocument(); }
+    void CloseTab(int index, int pageCount) final { CloseTagsTab(index, pageCount); }
+    void DuplicateTab(int) final { DuplicateTagsTab(); }
+    void MoveTab(int from, int to) final { MoveTagsTab(from, to); }
+    void ReloadFile() final { ReloadTagsTab(); }
+    void AddElement(TInsertType insertType, TDataType kind) final { AddTagsElement(insertType, kind); }
+    void DuplicateElement() final { DuplicateTagsElement(); }
+    void DeleteElement() final { DeleteTagsElement(); }
+    void MoveElement(bool up) final { MoveTagsElement(up); }
+    void CopyElement(bool cut) final { CopyTagsElement(cut); }
+    void PasteElement(bool nested) final { PasteTagsElement(nested); }
+    void SaveTabAs(bool keepXml) final { SaveFileAs(keepXml); }
+    void SaveTab(bool keepXml) final { SaveFile(keepXml); }
+    void ShowFieldHelp(QObject *control) final { ShowEditHelp(control); }
+    void EditorHotkeyAction(QObject *sender, int key, int shift) final { HotkeyAction(sender, key, shift); }
+    void ResizeColumns() final { SyncTagsColumnWidths(); }
+};
+
+class IMT_Menu : public TMorvane
+{
+public:
+    virtual void SelectTool() {}
+    virtual void Start() {}
+    virtual void PlaySourceFile() {}
+    virtual void AddMenuEdition() {}
+    virtual void AddFileToMenuEdition() {}
+    virtual void Reset(bool stopRead) {}
+    virtual void CreateOrPlayMainFile(bool rightButton, bool flag) {}
+    virtual void AddSourceFiles(const QStringList &names, int lastIndex) {}
+    virtual void ShowHelp(QObject *control) {}
+    virtual void HotkeyAction(QObject *sender, int key, int shift) {}
+};
+
+class IMT_MultiMKV : public TMorvane
+{
+public:
+    virtual void SelectTool() {}
+    virtual void Start() {}
+    virtual void PlaySource() {}
+    virtual void AddEdition() {}
+    virtual void AddPart() {}
+    virtual void Reset() {}
+    virtual void JoinFiles() {}
+    virtual void RestoreOriginalChapsTags(bool leftButton) {}
+    virtual void AddFiles(const QString &file) {}
+    virtual void ShowHelp(QObject *control) {}
+};

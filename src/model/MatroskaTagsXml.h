@@ -1,0 +1,22 @@
+#pragma once
+// Matroska tags XML: reading a file, a parsed document or a text into a tags tree, and writing a
+// tree back to a file or a text.
+//
+// None of these functions throws: failures come back as an error text (empty on success).
+#include "model/MatroskaTags.h"
+
+#include <QDomDocument>
+#include <QString>
+
+#include <memory>
+
+bool IsTagsXml(const QDomDocument &document);
+// Reads the file, or the given document (handed over), into tags; errorText empty on success,
+// "invalid" for a document that is not tags XML.
+void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
+                 std::unique_ptr<QDomDocument> document = nullptr);
+bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText);
+// Writes to the file (UTF-8, atomically), or into tags->XmlText when tags->WriteToText is set.
+void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName);
+// The XML text, or the error message when the result is false.
+bool SaveTagsXmlText(TMkTags *tags, QString &text);

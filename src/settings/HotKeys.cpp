@@ -1,0 +1,295 @@
+#include "HotKeys.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <iterator>
+
+namespace {
+
+const char *const kVersionMember = "Morvane Hotkeys";
+const char *const kGlobalMember = "Global GUI ShortCuts";
+const char *const kComponentMember = "Component Hotkeys";
+
+struct TBinding
+{
+    int Key = 0;
+    bool Shift = false, Ctrl = false, Alt = false;
+};
+
+// The binding of an entry; false when a member is missing or of another type (such entries
+// bind nothing).
+bool readBinding(const StoreJson &entry, TBinding &b)
+{
+    if (!entry.is_object())
+        return false;
+    const auto key = entry.find("KEY"), shift = entry.find("SHIFT"), ctrl = entry.find("CTRL"),
+               alt = entry.find("ALT");
+    if (key == entry.end() || shift == entry.end() || ctrl == entry.end() || alt == entry.end())
+        return false;
+    if (!key->is_number_integer() || !shift->is_boolean() || !ctrl->is_boolean() || !alt->is_boolean())
+        return false;
+    b.Key = key->get<int>();
+    b.Shift = shift->get<bool>();
+    b.Ctrl = ctrl->get<bool>();
+    b.Alt = alt->get<bool>();
+    return true;
+}
+
+TShiftState shiftOf(const TBinding &b)
+{
+    return (b.Shift ? ssShift : 0) | (b.Ctrl ? ssCtrl : 0) | (b.Alt ? ssAlt : 0);
+}
+
+void setBinding(StoreJson &entry, int key, TShiftState shift)
+{
+    entry["KEY"] = key;
+    entry["SHIFT"] = (shift & ssShift) != 0;
+    entry["CTRL"] = (shift & ssCtrl) != 0;
+    entry["ALT"] = (shift & ssAlt) != 0;
+}
+
+// Copies the four key members; throws when the old entry lacks one, before anything changed.
+void copyBinding(const StoreJson &from, StoreJson &to)
+{
+    const int key = from.at("KEY").get<int>();
+    const bool shift = from.at("SHIFT").get<bool>();
+    const bool ctrl = from.at("CTRL").get<bool>();
+    const bool alt = from.at("ALT").get<bool>();
+    to["KEY"] = key;
+    to["SHIFT"] = shift;
+    to["CTRL"] = ctrl;
+    to["ALT"] = alt;
+}
+
+const StoreJson *objectMember(const StoreJson &parent, const std::string &name)
+{
+    if (!parent.is_object())
+        return nullptr;
+    const auto it = parent.find(name);
+    return it != parent.end() && it->is_object() ? &*it : nullptr;
+}
+
+StoreJson *objectMember(StoreJson &parent, const std::string &name)
+{
+    return const_cast<StoreJson *>(objectMember(std::as_const(parent), name));
+}
+
+} // namespace
+
+THotKeys::THotKeys(const QString &fileName)
+    : m_fileName(fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        BuildDefaultHotkeys();
+        return;
+    }
+    if (LoadHotkeys()) {
+        MigrateHotkeys();
+        return;
+    }
+    // A file we cannot read stays as it is for the user to mend; the keys work meanwhile.
+    StoreJson defaults;
+    QString loadError = m_error;
+    if (makeDefaultDocument(defaults))
+        m_document = std::move(defaults);
+    m_error = loadError;
+}
+
+QByteArray THotKeys::DefaultHotkeysText()
+{
+    QFile f(QStringLiteral(":/data/settings/default_hotkeys.json"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool THotKeys::makeDefaultDocument(StoreJson &document)
+{
+    QString parseError;
+    if (!ParseStoreJson(QString::fromUtf8(DefaultHotkeysText()), document, parseError)
+        || !document.is_object()) {
+        m_error = QStringLiteral("The built-in key bindings cannot be read: %1").arg(parseError);
+        return false;
+    }
+    return true;
+}
+
+bool THotKeys::BuildDefaultHotkeys()
+{
+    m_error.clear();
+    StoreJson defaults;
+    if (!makeDefaultDocument(defaults))
+        return false;
+    m_document = std::move(defaults);
+    return WriteStoreFile(m_fileName, *m_document, m_error);
+}
+
+bool THotKeys::LoadHotkeys()
+{
+    m_error.clear();
+    StoreJson document;
+    if (!ReadStoreFile(m_fileName, document, m_error))
+        return false;
+    m_document = std::move(document);
+    return true;
+}
+
+bool THotKeys::MigrateHotkeys()
+{
+    if (!m_document)
+        return false;
+    int version = 0;
+    try {
+        version = m_document->at(kVersionMember).at("version").get<int>();
+    } catch (const std::exception &e) {
+        // The document stays in use as it was read.
+        m_error = QStringLiteral("\"%1\": no version: %2").arg(m_fileName, QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (version == CurrentVersion)
+        return true;
+
+    StoreJson fresh;
+    if (!makeDefaultDocument(fresh))
+        return false;
+    const StoreJson old = std::move(*m_document);
+    try {
+        // Keys go over by name; captions and group signs stay as in the defaults, and what the
+        // defaults no longer have is dropped.
+        if (const StoreJson *oldGlobals = objectMember(old, kGlobalMember)) {
+            StoreJson &globals = fresh[kGlobalMember];
+            for (auto it = oldGlobals->begin(); it != oldGlobals->end(); ++it)
+                if (StoreJson *entry = objectMember(globals, it.key()))
+                    copyBinding(it.value(), *entry);
+        }
+        if (const StoreJson *oldComponents = objectMember(old, kComponentMember)) {
+            StoreJson &components = fresh[kComponentMember];
+            for (auto c = oldComponents->begin(); c != oldComponents->end(); ++c) {
+                StoreJson *component = objectMember(components, c.key());
+                if (!component || !c->is_object())
+                    continue;
+                for (auto s = c->begin(); s != c->end(); ++s) {
+                    StoreJson *sub = objectMember(*component, s.key());
+                    if (!sub || !s->is_object())
+                        continue;
+                    for (auto a = s->begin(); a != s->end(); ++a)
+                        if (StoreJson *entry = objectMember(*sub, a.key()))
+                            copyBinding(a.value(), *entry);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        // What was copied stays in memory, but the user's file is not replaced by a half
+        // migration (nothing is marked as changed).
+        m_error = QStringLiteral("\"%1\": key bindings not carried over: %2")
+                      .arg(m_fileName, QString::fromUtf8(e.what()));
+        m_document = std::move(fresh);
+        return false;
+    }
+    m_document = std::move(fresh);
+    m_modified = true;
+    // One write of the finished result; a failed write leaves the old file whole and the next
+    // save tries again.
+    return WriteStoreFile(m_fileName, *m_document, m_error);
+}
+
+const StoreJson *THotKeys::rootMember(int index) const
+{
+    if (!m_document || !m_document->is_object() || index < 0 || std::size_t(index) >= m_document->size())
+        return nullptr;
+    return &*std::next(m_document->begin(), index);
+}
+
+StoreJson *THotKeys::rootMember(int index)
+{
+    return const_cast<StoreJson *>(std::as_const(*this).rootMember(index));
+}
+
+const StoreJson *THotKeys::globalEntry(int position) const
+{
+    const StoreJson *globals = rootMember(1);
+    if (!globals || !globals->is_object() || position < 0 || std::size_t(position) >= globals->size())
+        return nullptr;
+    const StoreJson *entry = &*std::next(globals->begin(), position);
+    return entry->is_object() ? entry : nullptr;
+}
+
+StoreJson *THotKeys::globalEntry(int position)
+{
+    return const_cast<StoreJson *>(std::as_const(*this).globalEntry(position));
+}
+
+QString THotKeys::FindComponentAction(const QString &component, const QString &subComponent,
+                                      int key, int shift)
+{
+    const StoreJson *components = rootMember(2);
+    if (!components)
+        return {};
+    const StoreJson *comp = objectMember(*components, component.toStdString());
+    const StoreJson *sub = comp ? objectMember(*comp, subComponent.toStdString()) : nullptr;
+    if (!sub)
+        return {};
+    const bool wantShift = shift & ssShift, wantCtrl = shift & ssCtrl, wantAlt = shift & ssAlt;
+    // The first match in document order wins.
+    for (auto it = sub->begin(); it != sub->end(); ++it) {
+        TBinding b;
+        if (readBinding(it.value(), b) && b.Key == key && b.Shift == wantShift
+            && b.Ctrl == wantCtrl && b.Alt == wantAlt)
+            return QString::fromStdString(it.key());
+    }
+    return {};
+}
+
+quint16 THotKeys::GlobalHotkeyShortcut(const QString &actionName)
+{
+    const StoreJson *globals = rootMember(1);
+    const StoreJson *entry = globals ? objectMember(*globals, actionName.toStdString()) : nullptr;
+    TBinding b;
+    if (!entry || !readBinding(*entry, b))
+        return 0;
+    return MenuShortcutValue(b.Key, shiftOf(b));
+}
+
+int THotKeys::GlobalHotkeyCount() const
+{
+    const StoreJson *globals = rootMember(1);
+    return globals && globals->is_object() ? int(globals->size()) : 0;
+}
+
+int THotKeys::GlobalHotkeyCaptionID(int position) const
+{
+    const StoreJson *entry = globalEntry(position);
+    if (!entry)
+        return -1;
+    const auto id = entry->find("Caption ID");
+    return id != entry->end() && id->is_number_integer() ? id->get<int>() : -1;
+}
+
+bool THotKeys::GlobalHotkey(int position, int &key, TShiftState &shift) const
+{
+    const StoreJson *entry = globalEntry(position);
+    TBinding b;
+    if (!entry || !readBinding(*entry, b))
+        return false;
+    key = b.Key;
+    shift = shiftOf(b);
+    return true;
+}
+
+void THotKeys::SetGlobalHotkey(int position, int key, TShiftState shift)
+{
+    if (StoreJson *entry = globalEntry(position)) {
+        setBinding(*entry, key, shift);
+        m_modified = true;
+    }
+}
+
+void THotKeys::ClearGlobalHotkey(int position)
+{
+    SetGlobalHotkey(position, 0, 0);
+}
+
+bool THotKeys::SaveHotkeys()
+{
+    if (!m_modified || !m_document)
+        return true;
+    return WriteStoreFile(m_fileName, *m_document, m_error);
+}

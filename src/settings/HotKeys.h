@@ -1,0 +1,67 @@
+#pragma once
+// The key-binding store: the document "Hotkeys.mvh", read once at start, kept in memory and
+// written back when a binding changed. Its root holds, in this order, "Morvane Hotkeys" (the
+// version), the global bindings and the component bindings; the two binding members are
+// addressed by their position, not by name, as every reader of the file does.
+#include "JsonStore.h"
+#include "KeyCodes.h"
+#include "settings/SettingsInterface.h"
+
+#include <QString>
+#include <optional>
+
+class THotKeys : public IHotKeys
+{
+public:
+    static constexpr int CurrentVersion = 13;
+
+    // Reads the file, or builds and writes the defaults when there is none. A file of another
+    // version is rebuilt from the defaults with the user's keys kept. A file that cannot be
+    // read leaves the defaults in memory and the file untouched (message in HotkeysError).
+    explicit THotKeys(const QString &fileName);
+
+    // Makes the default document the store's document and writes it; true when written (the
+    // defaults stay in memory when the write fails).
+    bool BuildDefaultHotkeys();
+    // Reads and parses the file; true on success.
+    bool LoadHotkeys();
+    // True when the version is current or the user's keys were carried over to a fresh
+    // default document and that was written.
+    bool MigrateHotkeys();
+
+    QString FindComponentAction(const QString &component, const QString &subComponent, int key,
+                                int shift) override;
+    quint16 GlobalHotkeyShortcut(const QString &actionName) override;
+    // Number of global entries and the "Caption ID" of the one at a position (-1 for none).
+    int GlobalHotkeyCount() const;
+    int GlobalHotkeyCaptionID(int position) const;
+    // Key code and modifiers of a global entry (false when there is none at that position).
+    bool GlobalHotkey(int position, int &key, TShiftState &shift) const;
+    void SetGlobalHotkey(int position, int key, TShiftState shift);
+    void ClearGlobalHotkey(int position);
+    bool SaveHotkeys() override;
+
+    const QString &HotkeysFileName() const { return m_fileName; }
+    // Null while no document was read or built. The key-binding editor changes component
+    // entries in place and then calls SetHotkeysModified.
+    StoreJson *HotkeysDocument() { return m_document ? &*m_document : nullptr; }
+    const StoreJson *HotkeysDocument() const { return m_document ? &*m_document : nullptr; }
+    bool HotkeysModified() const { return m_modified; }
+    void SetHotkeysModified() { m_modified = true; }
+    const QString &HotkeysError() const { return m_error; }
+
+    // The default document as the program writes it.
+    static QByteArray DefaultHotkeysText();
+
+private:
+    bool makeDefaultDocument(StoreJson &document);
+    StoreJson *rootMember(int index);
+    const StoreJson *rootMember(int index) const;
+    StoreJson *globalEntry(int position);
+    const StoreJson *globalEntry(int position) const;
+
+    QString m_fileName;
+    std::optional<StoreJson> m_document;
+    bool m_modified = false;
+    QString m_error;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// What the shell asks of any of the four tab editors (Matroska, OGG, multiAVCHD chapters and the
+// tags editor): the editors menu, the tab menu, the bars, the key bindings and the relayout work
+// on whichever is active through this one interface.
+//
+// Each editor's own interface (editors/EditorsInterface.h, mktools/MkToolsInterface.h) keeps its
+// named operations (AddOGGTab, SaveChaptersAs, SyncTagsColumnWidths ...) and maps the shared ones
+// onto them with final overrides, so an editor implements every operation once, under its own
+// name. Operations an editor lacks stay do-nothing.
+#include "MorvaneBase.h"
+#include "model/TreeNodes.h" // TDataType
+
+class QObject;
+class TSimpleChaps;
+
+class IChapterEditor : public TMorvane
+{
+public:
+    // Makes this editor the active one (its bar button, page and glyphs).
+    virtual void ActivateEditor() {}
+
+    // ---- tabs ------------------------------------------------------------------------------
+    // The "new" of the menus and the control bar (with the editor's first element when its
+    // setting asks for one).
+    virtual void NewTab() {}
+    // Empties the current tab.
+    virtual void ClearTab() {}
+    // Closes the tab in slot `index` while `pageCount` pages exist.
+    virtual void CloseTab(int index, int pageCount) {}
+    // Left of the current one (false, false), right of it (true, false) or all (true, true).
+    virtual void CloseTabs(bool right, bool all) {}
+    // Copies the tab in slot `index` (editors without slots copy the current tab).
+    virtual void DuplicateTab(int index) {}
+    // After a tab was dragged to another place; the target becomes current.
+    virtual void MoveTab(int from, int to) {}
+    // Reads the current tab's file again.
+    virtual void ReloadFile() {}
+
+    // ---- elements of the current tab's tree ---------------------------------------------------
+    // Editors with one kind of element ignore `kind`.
+    virtual void AddElement(TInsertType insertType, TDataType kind) {}
+    virtual void DuplicateElement() {}
+    virtual void DeleteElement() {}
+    virtual void MoveElement(bool up) {}
+    virtual void CopyElement(bool cut) {}
+    virtual void PasteElement(bool nested) {}
+
+    // ---- files ---------------------------------------------------------------------------------
+    // keepXml keeps the XML file written for a Matroska target; editors without one ignore it.
+    virtual void SaveTabAs(bool keepXml) {}
+    virtual void SaveTab(bool keepXml) {}
+    virtual void SaveAllTabs(bool quiet) {}
+    // A flat chapter list into `tab`, or with none into the current tab (append) or a new one;
+    // the list stays the caller's.
+    virtual void FillTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) {}
+
+    // ---- help, keys, layout ----------------------------------------------------------------------
+    virtual void ShowFieldHelp(QObject *control) {}
+    virtual void EditorHotkeyAction(QObject *sender, int key, int shift) {}
+    // Column widths of every tab, on each resize of the main window.
+    virtual void ResizeColumns() {}
+    virtual void OpenNameFavorites() {}
+};

@@ -1,0 +1,374 @@
+#include "MainWindow.h"
+
+#include "Controls.h"
+#include "Icons.h"
+#include "PageBuilder.h"
+#include "StatusBarUi.h"
+#include "base/Texts.h"
+#include "pages/Pages.h"
+#include "database/DatabaseInterface.h"
+#include "settings/SettingsInterface.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/FileDialogs.h"
+#include "shell/MorvaneBase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QUrl>
+
+TFrm_mrv *Frm_mrv = nullptr;
+
+namespace {
+// Window size of the stored layout: 990 x 620 with its menu bar, which leaves about 601 pixels
+// of client height below the menu; it is also the smallest size.
+constexpr int kWindowWidth = 990;
+constexpr int kWindowHeight = 620;
+} // namespace
+
+TFrm_mrv::TFrm_mrv(bool runCreateEvent)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    setFont(f);
+    setAcceptDrops(true);
+    resize(kWindowWidth, kWindowHeight);
+    setMinimumSize(kWindowWidth, kWindowHeight);
+    setWindowTitle(QStringLiteral("Morvane"));
+
+    buildNonVisual();
+    buildLayout();
+    buildMainMenu();
+    buildActions();
+    buildPopupMenus();
+    m_controls = BoundControls<TMainWindowControls>(m_registry);
+
+    RegisterFontTarget(this);
+    Frm_mrv = this;
+    if (runCreateEvent)
+        FormCreate();
+}
+
+TFrm_mrv::~TFrm_mrv()
+{
+    UnregisterFontTarget(this);
+    if (Frm_mrv == this)
+        Frm_mrv = nullptr;
+    if (MainForm == this)
+        SetMainForm(nullptr);
+    TShellDialogs &d = ShellDialogs();
+    if (d.OpD_mrv && d.OpD_mrv->parent() == this)
+        d = TShellDialogs();
+}
+
+void TFrm_mrv::buildNonVisual()
+{
+    const std::pair<const char *, int> lists[] = {{"ImL_16", 16}, {"ImL_24", 24}, {"ImL_32", 32}, {"ImL_48", 48}};
+    for (const auto &l : lists) {
+        auto *list = new TImageList(l.second, this);
+        FillImageList(*list, QString::fromLatin1(l.first));
+        m_registry.Register(list, QString::fromLatin1(l.first), TComponentKind::ImageList);
+    }
+
+    auto *open = new TFileDialog(TFileDialogMode::Open, this);
+    auto *save = new TFileDialog(TFileDialogMode::Save, this);
+    auto *dir = new TFileDialog(TFileDialogMode::Folder, this);
+    m_registry.Register(open, QStringLiteral("OpD_mrv"), TComponentKind::OpenDialog);
+    m_registry.Register(save, QStringLiteral("SvD_mrv"), TComponentKind::SaveDialog);
+    m_registry.Register(dir, QStringLiteral("DiD_mrv"), TComponentKind::FolderDialog);
+    ShellDialogs() = TShellDialogs{open, save, dir};
+    m_registry.Register(new TFontDialog(this), QStringLiteral("FoD_mrv"), TComponentKind::FontDialog);
+    m_registry.Register(new TColorDialog(this), QStringLiteral("ClD_mrv"), TComponentKind::ColorDialog);
+}
+
+void TFrm_mrv::buildLayout()
+{
+    TPageBuilder b(m_registry, Component<TImageList>(QStringLiteral("ImL_16")),
+                   Component<TImageList>(QStringLiteral("ImL_32")),
+                   Component<TImageList>(QStringLiteral("ImL_48")));
+    auto *central = new QWidget;
+    setCentralWidget(central);
+    TPageBuilder::HBox(central);
+
+    TMainWindowPages &p = m_pages;
+    p.Sidebar = BuildSidebar(b, central);
+
+    TPageControl *main = b.PageControl(central, QStringLiteral("PgC_mrv"));
+    p.ChapEdits = BuildChapEditsPage(b, b.Page(main, QStringLiteral("TaS_mrv_ChapEdits")));
+    p.Database = BuildDatabasePage(b, b.Page(main, QStringLiteral("TaS_mrv_Database")));
+    p.Disc2mkv = BuildDisc2mkvPage(b, b.Page(main, QStringLiteral("TaS_mrv_Disk2mkv")));
+    p.MkTools = BuildMkToolsPage(b, b.Page(main, QStringLiteral("TaS_mrv_MkTools")));
+    p.Settings = BuildSettingsPage(b, b.Page(main, QStringLiteral("TaS_mrv_Settings")));
+    p.Languages = BuildLanguagesPage(b, b.Page(main, QStringLiteral("TaS_mVLanguages")));
+    main->setTabVisible(main->count() - 1, false);
+    p.Area = BoundControls<TMainAreaControls>(m_registry);
+
+    auto *status = new TStatusBarUi;
+    status->setFixedHeight(20);
+    m_registry.Register(status, QStringLiteral("StB_mrv"), TComponentKind::StatusBar);
+    setStatusBar(status);
+    SetStatusBar(status);
+
+    // Until the bars take over their buttons, the side bar switches the areas.
+    const TSidebarControls &s = p.Sidebar;
+    const TSpeedButton *const side[] = {s.SpB_Sidebar_chapters, s.SpB_Sidebar_database, s.SpB_Sidebar_Disk2mkv,
+                                        s.SpB_Sidebar_Matroska};
+    for (int i = 0; i < 4; ++i)
+        connect(side[i], &QToolButton::clicked, this, [this, i] { ShowAreaPage(i); });
+}
+
+QMenu *TFrm_mrv::addMenu(QWidget *parent, const QString &name, const QString &caption)
+{
+    QMenu *menu = nullptr;
+    if (auto *bar = qobject_cast<QMenuBar *>(parent)) {
+        menu = bar->addMenu(caption);
+    } else {
+        auto *m = qobject_cast<QMenu *>(parent);
+        menu = m->addMenu(caption);
+    }
+    menu->setObjectName(name + QStringLiteral("_Menu"));
+    m_registry.Register(menu->menuAction(), name, TComponentKind::MenuItem);
+    return menu;
+}
+
+QAction *TFrm_mrv::addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    m_registry.Register(a, name, TComponentKind::MenuItem);
+    return a;
+}
+
+QAction *TFrm_mrv::addSeparator(QMenu *menu, const QString &name)
+{
+    QAction *a = menu->addSeparator();
+    if (!name.isEmpty())
+        m_registry.Register(a, name, TComponentKind::MenuItem);
+    return a;
+}
+
+void TFrm_mrv::buildMainMenu()
+{
+    auto *bar = new QMenuBar;
+    m_registry.Register(bar, QStringLiteral("MaM_mrv"), TComponentKind::MainMenu);
+    setMenuBar(bar);
+    auto T = [](int id) { return LangComponentText(id); };
+
+    QMenu *prog = addMenu(bar, QStringLiteral("Mit_mrv_Morvane"), QStringLiteral("Morvane"));
+    connect(addItem(prog, QStringLiteral("Mit_mrv_mVSettings"), T(341)), &QAction::triggered, this, [] {
+        if (ISettings *s = Features().Settings)
+            s->OpenSettingsTab();
+    });
+    addSeparator(prog);
+    const char *const areas[] = {"Mit_mrv_mVChapEdits", "Mit_mrv_mVDatabase", "Mit_mrv_mVDisc2mkv",
+                                 "Mit_mrv_mVMatroskaTools"};
+    for (int i = 0; i < 4; ++i)
+        connect(addItem(prog, QString::fromLatin1(areas[i]), T(i + 1)), &QAction::triggered, this,
+                [this, i] { ShowAreaPage(i); });
+    addSeparator(prog);
+    QAction *exit = addItem(prog, QStringLiteral("Mit_mrv_mVExit"), T(44));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *ed = addMenu(bar, QStringLiteral("Mit_mrv_Editors"), T(12));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_New"), T(345));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_Clear"), T(346));
+    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty1"));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_OpenFile"), T(347));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_AppendFile"), T(861));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_OpenDiscFolder"), T(344));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_AppendDiscFolder"), T(862));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_OpenFileReload"), T(354));
+    QMenu *recent = addMenu(ed, QStringLiteral("Mit_mrv_Editors_OpenFileRecent"), T(348));
+    for (int i = 0; i < 10; ++i)
+        addItem(recent, QStringLiteral("Mit_mrv_Editors_OpenFileRecent") + QString::number(i), QString())
+            ->setVisible(false);
+    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty2"));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_TabManagement"), T(840));
+    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty3"));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_SaveFileAs"), T(349));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_SaveFile"), T(350));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_SaveAll"), T(835));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_Close"), T(351));
+    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty4"));
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_DelMkChaps"), T(352))->setVisible(false);
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_DelMkTags"), T(353))->setVisible(false);
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_DelMkStatsTags"), T(830))->setVisible(false);
+    addItem(ed, QStringLiteral("Mit_mrv_Editors_AddMkStatsTags"), T(831));
+
+    QMenu *db = addMenu(bar, QStringLiteral("Mit_mrv_DataBase"), T(247));
+    auto dbItem = [&](QMenu *m, const char *name, int text, void (IChapterDB::*op)()) {
+        QAction *a = addItem(m, QString::fromLatin1(name), T(text));
+        connect(a, &QAction::triggered, this, [op] {
+            if (IChapterDB *c = Features().ChapterDB)
+                (c->*op)();
+        });
+        return a;
+    };
+    dbItem(db, "Mit_mrv_DB_ChapUpload", 624, &IChapterDB::UploadChapters)->setEnabled(false);
+    dbItem(db, "Mit_mrv_DB_ChapEdit", 625, &IChapterDB::EditChapters)->setEnabled(false);
+    QMenu *acc = addMenu(db, QStringLiteral("Mit_mrv_DB_Acc"), T(593));
+    acc->menuAction()->setEnabled(false);
+    dbItem(acc, "Mit_mrv_DB_Acc_Edit", 594, &IChapterDB::EditAccount);
+    dbItem(db, "Mit_mrv_DB_Logs", 629, &IChapterDB::ShowLogs)->setVisible(false);
+    dbItem(db, "Mit_mrv_DB_LogOut", 637, &IChapterDB::LogOut)->setEnabled(false);
+}
+
+void TFrm_mrv::buildActions()
+{
+    auto *list = new TActionList(this);
+    m_registry.Register(list, QStringLiteral("AcL"), TComponentKind::ActionList);
+    const char *const names[] = {"Act_ChapEdit_Matroska",     "Act_ChapEdit_OGG",
+                                 "Act_ChapEdit_AVCHD",        "Act_ChapEdit_Converter",
+                                 "Act_MkTools_Tags",          "Act_Feature_MultiChapters",
+                                 "Act_Feature_ChapterNaming", "Act_Feature_TimeEdit",
+                                 "Act_Feature_SplitChaps",    "Act_Feature_OKandExit",
+                                 "Act_Feature_OKonly",        "Act_AutoFocusOnOff"};
+    for (const char *n : names) {
+        auto *a = new QAction(list);
+        m_registry.Register(a, QString::fromLatin1(n), TComponentKind::Action);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(a);
+    }
+    // The check box's own change handler stores the setting.
+    connect(Component<QAction>(QStringLiteral("Act_AutoFocusOnOff")), &QAction::triggered, this, [this] {
+        if (auto *box = Component<QCheckBox>(QStringLiteral("ChB_Set_GUI_GeneralAutoFocus")))
+            box->setChecked(!box->isChecked());
+    });
+}
+
+void TFrm_mrv::buildPopupMenus()
+{
+    for (const char *n : {"PoM_Matroska_VST", "PoM_Matroska_VSTHeader", "PoM_Matroska_NamesVSTHeader",
+                          "PoM_Matroska_ProcsVSTHeader", "PoM_OGG_VST", "PoM_OGG_VSTHeader", "PoM_AVCHD_VST",
+                          "PoM_AVCHD_VSTHeader", "PoM_MT_Tags_VST", "PoM_MT_Tags_VSTHeader",
+                          "PoM_PgC_TabHelper"}) {
+        auto *m = new QMenu(this);
+        m_registry.Register(m, QString::fromLatin1(n), TComponentKind::PopupMenu);
+    }
+}
+
+void TFrm_mrv::ApplyFontName(const QString &name)
+{
+    // Controls with a font of their own (bold captions) keep it but follow the family.
+    QFont f = font();
+    f.setFamily(name);
+    setFont(f);
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (!w->testAttribute(Qt::WA_SetFont))
+            continue;
+        QFont wf = w->font();
+        wf.setFamily(name);
+        w->setFont(wf);
+    }
+}
+
+void TFrm_mrv::ShowAreaPage(int index)
+{
+    m_pages.Area.PgC_mrv->setCurrentIndex(index);
+}
+
+// ---- window builder steps --------------------------------------------------------------
+
+void TFrm_mrv::PrepareForEditors()
+{
+    const TMainWindowPages &p = m_pages;
+    for (TPageControl *pc : {p.Area.PgC_mrv, p.Database.PgC_DataBase, p.Database.PgC_DB_Main_Top,
+                             p.Disc2mkv.PgC_Disc2mkv})
+        pc->SetTabsVisible(false);
+    p.Database.Spl_DB_Main->setSizes({90, 400});
+    for (TFocusButton *b : {p.Sidebar.Btn_Focus_SiBa, p.ChapEdits.Btn_Focus_ChapEditsBa, p.ChapEdits.Btn_Focus_CtrlBa,
+                            p.ChapEdits.Btn_Focus_FiBa, p.ChapEdits.Btn_Focus_FeatBa, p.Disc2mkv.Btn_Focus_D2mkvBar,
+                            p.MkTools.Btn_Focus_MToolBar, p.MkTools.Btn_Focus_MT_FiBa, p.MkTools.Btn_Focus_MT_CtrlBa})
+        b->lower();
+    TPanel *split = p.MkTools.Pan_MT_MultiMKV_EditionsSplit;
+    split->move(split->x(), 50);
+    p.MkTools.Pan_MkTagsProfilesStart->raise();
+}
+
+void TFrm_mrv::SetChapEditsMinimumWidth(int width) { m_pages.ChapEdits.Pan_ChapEdits->setMinimumWidth(width); }
+
+void TFrm_mrv::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+int TFrm_mrv::ChapEditsSplitterLeft() const
+{
+    const QList<int> sizes = m_pages.ChapEdits.Spl_ChapEdits->sizes();
+    return sizes.isEmpty() ? 0 : sizes.first();
+}
+
+void TFrm_mrv::SetChapEditsSplitterLeft(int left)
+{
+    QSplitter *split = m_pages.ChapEdits.Spl_ChapEdits;
+    const QList<int> sizes = split->sizes();
+    const int total = sizes.size() > 1 ? sizes.at(0) + sizes.at(1) : left;
+    split->setSizes({left, qMax(0, total - left)});
+}
+
+// ---- window events ------------------------------------------------------------------------
+
+void TFrm_mrv::FormCreate() { CreateEditors(*this, this); }
+
+bool TFrm_mrv::FormCloseQuery() { return MainFormCloseQuery(Closing); }
+
+void TFrm_mrv::FormResize()
+{
+    if (!Closing)
+        MainFormResize(*this);
+}
+
+void TFrm_mrv::FormShow()
+{
+    // A stored maximised state takes effect at the first showing only.
+    if (Tag == -1) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        Tag = 0;
+    }
+}
+
+void TFrm_mrv::FormDropFiles(const QStringList &paths)
+{
+    if (ILoadSystem *loader = Features().LoadSystem)
+        loader->LoadDroppedFiles(paths);
+}
+
+void TFrm_mrv::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TFrm_mrv::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TFrm_mrv::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TFrm_mrv::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFrm_mrv::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    event->acceptProposedAction();
+    FormDropFiles(paths);
+}

@@ -1,0 +1,416 @@
+#include "sources/LoadSystem.h"
+
+#include "base/TextFiles.h"
+#include "base/XmlGuard.h"
+#include "model/MatroskaChaptersXml.h"
+#include "sources/LoadSystemPrivate.h"
+
+#include <QDomDocument>
+#include <QFile>
+
+#include <functional>
+#include <vector>
+
+using namespace loadsystem_detail;
+
+TLoadSystem *LoadSystem = nullptr;
+
+QStringList loadsystem_detail::SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extension groups
+
+static const QStringList &GroupList(TFileExtensionCheck group)
+{
+    static const QStringList chapter = {
+        ".xspf", ".xml", ".webmv", ".webma", ".webm", ".txt", ".tsv", ".qpf", ".mpls",
+        ".mp4", ".mkv", ".mks", ".mka", ".mk3d", ".m4v", ".m4a", ".m3u8", ".m3u",
+        ".json", ".ini", ".ifo", ".dgi", ".cue", ".csv", ".chp", ".chf", ".chapters"};
+    static const QStringList nameList = {".xml", ".txt"};
+    static const QStringList playTime = {".xspf", ".mpls", ".mkv", ".mks", ".mka",
+                                         ".mk3d", ".m3u8", ".m3u", ".dgi", ".chapters"};
+    static const QStringList matroska = {".mkv", ".mks", ".mka", ".mk3d"};
+    static const QStringList matroskaWebm = {".webmv", ".webma", ".webm", ".mkv", ".mks", ".mka", ".mk3d"};
+    static const QStringList mkTags = {".xml", ".webmv", ".webma", ".webm", ".mkv", ".mks", ".mka", ".mk3d"};
+    static const QStringList mtxSubs = {".usf", ".sup", ".ssa", ".srt", ".ogx", ".idx", ".ass"};
+    static const QStringList none;
+    switch (group) {
+    case fecChapter: return chapter;
+    case fecNameList: return nameList;
+    case fecPlayTime: return playTime;
+    case fecMatroska: return matroska;
+    case fecMatroskaWebm: return matroskaWebm;
+    case fecMkTags: return mkTags;
+    case fecMTXSubs: return mtxSubs;
+    }
+    return none;
+}
+
+QStringList TLoadSystem::FileExtensions(TFileExtensionCheck group) { return GroupList(group); }
+
+bool TLoadSystem::CheckFileExt(const QString &extension, TFileExtensionCheck group)
+{
+    if (extension.isEmpty())
+        return false;
+    return GroupList(group).contains(extension.toLower());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line breaks
+
+void TLoadSystem::NormalizeLineBreaks(QString &text)
+{
+    qsizetype lone = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r')))
+            ++lone;
+    if (lone == 0)
+        return;
+    QString out;
+    out.reserve(text.size() + lone);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r')))
+            out += QLatin1Char('\r');
+        out += c;
+    }
+    text = out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// XML and JSON stages
+
+TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document,
+                                          QString *errorText)
+{
+    document = QDomDocument();
+    if (errorText)
+        errorText->clear();
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileBytes(fileName, bytes, error)) {
+        if (errorText)
+            *errorText = error;
+        return cfUnknown;
+    }
+    if (!CheckXmlShape(bytes, error)) {
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return cfUnknown;
+    }
+    if (!document.setContent(bytes)) {
+        document = QDomDocument();
+        return cfUnknown;
+    }
+    if (IsChaptersXml(document))
+        return cfMatroskaChapters_xml;
+    if (document.elementsByTagName(QStringLiteral("ffprobe")).size() > 0
+        && !document.documentElement().firstChildElement(QStringLiteral("chapters")).isNull())
+        return cfffprobe_xml;
+    return cfUnknown;
+}
+
+TLoadError TLoadSystem::CheckFFprobeJson(TSimpleChaps &list, nlohmann::ordered_json &data)
+{
+    const QByteArray utf8 = list.Text.toUtf8();
+    data = nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr,
+                                         false);
+    if (data.is_discarded() || !data.is_object())
+        return leInvalidFormat;
+    const auto chapters = data.find("chapters");
+    if (chapters == data.end() || !chapters->is_array() || chapters->empty())
+        return leInvalidFormat;
+    const auto &first = chapters->front();
+    if (!first.is_object() || !first.contains("time_base") || !first.contains("start"))
+        return leInvalidFormat;
+    list.Format = cfffprobe_json;
+    return leOK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expression lists
+
+namespace {
+
+// Some expressions, run as written, either backtrack without end on crafted texts or give up
+// inside the regex engine (which then reports "no match" and lets a later expression win).
+// For the yes/no answer of detection each of them has an equivalent check built from short,
+// anchored searches: same texts accepted, bounded work.
+using TDetectCheck = std::function<bool(const QString &)>;
+
+bool CheckMultiAvchd(const QString &text)
+{
+    LS_REGEX(head, "[\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?\\t \\t");
+    LS_REGEX(tail, "\\t[\\d]{2,}:[0-5][\\d]:[0-5][\\d]");
+    // The leftmost head ends first; a closing time after it is all that is missing.
+    if (FindFrom(head, text, 0) < 0)
+        return false;
+    return FindFrom(tail, text, head.groupPos(0) + head.groupLen(0)) >= 0;
+}
+
+bool CheckSvcd(const QString &text)
+{
+    // "(.*? = time\r\n)+" holds wherever one line of that kind is.
+    LS_REGEX(line, " = [\\d]{2,}:[0-5][\\d]:[0-5][\\d]:[\\d]{2}\\r\\n");
+    return FindFrom(line, text, 0) >= 0;
+}
+
+bool CheckCueSheet(const QString &text)
+{
+    // FILE "..." and its type, right after it an AUDIO track, and after that an INDEX line
+    // that starts its own line (leading blanks allowed). The first FILE gives the widest choice.
+    const qsizetype file = text.indexOf(QLatin1String("FILE \""));
+    if (file < 0)
+        return false;
+    LS_REGEX(track, "\" (WAVE|FLAC|MP3|AIFF|BINARY|MOTOROLA)\\r\\n[\\s]*TRACK [\\d]{2} AUDIO\\r\\n");
+    if (FindFrom(track, text, file + 6) < 0)
+        return false;
+    const qsizetype afterTrack = track.groupPos(0) + track.groupLen(0);
+    LS_REGEX(index, "\\r\\n[\\s]*INDEX [\\d]{2} [\\d]{2,18}:[0-5][\\d]:[0-7][\\d]\\r\\n");
+    return FindFrom(index, text, afterTrack - 2) >= 0;
+}
+
+bool CheckPremiere(const QString &text)
+{
+    static const QString header = QStringLiteral("Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type");
+    LS_REGEX(tail, "\\s([\\d]{2}:?)+\\s");
+    for (qsizetype at = text.indexOf(header); at >= 0; at = text.indexOf(header, at + 1)) {
+        const qsizetype end = at + header.size();
+        if (end < text.size() && QStringLiteral(" \t\n\r\f").contains(text.at(end)))
+            return FindFrom(tail, text, end + 1) >= 0;
+    }
+    return false;
+}
+
+bool CheckEdius(const QString &text, bool version3)
+{
+    static const QString head3 = QStringLiteral("# EDIUS Marker list\r\n# Format Version 3\r\n# Created Date :");
+    static const QString head2 = QStringLiteral("# EDIUS Marker list\r\n# Format Version 2\r\n# Created Date :");
+    LS_REGEX(tail3, "\\r\\n#\\r\\n# No, Anchor, Position, Duration, Comment\\r\\n1,\"O[NF][F]?\",\"\\d\\d:[0-5]\\d:[0-5]\\d:\\d\\d\"");
+    LS_REGEX(tail2, "\\r\\n#\\r\\n# No, Position, Duration, Comment\\r\\n1,\"\\d\\d:[0-5]\\d:[0-5]\\d:\\d\\d\"");
+    const QString &head = version3 ? head3 : head2;
+    const qsizetype at = text.indexOf(head);
+    if (at < 0)
+        return false;
+    return FindFrom(version3 ? tail3 : tail2, text, at + head.size()) >= 0;
+}
+
+bool CheckHybridChapterQueue(const QString &text)
+{
+    LS_REGEX(head, " :\\*: [\\d]{2,}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})? :\\*: ");
+    if (FindFrom(head, text, 0) < 0)
+        return false;
+    return text.indexOf(QLatin1String(" :*: "), head.groupPos(0) + head.groupLen(0)) >= 0;
+}
+
+// "A(B)+" with nothing after the group matches wherever "A(B)" matches: the first repetition is
+// all that decides. Run as written, such an expression walks every entry of the list and the
+// engine gives up on lists of some ten thousand entries; cut to one repetition it reads only
+// the head of the text. Other patterns come back unchanged.
+QString OneRepetition(const QString &pattern)
+{
+    if (!pattern.endsWith(QLatin1String(")+")))
+        return pattern;
+    const qsizetype close = pattern.size() - 2;
+    bool inClass = false;
+    for (qsizetype i = 0; i < close; ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (++i == close)
+                return pattern; // the ")" is escaped
+        } else if (inClass) {
+            if (c == QLatin1Char(']'))
+                inClass = false;
+        } else if (c == QLatin1Char('[')) {
+            inClass = true;
+            if (i + 1 < close && pattern.at(i + 1) == QLatin1Char('^'))
+                ++i;
+            if (i + 1 < close && pattern.at(i + 1) == QLatin1Char(']'))
+                ++i;
+        }
+    }
+    return inClass ? pattern : pattern.left(pattern.size() - 1);
+}
+
+struct TDetectRow {
+    QString ext;
+    TChapterFormat format = cfUnknown;
+    QString pattern;
+};
+
+// The rows of the data file, in their order (read once).
+const std::vector<TDetectRow> &DetectRows()
+{
+    static const std::vector<TDetectRow> rows = [] {
+        std::vector<TDetectRow> out;
+        QFile f(QStringLiteral(":/data/sources/detect_patterns.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        const QByteArray bytes = f.readAll();
+        const auto doc = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(),
+                                                       nullptr, false);
+        if (doc.is_discarded() || !doc.contains("rows"))
+            return out;
+        for (const auto &row : doc["rows"]) {
+            if (!row.is_array() || row.size() != 3)
+                continue;
+            TDetectRow r;
+            r.ext = QString::fromStdString(row[0].get<std::string>());
+            bool ok = false;
+            r.format = ChapterFormatFromName(QString::fromStdString(row[1].get<std::string>()), &ok);
+            r.pattern = QString::fromStdString(row[2].get<std::string>());
+            if (ok)
+                out.push_back(r);
+        }
+        return out;
+    }();
+    return rows;
+}
+
+struct TDetectRule {
+    QString ext;
+    TChapterFormat format = cfUnknown;
+    TRegEx re;
+    TDetectCheck check; // replaces re where set
+};
+
+std::vector<TDetectRule> BuildRules()
+{
+    std::vector<TDetectRule> rules;
+    for (const TDetectRow &row : DetectRows()) {
+        TDetectRule rule;
+        rule.ext = row.ext;
+        rule.format = row.format;
+        rule.re.setPattern(OneRepetition(row.pattern));
+        switch (row.format) {
+        case cfmultiAVCHD_txt: rule.check = CheckMultiAvchd; break;
+        case cfSVCD_txt: rule.check = CheckSvcd; break;
+        case cfCueSheet_cue: rule.check = CheckCueSheet; break;
+        case cfPremiere_csv: rule.check = CheckPremiere; break;
+        case cfGrassValleyEdiusV3: rule.check = [](const QString &t) { return CheckEdius(t, true); }; break;
+        case cfGrassValleyEdiusV2: rule.check = [](const QString &t) { return CheckEdius(t, false); }; break;
+        case cfHybridChapterQueue_chp: rule.check = CheckHybridChapterQueue; break;
+        default: break;
+        }
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+// Compiled once per thread (TRegEx keeps match state).
+std::vector<TDetectRule> &DetectRules()
+{
+    thread_local std::vector<TDetectRule> rules = BuildRules();
+    return rules;
+}
+
+TLoadError DetectDgi(TSimpleChaps &list)
+{
+    LS_REGEX(head, "^DG(.*?)IndexFileNV[\\d]{2} DGIndexNV [\\d]{4}\\.?\\d?\\.?\\d?\\.?\\d{0,3} X[\\d]{2}");
+    const QString &text = list.Text;
+    if (!head.exec(text))
+        return leInvalidFormat;
+    if (!text.contains(QLatin1String("\n0:")) || !text.contains(QLatin1String("\nFPS ")))
+        return leInvalidFormat;
+    const QString type = head.group(1);
+    if (type == QLatin1String("AVC"))
+        list.Format = cfDGIndexAVC_dgi;
+    else if (type == QLatin1String("MPG"))
+        list.Format = cfDGIndexMPG_dgi;
+    else if (type == QLatin1String("VC1"))
+        list.Format = cfDGIndexVC1_dgi;
+    else if (type == QLatin1String("HEVC"))
+        list.Format = cfDGIndexHEVC_dgi;
+    else
+        return leInvalidFormat;
+    return leOK;
+}
+
+} // namespace
+
+// The raw expressions of the data file, for tests that compare them with the bounded checks.
+QList<QPair<TChapterFormat, QString>> DetectPatternsFor(const QString &extension)
+{
+    QList<QPair<TChapterFormat, QString>> out;
+    for (const TDetectRow &row : DetectRows())
+        if (row.ext == extension)
+            out.append({row.format, row.pattern});
+    return out;
+}
+
+TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
+{
+    return Guarded(list, [&]() -> TLoadError {
+        NormalizeLineBreaks(list.Text);
+        if (list.Extension == QLatin1String(".dgi"))
+            return DetectDgi(list);
+        if (list.Text.size() > MaxDetectChars)
+            throw std::runtime_error(QStringLiteral("The text is too long for a chapter list: %1 "
+                                                    "characters, at most %2 are read.")
+                                         .arg(list.Text.size())
+                                         .arg(MaxDetectChars)
+                                         .toStdString());
+        for (TDetectRule &rule : DetectRules()) {
+            if (rule.ext != list.Extension)
+                continue;
+            if (!rule.re.isValid())
+                throw std::runtime_error(rule.re.errorText().toStdString());
+            const bool hit = rule.check ? rule.check(list.Text) : rule.re.exec(list.Text);
+            if (hit) {
+                list.Format = rule.format;
+                return leOK;
+            }
+            // Unknown is not "no": a later expression must not win in its place.
+            if (!rule.check && rule.re.gaveUp())
+                throw std::runtime_error(QStringLiteral("The text could not be searched for a chapter "
+                                                        "list of the kind %1: it is too long for the "
+                                                        "search, or not valid text.")
+                                             .arg(ChapterFormatName(rule.format))
+                                             .toStdString());
+        }
+        return leInvalidFormat;
+    });
+}
+
+TLoadError TLoadSystem::ReadDetectedText(TSimpleChaps &list, const nlohmann::ordered_json *json)
+{
+    switch (list.Format) {
+    case cfOGG_txt:
+    case cfHybridOGG_chp: return ReadOggChapters(list);
+    case cfHybridChapterQueue_chp: return ReadHybridChapterQueue(list);
+    case cfmultiAVCHD_txt: return ReadMultiAvchd(list);
+    case cfSVCD_txt: return ReadSvcd(list);
+    case cfBSPlayer_ini:
+    case cfBSPlayer_chf: return ReadBSPlayer(list);
+    case cfMediaInfo_txt: return ReadMediaInfo(list);
+    case cfffprobe_json:
+        if (!json)
+            return leInvalidFormat;
+        return ReadFFprobeJson(list, *json);
+    case cfTimecodes_txt:
+    case cfTsMuxerMeta_txt: return ReadTimecodes(list);
+    case cfBeSplit_txt: return ReadBeSplit(list);
+    case cfCueSheet_cue: return ReadCueSheet(list);
+    case cfDGIndexAVC_dgi:
+    case cfDGIndexMPG_dgi:
+    case cfDGIndexVC1_dgi:
+    case cfDGIndexHEVC_dgi: return ReadDGIndex(list, false, false);
+    default: return IsFrameFormat(list.Format) ? leOK : leInvalidFormat;
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The loader of chapter sources: decides what kind of chapter file a text is and reads it into
+// a flat chapter list. Readers never raise: they answer a TLoadError and leave messages in the
+// list's ErrorText.
+#include "base/SharedEnums.h"
+#include "model/SimpleChapters.h"
+
+#include <QString>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+class QDomDocument;
+class TMkChapters;
+
+enum TLoadError { leOK, leInvalidFormat, leNoContent, leLoading, leUserExit };
+
+// Named groups of lower-case extensions (with the dot).
+enum TFileExtensionCheck {
+    fecChapter,
+    fecNameList,
+    fecPlayTime,
+    fecMatroska,
+    fecMatroskaWebm,
+    fecMkTags,
+    fecMTXSubs
+};
+
+// Where flat lists made from Matroska editions go, by target editor. The editors install these
+// when they are made; an unset target takes nothing.
+struct TFlatChapsTargets {
+    std::function<void(TSimpleChaps &list, bool append)> FillOGGTab;
+    std::function<void(TSimpleChaps &list, bool append)> FillAVCHDTab;
+    // The converter keeps the list.
+    std::function<void(std::unique_ptr<TSimpleChaps> list, bool firstEdition, bool lastEdition)> ConverterLoad;
+};
+
+// Fills a chapter tree from a parsed Matroska file (the Matroska reader's chapters); false with
+// the reader's message in errorText on failure.
+using TParsedChaptersSource = std::function<bool(TMkChapters &chapters, QString &errorText)>;
+
+class TLoadSystem
+{
+public:
+    TLoadSystem() = default;
+
+    // Loader state (filled from the settings).
+    QStringList Files;
+    TMorvaneOption AVCKeyFrameOption = mvoASK;
+    // The editor the lists are read for (the caller sets it, usually to the active editor):
+    // it picks how MediaInfo names are split and where Matroska editions go.
+    TMorvanes TargetEditor = mvNone;
+    // Asked when AVCKeyFrameOption is mvoASK: mvoALL, mvoOnly or anything else to stop reading.
+    // The caller installs the shell's question; unset, the reader stops.
+    std::function<TMorvaneOption()> AskKeyframeType;
+    bool UseHiddenChaps = false;
+    bool UseDisabledChaps = false;
+    bool UseNestedChaps = true;
+    bool ReloadMode = false;
+    qint32 ReloadEditionIndex = 0;
+
+    // ---- detection ------------------------------------------------------------------------
+    // An empty extension is no member of any group.
+    static bool CheckFileExt(const QString &extension, TFileExtensionCheck group);
+    // Extensions of a group, in the order they are listed.
+    static QStringList FileExtensions(TFileExtensionCheck group);
+
+    // Reads the file as XML (the document is handed back for the reader) and names its kind:
+    // cfMatroskaChapters_xml, cfffprobe_xml or cfUnknown. A file that cannot be read, or XML no
+    // document is built of (nesting, size), gives cfUnknown and a message in errorText.
+    TChapterFormat PeekXmlFormat(const QString &fileName, QDomDocument &document,
+                                 QString *errorText = nullptr);
+    // Parses list.Text as JSON (handed back for the reader); leOK and Format cfffprobe_json
+    // when it holds ffprobe chapters, else leInvalidFormat.
+    TLoadError CheckFFprobeJson(TSimpleChaps &list, nlohmann::ordered_json &data);
+    // Runs the expression list of list.Extension (lower case) over list.Text. The text's line
+    // breaks are normalised to CR LF first, so every reader after it sees one form.
+    TLoadError DetectChapterFormat(TSimpleChaps &list);
+
+    // Reads a list whose Format detection set, with the reader of that format (the loader's
+    // table); json is the data of CheckFFprobeJson. Frame formats are not read here (they wait
+    // for their frame rate): leOK without entries. Other formats: leInvalidFormat.
+    TLoadError ReadDetectedText(TSimpleChaps &list, const nlohmann::ordered_json *json = nullptr);
+
+    // Lone LF become CR LF; CR LF and lone CR stay. The only place where line breaks change.
+    static void NormalizeLineBreaks(QString &text);
+    // Texts longer than this (in characters) are refused with a message (leLoading) instead of
+    // being searched (DGIndexNV index files, which grow with the video, excepted).
+    static constexpr qsizetype MaxDetectChars = 16 * 1024 * 1024;
+
+    // ---- text chapter lists ---------------------------------------------------------------
+    TLoadError ReadOggChapters(TSimpleChaps &list);
+    TLoadError ReadHybridChapterQueue(TSimpleChaps &list);
+    TLoadError ReadMultiAvchd(TSimpleChaps &list);
+    TLoadError ReadSvcd(TSimpleChaps &list);
+    TLoadError ReadBSPlayer(TSimpleChaps &list);
+    TLoadError ReadTimeList(const QString &expression, TSimpleChaps &list);
+    TLoadError ReadTimecodes(TSimpleChaps &list);
+    TLoadError ReadBeSplit(TSimpleChaps &list);
+    TLoadError ReadMediaInfo(TSimpleChaps &list);
+
+    // ---- cue sheets -----------------------------------------------------------------------
+    TLoadError ReadCueSheet(TSimpleChaps &list);
+
+    // ---- XML, JSON and playlists ----------------------------------------------------------
+    TLoadError ReadChapterGrabber(TSimpleChaps &list, bool noFps, bool noDuration);
+    TLoadError ReadVlcXspf(TSimpleChaps &list, bool noChapters);
+    TLoadError ReadVlcM3u8(TSimpleChaps &list, bool noChapters);
+    TLoadError ReadVlcBookmarkText(const QString &text, TSimpleChaps &list);
+    TLoadError ReadFFprobeXml(TSimpleChaps &list, const QDomDocument &document);
+    TLoadError ReadFFprobeJson(TSimpleChaps &list, const nlohmann::ordered_json &data);
+
+    // Every edition of a Matroska chapter tree (from the parsed file when parsed is set, else
+    // from the document or the file) becomes a flat list for the target editor.
+    TLoadError ReadMatroskaXmlAsFlat(const QString &fileName, bool append, QString &errorText,
+                                     std::unique_ptr<QDomDocument> document,
+                                     const TParsedChaptersSource &parsed, bool mp4);
+    TFlatChapsTargets FlatChapsTargets;
+
+    // "00:05:12" -> "00:05:12.000000000", fractions padded or cut to nine digits.
+    static QString NineDigitTimeText(const QString &time);
+
+    // ---- DGIndexNV ------------------------------------------------------------------------
+    TLoadError ReadDGIndex(TSimpleChaps &list, bool noChapters, bool noDuration);
+
+    // ---- frame-based lists ----------------------------------------------------------------
+    // Reads the chapters of a queued frame-format list at its Fps.
+    TLoadError LoadFrameFormat(TSimpleChaps &list);
+    TLoadError ReadFrameList(const QString &expression, TSimpleChaps &list);
+    TLoadError ReadCceSdDvd(TSimpleChaps &list);
+    TLoadError ReadPremiere(TSimpleChaps &list);
+    TLoadError ReadScenaristBD(TSimpleChaps &list);
+    TLoadError ReadScenaristSD(TSimpleChaps &list);
+    TLoadError ReadEdius(TSimpleChaps &list);
+    // True for the seventeen formats whose times need the source frame rate.
+    static bool IsFrameFormat(TChapterFormat format);
+};
+
+// The expressions of the data file for an extension, in order (for tests and tools).
+QList<QPair<TChapterFormat, QString>> DetectPatternsFor(const QString &extension);
+
+// The one loader of the program (made at start-up).
+extern TLoadSystem *LoadSystem;

@@ -1,0 +1,109 @@
+// Audio cue sheets: one chapter per track, one sub-chapter per index point.
+#include "sources/LoadSystem.h"
+
+#include "model/TimesEx.h"
+#include "sources/LoadSystemPrivate.h"
+
+using namespace loadsystem_detail;
+
+namespace {
+
+// The text from the quotation mark that ends key (at its first occurrence) to the last quotation
+// mark of the line; empty when there is no closing one.
+QString QuotedValue(const QString &line, const QString &key)
+{
+    const qsizetype open = line.indexOf(key) + key.size();
+    const qsizetype close = line.lastIndexOf(QLatin1Char('"'));
+    return close < open ? QString() : line.mid(open, close - open);
+}
+
+struct TCueIndex {
+    QString name;
+    QString time;
+};
+
+} // namespace
+
+TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        const QStringList lines = SplitLines(list.Text);
+        const QString performerKey = QStringLiteral("PERFORMER \"");
+        const QString titleKey = QStringLiteral("TITLE \"");
+        QString albumPerformer, albumTitle;
+        qsizetype i = 0;
+        bool fileFound = false;
+        for (; i < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            if (line.startsWith(performerKey))
+                albumPerformer = QuotedValue(line, performerKey);
+            else if (line.startsWith(titleKey))
+                albumTitle = QuotedValue(line, titleKey);
+            else if (line.startsWith(QLatin1String("FILE \""))) {
+                fileFound = true;
+                break;
+            }
+        }
+        if (!fileFound)
+            return leOK;
+        // First TRACK line after FILE; it must be an audio track.
+        for (++i; i < lines.size() && !lines.at(i).contains(QLatin1String("TRACK ")); ++i) {
+        }
+        if (i >= lines.size())
+            return leOK;
+        LS_REGEX(audio, "[\\s]*TRACK [\\d]{2} AUDIO");
+        if (!audio.exec(lines.at(i)))
+            return leOK;
+        LS_REGEX(indexRe, "(INDEX [\\d]{2}) ([\\d]{2,18}:[0-5][\\d]:[0-7][\\d])");
+        while (i < lines.size()) {
+            QString title, performer;
+            QList<TCueIndex> indexes;
+            qsizetype next = lines.size();
+            for (qsizetype j = i + 1; j < lines.size(); ++j) {
+                const QString &line = lines.at(j);
+                if (line.contains(titleKey))
+                    title = QuotedValue(line, titleKey);
+                else if (line.contains(performerKey))
+                    performer = QuotedValue(line, performerKey);
+                else if (line.contains(QLatin1String("INDEX "))) {
+                    if (!indexRe.exec(line))
+                        continue;
+                    // A second has 75 frames; a larger count is no time (it read as 0 before).
+                    const QString time = indexRe.group(2);
+                    if (QStringView(time).right(2).toInt() >= 75)
+                        throw std::runtime_error(
+                            QStringLiteral("Line %1 of the cue sheet: the time %2 of %3 has %4 "
+                                           "frames; a second has 75 (00 to 74).")
+                                .arg(j + 1)
+                                .arg(time, indexRe.group(1), QStringView(time).right(2).toString())
+                                .toStdString());
+                    indexes.append({indexRe.group(1), time});
+                } else if (line.contains(QLatin1String("TRACK "))) {
+                    next = j;
+                    break;
+                }
+            }
+            if (!indexes.isEmpty()) {
+                TChapterData *track = list.AddChapter();
+                track->TimeText = indexes.first().time;
+                track->StartNs = FrameTimeTextToNs(track->TimeText, 75);
+                track->Name1 = title;
+                track->Name2 = performer;
+                track->Name3 = albumTitle;
+                track->Name4 = albumPerformer;
+                for (const TCueIndex &ix : indexes) {
+                    TChapterData *sub = list.AddChapter();
+                    sub->TimeText = ix.time;
+                    sub->StartNs = FrameTimeTextToNs(ix.time, 75);
+                    sub->Name1 = ix.name;
+                    sub->Name2 = performer;
+                    sub->Name3 = albumTitle;
+                    sub->Name4 = albumPerformer;
+                    sub->IsSubChapter = true;
+                }
+            }
+            i = next;
+        }
+        return leOK;
+    });
+}

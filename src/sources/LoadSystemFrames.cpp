@@ -1,0 +1,222 @@
+// Chapter lists of authoring tools whose times count frames: read once the frame rate is known.
+#include "sources/LoadSystem.h"
+
+#include "model/TimesEx.h"
+#include "sources/LoadSystemPrivate.h"
+
+using namespace loadsystem_detail;
+
+bool TLoadSystem::IsFrameFormat(TChapterFormat format)
+{
+    switch (format) {
+    case cfMicroDVDPlayer_ini:
+    case cfSpruceDVDMaestro_chp:
+    case cfCCESP_txt:
+    case cfSonicCinevision_csv:
+    case cfSonicScenarist_csv:
+    case cfTCL_HHMMSSFF_DoublePoints_txt:
+    case cfCelltimes_txt:
+    case cfHCEnc_txt:
+    case cfDVDAuthor_txt:
+    case cfx264QP_txt:
+    case cfMeGUI_qpf:
+    case cfCCE_SDDVD_csv:
+    case cfPremiere_csv:
+    case cfScenaristBD_tsv:
+    case cfScenaristSD_csv:
+    case cfGrassValleyEdiusV3:
+    case cfGrassValleyEdiusV2: return true;
+    default: return false;
+    }
+}
+
+TLoadError TLoadSystem::LoadFrameFormat(TSimpleChaps &list)
+{
+    list.Clear();
+    switch (list.Format) {
+    case cfMicroDVDPlayer_ini: return ReadFrameList(QStringLiteral("=(\\d+) (.*?)\\r\\n?"), list);
+    case cfSpruceDVDMaestro_chp:
+    case cfCCESP_txt:
+    case cfSonicCinevision_csv:
+    case cfSonicScenarist_csv:
+    case cfTCL_HHMMSSFF_DoublePoints_txt:
+        return ReadFrameList(QStringLiteral("(\\d{2,18}:[0-5]\\d:[0-5]\\d:\\d{2})"), list);
+    case cfCelltimes_txt:
+    case cfHCEnc_txt: return ReadFrameList(QStringLiteral("(\\d+)"), list);
+    case cfDVDAuthor_txt: return ReadFrameList(QStringLiteral("(\\d{2,18}:[0-5]\\d:[0-5]\\d\\.\\d{2})+"), list);
+    case cfx264QP_txt: return ReadFrameList(QStringLiteral("(\\d+) I"), list);
+    case cfMeGUI_qpf: return ReadFrameList(QStringLiteral("(\\d+) K"), list);
+    case cfCCE_SDDVD_csv: return ReadCceSdDvd(list);
+    case cfPremiere_csv: return ReadPremiere(list);
+    case cfScenaristBD_tsv: return ReadScenaristBD(list);
+    case cfScenaristSD_csv: return ReadScenaristSD(list);
+    case cfGrassValleyEdiusV3:
+    case cfGrassValleyEdiusV2: return ReadEdius(list);
+    default:
+        list.ErrorText = QStringLiteral("%1 is no frame-based chapter format.").arg(ChapterFormatName(list.Format));
+        return leLoading;
+    }
+}
+
+TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        const double fps = list.Fps;
+        const QString text = WithCrLf(list.Text); // the MicroDVD names end at CR
+        bool first = true;
+        auto add = [&](const QString &time) {
+            if (first) {
+                list.Clear();
+                first = false;
+            }
+            TChapterData *c = list.AddChapter();
+            c->TimeText = time;
+            c->StartNs = FrameTimeTextToNs(time, fps);
+            return c;
+        };
+        if (list.Format == cfMicroDVDPlayer_ini) {
+            // "=(\d+) (.*?)\r\n?" without the lazy search: the name runs to the next CR, and
+            // without one no later entry can match either.
+            LS_REGEX(head, "=(\\d+) ");
+            qsizetype from = 0;
+            while (FindFrom(head, text, from) >= 0) {
+                const qsizetype nameStart = head.groupPos(0) + head.groupLen(0);
+                const qsizetype cr = text.indexOf(QLatin1Char('\r'), nameStart);
+                if (cr < 0)
+                    break;
+                add(head.group(1))->Name1 = text.mid(nameStart, cr - nameStart);
+                from = cr + 1;
+                if (from < text.size() && text.at(from) == QLatin1Char('\n'))
+                    ++from;
+            }
+            return leOK;
+        }
+        TRegEx re(expression);
+        if (!re.isValid())
+            throw std::runtime_error(re.errorText().toStdString());
+        bool skip = list.Format == cfHCEnc_txt; // the first number is the chapter count
+        const QStringList parts = IsLineLocal(expression) ? SplitLines(text) : QStringList{text};
+        for (const QString &part : parts) {
+            for (bool ok = re.exec(part); ok; ok = re.execNext()) {
+                if (skip)
+                    skip = false;
+                else
+                    add(re.group(1));
+            }
+        }
+        return leOK;
+    });
+}
+
+TLoadError TLoadSystem::ReadCceSdDvd(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        const double fps = list.Fps;
+        LS_REGEX(re, "(\\d{2,18},[0-5]\\d,[0-5]\\d,\\d{2}),?(.*)?");
+        for (const QString &line : SplitLines(list.Text)) {
+            if (!re.exec(line))
+                continue;
+            TChapterData *c = list.AddChapter();
+            c->TimeText = re.group(1);
+            c->Name1 = re.group(2);
+            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
+{
+    // "\n(.*?)\t(.*?)\t(in)\t(out)": from the next line feed, the marker name runs to the first
+    // tab and the description to the first in/out pair after it. When that pair is missing no
+    // later line feed can match either.
+    return Guarded(list, [&] {
+        const double fps = list.Fps;
+        const QString &text = list.Text;
+        LS_REGEX(times, "\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)");
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype lf = text.indexOf(QLatin1Char('\n'), from);
+            if (lf < 0)
+                break;
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'), lf + 1);
+            if (tab < 0 || FindFrom(times, text, tab + 1) < 0)
+                break;
+            const qsizetype pair = times.groupPos(0);
+            TChapterData *c = list.AddChapter();
+            c->Name1 = text.mid(lf + 1, tab - lf - 1);
+            c->Name2 = text.mid(tab + 1, pair - tab - 1);
+            c->TimeText = times.group(1);
+            c->OutTimeText = times.group(2);
+            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
+            c->EndNs = FrameTimeTextToNs(c->OutTimeText, fps);
+            from = pair + times.groupLen(0);
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadScenaristBD(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        const double fps = list.Fps;
+        LS_REGEX(re, "(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(.*?)\\t");
+        for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
+            TChapterData *c = list.AddChapter();
+            c->TimeText = re.group(1);
+            c->Name1 = re.group(2);
+            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadScenaristSD(TSimpleChaps &list)
+{
+    // "\d{2,18},(.*?),(time)": the leftmost number with its comma, then the name up to the first
+    // time code after it; without one no later number can match either.
+    return Guarded(list, [&] {
+        const double fps = list.Fps;
+        const QString &text = list.Text;
+        LS_REGEX(head, "\\d{2,18},");
+        LS_REGEX(tail, ",(\\d{2,18}:[0-5]\\d:[0-5]\\d;[0-5]\\d)");
+        qsizetype from = 0;
+        while (FindFrom(head, text, from) >= 0) {
+            const qsizetype nameStart = head.groupPos(0) + head.groupLen(0);
+            const qsizetype at = FindFrom(tail, text, nameStart);
+            if (at < 0)
+                break;
+            TChapterData *c = list.AddChapter();
+            c->Name1 = text.mid(nameStart, at - nameStart);
+            c->TimeText = tail.group(1);
+            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
+            from = at + tail.groupLen(0);
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadEdius(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        const double fps = list.Fps;
+        const bool v2 = list.Format == cfGrassValleyEdiusV2;
+        LS_REGEX(re3, "(\\d+),\"(O[NF]F?)\",\"(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\",( |\"?(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\"?),\"(.*?)\"");
+        LS_REGEX(re2, "(\\d+),\"(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\",( |\"?(\\d{2,}:[0-5]\\d:[0-5]\\d:\\d\\d)\"?),\"(.*?)\"");
+        TRegEx &re = v2 ? re2 : re3;
+        const int pos = v2 ? 2 : 3;
+        for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
+            TChapterData *c = list.AddChapter();
+            c->TimeText = re.group(pos);
+            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
+            c->Name1 = re.group(pos + 3);
+            if (!v2)
+                c->Anchor = re.group(2);
+            if (re.group(pos + 1) != QLatin1String(" ")) {
+                c->DurationNs = FrameTimeTextToNs(re.group(pos + 2), fps);
+                c->EndNs = c->StartNs + c->DurationNs;
+            }
+        }
+        return ListAnswer(list);
+    });
+}

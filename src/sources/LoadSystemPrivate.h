@@ -1,0 +1,72 @@
+#pragma once
+// Helpers shared by the reader files of the loader (not part of its interface).
+#include "base/RegEx.h"
+#include <QStringList>
+#include "model/SimpleChapters.h"
+#include "sources/LoadSystem.h"
+
+#include <exception>
+#include <stdexcept>
+
+// Each thread keeps its own compiled expressions: TRegEx carries match state.
+#define LS_REGEX(var, pattern) thread_local TRegEx var(QStringLiteral(pattern))
+
+namespace loadsystem_detail {
+
+// leNoContent for an empty list, leOK otherwise.
+inline TLoadError ListAnswer(const TSimpleChaps &list) { return list.Count() == 0 ? leNoContent : leOK; }
+
+// Runs a reader body; anything it throws becomes leLoading with the message in ErrorText.
+template <typename F>
+TLoadError Guarded(TSimpleChaps &list, F &&body)
+{
+    try {
+        return body();
+    } catch (const std::exception &e) {
+        list.ErrorText = QString::fromUtf8(e.what());
+    } catch (...) {
+        list.ErrorText = QStringLiteral("Unknown error while reading the chapters.");
+    }
+    return leLoading;
+}
+
+// Position of the first match of re at or after from, -1 when none; the match stays in re.
+inline qsizetype FindFrom(TRegEx &re, const QString &text, qsizetype from)
+{
+    if (from < 0 || from > text.size())
+        return -1;
+    return re.execAt(text, from) ? re.groupPos(0) : -1;
+}
+
+// True when no match of the expression can hold a line break (no ".", no blank or negated
+// classes, no line-break escapes): its matches are then found line by line alike, which keeps
+// every search on a short text.
+inline bool IsLineLocal(const QString &pattern)
+{
+    static const QString spanning = QStringLiteral("sSDWrnxuv0fRhHNpPXcbBAzZG123456789");
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 >= pattern.size() || spanning.contains(pattern.at(i + 1)))
+                return false;
+            ++i;
+        } else if (c == QLatin1Char('.') || c == QLatin1Char('^') || c == QLatin1Char('$')) {
+            return false; // also "[^": a negated class takes line breaks
+        }
+    }
+    return true;
+}
+
+// The text with its lone LF made CR LF (no copy when it has none), for the readers whose
+// expressions need CR LF: they must not rely on detection having normalised the text first.
+inline QString WithCrLf(const QString &text)
+{
+    QString copy = text;
+    TLoadSystem::NormalizeLineBreaks(copy);
+    return copy;
+}
+
+// Lines split at CR, LF or CR LF; a line break at the very end makes no empty last line.
+QStringList SplitLines(const QString &text);
+
+} // namespace loadsystem_detail

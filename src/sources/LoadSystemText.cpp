@@ -1,0 +1,202 @@
+// Readers of the text chapter lists whose chapters one expression finds.
+#include "sources/LoadSystem.h"
+
+#include "model/MediaInfoNames.h"
+#include "model/TimesEx.h"
+#include "sources/LoadSystemPrivate.h"
+
+using namespace loadsystem_detail;
+
+namespace {
+
+// A time with or without its fraction group.
+qint64 ClockTimeNs(const QString &time, const QString &fraction)
+{
+    return TimeTextToNs(time, fraction.isEmpty() ? tfHHMMSS : tfHHMMSSMS);
+}
+
+TChapterData *AddTimed(TSimpleChaps &list, const QString &timeText, qint64 ns)
+{
+    TChapterData *c = list.AddChapter();
+    c->TimeText = timeText;
+    c->StartNs = ns;
+    return c;
+}
+
+} // namespace
+
+TLoadError TLoadSystem::ReadOggChapters(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\r?\\nCHAPTER[\\d]{1,3}NAME=(.*?)\\r?\\n");
+        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
+            AddTimed(list, re.group(1), ClockTimeNs(re.group(1), re.group(2)))->Name1 = re.group(3);
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadHybridChapterQueue(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?) :\\*: (.*?) :\\*: ");
+        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
+            AddTimed(list, re.group(1), ClockTimeNs(re.group(1), re.group(2)))->Name1 = re.group(3);
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadMultiAvchd(TSimpleChaps &list)
+{
+    // "(start)\t \t(.*?)\t(end)" searched as head, then the closing time after it: the lazy
+    // name runs to the first closing time, and without one no later head can match either.
+    return Guarded(list, [&] {
+        LS_REGEX(head, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\t \\t");
+        LS_REGEX(tail, "\\t([\\d]{2,}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)");
+        const QString &text = list.Text;
+        qsizetype from = 0;
+        while (FindFrom(head, text, from) >= 0) {
+            const qsizetype nameStart = head.groupPos(0) + head.groupLen(0);
+            const qsizetype tailAt = FindFrom(tail, text, nameStart);
+            if (tailAt < 0)
+                break;
+            TChapterData *c = AddTimed(list, head.group(1), ClockTimeNs(head.group(1), head.group(2)));
+            if (!tail.group(2).isEmpty()) {
+                c->EndTimeNs = TimeTextToNs(tail.group(1), tfHHMMSSMS);
+                c->EndTimeText = tail.group(1);
+            } else {
+                c->EndTimeNs = TimeTextToNs(tail.group(1), tfHHMMSS);
+                c->EndTimeText = tail.group(1) + QStringLiteral(".000");
+            }
+            // Names are separated by the two characters backslash and n.
+            const QString names = text.mid(nameStart, tailAt - nameStart);
+            QString *nameSlots[4] = {&c->Name1, &c->Name2, &c->Name3, &c->Name4};
+            qsizetype pos = 0;
+            for (int i = 0; i < 4; ++i) {
+                const qsizetype sep = i < 3 ? names.indexOf(QLatin1String("\\n"), pos) : -1;
+                if (sep < 0) {
+                    *nameSlots[i] = names.mid(pos);
+                    break;
+                }
+                *nameSlots[i] = names.mid(pos, sep - pos);
+                pos = sep + 2;
+            }
+            from = tail.groupPos(0) + tail.groupLen(0);
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadSvcd(TSimpleChaps &list)
+{
+    // "(.*?) = (time)\r\n": the name is everything from the end of the previous match to the
+    // next " = time" line end, found by searching that tail alone.
+    return Guarded(list, [&] {
+        LS_REGEX(tail, " = ([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2})\\r\\n");
+        const QString text = WithCrLf(list.Text);
+        qsizetype from = 0;
+        while (FindFrom(tail, text, from) >= 0) {
+            const qsizetype at = tail.groupPos(0);
+            AddTimed(list, tail.group(1), TimeTextToNs(tail.group(1), tfHHMMSScc))->Name1 = text.mid(from, at - from);
+            from = at + tail.groupLen(0);
+            if (tail.groupLen(0) == 0)
+                ++from;
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadBSPlayer(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        LS_REGEX(re, "[\\d]+=([\\d]{2,18}:[0-5][\\d]:[\\d]{2}) (.*?)\\r\\n");
+        for (bool ok = re.exec(WithCrLf(list.Text)); ok; ok = re.execNext())
+            AddTimed(list, re.group(1), TimeTextToNs(re.group(1), tfHHMMSS))->Name1 = re.group(2);
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadTimeList(const QString &expression, TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        TRegEx re(expression);
+        if (!re.isValid())
+            throw std::runtime_error(re.errorText().toStdString());
+        const TTimeFormat format = list.Format == cfBeSplit_txt ? tfFloatPoint : tfHHMMSSMS;
+        const QStringList parts = IsLineLocal(expression) ? SplitLines(list.Text) : QStringList{list.Text};
+        for (const QString &part : parts)
+            for (bool ok = re.exec(part); ok; ok = re.execNext())
+                AddTimed(list, re.group(1), TimeTextToNs(re.group(1), format));
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadTimecodes(TSimpleChaps &list)
+{
+    return ReadTimeList(QStringLiteral("([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]\\.[\\d]{3})"), list);
+}
+
+TLoadError TLoadSystem::ReadBeSplit(TSimpleChaps &list)
+{
+    return ReadTimeList(QStringLiteral("([\\d]{1,18}\\.[\\d]{3})"), list);
+}
+
+// The menu block of a MediaInfo report: from the first chapter line to the next empty line.
+// A chapter line is a time, blanks, a colon and a blank, then the names (with or without
+// language prefixes).
+static QString MediaInfoBlock(const QString &text)
+{
+    LS_REGEX(head, "[\\d]{2}:[\\d]{2}:[\\d]{2}\\.[\\d]{3}[ ]+:[ ]");
+    const qsizetype start = FindFrom(head, text, 0);
+    if (start < 0)
+        return {};
+    // The earliest head leaves the most room; the block needs a line end after the head and an
+    // empty line after that.
+    const qsizetype lineEnd = text.indexOf(QLatin1String("\r\n"), start + head.groupLen(0));
+    if (lineEnd >= 0) {
+        const qsizetype blank = text.indexOf(QLatin1String("\r\n\r\n"), lineEnd + 2);
+        if (blank >= 0)
+            return text.mid(start, blank + 4 - start);
+        // No empty line: searched again with one appended, which then closes the block.
+        if (text.endsWith(QLatin1String("\r\n")) && text.size() - 2 >= lineEnd + 2)
+            return text.mid(start) + QStringLiteral("\r\n");
+        return text.mid(start) + QStringLiteral("\r\n\r\n");
+    }
+    return {};
+}
+
+TLoadError TLoadSystem::ReadMediaInfo(TSimpleChaps &list)
+{
+    return Guarded(list, [&] {
+        const QString block = MediaInfoBlock(WithCrLf(list.Text));
+        LS_REGEX(re, "([\\d]{2}:[\\d]{2}:[\\d]{2}\\.[\\d]{3})[ ]+:[ ](.*?)\\r\\n");
+        for (bool ok = re.exec(block); ok; ok = re.execNext()) {
+            TChapterData *c = AddTimed(list, re.group(1), TimeTextToNs(re.group(1), tfHHMMSSMS));
+            const QString names = re.group(2);
+            const QList<TMediaInfoName> parts = SplitMediaInfoNames(names);
+            switch (TargetEditor) {
+            case mvMatroska:
+                c->Name1 = names; // split by language when the edition is made
+                break;
+            case mvAVCHD:
+                for (int n = 0; n < parts.size(); ++n) {
+                    const QString &part = parts.at(n).Name;
+                    if (n == 0)
+                        c->Name1 = part;
+                    else if (n == 1)
+                        c->Name2 = part;
+                    else if (n == 2)
+                        c->Name3 = part;
+                    else if (c->Name4.isEmpty())
+                        c->Name4 = part;
+                    else
+                        c->Name4 += QStringLiteral(" / ") + part;
+                }
+                break;
+            default:
+                c->Name1 = parts.size() > 1 ? names : parts.first().Name;
+                break;
+            }
+        }
+        return ListAnswer(list);
+    });
+}

@@ -1,0 +1,398 @@
+// Structured chapter sources: ChapterGrabber files, VLC playlists with bookmarks, ffprobe output.
+#include "sources/LoadSystem.h"
+
+#include "base/TextFiles.h"
+#include "base/Texts.h"
+#include "base/XmlGuard.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/TimesEx.h"
+#include "sources/LoadSystemPrivate.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace loadsystem_detail;
+
+namespace {
+
+// False when the file is no XML document. A file that cannot be read, and nesting or size
+// that no document should be built of, are refused with a message in errorText.
+bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText)
+{
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileBytes(fileName, bytes, errorText))
+        return false;
+    if (!CheckXmlShape(bytes, error)) {
+        errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return false;
+    }
+    return document.setContent(bytes);
+}
+
+QString NodeText(const QDomNode &node)
+{
+    return node.isElement() ? node.toElement().text() : node.nodeValue();
+}
+
+// Whole seconds (no point) or decimal seconds.
+qint64 SecondsTextToNs(const QString &text)
+{
+    if (text.contains(QLatin1Char('.')))
+        return TimeTextToNs(text, tfFloatPoint);
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    qint64 ns = 0;
+    if (!ok || qMulOverflow(seconds, qint64(1000000000), &ns))
+        return 0;
+    return ns;
+}
+
+// num x (value / den) x 1e9, cut toward zero; false when it does not fit.
+bool TimeBaseToNs(qint64 num, qint64 den, qint64 value, qint64 &ns)
+{
+    const double v = double(num) * (double(value) / double(den)) * 1e9;
+    if (!std::isfinite(v) || std::fabs(v) >= 9.2233720368547758e18)
+        return false;
+    ns = static_cast<qint64>(std::trunc(v));
+    return true;
+}
+
+struct TProbeChapter {
+    QString timeBase;
+    qint64 start = 0;
+    qint64 end = 0;
+    QString name;
+};
+
+// The shared part of both ffprobe forms.
+TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chapters)
+{
+    qint64 shift = 0;
+    qint64 lastEnd = 0;
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        const TProbeChapter &pc = chapters.at(i);
+        const qsizetype slash = pc.timeBase.indexOf(QLatin1Char('/'));
+        bool okNum = false, okDen = false;
+        qint64 num = (slash < 0 ? pc.timeBase : pc.timeBase.left(slash)).toLongLong(&okNum);
+        qint64 den = slash < 0 ? 0 : pc.timeBase.mid(slash + 1).toLongLong(&okDen);
+        if (!okNum)
+            num = 0;
+        if (!okDen)
+            den = 0;
+        if (den == 0) {
+            list.ErrorText = QStringLiteral("Chapter %1 has the time base \"%2\" without a usable denominator.")
+                                 .arg(i + 1)
+                                 .arg(pc.timeBase);
+            return leLoading;
+        }
+        qint64 start = 0, end = 0;
+        // The shift of a negative first start can push a later time past the 64-bit range.
+        bool inRange = TimeBaseToNs(num, den, pc.start, start) && TimeBaseToNs(num, den, pc.end, end);
+        if (inRange && list.Count() == 0 && start < 0) {
+            shift = -start;
+            start = 0;
+        } else if (inRange && shift > 0) {
+            inRange = !qAddOverflow(start, shift, &start);
+        }
+        if (inRange && shift > 0 && i != chapters.size() - 1)
+            inRange = !qAddOverflow(end, shift, &end);
+        if (!inRange) {
+            list.ErrorText = QStringLiteral("Chapter %1 has a time out of range.").arg(i + 1);
+            return leLoading;
+        }
+        TChapterData *c = list.AddChapter();
+        c->Name1 = pc.name;
+        c->StartNs = start;
+        c->EndNs = end;
+        lastEnd = end;
+    }
+    list.DurationNs = lastEnd;
+    list.DurationText = NsToTimeText(lastEnd, tfHHMMSSNS);
+    return leOK;
+}
+
+} // namespace
+
+QString TLoadSystem::NineDigitTimeText(const QString &time)
+{
+    const qsizetype point = time.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return time + QStringLiteral(".000000000");
+    QString fraction = time.mid(point + 1);
+    fraction = fraction.leftJustified(9, QLatin1Char('0'), true);
+    return time.left(point + 1) + fraction;
+}
+
+TLoadError TLoadSystem::ReadChapterGrabber(TSimpleChaps &list, bool noFps, bool noDuration)
+{
+    return Guarded(list, [&] {
+        QDomDocument doc;
+        QString refused;
+        const bool read = LoadXml(list.FileName, doc, refused);
+        if (!refused.isEmpty()) {
+            list.ErrorText = refused;
+            return leLoading;
+        }
+        const QDomElement root = doc.documentElement();
+        const QDomElement source = root.firstChildElement(QStringLiteral("source"));
+        const QDomElement chapters = root.firstChildElement(QStringLiteral("chapters"));
+        if (!read || doc.elementsByTagName(QStringLiteral("chapterInfo")).isEmpty()
+            || root.firstChildElement(QStringLiteral("title")).isNull() || source.isNull() || chapters.isNull()
+            || chapters.firstChildElement(QStringLiteral("chapter")).isNull()) {
+            list.Format = cfUnknown;
+            return leInvalidFormat;
+        }
+        if (!noDuration) {
+            list.DurationText = NineDigitTimeText(source.firstChildElement(QStringLiteral("duration")).text());
+            list.DurationNs = TimeTextToNs(list.DurationText, tfHHMMSSNS);
+        }
+        if (!noFps) {
+            list.FpsText = source.firstChildElement(QStringLiteral("fps")).text();
+            list.Fps = FPSTextToFloat(list.FpsText, fpsPoint);
+        }
+        if (noFps || noDuration)
+            return leOK;
+        list.Language = root.attribute(QStringLiteral("xml:lang"));
+        for (QDomElement ch = chapters.firstChildElement(QStringLiteral("chapter")); !ch.isNull();
+             ch = ch.nextSiblingElement(QStringLiteral("chapter"))) {
+            if (!ch.hasAttribute(QStringLiteral("time")))
+                continue;
+            TChapterData *c = list.AddChapter();
+            c->TimeText = NineDigitTimeText(ch.attribute(QStringLiteral("time")));
+            c->StartNs = TimeTextToNs(c->TimeText, tfHHMMSSNS);
+            c->Name1 = ch.attribute(QStringLiteral("name"));
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadVlcXspf(TSimpleChaps &list, bool noChapters)
+{
+    return Guarded(list, [&] {
+        QDomDocument doc;
+        QString refused;
+        const bool read = LoadXml(list.FileName, doc, refused);
+        if (!refused.isEmpty()) {
+            list.ErrorText = refused;
+            return leLoading;
+        }
+        const QDomElement root = doc.documentElement();
+        const QDomElement track =
+            root.firstChildElement(QStringLiteral("trackList")).firstChildElement(QStringLiteral("track"));
+        const QDomElement extension = track.firstChildElement(QStringLiteral("extension"));
+        if (!read || doc.elementsByTagName(QStringLiteral("playlist")).isEmpty()
+            || !root.hasAttribute(QStringLiteral("xmlns")) || extension.isNull()) {
+            list.Format = cfUnknown;
+            return leInvalidFormat;
+        }
+        const QDomElement duration = track.firstChildElement(QStringLiteral("duration"));
+        if (!duration.isNull()) {
+            bool ok = false;
+            const qint64 ms = duration.text().trimmed().toLongLong(&ok);
+            qint64 ns = 0;
+            if (!ok || qMulOverflow(ms, qint64(1000000), &ns))
+                ns = 0;
+            list.DurationNs = ns;
+            list.DurationText = NsToTimeText(ns, tfHHMMSSNS);
+        }
+        if (noChapters)
+            return leOK;
+        const QDomNode last = extension.lastChild();
+        if (last.isNull())
+            return leNoContent;
+        return ReadVlcBookmarkText(NodeText(last), list);
+    });
+}
+
+TLoadError TLoadSystem::ReadVlcM3u8(TSimpleChaps &list, bool noChapters)
+{
+    return Guarded(list, [&] {
+        QString error;
+        LoadTextFile(list.Text, list.FileName, error);
+        if (!error.isEmpty()) {
+            list.ErrorText = error;
+            return leLoading;
+        }
+        const QStringList lines = SplitLines(list.Text);
+        if (lines.size() < 2) {
+            list.ErrorText = QStringLiteral("The playlist \"%1\" has fewer than two lines.").arg(list.FileName);
+            return leLoading;
+        }
+        const QString &bookmarks = lines.at(lines.size() - 2);
+        if (lines.first() != QLatin1String("#EXTM3U")
+            || !bookmarks.startsWith(QLatin1String("#EXTVLCOPT:bookmarks={name="))) {
+            list.Format = cfUnknown;
+            return leInvalidFormat;
+        }
+        const QString &info = lines.at(1);
+        if (info.startsWith(QLatin1String("#EXTINF:"))) {
+            const qsizetype comma = info.indexOf(QLatin1Char(','));
+            const QString seconds = comma < 8 ? QString() : info.mid(8, comma - 8);
+            list.DurationNs = SecondsTextToNs(seconds);
+            list.DurationText = NsToTimeText(list.DurationNs, tfHHMMSSNS);
+        }
+        if (noChapters)
+            return leOK;
+        return ReadVlcBookmarkText(bookmarks, list);
+    });
+}
+
+TLoadError TLoadSystem::ReadVlcBookmarkText(const QString &text, TSimpleChaps &list)
+{
+    // Every "{name=(.*?)(,bytes=.*?)?,time=(.*?)}", found without the nested lazy search: the
+    // name ends at the first ",bytes=" before the first usable ",time=", or at that ",time=";
+    // a ",time=" is usable when a "}" follows it somewhere.
+    return Guarded(list, [&] {
+        const QString open = QStringLiteral("{name=");
+        const QString bytes = QStringLiteral(",bytes=");
+        const QString time = QStringLiteral(",time=");
+        const qsizetype lastBrace = text.lastIndexOf(QLatin1Char('}'));
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype start = text.indexOf(open, from);
+            if (start < 0)
+                break;
+            const qsizetype nameStart = start + open.size();
+            const qsizetype timeAt = text.indexOf(time, nameStart);
+            if (timeAt < 0 || lastBrace < timeAt + time.size())
+                break; // no later "{name=" can do better
+            const qsizetype bytesAt = text.indexOf(bytes, nameStart);
+            const qsizetype nameEnd = (bytesAt >= 0 && bytesAt < timeAt) ? bytesAt : timeAt;
+            const qsizetype valueStart = timeAt + time.size();
+            const qsizetype close = text.indexOf(QLatin1Char('}'), valueStart);
+            TChapterData *c = list.AddChapter();
+            c->Name1 = text.mid(nameStart, nameEnd - nameStart);
+            c->TimeText = text.mid(valueStart, close - valueStart);
+            c->StartNs = SecondsTextToNs(c->TimeText);
+            from = close + 1;
+        }
+        return ListAnswer(list);
+    });
+}
+
+TLoadError TLoadSystem::ReadFFprobeXml(TSimpleChaps &list, const QDomDocument &document)
+{
+    return Guarded(list, [&] {
+        QList<TProbeChapter> chapters;
+        const QDomElement parent = document.documentElement().firstChildElement(QStringLiteral("chapters"));
+        for (QDomElement ch = parent.firstChildElement(QStringLiteral("chapter")); !ch.isNull();
+             ch = ch.nextSiblingElement(QStringLiteral("chapter"))) {
+            if (!ch.hasAttribute(QStringLiteral("time_base")) || !ch.hasAttribute(QStringLiteral("start"))
+                || !ch.hasAttribute(QStringLiteral("end"))) {
+                list.ErrorText = QStringLiteral("Chapter %1 lacks its time base, start or end.").arg(chapters.size() + 1);
+                return leLoading;
+            }
+            TProbeChapter pc;
+            pc.timeBase = ch.attribute(QStringLiteral("time_base"));
+            pc.start = ch.attribute(QStringLiteral("start")).toLongLong(); // unreadable: 0
+            pc.end = ch.attribute(QStringLiteral("end")).toLongLong();
+            const QDomElement tag = ch.firstChildElement(QStringLiteral("tag"));
+            if (tag.attribute(QStringLiteral("key")) == QLatin1String("title"))
+                pc.name = tag.attribute(QStringLiteral("value"));
+            chapters.append(pc);
+        }
+        return AddProbeChapters(list, chapters);
+    });
+}
+
+TLoadError TLoadSystem::ReadFFprobeJson(TSimpleChaps &list, const nlohmann::ordered_json &data)
+{
+    return Guarded(list, [&] {
+        QList<TProbeChapter> chapters;
+        const auto found = data.is_object() ? data.find("chapters") : data.end();
+        if (found != data.end() && found->is_array()) {
+            for (const auto &ch : *found) {
+                const bool complete = ch.is_object() && ch.contains("time_base") && ch["time_base"].is_string()
+                    && ch.contains("start") && ch["start"].is_number_integer() && ch.contains("end")
+                    && ch["end"].is_number_integer();
+                if (!complete) {
+                    list.ErrorText =
+                        QStringLiteral("Chapter %1 lacks its time base, start or end.").arg(chapters.size() + 1);
+                    return leLoading;
+                }
+                TProbeChapter pc;
+                pc.timeBase = QString::fromStdString(ch["time_base"].get<std::string>());
+                pc.start = ch["start"].get<qint64>();
+                pc.end = ch["end"].get<qint64>();
+                const auto tags = ch.find("tags");
+                if (tags != ch.end() && tags->is_object()) {
+                    const auto title = tags->find("title");
+                    if (title != tags->end() && title->is_string())
+                        pc.name = QString::fromStdString(title->get<std::string>());
+                }
+                chapters.append(pc);
+            }
+        }
+        return AddProbeChapters(list, chapters);
+    });
+}
+
+TLoadError TLoadSystem::ReadMatroskaXmlAsFlat(const QString &fileName, bool append, QString &errorText,
+                                              std::unique_ptr<QDomDocument> document,
+                                              const TParsedChaptersSource &parsed, bool mp4)
+{
+    errorText.clear();
+    try {
+        TMkChapters tree;
+        if (parsed) {
+            if (!parsed(tree, errorText)) {
+                if (errorText.isEmpty())
+                    errorText = QStringLiteral("The chapters of \"%1\" could not be read.").arg(fileName);
+                return leLoading;
+            }
+        } else {
+            LoadChaptersXml(tree, errorText, fileName, false, std::move(document), true);
+            if (!errorText.isEmpty())
+                return leLoading;
+        }
+        const int editions = tree.Count();
+        int first = 0, last = editions - 1;
+        if (ReloadMode && !mp4) {
+            first = last = ReloadEditionIndex;
+        }
+        const QString suffix = QFileInfo(fileName).suffix();
+        for (int i = std::max(first, 0); i <= last && i < editions; ++i) {
+            const TEditionEntry *edition = tree.Editions.At(i);
+            if (!edition || edition->Atoms.IsEmpty())
+                continue;
+            auto list = std::make_unique<TSimpleChaps>();
+            ExportToSimpleChaps(*edition, *list, UseHiddenChaps, UseDisabledChaps, UseNestedChaps);
+            list->Extension = suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix;
+            list->FileName = fileName;
+            if (mp4) {
+                list->Format = cfAppleFile;
+            } else if (editions > 1 || TargetEditor == mvConverter) {
+                list->Title = QStringLiteral("%1. %2").arg(i + 1).arg(LangComponentText(193));
+            }
+            list->EditionIndex = i;
+            switch (TargetEditor) {
+            case mvOGG:
+                if (FlatChapsTargets.FillOGGTab)
+                    FlatChapsTargets.FillOGGTab(*list, append);
+                break;
+            case mvAVCHD:
+                if (FlatChapsTargets.FillAVCHDTab)
+                    FlatChapsTargets.FillAVCHDTab(*list, append);
+                break;
+            case mvConverter:
+                if (FlatChapsTargets.ConverterLoad)
+                    FlatChapsTargets.ConverterLoad(std::move(list), i == 0, i == editions - 1);
+                break;
+            default:
+                break;
+            }
+        }
+        return leOK;
+    } catch (const std::exception &e) {
+        errorText = QString::fromUtf8(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("Unknown error while reading the chapters.");
+    }
+    return leLoading;
+}

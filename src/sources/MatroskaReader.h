@@ -1,0 +1,217 @@
+#pragma once
+// Reader of Matroska and WebM files (EBML). It visits only what the caller asks for: the
+// constructor locates the requested parts (through the SeekHead where there is one), the caller
+// then reads the result fields or asks for chapters, tags, video times or attachment data.
+//
+// Nothing is thrown to the caller: failures end the running step and leave their message in
+// ErrorText; the found flags tell what was located.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TMkReadWindow;
+class TMkChapters;
+class TMkTags;
+
+enum TMkParserTask : quint8 {
+    mptChaps,
+    mptTags,
+    mptDuration,
+    mptSegUID,
+    mptClusters,
+    mptTracks,
+    mptVidTimes_StatsTags,
+    mptVidTimes_Clusters,
+    mptAttachments
+};
+
+// Set of TMkParserTask; bit n is the value at position n.
+class TMkParserTasks
+{
+public:
+    constexpr TMkParserTasks() = default;
+    constexpr TMkParserTasks(std::initializer_list<TMkParserTask> tasks)
+    {
+        for (TMkParserTask t : tasks)
+            m_mask |= Bit(t);
+    }
+    static constexpr TMkParserTasks FromMask(quint32 mask)
+    {
+        TMkParserTasks s;
+        s.m_mask = mask;
+        return s;
+    }
+    constexpr quint32 Mask() const { return m_mask; }
+    constexpr bool Has(TMkParserTask t) const { return (m_mask & Bit(t)) != 0; }
+    constexpr bool IsEmpty() const { return m_mask == 0; }
+    constexpr void Include(TMkParserTask t) { m_mask |= Bit(t); }
+    constexpr void Exclude(TMkParserTask t) { m_mask &= ~Bit(t); }
+    constexpr bool operator==(const TMkParserTasks &) const = default;
+
+private:
+    static constexpr quint32 Bit(TMkParserTask t) { return quint32(1) << quint32(t); }
+    quint32 m_mask = 0;
+};
+
+// Header of one element; positions are byte offsets from the start of the file.
+struct TEbmlElement
+{
+    quint32 ID = 0;           // with its length-marker bits, e.g. 0x18538067
+    quint8 IDLength = 0;      // 1..4
+    qint64 Position = 0;      // first ID byte
+    qint64 Size = 0;          // data size without the marker bit
+    quint8 SizeLength = 0;    // 1..8
+    qint64 SizePosition = 0;  // first size byte
+    qint64 DataPosition = 0;  // first data byte
+    qint64 EndPosition = -1;  // last byte; the next sibling starts at EndPosition + 1
+    bool SizeUnknown = false; // all value bits were 1; Size/EndPosition then hold the end found
+};
+
+// The default video track and the times of its first and last frame.
+struct TFirstVideoData
+{
+    QString VideoTrackUID;           // decimal
+    qint64 FirstVideoTime = 0;       // ns
+    qint64 LastVideoTime = 0;        // ns, end of the last frame
+    quint64 VideoTrackNumber = 0;    // 0: no video track found
+    qint64 VideoDefaultDuration = 0; // ns
+};
+
+struct TTrackEntry : TEbmlElement
+{
+    qint32 TrackNumber = 0;
+    quint64 TrackUID = 0;
+    quint8 TrackType = 0; // 1 video, 2 audio, 17 subtitles
+    bool FlagEnabled = true;
+    bool FlagDefault = true;
+    quint64 DefaultDuration = 0; // ns
+    QString CodecID;
+};
+
+struct TBlock_Simple : TEbmlElement
+{
+    bool IsSimpleBlock = false;
+    bool Parsed = false;
+    qint64 TrackNumber = 0;
+    qint16 RelativeTimestamp = 0; // read only for blocks of the video track
+};
+
+struct TBlockGroup : TEbmlElement
+{
+    std::unique_ptr<TBlock_Simple> Block;
+    quint64 BlockDuration = 0; // timestamp units, 0 = absent
+    bool Parsed = false;
+};
+
+// A located cluster; its blocks are read when the video times are asked for, and not kept.
+struct TCluster : TEbmlElement
+{
+    quint64 Timestamp = 0; // timestamp units, read with the blocks
+};
+
+struct TAttachment : TEbmlElement
+{
+    QString FileDescription;
+    QString FileName;
+    QString FileMimeType;
+    // The file's bytes, loaded on request by TMatroska_Parser::LoadAttachmentData.
+    bool DataLoaded = false;
+    QByteArray Data;
+    TEbmlElement FileData;
+    quint64 FileUID = 0;
+};
+
+// Attachments above this size are listed without their data.
+constexpr qint64 MaxAttachmentDataSize = 1100000000;
+
+// ID of an element of the reader's table by its Matroska name ("Segment", "ChapString", ...);
+// 0 for an unknown name.
+quint32 MatroskaElementId(const QString &name);
+
+class TMatroska_Parser
+{
+public:
+    // Opens the file read-only and locates what tasks ask for. cancelToken (optional, may be
+    // set from another thread) stops the cluster scan like Cancel does.
+    TMatroska_Parser(const QString &fileName, TMkParserTasks tasks,
+                     std::atomic<bool> *cancelToken = nullptr);
+    // The same on bytes in memory (FileName stays empty).
+    TMatroska_Parser(const QByteArray &data, TMkParserTasks tasks,
+                     std::atomic<bool> *cancelToken = nullptr);
+    ~TMatroska_Parser();
+    TMatroska_Parser(const TMatroska_Parser &) = delete;
+    TMatroska_Parser &operator=(const TMatroska_Parser &) = delete;
+
+    // Reads the located Chapters element into chapters (made when none). True also when no
+    // Chapters element was located (nothing added).
+    bool GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append);
+    bool GetChapters(TMkChapters &chapters, bool append);
+    // The same for the Tags element.
+    bool GetTags(std::unique_ptr<TMkTags> &tags, bool append);
+    bool GetTags(TMkTags &tags, bool append);
+    // Fills VideoData.FirstVideoTime and, unless firstOnly, LastVideoTime. Needs mptTracks and
+    // a video-times task. False when cancelled (ErrorText empty) or on a failure.
+    bool GetVideoTimes(bool firstOnly);
+    // Loads Data of attachment index (at most MaxAttachmentDataSize bytes).
+    bool LoadAttachmentData(int index);
+
+    int TrackCount() const { return Tracks ? int(Tracks->size()) : 0; }
+    const TTrackEntry *Track(int index) const;
+    int ClusterCount() const { return Clusters ? int(Clusters->size()) : 0; }
+    const TCluster *Cluster(int index) const;
+    int AttachmentCount() const { return Attachments ? int(Attachments->size()) : 0; }
+    const TAttachment *Attachment(int index) const;
+
+    // Set by OnProgress (or the cancel token); stops the cluster scan. Never reset here.
+    bool Cancel = false;
+    QString FileName;
+    QString ErrorText;
+    bool SegmentFound = false;
+    TEbmlElement SegmentElement;
+    TMkParserTasks Tasks;
+    TMkParserTasks PendingTasks;
+    bool ChaptersFound = false;
+    TEbmlElement ChaptersElement;
+    bool TagsFound = false;
+    TEbmlElement TagsElement;
+    bool InfoFound = false;
+    TEbmlElement InfoElement;
+    QString SegmentUID; // 32 lower-case hex digits, empty when not read
+    qint64 Duration = -1;
+    qint64 TimestampScale = 1000000;
+    TEbmlElement TracksElement;
+    std::optional<std::vector<TTrackEntry>> Tracks;     // only with mptTracks
+    TFirstVideoData VideoData;
+    std::optional<std::vector<TCluster>> Clusters;      // only with mptClusters
+    // Called for each further cluster located; set cancel to stop.
+    std::function<void(qint32 index, bool &cancel)> OnProgress;
+    bool AttachmentsFound = false;
+    TEbmlElement AttachmentsElement;
+    std::optional<std::vector<TAttachment>> Attachments; // made when Attachments is read
+
+    // Bounds against hostile files.
+    static constexpr int MaxNesting = 64;
+    static constexpr int MaxSeekHeads = 16;
+    static constexpr qint64 MaxValueSize = 16 * 1024 * 1024; // texts and binary values
+    static constexpr qint64 MaxClusters = 1000000;
+    static constexpr qint64 MaxBlocksPerCluster = 1000000;
+    // Editions, chapters and displays together; tags and simple tags together. Each costs a
+    // few hundred bytes in memory against a few bytes in the file.
+    static constexpr qint64 MaxChapterEntries = 200000;
+    static constexpr qint64 MaxTagEntries = 200000;
+
+private:
+    struct TReader;
+    void Init(TMkParserTasks tasks);
+    void ParseMatroskaFile();
+    std::unique_ptr<TMkReadWindow> m_source;
+    std::atomic<bool> *m_cancelToken = nullptr;
+    qint64 m_fileSize = 0;
+    bool m_openFailed = false;
+};

@@ -1,0 +1,177 @@
+#include "base/TextFiles.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QString Path(const QString &dir, const char *name) { return dir + QLatin1Char('/') + QLatin1String(name); }
+
+QByteArray Utf16(const QString &text, bool little)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out.append(little ? lo : hi).append(little ? hi : lo);
+    }
+    return out;
+}
+
+const QString ChapterText = QString::fromUtf8("CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Größe €\r\n");
+const QString JapaneseText = QString::fromUtf8("CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=第一章 一\r\n");
+
+TEST(TextFiles, EncodingsAreDecidedOnLoad)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("textload"));
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    } const cases[] = {
+        {"empty", QByteArray(), QString()},
+        {"utf-8 bom dropped", QByteArray("\xEF\xBB\xBF" "Kapitel \xC3\xA9"), QString::fromUtf8("Kapitel é")},
+        {"bom only", QByteArray("\xEF\xBB\xBF"), QString()},
+        {"cp1252 e9", QByteArray("\xE9"), QString::fromUtf8("é")},
+        {"cp1252 euro", QByteArray("\x80"), QString::fromUtf8("€")},
+        {"cp1252 mixed", QByteArray("CHAPTER01NAME=Caf\xE9 \x84quoted\x93\r\n"),
+         QString::fromUtf8("CHAPTER01NAME=Café „quoted“\r\n")},
+        {"utf-8", QByteArray("CHAPTER01NAME=\xC5\x9A\xC4\x85 \xE2\x82\xAC\r\n"), QString::fromUtf8("CHAPTER01NAME=Śą €\r\n")},
+        {"utf-16le bom", QByteArray("\xFF\xFE" "A\0\xE9\0", 6), QString::fromUtf8("Aé")},
+        {"utf-16be bom", QByteArray("\xFE\xFF" "\0A\0\xE9", 6), QString::fromUtf8("Aé")},
+        {"directive", QByteArray("{%encoding cp1250}\n\x8C"), QString::fromUtf8("{%encoding cp1250}\nŚ")},
+        // UTF-16 without BOM, told by its zero bytes.
+        {"utf-16le", Utf16(ChapterText, true), ChapterText},
+        {"utf-16be", Utf16(ChapterText, false), ChapterText},
+        {"utf-16le japanese", Utf16(JapaneseText, true), JapaneseText},
+        // Zero bytes without the pattern, or not decodable: the fixed rule.
+        {"nul in latin text", QByteArray("ab\0cdefg", 8), QString::fromLatin1("ab\0cdefg", 8)},
+        {"odd length", QByteArray("A\0B\0C", 5), QString::fromLatin1("A\0B\0C", 5)},
+        {"lone surrogate", QByteArray("A\0B\0C\0D\0\0\xD8" "E\0F\0G\0H\0", 18),
+         QString::fromLatin1("A\0B\0C\0D\0\0\xD8" "E\0F\0G\0H\0", 18)},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString file = dir + QStringLiteral("/f%1.txt").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
+        QString text = QStringLiteral("stale"), error = QStringLiteral("stale");
+        EXPECT_TRUE(LoadTextFile(text, file, error)) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_TRUE(error.isEmpty()) << c.what << ": " << error.toStdString();
+    }
+}
+
+TEST(TextFiles, Utf8FileComesBackByteForByte)
+{
+    const QString dir = testsupport::makeTempDir();
+    QByteArray bytes;
+    for (char32_t cp : {U'A', U'é', U'€', U'Ś', U'中', U'😀', U'\r', U'\n', U'\t'})
+        bytes += QString::fromUcs4(&cp, 1).toUtf8();
+    ASSERT_TRUE(testsupport::writeFile(Path(dir, "u.txt"), bytes));
+    QString text, error;
+    ASSERT_TRUE(LoadTextFile(text, Path(dir, "u.txt"), error));
+    EXPECT_EQ(text.toUtf8(), bytes);
+}
+
+TEST(TextFiles, MissingFolderAndRanges)
+{
+    const QString dir = testsupport::makeTempDir();
+    QString text = QStringLiteral("x"), error = QStringLiteral("x");
+    EXPECT_TRUE(LoadTextFile(text, Path(dir, "missing.txt"), error));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(error.isEmpty());
+
+    EXPECT_FALSE(LoadTextFile(text, dir, error)); // a folder
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+
+    ASSERT_TRUE(testsupport::writeFile(Path(dir, "r.txt"), "0123456789"));
+    struct Case {
+        qint32 offset, length;
+        const char *text;
+    } const ranges[] = {{0, 0, "0123456789"}, {2, 0, "23456789"}, {2, 5, "234"}, {-3, 4, "0123"},
+                        {0, 100, "0123456789"}, {10, 0, ""}, {5, 5, ""}, {7, 3, ""}};
+    for (const auto &r : ranges) {
+        EXPECT_TRUE(LoadTextFile(text, Path(dir, "r.txt"), error, r.offset, r.length));
+        EXPECT_EQ(text, QString::fromLatin1(r.text)) << r.offset << "," << r.length;
+    }
+}
+
+TEST(TextFiles, OversizedFilesAreRefused)
+{
+    const QString dir = testsupport::makeTempDir();
+    QFile big(Path(dir, "big.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(MaxTextFileBytes + 1)); // sparse: costs no disk space
+    big.close();
+    QString text, error;
+    EXPECT_FALSE(LoadTextFile(text, big.fileName(), error));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("64 MiB"))) << error.toStdString();
+    // A range within the limit is still readable.
+    EXPECT_TRUE(LoadTextFile(text, big.fileName(), error, 0, 16));
+    EXPECT_EQ(text.size(), 16);
+}
+
+TEST(TextFiles, UnreadableFileGivesAnError)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not apply to root";
+    const QString dir = testsupport::makeTempDir();
+    ASSERT_TRUE(testsupport::writeFile(Path(dir, "locked.txt"), "abc"));
+    QFile::setPermissions(Path(dir, "locked.txt"), QFileDevice::Permissions());
+    QString text, error;
+    EXPECT_FALSE(LoadTextFile(text, Path(dir, "locked.txt"), error));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(TextFiles, SaveWritesUtf8WithoutBom)
+{
+    const QString dir = testsupport::makeTempDir();
+    QString error = QStringLiteral("stale");
+    EXPECT_TRUE(SaveTextFile(Path(dir, "empty.txt"), QString(), error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(QFile::exists(Path(dir, "empty.txt")));
+    EXPECT_EQ(testsupport::readFile(Path(dir, "empty.txt")), QByteArray());
+
+    ASSERT_TRUE(testsupport::writeFile(Path(dir, "over.txt"), QByteArray(1000, 'x')));
+    const QString text = QString::fromUtf8("CHAPTER01NAME=Śą €\n");
+    EXPECT_TRUE(SaveTextFile(Path(dir, "over.txt"), text, error));
+    EXPECT_EQ(testsupport::readFile(Path(dir, "over.txt")), text.toUtf8());
+
+    EXPECT_FALSE(SaveTextFile(Path(dir, "no/such/folder/x.txt"), text, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// A write that fails half-way leaves the previous file as it was.
+TEST(TextFiles, FailedSaveKeepsThePreviousFile)
+{
+    const QString dir = testsupport::makeTempDir();
+    const QString file = Path(dir, "keep.txt");
+    ASSERT_TRUE(testsupport::writeFile(file, "previous content"));
+
+    // Limit the size of files this process may write, so the save fails part-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool saved = SaveTextFile(file, QString(100000, QLatin1Char('n')), error);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("previous content"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")}); // no leftovers
+}
+
+} // namespace
