@@ -187,6 +187,9 @@ TFilterComboBox::TFilterComboBox(QWidget *parent) : QComboBox(parent), m_model(n
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(30);
+    // Sizing by contents would measure thousands of captions; the layout gives the width.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
     auto *completer = new QCompleter(m_model, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);

@@ -10,10 +10,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,6 +93,20 @@ int listIndex(TLanguageTagDialogList list)
     return i;
 }
 
+// A plus or minus sign, for desktops whose icon theme has no list-add / list-remove.
+QIcon signIcon(bool plus)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(plus ? 0x2e7d32 : 0xc62828), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 8), QPointF(13, 8));
+    if (plus)
+        p.drawLine(QPointF(8, 3), QPointF(8, 13));
+    return QIcon(pm);
+}
+
 } // namespace
 
 TNewComps::~TNewComps() { delete Holder; }
@@ -105,8 +122,8 @@ TFormBCP47::TFormBCP47(const QIcon &windowIcon)
     setFont(QFont(FontName(), 9));
     LoadLanguageTagDialogTexts(LanguageTagDialogLanguage());
     const QStyle *st = style();
-    m_images[imAdd] = QIcon::fromTheme(QStringLiteral("list-add"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_images[imDelete] = QIcon::fromTheme(QStringLiteral("list-remove"), st->standardIcon(QStyle::SP_DialogDiscardButton));
+    m_images[imAdd] = QIcon::fromTheme(QStringLiteral("list-add"), signIcon(true));
+    m_images[imDelete] = QIcon::fromTheme(QStringLiteral("list-remove"), signIcon(false));
     m_images[imValid] = QIcon::fromTheme(QStringLiteral("dialog-ok"), st->standardIcon(QStyle::SP_DialogApplyButton));
     m_images[imWarning] = QIcon::fromTheme(QStringLiteral("dialog-warning"), st->standardIcon(QStyle::SP_MessageBoxWarning));
     m_images[imError] = QIcon::fromTheme(QStringLiteral("dialog-error"), st->standardIcon(QStyle::SP_MessageBoxCritical));
@@ -357,8 +374,13 @@ void TFormBCP47::setCaptions()
     m_labelWidth = 0;
     for (QLabel *l : {Lbl_Language, Lbl_ExtLang, Lbl_Script, Lbl_Variants, Lbl_Extensions, Lbl_PrivateUse, Lbl_Grandfathered})
         m_labelWidth = qMax(m_labelWidth, l->sizeHint().width());
-    for (QLabel *l : {Lbl_Language, Lbl_ExtLang, Lbl_Script, Lbl_Variants, Lbl_Extensions, Lbl_PrivateUse, Lbl_Grandfathered})
+    // Each label stands level with the first row of its part.
+    const int rowHeight = qMax(CoB_Language->sizeHint().height(), RowButtonSize);
+    for (QLabel *l : {Lbl_Language, Lbl_ExtLang, Lbl_Script, Lbl_Variants, Lbl_Extensions, Lbl_PrivateUse, Lbl_Grandfathered}) {
         l->setFixedWidth(m_labelWidth);
+        l->setMinimumHeight(rowHeight);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
 }
 
 // ---- Lists -----------------------------------------------------------------------------------
@@ -367,9 +389,18 @@ void TFormBCP47::fillList(TLanguageTagDialogList list)
 {
     auto shared = std::make_shared<TSharedTagList>();
     shared->Items = BuildLanguageTagDialogList(list);
-    const QFontMetrics fm(font());
+    // The widest caption is among the longest ones: measuring those is enough, and cheap for
+    // lists of thousands.
+    std::vector<const QString *> longest;
+    longest.reserve(shared->Items.size());
     for (const TTagListItem &item : shared->Items)
-        shared->WidestCaption = qMax(shared->WidestCaption, fm.horizontalAdvance(item.Caption));
+        longest.push_back(&item.Caption);
+    const size_t measured = std::min<size_t>(longest.size(), 64);
+    std::partial_sort(longest.begin(), longest.begin() + qsizetype(measured), longest.end(),
+                      [](const QString *a, const QString *b) { return a->size() > b->size(); });
+    const QFontMetrics fm(font());
+    for (size_t i = 0; i < measured; ++i)
+        shared->WidestCaption = qMax(shared->WidestCaption, fm.horizontalAdvance(*longest[i]));
     m_lists[size_t(listIndex(list))] = shared;
 
     TFilterComboBox *combo = nullptr;
