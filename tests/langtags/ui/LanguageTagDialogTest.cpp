@@ -9,6 +9,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -410,4 +411,17 @@ TEST_F(LanguageTagDialog, GermanTextsWithAGermanProgram)
     TFormBCP47 english;
     EXPECT_EQ(english.Lbl_Language->text(), "Language:");
     EXPECT_EQ(german.Lbl_Language->text(), "Sprache:");
+}
+
+TEST_F(LanguageTagDialog, EnterConfirmsAndEscapeCancels)
+{
+    for (const auto &[key, confirmed] : {std::pair{Qt::Key_Return, QString("fr-CA")}, std::pair{Qt::Key_Escape, QString()}}) {
+        dialog->SetFreeInput("fr-ca");
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QTest::keyClick(dialog->CoB_FreeInput->lineEdit(), key);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->ConfirmedTag(), confirmed);
+    }
 }
