@@ -1,4 +1,4 @@
-#include "IfoTestSupport.h"
+#include "common/IfoTestSupport.h"
 #include "common/TestSupport.h"
 
 #include "model/SimpleChapters.h"

@@ -1,6 +1,6 @@
 // The fixture builder and the parser checked against independent readers of the same discs:
 // libbluray (through the bdinfo test program) and mkvmerge.
-#include "MplsBuilder.h"
+#include "common/MplsBuilder.h"
 #include "common/TestSupport.h"
 #include "sources/MplsParser.h"
 

@@ -1,4 +1,4 @@
-#include "MplsBuilder.h"
+#include "common/MplsBuilder.h"
 #include "common/TestSupport.h"
 #include "model/SimpleChapters.h"
 #include "sources/MplsParser.h"

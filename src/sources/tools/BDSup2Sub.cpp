@@ -63,7 +63,9 @@ bool BDSup2SubUseJar() { return settings().useJar; }
 bool TBDSup2Sub::Prepare(bool capture, QString &errorText)
 {
     const TBDSup2SubSettings s = settings();
-    Executable = s.toolCommand;
+    // Without the jar form no program path is ever stored: the native program is looked for
+    // in the BDSup2Sub folder under the name the settings page shows for it.
+    Executable = s.useJar ? s.toolCommand : s.folder + QStringLiteral("/BDSup2Sub");
     if (s.useJar) {
         Parameters.insert(0, QStringLiteral("-jar"));
         Parameters.insert(1, s.folder + QStringLiteral("/BDSup2Sub.jar"));

@@ -22,7 +22,7 @@ public:
     TBDSup2Sub() = default;
 
     // Starts the tool command; with the jar form "-jar" and the jar go ahead of the caller's
-    // arguments. With capture the output is piped (standard error merged) for the caller to
+    // arguments, without it the folder's native "BDSup2Sub" runs. With capture the output is piped (standard error merged) for the caller to
     // read; without it the call returns when BDSup2Sub has ended.
     bool Prepare(bool capture, QString &errorText);
 };

@@ -2,14 +2,20 @@
 //
 // Started as <dir>/<name>, it appends its arguments as one JSON array per line to
 // $FAKETOOL_LOG or <dir>/<name>.log, then runs <dir>/<name>.script ($FAKETOOL_SCRIPT overrides);
-// without a script it exits with 0. Script lines (texts take \n \r \t \\ escapes):
+// without a script it exits with 0. Script lines (texts take \n \r \t \b \\ escapes):
 //   out TEXT          TEXT and a line feed to standard output
 //   raw TEXT          TEXT alone to standard output
 //   err TEXT          TEXT and a line feed to standard error
 //   sleep MS          pause
-//   write TARGET TEXT write TEXT into a file; TARGET is arg:N (the N-th argument, from 0),
-//                     after:OPTION (the argument after OPTION) or a path
+//   write TARGET TEXT write TEXT into a file; TARGET is arg:N (the N-th argument, from 0;
+//                     negative N counts from the end, -1 the last), after:OPTION (the argument
+//                     after OPTION) or a path; the first two may go on with "/NAME", a file in
+//                     the folder that argument names, or end with "@.EXT", the argument
+//                     with its extension replaced by .EXT
 //   copy TARGET PATH  copy the file PATH to TARGET
+//   mkdir TARGET      make a folder (and its parents)
+//   ifarg A LINE      run LINE only when one argument equals A
+//   ifnoarg A LINE    run LINE only when no argument equals A
 //   exit CODE         end with CODE
 //   hang              sleep until killed
 //   # ...             comment
@@ -18,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,7 +39,7 @@ std::string unescape(const std::string &s)
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
             const char c = s[++i];
-            r += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+            r += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 'b' ? '\b' : c;
         } else
             r += s[i];
     }
@@ -41,18 +48,48 @@ std::string unescape(const std::string &s)
 
 std::string resolveTarget(const std::string &target, const std::vector<std::string> &args)
 {
-    if (target.rfind("arg:", 0) == 0) {
-        const size_t n = std::stoul(target.substr(4));
-        return n < args.size() ? args[n] : std::string();
-    }
-    if (target.rfind("after:", 0) == 0) {
-        const std::string opt = target.substr(6);
+    const bool byIndex = target.rfind("arg:", 0) == 0;
+    const bool byOption = target.rfind("after:", 0) == 0;
+    if (!byIndex && !byOption)
+        return target;
+    const size_t start = byIndex ? 4 : 6;
+    const size_t at = target.find('@', start);
+    const std::string spec = target.substr(0, at);
+    const std::string ext = at == std::string::npos ? std::string() : target.substr(at + 1);
+    const size_t slash = spec.find('/', start);
+    const std::string key = spec.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string suffix = slash == std::string::npos ? std::string() : spec.substr(slash);
+    std::string value;
+    if (byIndex) {
+        const long n = std::stol(key);
+        const long i = n < 0 ? long(args.size()) + n : n;
+        if (i >= 0 && i < long(args.size()))
+            value = args[size_t(i)];
+    } else {
         for (size_t i = 0; i + 1 < args.size(); ++i)
-            if (args[i] == opt)
-                return args[i + 1];
-        return std::string();
+            if (args[i] == key) {
+                value = args[i + 1];
+                break;
+            }
     }
-    return target;
+    if (value.empty())
+        return std::string();
+    value += suffix;
+    if (!ext.empty()) {
+        const size_t dot = value.rfind('.');
+        if (dot != std::string::npos && value.find('/', dot) == std::string::npos)
+            value.erase(dot);
+        value += ext;
+    }
+    return value;
+}
+
+bool hasArg(const std::vector<std::string> &args, const std::string &a)
+{
+    for (const std::string &x : args)
+        if (x == a)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -80,6 +117,19 @@ int main(int argc, char **argv)
     while (std::getline(script, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        // Conditions peel off until the command itself is left.
+        for (;;) {
+            const bool ifArg = line.rfind("ifarg ", 0) == 0;
+            const bool ifNoArg = line.rfind("ifnoarg ", 0) == 0;
+            if (!ifArg && !ifNoArg)
+                break;
+            const std::string rest = line.substr(ifArg ? 6 : 8);
+            const size_t sp = rest.find(' ');
+            const std::string a = unescape(rest.substr(0, sp));
+            line = sp == std::string::npos ? std::string() : rest.substr(sp + 1);
+            if (hasArg(args, a) != ifArg)
+                line.clear();
+        }
         if (line.empty() || line[0] == '#')
             continue;
         const size_t sp = line.find(' ');
@@ -95,6 +145,11 @@ int main(int argc, char **argv)
             std::fflush(stderr);
         } else if (cmd == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(rest)));
+        } else if (cmd == "mkdir") {
+            const std::string target = resolveTarget(rest, args);
+            std::error_code ec;
+            if (!target.empty())
+                std::filesystem::create_directories(target, ec);
         } else if (cmd == "write" || cmd == "copy") {
             const size_t sp2 = rest.find(' ');
             const std::string target = resolveTarget(rest.substr(0, sp2), args);
@@ -107,6 +162,8 @@ int main(int argc, char **argv)
                 content = ss.str();
             } else
                 content = unescape(value);
+            if (target.empty())
+                continue;
             std::ofstream f(target, std::ios::binary);
             f << content;
         } else if (cmd == "exit") {

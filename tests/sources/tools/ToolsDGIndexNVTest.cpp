@@ -1,5 +1,5 @@
 // DGIndexNV indexing thread: progress lines, finish, cancel, all through a scripted stand-in.
-#include "FakeTool.h"
+#include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "sources/tools/DGIndexNV.h"
 

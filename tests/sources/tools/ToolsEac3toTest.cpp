@@ -1,5 +1,5 @@
 // eac3to wrapper: run-time settings, the line parsers, and a run of a scripted stand-in.
-#include "FakeTool.h"
+#include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "sources/tools/eac3to.h"
 

@@ -1,8 +1,8 @@
 // MKVToolNix runner: settings, options file, script writer, and every operation against the
 // real mkvmerge / mkvextract / mkvpropedit (results checked with those tools), plus the failure
 // paths through a scripted stand-in.
-#include "FakeTool.h"
-#include "ToolsTestMedia.h"
+#include "common/FakeTool.h"
+#include "common/ToolsTestMedia.h"
 #include "common/TestSupport.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"

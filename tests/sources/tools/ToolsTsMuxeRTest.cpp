@@ -1,5 +1,5 @@
 // tsMuxeR, PgcDemux and BDSup2Sub wrappers.
-#include "FakeTool.h"
+#include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/PgcDemux.h"

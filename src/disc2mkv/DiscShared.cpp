@@ -1,0 +1,190 @@
+#include "DiscShared.h"
+
+#include "langtags/LegacyLanguages.h"
+#include "model/MatroskaChapters.h"
+#include "base/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+TDisc2mkvSettings g_settings;
+
+const std::array<const char *, 3> kEditModeNames = {"dem1Click", "demBatch", "demMulti"};
+
+} // namespace
+
+TDisc2mkvSettings Disc2mkvSettings()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_settings;
+}
+
+void SetDisc2mkvSettings(const TDisc2mkvSettings &settings)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_settings = settings;
+}
+
+#define MORVANE_DISC2MKV_SETTER(type, name, def)                                                   \
+    void Set##name(const type &value)                                                              \
+    {                                                                                              \
+        std::lock_guard<std::mutex> lock(g_mutex);                                                 \
+        g_settings.name = value;                                                                   \
+    }
+MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_SETTER)
+#undef MORVANE_DISC2MKV_SETTER
+
+void SetPreSelectLangsIETF(const QStringList &tags)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_settings.PreSelectLangsIETF = tags;
+}
+
+QString PreSelectLangsCommaText()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_settings.PreSelectLangsIETF.join(QLatin1Char(','));
+}
+
+void SetPreSelectLangsCommaText(const QString &text)
+{
+    QStringList tags;
+    SetIETFListFromCommaText(text, tags);
+    SetPreSelectLangsIETF(tags);
+}
+
+QStringList Disc2mkvSettingKeys()
+{
+    QStringList keys;
+#define MORVANE_DISC2MKV_KEY(type, name, def) keys << QStringLiteral(#name);
+    MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_KEY)
+#undef MORVANE_DISC2MKV_KEY
+    // Table order: the language list follows UsePreSelectLangs.
+    keys.insert(keys.indexOf(QStringLiteral("UsePreSelectLangs")) + 1, QStringLiteral("PreSelectLangsIETF"));
+    return keys;
+}
+
+// The list exists, empty, from program start; the loader may already have filled it.
+TDisc2mkv::TDisc2mkv() = default;
+
+TDisc2mkv::~TDisc2mkv()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_settings.PreSelectLangsIETF.clear();
+    g_settings.LngIETF_Chaps_Tags.clear();
+    g_settings.AutoNameDefSubTrack.clear();
+    g_settings.Attach_QPFile_Text.clear();
+}
+
+QString DiscEditModeName(TDiscEditMode value)
+{
+    const auto i = size_t(value);
+    return i < kEditModeNames.size() ? QString::fromLatin1(kEditModeNames[i]) : QString();
+}
+
+TDiscEditMode DiscEditModeFromName(const QString &name, bool *ok)
+{
+    for (size_t i = 0; i < kEditModeNames.size(); ++i)
+        if (name == QLatin1String(kEditModeNames[i])) {
+            if (ok)
+                *ok = true;
+            return TDiscEditMode(i);
+        }
+    if (ok)
+        *ok = false;
+    return demBatch;
+}
+
+qint64 MinTitleDurationNs()
+{
+    return qint64(Disc2mkvSettings().MinPlayDuration) * 1000000000LL;
+}
+
+bool WriteQPFile(const QString &workFolder, const QString &frameRate, const TMkChapters *chapters,
+                 const QStringList *extraTimes, QString &errorText)
+{
+    errorText.clear();
+    QStringList lines;
+    if (extraTimes)
+        for (const QString &t : *extraTimes)
+            if (!t.isEmpty())
+                lines << t;
+    if (chapters)
+        for (int e = 0; e < chapters->Count(); ++e) {
+            const TEditionEntry *edition = chapters->GetEdition(e);
+            for (int a = 0; a < edition->Atoms.Count(); ++a) {
+                const QString start = edition->GetAtom(a)->StartText;
+                if (!lines.contains(start, Qt::CaseInsensitive))
+                    lines << start;
+            }
+        }
+    std::sort(lines.begin(), lines.end());
+
+    const double fps = FPSTextToFloat(frameRate, DetectFPSFormat(frameRate));
+    QString text;
+    for (const QString &line : lines)
+        text += NsToFrameTimeText(TimeTextToNs(line, tfHHMMSSNS), tffFrames, fps) + QStringLiteral(" I\n");
+
+    const QString folder = QDir::cleanPath(workFolder);
+    if (!SaveTextFile(folder + QStringLiteral("/QP_x264.txt"), text, errorText))
+        return false;
+    if (Disc2mkvSettings().Save_MeGUIFile) {
+        text.replace(QLatin1Char('I'), QLatin1Char('K'));
+        if (!SaveTextFile(folder + QStringLiteral("/QP_MeGUI.qpf"), text, errorText))
+            return false;
+    }
+    return true;
+}
+
+bool IsMarkedWorkFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo marker(QDir(folder).filePath(QLatin1String(WorkFolderMarkerName)));
+    const QFileInfo info(folder);
+    return marker.isFile() && !marker.isSymLink() && info.isDir() && !info.isSymLink();
+}
+
+bool PrepareWorkFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QDir dir(folder);
+    const QFileInfo info(folder);
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isDir() || info.isSymLink())
+            return false;
+        if (IsMarkedWorkFolder(folder)) {
+            if (!dir.removeRecursively())
+                return false;
+        } else if (!dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            // Same name as a folder of the user's: never ours to clear.
+            return false;
+        }
+    }
+    // One level only: the target folder has to exist.
+    if (!dir.exists() && !QDir().mkdir(folder))
+        return false;
+    QFile marker(dir.filePath(QLatin1String(WorkFolderMarkerName)));
+    return marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool RemoveWorkFolder(const QString &folder, quint8 exitCode)
+{
+    const TDisc2mkvSettings s = Disc2mkvSettings();
+    if (s.DeleteTempFolder == btFalse || exitCode >= 2 || s.SaveMKV2TempDir)
+        return false;
+    if (exitCode != 0 && s.DeleteTempFolder != btTrue)
+        return false;
+    if (!IsMarkedWorkFolder(folder))
+        return false;
+    return QDir(folder).removeRecursively();
+}

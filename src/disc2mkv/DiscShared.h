@@ -1,0 +1,112 @@
+#pragma once
+// What the DVD and the Blu-ray conversion share: the settings of section "Disc2mkv", the
+// enumerations of both pipelines, the QP-file writer, the work-folder life cycle and the
+// shortest title length. No window code; the workers call this from their threads.
+#include "model/TimesEx.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class TMkChapters;
+
+// ---------------------------------------------------------------------------------------------
+// Settings of section "Disc2mkv". The keys are the field names. The loader and the settings
+// page write through the setters on the main thread; the workers read a snapshot.
+
+#define MORVANE_DISC2MKV_SETTINGS(X)                                                               \
+    X(qint32, MinPlayDuration, 120)                                                                \
+    X(qint32, MinChapterCount, 4)                                                                  \
+    X(bool, LoadChapsToEditor, true)                                                               \
+    X(bool, LoadTagsToEditor, true)                                                                \
+    X(QString, LngIETF_Chaps_Tags, QStringLiteral("en"))                                           \
+    X(bool, UsePreSelectLangs, false)                                                              \
+    X(bool, OrderPreSelLangs, true)                                                                \
+    X(BoolTri, PreTrackFlagDefault, btFalse)                                                       \
+    X(BoolTri, PreTrackFlagCompress, btFalse)                                                      \
+    X(bool, Save_QPFile, true)                                                                     \
+    X(bool, Save_MeGUIFile, false)                                                                 \
+    X(bool, Save_mtxcfgFile, true)                                                                 \
+    X(bool, Open_mtxcfgFile, false)                                                                \
+    X(QString, AutoNameDefSubTrack, QString())                                                     \
+    X(bool, RemoveDialNorm, false)                                                                 \
+    X(bool, MuxMkFilesManually, false)                                                             \
+    X(bool, SaveMKV2TempDir, true)                                                                 \
+    X(BoolTri, DeleteTempFolder, btFalse)                                                          \
+    X(bool, Make_SegInfoEdition, false)                                                            \
+    X(bool, Log_MTXTabInFront, true)                                                               \
+    X(bool, Log_GotoLastLine, true)                                                                \
+    X(bool, Attach_QPFile, false)                                                                  \
+    X(QString, Attach_QPFile_Text, QString())
+
+struct TDisc2mkvSettings
+{
+#define MORVANE_DISC2MKV_FIELD(type, name, def) type name = def;
+    MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_FIELD)
+#undef MORVANE_DISC2MKV_FIELD
+    // "PreSelectLangsIETF": the preferred languages, in order of preference.
+    QStringList PreSelectLangsIETF;
+};
+
+// A consistent copy of every variable of the section.
+TDisc2mkvSettings Disc2mkvSettings();
+void SetDisc2mkvSettings(const TDisc2mkvSettings &settings);
+
+#define MORVANE_DISC2MKV_SETTER(type, name, def) void Set##name(const type &value);
+MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_SETTER)
+#undef MORVANE_DISC2MKV_SETTER
+void SetPreSelectLangsIETF(const QStringList &tags);
+
+// "PreSelectLangsIETF" as stored: the tags joined by ",". Reading keeps the valid tags only.
+QString PreSelectLangsCommaText();
+void SetPreSelectLangsCommaText(const QString &text);
+
+// The key names of the section, in table order (for the settings file).
+QStringList Disc2mkvSettingKeys();
+
+// Lives as long as the program; when it ends it releases the preferred-languages list and the
+// three free texts of the section.
+class TDisc2mkv
+{
+public:
+    TDisc2mkv();
+    ~TDisc2mkv();
+    TDisc2mkv(const TDisc2mkv &) = delete;
+    TDisc2mkv &operator=(const TDisc2mkv &) = delete;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations (order fixed: values are stored by name)
+
+enum TDiscEditMode { dem1Click, demBatch, demMulti };
+enum TBatchModeTask { bmtDemux, bmtMuxSingle, bmtMuxBatch };
+enum TTrackType { ttyVid, ttyVidExtern, ttyAud, ttyAudExtern, ttySub, ttySubExt };
+enum TSubPicType { sptNormal, sptForced, sptExtern };
+
+QString DiscEditModeName(TDiscEditMode value);
+// demBatch (and ok false, when given) for an unknown name.
+TDiscEditMode DiscEditModeFromName(const QString &name, bool *ok = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+// MinPlayDuration in nanoseconds.
+qint64 MinTitleDurationNs();
+
+// Writes "QP_x264.txt" (and, with Save_MeGUIFile, "QP_MeGUI.qpf") into workFolder: one
+// "<frame> I" line per key frame, taken from the extra times (cut times, kept as given) and the
+// start of every top-level chapter not among them, in time order. An unreadable rate counts as
+// 24000/1001. false with the reason in errorText when a file cannot be written.
+bool WriteQPFile(const QString &workFolder, const QString &frameRate, const TMkChapters *chapters,
+                 const QStringList *extraTimes, QString &errorText);
+
+// Work folders carry a marker file so that only folders this program made are ever deleted.
+inline constexpr char WorkFolderMarkerName[] = ".morvane-work-folder";
+bool IsMarkedWorkFolder(const QString &folder);
+// Makes folder ready as a fresh work folder: a marked one is emptied by deleting it, an empty
+// one is taken over; a folder with someone else's files is left untouched and refused. The
+// parent must exist. false when the folder cannot be made (the caller logs ltNoTempFolder).
+bool PrepareWorkFolder(const QString &folder);
+// After muxing: deletes the marked work folder when DeleteTempFolder allows it for mkvmerge's
+// exit code and the MKV file does not lie inside it (SaveMKV2TempDir off). True when deleted.
+bool RemoveWorkFolder(const QString &folder, quint8 exitCode);

@@ -1,0 +1,176 @@
+// The shared disc unit: settings defaults, QP files and the work-folder life cycle.
+#include "common/TestSupport.h"
+#include "disc2mkv/DiscShared.h"
+#include "model/MatroskaChapters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The section is process-wide: every test starts from the defaults and leaves them behind.
+class DiscShared : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetDisc2mkvSettings(TDisc2mkvSettings()); }
+    void TearDown() override { SetDisc2mkvSettings(TDisc2mkvSettings()); }
+};
+
+void AddStarts(TMkChapters &chapters, const QStringList &starts)
+{
+    TEditionEntry *e = chapters.AddEdition(chapters.Count(), 0, false, false, false);
+    for (const QString &s : starts)
+        e->AppendAtom()->SetStartText(s);
+}
+
+} // namespace
+
+TEST_F(DiscShared, SettingsDefaultsAndLanguageList)
+{
+    const TDisc2mkvSettings s = Disc2mkvSettings();
+    EXPECT_EQ(s.MinPlayDuration, 120);
+    EXPECT_EQ(s.MinChapterCount, 4);
+    EXPECT_EQ(s.LngIETF_Chaps_Tags, "en");
+    EXPECT_EQ(s.PreTrackFlagDefault, btFalse);
+    EXPECT_TRUE(s.Save_QPFile && s.SaveMKV2TempDir && s.OrderPreSelLangs);
+    EXPECT_FALSE(s.Save_MeGUIFile || s.MuxMkFilesManually);
+    EXPECT_EQ(MinTitleDurationNs(), 120000000000LL);
+    // Seconds are widened before multiplying: no 32-bit overflow.
+    SetMinPlayDuration(3 * 3600);
+    EXPECT_EQ(MinTitleDurationNs(), 10800LL * 1000000000LL);
+
+    // The list is stored as comma text; invalid tags are not kept.
+    SetPreSelectLangsCommaText(QStringLiteral("de, en-US,x y,fr"));
+    EXPECT_EQ(Disc2mkvSettings().PreSelectLangsIETF, QStringList({"de", "en-US", "fr"}));
+    EXPECT_EQ(PreSelectLangsCommaText(), "de,en-US,fr");
+
+    const QStringList keys = Disc2mkvSettingKeys();
+    EXPECT_EQ(keys.size(), 24);
+    EXPECT_EQ(keys.indexOf("PreSelectLangsIETF"), keys.indexOf("UsePreSelectLangs") + 1);
+    EXPECT_EQ(keys.last(), "Attach_QPFile_Text");
+
+    {
+        TDisc2mkv life;
+        EXPECT_EQ(Disc2mkvSettings().PreSelectLangsIETF.size(), 3);
+        SetAutoNameDefSubTrack(QStringLiteral("Forced"));
+    }
+    EXPECT_TRUE(Disc2mkvSettings().PreSelectLangsIETF.isEmpty());
+    EXPECT_TRUE(Disc2mkvSettings().AutoNameDefSubTrack.isEmpty());
+    EXPECT_TRUE(Disc2mkvSettings().LngIETF_Chaps_Tags.isEmpty());
+}
+
+TEST_F(DiscShared, QPFileLines)
+{
+    struct Case {
+        const char *what;
+        QString rate;
+        QList<QStringList> editions;
+        QStringList extra;
+        bool megui;
+        QByteArray x264;
+    };
+    const Case cases[] = {
+        {"repeated starts across editions", "25",
+         {{"00:00:00.000000000", "00:10:00.000000000"}, {"00:10:00.000000000"}}, {}, false, "0 I\n15000 I\n"},
+        {"unreadable rate counts as 24000/1001", "fast", {{"00:00:10.000000000"}}, {}, false, "240 I\n"},
+        {"cut times join the chapter starts, sorted", "25", {{"00:00:02.000000000"}},
+         {"00:00:04.000000000", "00:00:01.000000000"}, false, "25 I\n50 I\n100 I\n"},
+        // Only chapter starts are checked against the list: repeated cut times stay.
+        {"repeated cut times stay", "25", {{"00:00:01.000000000"}},
+         {"00:00:03.000000000", "00:00:03.000000000"}, false, "25 I\n75 I\n75 I\n"},
+        {"rounded to the nearest frame", "30000/1001", {{"00:00:01.000000000", "00:00:00.520000000"}}, {},
+         true, "16 I\n30 I\n"},
+    };
+    for (const Case &c : cases) {
+        SetSave_MeGUIFile(c.megui);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("qp"));
+        TMkChapters chapters;
+        for (const QStringList &e : c.editions)
+            AddStarts(chapters, e);
+        QString error;
+        ASSERT_TRUE(WriteQPFile(dir, c.rate, &chapters, c.extra.isEmpty() ? nullptr : &c.extra, error)) << c.what;
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(testsupport::readFile(dir + "/QP_x264.txt"), c.x264) << c.what;
+        EXPECT_EQ(QFile::exists(dir + "/QP_MeGUI.qpf"), c.megui) << c.what;
+        if (c.megui)
+            EXPECT_EQ(testsupport::readFile(dir + "/QP_MeGUI.qpf"), QByteArray(c.x264).replace('I', 'K'));
+    }
+}
+
+TEST_F(DiscShared, QPFileErrorIsAResult)
+{
+    TMkChapters chapters;
+    AddStarts(chapters, {"00:00:00.000000000"});
+    QString error;
+    const QString dir = testsupport::makeTempDir(QStringLiteral("qp")) + "/missing";
+    EXPECT_FALSE(WriteQPFile(dir, "25", &chapters, nullptr, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(DiscShared, RemoveWorkFolderTruthTable)
+{
+    struct Case {
+        BoolTri del;
+        bool mkvInWorkFolder;
+        quint8 exitCode;
+        bool removed;
+    };
+    const Case cases[] = {
+        {btFalse, false, 0, false},       {btTrue, false, 0, true},         {btTrue, false, 1, true},
+        {btTrue, false, 2, false},        {btUndetermined, false, 0, true}, {btUndetermined, false, 1, false},
+        {btUndetermined, false, 2, false}, {btTrue, true, 0, false},         {btUndetermined, true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SetDeleteTempFolder(c.del);
+        SetSaveMKV2TempDir(c.mkvInWorkFolder);
+        const QString work = testsupport::makeTempDir(QStringLiteral("wf")) + "/I1_T1";
+        ASSERT_TRUE(PrepareWorkFolder(work));
+        ASSERT_TRUE(QDir().mkdir(work + "/sub"));
+        testsupport::writeFile(work + "/sub/VideoFile.m2v", "x");
+        EXPECT_EQ(RemoveWorkFolder(work, c.exitCode), c.removed)
+            << BoolTriName(c.del).toStdString() << " exit " << int(c.exitCode) << " in " << c.mkvInWorkFolder;
+        EXPECT_EQ(QFileInfo::exists(work), !c.removed);
+    }
+}
+
+TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
+{
+    SetDeleteTempFolder(btTrue);
+    SetSaveMKV2TempDir(false);
+    const QString target = testsupport::makeTempDir(QStringLiteral("wf"));
+
+    // A user's folder that happens to carry the title's name is neither cleared nor removed.
+    const QString users = target + "/I1_T2";
+    QDir().mkdir(users);
+    testsupport::writeFile(users + "/holiday.mkv", "mine");
+    EXPECT_FALSE(PrepareWorkFolder(users));
+    EXPECT_FALSE(RemoveWorkFolder(users, 0));
+    EXPECT_EQ(testsupport::readFile(users + "/holiday.mkv"), "mine");
+
+    // An empty folder is taken over; a folder of ours is made fresh.
+    const QString empty = target + "/I1_T3";
+    QDir().mkdir(empty);
+    EXPECT_TRUE(PrepareWorkFolder(empty));
+    EXPECT_TRUE(IsMarkedWorkFolder(empty));
+    testsupport::writeFile(empty + "/old.sup", "old");
+    EXPECT_TRUE(PrepareWorkFolder(empty));
+    EXPECT_FALSE(QFile::exists(empty + "/old.sup"));
+    EXPECT_TRUE(IsMarkedWorkFolder(empty));
+
+    // A file in the way, a missing parent and an empty path all fail.
+    testsupport::writeFile(target + "/afile", "x");
+    EXPECT_FALSE(PrepareWorkFolder(target + "/afile"));
+    EXPECT_FALSE(PrepareWorkFolder(target + "/no/such"));
+    EXPECT_FALSE(PrepareWorkFolder(QString()));
+    EXPECT_FALSE(RemoveWorkFolder(QString(), 0));
+
+    // A symbolic link to a marked folder is not followed.
+    const QString link = target + "/link";
+    ASSERT_TRUE(QFile::link(empty, link));
+    EXPECT_FALSE(PrepareWorkFolder(link));
+    EXPECT_FALSE(RemoveWorkFolder(link, 0));
+    EXPECT_TRUE(IsMarkedWorkFolder(empty));
+}

@@ -1,0 +1,182 @@
+// Disc title profiles: the file, its versions, both kinds and the match value.
+#include "common/TestSupport.h"
+#include "disc2mkv/DiscTitleProfiles.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ProfilesFile(const QString &dir) { return dir + QStringLiteral("/DiscTitleProfiles.dtp"); }
+
+nlohmann::ordered_json ReadJson(const QString &path)
+{
+    return nlohmann::ordered_json::parse(testsupport::readFile(path).toStdString());
+}
+
+TTitleProfile Kinds(std::initializer_list<int> kinds)
+{
+    TTitleProfile p;
+    for (int k : kinds)
+        p.AddTrack(quint8(k), {}, QStringLiteral("en"));
+    return p;
+}
+
+} // namespace
+
+TEST(DiscTitleProfiles, MissingFileIsCreatedEmpty)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+    TDiscTitleProfiles store(dir + QLatin1Char('/'));
+    EXPECT_EQ(store.ErrorText, "");
+    EXPECT_EQ(store.FilePath(), ProfilesFile(dir));
+    EXPECT_EQ(testsupport::readFile(ProfilesFile(dir)),
+              "{\n  \"Morvane Disc Title Profiles\": {\n    \"version\": 1\n  },\n  \"Bluray\": {},\n  \"DVD\": {}\n}");
+    ASSERT_TRUE(store.ReadProfiles(dtDVD));
+    EXPECT_EQ(store.Count(), 0);
+    // Nothing changed: nothing to write.
+    EXPECT_TRUE(store.SaveToFile());
+}
+
+TEST(DiscTitleProfiles, TracksRoundTripAndKindsStayApart)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+    {
+        TDiscTitleProfiles store(dir);
+        ASSERT_TRUE(store.ReadProfiles(dtDVD));
+        store.AddProfile(QStringLiteral("Series DVD"))->AddTrack(0, QStringLiteral("Video"), QStringLiteral("en"));
+        ASSERT_TRUE(store.SaveToFile());
+        const auto dvdBefore = ReadJson(ProfilesFile(dir))["DVD"].dump();
+
+        ASSERT_TRUE(store.ReadProfiles(dtBluray));
+        EXPECT_FALSE(store.Modified());
+        for (const char *name : {"New profile", "New profile", "Third"}) {
+            TTitleProfile *p = store.AddProfile(QString::fromUtf8(name));
+            p->AddTrack(0, QStringLiteral("Main"), QStringLiteral("en"));
+            p->AddTrack(1, QStringLiteral("Stereo"), QStringLiteral("de"))->Delay = QStringLiteral("-40");
+            TTitleTrack *s = p->AddTrack(2, QStringLiteral("Forced"), QStringLiteral("de-CH"));
+            s->Default = 255;
+            s->Compression = 1;
+            s->Forced = true;
+        }
+        store.RenameProfile(2, QStringLiteral("Über"));
+        store.MoveProfile(2, 0);
+        EXPECT_TRUE(store.Modified());
+        ASSERT_TRUE(store.SaveToFile());
+        EXPECT_FALSE(store.Modified());
+        // Saving the Blu-ray list leaves the DVD member as it was.
+        EXPECT_EQ(ReadJson(ProfilesFile(dir))["DVD"].dump(), dvdBefore);
+    }
+    const QByteArray text = testsupport::readFile(ProfilesFile(dir));
+    EXPECT_TRUE(text.contains("\"1\": {\n          \"Type\": 1,\n          \"Name\": \"Stereo\",\n"
+                              "          \"Language\": \"de\",\n          \"Delay\": \"-40\"\n"))
+        << text.toStdString();
+
+    TDiscTitleProfiles again(dir);
+    ASSERT_TRUE(again.ReadProfiles(dtBluray)) << again.ErrorText.toStdString();
+    // Equal names are two members of the file and come back as two profiles.
+    ASSERT_EQ(again.Count(), 3);
+    EXPECT_EQ(again.GetProfile(0)->Name, "Über");
+    EXPECT_EQ(again.GetProfile(1)->Name, "New profile");
+    EXPECT_EQ(again.GetProfile(2)->Name, "New profile");
+    EXPECT_EQ(text.count("\"New profile\": {"), 2);
+    const TTitleProfile *p = again.GetProfile(1);
+    ASSERT_EQ(p->Count(), 3);
+    EXPECT_EQ(p->GetTrack(0)->Kind, 0);
+    EXPECT_EQ(p->GetTrack(1)->Delay, "-40");
+    EXPECT_EQ(p->GetTrack(1)->Language, "de");
+    EXPECT_EQ(p->GetTrack(2)->Language, "de-CH");
+    EXPECT_EQ(p->GetTrack(2)->Default, 255);
+    EXPECT_EQ(p->GetTrack(2)->Compression, 1);
+    EXPECT_TRUE(p->GetTrack(2)->Forced);
+    EXPECT_EQ(p->MatchValue, TTitleProfile::NotCompared);
+    ASSERT_TRUE(again.ReadProfiles(dtDVD));
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(again.GetProfile(0)->Name, "Series DVD");
+
+    EXPECT_TRUE(again.DeleteProfile(0));
+    EXPECT_FALSE(again.DeleteProfile(0));
+    EXPECT_FALSE(again.MoveProfile(0, 1));
+}
+
+TEST(DiscTitleProfiles, VersionZeroGetsLanguageTags)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+    testsupport::writeFile(ProfilesFile(dir), R"({"Morvane Disc Title Profiles": {"version": 0},
+ "Bluray": {"Film": {"Tracks": {"0": {"Type": 0, "Name": "", "Language": "eng"},
+                                 "1": {"Type": 1, "Name": "", "Language": "ger", "Delay": "0"}}}},
+ "DVD": {"Serie": {"Tracks": {"0": {"Type": 2, "Name": "", "Language": "fre", "Default": 0,
+                                     "Compression": 0, "Forced": false}}}}})");
+    TDiscTitleProfiles store(dir);
+    EXPECT_EQ(store.ErrorText, "");
+    const auto doc = ReadJson(ProfilesFile(dir));
+    EXPECT_EQ(doc["Morvane Disc Title Profiles"]["version"], 1);
+    EXPECT_EQ(doc["Bluray"]["Film"]["Tracks"]["0"]["Language"], "en");
+    EXPECT_EQ(doc["Bluray"]["Film"]["Tracks"]["1"]["Language"], "de");
+    EXPECT_EQ(doc["DVD"]["Serie"]["Tracks"]["0"]["Language"], "fr");
+    ASSERT_TRUE(store.ReadProfiles(dtBluray));
+    EXPECT_EQ(store.GetProfile(0)->GetTrack(1)->Language, "de");
+}
+
+TEST(DiscTitleProfiles, BrokenFilesAreReported)
+{
+    struct Case {
+        const char *what;
+        QByteArray file;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"Bluray\": ", false},
+        {"no header", "{\"Bluray\": {}, \"DVD\": {}}", false},
+        {"profile without tracks", R"({"Morvane Disc Title Profiles": {"version": 1}, "Bluray": {"A": {}}, "DVD": {}})", true},
+        {"type as text", R"({"Morvane Disc Title Profiles": {"version": 1}, "Bluray": {"A": {"Tracks": {"0": {"Type": "0", "Name": "", "Language": "en"}}}}, "DVD": {}})", true},
+        {"subtitle without flags", R"({"Morvane Disc Title Profiles": {"version": 1}, "Bluray": {"A": {"Tracks": {"0": {"Type": 2, "Name": "", "Language": "en"}}}}, "DVD": {}})", true},
+        {"kind missing", R"({"Morvane Disc Title Profiles": {"version": 1}, "DVD": {}})", true},
+    };
+    for (const Case &c : cases) {
+        const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+        testsupport::writeFile(ProfilesFile(dir), c.file);
+        TDiscTitleProfiles store(dir);
+        EXPECT_EQ(store.HasDocument(), c.loads) << c.what;
+        EXPECT_EQ(store.ErrorText.isEmpty(), c.loads) << c.what;
+        EXPECT_FALSE(store.ReadProfiles(dtBluray)) << c.what;
+        EXPECT_FALSE(store.ErrorText.isEmpty()) << c.what;
+        EXPECT_EQ(store.Count(), 0) << c.what;
+        // The user's file is never replaced by a failed load.
+        EXPECT_EQ(testsupport::readFile(ProfilesFile(dir)), c.file) << c.what;
+    }
+}
+
+TEST(DiscTitleProfiles, MatchValues)
+{
+    struct Case {
+        std::initializer_list<int> profile, reference;
+        int value;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, {0, 1}, 34},    {{0, 1, 2}, {0, 1, 2}, 0}, {{0, 1}, {1, 0}, 100},
+        {{}, {}, 0},                {{}, {0, 1}, 100},          {{0, 2, 2, 1}, {0, 1, 2, 1}, 25},
+    };
+    for (const Case &c : cases) {
+        TTitleProfile p = Kinds(c.profile);
+        const TTitleProfile ref = Kinds(c.reference);
+        p.ComputeMatch(&ref);
+        EXPECT_EQ(p.MatchValue, c.value);
+    }
+    TTitleProfile p = Kinds({0});
+    p.ComputeMatch(nullptr);
+    EXPECT_EQ(p.MatchValue, 111);
+
+    const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+    TDiscTitleProfiles store(dir);
+    store.ReadProfiles(dtBluray);
+    store.AddProfile(QStringLiteral("a"))->AddTrack(0, {}, {});
+    store.AddProfile(QStringLiteral("b"));
+    const TTitleProfile ref = Kinds({0});
+    store.ComputeMatches(&ref);
+    EXPECT_EQ(store.GetProfile(0)->MatchValue, 0);
+    EXPECT_EQ(store.GetProfile(1)->MatchValue, 100);
+}
