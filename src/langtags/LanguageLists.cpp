@@ -59,17 +59,20 @@ TmV_BCP47::~TmV_BCP47()
     state() = TModuleState();
 }
 
+ILanguageTagDialog *TmV_BCP47::ShowBCP47Form()
+{
+    if (!m_dialog && MakeDialog)
+        m_dialog = MakeDialog();
+    return m_dialog.get();
+}
+
 QString TmV_BCP47::EditLanguageTag(const QString &tag)
 {
-    if (!m_dialog) {
-        if (!MakeDialog)
-            return {};
-        m_dialog = MakeDialog();
-        if (!m_dialog)
-            return {};
-    }
-    m_dialog->Edit(tag);
-    return m_dialog->ConfirmedTag();
+    ILanguageTagDialog *dialog = ShowBCP47Form();
+    if (!dialog)
+        return {};
+    dialog->Edit(tag);
+    return dialog->ConfirmedTag();
 }
 
 void TmV_BCP47::FillIETFLanguageCombos()

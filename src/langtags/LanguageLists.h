@@ -31,6 +31,8 @@ public:
 
     void FillIETFLanguageCombos() override;
     QString EditLanguageTag(const QString &tag) override;
+    // Makes and prepares the dialog when it does not exist yet, without showing it.
+    ILanguageTagDialog *ShowBCP47Form();
     // The dialog when it was made, else nullptr.
     ILanguageTagDialog *Dialog() const { return m_dialog.get(); }
 
