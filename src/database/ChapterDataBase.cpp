@@ -1,0 +1,528 @@
+#include "database/ChapterDataBase.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QTime>
+
+#include "database/DataPacker.h"
+
+namespace {
+
+TChapterDBServer &server()
+{
+    static TChapterDBServer s;
+    return s;
+}
+
+const QString MovieColumns = QStringLiteral(
+    "SELECT M.m_id,M.m_uid,M.m_disc,M.m_title,M.m_episode,M.m_duration,M.m_editions,M.m_chapters,"
+    "M.m_langietf,M.m_notes,M.m_downloads,M.m_chapnaming,M.m_fps,M.m_cgid,U.u_name FROM movies M,users U ");
+
+// Ids and codes are numbers on the server. A text that is not one becomes NULL, which matches
+// nothing (the server would read "2 OR 1=1" as 2).
+QVariant NumberValue(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    return ok ? QVariant(n) : SqlNull(QMetaType::LongLong);
+}
+
+// Prefix search: "%" typed by the user stays a wildcard; "_" and "\" match themselves.
+QString TitlePattern(const QString &title)
+{
+    QString s = title;
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return s + QLatin1Char('%');
+}
+
+QString OrderSuffix(TOrderByOption order)
+{
+    switch (order) {
+    case oboDurationASC: return QStringLiteral(",m_duration;");
+    case oboDurationDESC: return QStringLiteral(",m_duration DESC;");
+    case oboChapsASC: return QStringLiteral(",m_chapters;");
+    case oboChapsDESC: return QStringLiteral(",m_chapters DESC;");
+    case oboFPS_ASC: return QStringLiteral(",m_fps;");
+    case oboFPS_DESC: return QStringLiteral(",m_fps DESC;");
+    case oboDownloadASC: return QStringLiteral(",m_downloads;");
+    case oboDownloadDESC: return QStringLiteral(",m_downloads DESC;");
+    case oboDef: break;
+    }
+    return QStringLiteral(",M.m_disc,M.m_langietf,M.m_fps,M.m_downloads DESC;");
+}
+
+TSqlStatement LogRow(const QString &columns, const QString &values, QVariantMap params)
+{
+    return {QStringLiteral("INSERT INTO logs (%1) VALUES (%2);").arg(columns, values), std::move(params)};
+}
+
+} // namespace
+
+const TChapterDBServer &ChapterDBServer() { return server(); }
+void SetChapterDBServerHost(const QString &host) { server().Host = host; }
+void SetChapterDBServerPort(int port) { server().Port = port; }
+void SetChapterDBServerDatabase(const QString &database) { server().DataBase = database; }
+void SetChapterDBServerUser(const QString &user) { server().User = user; }
+void SetChapterDBServerPassword(const QString &password) { server().Password = password; }
+
+QString TChapterDataBase::PasswordDigest(const QString &password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString TChapterDataBase::CurrentDateText() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString TChapterDataBase::CurrentTimeText() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+bool TChapterDataBase::Refuse()
+{
+    SQLErrorKind(QString(), true);
+    return false;
+}
+
+bool TChapterDataBase::ValidIndex(int index) const { return index >= 0 && index < SearchResults.size(); }
+
+bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder)
+{
+    const TChapterDBServer &s = server();
+    // Statements connect on demand; only a changed server asks for a new connection.
+    if (hoster == Hoster
+        && (hoster == dbhNone
+            || (Host == s.Host && Port == s.Port && DataBase == s.DataBase && User == s.User && Password == s.Password)))
+        return hoster != dbhNone;
+    Hoster = hoster;
+    if (hoster == dbhNone)
+        return false;
+
+    LibraryFile = mySqlFolder + QStringLiteral("/5.6/libmysqlclient.so.18.1.0");
+    Host = s.Host;
+    Port = s.Port;
+    DataBase = s.DataBase;
+    User = s.User;
+    Password = s.Password;
+    WantedConnectorType = QStringLiteral("MySQL 5.6");
+    if (Host.isEmpty() || User.isEmpty()) {
+        SQLErrorKind(QStringLiteral("Server connect failed: no chapter database server is set "
+                                    "(Server_Host and Server_User in section [Chapter_Database] of the settings)"),
+                     false);
+        return false;
+    }
+    return ConnectDB();
+}
+
+bool TChapterDataBase::LoginUser(const QString &name, const QString &password)
+{
+    const QString digest = PasswordDigest(password);
+    SQLText = {{QStringLiteral("SELECT * FROM users WHERE u_pass=:p_pass AND u_name=:p_user;"),
+                {{QStringLiteral(":p_pass"), digest}, {QStringLiteral(":p_user"), name}}}};
+    if (!OpenQuery() || RecordCount() != 1)
+        return false;
+    UserLevel = int(FieldAsInteger(QStringLiteral("u_level")));
+    UserID = FieldAsString(QStringLiteral("u_id"));
+    UserName = FieldAsString(QStringLiteral("u_name"));
+    UserPass = FieldAsString(QStringLiteral("u_pass"));
+    UserEmail = FieldAsString(QStringLiteral("u_email"));
+    UserUploads = int(FieldAsInteger(QStringLiteral("u_uploads")));
+    EditSearchUserID = UserID;
+    return true;
+}
+
+void TChapterDataBase::LogoutUser()
+{
+    SearchResults.clear();
+    CloseConnection();
+}
+
+bool TChapterDataBase::UserNameExists(const QString &name)
+{
+    SQLText = {{QStringLiteral("SELECT u_id FROM users WHERE u_name=:p_user;"), {{QStringLiteral(":p_user"), name}}}};
+    return OpenQuery() && RecordCount() > 0;
+}
+
+bool TChapterDataBase::CreateUserAccount(const QString &name, const QString &password, const QString &email)
+{
+    SQLText = {
+        {QStringLiteral("SET @var_uid=0;"), {}},
+        {QStringLiteral("INSERT INTO users (u_name,u_pass,u_email,u_level,u_uploads,u_downloads) "
+                        "VALUES (:p_name,:p_pass,:p_email,7,0,0);"),
+         {{QStringLiteral(":p_name"), name},
+          {QStringLiteral(":p_pass"), PasswordDigest(password)},
+          {QStringLiteral(":p_email"), email}}},
+        {QStringLiteral("SET @var_uid=LAST_INSERT_ID();"), {}},
+        LogRow(QStringLiteral("l_uid,l_date,l_time,l_action"), QStringLiteral("@var_uid,:p_date,:p_time,'new'"),
+               {{QStringLiteral(":p_date"), CurrentDateText()}, {QStringLiteral(":p_time"), CurrentTimeText()}}),
+    };
+    return ExecScript();
+}
+
+bool TChapterDataBase::EditUserAccount(const QString &email, const QString &password)
+{
+    const bool withEmail = !email.isEmpty();
+    const bool withPass = !password.isEmpty();
+    if (!withEmail && !withPass)
+        return Refuse();
+    const QString digest = withPass ? PasswordDigest(password) : QString();
+
+    QVariantMap params{{QStringLiteral(":p_uid"), NumberValue(UserID)}};
+    QString update;
+    QString logText;
+    if (withEmail && withPass) {
+        update = QStringLiteral("UPDATE users SET u_email=:p_email,u_pass=:p_pass WHERE u_id=:p_uid;");
+        logText = QStringLiteral("email pass");
+    } else if (withEmail) {
+        update = QStringLiteral("UPDATE users SET u_email=:p_email WHERE u_id=:p_uid;");
+        logText = QStringLiteral("email");
+    } else {
+        update = QStringLiteral("UPDATE users SET u_pass=:p_pass WHERE u_id=:p_uid;");
+        logText = QStringLiteral("pass");
+    }
+    if (withEmail)
+        params.insert(QStringLiteral(":p_email"), email);
+    if (withPass)
+        params.insert(QStringLiteral(":p_pass"), digest);
+
+    SQLText = {
+        {update, params},
+        LogRow(QStringLiteral("l_uid,l_uid_edit,l_date,l_time,l_action,l_log"),
+               QStringLiteral(":p_uid,:p_uid_edit,:p_date,:p_time,'edit',:p_log"),
+               {{QStringLiteral(":p_uid"), NumberValue(UserID)},
+                {QStringLiteral(":p_uid_edit"), NumberValue(UserID)},
+                {QStringLiteral(":p_date"), CurrentDateText()},
+                {QStringLiteral(":p_time"), CurrentTimeText()},
+                {QStringLiteral(":p_log"), logText}}),
+    };
+    if (!ExecScript())
+        return false;
+    if (withEmail)
+        UserEmail = email;
+    if (withPass)
+        UserPass = digest;
+    return true;
+}
+
+bool TChapterDataBase::LoadUploaders()
+{
+    SQLText = {{QStringLiteral("SELECT u_id,u_name FROM users WHERE u_uploads>0 AND u_id!=2 ORDER BY u_uploads,u_name;"),
+                {}}};
+    return OpenQuery();
+}
+
+bool TChapterDataBase::SearchMovies(bool ownRecords, bool showAll, TOrderByOption order)
+{
+    SearchResults.clear();
+    QString text;
+    QVariantMap params;
+
+    if (IDSearchType != istNone) {
+        const QString idText = ownRecords ? EditSearchTitle : SearchTitle;
+        bool ok = false;
+        const qlonglong id = idText.toLongLong(&ok);
+        if (!ok || id < 1)
+            return Refuse();
+        text = MovieColumns + QStringLiteral("WHERE M.%1=:p_id AND M.m_uid=U.u_id;")
+                                  .arg(IDSearchType == istmV ? QStringLiteral("m_id") : QStringLiteral("m_cgid"));
+        params.insert(QStringLiteral(":p_id"), id);
+    } else {
+        QString title;
+        QString filters;
+        if (ownRecords) {
+            filters = QStringLiteral(" AND m_uid=:p_uid");
+            params.insert(QStringLiteral(":p_uid"), NumberValue(EditSearchUserID));
+            if (!showAll) {
+                if (EditSearchTitle.isEmpty())
+                    return Refuse();
+                title = EditSearchTitle;
+            }
+        } else if (showAll) {
+            if (SearchUser.isEmpty())
+                return Refuse();
+            filters = QStringLiteral(" AND m_uid=:p_uid");
+            params.insert(QStringLiteral(":p_uid"), NumberValue(SearchUser));
+        } else {
+            if (SearchTitle.isEmpty())
+                return Refuse();
+            title = SearchTitle;
+            if (!SearchLangIETF.isEmpty()) {
+                filters += QStringLiteral(" AND m_langietf=:p_lang");
+                params.insert(QStringLiteral(":p_lang"), SearchLangIETF);
+            }
+            if (!SearchDisc.isEmpty()) {
+                filters += QStringLiteral(" AND m_disc=:p_disc");
+                params.insert(QStringLiteral(":p_disc"), NumberValue(SearchDisc));
+            }
+            if (!SearchFPS.isEmpty()) {
+                filters += QStringLiteral(" AND m_fps=:p_fps");
+                params.insert(QStringLiteral(":p_fps"), SearchFPS);
+            }
+            if (!SearchUser.isEmpty()) {
+                filters += QStringLiteral(" AND m_uid=:p_uid");
+                params.insert(QStringLiteral(":p_uid"), NumberValue(SearchUser));
+            }
+            if (MoviesWithChapNames)
+                filters += QStringLiteral(" AND m_chapnaming>0");
+        }
+        params.insert(QStringLiteral(":p_title"), TitlePattern(title));
+        text = MovieColumns + QStringLiteral("WHERE M.m_title LIKE :p_title") + filters
+               + QStringLiteral(" AND M.m_uid=U.u_id  ORDER BY M.m_title,M.m_episode") + OrderSuffix(order);
+    }
+
+    SQLText = {{text, params}};
+    if (!OpenQuery())
+        return false;
+    for (; !Eof(); Next()) {
+        TMovieData m;
+        m.m_id = FieldAsString(QStringLiteral("m_id"));
+        m.m_uid = FieldAsString(QStringLiteral("m_uid"));
+        m.u_name = FieldAsString(QStringLiteral("u_name"));
+        m.m_disc = FieldAsString(QStringLiteral("m_disc"));
+        m.m_title = FieldAsString(QStringLiteral("m_title"));
+        m.m_episode = FieldAsString(QStringLiteral("m_episode"));
+        m.m_duration = FieldAsString(QStringLiteral("m_duration"));
+        m.m_editions = FieldAsString(QStringLiteral("m_editions"));
+        m.m_chapters = FieldAsString(QStringLiteral("m_chapters"));
+        m.m_langietf = FieldAsString(QStringLiteral("m_langietf"));
+        m.m_notes = FieldAsString(QStringLiteral("m_notes"));
+        m.m_downloads = FieldAsString(QStringLiteral("m_downloads"));
+        m.m_chapnaming = FieldAsBoolean(QStringLiteral("m_chapnaming"));
+        m.m_fps = FieldAsString(QStringLiteral("m_fps"));
+        m.m_cgid = FieldAsString(QStringLiteral("m_cgid"));
+        SearchResults.append(m);
+    }
+    return true;
+}
+
+QVariant TChapterDataBase::PackBlob(const QString &text)
+{
+    if (text.isEmpty())
+        return SqlNull(QMetaType::QByteArray);
+    TMemoryDataPacker packer(0);
+    packer.PackerAddString(text, QString(), QByteArray());
+    packer.PackerCompress();
+    return packer.Bytes();
+}
+
+QString TChapterDataBase::UnpackBlobField(const QString &column) const
+{
+    const QByteArray bytes = FieldAsBytes(column);
+    if (bytes.isEmpty())
+        return {};
+    TMemoryDataPacker packer(0);
+    packer.MaxInflatedSize = MaxRecordTextSize;
+    packer.LoadBytes(bytes);
+    packer.PackerDecompress();
+    return packer.PackerReadString(QString());
+}
+
+bool TChapterDataBase::LoadMovieBlobs(int index)
+{
+    if (!ValidIndex(index))
+        return Refuse();
+    SQLText = {{QStringLiteral("SELECT m_chaps,m_tags FROM movies WHERE m_id=:p_id;"),
+                {{QStringLiteral(":p_id"), NumberValue(SearchResults[index].m_id)}}}};
+    if (!OpenQuery())
+        return false;
+    if (Eof())
+        return Refuse();
+    // Damaged data from the server ends this load with its message instead of an exception
+    // travelling through the window's event handlers.
+    try {
+        const QString chaps = UnpackBlobField(QStringLiteral("m_chaps"));
+        const QString tags = UnpackBlobField(QStringLiteral("m_tags"));
+        SearchResults[index].m_chaps = chaps;
+        SearchResults[index].m_tags = tags;
+    } catch (const EPackerError &e) {
+        SQLErrorKind(e.Message(), false);
+        return false;
+    }
+    return true;
+}
+
+bool TChapterDataBase::CountDownload(int index, bool namesOnly, bool withTags, bool tagsOnly)
+{
+    if (!ValidIndex(index))
+        return Refuse();
+    const QString logText = namesOnly  ? QStringLiteral("names")
+                            : tagsOnly ? QStringLiteral("tags")
+                            : withTags ? QStringLiteral("chaps tags")
+                                       : QStringLiteral("chaps");
+    const QVariant mid = NumberValue(SearchResults[index].m_id);
+    const QVariant uid = NumberValue(UserID);
+    SQLText = {
+        {QStringLiteral("UPDATE movies SET m_downloads=m_downloads+1 WHERE m_id=:p_mid;"), {{QStringLiteral(":p_mid"), mid}}},
+        {QStringLiteral("UPDATE users SET u_downloads=u_downloads+1 WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), uid}}},
+        LogRow(QStringLiteral("l_uid,l_date,l_time,l_mid,l_action,l_log"),
+               QStringLiteral(":p_uid,:p_date,:p_time,:p_mid,'down',:p_log"),
+               {{QStringLiteral(":p_uid"), uid},
+                {QStringLiteral(":p_date"), CurrentDateText()},
+                {QStringLiteral(":p_time"), CurrentTimeText()},
+                {QStringLiteral(":p_mid"), mid},
+                {QStringLiteral(":p_log"), logText}}),
+    };
+    if (!ExecScript())
+        return false;
+    TMovieData &m = SearchResults[index];
+    m.m_downloads = QString::number(m.m_downloads.toLongLong() + 1);
+    return true;
+}
+
+bool TChapterDataBase::UploadMovie(const TMovieData &movie)
+{
+    if (movie.m_chaps.isEmpty() || movie.m_title.isEmpty())
+        return Refuse();
+    QVariant chaps, tags;
+    try {
+        chaps = PackBlob(movie.m_chaps);
+        tags = PackBlob(movie.m_tags);
+    } catch (const EPackerError &e) {
+        SQLErrorKind(e.Message(), false);
+        return false;
+    }
+    auto orDefault = [](const QString &v, const char *def) { return v.isEmpty() ? QString::fromLatin1(def) : v; };
+    const QVariant uid = NumberValue(UserID);
+    SQLText = {
+        {QStringLiteral("INSERT INTO movies (m_uid,m_disc,m_title,m_episode,m_duration,m_editions,m_chapters,"
+                        "m_langietf,m_notes,m_chaps,m_tags,m_chapnaming,m_fps) VALUES (:p_uid,:p_disc,:p_title,"
+                        ":p_episode,:p_duration,:p_editions,:p_chapters,:p_lang,:p_notes,:p_chaps,:p_tags,"
+                        ":p_chapnaming,:p_fps);"),
+         {{QStringLiteral(":p_uid"), uid},
+          {QStringLiteral(":p_disc"), orDefault(movie.m_disc, "5")},
+          {QStringLiteral(":p_title"), movie.m_title},
+          {QStringLiteral(":p_episode"), movie.m_episode},
+          {QStringLiteral(":p_duration"), movie.m_duration},
+          {QStringLiteral(":p_editions"), orDefault(movie.m_editions, "1")},
+          {QStringLiteral(":p_chapters"), orDefault(movie.m_chapters, "1")},
+          {QStringLiteral(":p_lang"), orDefault(movie.m_langietf, "und")},
+          {QStringLiteral(":p_notes"), movie.m_notes},
+          {QStringLiteral(":p_chaps"), chaps},
+          {QStringLiteral(":p_tags"), tags},
+          {QStringLiteral(":p_chapnaming"), movie.m_chapnaming ? QStringLiteral("1") : QStringLiteral("0")},
+          {QStringLiteral(":p_fps"), movie.m_fps}}},
+        {QStringLiteral("SET @v_mid=LAST_INSERT_ID();"), {}},
+        {QStringLiteral("UPDATE users SET u_uploads=u_uploads+1 WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), uid}}},
+        LogRow(QStringLiteral("l_uid,l_date,l_time,l_mid,l_action,l_log"),
+               QStringLiteral(":p_uid,:p_date,:p_time,@v_mid,'up',:p_log"),
+               {{QStringLiteral(":p_uid"), uid},
+                {QStringLiteral(":p_date"), CurrentDateText()},
+                {QStringLiteral(":p_time"), CurrentTimeText()},
+                {QStringLiteral(":p_log"), movie.m_tags.isEmpty() ? QString() : QStringLiteral("tags")}}),
+    };
+    if (!ExecScript())
+        return false;
+    ++UserUploads;
+    return true;
+}
+
+bool TChapterDataBase::EditMovie(const TMovieData &movie, int index)
+{
+    if (!ValidIndex(index))
+        return Refuse();
+    const TMovieData &old = SearchResults[index];
+    const bool delTags = movie.m_tags == QLatin1String("delTags");
+    QString set;
+    QString logText;
+    QVariantMap params;
+    auto assign = [&](const char *column, const QVariant &value) {
+        const QString name = QStringLiteral(":p_") + QLatin1String(column);
+        set += QLatin1String(column) + QLatin1Char('=') + name + QLatin1Char(',');
+        params.insert(name, value);
+    };
+
+    if (!movie.m_chaps.isEmpty()) {
+        try {
+            assign("m_chaps", PackBlob(movie.m_chaps));
+        } catch (const EPackerError &e) {
+            SQLErrorKind(e.Message(), false);
+            return false;
+        }
+        assign("m_chapters", movie.m_chapters);
+        assign("m_editions", movie.m_editions);
+        logText = QStringLiteral("chaps");
+    }
+    if (delTags) {
+        set += QStringLiteral("m_tags=NULL,");
+        logText += logText.isEmpty() ? QStringLiteral("delTags") : QStringLiteral(" delTags");
+    } else if (!movie.m_tags.isEmpty()) {
+        try {
+            assign("m_tags", PackBlob(movie.m_tags));
+        } catch (const EPackerError &e) {
+            SQLErrorKind(e.Message(), false);
+            return false;
+        }
+        logText = logText == QLatin1String("chaps") ? QStringLiteral("chaps tags") : QStringLiteral("tags");
+    }
+    if (movie.m_title != old.m_title)
+        assign("m_title", movie.m_title);
+    if (movie.m_episode != old.m_episode)
+        assign("m_episode", movie.m_episode);
+    if (movie.m_notes != old.m_notes)
+        assign("m_notes", movie.m_notes);
+    if (movie.m_langietf != old.m_langietf)
+        assign("m_langietf", movie.m_langietf);
+    if (movie.m_disc != old.m_disc)
+        assign("m_disc", NumberValue(movie.m_disc));
+    if (movie.m_fps != old.m_fps)
+        assign("m_fps", movie.m_fps);
+    if (movie.m_duration != old.m_duration)
+        assign("m_duration", movie.m_duration);
+    if (movie.m_chapnaming != old.m_chapnaming)
+        assign("m_chapnaming", movie.m_chapnaming ? QStringLiteral("1") : QStringLiteral("0"));
+    if (set.isEmpty())
+        return Refuse();
+    set.chop(1);
+
+    const QVariant mid = NumberValue(old.m_id);
+    params.insert(QStringLiteral(":p_mid"), mid);
+    SQLText = {
+        {QStringLiteral("UPDATE movies SET ") + set + QStringLiteral(" WHERE m_id=:p_mid;"), params},
+        LogRow(QStringLiteral("l_uid,l_date,l_time,l_mid,l_action,l_log"),
+               QStringLiteral(":p_uid,:p_date,:p_time,:p_mid,'edit',:p_log"),
+               {{QStringLiteral(":p_uid"), NumberValue(UserID)},
+                {QStringLiteral(":p_date"), CurrentDateText()},
+                {QStringLiteral(":p_time"), CurrentTimeText()},
+                {QStringLiteral(":p_mid"), mid},
+                {QStringLiteral(":p_log"), logText}}),
+    };
+    if (!ExecScript())
+        return false;
+
+    TMovieData &m = SearchResults[index];
+    if (!movie.m_chaps.isEmpty()) {
+        m.m_chaps = movie.m_chaps;
+        m.m_chapters = movie.m_chapters;
+        m.m_editions = movie.m_editions;
+    }
+    if (delTags)
+        m.m_tags.clear();
+    else if (!movie.m_tags.isEmpty())
+        m.m_tags = movie.m_tags;
+    m.m_title = movie.m_title;
+    m.m_episode = movie.m_episode;
+    m.m_notes = movie.m_notes;
+    m.m_langietf = movie.m_langietf;
+    m.m_disc = movie.m_disc;
+    m.m_fps = movie.m_fps;
+    m.m_duration = movie.m_duration;
+    m.m_chapnaming = movie.m_chapnaming;
+    return true;
+}
+
+bool TChapterDataBase::MovieAlreadyUploaded(const QString &title, const QString &episode)
+{
+    SQLText = {{QStringLiteral("SELECT m_id FROM movies WHERE m_uid=:p_uid AND m_title=:p_searchtitle AND "
+                               "m_episode=:p_SearchEpisode;"),
+                {{QStringLiteral(":p_uid"), NumberValue(UserID)},
+                 {QStringLiteral(":p_searchtitle"), title},
+                 {QStringLiteral(":p_SearchEpisode"), episode}}}};
+    return OpenQuery() && RecordCount() > 0;
+}
+
+bool TChapterDataBase::LoadLogs(const QString &firstDate, const QString &lastDate)
+{
+    if (firstDate.isEmpty() || lastDate.isEmpty())
+        return Refuse();
+    SQLText = {{QStringLiteral("SELECT L.*,U.u_name FROM logs L,users U WHERE L.l_date BETWEEN :p_first AND :p_last "
+                               "AND L.l_uid=U.u_id ORDER BY l_date DESC,l_time DESC;"),
+                {{QStringLiteral(":p_first"), firstDate}, {QStringLiteral(":p_last"), lastDate}}}};
+    return OpenQuery();
+}

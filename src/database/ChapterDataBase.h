@@ -1,0 +1,127 @@
+#pragma once
+// Client of the online chapter database: tables users, movies and logs on one MySQL server.
+// Chapters and tags XML are stored as packed, compressed records. Every writing operation is one
+// transaction that also appends its row to logs; every value is bound, never put into SQL text.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "database/SqlDb.h"
+
+enum TDataBaseHoster { dbhNone, dbhBuiltInServer };
+
+enum TOrderByOption {
+    oboDef,
+    oboDurationASC,
+    oboDurationDESC,
+    oboChapsASC,
+    oboChapsDESC,
+    oboFPS_ASC,
+    oboFPS_DESC,
+    oboDownloadASC,
+    oboDownloadDESC
+};
+
+enum TIDSearchType { istNone, istmV, istCG };
+
+struct TMovieData
+{
+    QString m_id;
+    QString m_uid;
+    QString u_name;
+    QString m_disc;
+    QString m_title;
+    QString m_episode;
+    QString m_duration;
+    QString m_editions;
+    QString m_chapters;
+    QString m_langietf;
+    QString m_notes;
+    QString m_downloads;
+    bool m_chapnaming = false;
+    QString m_fps;
+    QString m_cgid;
+    QString m_chaps; // chapters XML, empty until loaded
+    QString m_tags;  // tags XML; "delTags" in an edit asks for the removal of the tags
+};
+
+// The server the program logs in to; section [Chapter_Database] of the settings file, keys
+// "Server_Host", "Server_Port", "Server_Database", "Server_User", "Server_Pass".
+// No server or account is built in: host and user must be set.
+struct TChapterDBServer
+{
+    QString Host;
+    int Port = 3306;
+    QString DataBase = QStringLiteral("chapterdb");
+    QString User;
+    QString Password;
+};
+const TChapterDBServer &ChapterDBServer();
+void SetChapterDBServerHost(const QString &host);
+void SetChapterDBServerPort(int port);
+void SetChapterDBServerDatabase(const QString &database);
+void SetChapterDBServerUser(const QString &user);
+void SetChapterDBServerPassword(const QString &password);
+
+class TChapterDataBase : public TSQL_DB
+{
+public:
+    // Inflated chapters or tags text of one record beyond this is refused as damaged.
+    static constexpr qint64 MaxRecordTextSize = 64LL * 1024 * 1024;
+
+    bool ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder);
+    bool LoginUser(const QString &name, const QString &password);
+    void LogoutUser();
+    bool UserNameExists(const QString &name);
+    bool CreateUserAccount(const QString &name, const QString &password, const QString &email);
+    bool EditUserAccount(const QString &email, const QString &password);
+    bool LoadUploaders();
+    bool SearchMovies(bool ownRecords, bool showAll, TOrderByOption order);
+    bool LoadMovieBlobs(int index);
+    bool CountDownload(int index, bool namesOnly, bool withTags, bool tagsOnly);
+    bool UploadMovie(const TMovieData &movie);
+    bool EditMovie(const TMovieData &movie, int index);
+    bool MovieAlreadyUploaded(const QString &title, const QString &episode);
+    // Dates as "yyyy-mm-dd".
+    bool LoadLogs(const QString &firstDate, const QString &lastDate);
+
+    // The BLOB value of a chapters or tags text: NULL for an empty text, else the packed,
+    // compressed record. Throws EPackerError.
+    static QVariant PackBlob(const QString &text);
+    // Text of a packed BLOB column of the current row; empty for NULL. Throws EPackerError.
+    QString UnpackBlobField(const QString &column) const;
+
+    static QString PasswordDigest(const QString &password);
+    static QString CurrentDateText();
+    // Always "HH:mm:ss", whatever the locale.
+    static QString CurrentTimeText();
+
+    // Logged-in user
+    QString UserID;
+    QString UserName;
+    QString UserPass; // MD5 digest, lower-case hex
+    int UserLevel = 0;
+    QString UserEmail;
+    int UserUploads = 0;
+
+    TDataBaseHoster Hoster = dbhNone;
+    bool MoviesWithChapNames = true;
+
+    // Search filters, written by the page before SearchMovies
+    QString SearchTitle;
+    QString SearchLangIETF;
+    QString SearchDisc;
+    QString SearchFPS;
+    QString SearchUser;
+    QStringList UploaderIDs;
+    QString EditSearchTitle;
+    QString EditSearchUserID;
+    QStringList EditSearchUserIDs;
+    QList<TMovieData> SearchResults;
+    TIDSearchType IDSearchType = istNone;
+
+private:
+    bool Refuse();
+    bool ValidIndex(int index) const;
+};

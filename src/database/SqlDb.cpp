@@ -1,0 +1,320 @@
+#include "database/SqlDb.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+const QString MySqlDriver = QStringLiteral("QMYSQL");
+
+// Client error numbers that mean the connection is no longer there.
+bool IsConnectionLost(const QString &nativeCode)
+{
+    static const QStringList lost{QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                  QStringLiteral("1927"), QStringLiteral("4031")};
+    return lost.contains(nativeCode);
+}
+
+// The driver sends a null QString as NULL; only SqlNull() is meant as one.
+QVariant Bindable(const QVariant &value)
+{
+    if (!value.isNull() && value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    if (!value.isNull() && value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull())
+        return QVariant(QByteArray(""));
+    return value;
+}
+
+QString ClientText(const QSqlError &error)
+{
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.driverText().trimmed() : db;
+}
+
+} // namespace
+
+QVariant SqlNull(QMetaType::Type type) { return QVariant(QMetaType(type)); }
+
+TSQL_DB::TSQL_DB()
+    : FConnectionName(QStringLiteral("morvane-chapterdb-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+    FKeepAlive.setInterval(KeepAliveIntervalMs);
+    QObject::connect(&FKeepAlive, &QTimer::timeout, [this] { KeepAliveTick(); });
+}
+
+TSQL_DB::~TSQL_DB()
+{
+    FKeepAlive.stop();
+    FQuery = QSqlQuery();
+    const bool added = FConnection.isValid();
+    FConnection.close();
+    FConnection = QSqlDatabase();
+    if (added)
+        QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TSQL_DB::SQLErrorKind(const QString &message, bool clear)
+{
+    if (clear) {
+        ErrorText.clear();
+        ErrorKind = sqeNone;
+        return;
+    }
+    ErrorText = message;
+    if (message.contains(QLatin1String("server has gone away")))
+        ErrorKind = sqeGoneAway;
+    else if (message.contains(QLatin1String("during query")))
+        ErrorKind = sqeDuringQuery;
+    else if (message.contains(QLatin1String("Server connect failed")))
+        ErrorKind = sqeNoConnect;
+    else
+        ErrorKind = sqeUnknown;
+}
+
+// The messages keep the wording of the MySQL client that the kinds are told apart by; the
+// MariaDB client words them differently, and only the connection layer knows whether a lost
+// connection could have applied the statement.
+void TSQL_DB::RecordError(const QSqlError &error, bool effectPossible)
+{
+    if (IsConnectionLost(error.nativeErrorCode()))
+        SQLErrorKind(effectPossible ? QStringLiteral("Lost connection to MySQL server during query")
+                                    : QStringLiteral("MySQL server has gone away"),
+                     false);
+    else
+        SQLErrorKind(ClientText(error), false);
+}
+
+bool TSQL_DB::OpenConnection()
+{
+    if (FConnection.open())
+        return true;
+    SQLErrorKind(QStringLiteral("Server connect failed: %1").arg(ClientText(FConnection.lastError())), false);
+    return false;
+}
+
+bool TSQL_DB::IsConnected() const { return FConnection.isValid() && FConnection.isOpen(); }
+
+bool TSQL_DB::ConnectDB()
+{
+    const QString oldType = ConnectorType;
+    ConnectorType = WantedConnectorType;
+    SQLErrorKind(QString(), true);
+
+    FQuery = QSqlQuery();
+    if (FConnection.isValid())
+        FConnection.close();
+
+    // The driver is loaded once per connector type, like a client library.
+    if (!FConnection.isValid() || oldType != ConnectorType) {
+        if (FConnection.isValid()) {
+            FConnection = QSqlDatabase();
+            QSqlDatabase::removeDatabase(FConnectionName);
+        }
+        if (!QSqlDatabase::isDriverAvailable(MySqlDriver)) {
+            SQLErrorKind(QStringLiteral("Server connect failed: the MySQL driver of Qt (QMYSQL, Debian package "
+                                        "libqt6sql6-mysql) is not installed"),
+                         false);
+            return false;
+        }
+        FConnection = QSqlDatabase::addDatabase(MySqlDriver, FConnectionName);
+    }
+    FConnection.setHostName(Host);
+    FConnection.setPort(Port);
+    FConnection.setDatabaseName(DataBase);
+    FConnection.setUserName(User);
+    FConnection.setPassword(Password);
+    // A dead server must not freeze the window for minutes.
+    FConnection.setConnectOptions(QStringLiteral(
+        "MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=120;MYSQL_OPT_WRITE_TIMEOUT=120"));
+    return OpenConnection();
+}
+
+bool TSQL_DB::Reconnect()
+{
+    SQLErrorKind(QString(), true);
+    if (!FConnection.isValid()) {
+        SQLErrorKind(QStringLiteral("Server connect failed: no connection was set up"), false);
+        return false;
+    }
+    FQuery = QSqlQuery();
+    FConnection.close();
+    return OpenConnection();
+}
+
+void TSQL_DB::CloseConnection()
+{
+    FQuery = QSqlQuery();
+    FAtEnd = true;
+    FColumns.clear();
+    if (FConnection.isValid())
+        FConnection.close();
+    FKeepAlive.stop();
+}
+
+bool TSQL_DB::RunQuery()
+{
+    FQuery = QSqlQuery();
+    FAtEnd = true;
+    FColumns.clear();
+    if (SQLText.isEmpty()) {
+        SQLErrorKind(QStringLiteral("No statement to run"), false);
+        return false;
+    }
+    if (!FConnection.isValid()) {
+        SQLErrorKind(QStringLiteral("Server connect failed: no connection was set up"), false);
+        return false;
+    }
+    if (!FConnection.isOpen() && !OpenConnection())
+        return false;
+    const TSqlStatement &st = SQLText.first();
+    FQuery = QSqlQuery(FConnection);
+    if (!FQuery.prepare(st.Text)) {
+        RecordError(FQuery.lastError(), false);
+        return false;
+    }
+    for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
+        FQuery.bindValue(it.key(), Bindable(it.value()));
+    // A SELECT changes nothing, so a connection lost on the way can always be retried.
+    if (!FQuery.exec()) {
+        RecordError(FQuery.lastError(), false);
+        return false;
+    }
+    FColumns.clear();
+    const QSqlRecord record = FQuery.record();
+    for (int i = 0; i < record.count(); ++i)
+        FColumns.insert(record.fieldName(i), i);
+    FAtEnd = !FQuery.first();
+    return true;
+}
+
+bool TSQL_DB::OpenQuery()
+{
+    FKeepAlive.stop();
+    SQLErrorKind(QString(), true);
+    bool ok = RunQuery();
+    if (!ok && ErrorKind == sqeGoneAway && Reconnect())
+        ok = RunQuery();
+    FKeepAlive.start();
+    return ok;
+}
+
+bool TSQL_DB::RunScript()
+{
+    if (!FConnection.isValid()) {
+        SQLErrorKind(QStringLiteral("Server connect failed: no connection was set up"), false);
+        return false;
+    }
+    if (!FConnection.isOpen() && !OpenConnection())
+        return false;
+    if (!FConnection.transaction()) {
+        RecordError(FConnection.lastError(), false);
+        return false;
+    }
+    for (const TSqlStatement &st : SQLText) {
+        QSqlQuery q(FConnection);
+        bool ok = q.prepare(st.Text);
+        if (ok) {
+            for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
+                q.bindValue(it.key(), Bindable(it.value()));
+            ok = q.exec();
+        }
+        if (!ok) {
+            // Nothing is committed yet: a lost connection took the whole transaction with it.
+            const QSqlError error = q.lastError();
+            q = QSqlQuery();
+            FConnection.rollback();
+            RecordError(error, false);
+            return false;
+        }
+    }
+    if (!FConnection.commit()) {
+        RecordError(FConnection.lastError(), true);
+        return false;
+    }
+    return true;
+}
+
+bool TSQL_DB::ExecScript()
+{
+    FKeepAlive.stop();
+    SQLErrorKind(QString(), true);
+    bool ok = RunScript();
+    if (!ok && ErrorKind == sqeGoneAway && Reconnect())
+        ok = RunScript();
+    FKeepAlive.start();
+    return ok;
+}
+
+void TSQL_DB::KeepAliveTick()
+{
+    SQLText = {TSqlStatement{QStringLiteral("SET @v_dummy=0;"), {}}};
+    ExecScript();
+}
+
+QString TSQL_DB::EscapeSQL(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QString s = text;
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return s;
+}
+
+QString TSQL_DB::ConvertDate(const QString &text)
+{
+    if (text.size() != 10)
+        return text;
+    if (text[2] == QLatin1Char('.') && text[5] == QLatin1Char('.'))
+        return text.mid(6, 4) + QLatin1Char('-') + text.mid(3, 2) + QLatin1Char('-') + text.left(2);
+    if (text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-'))
+        return text.mid(8, 2) + QLatin1Char('.') + text.mid(5, 2) + QLatin1Char('.') + text.left(4);
+    return text;
+}
+
+int TSQL_DB::RecordCount() const { return FQuery.isActive() && FQuery.isSelect() ? qMax(0, FQuery.size()) : 0; }
+
+bool TSQL_DB::Next()
+{
+    if (FAtEnd)
+        return false;
+    FAtEnd = !FQuery.next();
+    return !FAtEnd;
+}
+
+bool TSQL_DB::Eof() const { return FAtEnd; }
+
+QVariant TSQL_DB::FieldValue(const QString &column) const
+{
+    const auto it = FColumns.constFind(column);
+    return it == FColumns.cend() || FAtEnd ? QVariant() : FQuery.value(*it);
+}
+
+QString TSQL_DB::FieldAsString(const QString &column) const
+{
+    const QVariant v = FieldValue(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 TSQL_DB::FieldAsInteger(const QString &column) const { return FieldValue(column).toLongLong(); }
+
+bool TSQL_DB::FieldAsBoolean(const QString &column) const
+{
+    const QVariant v = FieldValue(column);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        bool isNumber = false;
+        const qint64 n = s.toLongLong(&isNumber);
+        return isNumber ? n != 0 : s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+    return v.toLongLong() != 0;
+}
+
+QByteArray TSQL_DB::FieldAsBytes(const QString &column) const
+{
+    const QVariant v = FieldValue(column);
+    return v.isNull() ? QByteArray() : v.toByteArray();
+}

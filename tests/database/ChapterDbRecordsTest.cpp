@@ -1,0 +1,275 @@
+#include "ChapterDbFixture.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <zlib.h>
+
+#include "database/DataPacker.h"
+
+namespace {
+
+QString chaptersXml(int count)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>");
+    for (int i = 0; i < count; ++i)
+        xml += QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID><ChapterTimeStart>00:%2:00.000000000"
+                              "</ChapterTimeStart><ChapterDisplay><ChapterString>Kapitel %1 \u00e4</ChapterString>"
+                              "<ChapLanguageIETF>de</ChapLanguageIETF></ChapterDisplay></ChapterAtom>")
+                   .arg(i + 1)
+                   .arg(i % 60, 2, 10, QLatin1Char('0'));
+    return xml + QStringLiteral("</EditionEntry></Chapters>\n");
+}
+
+const QString TagsXml = QStringLiteral("<Tags><Tag><Simple><Name>TITLE</Name><String>x</String></Simple></Tag></Tags>");
+
+} // namespace
+
+TEST_F(ChapterDbTest, AccountsAndTheirLogRows)
+{
+    ASSERT_TRUE(cdb.ConnectDataBase(dbhBuiltInServer, QString()));
+    EXPECT_TRUE(cdb.UserNameExists(QStringLiteral("alice")));
+    EXPECT_FALSE(cdb.UserNameExists(QStringLiteral("Dora's")));
+    EXPECT_TRUE(cdb.ErrorText.isEmpty());
+
+    ASSERT_TRUE(cdb.CreateUserAccount(QStringLiteral("Dora's"), QStringLiteral("p\u00e4ss"), QStringLiteral("d@x.org")))
+        << cdb.ErrorText.toStdString();
+    EXPECT_TRUE(cdb.UserNameExists(QStringLiteral("Dora's")));
+    EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',u_id,u_pass,u_email,u_level,u_uploads,u_downloads) "
+                                   "FROM users WHERE u_name=?"),
+                    {QStringLiteral("Dora's")})
+                  .toString(),
+              QStringLiteral("6|%1|d@x.org|7|0|0").arg(TChapterDataBase::PasswordDigest(QStringLiteral("p\u00e4ss"))));
+    const QString newLog = value(QStringLiteral("SELECT CONCAT_WS('|',l_uid,l_date,l_time,l_action,l_log) FROM logs")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^6\\|%1\\|\\d\\d:\\d\\d:\\d\\d\\|new\\|$")
+                                       .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))))
+                    .match(newLog)
+                    .hasMatch())
+        << newLog.toStdString();
+
+    ASSERT_TRUE(cdb.LoginUser(QStringLiteral("Dora's"), QStringLiteral("p\u00e4ss")));
+    const struct
+    {
+        const char *email, *password, *log;
+    } edits[] = {{"d2@x.org", "", "email"}, {"", "new", "pass"}, {"d3@x.org", "newer", "email pass"}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.log);
+        ASSERT_TRUE(cdb.EditUserAccount(QString::fromLatin1(e.email), QString::fromLatin1(e.password)))
+            << cdb.ErrorText.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',u_email,u_pass) FROM users WHERE u_id=6")).toString(),
+                  cdb.UserEmail + QLatin1Char('|') + cdb.UserPass);
+        EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',l_uid,l_uid_edit,l_action,l_log) FROM logs "
+                                       "ORDER BY l_id DESC LIMIT 1"))
+                      .toString(),
+                  QStringLiteral("6|6|edit|") + QLatin1String(e.log));
+    }
+    EXPECT_EQ(cdb.UserEmail, "d3@x.org");
+    EXPECT_EQ(cdb.UserPass, TChapterDataBase::PasswordDigest(QStringLiteral("newer")));
+    EXPECT_FALSE(cdb.EditUserAccount(QString(), QString()));
+    EXPECT_TRUE(cdb.LoginUser(QStringLiteral("Dora's"), QStringLiteral("newer")));
+}
+
+// Uploads store exactly the packed, compressed record; downloads give the text back and count.
+TEST_F(ChapterDbTest, UploadDownloadAndCounters)
+{
+    ASSERT_TRUE(login(SeedAlice));
+    const QString chapters = chaptersXml(500);
+    TMovieData m;
+    m.m_title = QStringLiteral("It's a \\ _ % ' OR 1=1 -- title");
+    m.m_episode = QStringLiteral("S01E02");
+    m.m_duration = QStringLiteral("01:02:03.000000000");
+    m.m_chapters = QStringLiteral("500");
+    m.m_fps = QStringLiteral("25");
+    m.m_chapnaming = true;
+    m.m_notes = QStringLiteral("Notes; DROP TABLE movies;");
+    m.m_chaps = chapters;
+    m.m_tags = TagsXml;
+    EXPECT_FALSE(cdb.MovieAlreadyUploaded(m.m_title, m.m_episode));
+    ASSERT_TRUE(cdb.UploadMovie(m)) << cdb.ErrorText.toStdString();
+    EXPECT_EQ(cdb.UserUploads, SeedAlice.uploads + 1);
+    EXPECT_TRUE(cdb.MovieAlreadyUploaded(m.m_title, m.m_episode));
+    EXPECT_FALSE(cdb.MovieAlreadyUploaded(m.m_title, QStringLiteral("S01E03")));
+
+    const QByteArray stored = value(QStringLiteral("SELECT m_chaps FROM movies WHERE m_id=1")).toByteArray();
+    EXPECT_TRUE(stored.startsWith("\x78\x9c"));
+    EXPECT_EQ(stored, TChapterDataBase::PackBlob(chapters).toByteArray());
+    {
+        // The stream inside is one record: header 0xC0 (no name, 4-byte length), length, UTF-8 text.
+        const QByteArray text = chapters.toUtf8();
+        ASSERT_GT(text.size(), 65535);
+        QByteArray plain(text.size() + 5, '\0');
+        uLongf n = uLongf(plain.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(plain.data()), &n,
+                             reinterpret_cast<const Bytef *>(stored.constData()), uLong(stored.size())),
+                  Z_OK);
+        const quint32 length = quint32(text.size());
+        EXPECT_EQ(plain.left(5), QByteArray(1, char(0xC0)) + QByteArray(reinterpret_cast<const char *>(&length), 4));
+        EXPECT_EQ(plain.mid(5), chapters.toUtf8());
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',m_uid,m_disc,m_title,m_episode,m_duration,m_editions,"
+                                   "m_chapters,m_langietf,m_notes,m_downloads,m_chapnaming,m_fps) FROM movies"))
+                  .toString(),
+              QStringLiteral("3|5|%1|S01E02|01:02:03.000000000|1|500|und|Notes; DROP TABLE movies;|0|1|25").arg(m.m_title));
+    EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',l_uid,l_mid,l_action,l_log) FROM logs")).toString(),
+              "3|1|up|tags");
+    EXPECT_EQ(value(QStringLiteral("SELECT u_uploads FROM users WHERE u_id=3")).toInt(), SeedAlice.uploads + 1);
+
+    // Without tags: NULL in m_tags and an empty log text.
+    TMovieData plainUpload;
+    plainUpload.m_title = QStringLiteral("No tags");
+    plainUpload.m_chaps = QStringLiteral("<Chapters/>");
+    ASSERT_TRUE(cdb.UploadMovie(plainUpload));
+    EXPECT_TRUE(value(QStringLiteral("SELECT m_tags FROM movies WHERE m_id=2")).isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',l_mid,l_log) FROM logs WHERE l_mid=2")).toString(), "2|");
+
+    // Refused uploads change nothing and leave no error text.
+    TMovieData noTitle = plainUpload;
+    noTitle.m_title.clear();
+    EXPECT_FALSE(cdb.UploadMovie(noTitle));
+    EXPECT_TRUE(cdb.ErrorText.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("movies")), 2);
+
+    // Searching the exact title finds it and only it; its texts come back whole.
+    cdb.SearchTitle = m.m_title;
+    ASSERT_TRUE(cdb.SearchMovies(false, false, oboDef));
+    ASSERT_EQ(cdb.SearchResults.size(), 1);
+    EXPECT_EQ(cdb.SearchResults[0].m_title, m.m_title);
+    EXPECT_EQ(cdb.SearchResults[0].m_notes, m.m_notes);
+    ASSERT_TRUE(cdb.LoadMovieBlobs(0)) << cdb.ErrorText.toStdString();
+    EXPECT_EQ(cdb.SearchResults[0].m_chaps, chapters);
+    EXPECT_EQ(cdb.SearchResults[0].m_tags, TagsXml);
+
+    const struct
+    {
+        bool namesOnly, withTags, tagsOnly;
+        const char *log;
+    } downloads[] = {{true, true, true, "names"},
+                     {false, true, true, "tags"},
+                     {false, true, false, "chaps tags"},
+                     {false, false, false, "chaps"}};
+    int n = 0;
+    for (const auto &d : downloads) {
+        SCOPED_TRACE(d.log);
+        ASSERT_TRUE(cdb.CountDownload(0, d.namesOnly, d.withTags, d.tagsOnly)) << cdb.ErrorText.toStdString();
+        ++n;
+        EXPECT_EQ(cdb.SearchResults[0].m_downloads, QString::number(n));
+        EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',l_uid,l_mid,l_action,l_log) FROM logs "
+                                       "ORDER BY l_id DESC LIMIT 1"))
+                      .toString(),
+                  QStringLiteral("3|1|down|") + QLatin1String(d.log));
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT m_downloads FROM movies WHERE m_id=1")).toInt(), n);
+    EXPECT_EQ(value(QStringLiteral("SELECT u_downloads FROM users WHERE u_id=3")).toInt(), n);
+    EXPECT_FALSE(cdb.CountDownload(5, false, false, false));
+}
+
+TEST_F(ChapterDbTest, RecordChangesSendOnlyWhatChanged)
+{
+    addMovie(SeedAlice.id, QStringLiteral("Edit me"), QStringLiteral("E1"), 1, QStringLiteral("en"),
+             QStringLiteral("25"), false, 0);
+    admin(QStringLiteral("UPDATE movies SET m_tags=? WHERE m_id=1"), {TChapterDataBase::PackBlob(TagsXml)});
+    ASSERT_TRUE(login(SeedAlice));
+    cdb.SearchTitle = QStringLiteral("Edit");
+    cdb.MoviesWithChapNames = false;
+    ASSERT_TRUE(cdb.SearchMovies(false, false, oboDef));
+    ASSERT_EQ(cdb.SearchResults.size(), 1);
+
+    // Nothing changed: no statement, no log row, no error text.
+    TMovieData same = cdb.SearchResults[0];
+    EXPECT_FALSE(cdb.EditMovie(same, 0));
+    EXPECT_TRUE(cdb.ErrorText.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("logs")), 0);
+
+    TMovieData dropTags = same;
+    dropTags.m_tags = QStringLiteral("delTags");
+    ASSERT_TRUE(cdb.EditMovie(dropTags, 0)) << cdb.ErrorText.toStdString();
+    EXPECT_TRUE(value(QStringLiteral("SELECT m_tags FROM movies WHERE m_id=1")).isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',l_uid,l_mid,l_action,l_log) FROM logs")).toString(),
+              "3|1|edit|delTags");
+    EXPECT_TRUE(cdb.SearchResults[0].m_tags.isEmpty());
+
+    TMovieData change = cdb.SearchResults[0];
+    change.m_chaps = chaptersXml(3);
+    change.m_chapters = QStringLiteral("3");
+    change.m_editions = QStringLiteral("1");
+    change.m_tags = TagsXml;
+    change.m_title = QStringLiteral("Edited 'title'");
+    change.m_disc = QStringLiteral("6");
+    change.m_chapnaming = true;
+    ASSERT_TRUE(cdb.EditMovie(change, 0)) << cdb.ErrorText.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT CONCAT_WS('|',m_title,m_episode,m_disc,m_chapters,m_chapnaming,m_langietf) "
+                                   "FROM movies"))
+                  .toString(),
+              "Edited 'title'|E1|6|3|1|en");
+    EXPECT_EQ(value(QStringLiteral("SELECT m_chaps FROM movies")).toByteArray(),
+              TChapterDataBase::PackBlob(change.m_chaps).toByteArray());
+    EXPECT_EQ(value(QStringLiteral("SELECT l_log FROM logs ORDER BY l_id DESC LIMIT 1")).toString(), "chaps tags");
+    EXPECT_EQ(cdb.SearchResults[0].m_title, change.m_title);
+    EXPECT_EQ(cdb.SearchResults[0].m_chapters, "3");
+    EXPECT_EQ(cdb.SearchResults[0].m_tags, TagsXml);
+    EXPECT_FALSE(cdb.EditMovie(change, 3));
+}
+
+// Plain and compressed streams both read; damaged ones end the load with a message.
+TEST_F(ChapterDbTest, StoredRecordsOfEveryShape)
+{
+    TMemoryDataPacker plainPacker(1 << 30);
+    plainPacker.PackerAddString(QStringLiteral("<Chapters>plain</Chapters>"));
+    const QByteArray plain = plainPacker.Bytes();
+    QByteArray bomb;
+    {
+        TMemoryDataPacker p(0);
+        p.PackerAddBuffer(QByteArray(TChapterDataBase::MaxRecordTextSize + 1024, ' ').constData(),
+                          TChapterDataBase::MaxRecordTextSize + 1024);
+        p.PackerCompress();
+        bomb = p.Bytes();
+    }
+    const struct
+    {
+        const char *what;
+        QVariant chaps;
+        QVariant tags;
+        bool ok;
+        const char *chapsText;
+    } cases[] = {
+        {"plain stream", plain, SqlNull(QMetaType::QByteArray), true, "<Chapters>plain</Chapters>"},
+        {"compressed", TChapterDataBase::PackBlob(QStringLiteral("<Chapters>z</Chapters>")), QByteArray(""), true,
+         "<Chapters>z</Chapters>"},
+        {"damaged zlib", QByteArray::fromHex("789c0102030405"), SqlNull(QMetaType::QByteArray), false, ""},
+        {"length beyond the data", QByteArray::fromHex("c0ffffff00414243"), SqlNull(QMetaType::QByteArray), false, ""},
+        {"inflates beyond the cap", bomb, SqlNull(QMetaType::QByteArray), false, ""},
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        id = addMovie(SeedBob.id, QStringLiteral("Shape %1").arg(id + 1), QString(), 1, QStringLiteral("en"),
+                      QStringLiteral("25"), true, 0);
+        admin(QStringLiteral("UPDATE movies SET m_chaps=?, m_tags=? WHERE m_id=?"), {c.chaps, c.tags, id});
+    }
+    ASSERT_TRUE(login(SeedAlice));
+    cdb.SearchTitle = QStringLiteral("Shape");
+    ASSERT_TRUE(cdb.SearchMovies(false, false, oboDef));
+    ASSERT_EQ(cdb.SearchResults.size(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(cdb.LoadMovieBlobs(i), cases[i].ok);
+        EXPECT_EQ(cdb.ErrorText.isEmpty(), cases[i].ok) << cdb.ErrorText.toStdString();
+        EXPECT_EQ(cdb.SearchResults[i].m_chaps, QString::fromLatin1(cases[i].chapsText));
+        EXPECT_TRUE(cdb.SearchResults[i].m_tags.isEmpty());
+    }
+}
+
+TEST_F(ChapterDbTest, LogsBetweenTwoDates)
+{
+    admin(QStringLiteral("INSERT INTO logs (l_uid,l_date,l_time,l_mid,l_action,l_log) VALUES "
+                         "(3,'2024-01-01','10:00:00',1,'down','chaps'),(4,'2024-01-02','09:00:00',1,'up',''),"
+                         "(4,'2024-01-02','11:00:00',NULL,'new',''),(3,'2024-02-01','08:00:00',1,'edit','tags')"));
+    ASSERT_TRUE(login(SeedAdmin));
+    ASSERT_TRUE(cdb.LoadLogs(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31")));
+    QStringList rows;
+    for (; !cdb.Eof(); cdb.Next())
+        rows << cdb.FieldAsString(QStringLiteral("u_name")) + QLatin1Char(' ') + cdb.FieldAsString(QStringLiteral("l_time"))
+                    + QLatin1Char(' ') + cdb.FieldAsString(QStringLiteral("l_action"));
+    EXPECT_EQ(rows, QStringList({"bob 11:00:00 new", "bob 09:00:00 up", "alice 10:00:00 down"}));
+    EXPECT_FALSE(cdb.LoadLogs(QString(), QStringLiteral("2024-01-31")));
+    EXPECT_TRUE(cdb.ErrorText.isEmpty());
+}
