@@ -1,4 +1,7 @@
-// Loading and saving a chapters XML file of 10,000 chapters (two displays each, some nested).
+// Loading and saving a chapters XML file of 10,000 chapters (one or two displays each, some
+// nested), 100,000 to show the growth, and the first load and save in a new process.
+#include "BenchChild.h"
+#include "langtags/LanguageTags.h"
 #include "model/MatroskaChaptersXml.h"
 
 #include <QCoreApplication>
@@ -7,23 +10,23 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <map>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kChapters = 10000;
-static_assert(kChapters % 10 == 0, "groups of one chapter and nine nested ones");
-
 // rich: a comment and a second display with a legacy language and country per chapter;
-// otherwise one display as mkvextract writes it.
-QString MakeXml(bool rich)
+// otherwise one display as mkvextract writes it. chapters: a multiple of ten.
+QString MakeXml(bool rich, int chapters)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<!-- <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> -->\n"
                                  "<Chapters>\n  <EditionEntry>\n"
                                  "    <EditionUID>123456789</EditionUID>\n");
     // Every tenth chapter holds the next nine as nested chapters.
-    for (int i = 0; i < kChapters; ++i) {
+    for (int i = 0; i < chapters; ++i) {
         const bool parent = i % 10 == 0;
         if (rich)
             xml += QStringLiteral("    <!--note %1-->\n").arg(i);
@@ -63,26 +66,30 @@ struct TFixture
     QTemporaryDir dir;
     QString input;
     QString output;
-    explicit TFixture(bool rich)
+    TFixture(bool rich, int chapters)
     {
         input = dir.filePath(QStringLiteral("in.xml"));
         output = dir.filePath(QStringLiteral("out.xml"));
         QFile f(input);
         if (f.open(QIODevice::WriteOnly))
-            f.write(MakeXml(rich).toUtf8());
+            f.write(MakeXml(rich, chapters).toUtf8());
     }
 };
 
-TFixture &Fixture(bool rich)
+// Argument 0 of the benchmarks: plain or rich; argument 1: the number of chapters.
+TFixture &Fixture(const benchmark::State &state)
 {
-    static TFixture plain(false);
-    static TFixture full(true);
-    return rich ? full : plain;
+    static std::map<std::pair<bool, int>, std::unique_ptr<TFixture>> made;
+    const std::pair<bool, int> key{state.range(0) != 0, state.range(1)};
+    auto &f = made[key];
+    if (!f)
+        f = std::make_unique<TFixture>(key.first, key.second);
+    return *f;
 }
 
 void BM_LoadChaptersXml(benchmark::State &state)
 {
-    TFixture &fx = Fixture(state.range(0) != 0);
+    TFixture &fx = Fixture(state);
     int count = 0;
     for (auto _ : state) {
         TMkChapters tree;
@@ -97,12 +104,12 @@ void BM_LoadChaptersXml(benchmark::State &state)
     state.counters["bytes"] = double(QFile(fx.input).size());
 }
 // Argument 0: one display per chapter; 1: comments and a second display with legacy codes.
-BENCHMARK(BM_LoadChaptersXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadChaptersXml)->Args({0, 10000})->Args({1, 10000})->Args({0, 100000})->Unit(benchmark::kMillisecond);
 
 // The platform's XML stream reader alone over the same file: the floor of any load.
 void BM_XmlTokensOnly(benchmark::State &state)
 {
-    TFixture &fx = Fixture(state.range(0) != 0);
+    TFixture &fx = Fixture(state);
     QFile f(fx.input);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     for (auto _ : state) {
@@ -114,11 +121,11 @@ void BM_XmlTokensOnly(benchmark::State &state)
         benchmark::DoNotOptimize(elements);
     }
 }
-BENCHMARK(BM_XmlTokensOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlTokensOnly)->Args({0, 10000})->Args({1, 10000})->Args({0, 100000})->Unit(benchmark::kMillisecond);
 
 void BM_SaveChaptersXml(benchmark::State &state)
 {
-    TFixture &fx = Fixture(state.range(0) != 0);
+    TFixture &fx = Fixture(state);
     TMkChapters tree;
     QString error;
     LoadChaptersXml(tree, error, fx.input, false);
@@ -129,13 +136,53 @@ void BM_SaveChaptersXml(benchmark::State &state)
     }
     state.counters["bytes"] = double(QFile(fx.output).size());
 }
-BENCHMARK(BM_SaveChaptersXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveChaptersXml)->Args({0, 10000})->Args({1, 10000})->Args({0, 100000})->Unit(benchmark::kMillisecond);
+
+// The first load and the first save in a new process. Argument 2: 0 = nothing used before
+// (the language tables are read inside the call when it needs them), 1 = the tables already
+// read, as the program does at start-up on a worker thread.
+bool FirstCall(const QStringList &args, QElapsedTimer &timer)
+{
+    if (args.size() < 3)
+        return false;
+    const bool save = args[0] == QLatin1String("save");
+    if (args[2] == QLatin1String("1"))
+        LanguageTable();
+    TMkChapters tree;
+    QString error;
+    if (save)
+        LoadChaptersXml(tree, error, args[1], false);
+    timer.restart();
+    if (save)
+        SaveChaptersXml(tree, error, args[1] + QStringLiteral(".out.xml"), true);
+    else
+        LoadChaptersXml(tree, error, args[1], false);
+    return error.isEmpty();
+}
+
+void BM_FirstLoadInNewProcess(benchmark::State &state)
+{
+    benchchild::Measure(state, "first", {"load", Fixture(state).input, QString::number(state.range(2))});
+}
+BENCHMARK(BM_FirstLoadInNewProcess)->Args({0, 10000, 0})->Args({1, 10000, 0})->Args({0, 10000, 1})->Args({1, 10000, 1})
+    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_FirstSaveInNewProcess(benchmark::State &state)
+{
+    benchchild::Measure(state, "first", {"save", Fixture(state).input, QString::number(state.range(2))});
+}
+BENCHMARK(BM_FirstSaveInNewProcess)->Args({0, 10000, 0})->Args({1, 10000, 0})->Args({0, 10000, 1})->Args({1, 10000, 1})
+    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    benchchild::Register("first", FirstCall);
+    int rc = 0;
+    if (benchchild::IsChild(argc, argv, &rc))
+        return rc;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,11 @@
 // Parsing and composing language tags: a list of 10,000 tags of the kinds met in chapter
 // files and settings (plain codes, legacy three-letter codes, regions, scripts, variants with
 // prefix checks, extensions, private use, grandfathered and broken tags).
+#include "BenchChild.h"
 #include "langtags/LanguageTags.h"
+#include "langtags/LegacyLanguages.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +70,32 @@ void BM_FindLanguageRecord(benchmark::State &state)
 }
 BENCHMARK(BM_FindLanguageRecord);
 
+// The first use in a new process, which reads the tables: the tables alone, and the first
+// conversion of a legacy code as a chapter or tag load makes it.
+void BM_FirstUseOfTables(benchmark::State &state)
+{
+    benchchild::Measure(state, "tables", {});
+}
+BENCHMARK(BM_FirstUseOfTables)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_FirstLegacyConversion(benchmark::State &state)
+{
+    benchchild::Measure(state, "legacy", {});
+}
+BENCHMARK(BM_FirstLegacyConversion)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchchild::Register("tables", [](const QStringList &, QElapsedTimer &) { return !LanguageTable().empty(); });
+    benchchild::Register("legacy", [](const QStringList &, QElapsedTimer &) { return LanguageToBCP47(QStringLiteral("ger")) == "de"; });
+    int rc = 0;
+    if (benchchild::IsChild(argc, argv, &rc))
+        return rc;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,8 @@
 // Start-up to the first shown main window, offscreen: the window builder with every feature
 // still a stand-in, the layout of all pages, the first show and its pending events.
+#include "BenchChild.h"
+#include "langtags/LanguageTablesPreload.h"
+#include "langtags/LegacyLanguages.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
@@ -7,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 static void BM_StartupToFirstShownWindow(benchmark::State &state)
@@ -28,11 +33,55 @@ static void BM_StartupToFirstShownWindow(benchmark::State &state)
 }
 BENCHMARK(BM_StartupToFirstShownWindow)->Unit(benchmark::kMillisecond);
 
+// In a new process: the first shown window with and without the language tables being read on
+// a worker meanwhile (argument 1 or 0), and the first language conversion a quarter second
+// after it.
+bool FirstWindow(bool preload, QElapsedTimer *untilWindow, QElapsedTimer &timer)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/morvane-bench-startup");
+    QDir().mkpath(folder);
+    BaseObject = TMorvane::Create(folder);
+    auto *window = new TFrm_mrv;
+    window->show();
+    if (preload) // where the program starts it: the window built, its first events pending
+        PreloadLanguageTables();
+    QApplication::processEvents();
+    if (untilWindow)
+        return window->isVisible();
+    // No one acts within a quarter second of the window appearing.
+    QEventLoop wait;
+    QTimer::singleShot(250, &wait, &QEventLoop::quit);
+    wait.exec();
+    timer.restart();
+    return LanguageToBCP47(QStringLiteral("ger")) == QLatin1String("de");
+}
+
+void BM_FirstShownWindowInNewProcess(benchmark::State &state)
+{
+    benchchild::Measure(state, "window", {QString::number(state.range(0))});
+}
+BENCHMARK(BM_FirstShownWindowInNewProcess)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_FirstLanguageUseAfterStartup(benchmark::State &state)
+{
+    benchchild::Measure(state, "language", {QString::number(state.range(0))});
+}
+BENCHMARK(BM_FirstLanguageUseAfterStartup)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchchild::Register("window", [](const QStringList &args, QElapsedTimer &timer) {
+        return FirstWindow(args.value(0) == QLatin1String("1"), &timer, timer);
+    });
+    benchchild::Register("language", [](const QStringList &args, QElapsedTimer &timer) {
+        return FirstWindow(args.value(0) == QLatin1String("1"), nullptr, timer);
+    });
+    int rc = 0;
+    if (benchchild::IsChild(argc, argv, &rc))
+        return rc;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

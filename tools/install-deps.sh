@@ -8,7 +8,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev zlib1g-dev libuchardet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme)
-test_pkgs=(mkvtoolnix ffmpeg dvdauthor lsdvd libbluray-dev libbluray-bin x264 cuetools
+test_pkgs=(mkvtoolnix ffmpeg mediainfo dvdauthor lsdvd libbluray-dev libbluray-bin x264 cuetools
   liblangtag-common iso-codes mariadb-server clang-14 libclang-rt-14-dev xvfb xauth locales python3)
 pkgs=("${build_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")

@@ -69,17 +69,30 @@ bool TRegEx::exec(const QString &text) { return execAt(text, 0); }
 
 bool TRegEx::execAt(const QString &text, qsizetype offset)
 {
+    // Scans that move on with execAt search the same text again and again: it was checked as
+    // UTF-16 by the first search, and the reference kept here stops its buffer from changing.
+    const bool checked = m_checked && !text.isNull() && text.constData() == m_text.constData()
+                         && text.size() == m_text.size();
     m_text = text;
+    m_gaveUp = false;
+    m_checked = false;
     if (!m_re.isValid() || offset < 0 || offset > m_text.size()) {
         m_match = QRegularExpressionMatch();
         return false;
     }
-    m_match = m_re.match(m_text, offset);
+    m_match = m_re.match(m_text, offset, QRegularExpression::NormalMatch,
+                         checked ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                 : QRegularExpression::NoMatchOption);
+    // No match object for a valid pattern: the engine's error (its limits, or text that is not
+    // UTF-16).
+    m_gaveUp = !m_match.isValid();
+    m_checked = !m_gaveUp;
     return m_match.hasMatch();
 }
 
 bool TRegEx::execNext()
 {
+    m_gaveUp = false;
     if (!m_match.hasMatch())
         return false;
     qsizetype next = m_match.capturedEnd(0);
@@ -93,6 +106,7 @@ bool TRegEx::execNext()
     // match would make a scan over n matches cost n times the text's length.
     m_match = m_re.match(m_text, next, QRegularExpression::NormalMatch,
                          QRegularExpression::DontCheckSubjectStringMatchOption);
+    m_gaveUp = !m_match.isValid();
     return m_match.hasMatch();
 }
 

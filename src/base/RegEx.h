@@ -27,6 +27,10 @@ public:
     bool execNext();
 
     bool hasMatch() const { return m_match.hasMatch(); }
+    // True when the last search ended without an answer: the engine gave up on a valid pattern
+    // (its stack or match limits, or a text that is not valid UTF-16), so "no match" is not
+    // known to be true.
+    bool gaveUp() const { return m_gaveUp; }
     int groupCount() const { return m_re.captureCount(); }
     // Group 0 is the whole match; a group that did not take part gives an empty text.
     QString group(int n) const { return m_match.captured(n); }
@@ -47,4 +51,6 @@ private:
     QRegularExpression m_re;
     QRegularExpressionMatch m_match;
     QString m_text;
+    bool m_gaveUp = false;
+    bool m_checked = false; // m_text passed the UTF-16 check
 };

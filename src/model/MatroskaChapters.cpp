@@ -536,13 +536,18 @@ void TChapterAtom::CopyDisplaysTo(TChapterAtom *target) const
 {
     if (!target || Displays.IsEmpty())
         return;
-    for (int i = 0; i < Displays.Count(); ++i) {
-        const TChapterDisplay *src = Displays.At(i);
+    // Copies first: the target may be this atom, whose list grows with every insert.
+    std::vector<std::unique_ptr<TChapterDisplay>> copies;
+    copies.reserve(size_t(Displays.Count()));
+    for (const TChapterDisplay *src : Displays) {
         auto d = std::make_unique<TChapterDisplay>();
         d->ChapterString = src->ChapterString;
         d->LanguagesIETF = src->LanguagesIETF;
-        const int at = std::min(i, target->Displays.Count());
-        target->Displays.Insert(at, std::move(d));
+        copies.push_back(std::move(d));
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const int at = std::min(int(i), target->Displays.Count());
+        target->Displays.Insert(at, std::move(copies[i]));
     }
     target->Name = target->Displays.First()->ChapterString;
 }

@@ -3,6 +3,7 @@
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
 #include "langtags/LegacyLanguages.h"
+#include "model/MediaInfoNames.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 
@@ -11,7 +12,9 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <exception>
+#include <string>
 #include <iterator>
 #include <new>
 
@@ -54,28 +57,28 @@ void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
 
 // Appends text as XML character data: markup characters escaped, a CR kept as a reference
 // (a raw one would be read back as LF), and what XML cannot carry at all left out.
-void AppendEscaped(QString &out, const QString &text)
+void AppendEscaped(std::u16string &out, const QString &text)
 {
     const qsizetype n = text.size();
-    const QChar *data = text.constData();
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype clean = 0; // start of the run not yet copied
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        const char *replacement = nullptr;
+        const char16_t c = data[i];
+        const char16_t *replacement = nullptr;
         bool drop = false;
         if (c < 0x20) {
             if (c == 0x0D)
-                replacement = "&#13;";
+                replacement = u"&#13;";
             else
                 drop = c != 0x09 && c != 0x0A;
         } else if (c == u'&') {
-            replacement = "&amp;";
+            replacement = u"&amp;";
         } else if (c == u'<') {
-            replacement = "&lt;";
+            replacement = u"&lt;";
         } else if (c == u'>') {
-            replacement = "&gt;";
+            replacement = u"&gt;";
         } else if (c >= 0xD800) {
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
                 ++i;
                 continue;
             }
@@ -83,12 +86,12 @@ void AppendEscaped(QString &out, const QString &text)
         }
         if (!replacement && !drop)
             continue;
-        out.append(data + clean, i - clean);
+        out.append(data + clean, size_t(i - clean));
         if (replacement)
-            out += QLatin1String(replacement);
+            out += replacement;
         clean = i + 1;
     }
-    out.append(data + clean, n - clean);
+    out.append(data + clean, size_t(n - clean));
 }
 
 // The few writer operations the chapters file needs, one element or comment per line,
@@ -96,55 +99,72 @@ void AppendEscaped(QString &out, const QString &text)
 class TXmlLines
 {
 public:
-    explicit TXmlLines(QString *out) : m_out(*out) {}
+    explicit TXmlLines(QString *out) : m_out(*out) { m_buf.reserve(2 * kFlushAt); }
+    ~TXmlLines() { Flush(); }
 
     void writeComment(const QString &text)
     {
         Indent();
-        m_out += QLatin1String("<!--");
-        m_out += text;
-        m_out += QLatin1String("-->\n");
+        m_buf += u"<!--";
+        Add(text);
+        m_buf += u"-->\n";
+        Spill();
     }
     void writeStartElement(const QString &name)
     {
         Indent();
-        m_out += QLatin1Char('<');
-        m_out += name;
-        m_out += QLatin1String(">\n");
+        m_buf += u'<';
+        Add(name);
+        m_buf += u">\n";
         m_open.push_back(name);
+        Spill();
     }
     void writeEndElement()
     {
         const QString name = m_open.back();
         m_open.pop_back();
         Indent();
-        m_out += QLatin1String("</");
-        m_out += name;
-        m_out += QLatin1String(">\n");
+        m_buf += u"</";
+        Add(name);
+        m_buf += u">\n";
+        Spill();
     }
     // attribute: written as format="hex" when set.
     void writeTextElement(const QString &name, const QString &text, bool hexFormat = false)
     {
         Indent();
-        m_out += QLatin1Char('<');
-        m_out += name;
+        m_buf += u'<';
+        Add(name);
         if (hexFormat)
-            m_out += QLatin1String(" format=\"hex\"");
-        m_out += QLatin1Char('>');
-        AppendEscaped(m_out, text);
-        m_out += QLatin1String("</");
-        m_out += name;
-        m_out += QLatin1String(">\n");
+            m_buf += u" format=\"hex\"";
+        m_buf += u'>';
+        AppendEscaped(m_buf, text);
+        m_buf += u"</";
+        Add(name);
+        m_buf += u">\n";
+        Spill();
     }
 
 private:
-    void Indent()
+    // Millions of small pieces are written for large files: they gather in a plain buffer that
+    // goes into the text in large blocks.
+    static constexpr size_t kFlushAt = 32 * 1024;
+
+    void Add(const QString &text) { m_buf.append(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size())); }
+    void Spill()
     {
-        for (size_t i = 0; i < m_open.size(); ++i)
-            m_out += QLatin1String("  ");
+        if (m_buf.size() >= kFlushAt)
+            Flush();
     }
+    void Flush()
+    {
+        m_out.append(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
+        m_buf.clear();
+    }
+    void Indent() { m_buf.append(2 * m_open.size(), u' '); }
 
     QString &m_out;
+    std::u16string m_buf;
     std::vector<QString> m_open;
 };
 
@@ -181,7 +201,7 @@ private:
     void Comment(const QString &text)
     {
         if (m_comments && !text.isEmpty())
-            m_w.writeComment(XmlSafeText(SafeXmlCommentText(text)));
+            m_w.writeComment(SafeXmlCommentText(XmlSafeText(text))); // dropping may join dashes
     }
     void Text(const QString &name, const QString &text) { m_w.writeTextElement(name, text); }
     void Flag(const QString &name, bool value)
@@ -607,10 +627,28 @@ private:
         child.command = nullptr;
     }
 
+    // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
+    // zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
+    static QString MuxableUID(const QString &text)
+    {
+        QStringView digits = QStringView(text).trimmed();
+        while (digits.size() > 1 && digits.front() == u'0')
+            digits = digits.mid(1);
+        const QString uid = digits.toString();
+        return IsValidUIDText(uid) ? uid : QString();
+    }
+
     static void EndEditionField(TFrame &f)
     {
         switch (f.field) {
-        case efUID: f.edition->EditionUID = f.text; break;
+        case efUID: {
+            // An empty element empties the UID (the element is then left out and the muxer
+            // makes one); any other text that is no UID keeps the generated one.
+            const QString uid = MuxableUID(f.text);
+            if (!uid.isEmpty() || f.text.trimmed().isEmpty())
+                f.edition->EditionUID = uid;
+            break;
+        }
         case efHidden: f.edition->FlagHidden = XmlTextToBool(f.text, false); break;
         case efDefault: f.edition->FlagDefault = XmlTextToBool(f.text, false); break;
         case efOrdered: f.edition->FlagOrdered = XmlTextToBool(f.text, false); break;
@@ -622,9 +660,9 @@ private:
         TChapterAtom *atom = f.atom;
         switch (f.field) {
         case afUID: {
-            // An empty element keeps the generated UID: written back empty, the muxer would
-            // refuse the whole file.
-            const QString uid = f.text.trimmed();
+            // An empty or unusable element keeps the generated UID: written back as it stands,
+            // the muxer would refuse the whole file.
+            const QString uid = MuxableUID(f.text);
             if (!uid.isEmpty())
                 atom->ChapterUID = uid;
             break;
@@ -777,15 +815,32 @@ private:
         }
         return false;
     }
-    static bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-    static bool IsNameStart(char16_t c)
-    {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-    }
-    static bool IsNameChar(char16_t c)
-    {
-        return IsNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
-    }
+    // What each ASCII character is to the tokenizer, looked up once per character (the files
+    // run to megabytes).
+    enum : quint8 { kSpace = 1, kNameStart = 2, kNameChar = 4, kNotXml = 8, kNotPlain = 16, kMarkup = 32 };
+    static constexpr std::array<quint8, 128> kAscii = [] {
+        std::array<quint8, 128> t{};
+        for (int c = 0; c < 0x20; ++c)
+            t[c] = kNotXml;
+        t['\t'] = t['\n'] = kSpace;
+        t['\r'] = kSpace | kNotPlain;
+        t[' '] = kSpace;
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[c] = kNameStart | kNameChar;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[c] = kNameStart | kNameChar;
+        t['_'] = kNameStart | kNameChar;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = kNameChar;
+        t['-'] = t['.'] = kNameChar;
+        t['&'] = t[']'] = kNotPlain;
+        t['<'] = kMarkup;
+        return t;
+    }();
+    static bool Is(char16_t c, quint8 kind) { return c < 128 && (kAscii[c] & kind); }
+    static bool IsSpace(char16_t c) { return Is(c, kSpace); }
+    static bool IsNameStart(char16_t c) { return Is(c, kNameStart); }
+    static bool IsNameChar(char16_t c) { return Is(c, kNameChar); }
     // Characters XML allows in text (the decoded text holds no lone surrogates).
     static bool IsXmlChar(char16_t c)
     {
@@ -936,15 +991,24 @@ private:
         const qsizetype start = m_pos;
         bool plain = true;
         bool blank = true;
-        while (m_pos < m_n && m_d[m_pos] != u'<') {
+        for (; m_pos < m_n; ++m_pos) {
             const char16_t c = m_d[m_pos].unicode();
-            if (!IsXmlChar(c))
-                return false;
-            if (c == u'&' || c == u'\r' || c == u']')
-                plain = false;
-            if (!IsSpace(c))
+            if (c >= 128) {
+                if (!IsXmlChar(c))
+                    return false;
                 blank = false;
-            ++m_pos;
+                continue;
+            }
+            const quint8 k = kAscii[c];
+            if (k & (kMarkup | kNotXml | kNotPlain)) {
+                if (k & kMarkup)
+                    break;
+                if (k & kNotXml)
+                    return false;
+                plain = false;
+            }
+            if (!(k & kSpace))
+                blank = false;
         }
         const QStringView raw(m_d + start, m_pos - start);
         if (m_open.empty())
@@ -1298,8 +1362,12 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
 {
     errorText.clear();
     try {
+        // Sized by the chapters, not the editions: a large file would otherwise grow by
+        // copying several times.
+        int editions = 0, atoms = 0;
+        chapters.CountEditionsAndChapters(editions, atoms, true);
         QString out;
-        out.reserve(4096 + qsizetype(chapters.Count()) * 512);
+        out.reserve(4096 + qsizetype(editions) * 256 + qsizetype(atoms) * 512);
         {
             TChaptersWriter writer(&out, writeComments);
             writer.Write(chapters);
@@ -1430,7 +1498,6 @@ void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool 
                 atom->AddDisplay(-1, c->Name2, QString(), ntNone, false, 0);
         }
     } else {
-        TRegEx mediaInfoSplit(QStringLiteral("(.*?) \\/ ([a-z]{2}):"));
         for (int i = 0; i < list.Count(); ++i) {
             const TChapterData *c = list.GetChapter(i);
             TChapterAtom *atom = chapters.AddAtom(TXMLIndex{e, i}, 0, c->StartNs, 0, true, false);
@@ -1440,18 +1507,8 @@ void ImportSimpleChapters(TMkChapters &chapters, const TSimpleChaps &list, bool 
                 atom->AddDisplaysByLanguage(*chapterNames, i);
                 atom->AddDisplay(-1, c->Name1, QString(), ntNone, false, 0);
             } else if (format == cfMediaInfo_txt) {
-                QString language = c->Name1.left(2);
-                QString rest = c->Name1.mid(3);
-                if (mediaInfoSplit.exec(rest)) {
-                    rest += QLatin1String(" / xx:");
-                    for (bool found = mediaInfoSplit.exec(rest); found;
-                         found = mediaInfoSplit.execNext()) {
-                        atom->AddDisplay(-1, mediaInfoSplit.group(1), language, ntNone, false, 0);
-                        language = mediaInfoSplit.group(2);
-                    }
-                } else {
-                    atom->AddDisplay(-1, rest, language, ntNone, false, 0);
-                }
+                for (const TMediaInfoName &name : SplitMediaInfoNames(c->Name1))
+                    atom->AddDisplay(-1, name.Name, name.Language, ntNone, false, 0);
             } else if (!c->Name1.isEmpty()) {
                 atom->AddDisplay(0, c->Name1, grabberLanguage, ntNone, false, 0);
             }

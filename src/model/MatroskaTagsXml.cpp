@@ -42,6 +42,9 @@ void ReadTargets(const QDomElement &element, TTargetsClass *targets)
 void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
 {
     QString legacy = QStringLiteral("und");
+    // Matroska's default is 1, and mkvextract leaves the element out when it is 1: absent must
+    // not turn into "not default" on the next save.
+    simple->DefaultLanguage = true;
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString name = child.tagName();

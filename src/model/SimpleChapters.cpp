@@ -121,7 +121,10 @@ bool TSimpleChaps::SaveToFile(const QString &fileName)
     case cfOGG_txt: BuildOggChapterText(*this); break;
     case cfmultiAVCHD_txt: BuildMultiAvchdText(*this); break;
     default:
-        ErrorText.clear();
+        // A failed save with no message would leave the user nothing to go on.
+        ErrorText = QStringLiteral("Chapters in the format %1 cannot be saved as a text file: "
+                                   "only OGG and multiAVCHD chapter lists can.")
+                        .arg(ChapterFormatName(Format));
         return false;
     }
     ErrorText.clear();

@@ -132,8 +132,8 @@ public:
     void Clear() { m_chapters.clear(); }
 
     // Writes the list as OGG or multiAVCHD text (by Format) to fileName, or to FileName when
-    // fileName is empty. Other formats write nothing and answer false. A failed write leaves
-    // its message in ErrorText.
+    // fileName is empty. Other formats write nothing and answer false with a message in
+    // ErrorText; a failed write leaves its message there too.
     bool SaveToFile(const QString &fileName = QString());
 
     TChapterFormat Format = cfUnknown;

@@ -59,6 +59,62 @@ bool ReadInt32(const QString &text, qint64 &out)
     return ok;
 }
 
+// Clock times are read for every chapter of a file, so their usual forms are matched by hand
+// instead of by the expressions (which give the same answers, only slower).
+struct TClockText
+{
+    qint64 hours = 0, minutes = 0, seconds = 0;
+    bool hoursFit = false;     // hours within 32 bits
+    QChar separator;           // after the seconds; null when none
+    qsizetype fraction = 0;    // first fraction digit
+    qsizetype fractionDigits = 0;
+    bool endsAfterFraction = false;
+};
+
+inline bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// "^[0-9]{2,18}:[0-5][0-9]:[0-5][0-9]" and what follows it.
+bool ScanClock(const QString &text, TClockText &out)
+{
+    const QChar *c = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    quint64 hours = 0;
+    while (i < n && IsDigit(c[i])) {
+        if (hours <= quint64(std::numeric_limits<qint32>::max()))
+            hours = hours * 10 + (c[i].unicode() - '0');
+        ++i;
+    }
+    if (i < 2 || i > 18 || n - i < 6)
+        return false;
+    auto sixty = [&](qsizetype k) { return c[k].unicode() >= '0' && c[k].unicode() <= '5' && IsDigit(c[k + 1]); };
+    if (c[i] != u':' || !sixty(i + 1) || c[i + 3] != u':' || !sixty(i + 4))
+        return false;
+    out.hoursFit = hours <= quint64(std::numeric_limits<qint32>::max());
+    out.hours = out.hoursFit ? qint64(hours) : 0;
+    out.minutes = (c[i + 1].unicode() - '0') * 10 + (c[i + 2].unicode() - '0');
+    out.seconds = (c[i + 4].unicode() - '0') * 10 + (c[i + 5].unicode() - '0');
+    i += 6;
+    if (i < n) {
+        out.separator = c[i];
+        out.fraction = ++i;
+        while (i < n && IsDigit(c[i]))
+            ++i;
+        out.fractionDigits = i - out.fraction;
+        out.endsAfterFraction = i == n;
+    }
+    return true;
+}
+
+// The nanoseconds of the first digits of the fraction (cut to nine).
+qint64 ClockFractionNs(const QString &text, const TClockText &clock, qsizetype digits)
+{
+    qint64 ns = 0;
+    for (qsizetype i = 0; i < 9; ++i)
+        ns = ns * 10 + (i < digits ? text.at(clock.fraction + i).unicode() - '0' : 0);
+    return ns;
+}
+
 // Appends value with at least minDigits digits (leading zeros).
 void AppendNumber(QString &out, qint64 value, int minDigits)
 {
@@ -137,18 +193,19 @@ TTimeFormat DetectTimeFormat(const QString &text)
 {
     if (text.isEmpty())
         return tfUnknown;
-    THREAD_REGEX(reNS, "^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{4,18}$");
-    THREAD_REGEX(reMS, "^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{1,3}$");
+    TClockText clock;
+    if (ScanClock(text, clock) && clock.separator == u'.' && clock.endsAfterFraction) {
+        if (clock.fractionDigits >= 4 && clock.fractionDigits <= 18)
+            return tfHHMMSSNS;
+        if (clock.fractionDigits >= 1 && clock.fractionDigits <= 3)
+            return tfHHMMSSMS;
+    }
     THREAD_REGEX(reSec, "^[0-9]{1,19}$");
     THREAD_REGEX(rePoint, "^[0-9]{1,19}[\\.][0-9]{1,19}$");
     THREAD_REGEX(reKomma, "^[0-9]{1,19}[\\,][0-9]{1,19}$");
     THREAD_REGEX(reMinute, "^[0-9]{1,19}[m]$");
     THREAD_REGEX(reHMS, "^[0-9]{2,19}[:][0-5][0-9][:][0-5][0-9]$");
     THREAD_REGEX(reCC, "^[0-9]{2,19}[:][0-5][0-9][:][0-5][0-9]:[0-9][0-9]$");
-    if (reNS.exec(text))
-        return tfHHMMSSNS;
-    if (reMS.exec(text))
-        return tfHHMMSSMS;
     if (reSec.exec(text))
         return tfSec;
     if (rePoint.exec(text))
@@ -166,20 +223,27 @@ TTimeFormat DetectTimeFormat(const QString &text)
 
 bool IsExactTimeFormat(const QString &text, TTimeFormat format)
 {
-    THREAD_REGEX(reMS, "^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{3}$");
-    THREAD_REGEX(reNS, "^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{9}$");
-    if (format == tfHHMMSSMS)
-        return reMS.exec(text);
-    if (format == tfHHMMSSNS)
-        return reNS.exec(text);
-    return false;
+    if (format != tfHHMMSSMS && format != tfHHMMSSNS)
+        return false;
+    TClockText clock;
+    return ScanClock(text, clock) && clock.separator == u'.' && clock.endsAfterFraction
+           && clock.fractionDigits == (format == tfHHMMSSMS ? 3 : 9);
 }
 
 qint64 TimeTextToNs(const QString &text, TTimeFormat format)
 {
+    if (format == tfHHMMSSMS || format == tfHHMMSSNS) {
+        // "^HH:MM:SS[.,]" and 1..3 or 4..18 digits; what follows them does not matter.
+        TClockText clock;
+        const qsizetype least = format == tfHHMMSSMS ? 1 : 4;
+        if (!ScanClock(text, clock) || (clock.separator != u'.' && clock.separator != u',')
+            || clock.fractionDigits < least || !clock.hoursFit)
+            return 0;
+        const qint64 frac = ClockFractionNs(text, clock, qMin<qsizetype>(clock.fractionDigits, format == tfHHMMSSMS ? 3 : 9));
+        qint64 result = 0;
+        return ComposeNs(clock.hours, clock.minutes, clock.seconds, frac, result) ? result : 0;
+    }
     THREAD_REGEX(reHMS, "^([0-9]{2,18})[:]([0-5][0-9])[:]([0-5][0-9])$");
-    THREAD_REGEX(reMS, "^([0-9]{2,18})[:]([0-5][0-9])[:]([0-5][0-9])[\\.,]([0-9]{1,3})");
-    THREAD_REGEX(reNS, "^([0-9]{2,18})[:]([0-5][0-9])[:]([0-5][0-9])[\\.,]([0-9]{4,18})");
     THREAD_REGEX(reCC, "^([0-9]{2,19}):([0-5][0-9]):([0-5][0-9]):([0-9][0-9])$");
     THREAD_REGEX(reFloat, "^([0-9]{1,18})[\\.,]([0-9]{1,18})$");
     THREAD_REGEX(reSec, "^[0-9]{1,19}$");
@@ -189,8 +253,6 @@ qint64 TimeTextToNs(const QString &text, TTimeFormat format)
     TRegEx *re = nullptr;
     switch (format) {
     case tfHHMMSS: re = &reHMS; break;
-    case tfHHMMSSMS: re = &reMS; break;
-    case tfHHMMSSNS: re = &reNS; break;
     case tfHHMMSScc: re = &reCC; break;
     case tfFloatPoint:
     case tfFloatKomma:
@@ -593,21 +655,22 @@ QByteArray ReadStreamText(QIODevice &stream, qint64 position, int count, bool *o
 
 QString ReadBytesAsHex(QIODevice &stream, qint64 position, int count, bool *ok)
 {
-    if (count > 8) {
-        bool good = true;
-        const QByteArray bytes = ReadStreamText(stream, position, count, &good);
-        if (!good) {
-            Fail(ok);
-            return QString();
-        }
-        return QString::fromLatin1(bytes.toHex());
-    }
-    bool good = true;
-    const quint64 v = ReadBigEndianInt64(stream, position, count, &good);
+    bool good = count >= 1;
+    const QByteArray bytes = good ? ReadStreamText(stream, position, count, &good) : QByteArray();
     if (!good) {
         Fail(ok);
         return QString();
     }
+    return BytesAsHex(reinterpret_cast<const uchar *>(bytes.constData()), count);
+}
+
+QString BytesAsHex(const uchar *bytes, int count)
+{
+    if (count > 8)
+        return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), count).toHex());
+    quint64 v = 0;
+    for (int i = 0; i < count; ++i)
+        v = (v << 8) | bytes[i];
     return QString::number(v, 16).toUpper().rightJustified(2 * count, QLatin1Char('0'));
 }
 

@@ -112,6 +112,8 @@ QByteArray ReadStreamText(QIODevice &stream, qint64 position, int count, bool *o
 // count > 8: lower-case hex of the bytes; count 1..8: the big-endian value as exactly
 // 2 x count upper-case hex digits.
 QString ReadBytesAsHex(QIODevice &stream, qint64 position, int count, bool *ok = nullptr);
+// The same on bytes in memory (count >= 1).
+QString BytesAsHex(const uchar *bytes, int count);
 
 // Bit texts, first character most significant; anything but "1" is 0.
 // BitsToInt uses the first 32 characters, BitsToInt64 the first 63.

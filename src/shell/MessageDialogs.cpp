@@ -158,7 +158,7 @@ bool AskOverwriteFile()
 {
     const int r = patternDialog(StatusColorWarning, LangDialogText(296), LangDialogText(297),
                                 TMsgDlgType::mtConfirmation,
-                                {{LangDialogText(296), mrOk}, {LangComponentText(28), mrCancel}});
+                                {{LangDialogText(296), mrOk, true}, {LangComponentText(28), mrCancel}});
     return r == mrOk;
 }
 

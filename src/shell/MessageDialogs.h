@@ -29,7 +29,13 @@ struct TDialogButton
 {
     QString caption;
     int result = mrOk;
-    bool operator==(const TDialogButton &o) const { return caption == o.caption && result == o.result; }
+    // The answer overwrites, replaces or deletes data: it is never the button that Enter
+    // presses (the first safe answer is).
+    bool destroys = false;
+    bool operator==(const TDialogButton &o) const
+    {
+        return caption == o.caption && result == o.result && destroys == o.destroys;
+    }
 };
 
 class IDialogs

@@ -8,6 +8,8 @@
 #include "base/Texts.h"
 #include "MorvaneBase.h"
 
+#include "langtags/LanguageTablesPreload.h"
+
 #include <QDateTime>
 #include "model/MatroskaChapters.h"
 #include "settings/SettingsInterface.h"
@@ -155,7 +157,7 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
     if (h.StartCommandLine(params))
         return 0;
     const QString folder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
-    if (h.CheckSingleInstance(params, folder))
+    if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder)))
         return 0;
 
     BaseObject = TMorvane::Create(folder);
@@ -165,6 +167,9 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
 
     int code = 0;
     if (!TerminateRequested) {
+        // Read while the window first shows, not inside the user's first chapter or tag
+        // operation; started after the window is built so as not to compete with it.
+        PreloadLanguageTables();
         if (params.size() > 1)
             h.OpenCommandLineFiles(params);
         code = platform.RunEventLoop();

@@ -159,12 +159,12 @@ bool CheckSvcd(const QString &text)
 
 bool CheckCueSheet(const QString &text)
 {
-    // FILE "..." WAVE, right after it an AUDIO track, and after that an INDEX line that starts
-    // its own line (leading blanks allowed). The first FILE gives the widest choice.
+    // FILE "..." and its type, right after it an AUDIO track, and after that an INDEX line
+    // that starts its own line (leading blanks allowed). The first FILE gives the widest choice.
     const qsizetype file = text.indexOf(QLatin1String("FILE \""));
     if (file < 0)
         return false;
-    LS_REGEX(track, "\" WAVE\\r\\n[\\s]*TRACK [\\d]{2} AUDIO\\r\\n");
+    LS_REGEX(track, "\" (WAVE|FLAC|MP3|AIFF|BINARY|MOTOROLA)\\r\\n[\\s]*TRACK [\\d]{2} AUDIO\\r\\n");
     if (FindFrom(track, text, file + 6) < 0)
         return false;
     const qsizetype afterTrack = track.groupPos(0) + track.groupLen(0);
@@ -203,6 +203,35 @@ bool CheckHybridChapterQueue(const QString &text)
     if (FindFrom(head, text, 0) < 0)
         return false;
     return text.indexOf(QLatin1String(" :*: "), head.groupPos(0) + head.groupLen(0)) >= 0;
+}
+
+// "A(B)+" with nothing after the group matches wherever "A(B)" matches: the first repetition is
+// all that decides. Run as written, such an expression walks every entry of the list and the
+// engine gives up on lists of some ten thousand entries; cut to one repetition it reads only
+// the head of the text. Other patterns come back unchanged.
+QString OneRepetition(const QString &pattern)
+{
+    if (!pattern.endsWith(QLatin1String(")+")))
+        return pattern;
+    const qsizetype close = pattern.size() - 2;
+    bool inClass = false;
+    for (qsizetype i = 0; i < close; ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (++i == close)
+                return pattern; // the ")" is escaped
+        } else if (inClass) {
+            if (c == QLatin1Char(']'))
+                inClass = false;
+        } else if (c == QLatin1Char('[')) {
+            inClass = true;
+            if (i + 1 < close && pattern.at(i + 1) == QLatin1Char('^'))
+                ++i;
+            if (i + 1 < close && pattern.at(i + 1) == QLatin1Char(']'))
+                ++i;
+        }
+    }
+    return inClass ? pattern : pattern.left(pattern.size() - 1);
 }
 
 struct TDetectRow {
@@ -254,7 +283,7 @@ std::vector<TDetectRule> BuildRules()
         TDetectRule rule;
         rule.ext = row.ext;
         rule.format = row.format;
-        rule.re.setPattern(row.pattern);
+        rule.re.setPattern(OneRepetition(row.pattern));
         switch (row.format) {
         case cfmultiAVCHD_txt: rule.check = CheckMultiAvchd; break;
         case cfSVCD_txt: rule.check = CheckSvcd; break;
@@ -318,7 +347,11 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
         if (list.Extension == QLatin1String(".dgi"))
             return DetectDgi(list);
         if (list.Text.size() > MaxDetectChars)
-            return leInvalidFormat;
+            throw std::runtime_error(QStringLiteral("The text is too long for a chapter list: %1 "
+                                                    "characters, at most %2 are read.")
+                                         .arg(list.Text.size())
+                                         .arg(MaxDetectChars)
+                                         .toStdString());
         for (TDetectRule &rule : DetectRules()) {
             if (rule.ext != list.Extension)
                 continue;
@@ -329,6 +362,13 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
                 list.Format = rule.format;
                 return leOK;
             }
+            // Unknown is not "no": a later expression must not win in its place.
+            if (!rule.check && rule.re.gaveUp())
+                throw std::runtime_error(QStringLiteral("The text could not be searched for a chapter "
+                                                        "list of the kind %1: it is too long for the "
+                                                        "search, or not valid text.")
+                                             .arg(ChapterFormatName(rule.format))
+                                             .toStdString());
         }
         return leInvalidFormat;
     });

@@ -87,8 +87,8 @@ public:
 
     // Lone LF become CR LF; CR LF and lone CR stay. The only place where line breaks change.
     static void NormalizeLineBreaks(QString &text);
-    // Texts longer than this (in characters) are not taken for chapter lists (DGIndexNV index
-    // files, which grow with the video, excepted).
+    // Texts longer than this (in characters) are refused with a message (leLoading) instead of
+    // being searched (DGIndexNV index files, which grow with the video, excepted).
     static constexpr qsizetype MaxDetectChars = 16 * 1024 * 1024;
 
     // ---- text chapter lists ---------------------------------------------------------------

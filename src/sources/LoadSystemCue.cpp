@@ -66,8 +66,18 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
                 else if (line.contains(performerKey))
                     performer = QuotedValue(line, performerKey);
                 else if (line.contains(QLatin1String("INDEX "))) {
-                    if (indexRe.exec(line))
-                        indexes.append({indexRe.group(1), indexRe.group(2)});
+                    if (!indexRe.exec(line))
+                        continue;
+                    // A second has 75 frames; a larger count is no time (it read as 0 before).
+                    const QString time = indexRe.group(2);
+                    if (QStringView(time).right(2).toInt() >= 75)
+                        throw std::runtime_error(
+                            QStringLiteral("Line %1 of the cue sheet: the time %2 of %3 has %4 "
+                                           "frames; a second has 75 (00 to 74).")
+                                .arg(j + 1)
+                                .arg(time, indexRe.group(1), QStringView(time).right(2).toString())
+                                .toStdString());
+                    indexes.append({indexRe.group(1), time});
                 } else if (line.contains(QLatin1String("TRACK "))) {
                     next = j;
                     break;

@@ -62,7 +62,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
 {
     return Guarded(list, [&] {
         const double fps = list.Fps;
-        const QString &text = list.Text;
+        const QString text = WithCrLf(list.Text); // the MicroDVD names end at CR
         bool first = true;
         auto add = [&](const QString &time) {
             if (first) {

@@ -57,6 +57,15 @@ inline bool IsLineLocal(const QString &pattern)
     return true;
 }
 
+// The text with its lone LF made CR LF (no copy when it has none), for the readers whose
+// expressions need CR LF: they must not rely on detection having normalised the text first.
+inline QString WithCrLf(const QString &text)
+{
+    QString copy = text;
+    TLoadSystem::NormalizeLineBreaks(copy);
+    return copy;
+}
+
 // Lines split at CR, LF or CR LF; a line break at the very end makes no empty last line.
 QStringList SplitLines(const QString &text);
 

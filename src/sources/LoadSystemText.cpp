@@ -1,6 +1,7 @@
 // Readers of the text chapter lists whose chapters one expression finds.
 #include "sources/LoadSystem.h"
 
+#include "model/MediaInfoNames.h"
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
 
@@ -91,7 +92,7 @@ TLoadError TLoadSystem::ReadSvcd(TSimpleChaps &list)
     // next " = time" line end, found by searching that tail alone.
     return Guarded(list, [&] {
         LS_REGEX(tail, " = ([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2})\\r\\n");
-        const QString &text = list.Text;
+        const QString text = WithCrLf(list.Text);
         qsizetype from = 0;
         while (FindFrom(tail, text, from) >= 0) {
             const qsizetype at = tail.groupPos(0);
@@ -108,7 +109,7 @@ TLoadError TLoadSystem::ReadBSPlayer(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
         LS_REGEX(re, "[\\d]+=([\\d]{2,18}:[0-5][\\d]:[\\d]{2}) (.*?)\\r\\n");
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
+        for (bool ok = re.exec(WithCrLf(list.Text)); ok; ok = re.execNext())
             AddTimed(list, re.group(1), TimeTextToNs(re.group(1), tfHHMMSS))->Name1 = re.group(2);
         return ListAnswer(list);
     });
@@ -140,9 +141,11 @@ TLoadError TLoadSystem::ReadBeSplit(TSimpleChaps &list)
 }
 
 // The menu block of a MediaInfo report: from the first chapter line to the next empty line.
+// A chapter line is a time, blanks, a colon and a blank, then the names (with or without
+// language prefixes).
 static QString MediaInfoBlock(const QString &text)
 {
-    LS_REGEX(head, "[\\d]{2}:[\\d]{2}:[\\d]{2}\\.[\\d]{3}[ ]+:[ ][a-z]{2}:");
+    LS_REGEX(head, "[\\d]{2}:[\\d]{2}:[\\d]{2}\\.[\\d]{3}[ ]+:[ ]");
     const qsizetype start = FindFrom(head, text, 0);
     if (start < 0)
         return {};
@@ -164,28 +167,19 @@ static QString MediaInfoBlock(const QString &text)
 TLoadError TLoadSystem::ReadMediaInfo(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
-        const QString block = MediaInfoBlock(list.Text);
-        LS_REGEX(re, "([\\d]{2}:[\\d]{2}:[\\d]{2}\\.[\\d]{3})[ ]+:[ ]([a-z]{2}:.*?)\\r\\n");
-        LS_REGEX(further, " \\/ [a-z]{2}:");
-        LS_REGEX(piece, "(.*?) \\/ [a-z]{2}:");
+        const QString block = MediaInfoBlock(WithCrLf(list.Text));
+        LS_REGEX(re, "([\\d]{2}:[\\d]{2}:[\\d]{2}\\.[\\d]{3})[ ]+:[ ](.*?)\\r\\n");
         for (bool ok = re.exec(block); ok; ok = re.execNext()) {
             TChapterData *c = AddTimed(list, re.group(1), TimeTextToNs(re.group(1), tfHHMMSSMS));
             const QString names = re.group(2);
-            const bool several = further.exec(names);
+            const QList<TMediaInfoName> parts = SplitMediaInfoNames(names);
             switch (TargetEditor) {
             case mvMatroska:
-                c->Name1 = names;
+                c->Name1 = names; // split by language when the edition is made
                 break;
-            case mvAVCHD: {
-                QString rest = names.mid(3);
-                if (!several) {
-                    c->Name1 = rest;
-                    break;
-                }
-                rest += QStringLiteral(" / xx:");
-                int n = 0;
-                for (bool found = piece.exec(rest); found; found = piece.execNext(), ++n) {
-                    const QString part = piece.group(1);
+            case mvAVCHD:
+                for (int n = 0; n < parts.size(); ++n) {
+                    const QString &part = parts.at(n).Name;
                     if (n == 0)
                         c->Name1 = part;
                     else if (n == 1)
@@ -198,9 +192,8 @@ TLoadError TLoadSystem::ReadMediaInfo(TSimpleChaps &list)
                         c->Name4 += QStringLiteral(" / ") + part;
                 }
                 break;
-            }
             default:
-                c->Name1 = several ? names : names.mid(3);
+                c->Name1 = parts.size() > 1 ? names : parts.first().Name;
                 break;
             }
         }

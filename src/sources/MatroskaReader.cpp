@@ -4,15 +4,17 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "model/TimesEx.h"
+#include "sources/MatroskaReadWindow.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -156,15 +158,26 @@ struct TMatroska_Parser::TReader
     TMatroska_Parser &p;
     const TMkIds &K = Ids();
 
-    QIODevice &S() { return *p.m_stream; }
+    TMkReadWindow &S() { return *p.m_source; }
 
-    void ReadRaw(qint64 pos, char *buf, qint64 n)
+    const uchar *ReadRaw(qint64 pos, qint64 n)
     {
         if (pos < 0 || n < 0 || pos > p.m_fileSize - n)
             Fail(QStringLiteral("Read beyond the end of the file at position %1 (truncated file?)")
                      .arg(pos));
-        if (!S().seek(pos) || S().read(buf, n) != n)
+        const uchar *bytes = S().Get(pos, n);
+        if (!bytes)
             Fail(QStringLiteral("Stream read error at position %1").arg(pos));
+        return bytes;
+    }
+
+    // The data of a value element.
+    const uchar *ValueBytes(const TEbmlElement &e)
+    {
+        const uchar *bytes = S().Get(e.DataPosition, e.Size);
+        if (!bytes)
+            Fail(QStringLiteral("Stream read error at position %1").arg(e.DataPosition));
+        return bytes;
     }
 
     // Header at pos; the element must end within [.., limit) (limit exclusive). Unknown sizes are
@@ -173,9 +186,8 @@ struct TMatroska_Parser::TReader
     {
         if (pos >= p.m_fileSize)
             Fail(QStringLiteral("Unexpected end of the file at position %1 (truncated file?)").arg(pos));
-        uchar buf[12];
         const qint64 n = qMin<qint64>(12, p.m_fileSize - pos);
-        ReadRaw(pos, reinterpret_cast<char *>(buf), n);
+        const uchar *buf = ReadRaw(pos, n);
         TEbmlElement e;
         e.Position = pos;
         const int idLen = LeadingBitLength(buf[0]);
@@ -231,6 +243,10 @@ struct TMatroska_Parser::TReader
     {
         const qint64 end = parent.EndPosition + 1;
         qint64 pos = parent.DataPosition;
+        // Metadata elements are read whole, so load them in one go; a cluster is mostly frame
+        // data of which only the block headers are needed.
+        if (parent.ID != K.Cluster)
+            S().Expect(pos, end - pos);
         while (pos < end) {
             const TEbmlElement c = ReadChild(pos, end);
             if (!fn(c))
@@ -277,10 +293,10 @@ struct TMatroska_Parser::TReader
             return 0;
         if (e.Size > 8)
             Fail(QStringLiteral("Integer %1 has %2 bytes").arg(At(e)).arg(e.Size));
-        bool ok = true;
-        const quint64 v = ReadBigEndianInt64(S(), e.DataPosition, int(e.Size), &ok);
-        if (!ok)
-            Fail(QStringLiteral("Stream read error at position %1").arg(e.DataPosition));
+        const uchar *b = ValueBytes(e);
+        quint64 v = 0;
+        for (qint64 i = 0; i < e.Size; ++i)
+            v = (v << 8) | b[i];
         return v;
     }
 
@@ -292,11 +308,13 @@ struct TMatroska_Parser::TReader
             return 0.0;
         if (e.Size != 4 && e.Size != 8)
             Fail(QStringLiteral("Float %1 has %2 bytes").arg(At(e)).arg(e.Size));
-        bool ok = true;
-        const double v = ReadBigEndianFloat(S(), e.DataPosition, int(e.Size), &ok);
-        if (!ok)
-            Fail(QStringLiteral("Stream read error at position %1").arg(e.DataPosition));
-        return v;
+        const uchar *b = ValueBytes(e);
+        quint64 v = 0;
+        for (qint64 i = 0; i < e.Size; ++i)
+            v = (v << 8) | b[i];
+        if (e.Size == 4)
+            return double(std::bit_cast<float>(quint32(v)));
+        return std::bit_cast<double>(v);
     }
 
     void CheckValueSize(const TEbmlElement &e)
@@ -311,14 +329,9 @@ struct TMatroska_Parser::TReader
         CheckValueSize(e);
         if (e.Size == 0)
             return QString();
-        bool ok = true;
-        QByteArray bytes = ReadStreamText(S(), e.DataPosition, int(e.Size), &ok);
-        if (!ok)
-            Fail(QStringLiteral("Stream read error at position %1").arg(e.DataPosition));
-        const qsizetype zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
-        return QString::fromUtf8(bytes);
+        const char *bytes = reinterpret_cast<const char *>(ValueBytes(e));
+        const void *zero = std::memchr(bytes, 0, size_t(e.Size));
+        return QString::fromUtf8(bytes, zero ? static_cast<const char *>(zero) - bytes : e.Size);
     }
 
     QString ReadHex(const TEbmlElement &e)
@@ -326,11 +339,7 @@ struct TMatroska_Parser::TReader
         CheckValueSize(e);
         if (e.Size == 0)
             return QString();
-        bool ok = true;
-        const QString hex = ReadBytesAsHex(S(), e.DataPosition, int(e.Size), &ok);
-        if (!ok)
-            Fail(QStringLiteral("Stream read error at position %1").arg(e.DataPosition));
-        return hex;
+        return BytesAsHex(ValueBytes(e), int(e.Size));
     }
 
     // ---- opening ----
@@ -338,10 +347,9 @@ struct TMatroska_Parser::TReader
     {
         if (p.m_fileSize < 4)
             return;
-        char magic[4];
-        ReadRaw(0, magic, 4);
-        const quint32 id = (quint32(uchar(magic[0])) << 24) | (quint32(uchar(magic[1])) << 16)
-                           | (quint32(uchar(magic[2])) << 8) | quint32(uchar(magic[3]));
+        const uchar *magic = ReadRaw(0, 4);
+        const quint32 id = (quint32(magic[0]) << 24) | (quint32(magic[1]) << 16)
+                           | (quint32(magic[2]) << 8) | quint32(magic[3]);
         if (id != K.EBML)
             return;
         TEbmlElement e = ReadElementHeader(0, p.m_fileSize);
@@ -679,11 +687,10 @@ struct TMatroska_Parser::TReader
     {
         if (b.Parsed)
             return;
-        uchar buf[8];
         const qint64 n = qMin<qint64>(8, b.Size);
         if (n < 1)
             Fail(QStringLiteral("Empty block at position %1").arg(b.Position));
-        ReadRaw(b.DataPosition, reinterpret_cast<char *>(buf), n);
+        const uchar *buf = ReadRaw(b.DataPosition, n);
         const int len = LeadingBitLength(buf[0]);
         if (len == 0 || len > n)
             Fail(QStringLiteral("Invalid track number in the block at position %1").arg(b.Position));
@@ -862,7 +869,11 @@ struct TMatroska_Parser::TReader
         QByteArray data;
         if (a.FileData.Size > 0) {
             data.resize(a.FileData.Size);
-            ReadRaw(a.FileData.DataPosition, data.data(), a.FileData.Size);
+            if (a.FileData.DataPosition < 0 || a.FileData.DataPosition > p.m_fileSize - a.FileData.Size)
+                Fail(QStringLiteral("Read beyond the end of the file at position %1 (truncated file?)")
+                         .arg(a.FileData.DataPosition));
+            if (!S().ReadInto(a.FileData.DataPosition, data.data(), a.FileData.Size))
+                Fail(QStringLiteral("Stream read error at position %1").arg(a.FileData.DataPosition));
         }
         a.Data = std::move(data);
         a.DataLoaded = true;
@@ -1056,6 +1067,7 @@ struct TMatroska_Parser::TReader
     {
         CheckDepth(depth, e);
         QString legacy;
+        st.DefaultLanguage = true; // TagDefault's default: muxers leave it out when it is 1
         VisitChildren(e, [&](const TEbmlElement &f) {
             if (f.ID == K.TagName) {
                 st.Name = ReadText(f);
@@ -1089,13 +1101,13 @@ TMatroska_Parser::TMatroska_Parser(const QString &fileName, TMkParserTasks tasks
 {
     Init(tasks);
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         ErrorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file->errorString());
         m_openFailed = true;
         return;
     }
     m_fileSize = file->size();
-    m_stream = std::move(file);
+    m_source = std::make_unique<TMkReadWindow>(std::move(file), m_fileSize);
     ParseMatroskaFile();
 }
 
@@ -1104,11 +1116,8 @@ TMatroska_Parser::TMatroska_Parser(const QByteArray &data, TMkParserTasks tasks,
     : m_cancelToken(cancelToken)
 {
     Init(tasks);
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(data);
-    buffer->open(QIODevice::ReadOnly);
     m_fileSize = data.size();
-    m_stream = std::move(buffer);
+    m_source = std::make_unique<TMkReadWindow>(data);
     ParseMatroskaFile();
 }
 
@@ -1153,7 +1162,7 @@ bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append)
 {
     if (!ChaptersFound)
         return true;
-    if (!m_stream)
+    if (!m_source)
         return false;
     chapters.SetLoading(true, false);
     TReader r{*this};
@@ -1181,7 +1190,7 @@ bool TMatroska_Parser::GetTags(TMkTags &tags, bool append)
 {
     if (!TagsFound)
         return true;
-    if (!m_stream)
+    if (!m_source)
         return false;
     if (!append && tags.Count() > 0)
         tags.Clear();
@@ -1199,7 +1208,7 @@ bool TMatroska_Parser::GetTags(TMkTags &tags, bool append)
 
 bool TMatroska_Parser::GetVideoTimes(bool firstOnly)
 {
-    if (!m_stream)
+    if (!m_source)
         return false;
     TReader r{*this};
     try {
@@ -1214,7 +1223,7 @@ bool TMatroska_Parser::GetVideoTimes(bool firstOnly)
 
 bool TMatroska_Parser::LoadAttachmentData(int index)
 {
-    if (!m_stream || index < 0 || index >= AttachmentCount())
+    if (!m_source || index < 0 || index >= AttachmentCount())
         return false;
     TReader r{*this};
     try {

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-class QIODevice;
+class TMkReadWindow;
 class TMkChapters;
 class TMkTags;
 
@@ -210,7 +210,7 @@ private:
     struct TReader;
     void Init(TMkParserTasks tasks);
     void ParseMatroskaFile();
-    std::unique_ptr<QIODevice> m_stream;
+    std::unique_ptr<TMkReadWindow> m_source;
     std::atomic<bool> *m_cancelToken = nullptr;
     qint64 m_fileSize = 0;
     bool m_openFailed = false;

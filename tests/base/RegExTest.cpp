@@ -52,3 +52,19 @@ TEST(RegEx, LazyAndGroups)
     EXPECT_FALSE(bad.exec("("));
     EXPECT_FALSE(bad.errorText().isEmpty());
 }
+
+// A search the engine abandons is told apart from one that found nothing.
+TEST(RegEx, GivingUpIsNotNoMatch)
+{
+    TRegEx list("^([\\d]{2}:[\\d]{2}\\s?)+$");
+    EXPECT_FALSE(list.exec("00:00 00:0x"));
+    EXPECT_FALSE(list.gaveUp());
+    EXPECT_TRUE(list.exec("00:00 00:01"));
+    EXPECT_FALSE(list.gaveUp());
+    // Hundreds of thousands of repetitions of a group exhaust the engine's stack.
+    EXPECT_FALSE(list.exec(QString("00:00 ").repeated(300000) + "x"));
+    EXPECT_TRUE(list.gaveUp());
+    TRegEx bad("(");
+    EXPECT_FALSE(bad.exec("("));
+    EXPECT_FALSE(bad.gaveUp());
+}

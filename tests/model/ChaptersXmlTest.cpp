@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -545,6 +546,46 @@ TEST_F(ChaptersXml, MissingOrEmptyUIDsBecomeGeneratedOnes)
     EXPECT_FALSE(Written(empty).contains(QStringLiteral("EditionUID")));
 }
 
+// A UID that is no number from 1 to 2^64 - 1 would make mkvmerge refuse the whole file: it is
+// replaced by a generated one; a usable one is kept (leading zeros and blanks dropped).
+TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
+{
+    const struct {
+        const char *text;
+        const char *kept; // nullptr: replaced by a generated UID
+    } cases[] = {
+        {"0", nullptr},
+        {"000", nullptr},
+        {"abc", nullptr},
+        {"12a", nullptr},
+        {"-5", nullptr},
+        {"1.5", nullptr},
+        {"18446744073709551616", nullptr},
+        {"99999999999999999999999", nullptr},
+        {"18446744073709551615", "18446744073709551615"},
+        {"007", "7"},
+        {" 42\n", "42"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        TMkChapters tree;
+        Read(tree, Wrap("<ChapterAtom><ChapterUID>" + text + "</ChapterUID></ChapterAtom>",
+                        "<EditionUID>" + text + "</EditionUID>"));
+        const QString edition = tree.GetEdition(0)->EditionUID;
+        const QString atom = AtomAt(tree, {0, 0})->ChapterUID;
+        EXPECT_TRUE(IsValidUIDText(edition)) << edition.toStdString();
+        EXPECT_TRUE(IsValidUIDText(atom)) << atom.toStdString();
+        if (c.kept) {
+            EXPECT_EQ(edition, QLatin1String(c.kept));
+            EXPECT_EQ(atom, QLatin1String(c.kept));
+        }
+        const QString xml = Written(tree);
+        EXPECT_TRUE(xml.contains("<EditionUID>" + edition + "</EditionUID>"));
+        EXPECT_TRUE(xml.contains("<ChapterUID>" + atom + "</ChapterUID>"));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Comments
 
@@ -629,6 +670,59 @@ TEST_F(ChaptersXml, ControlCharactersNeverBreakTheFile)
     EXPECT_EQ(b->Name, QStringLiteral("AB\tCD < & > \" ' \U0001F600"));
     EXPECT_EQ(b->Comment, QStringLiteral("note"));
     EXPECT_EQ(b->ChapterStringUID, QStringLiteral("id"));
+}
+
+// Random comments built from the characters that matter to a comment (dashes, characters XML
+// cannot carry, markup): every saved file parses, and a comment reads back as what was kept of it.
+TEST_F(ChaptersXml, EverySavedCommentParses)
+{
+    const QString dir = testsupport::makeTempDir("xmlcomments");
+    const QChar alphabet[] = {u'-', u'-', u'-', u'a', u' ', u'>', u'<', u'&', u'!', u'\x01', u'\x08',
+                              u'\x0b', u'\x1f', u'\t', u'\n', u'\r', QChar(0xFFFE), QChar(0xD800),
+                              QChar(0xDC00), u'\u00e9'};
+    QRandomGenerator rng(6620261214);
+    auto randomText = [&] {
+        QString t;
+        for (int n = rng.bounded(9); n > 0; --n)
+            t += alphabet[rng.bounded(int(std::size(alphabet)))];
+        return t;
+    };
+    for (int round = 0; round < 400; ++round) {
+        TMkChapters tree;
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom/>")));
+        TChapterAtom *a = AtomAt(tree, {0, 0});
+        TChapterProcess *process = a->AddProcess(QStringLiteral("1"), QString());
+        const QString texts[] = {randomText(), randomText(), randomText(), randomText(),
+                                 randomText(), randomText()};
+        tree.FileComment = texts[0];
+        tree.GetEdition(0)->Comment = texts[1];
+        a->Comment = texts[2];
+        a->AddTrack(QStringLiteral("1"))->Comment = texts[3];
+        process->Comment = texts[4];
+        process->AddCommand(QStringLiteral("2"), QStringLiteral("00"))->Comment = texts[5];
+        // Some rounds through a file (the save reports success), the rest through the text.
+        QByteArray bytes;
+        if (round % 20 == 0) {
+            QString error;
+            const QString file = dir + QStringLiteral("/c.xml");
+            SaveChaptersXml(tree, error, file, true);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            bytes = testsupport::readFile(file);
+        } else {
+            QString text;
+            ASSERT_TRUE(SaveChaptersXmlText(tree, text)) << text.toStdString();
+            bytes = text.toUtf8();
+        }
+        ASSERT_TRUE(WellFormed(bytes)) << bytes.toStdString();
+
+        TMkChapters back;
+        Read(back, QString::fromUtf8(bytes));
+        // A comment cannot hold a character reference: its line ends come back as XML reads
+        // them (CR LF and CR as LF).
+        QString expected = SafeXmlCommentText(XmlSafeText(texts[2]));
+        expected.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        EXPECT_EQ(AtomAt(back, {0, 0})->Comment, expected);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

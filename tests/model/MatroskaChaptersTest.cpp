@@ -333,6 +333,14 @@ TEST_F(ChapterModel, DisplaysKeepTheNameCurrent)
     EXPECT_EQ(b->GetDisplay(2)->ChapterString, QStringLiteral("Kept"));
     EXPECT_TRUE(b->GetDisplay(0)->Languages.isEmpty());
     src->CopyDisplaysTo(nullptr);
+    // Onto itself: a copy of the displays as they were (once looped without end).
+    src->CopyDisplaysTo(src);
+    ASSERT_EQ(src->Displays.Count(), 4);
+    QStringList names;
+    for (const TChapterDisplay *display : src->Displays)
+        names << display->ChapterString + QLatin1Char('/') + display->LanguagesIETF.join(QLatin1Char(','));
+    EXPECT_EQ(names, QStringList({"Eins/de", "One/en", "Eins/de", "One/en"}));
+    EXPECT_EQ(src->Name, QStringLiteral("Eins"));
 
     TChapterDisplay d;
     d.AddLanguageIETF(QStringLiteral("en"));

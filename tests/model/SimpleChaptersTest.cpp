@@ -135,11 +135,14 @@ TEST(SimpleChapters, SaveToFile)
     EXPECT_EQ(testsupport::readFile(dir + QStringLiteral("/avchd.txt")),
               QString::fromUtf8("00:00:00.000\t \tZačátek\\n\\n\\n\t\n").toUtf8());
 
-    list.Format = cfCueSheet_cue;
-    list.ErrorText = QStringLiteral("old");
-    EXPECT_FALSE(list.SaveToFile(dir + QStringLiteral("/cue.cue")));
-    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/cue.cue")));
-    EXPECT_TRUE(list.ErrorText.isEmpty());
+    // A format without a text writer fails with a message naming it.
+    for (TChapterFormat format : {cfCueSheet_cue, cfMatroskaChapters_xml, cfUnknown}) {
+        list.Format = format;
+        list.ErrorText = QStringLiteral("old");
+        EXPECT_FALSE(list.SaveToFile(dir + QStringLiteral("/other.txt")));
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/other.txt")));
+        EXPECT_TRUE(list.ErrorText.contains(ChapterFormatName(format))) << list.ErrorText.toStdString();
+    }
 
     list.Format = cfOGG_txt;
     EXPECT_FALSE(list.SaveToFile(dir + QStringLiteral("/missing/folder/x.txt")));

@@ -138,4 +138,50 @@ TEST(TagsPeer, OurXmlThroughMkvpropedit)
     EXPECT_EQ(GlobalSimpleTags(back).size(), 4);
 }
 
+// mkvextract leaves TagDefault out when it is 1: a load and save of an mkvmerge-made file must
+// keep every tag default, and a tag switched off must stay off after the round trip.
+TEST(TagsPeer, DefaultFlagsSurviveASaveThroughMkvpropedit)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_TOOL("mkvpropedit");
+    const QString dir = makeTempDir("tagspeer");
+    const QString mkv = MakeMkv(dir);
+    QByteArray out;
+    ASSERT_EQ(runTool("mkvextract", {mkv, "tags", dir + "/made.xml"}, &out), 0) << out.toStdString();
+    ASSERT_FALSE(testsupport::readFile(dir + "/made.xml").contains("DefaultLanguage"));
+
+    auto defaults = [](const TMkTags &tags) {
+        QString flags;
+        std::function<void(const TSimpleTagClass *)> add = [&](const TSimpleTagClass *s) {
+            flags += s->DefaultLanguage ? '1' : '0';
+            for (int c = 0; c < s->Count(); ++c)
+                add(s->GetChild(c));
+        };
+        for (int s = 0; s < tags.Count(); ++s)
+            for (int t = 0; t < tags.GetTags(s)->Count(); ++t)
+                for (int k = 1; k < tags.GetTags(s)->GetTag(t)->Count(); ++k)
+                    add(tags.GetTags(s)->GetTag(t)->GetSimpleTag(k));
+        return flags;
+    };
+    TMkTags tags;
+    QString error;
+    LoadTagsXml(&tags, error, dir + "/made.xml", false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString made = defaults(tags);
+    ASSERT_GE(made.size(), 5);
+    EXPECT_EQ(made, QString(made.size(), '1'));
+
+    tags.GetTags(0)->GetTag(0)->GetSimpleTag(1)->DefaultLanguage = false;
+    SaveTagsXml(&tags, error, dir + "/saved.xml");
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(runTool("mkvpropedit", {mkv, "--tags", "all:" + dir + "/saved.xml"}, &out), 0)
+        << out.toStdString();
+    ASSERT_EQ(runTool("mkvextract", {mkv, "tags", dir + "/back.xml"}, &out), 0) << out.toStdString();
+    TMkTags back;
+    LoadTagsXml(&back, error, dir + "/back.xml", false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(defaults(back), "0" + QString(made.size() - 1, '1'));
+}
+
 } // namespace

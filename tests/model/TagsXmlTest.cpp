@@ -67,12 +67,13 @@ TEST(TagsXml, SimpleTagLanguagesAndDefaults)
         QString language;
         bool isDefault;
     } cases[] = {
-        {"<Name>A</Name><String>x</String><TagLanguage>ger</TagLanguage>", "de", false},
-        {"<Name>A</Name><String>x</String>", "und", false},
-        {"<Name>A</Name><TagLanguage>und</TagLanguage>", "und", false},
-        {"<TagLanguageIETF>en-US</TagLanguageIETF><TagLanguage>fre</TagLanguage>", "en-US", false},
-        {"<TagLanguage>fre</TagLanguage><TagLanguageIETF>en-US</TagLanguageIETF>", "en-US", false},
-        {"<TagLanguage>xyz</TagLanguage>", "xyz", false},
+        // No DefaultLanguage element: Matroska's default 1 (mkvextract writes none for it).
+        {"<Name>A</Name><String>x</String><TagLanguage>ger</TagLanguage>", "de", true},
+        {"<Name>A</Name><String>x</String>", "und", true},
+        {"<Name>A</Name><TagLanguage>und</TagLanguage>", "und", true},
+        {"<TagLanguageIETF>en-US</TagLanguageIETF><TagLanguage>fre</TagLanguage>", "en-US", true},
+        {"<TagLanguage>fre</TagLanguage><TagLanguageIETF>en-US</TagLanguageIETF>", "en-US", true},
+        {"<TagLanguage>xyz</TagLanguage>", "xyz", true},
         {"<DefaultLanguage></DefaultLanguage>", "und", true},
         {"<DefaultLanguage>maybe</DefaultLanguage>", "und", true},
         {"<DefaultLanguage>0</DefaultLanguage>", "und", false},

@@ -1,4 +1,5 @@
 #include "model/TimesEx.h"
+#include "base/RegEx.h"
 #include "common/TestSupport.h"
 
 #include <QBuffer>
@@ -393,3 +394,50 @@ TEST(TimesEx, EnumNames)
 }
 
 } // namespace
+
+// The clock forms are matched by hand for speed; they must answer exactly as these expressions
+// do, at every digit-count boundary and with characters that only look like digits.
+TEST(TimesEx, ClockFormsAnswerAsTheirExpressions)
+{
+    const QString h18 = QStringLiteral("123456789012345678"), h19 = h18 + u'9';
+    QStringList texts = {"", "0", "00", "00:00", "00:00:00", "00:00:00.", "00:00:00.1", "00:00:00.12",
+                         "00:00:00.123", "00:00:00.1234", "00:00:00.123456789", "00:00:00.1234567890",
+                         "00:00:00.123456789012345678", "00:00:00.1234567890123456789", "00:00:00,123",
+                         "00:00:00,1234", "0:00:00.123", "00:60:00.123", "00:00:60.123", "00:59:59.999",
+                         "99:59:59.999999999", "00:00:00.123x", "00:00:00.123456789 ", " 00:00:00.123",
+                         "00:00:00.12a456789", "00-00-00.123", "00:00:00:12", "00:0:00.123",
+                         "2147483647:00:00.5", "2147483648:00:00.5", "0000000002147483647:00:00.5",
+                         "00:00:00.123\n", h18 + ":00:00.1", h19 + ":00:00.1", h18 + ":00:00.123456789",
+                         QStringLiteral("0\u0663:00:00.123"), QStringLiteral("00:00:00.12\uFF13"),
+                         QStringLiteral("\u0660\u0660:00:00.1234")};
+    TRegEx exactMs(QStringLiteral("^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{3}$"));
+    TRegEx exactNs(QStringLiteral("^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{9}$"));
+    TRegEx detectNs(QStringLiteral("^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{4,18}$"));
+    TRegEx detectMs(QStringLiteral("^[0-9]{2,18}[:][0-5][0-9][:][0-5][0-9][\\.][0-9]{1,3}$"));
+    TRegEx readMs(QStringLiteral("^([0-9]{2,18})[:]([0-5][0-9])[:]([0-5][0-9])[\\.,]([0-9]{1,3})"));
+    TRegEx readNs(QStringLiteral("^([0-9]{2,18})[:]([0-5][0-9])[:]([0-5][0-9])[\\.,]([0-9]{4,18})"));
+    auto value = [](TRegEx &re, const QString &t) -> qint64 {
+        if (!re.exec(t))
+            return 0;
+        bool okH = false;
+        const qint64 h = re.group(1).toInt(&okH);
+        if (!okH)
+            return 0;
+        const QString f = (re.group(4) + QStringLiteral("000000000")).left(9);
+        qint64 ns = 0;
+        if (__builtin_mul_overflow((h * 3600 + re.group(2).toInt() * 60 + re.group(3).toInt()), 1000000000LL, &ns))
+            return 0;
+        return ns + f.toLongLong();
+    };
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(IsExactTimeFormat(t, tfHHMMSSMS), exactMs.exec(t));
+        EXPECT_EQ(IsExactTimeFormat(t, tfHHMMSSNS), exactNs.exec(t));
+        const TTimeFormat f = DetectTimeFormat(t);
+        const bool ns = detectNs.exec(t), ms = !ns && detectMs.exec(t);
+        EXPECT_EQ(f == tfHHMMSSNS, ns);
+        EXPECT_EQ(f == tfHHMMSSMS, ms);
+        EXPECT_EQ(TimeTextToNs(t, tfHHMMSSMS), value(readMs, t));
+        EXPECT_EQ(TimeTextToNs(t, tfHHMMSSNS), value(readNs, t));
+    }
+}

@@ -188,7 +188,7 @@ TEST_F(MessageDialogsTest, QuestionsTurnResultsIntoAnswers)
     };
     const Case cases[] = {
         {"overwrite", [] { return int(AskOverwriteFile()); }, s("Overwrite file"), s("The file already exists."), Q,
-         {{s("Overwrite file"), mrOk}, {Cancel, mrCancel}}, StatusColorWarning, clBtnFace,
+         {{s("Overwrite file"), mrOk, true}, {Cancel, mrCancel}}, StatusColorWarning, clBtnFace,
          {{mrOk, 1}, {mrCancel, 0}, {mrClose, 0}}},
         {"keyframes", [] { return int(AskKeyframeType()); }, s("DGIndexNV AVC keyframes"),
          s("Which keyframes should be used as a chapter?"), Q,

@@ -91,8 +91,6 @@ TEST(ReadCueSheet, EdgeCases)
         {"TITLE \"x\"\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", 0, "", 0},
         // First track not audio: nothing.
         {"FILE \"a.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", 0, "", 0},
-        // Frames 75..79 pass the expression; such a time converts to 0.
-        {"FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 01:00:75\r\n", 2, "01:00:75", 0},
         // Indented album lines are not album lines, but the track still reads.
         {"  TITLE \"x\"\r\nFILE \"a.wav\" WAVE\r\nTRACK 01 AUDIO\r\nINDEX 01 00:01:00\r\n", 2, "00:01:00", S},
         // Old-style CR line ends.
@@ -109,6 +107,29 @@ TEST(ReadCueSheet, EdgeCases)
             EXPECT_EQ(list.GetChapter(0)->StartNs, c.firstNs);
             EXPECT_EQ(list.GetChapter(0)->Name3, "");
         }
+    }
+}
+
+// Frames 75 to 79 pass the detection expression but are no time: the read fails naming the line,
+// never making a chapter at 0. What was read before stays.
+TEST(ReadCueSheet, FrameCountsFrom75AreAnErrorNamingTheLine)
+{
+    const struct {
+        const char *index;
+        const char *mentions;
+    } cases[] = {
+        {"INDEX 01 01:00:75", "Line 6 of the cue sheet: the time 01:00:75 of INDEX 01 has 75 frames"},
+        {"INDEX 00 00:00:79", "Line 6 of the cue sheet: the time 00:00:79 of INDEX 00 has 79 frames"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        const QString text = QStringLiteral("FILE \"a.flac\" FLAC\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                            "  TRACK 02 AUDIO\n    INDEX 00 00:10:00\n    %1\n")
+                                 .arg(QLatin1String(c.index));
+        TSimpleChaps list;
+        ASSERT_EQ(ReadCue(text, list), leLoading);
+        EXPECT_TRUE(list.ErrorText.startsWith(QLatin1String(c.mentions))) << list.ErrorText.toStdString();
+        EXPECT_EQ(list.Count(), 2); // the first track and its index point
     }
 }
 
@@ -155,14 +176,19 @@ TEST(ReadCueSheet, PeerMkvmergeFindsTheSameTrackTimes)
     REQUIRE_TOOL("mkvextract");
     REQUIRE_TOOL("ffmpeg");
     const QString dir = testsupport::makeTempDir("cuepeer");
-    const QString cue = "PERFORMER \"Band\"\nTITLE \"Album\"\nFILE \"silence.wav\" WAVE\n"
+    const QString cue = "PERFORMER \"Band\"\nTITLE \"Album\"\nFILE \"silence.%1\" %2\n"
                         "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
                         "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 01 00:00:37\n"
                         "  TRACK 03 AUDIO\n    TITLE \"Three\"\n    INDEX 01 02:10:74\n";
-    for (const char *eol : {"\n", "\r\n"}) {
-        SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
-        const QString path = dir + (eol[0] == '\r' ? "/crlf.cue" : "/lf.cue");
-        ASSERT_TRUE(testsupport::writeFile(path, QString(cue).replace("\n", eol).toUtf8()));
+    // Every file type mkvmerge and cuetools accept, with both line ends.
+    const char *const types[][2] = {{"wav", "WAVE"}, {"flac", "FLAC"}, {"mp3", "MP3"},
+                                    {"aiff", "AIFF"}, {"bin", "BINARY"}, {"raw", "MOTOROLA"}};
+    for (int k = 0; k < int(std::size(types)) * 2; ++k) {
+        const char *eol = k % 2 ? "\r\n" : "\n";
+        const char *const *type = types[k / 2];
+        SCOPED_TRACE(std::string(type[1]) + (eol[0] == '\r' ? " CRLF" : " LF"));
+        const QString path = dir + "/" + type[1] + (eol[0] == '\r' ? "_crlf.cue" : "_lf.cue");
+        ASSERT_TRUE(testsupport::writeFile(path, cue.arg(type[0], type[1]).replace("\n", eol).toUtf8()));
         TSimpleChaps ours;
         ASSERT_EQ(ReadCue(QString::fromUtf8(testsupport::readFile(path)), ours), leOK);
         QList<PeerChapter> theirs;

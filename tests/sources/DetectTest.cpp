@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct DetectCase {
@@ -26,7 +28,8 @@ const DetectCase Cases[] = {
     {".txt", "00:00:00.000\t \tIntro\t00:05:00.000\r\n", cfmultiAVCHD_txt},
     {".txt", "x 00:00:00.000\t \tIntro\t0:05:00.000\r\n", cfUnknown},
     {".txt", "Menu\r\n00:00:00.000                : en:Chapter 1\r\n", cfMediaInfo_txt},
-    {".txt", "Menu\r\n00:00:00.000 : EN:Chapter 1\r\n", cfUnknown},
+    {".txt", "Menu\r\n00:00:00.000 : Chapter 1\r\n", cfMediaInfo_txt}, // no language prefix
+    {".txt", "Menu\r\n00:00:00.000 :en:Chapter 1\r\n", cfUnknown},
     {".txt", "00:00:00.000\r\n00:05:00.000\r\n", cfTimecodes_txt},
     {".txt", "00:00:00.00\r\n", cfUnknown},
     {".txt", "0\r\n1500\r\n3000\r\n", cfCelltimes_txt},
@@ -59,6 +62,12 @@ const DetectCase Cases[] = {
     {".ini", "[CHAPTERS]\r\n1=0\r\n", cfUnknown},
     {".cue", "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", cfCueSheet_cue},
     {".cue", "FILE \"a.wav\" WAVE\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", cfUnknown},
+    {".cue", "FILE \"a.flac\" FLAC\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", cfCueSheet_cue},
+    {".cue", "FILE \"a.mp3\" MP3\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", cfCueSheet_cue},
+    {".cue", "FILE \"a.aiff\" AIFF\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", cfCueSheet_cue},
+    {".cue", "FILE \"a.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", cfCueSheet_cue},
+    {".cue", "FILE \"a.raw\" MOTOROLA\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", cfCueSheet_cue},
+    {".cue", "FILE \"a.flac\" flac\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", cfUnknown},
     {".cue", "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:80\r\n", cfUnknown},
     {".csv", "00:00:00:00\r\n00:05:00:00\r\n", cfSonicCinevision_csv},
     {".csv", "00:00:00:0\r\n", cfUnknown},
@@ -263,9 +272,86 @@ TEST(DetectChapterFormat, CraftedHostileTextsEndWithASensibleAnswer)
             EXPECT_EQ(ChapterFormatName(list.Format), ChapterFormatName(h.expected));
         }
     }
-    // Beyond the size limit nothing is taken for a chapter list.
+    // Beyond the size limit nothing is taken for a chapter list, and the user is told why.
     TSimpleChaps big;
-    EXPECT_EQ(Detect(".txt", QString(TLoadSystem::MaxDetectChars + 1, QLatin1Char('1')), big), leInvalidFormat);
+    EXPECT_EQ(Detect(".txt", QString(TLoadSystem::MaxDetectChars + 1, QLatin1Char('1')), big), leLoading);
+    EXPECT_TRUE(big.ErrorText.contains(QString::number(TLoadSystem::MaxDetectChars)));
+    EXPECT_EQ(big.Format, cfUnknown);
+}
+
+// Lists of tens of thousands of entries: the expressions that walk every entry made the engine
+// give up at about 20,000, and the list was silently not recognised. Each is recognised and read
+// whole now; a text that is still too much for an expression is refused with a message.
+TEST(DetectChapterFormat, LongListsAreReadWhole)
+{
+    const int n = 30000;
+    auto clock = [](int i, const char *sep, int fraction) {
+        return QString("%1:%2:%3%4%5")
+            .arg(i / 3600 % 100, 2, 10, QLatin1Char('0'))
+            .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(i % 60, 2, 10, QLatin1Char('0'))
+            .arg(QLatin1String(sep))
+            .arg(fraction, 2, 10, QLatin1Char('0'));
+    };
+    auto list = [&](const QString &head, const std::function<QString(int)> &entry) {
+        QString t = head;
+        for (int i = 0; i < n; ++i)
+            t += entry(i);
+        return t;
+    };
+    struct Long {
+        const char *ext;
+        TChapterFormat format;
+        QString text;
+    };
+    const Long cases[] = {
+        {".ini", cfBSPlayer_ini, list("[ChaptersX]\r\n", [&](int i) { return QString("%1=%2 Chapter\r\n").arg(i).arg(clock(i, "", 0).left(8)); })},
+        {".chf", cfBSPlayer_chf, list("[CHAPTERS]\r\n", [&](int i) { return QString("%1=%2 Chapter\r\n").arg(i).arg(clock(i, "", 0).left(8)); })},
+        {".ini", cfMicroDVDPlayer_ini, list("[CHAPTERS]\r\n", [&](int i) { return QString("%1=%2 Chapter\r\n").arg(i).arg(i * 25); })},
+        {".tsv", cfScenaristBD_tsv,
+         list("Timecode Format\t25\tNonDrop\t\r\nChapter Number\tTimecode\tChapter Label\tMark Type\r\n",
+              [&](int i) { return QString("%1\t%2\tChapter\t1\r\n").arg(i + 10).arg(clock(i, ":", 0)); })},
+        {".txt", cfTimecodes_txt, list("", [&](int i) { return clock(i, ".", 0) + "0\r\n"; })},
+        {".txt", cfTimecodes_txt, list("", [&](int i) { return clock(i, ".", 0) + "0 "; })},
+        {".txt", cfTimecodes_txt, list("", [&](int i) { return clock(i, ".", 0) + "0\r"; })},
+        {".txt", cfTsMuxerMeta_txt, list("--custom-chapters=", [&](int i) { return clock(i, ".", 0) + "0;"; })},
+        {".txt", cfx264QP_txt, list("", [&](int i) { return QString("%1 I -1\n").arg(i * 25); })},
+        {".txt", cfCelltimes_txt, list("0\r\n", [&](int i) { return QString("%1 ").arg(i * 25 + 1); })},
+        {".txt", cfTCL_HHMMSSFF_DoublePoints_txt, list("", [&](int i) { return clock(i, ":", i % 25) + " "; })},
+        {".txt", cfCCESP_txt, list("%Frame Rate 25\r\n", [&](int i) { return clock(i, ":", i % 25) + "\r\n"; })},
+        {".qpf", cfMeGUI_qpf, list("", [&](int i) { return QString("%1 K\r\n").arg(i * 25); })},
+        {".csv", cfSonicCinevision_csv, list("", [&](int i) { return clock(i, ":", i % 25) + "\r\n"; })},
+        {".chp", cfSpruceDVDMaestro_chp, list("$Spruce_IFrame_List\r\n", [&](int i) { return clock(i, ":", i % 25) + "\r\n"; })},
+    };
+    TLoadSystem ls;
+    for (const Long &c : cases) {
+        SCOPED_TRACE(std::string(c.ext) + " | " + c.text.left(40).toStdString());
+        TSimpleChaps chapters;
+        ASSERT_EQ(Detect(QString::fromLatin1(c.ext), c.text, chapters), leOK) << chapters.ErrorText.toStdString();
+        EXPECT_EQ(ChapterFormatName(chapters.Format), ChapterFormatName(c.format));
+        ls.ReadDetectedText(chapters);
+        if (TLoadSystem::IsFrameFormat(chapters.Format)) {
+            chapters.Fps = 25;
+            ls.LoadFrameFormat(chapters);
+        }
+        EXPECT_GE(chapters.Count(), n);
+    }
+    // Expressions that need the whole list before their closing part: read, or refused with a
+    // message, never taken for no chapter list at all.
+    const Long whole[] = {
+        {".txt", cfDVDAuthor_txt, list("chapters=\"", [&](int i) { return clock(i, ".", i % 100) + ","; }) + "\""},
+        {".txt", cfBeSplit_txt, list("BeSplit -core( -input a.ac3 ) -split( ", [&](int i) { return QString("%1.000 ").arg(i); }) + ")"},
+    };
+    for (const Long &c : whole) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        TSimpleChaps chapters;
+        const TLoadError answer = Detect(QString::fromLatin1(c.ext), c.text, chapters);
+        if (answer == leOK)
+            EXPECT_EQ(ChapterFormatName(chapters.Format), ChapterFormatName(c.format));
+        else
+            EXPECT_TRUE(answer == leLoading && chapters.ErrorText.contains(ChapterFormatName(c.format)))
+                << int(answer) << " " << chapters.ErrorText.toStdString();
+    }
 }
 
 TEST(CheckFileExt, GroupsAndCase)

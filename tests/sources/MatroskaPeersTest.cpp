@@ -269,8 +269,9 @@ void CompareSimpleTags(const QList<QDomElement> &xml, const TSimpleTagClass *par
         if (lang.isEmpty() && !Text(x, "TagLanguage").isEmpty())
             lang = Text(x, "TagLanguage") == "und" ? "und" : QString("?");
         EXPECT_EQ(s->TagLanguageIETF, lang) << w;
-        // An absent TagDefault is false, as the tags XML reader takes an absent DefaultLanguage.
-        EXPECT_EQ(s->DefaultLanguage, Text(x, "DefaultLanguage", "0") == "1") << w;
+        // An absent TagDefault is 1 (mkvextract leaves it out then), as the tags XML reader
+        // takes an absent DefaultLanguage.
+        EXPECT_EQ(s->DefaultLanguage, Text(x, "DefaultLanguage", "1") == "1") << w;
         CompareSimpleTags(Children(x, "Simple"), s, tag, w);
     }
 }

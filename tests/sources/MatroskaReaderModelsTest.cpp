@@ -107,6 +107,9 @@ TEST(MatroskaParserChapters, DefaultsAndValues)
     ASSERT_EQ(a->Atoms.Count(), 1);
     EXPECT_EQ(a->Atoms.At(0)->ChapterUID, "5");
     EXPECT_EQ(a->Atoms.At(0)->Name, "Nested");
+    // Absent flags take Matroska's defaults: enabled 1, hidden 0.
+    EXPECT_TRUE(a->Atoms.At(0)->FlagEnabled);
+    EXPECT_FALSE(a->Atoms.At(0)->FlagHidden);
     EXPECT_FALSE(ch->Loading);
 }
 
@@ -213,7 +216,8 @@ TEST(MatroskaParserTags, ValuesAndLanguages)
     EXPECT_FALSE(title->GetChild(0)->IsString);
     EXPECT_EQ(title->GetChild(0)->Value.toLower(), "00ff10");
     EXPECT_TRUE(tag->GetSimpleTag(2)->TagLanguageIETF.isEmpty());
-    EXPECT_FALSE(tag->GetSimpleTag(2)->DefaultLanguage);
+    EXPECT_TRUE(tag->GetSimpleTag(2)->DefaultLanguage); // TagDefault absent: its default 1
+    EXPECT_FALSE(tag->GetSimpleTag(3)->DefaultLanguage);
     EXPECT_EQ(tag->GetSimpleTag(3)->TagLanguageIETF, "de-CH");
     EXPECT_EQ(set->GetTag(1)->GetTargets()->TargetTypeValue, "30");
     EXPECT_EQ(set->GetTag(1)->SimpleTagCount(), 0);

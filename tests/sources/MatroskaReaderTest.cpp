@@ -109,7 +109,8 @@ TEST(MatroskaParser, TrackValuesInAnyByteCount)
     EXPECT_FALSE(p.Track(1)->FlagDefault); // 256 is not 1
     EXPECT_FALSE(p.Track(1)->FlagEnabled); // empty integer is 0
     EXPECT_EQ(p.Track(2)->TrackType, 17);
-    EXPECT_TRUE(p.Track(2)->FlagDefault);  // defaults
+    EXPECT_TRUE(p.Track(2)->FlagDefault);  // Matroska's defaults: both 1
+    EXPECT_TRUE(p.Track(2)->FlagEnabled);
     EXPECT_EQ(p.Track(3), nullptr);
     EXPECT_EQ(p.Track(-1), nullptr);
 }

@@ -16,7 +16,8 @@ QString DgiHeader(const char *type)
     QString t = QString("DG%1IndexFileNV16 DGIndexNV 2053.0.0.173 X64\r\n").arg(type);
     for (int i = 1; i < 13; ++i)
         t += QString("HEADER%1 0:FRM 2 1:FRM 7\r\n").arg(i); // never read as frames
-    t += "0:\r\n";
+    // The fourteenth line looks like a frame line too: reading from one line early must show.
+    t += "0: 99:FRM 2\r\n";
     return t;
 }
 

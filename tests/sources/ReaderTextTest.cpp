@@ -1,5 +1,6 @@
 #include "base/RegEx.h"
 #include "common/TestSupport.h"
+#include "model/MatroskaChaptersXml.h"
 #include "model/TimesEx.h"
 #include "sources/LoadSystem.h"
 
@@ -176,6 +177,136 @@ TEST(ReadMediaInfo, NamesByEditorAndReportEnd)
         ASSERT_EQ(DetectAndRead(".txt", QString("Menu\r\n00:00:00.000 : en:A\r\n00:01:00.000 : en:B") + tail, last, mvOGG), leOK);
         ASSERT_EQ(last.Count(), 2) << tail;
         EXPECT_EQ(last.GetChapter(1)->Name1, "B");
+    }
+}
+
+namespace {
+
+// Chapters of a MediaInfo report read for the Matroska editor and made into an edition:
+// "time|name|language" per display.
+QStringList MediaInfoDisplays(const QString &report)
+{
+    TSimpleChaps list;
+    const TLoadError answer = DetectAndRead(".txt", report, list, mvMatroska);
+    if (answer != leOK || list.Format != cfMediaInfo_txt)
+        return {QStringLiteral("not read: %1 %2").arg(int(answer)).arg(ChapterFormatName(list.Format))};
+    TMkChapters tree;
+    ImportSimpleChapters(tree, list, false);
+    QStringList out;
+    for (const TChapterAtom *atom : tree.GetEdition(0)->Atoms)
+        for (const TChapterDisplay *d : atom->Displays)
+            out << atom->StartText.left(12) + "|" + d->ChapterString + "|" + d->LanguagesIETF.join(",");
+    return out;
+}
+
+const QStringList MkvmergeDisplays = {
+    "00:00:00.000|Intro|en", "00:00:00.000|Einleitung|de", "00:00:01.500|Act 1 - Start|en",
+    "00:00:02.000|Ohne Sprache|", "00:00:02.500|Teil 2|de-CH", "00:00:02.500|Parte 2|pt-BR"};
+const QStringList FfmpegDisplays = {"00:00:00.000|Intro|", "00:00:01.500|Act 1 - Start|"};
+
+} // namespace
+
+// Reports as the current mediainfo writes them (kept from files made by mkvmerge and ffmpeg):
+// languages as IETF tags or left out, several names joined by " - ", a name may hold a dash.
+TEST(ReadMediaInfo, ReportsOfTheCurrentMediainfo)
+{
+    const QString dir = testsupport::sourceDir() + "/tests/sources/fixtures/";
+    const QString mkvmerge = QString::fromUtf8(testsupport::readFile(dir + "mediainfo_mkvmerge.txt"));
+    const QString ffmpeg = QString::fromUtf8(testsupport::readFile(dir + "mediainfo_ffmpeg.txt"));
+    ASSERT_FALSE(mkvmerge.isEmpty());
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    EXPECT_EQ(MediaInfoDisplays(mkvmerge), MkvmergeDisplays);
+    EXPECT_EQ(MediaInfoDisplays(ffmpeg), FfmpegDisplays);
+
+    struct EditorCase {
+        TMorvanes editor;
+        QStringList names; // Name1/Name2 per chapter
+    } cases[] = {
+        {mvOGG, {"en:Intro - de:Einleitung/", "Act 1 - Start/", "Ohne Sprache/", "de-CH:Teil 2 - pt-BR:Parte 2/"}},
+        {mvAVCHD, {"Intro/Einleitung", "Act 1 - Start/", "Ohne Sprache/", "Teil 2/Parte 2"}},
+    };
+    for (const EditorCase &c : cases) {
+        SCOPED_TRACE(int(c.editor));
+        TSimpleChaps list;
+        ASSERT_EQ(DetectAndRead(".txt", mkvmerge, list, c.editor), leOK);
+        QStringList names;
+        for (int i = 0; i < list.Count(); ++i)
+            names << list.GetChapter(i)->Name1 + "/" + list.GetChapter(i)->Name2;
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+// The same files made and reported by the tools on this machine.
+TEST(ReadMediaInfo, PeerReportsOfFilesMadeByMkvmergeAndFfmpeg)
+{
+    REQUIRE_TOOL("mediainfo");
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("ffmpeg");
+    const QString dir = testsupport::makeTempDir("mediainfopeer");
+    const QByteArray chapters =
+        "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+        "<ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart>"
+        "<ChapterDisplay><ChapterString>Intro</ChapterString><ChapLanguageIETF>en</ChapLanguageIETF></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>Einleitung</ChapterString><ChapLanguageIETF>de</ChapLanguageIETF></ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>00:00:01.500</ChapterTimeStart>"
+        "<ChapterDisplay><ChapterString>Act 1 - Start</ChapterString><ChapLanguageIETF>en</ChapLanguageIETF></ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>00:00:02.000</ChapterTimeStart>"
+        "<ChapterDisplay><ChapterString>Ohne Sprache</ChapterString><ChapLanguageIETF>und</ChapLanguageIETF></ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterTimeStart>00:00:02.500</ChapterTimeStart>"
+        "<ChapterDisplay><ChapterString>Teil 2</ChapterString><ChapLanguageIETF>de-CH</ChapLanguageIETF></ChapterDisplay>"
+        "<ChapterDisplay><ChapterString>Parte 2</ChapterString><ChapLanguageIETF>pt-BR</ChapLanguageIETF></ChapterDisplay></ChapterAtom>"
+        "</EditionEntry></Chapters>";
+    ASSERT_TRUE(testsupport::writeFile(dir + "/ch.xml", chapters));
+    ASSERT_TRUE(testsupport::writeFile(dir + "/sub.srt", "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    ASSERT_TRUE(testsupport::writeFile(dir + "/meta.txt", ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\n"
+                                                          "title=Intro\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\n"
+                                                          "END=3000\ntitle=Act 1 - Start\n"));
+    QByteArray log;
+    ASSERT_LE(testsupport::runTool("mkvmerge", {"-q", "-o", dir + "/m.mkv", "--chapters", dir + "/ch.xml",
+                                                dir + "/sub.srt"}, &log), 1) << log.toStdString();
+    ASSERT_EQ(testsupport::runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=8000:cl=mono",
+                                              "-i", dir + "/meta.txt", "-map", "0", "-map_metadata", "1",
+                                              "-map_chapters", "1", "-t", "3", "-c:a", "pcm_s16le", dir + "/f.mkv"},
+                                  &log), 0) << log.toStdString();
+    QByteArray report;
+    ASSERT_EQ(testsupport::runTool("mediainfo", {dir + "/m.mkv"}, &report), 0);
+    EXPECT_EQ(MediaInfoDisplays(QString::fromUtf8(report)), MkvmergeDisplays) << report.toStdString();
+    ASSERT_EQ(testsupport::runTool("mediainfo", {dir + "/f.mkv"}, &report), 0);
+    EXPECT_EQ(MediaInfoDisplays(QString::fromUtf8(report)), FfmpegDisplays) << report.toStdString();
+}
+
+// The readers whose expressions need CR LF, called on a text detection has not seen: LF alone
+// reads like CR LF.
+TEST(TextReaders, ReadersThatNeedCrLfTakeLineFeedsAlone)
+{
+    const struct {
+        TChapterFormat format;
+        const char *crlf;
+    } cases[] = {
+        {cfSVCD_txt, "Intro = 00:00:00:00\r\nMain = 00:01:00:00\r\n"},
+        {cfBSPlayer_ini, "[ChaptersX]\r\n1=00:00:00 Intro\r\n2=00:01:00 Main\r\n"},
+        {cfBSPlayer_chf, "[CHAPTERS]\r\n1=00:00:00 Intro\r\n2=00:01:00 Main\r\n"},
+        {cfMediaInfo_txt, "Menu\r\n00:00:00.000 : en:Intro\r\n00:01:00.000 : Main\r\n\r\nText\r\n"},
+        {cfMicroDVDPlayer_ini, "[CHAPTERS]\r\n1=0 Intro\r\n2=1500 Main\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.crlf);
+        QStringList read[2];
+        for (int lf = 0; lf < 2; ++lf) {
+            TSimpleChaps list;
+            list.Text = QString::fromLatin1(c.crlf);
+            if (lf)
+                list.Text.replace("\r\n", "\n");
+            list.Format = c.format;
+            list.Fps = 25;
+            TLoadSystem ls;
+            ls.TargetEditor = mvOGG;
+            EXPECT_EQ(TLoadSystem::IsFrameFormat(c.format) ? ls.LoadFrameFormat(list) : ls.ReadDetectedText(list), leOK);
+            for (int i = 0; i < list.Count(); ++i)
+                read[lf] << list.GetChapter(i)->TimeText + "|" + list.GetChapter(i)->Name1.trimmed();
+        }
+        EXPECT_EQ(read[0].size(), 2);
+        EXPECT_EQ(read[1], read[0]);
     }
 }
 

@@ -26,15 +26,19 @@ int TDialogsUi::QuestionDlg(const QString &caption, const QString &message, TMsg
     case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
     }
     QList<QPair<QAbstractButton *, int>> map;
-    QAbstractButton *escape = nullptr;
+    QPushButton *escape = nullptr;
+    QPushButton *safe = nullptr; // the first answer that keeps the data
     for (const TDialogButton &b : buttons) {
         QPushButton *pb = box.addButton(b.caption, QMessageBox::ActionRole);
         map.append({pb, b.result});
         if (b.result == mrCancel || buttons.size() == 1)
             escape = pb;
-        if (map.size() == 1)
-            box.setDefaultButton(pb);
+        if (!safe && !b.destroys)
+            safe = pb;
     }
+    // Enter must never overwrite: without a safe answer it presses the escape one.
+    if (QPushButton *def = safe ? safe : escape)
+        box.setDefaultButton(def);
     if (escape)
         box.setEscapeButton(escape);
     box.exec();

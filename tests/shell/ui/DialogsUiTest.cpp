@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,30 @@ int runAndClick(const std::function<int()> &routine, int clickIndex, SeenBox *se
             buttons[clickIndex]->click();
         else
             box->reject();
+    });
+    timer.start();
+    return routine();
+}
+
+// Runs a dialog routine and presses Enter in its message box; notes the default button's text.
+int runAndPressEnter(const std::function<int()> &routine, QString *defaultButton)
+{
+    QTimer timer;
+    QElapsedTimer clock;
+    clock.start();
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (clock.elapsed() > 5000)
+                timer.stop();
+            return;
+        }
+        timer.stop();
+        *defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+        if (box->isVisible())
+            box->reject(); // Enter pressed nothing
     });
     timer.start();
     return routine();
@@ -182,4 +208,27 @@ TEST_F(DialogsUiTest, GermanDialogsShowTheirButtonsAndAnswer)
         GTEST_SKIP() << "no German text files yet";
     SetLanguage(QStringLiteral("ger_def"));
     runAll();
+}
+
+// Enter presses the first answer, except where that answer overwrites data: then the safe one.
+TEST_F(DialogsUiTest, EnterNeverChoosesTheAnswerThatOverwrites)
+{
+    SetLanguage(QStringLiteral("eng_def"));
+    for (const UiCase &c : cases()) {
+        SCOPED_TRACE(c.name);
+        const bool overwrite = QLatin1String(c.name) == QLatin1String("AskOverwriteFile");
+        const int index = overwrite ? 1 : 0;
+        int expected = -1;
+        for (const auto &click : c.clicks)
+            if (click.first == index)
+                expected = click.second;
+        if (expected < 0)
+            continue;
+        QString pressed;
+        EXPECT_EQ(runAndPressEnter(c.run, &pressed), expected);
+        EXPECT_EQ(pressed, c.buttons().at(index));
+    }
+    QString pressed;
+    EXPECT_FALSE(runAndPressEnter([] { return int(AskOverwriteFile()); }, &pressed));
+    EXPECT_EQ(pressed, QStringLiteral("Cancel"));
 }

@@ -75,6 +75,14 @@ TEST(TsMuxeRParsers, StreamList)
     bare.StreamType = QStringLiteral("LPCM");
     t.BuildAudioInfo(bare, desc, coreDesc, coreRate, delay, false);
     EXPECT_EQ(desc, "LPCM,  xxxxx, , ");
+
+    // A second parse (the next disc title) lists only its own tracks.
+    t.Output = QStringLiteral("tsMuxeR version 2.6.12\r\nTrack ID:    4114\r\nStream type: VC-1\r\n");
+    ASSERT_TRUE(t.ParseStreamList(err));
+    ASSERT_EQ(t.Tracks.size(), 1);
+    EXPECT_EQ(t.Tracks[0].TrackID, "4114");
+    EXPECT_EQ(t.Tracks[0].StreamType, "VC-1");
+    EXPECT_EQ(t.Tracks[0].StreamID, "");
 }
 
 TEST(TsMuxeRParsers, ProgressNamesAndCodecs)
