@@ -1,7 +1,12 @@
 #include "RegisterFeatures.h"
 
 #include "settings/StoreFactories.h"
+#include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
 
 void RegisterFeatures(TFeatureFactories &factories)
 {
@@ -11,4 +16,18 @@ void RegisterFeatures(TFeatureFactories &factories)
     //     factories.Settings = [] { return new TSettings; };
     // Entries left alone keep their do-nothing default.
     RegisterSettingsStores(factories);
+    factories.LoadSystem = [] {
+        auto *loader = new TEditorLoader;
+        loader->ClipboardText = [] {
+            const QClipboard *clipboard = QGuiApplication::clipboard();
+            return clipboard ? clipboard->text() : QString();
+        };
+        loader->SetBusy = [](bool busy) {
+            if (busy)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            else
+                QGuiApplication::restoreOverrideCursor();
+        };
+        return loader;
+    };
 }

@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -331,10 +332,32 @@ void TFrm_mrv::FormShow()
     }
 }
 
-void TFrm_mrv::FormDropFiles(const QStringList &paths)
+void TFrm_mrv::FormDropFiles(const QStringList &paths, const TDropTarget &target)
 {
     if (ILoadSystem *loader = Features().LoadSystem)
-        loader->LoadDroppedFiles(paths);
+        loader->LoadDroppedFiles(paths, target);
+}
+
+TDropTarget TFrm_mrv::DropTargetAt(const QPoint &pos) const
+{
+    TDropTarget target;
+    QWidget *w = childAt(pos);
+    // A disabled control takes no drop: its enabled parent does.
+    while (w && !w->isEnabled())
+        w = w->parentWidget();
+    for (; w && w != this; w = w->parentWidget()) {
+        if (w->property(TabTreeProperty).toBool()) {
+            target.TabTree = true;
+            return target;
+        }
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+            w = label->buddy();
+        if (!w->objectName().isEmpty() && m_registry.TryFind(w->objectName()) == w) {
+            target.Name = w->objectName();
+            return target;
+        }
+    }
+    return target;
 }
 
 void TFrm_mrv::closeEvent(QCloseEvent *event)
@@ -370,5 +393,5 @@ void TFrm_mrv::dropEvent(QDropEvent *event)
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     event->acceptProposedAction();
-    FormDropFiles(paths);
+    FormDropFiles(paths, DropTargetAt(event->position().toPoint()));
 }

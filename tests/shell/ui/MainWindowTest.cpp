@@ -41,7 +41,7 @@ struct CountingSettings : ISettings
 };
 struct RecordingLoader : ILoadSystem
 {
-    void LoadDroppedFiles(const QStringList &paths) override { g_dropped = paths; }
+    void LoadDroppedFiles(const QStringList &paths, const TDropTarget &) override { g_dropped = paths; }
 };
 
 class MainWindowTest : public ::testing::Test
