@@ -188,3 +188,14 @@ bool RemoveWorkFolder(const QString &folder, quint8 exitCode)
         return false;
     return QDir(folder).removeRecursively();
 }
+
+QString FindDiscFolder(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).isDir())
+        return dir.filePath(name);
+    // Name filters match without regard to case.
+    const QStringList found = dir.entryList({name}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                            QDir::Name);
+    return found.isEmpty() ? QString() : dir.filePath(found.first());
+}

@@ -110,3 +110,7 @@ bool PrepareWorkFolder(const QString &folder);
 // After muxing: deletes the marked work folder when DeleteTempFolder allows it for mkvmerge's
 // exit code and the MKV file does not lie inside it (SaveMKV2TempDir off). True when deleted.
 bool RemoveWorkFolder(const QString &folder, quint8 exitCode);
+
+// The subfolder `name` of a disc folder ("VIDEO_TS", "BDMV", "PLAYLIST"), whatever case the file
+// system shows it in; empty when there is none.
+QString FindDiscFolder(const QString &folder, const QString &name);

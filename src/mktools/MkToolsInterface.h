@@ -3,6 +3,9 @@
 // four tab editors), the menu tool and the multiple-MKV tool. Every operation does nothing until
 // the tool is built, so the window and start-up run without it.
 #include "shell/ChapterEditorInterface.h"
+// The cut-and-join settings of a title are plain data that the disc conversion keeps per DVD
+// title and Blu-ray playlist.
+#include "mktools/CuttingJoin.h"
 
 #include <QString>
 #include <QStringList>

@@ -453,6 +453,47 @@ QString MkvWithEditionsAndTags(QString *log)
     return dir.isEmpty() ? QString() : dir + QStringLiteral("/editions.mkv");
 }
 
+QString MkvWithSegmentChapters(QString *log, bool encoderTags)
+{
+    const QString dir = Cached(QStringLiteral("mkv-segments"), [](const QString &d, QString *l) {
+        QString chapters = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters>\n  <EditionEntry>\n"
+                                          "    <EditionUID>5000</EditionUID>\n");
+        const char *names[] = {"One", "Two", "Three", "Four", "Five"};
+        for (int i = 0; i < 5; ++i)
+            chapters += QStringLiteral("    <ChapterAtom><ChapterUID>%1</ChapterUID>"
+                                       "<ChapterTimeStart>00:00:0%2.000000000</ChapterTimeStart>\n"
+                                       "      <ChapterDisplay><ChapterString>%3</ChapterString>"
+                                       "<ChapLanguageIETF>en</ChapLanguageIETF></ChapterDisplay></ChapterAtom>\n")
+                            .arg(5001 + i)
+                            .arg(i)
+                            .arg(QLatin1String(names[i]));
+        chapters += QStringLiteral("  </EditionEntry>\n</Chapters>\n");
+        testsupport::writeFile(d + "/chapters.xml", chapters.toUtf8());
+        testsupport::writeFile(d + "/tags.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<Tags>
+  <Tag>
+    <Targets><TargetTypeValue>50</TargetTypeValue></Targets>
+    <Simple><Name>TITLE</Name><String>Segments</String></Simple>
+  </Tag>
+</Tags>
+)");
+        return Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=6", "-f", "lavfi", "-i",
+                       "sine=frequency=440:duration=7", "-c:v", "mpeg4", "-g", "5", "-c:a", "pcm_s16le",
+                       "-disposition:v:0", "default", "-disposition:a:0", "default", "source.mkv"},
+                      d, l)
+               && Run(QStringLiteral("mkvmerge"), {"-q", "-o", "segments.mkv", "--chapters", "chapters.xml",
+                                                   "--global-tags", "tags.xml", "--no-global-tags", "-T",
+                                                   "--sync", "0:500", "source.mkv"},
+                      d, l)
+               && Run(QStringLiteral("mkvmerge"), {"-q", "-o", "segments-encoder.mkv", "--chapters",
+                                                   "chapters.xml", "--sync", "0:500", "source.mkv"},
+                      d, l);
+    }, log);
+    if (dir.isEmpty())
+        return {};
+    return dir + (encoderTags ? QStringLiteral("/segments-encoder.mkv") : QStringLiteral("/segments.mkv"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fake tools
 

@@ -77,6 +77,13 @@ TBlurayStreams BlurayStreams(QString *log);
 // ("TITLE" "Fixture").
 QString MkvWithEditionsAndTags(QString *log);
 
+// A linear Matroska file for segment work: 6 s of video (10 fps, a key frame every 0.5 s) that
+// starts at 0.5 s, 7 s of audio, one plain edition with chapters "One" to "Five" at 0, 1, 2, 3
+// and 4 s, the global tag TITLE "Segments" and mkvmerge's statistics tags (video DURATION 6 s).
+// With encoderTags the file keeps ffmpeg's ENCODER tags instead (in front of the statistics)
+// and has no global TITLE.
+QString MkvWithSegmentChapters(QString *log, bool encoderTags = false);
+
 // ---------------------------------------------------------------------------------------------
 // Fake tools. Each builder returns faketool script lines; the run ends as `end` says.
 

@@ -3,6 +3,7 @@
 // tool makes, and real VIDEO_TS folders made with ffmpeg and dvdauthor (cached in the build tree).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace ifotest {
@@ -52,5 +53,24 @@ QByteArray SubPicRecord(quint8 languageType, const char *lang);
 // *log gets the reason.
 QString PalVideoTs(QString *log);
 QString NtscVideoTs(QString *log);
+
+// What lsdvd reports of the titles of a disc folder (the folder holding VIDEO_TS).
+struct LsdvdChapter {
+    double Length = 0;
+    int StartCell = 0;
+};
+struct LsdvdTrack {
+    int Vts = 0;
+    int Ttn = 0;
+    double Length = 0;
+    QVector<LsdvdChapter> Chapters;
+    QVector<double> Cells;
+    QStringList AudioLangs;
+    QStringList AudioIds;
+    QStringList SubLangs;
+    QStringList SubIds;
+};
+// Empty with the reason in *error when lsdvd fails.
+QVector<LsdvdTrack> RunLsdvd(const QString &discFolder, QString *error);
 
 } // namespace ifotest

@@ -9,8 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QXmlStreamReader>
 
 using namespace ifotest;
 
@@ -548,77 +546,6 @@ TEST(IfoParser, LoadIfoChaptersIntoAFlatList)
 // --- real title sets against lsdvd -------------------------------------------------------------
 
 namespace {
-
-struct LsdvdChapter {
-    double Length = 0;
-    int StartCell = 0;
-};
-struct LsdvdTrack {
-    int Vts = 0;
-    int Ttn = 0;
-    double Length = 0;
-    QVector<LsdvdChapter> Chapters;
-    QVector<double> Cells;
-    QStringList AudioLangs;
-    QStringList AudioIds;
-    QStringList SubLangs;
-};
-
-// lsdvd prints libdvdread's notes on standard output before its XML.
-QVector<LsdvdTrack> RunLsdvd(const QString &discFolder, QString *error)
-{
-    QProcess p;
-    p.start(QStringLiteral("lsdvd"), {QStringLiteral("-x"), QStringLiteral("-Ox"), discFolder});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        *error = QString::fromLocal8Bit(p.readAllStandardError());
-        return {};
-    }
-    QByteArray out = p.readAllStandardOutput();
-    out = out.mid(out.indexOf("<?xml"));
-    QVector<LsdvdTrack> tracks;
-    QXmlStreamReader x(out);
-    QStringList path;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            path << x.name().toString();
-            const QString n = path.join('/');
-            if (n == "lsdvd/track")
-                tracks.append(LsdvdTrack());
-            else if (n == "lsdvd/track/chapter")
-                tracks.last().Chapters.append(LsdvdChapter());
-            else if (n == "lsdvd/track/cell")
-                tracks.last().Cells.append(0);
-        } else if (x.isEndElement()) {
-            path.removeLast();
-        } else if (x.isCharacters() && !x.isWhitespace() && !tracks.isEmpty()) {
-            const QString n = path.join('/');
-            const QString t = x.text().toString();
-            LsdvdTrack &tr = tracks.last();
-            if (n == "lsdvd/track/length")
-                tr.Length = t.toDouble();
-            else if (n == "lsdvd/track/vts")
-                tr.Vts = t.toInt();
-            else if (n == "lsdvd/track/ttn")
-                tr.Ttn = t.toInt();
-            else if (n == "lsdvd/track/chapter/length")
-                tr.Chapters.last().Length = t.toDouble();
-            else if (n == "lsdvd/track/chapter/startcell")
-                tr.Chapters.last().StartCell = t.toInt();
-            else if (n == "lsdvd/track/cell/length")
-                tr.Cells.last() = t.toDouble();
-            else if (n == "lsdvd/track/audio/langcode")
-                tr.AudioLangs << t;
-            else if (n == "lsdvd/track/audio/streamid")
-                tr.AudioIds << t;
-            else if (n == "lsdvd/track/subp/langcode")
-                tr.SubLangs << t;
-        }
-    }
-    if (x.hasError())
-        *error = x.errorString();
-    return tracks;
-}
 
 // lsdvd rounds to milliseconds and counts NTSC frames at 29.97 per second where the BCD code says 30.
 void CompareWithLsdvd(const QString &videoTs, const char *rate)

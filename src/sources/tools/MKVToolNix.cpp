@@ -116,6 +116,9 @@ bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFil
 
     // Single quotes throughout: no file name can end the word or run a command.
     QString text = QStringLiteral("#!/bin/bash\n");
+    // The options file is named relative to the script: run from its own folder wherever it
+    // was started from.
+    text += QStringLiteral("cd \"$(dirname -- \"$0\")\" || exit 1\n");
     text += ShellQuote(p.merge) + QStringLiteral(" @") + options + QLatin1Char('\n');
     if (!mkvFile.isEmpty())
         text += ShellQuote(p.propedit) + QLatin1Char(' ') + ShellQuote(TMTX::FileArg(mkvFile))

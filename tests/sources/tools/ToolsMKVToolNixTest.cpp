@@ -156,21 +156,23 @@ TEST(MKVToolNixAttachments, ArgumentsMkvpropeditUnderstands)
 
 // --- script writer ----------------------------------------------------------------------------
 
-TEST(MKVToolNixScript, TwoLinesAndMode744)
+TEST(MKVToolNixScript, TextAndMode744)
 {
     SetMTXPath(QString());
     SetMTXPath(QStringLiteral("/usr/bin"));
     const QString dir = testsupport::makeTempDir(QStringLiteral("script"));
     ASSERT_TRUE(WriteMKVmergeScript(dir + "/", false, QString(), QString()));
     const QString script = dir + "/mtxMKVmerge";
-    EXPECT_EQ(readFile(script), QByteArray("#!/bin/bash\n'/usr/bin/mkvmerge' @mtxOptions.json\n"));
+    EXPECT_EQ(readFile(script), QByteArray("#!/bin/bash\ncd \"$(dirname -- \"$0\")\" || exit 1\n"
+                                           "'/usr/bin/mkvmerge' @mtxOptions.json\n"));
     EXPECT_EQ(QFileInfo(script).permissions() & QFileDevice::Permissions(0x7077),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                   | QFileDevice::ReadOther);
 
     ASSERT_TRUE(WriteMKVmergeScript(dir, true, QStringLiteral("/m/a.mkv"), QStringLiteral("/m/c.xml")));
     EXPECT_EQ(readFile(dir + "/mtxMKVmergeJoin"),
-              QByteArray("#!/bin/bash\n'/usr/bin/mkvmerge' @mtxOptionsJoin.json\n"
+              QByteArray("#!/bin/bash\ncd \"$(dirname -- \"$0\")\" || exit 1\n"
+                         "'/usr/bin/mkvmerge' @mtxOptionsJoin.json\n"
                          "'/usr/bin/mkvpropedit' '/m/a.mkv' --chapters '/m/c.xml'\n"));
 }
 
@@ -194,8 +196,9 @@ TEST(MKVToolNixScript, HostileFileNamesRunNothing)
     const QString chaps = work + "/c $(touch " + marker + ")'\".xml";
     ASSERT_TRUE(WriteMKVmergeScript(work, false, mkv, chaps));
 
+    // Started from another folder: the script finds its options file beside itself.
     QByteArray out;
-    const int code = testsupport::runTool(QStringLiteral("bash"), {work + "/mtxMKVmerge"}, &out, work);
+    const int code = testsupport::runTool(QStringLiteral("bash"), {work + "/mtxMKVmerge"}, &out, base.path());
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(marker));
 
