@@ -60,11 +60,13 @@ struct TFileData
 {
     qint64 PlayTime = 0; // ns; 0 when none was found
     // 0 success; 1 the built-in Matroska reader failed; mkvmerge's exit code for a query
-    // through it; 200 a playlist or chapter reader failed.
+    // through it; 101 mkvmerge is missing; 200 a playlist or chapter reader failed.
     quint8 ResultCode = 0;
     QString ErrorText;
     QString Text; // not filled by the query
 };
+// ResultCode when mkvmerge is needed but not found.
+constexpr quint8 PlayTimeNeedsProgram = 101;
 
 // Fills a chapter tree from a parsed Matroska file (the Matroska reader's chapters); false with
 // the reader's message in errorText on failure.

@@ -188,6 +188,12 @@ TFileData TLoadSystem::GetPlayTime(const QString &fileName)
         data.PlayTime = ok ? runner.Identify.Duration : 0;
         data.ResultCode = quint8(qBound(0, runner.ExitCode(), 255));
         data.ErrorText = runner.ErrorText;
+        if (runner.ErrorType == metNoMergeExe) {
+            // mkvmerge never ran: not a play time of 0 but a missing program (the caller offers
+            // the settings of the external programs).
+            data.ResultCode = PlayTimeNeedsProgram;
+            data.ErrorText = LangDialogText(63);
+        }
         return data;
     }
 

@@ -151,6 +151,8 @@ TEST(LoadRoutes, PlayTimeOfMatroskaFiles)
     d = ls.GetPlayTime(webm);
     SetMTXPath(folder);
     EXPECT_EQ(d.PlayTime, 0);
+    EXPECT_EQ(d.ResultCode, PlayTimeNeedsProgram);
+    EXPECT_EQ(d.ErrorText, QStringLiteral("External program not found."));
     EXPECT_GT(ls.GetPlayTime(toolmedia::copyTo(video, QStringLiteral("movie.mkv"))).PlayTime, 0);
 }
 

@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -378,6 +379,17 @@ void TFrm_mrv::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     FormShow();
+}
+
+void TFrm_mrv::keyPressEvent(QKeyEvent *event)
+{
+    ILoadSystem *loader = Features().LoadSystem;
+    if (event->key() == Qt::Key_Escape && loader && loader->LoadRunning()) {
+        loader->CancelLoad();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TFrm_mrv::dragEnterEvent(QDragEnterEvent *event)

@@ -77,6 +77,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Escape stops a running load of several files before its next file.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildLayout();
