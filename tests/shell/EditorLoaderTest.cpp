@@ -9,6 +9,7 @@
 #include "settings/SettingsInterface.h"
 #include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
@@ -655,4 +656,69 @@ TEST_F(EditorLoaderTest, CommandLinePathsAndClipboard)
     SetStatusText(StatusColorIdle, QString());
     loader->LoadFromClipboard(false);
     EXPECT_EQ(StatusText(), QString());
+}
+
+namespace {
+
+// Answers every dialog with the prepared choice and remembers where it started.
+struct ScriptedFileDialogs : IFileDialogRunner
+{
+    QStringList files;
+    QString folder;
+    QString startedIn;
+    bool Run(TFileDialog &dialog) override
+    {
+        startedIn = dialog.InitialDir;
+        if (dialog.Mode == TFileDialogMode::Folder) {
+            dialog.FileName = folder;
+            return !folder.isEmpty();
+        }
+        dialog.Files = files;
+        return !files.isEmpty();
+    }
+};
+
+} // namespace
+
+TEST_F(EditorLoaderTest, OpenDialogsByEditor)
+{
+    TFileDialog open{TFileDialogMode::Open}, save{TFileDialogMode::Save}, folder{TFileDialogMode::Folder};
+    ShellDialogs() = TShellDialogs{&open, &save, &folder};
+    ScriptedFileDialogs runner;
+    SetFileDialogRunner(&runner);
+    const QString a = File(QStringLiteral("a.txt"), OggText);
+    const QString tagsXml = File(QStringLiteral("t.xml"), "<?xml version=\"1.0\"?><Tags><Tag/></Tags>");
+
+    matroska.SetLastDir(dir);
+    ActiveEditor = mvMatroska;
+    runner.files = {a};
+    loader->OpenFiles(true);
+    EXPECT_EQ(runner.startedIn, dir);
+    ASSERT_EQ(Calls(), QStringList{QStringLiteral("AddSimpleChapsToMatroska")});
+    EXPECT_TRUE(g_received.first().Append);
+
+    g_received.clear();
+    ActiveEditor = mvMTTags;
+    runner.files = {tagsXml};
+    loader->OpenFiles(false);
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadTagsXmlIntoTab")});
+
+    // A disc folder: its title sets go to the disc-files panel; an empty folder does nothing.
+    g_received.clear();
+    File(QStringLiteral("disc/VIDEO_TS/VTS_01_0.IFO"), "x");
+    ActiveEditor = mvOGG;
+    runner.folder = dir + QStringLiteral("/disc");
+    loader->OpenDiscFolder(false);
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("ShowDVDFiles")});
+    g_received.clear();
+    QDir().mkpath(dir + QStringLiteral("/nothing"));
+    runner.folder = dir + QStringLiteral("/nothing");
+    loader->OpenDiscFolder(false);
+    runner.files.clear();
+    loader->OpenFiles(false); // cancelled
+    EXPECT_TRUE(g_received.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    SetFileDialogRunner(nullptr);
+    ShellDialogs() = TShellDialogs();
 }
