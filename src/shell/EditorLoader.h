@@ -7,6 +7,7 @@
 // A load of several files takes one file per event-loop turn, so the window stays alive, shows
 // the progress in the status line and can be cancelled between files; one file loads at once.
 #include "shell/LoadSystemInterface.h"
+#include "shell/MorvaneBase.h"
 #include "sources/LoadSystem.h"
 
 #include <QObject>
@@ -51,6 +52,7 @@ public:
     void LoadDroppedFiles(const QStringList &paths, const TDropTarget &target) override;
     void LoadCommandLinePath(const QString &path) override;
     void LoadFromClipboard(bool append) override;
+    void HandOverList(std::unique_ptr<TSimpleChaps> &list, bool append) override { HandOver(list, append, ActiveEditor); }
     void CancelLoad() override;
     bool LoadRunning() const override { return m_run != nullptr; }
 

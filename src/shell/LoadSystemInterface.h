@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TSimpleChaps;
+
 // The control under the mouse at a drop: its component name (a label of a labelled field gives
 // the field's name), or the chapter tree of an editor tab (made at run time, without a name).
 struct TDropTarget
@@ -33,10 +37,13 @@ public:
     virtual void LoadSingleTagsFile(const QString &file) {}
     virtual void OpenFiles(bool append) {}
     virtual void OpenDiscFolder(bool append) {}
-    // lastIndex: the index of the last name (names.size() - 1).
     virtual void LoadDroppedFiles(const QStringList &paths, const TDropTarget &target) {}
     virtual void LoadCommandLinePath(const QString &path) {}
     virtual void LoadFromClipboard(bool append) {}
+    // A flat list (a disc title of the disc-files panel) into the active chapter editor as a
+    // loaded file goes; the converter takes it over (list then null), the others copy it.
+    // Blu-ray lists are made with MplsNameStyleFor(ActiveEditor) (sources/FlatListImport.h).
+    virtual void HandOverList(std::unique_ptr<TSimpleChaps> &list, bool append) {}
     // Stops a running load of several files before its next file.
     virtual void CancelLoad() {}
     virtual bool LoadRunning() const { return false; }
@@ -47,10 +54,12 @@ class IFrm_DFF
 {
 public:
     virtual ~IFrm_DFF() = default;
-    // The frame-based lists now in the source-FPS queue.
-    virtual void ShowFrameFiles(bool keepPage) {}
-    virtual void ShowDVDFiles(const QStringList &ifoFiles, bool refresh, bool keepPage) {}
-    virtual void ShowBlurayFiles(const QStringList &playlists, bool refresh) {}
+    // onlyShow false: take the new queue / files (scan, then show or load them); true: show
+    // the panel as it stands.
+    virtual void ShowFrameFiles(bool onlyShow) {}
+    // keepPage: neither switch the page nor show the window (playlists are shown next).
+    virtual void ShowDVDFiles(const QStringList &ifoFiles, bool onlyShow, bool keepPage) {}
+    virtual void ShowBlurayFiles(const QStringList &playlists, bool onlyShow) {}
 };
 
 // The disc-file lists of the disc-files panel.
