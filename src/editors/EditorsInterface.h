@@ -37,6 +37,9 @@ public:
     virtual void SaveSettingsTreeFocus(int tabIndex) {}
     virtual void HeaderPopup() {}
     virtual void TreeMenuClick(QObject *item) {}
+    // document: the parsed file, borrowed for the call (none: the editor reads the file);
+    // errorText "invalid" for a document that is no chapters XML. duration 0: none, -1: keep
+    // the durations the editions were read with.
     virtual void LoadChaptersXml(QString &errorText, const QString &fileName, bool append,
                                  QDomDocument *document, qint64 duration) { errorText.clear(); }
     virtual bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
