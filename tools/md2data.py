@@ -21,6 +21,11 @@ ends where the first table or list after --after ends.
   --fill-down COLS   in these columns (names) an empty cell takes the value above it
   --drop-empty COL   leave out rows whose column COL (a name) is empty
   --name N           with --list or --regex: the column names (comma separated)
+  --all-tables       with --table: read every pipe table of the block, not only the first;
+                     the header of the first table names the columns (every table needs the
+                     same number of columns; --columns picks by that first header)
+  --label NAME=RE    with --all-tables: add a first column NAME holding group 1 of RE matched
+                     on the last non-blank line before each table (empty when it does not match)
 
 Cell texts are kept character for character (list items are not trimmed), except that a
 table cell loses the blanks around it and "\\|" becomes "|". The output is UTF-8 JSON with
@@ -94,6 +99,32 @@ def read_table(lines, explicit_end):
         sys.exit('md2data: no table found')
     header, body = rows[0], [r for r in rows[2:]]
     return header, body
+
+
+def read_all_tables(lines, label_rx):
+    # Every table of the block, each row prefixed with the label of its table.
+    header, rows, cur, last_text = None, [], None, ''
+    for l in lines + ['']:
+        if l.lstrip().startswith('|'):
+            if cur is None:
+                m = label_rx.search(last_text) if label_rx else None
+                cur = {'label': (m.group(1) if m else ''), 'rows': []}
+            cur['rows'].append(split_row(l))
+            continue
+        if cur is not None:
+            if len(cur['rows']) < 2:
+                sys.exit('md2data: a table without header and rule line')
+            if header is None:
+                header = cur['rows'][0]
+            elif len(cur['rows'][0]) != len(header):
+                sys.exit('md2data: tables of different widths: %r' % cur['rows'][0])
+            rows.extend([cur['label']] + r for r in cur['rows'][2:])
+            cur = None
+        if l.strip():
+            last_text = l
+    if header is None:
+        sys.exit('md2data: no table found')
+    return header, rows
 
 
 def read_list(lines, explicit_end):
@@ -182,6 +213,8 @@ def main():
     ap.add_argument('--code', action='store_true')
     ap.add_argument('--columns')
     ap.add_argument('--name')
+    ap.add_argument('--all-tables', action='store_true')
+    ap.add_argument('--label')
     ap.add_argument('-o', '--out', required=True)
     a = ap.parse_args()
     if [a.table, a.list, bool(a.regex), a.blocks].count(True) != 1:
@@ -195,6 +228,24 @@ def main():
     if a.regex:
         rows = read_regex(block, a.regex, explicit)
         columns = a.name.split(',') if a.name else ['c%d' % i for i in range(len(rows[0]))]
+    elif a.table and a.all_tables:
+        label_name, label_rx = None, None
+        if a.label:
+            label_name, _, rx = a.label.partition('=')
+            label_rx = re.compile(rx)
+        header, body = read_all_tables(block, label_rx)
+        idx = list(range(len(header)))
+        if a.columns:
+            want = a.columns.split(',')
+            idx = [header.index(c) for c in want]
+            header = want
+        body = [[r[0]] + [r[1 + i] if 1 + i < len(r) else '' for i in idx] for r in body]
+        if a.code:
+            body = [[unquote_code(c) for c in r] for r in body]
+        if label_name:
+            columns, rows = [label_name] + header, body
+        else:
+            columns, rows = header, [r[1:] for r in body]
     elif a.table:
         header, body = read_table(block, explicit)
         if a.join_extra:

@@ -1,6 +1,12 @@
 #include "RegisterFeatures.h"
 
+#include "database/ChapterDBSettingsTable.h"
+#include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "mktools/MultiMkvSettingsTable.h"
+#include "settings/Settings.h"
+#include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
+#include "settings/ui/SettingsWindowUi.h"
 #include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
 
@@ -16,6 +22,12 @@ void RegisterFeatures(TFeatureFactories &factories)
     //     factories.Settings = [] { return new TSettings; };
     // Entries left alone keep their do-nothing default.
     RegisterSettingsStores(factories);
+    InstallSettingsFeature(factories, MakeSettingsWindow);
+    // The settings tables of the features that own settings.
+    RegisterDisc2mkvSettings(SettingsRegistry());
+    RegisterChapterDBServerSettings(SettingsRegistry());
+    RegisterMultiMkvSettings(SettingsRegistry());
+
     factories.LoadSystem = [] {
         auto *loader = new TEditorLoader;
         loader->ClipboardText = [] {

@@ -379,7 +379,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
     const TFeatureObjects &f = Features();
     if (Loader.UseMatroskaParser) {
         TMkParserTasks tasks{mptChaps, mptDuration};
-        if (LoadTagsToo)
+        if (Loader.LoadTagsToo)
             tasks.Include(mptTags);
         TMatroska_Parser reader(file, tasks);
         if (!reader.SegmentFound) {
@@ -392,7 +392,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
                 run.Problems.NoContent.append(name);
             } else if (f.Matroska && f.Matroska->LoadChaptersFromParser(&reader, run.Append, duration, QString())) {
                 AddRecentFile(file);
-                if (LoadTagsToo && reader.TagsFound && f.MT_Tags)
+                if (Loader.LoadTagsToo && reader.TagsFound && f.MT_Tags)
                     f.MT_Tags->LoadTagsFromParser(&reader, false);
             } else {
                 run.Problems.AddInternal(name, reader.ErrorText);
@@ -420,10 +420,10 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
     SetStatusText(StatusColorHelp, QStringLiteral("mkvextract: ") + name);
     Busy(true);
     TMTX runner;
-    const bool ok = runner.ExtractChapsTags(file, ProgramFolder, true, LoadTagsToo);
+    const bool ok = runner.ExtractChapsTags(file, ProgramFolder, true, Loader.LoadTagsToo);
     Busy(false);
     auto loadTags = [&] {
-        if (!LoadTagsToo || !runner.TagsXML || !f.MT_Tags)
+        if (!Loader.LoadTagsToo || !runner.TagsXML || !f.MT_Tags)
             return;
         QString error;
         f.MT_Tags->LoadTagsXmlIntoTab(error, file, false, runner.TagsXML.get());

@@ -25,10 +25,8 @@ public:
     TEditorLoader();
     ~TEditorLoader() override;
 
-    // The readers and the options the settings fill ("LOADING", "mVMatroskaParser").
+    // The readers and the options the settings fill (the global LoadSystem points at it).
     TLoadSystem Loader;
-    // "ChapEdit_Matroska"/"LoadTagsToo": the tags of a Matroska file go to the tags editor too.
-    bool LoadTagsToo = false;
     // The control under the mouse at the last drop.
     TDropTarget DropTarget;
 

@@ -9,6 +9,7 @@
 
 QString ProgramFolder;
 QString SettingsFilePath;
+QString ConfigFolder;
 QString DataFolder;
 QString DataFolderDVD;
 QString DataFolderMySQL;
@@ -47,7 +48,7 @@ TMorvane *TMorvane::Create(const QString &programFolder)
 {
     auto *base = new TMorvane;
     ProgramFolder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
-    SettingsFilePath = ProgramFolder + QStringLiteral("Morvane.ini");
+    SettingsFilePath = UserFilesFolder() + QStringLiteral("Morvane.ini");
     DataFolder = ProgramFolder + QStringLiteral("Data");
     DataFolderDVD = DataFolder + QStringLiteral("/DVD");
     DataFolderMySQL = DataFolder + QStringLiteral("/MySQL");
@@ -55,8 +56,8 @@ TMorvane *TMorvane::Create(const QString &programFolder)
     ActiveFeatureTool = ftNone;
     RecentFiles = new QStringList;
     TFeatureFactories &f = FeatureFactories();
-    FavoritesStore = f.Favorites(ProgramFolder + QStringLiteral("Favorites.mvf"));
-    HotKeysStore = f.HotKeys(ProgramFolder + QStringLiteral("Hotkeys.mvh"));
+    FavoritesStore = f.Favorites(UserFilesFolder() + QStringLiteral("Favorites.mvf"));
+    HotKeysStore = f.HotKeys(UserFilesFolder() + QStringLiteral("Hotkeys.mvh"));
     LanguageListsOwner = f.mV_BCP47();
     return base;
 }
@@ -82,6 +83,11 @@ void FreeBaseObject()
     BaseObject = nullptr;
 }
 
+QString UserFilesFolder()
+{
+    return ConfigFolder.isEmpty() ? ProgramFolder : WithTrailingSlash(ConfigFolder);
+}
+
 void SetMainForm(TFrm_mrv *form) { MainForm = form; }
 
 void ResetSharedState()
@@ -89,6 +95,7 @@ void ResetSharedState()
     FreeBaseObject();
     ProgramFolder.clear();
     SettingsFilePath.clear();
+    ConfigFolder.clear();
     DataFolder.clear();
     DataFolderDVD.clear();
     DataFolderMySQL.clear();

@@ -19,7 +19,12 @@ enum TInsertType { itFirst = 0, itLast, itBefore, itAfter, itNestedFirst, itNest
 // Shared state. The feature classes inherit the services of TMorvane but only the one
 // BaseObject ever runs its constructor, which fills these.
 extern QString ProgramFolder;     // executable's folder, trailing "/"
-extern QString SettingsFilePath;  // ProgramFolder + "Morvane.ini"
+extern QString SettingsFilePath;  // ConfigFolder + "Morvane.ini"
+// Folder of the user's files (settings, key bindings, favourites, single-instance marker) with
+// a trailing "/"; set before start-up by whoever decides it. Empty means the program folder.
+extern QString ConfigFolder;
+// ConfigFolder, or the program folder while it is empty.
+QString UserFilesFolder();
 extern QString DataFolder;        // ProgramFolder + "Data" (never created)
 extern QString DataFolderDVD;     // DataFolder + "/DVD"
 extern QString DataFolderMySQL;   // DataFolder + "/MySQL"

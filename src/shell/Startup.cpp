@@ -157,7 +157,7 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
     if (h.StartCommandLine(params))
         return 0;
     const QString folder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
-    if (h.CheckSingleInstance(params, folder))
+    if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder)))
         return 0;
 
     BaseObject = TMorvane::Create(folder);

@@ -95,6 +95,9 @@ public:
     // Read Matroska files with the built-in reader (setting "mVMatroskaParser"), else through
     // mkvextract.
     bool UseMatroskaParser = true;
+    // The tags of a Matroska file go to the tags editor with its chapters (setting
+    // "ChapEdit_Matroska"/"LoadTagsToo").
+    bool LoadTagsToo = true;
 
     // ---- routing, folders and path lists ----------------------------------------------------
     // ext with the dot, any case.

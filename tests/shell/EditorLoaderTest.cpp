@@ -463,7 +463,7 @@ TEST_F(EditorLoaderTest, MatroskaThroughReaderAndMkvextractGiveTheSameInput)
         for (bool parser : {true, false}) {
             g_received.clear();
             loader->Loader.UseMatroskaParser = parser;
-            loader->LoadTagsToo = true;
+            loader->Loader.LoadTagsToo = true;
             Load(editor, {mkv});
             ASSERT_FALSE(g_received.isEmpty()) << dialogs.messages.join(' ').toStdString();
             inputs << g_received.first().Chapters;

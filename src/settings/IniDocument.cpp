@@ -1,0 +1,269 @@
+#include "IniDocument.h"
+
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+
+namespace {
+// Far above any settings file; keeps a wrong path (a video) from filling the memory.
+constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
+
+bool isSectionLine(const QByteArray &trimmed) { return trimmed.startsWith('['); }
+
+QString sectionName(const QByteArray &trimmed)
+{
+    const qsizetype close = trimmed.indexOf(']');
+    return QString::fromUtf8(close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
+}
+
+QString valueOf(const QByteArray &raw, qsizetype eq) { return QString::fromUtf8(raw.mid(eq + 1)).trimmed(); }
+} // namespace
+
+TIniDocument::Line TIniDocument::parseLine(const QByteArray &raw)
+{
+    Line l;
+    l.raw = raw;
+    const QByteArray t = raw.trimmed();
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
+        return l;
+    const qsizetype eq = raw.indexOf('=');
+    if (eq < 0)
+        return l;
+    l.key = QString::fromUtf8(raw.left(eq)).trimmed();
+    if (!l.key.isEmpty())
+        l.eq = eq;
+    return l;
+}
+
+void TIniDocument::SetText(const QByteArray &bytes)
+{
+    QByteArray b = bytes;
+    m_bom = b.startsWith("\xEF\xBB\xBF");
+    if (m_bom)
+        b.remove(0, 3);
+    m_crlf = b.contains("\r\n");
+    m_sections.clear();
+    m_sections.append(Section());
+    qsizetype pos = 0;
+    while (pos < b.size()) {
+        const qsizetype nl = b.indexOf('\n', pos);
+        QByteArray raw = nl < 0 ? b.mid(pos) : b.mid(pos, nl - pos);
+        QByteArray eol;
+        if (nl >= 0) {
+            eol = "\n";
+            if (raw.endsWith('\r')) {
+                raw.chop(1);
+                eol = "\r\n";
+            }
+        }
+        pos = nl < 0 ? b.size() : nl + 1;
+        Line l = parseLine(raw);
+        l.eol = eol;
+        const QByteArray t = raw.trimmed();
+        if (isSectionLine(t)) {
+            Section s;
+            s.name = sectionName(t);
+            l.key.clear();
+            l.eq = -1;
+            s.header = l;
+            m_sections.append(s);
+        } else {
+            m_sections.last().lines.append(l);
+        }
+    }
+    reindex();
+}
+
+void TIniDocument::reindex()
+{
+    m_sectionIndex.clear();
+    for (int i = 0; i < m_sections.size(); ++i) {
+        Section &s = m_sections[i];
+        s.keyIndex.clear();
+        for (int j = 0; j < s.lines.size(); ++j)
+            if (!s.lines.at(j).key.isEmpty() && !s.keyIndex.contains(s.lines.at(j).key))
+                s.keyIndex.insert(s.lines.at(j).key, j);
+        if (i > 0 && !m_sectionIndex.contains(s.name))
+            m_sectionIndex.insert(s.name, i);
+    }
+}
+
+QByteArray TIniDocument::ToBytes() const
+{
+    QByteArray out;
+    if (m_bom)
+        out += "\xEF\xBB\xBF";
+    for (int i = 0; i < m_sections.size(); ++i) {
+        const Section &s = m_sections.at(i);
+        if (i > 0)
+            out += s.header.raw + s.header.eol;
+        for (const Line &l : s.lines)
+            out += l.raw + l.eol;
+    }
+    return out;
+}
+
+TIniDocument::Line *TIniDocument::lastLine()
+{
+    for (int i = m_sections.size() - 1; i >= 0; --i) {
+        Section &s = m_sections[i];
+        if (!s.lines.isEmpty())
+            return &s.lines.last();
+        if (i > 0)
+            return &s.header;
+    }
+    return nullptr;
+}
+
+TIniDocument::Line TIniDocument::makeLine(const QByteArray &raw) const
+{
+    Line l = parseLine(raw);
+    l.eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    return l;
+}
+
+TIniDocument::Line TIniDocument::newLastLine(const QByteArray &raw)
+{
+    if (Line *last = lastLine(); last && last->eol.isEmpty())
+        last->eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    return makeLine(raw);
+}
+
+bool TIniDocument::LoadFromFile(const QString &path, QString *errorText)
+{
+    QFile f(path);
+    if (!f.exists()) {
+        SetText(QByteArray());
+        return true;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+        return false;
+    }
+    if (f.size() > kMaxIniBytes) {
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\" is too large for a settings file.").arg(path);
+        return false;
+    }
+    SetText(f.readAll());
+    return true;
+}
+
+bool TIniDocument::SaveToFile(const QString &path, QString *errorText) const
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        const QByteArray bytes = ToBytes();
+        if (f.write(bytes) == bytes.size() && f.commit())
+            return true;
+    }
+    if (errorText)
+        *errorText = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+    return false;
+}
+
+int TIniDocument::sectionIndex(const QString &section) const { return m_sectionIndex.value(section, -1); }
+
+bool TIniDocument::HasSection(const QString &section) const { return sectionIndex(section) >= 0; }
+
+bool TIniDocument::HasKey(const QString &section, const QString &key) const
+{
+    const int i = sectionIndex(section);
+    return i >= 0 && m_sections.at(i).keyIndex.contains(key);
+}
+
+std::optional<QString> TIniDocument::Value(const QString &section, const QString &key) const
+{
+    const int i = sectionIndex(section);
+    if (i < 0)
+        return std::nullopt;
+    const Section &s = m_sections.at(i);
+    const auto it = s.keyIndex.constFind(key);
+    if (it == s.keyIndex.constEnd())
+        return std::nullopt;
+    const Line &l = s.lines.at(*it);
+    return valueOf(l.raw, l.eq);
+}
+
+QString TIniDocument::Value(const QString &section, const QString &key, const QString &fallback) const
+{
+    const std::optional<QString> v = Value(section, key);
+    return v ? *v : fallback;
+}
+
+bool TIniDocument::SetValue(const QString &section, const QString &key, const QString &value)
+{
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return false;
+    if (m_sections.isEmpty())
+        m_sections.append(Section());
+    int si = sectionIndex(section);
+    if (si < 0) {
+        // A blank line before a new section, unless the file is empty or ends with one.
+        const Line *last = lastLine();
+        if (last && !last->raw.trimmed().isEmpty())
+            m_sections.last().lines.append(newLastLine(QByteArray()));
+        Section s;
+        s.name = section;
+        s.header = newLastLine('[' + section.toUtf8() + ']');
+        m_sections.append(s);
+        si = m_sections.size() - 1;
+        m_sectionIndex.insert(section, si);
+    }
+    Section &s = m_sections[si];
+    const auto it = s.keyIndex.constFind(key);
+    if (it != s.keyIndex.constEnd()) {
+        Line &l = s.lines[*it];
+        if (valueOf(l.raw, l.eq) != value) {
+            // Blanks the user put after "=" stay.
+            const QByteArray old = l.raw.mid(l.eq + 1);
+            qsizetype lead = 0;
+            while (lead < old.size() && (old.at(lead) == ' ' || old.at(lead) == '\t'))
+                ++lead;
+            l.raw = l.raw.left(l.eq + 1) + old.left(lead) + value.toUtf8();
+        }
+        return true;
+    }
+    // After the last non-blank line of the section, so a blank separator stays in front of the
+    // next section.
+    int at = s.lines.size();
+    while (at > 0 && s.lines.at(at - 1).raw.trimmed().isEmpty())
+        --at;
+    const QByteArray raw = key.toUtf8() + '=' + value.toUtf8();
+    const bool becomesLast = at == s.lines.size() && si == m_sections.size() - 1;
+    s.lines.insert(at, becomesLast ? newLastLine(raw) : makeLine(raw));
+    if (at == s.lines.size() - 1) {
+        s.keyIndex.insert(key, at);
+    } else {
+        for (auto k = s.keyIndex.begin(); k != s.keyIndex.end(); ++k)
+            if (*k >= at)
+                ++*k;
+        s.keyIndex.insert(key, at);
+    }
+    return true;
+}
+
+QStringList TIniDocument::Sections() const
+{
+    QStringList names;
+    for (int i = 1; i < m_sections.size(); ++i)
+        if (m_sectionIndex.value(m_sections.at(i).name) == i)
+            names.append(m_sections.at(i).name);
+    return names;
+}
+
+QStringList TIniDocument::Keys(const QString &section) const
+{
+    QStringList keys;
+    const int i = sectionIndex(section);
+    if (i < 0)
+        return keys;
+    const Section &s = m_sections.at(i);
+    for (int j = 0; j < s.lines.size(); ++j) {
+        const QString &k = s.lines.at(j).key;
+        if (!k.isEmpty() && s.keyIndex.value(k) == j)
+            keys.append(k);
+    }
+    return keys;
+}

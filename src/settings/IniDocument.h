@@ -1,0 +1,78 @@
+#pragma once
+// A small INI document that changes a file only where asked: a value set for an existing key
+// replaces that line's value in place, a new key goes to the end of its section, a new section
+// to the end of the file; every other line (unknown keys and sections, comments, blank lines,
+// lines it does not understand) is kept byte for byte. QSettings would reorder keys, split
+// comma values and escape text, which the settings file must not see.
+//
+// Section and key names match exactly (case counts); the first of duplicate keys or sections
+// wins. A value is the text after the first "=", without surrounding blanks.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class TIniDocument
+{
+public:
+    TIniDocument() = default;
+
+    // Replaces the document by the text (UTF-8, an optional byte-order mark, LF or CR LF).
+    void SetText(const QByteArray &bytes);
+    // The document as file bytes; unchanged lines come out exactly as they were read.
+    QByteArray ToBytes() const;
+
+    // Reads a file. A missing file gives an empty document and true; an unreadable one false
+    // with the reason in errorText.
+    bool LoadFromFile(const QString &path, QString *errorText = nullptr);
+    // Writes the document atomically (the old file stays whole when writing fails).
+    bool SaveToFile(const QString &path, QString *errorText = nullptr) const;
+
+    bool HasSection(const QString &section) const;
+    bool HasKey(const QString &section, const QString &key) const;
+    // The value, or nothing when the key is missing.
+    std::optional<QString> Value(const QString &section, const QString &key) const;
+    QString Value(const QString &section, const QString &key, const QString &fallback) const;
+    // Sets a value (see the class comment). A value holding a line break is refused (false):
+    // it would end the line and could add keys of its own.
+    bool SetValue(const QString &section, const QString &key, const QString &value);
+
+    // Section names in file order (duplicates once), and the keys of a section in file order.
+    QStringList Sections() const;
+    QStringList Keys(const QString &section) const;
+
+private:
+    // Lines keep their bytes and their own line end: text in another encoding than UTF-8 and
+    // mixed line ends come out as they went in.
+    struct Line
+    {
+        QByteArray raw;    // the line as read or last written, without its line end
+        QByteArray eol;    // "\n", "\r\n", or empty for a last line without one
+        QString key;       // trimmed key of a key line, empty for every other line
+        qsizetype eq = -1; // position of "=" in raw for key lines
+    };
+    struct Section
+    {
+        QString name;
+        Line header;       // the "[name]" line; empty for the lines before the first section
+        QVector<Line> lines;
+        QHash<QString, int> keyIndex; // first line of each key
+    };
+
+    static Line parseLine(const QByteArray &raw);
+    void reindex();
+    int sectionIndex(const QString &section) const;
+    // A new line with the file's line end.
+    Line makeLine(const QByteArray &raw) const;
+    // The same for a line that becomes the last one: the line before it gets its end first.
+    Line newLastLine(const QByteArray &raw);
+    Line *lastLine();
+
+    QVector<Section> m_sections; // m_sections[0] holds the lines before the first header
+    QHash<QString, int> m_sectionIndex;
+    bool m_bom = false;
+    bool m_crlf = false; // new lines end in CR LF when the file uses it
+};

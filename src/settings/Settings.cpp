@@ -1,0 +1,194 @@
+#include "Settings.h"
+
+#include "HotKeys.h"
+#include "RecentFiles.h"
+#include "SettingsOwners.h"
+#include "base/Texts.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kMorvane = QStringLiteral("Morvane");
+const QString kRecent = QStringLiteral("RecentFiles");
+const QString kOwner = QStringLiteral("settings");
+
+QString recentKey(int i) { return QStringLiteral("file") + QString::number(i); }
+} // namespace
+
+TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry *registry)
+    : m_window(std::move(window)),
+      m_registry(registry ? *registry : SettingsRegistry()),
+      m_file(TSettingsKeyTable::Instance(), m_registry)
+{
+    m_file.Hooks.windowIsNormal = [this] { return m_window && m_window->Exists() ? m_window->IsNormalState() : true; };
+    m_file.Hooks.restoreWindow = [this] {
+        if (m_window && m_window->Exists())
+            m_window->ShowNormal();
+    };
+    m_file.Hooks.componentText = [](int id) { return LangComponentText(id); };
+    m_file.Hooks.dataFolder = DataFolder;
+    RegisterBuiltOwnerSettings(m_registry);
+    registerOwnTables();
+    // Changed key bindings are written between the favourites' and the tools' sections.
+    m_registry.BeforeSectionSaved(QStringLiteral("MKVToolNix"), kOwner, [this] {
+        if (!HotKeysStore || HotKeysStore->SaveHotkeys())
+            return;
+        const auto *store = dynamic_cast<const THotKeys *>(HotKeysStore);
+        m_keyBindingsError = store && !store->HotkeysError().isEmpty()
+                                 ? store->HotkeysError()
+                                 : QStringLiteral("The key bindings were not saved.");
+    });
+}
+
+TSettings::~TSettings()
+{
+    // The registry outlives this object: take back what points into it.
+    for (const char *k : {"wsNormal", "FrmHeight", "FrmWidht", "FrmLeft", "FrmTop", "Language", "LastEditor"})
+        m_registry.Unbind(kMorvane, QString::fromLatin1(k));
+    for (int i = 0; i < RecentFilesShown; ++i)
+        m_registry.Unbind(kRecent, recentKey(i));
+    m_registry.OnSectionRead(kRecent, kOwner, {});
+    m_registry.OnSectionRead(QStringLiteral("DGIndexNV"), kOwner, {});
+    m_registry.BeforeSectionSaved(QStringLiteral("MKVToolNix"), kOwner, {});
+}
+
+QStringList &TSettings::recent() { return RecentFiles ? *RecentFiles : m_ownRecent; }
+
+QString TSettings::FilePath() const
+{
+    return SettingsFilePath.isEmpty() ? UserFilesFolder() + QStringLiteral("Morvane.ini") : SettingsFilePath;
+}
+
+void TSettings::registerOwnTables()
+{
+    ISettingsWindow *w = m_window.get();
+    auto window = [w] { return w && w->Exists() ? w : nullptr; };
+    // One geometry value: the window's while it exists, else the one kept here.
+    auto geometry = [window](int &var, int (ISettingsWindow::*get)() const, void (ISettingsWindow::*set)(int)) {
+        return BindInt(
+            [window, &var, get] { return qint64(window() ? (window()->*get)() : var); },
+            [window, &var, set](qint64 v) {
+                var = int(v);
+                if (ISettingsWindow *x = window())
+                    (x->*set)(var);
+            });
+    };
+    m_registry.BindTable(
+        kMorvane,
+        {
+            {"wsNormal", BindBool([this, window] { return window() ? window()->IsNormalState() : WindowNormal; },
+                                  [this, window](bool v) {
+                                      WindowNormal = v;
+                                      if (!v && window())
+                                          window()->MarkMaximizeAtShow();
+                                  })},
+            {"FrmHeight", geometry(FrmHeight, &ISettingsWindow::Height, &ISettingsWindow::SetHeight)},
+            {"FrmWidht", geometry(FrmWidht, &ISettingsWindow::Width, &ISettingsWindow::SetWidth)},
+            {"FrmLeft", geometry(FrmLeft, &ISettingsWindow::Left, &ISettingsWindow::SetLeft)},
+            {"FrmTop", geometry(FrmTop, &ISettingsWindow::Top, &ISettingsWindow::SetTop)},
+            {"Language", BindText(
+                             [] {
+                                 const QString n = LanguageName();
+                                 return n.isEmpty() ? QStringLiteral("eng_def") : n;
+                             },
+                             [](const QString &n) { SetLanguage(n); })},
+            {"LastEditor", BindText(
+                               [] {
+                                   // The settings page counts as the Matroska editor.
+                                   const TMorvanes e =
+                                       ActiveEditor == mvNone || ActiveEditor == mvSettings ? mvMatroska : ActiveEditor;
+                                   return MorvanesName(e);
+                               },
+                               [window](const QString &n) {
+                                   TMorvanes e = mvMatroska;
+                                   MorvanesFromName(n, e);
+                                   ActiveEditor = e;
+                                   if (ISettingsWindow *x = window())
+                                       x->ShowEditor(e);
+                               })},
+        });
+    for (int i = 0; i < RecentFilesShown; ++i)
+        m_registry.Bind(kRecent, recentKey(i),
+                        BindText([this, i] { return RecentFileEntry(recent(), i); },
+                                 [this, i](const QString &name) {
+                                     QStringList &list = recent();
+                                     while (list.size() <= i)
+                                         list.append(QString());
+                                     list[i] = name;
+                                 }));
+    m_registry.OnSectionRead(kRecent, kOwner, [this] { UpdateRecentFilesMenu(); });
+    m_registry.OnSectionRead(QStringLiteral("DGIndexNV"), kOwner, [window] {
+        if (ISettingsWindow *x = window())
+            x->RefillLanguageBoxes();
+    });
+}
+
+void TSettings::LoadSettings(QString &errorText)
+{
+    m_file.Hooks.dataFolder = DataFolder;
+    errorText = m_file.Load(FilePath());
+}
+
+void TSettings::SaveSettings()
+{
+    m_keyBindingsError.clear();
+    m_lastSaveError = m_file.Save(FilePath());
+    if (!m_keyBindingsError.isEmpty())
+        m_lastSaveError += (m_lastSaveError.isEmpty() ? QString() : QStringLiteral("\r\n")) + m_keyBindingsError;
+    if (m_lastSaveError.isEmpty())
+        return;
+    // The window closes all the same; the user learns that the changes were not kept.
+    SetStatusText(StatusColorError, QString());
+    QuestionDlg(LangDialogText(1), LangDialogText(2) + QStringLiteral("\r\n\r\n") + m_lastSaveError,
+                TMsgDlgType::mtError, {{QStringLiteral("OK"), mrOk}});
+    SetStatusText(StatusColorDefault, QString());
+}
+
+void TSettings::AddRecentFile(const QString &file)
+{
+    // A name with a line break cannot be stored in the settings file.
+    if (file.isEmpty() || file.contains(QLatin1Char('\n')) || file.contains(QLatin1Char('\r')))
+        return;
+    AddRecentFileTo(recent(), file);
+}
+
+void TSettings::UpdateRecentFilesMenu()
+{
+    if (!m_window || !m_window->Exists())
+        return;
+    QStringList captions;
+    for (int i = 0; i < RecentFilesShown; ++i)
+        captions.append(RecentFileEntry(recent(), i));
+    m_window->SetRecentFileCaptions(captions);
+}
+
+void TSettings::OpenRecentFile(int index)
+{
+    const QString name = RecentFileEntry(recent(), index);
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).isFile()) {
+        // The four chapter editors load it as a single file, the tags editor as a tags file.
+        if (ILoadSystem *loader = Features().LoadSystem) {
+            if (ActiveEditor == mvMTTags)
+                loader->LoadSingleTagsFile(name);
+            else if (ActiveEditor == mvMatroska || ActiveEditor == mvOGG || ActiveEditor == mvAVCHD
+                     || ActiveEditor == mvConverter)
+                loader->LoadSingleFile(name);
+        }
+        return;
+    }
+    SetStatusText(StatusColorWarning, LangDialogText(101), true);
+    RemoveRecentFileAt(recent(), index);
+    UpdateRecentFilesMenu();
+}
+
+void InstallSettingsFeature(TFeatureFactories &factories, std::function<std::unique_ptr<ISettingsWindow>()> window)
+{
+    factories.Settings = [window] { return new TSettings(window ? window() : nullptr); };
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Reads the settings file into the owners and writes it back from them, in the key table's
+// order. Loading stops at the first value that cannot be read (a colour that is no colour);
+// that key and every key after it keep their text in the file and are written back unchanged
+// unless their owner changed them during the run. Saving writes a whole new file atomically
+// and reports a failure instead of leaving a half-written file.
+#include "IniDocument.h"
+#include "SettingsKeyTable.h"
+#include "SettingsRegistry.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+struct TSettingsFileHooks
+{
+    // Window state at saving; while it is not normal the four geometry keys are written last,
+    // after restoreWindow, so they hold the restored window.
+    std::function<bool()> windowIsNormal;
+    std::function<void()> restoreWindow;
+    // Text of a components-table id for the defaults given as a text number.
+    std::function<QString(int id)> componentText;
+    // Folder of the program's data ("Data"), for the defaults that name a file in it.
+    QString dataFolder;
+};
+
+class TSettingsFile
+{
+public:
+    TSettingsFile(const TSettingsKeyTable &table, const TSettingsRegistry &registry);
+
+    TSettingsFileHooks Hooks;
+
+    // Reads the file (made with the single line "[Morvane]" when it is missing). Empty on
+    // success, else the message that stopped the reading.
+    QString Load(const QString &path);
+    // Writes every section. Empty on success, else why the file was not written.
+    QString Save(const QString &path);
+
+    // The text a key gets in the file from its owner's present value; for keys without an
+    // owner the text kept from the file (or the default).
+    QString CurrentText(int keyIndex) const;
+
+    // The value a text gives for a key (as the loader hands it to the owner); false with
+    // errorText for a colour that is none.
+    bool Decode(int keyIndex, const std::optional<QString> &text, TSettingValue &value, QString &errorText) const;
+    QString Encode(int keyIndex, const TSettingValue &value) const;
+
+private:
+    QString defaultText(int keyIndex) const;
+    QString readKey(int keyIndex);
+    void writeKey(TIniDocument &doc, int keyIndex) const;
+    bool boolOf(const QString &section, const QString &key) const;
+
+    const TSettingsKeyTable &m_table;
+    const TSettingsRegistry &m_registry;
+    TIniDocument m_doc;            // the file as read by Load
+    QVector<bool> m_unread;        // stopped before this key
+    QVector<bool> m_applied;       // handed to its owner by the load
+    QVector<QString> m_snapshot;   // owner's text when the load stopped
+    QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
+    QVector<bool> m_resolved;      // come from the language active at start)
+};

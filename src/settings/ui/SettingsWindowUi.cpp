@@ -1,0 +1,79 @@
+#include "SettingsWindowUi.h"
+
+#include "shell/FeatureServices.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QAction>
+
+namespace {
+class TSettingsWindowUi : public ISettingsWindow
+{
+public:
+    bool Exists() const override { return Frm_mrv != nullptr; }
+    int Height() const override { return Frm_mrv->height(); }
+    int Width() const override { return Frm_mrv->width(); }
+    int Left() const override { return Frm_mrv->x(); }
+    int Top() const override { return Frm_mrv->y(); }
+    void SetHeight(int value) override { Frm_mrv->resize(Frm_mrv->width(), value); }
+    void SetWidth(int value) override { Frm_mrv->resize(value, Frm_mrv->height()); }
+    void SetLeft(int value) override { Frm_mrv->move(value, Frm_mrv->y()); }
+    void SetTop(int value) override { Frm_mrv->move(Frm_mrv->x(), value); }
+    bool IsNormalState() const override
+    {
+        return !(Frm_mrv->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    }
+    void ShowNormal() override { Frm_mrv->setWindowState(Qt::WindowNoState); }
+    void MarkMaximizeAtShow() override { Frm_mrv->Tag = -1; }
+
+    void SetRecentFileCaptions(const QStringList &captions) override
+    {
+        const TMainWindowControls &c = Frm_mrv->Controls();
+        QAction *const items[] = {c.Mit_mrv_Editors_OpenFileRecent0, c.Mit_mrv_Editors_OpenFileRecent1,
+                                  c.Mit_mrv_Editors_OpenFileRecent2, c.Mit_mrv_Editors_OpenFileRecent3,
+                                  c.Mit_mrv_Editors_OpenFileRecent4, c.Mit_mrv_Editors_OpenFileRecent5,
+                                  c.Mit_mrv_Editors_OpenFileRecent6, c.Mit_mrv_Editors_OpenFileRecent7,
+                                  c.Mit_mrv_Editors_OpenFileRecent8, c.Mit_mrv_Editors_OpenFileRecent9};
+        for (int i = 0; i < captions.size() && i < 10; ++i) {
+            QAction *item = items[i];
+            if (!item)
+                continue;
+            item->setText(captions.at(i));
+            item->setVisible(!captions.at(i).isEmpty());
+            if (!item->property("recentConnected").toBool()) {
+                item->setProperty("recentConnected", true);
+                QObject::connect(item, &QAction::triggered, item, [i] {
+                    if (auto *s = dynamic_cast<TSettings *>(Features().Settings))
+                        s->OpenRecentFile(i);
+                });
+            }
+        }
+    }
+
+    void RefillLanguageBoxes() override {}
+
+    void ShowEditor(TMorvanes editor) override
+    {
+        // The area page that holds the editor.
+        int page = 0;
+        switch (editor) {
+        case mvDatabase:
+            page = 1;
+            break;
+        case mvBD2mkv:
+        case mvDVD2mkv:
+            page = 2;
+            break;
+        case mvMTMenu:
+        case mvMTTags:
+        case mvMTMultiMKV:
+            page = 3;
+            break;
+        default:
+            page = 0;
+        }
+        Frm_mrv->ShowAreaPage(page);
+    }
+};
+} // namespace
+
+std::unique_ptr<ISettingsWindow> MakeSettingsWindow() { return std::make_unique<TSettingsWindowUi>(); }

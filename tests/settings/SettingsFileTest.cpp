@@ -1,0 +1,277 @@
+// Loading and saving the whole settings file through owners' tables.
+#include "common/TestSupport.h"
+#include "settings/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+const TSettingsKeyTable &table() { return TSettingsKeyTable::Instance(); }
+
+// A few owners with their own variables, registered like the program's units register theirs.
+struct Owners
+{
+    QStringList log;
+    bool looping = true;
+    QString fontName = "Arial";
+    TColor colorOK = 0x8FBC8F;
+    TColor colorError = 0x507FFF;
+    QString mtxFolder = "/usr/bin";
+    QString language = "eng_def";
+    QString dgIndexFolder;
+    qint64 colWidthName = 130;
+    qint64 colWidthNameUserSet = 130;
+    QString chapName;
+    QString dummySub = "/built/in/dummy.idx";
+    QString emptySub;
+    bool remember = false;
+    bool autoLogin = false;
+    TSettingsRegistry registry;
+
+    Owners()
+    {
+        auto logged = [this](const char *name, TSettingBinding b) {
+            auto set = b.set;
+            b.set = [this, name, set](const TSettingValue &v) {
+                log << QString::fromLatin1(name);
+                set(v);
+            };
+            return b;
+        };
+        registry.BindTable("Morvane", {{"Looping", logged("Looping", BindVar(looping))},
+                                       {"FontName", BindVar(fontName)},
+                                       {"Language", logged("Language", BindVar(language))}});
+        registry.BindTable("Statusbar", {{"ColorOK", logged("ColorOK", BindColorVar(colorOK))},
+                                         {"ColorError", BindColorVar(colorError)}});
+        registry.BindTable("ChapEdit_Matroska", {{"ColWidthName", BindVar(colWidthName)},
+                                                 {"ColWidthNameUserSet", BindVar(colWidthNameUserSet)}});
+        registry.BindTable("ChapNaming", {{"ChapName", BindVar(chapName)}});
+        registry.BindTable("DVD2mkv", {{"DummySubFile", BindText([this] { return dummySub; },
+                                                                 [this](const QString &t) { dummySub = t; })},
+                                       {"EmptySubFile", BindVar(emptySub)}});
+        registry.BindTable("Chapter_Database", {{"RememberUserData", BindVar(remember)},
+                                                {"AutoLogin", BindVar(autoLogin)}});
+        registry.BindTable("MKVToolNix", {{"Folder", logged("MKVToolNix.Folder", BindVar(mtxFolder))}});
+        registry.BindTable("DGIndexNV", {{"Folder", logged("DGIndexNV.Folder", BindVar(dgIndexFolder))}});
+        registry.OnSectionRead("Statusbar", "test", [this] { log << "Statusbar read"; });
+        registry.OnSectionRead("DGIndexNV", "test", [this] { log << "DGIndexNV read"; });
+        registry.BeforeSectionSaved("MKVToolNix", "test", [this] { log << "before MKVToolNix"; });
+    }
+};
+
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(table().Error().isEmpty()) << table().Error().toStdString();
+        path = testsupport::makeTempDir("settingsfile") + "/Morvane.ini";
+    }
+    TSettingsFile makeFile(Owners &o)
+    {
+        TSettingsFile f(table(), o.registry);
+        f.Hooks.componentText = [](int id) { return id == 17 ? QStringLiteral("Chapter") : QString(); };
+        f.Hooks.dataFolder = "/prog/Data";
+        return f;
+    }
+    QString path;
+};
+
+TEST_F(SettingsFileTest, KeyTableHasEverySectionInOrderWithItsKeys)
+{
+    const QStringList order = {"Morvane", "BCP47", "RecentFiles", "XBarColors", "ChapEdit_Matroska", "ChapEdit_OGG",
+                               "ChapEdit_AVCHD", "ChapEdit_Converter", "MultiChaps", "ChapNaming",
+                               "Chapter_Database", "Disc2mkv", "DVD2mkv", "BD2mkv", "Matroska_Tags",
+                               "Matroska_Tags_Profiles", "Matroska_Menu", "Matroska_MultiMKV", "LOADING",
+                               "Statusbar", "Disc_Files", "Source_FPS_Files", "Text_Favorites", "MKVToolNix",
+                               "eac3to", "PgcDemuxMod", "BDSup2Sub", "JAVA", "tsMuxeR", "DGIndexNV"};
+    QStringList names;
+    int total = 0;
+    int extra = 0;
+    for (const TSettingSectionDef &s : table().Sections()) {
+        names << s.name;
+        int own = 0;
+        for (int i : s.readOrder)
+            (table().Keys().at(i).extra ? extra : own) += 1;
+        EXPECT_EQ(own, s.expectedKeys) << s.name.toStdString();
+        EXPECT_EQ(s.saveOrder.size(), s.readOrder.size()) << s.name.toStdString();
+        total += own;
+    }
+    EXPECT_EQ(names, order);
+    EXPECT_EQ(total, 365);
+    EXPECT_EQ(extra, 5); // the database server
+    EXPECT_EQ(table().Keys().at(table().Find("RecentFiles", "file9")).kind, TSettingKind::String);
+    EXPECT_EQ(table().Keys().at(table().Find("eac3to", "minPlayListRuntime")).defaultText, "0:15:00");
+    EXPECT_EQ(table().Keys().at(table().Find("Morvane", "NewTabInsertType")).component, "CBE_Set_GUI_TabsNewTabPos");
+    // Saver orders that differ from the reading order.
+    auto saved = [](const char *section, int n) {
+        for (const TSettingSectionDef &s : table().Sections())
+            if (s.name == section) {
+                QStringList keys;
+                for (int i = 0; i < n; ++i)
+                    keys << table().Keys().at(s.saveOrder.at(i)).key;
+                return keys;
+            }
+        return QStringList();
+    };
+    EXPECT_EQ(saved("Morvane", 4), QStringList({"Language", "FontName", "wsNormal", "FrmHeight"}));
+    EXPECT_EQ(saved("Statusbar", 5),
+              QStringList({"ColorDefault", "ColorOK", "ColorWarning", "ColorError", "ColorHelp"}));
+    EXPECT_EQ(saved("Matroska_Menu", 4), QStringList({"SrcFolder", "LinkingMode", "LoadChapTagsFiles", "LngIETF_Chaps_Tags"}));
+    EXPECT_EQ(saved("ChapEdit_Matroska", 12).mid(8),
+              QStringList({"autoFirstChap", "DuplicateInsertTypeEdition", "DuplicateInsertTypeChapter", "autoChapNamed"}));
+}
+
+TEST_F(SettingsFileTest, FirstStartWritesEverySectionAndLoadSaveIsByteIdentical)
+{
+    Owners o;
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("[Morvane]\n"));
+    ASSERT_EQ(f.Save(path), QString());
+    // It holds passwords as typed: nobody but its owner reads it.
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    TIniDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(path));
+    QStringList expected;
+    for (const TSettingSectionDef &s : table().Sections()) {
+        expected << s.name;
+        EXPECT_EQ(doc.Keys(s.name).size(), s.readOrder.size()) << s.name.toStdString();
+    }
+    EXPECT_EQ(doc.Sections(), expected);
+    EXPECT_EQ(doc.Value("Morvane", "wsNormal"), QString("1"));
+    EXPECT_EQ(doc.Value("Morvane", "ColorTimeError"), QString("$00507FFF"));
+    EXPECT_EQ(doc.Value("ChapNaming", "ChapName"), QString("Chapter"));
+    EXPECT_EQ(doc.Value("DVD2mkv", "DummySubFile"), QString("/built/in/dummy.idx"));
+    EXPECT_EQ(doc.Value("DVD2mkv", "EmptySubFile"), QString("/built/in/dummy.idx"));
+
+    const QByteArray first = testsupport::readFile(path);
+    Owners again;
+    TSettingsFile g = makeFile(again);
+    ASSERT_EQ(g.Load(path), QString());
+    ASSERT_EQ(g.Save(path), QString());
+    EXPECT_EQ(testsupport::readFile(path), first);
+}
+
+TEST_F(SettingsFileTest, ValuesReachOwnersInReadingOrderWithLanguageLast)
+{
+    testsupport::writeFile(path, "[Morvane]\nLanguage=ger_def\nLooping=0\n"
+                                 "[ChapEdit_Matroska]\nColWidthName=222\n"
+                                 "[Chapter_Database]\nAutoLogin=1\n"
+                                 "[DVD2mkv]\n"
+                                 "[DGIndexNV]\nFolder=/dg\n");
+    Owners o;
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_EQ(o.log, QStringList({"Looping", "ColorOK", "Statusbar read", "MKVToolNix.Folder", "DGIndexNV.Folder",
+                                  "DGIndexNV read", "Language"}));
+    EXPECT_EQ(o.language, "ger_def");
+    EXPECT_FALSE(o.looping);
+    // Defaults given in words.
+    EXPECT_EQ(o.colWidthNameUserSet, 222);
+    EXPECT_EQ(o.chapName, "Chapter");
+    EXPECT_EQ(o.emptySub, "/built/in/dummy.idx");
+    // Read only while the user data are remembered, and saved as it stands then.
+    EXPECT_FALSE(o.autoLogin);
+    o.log.clear();
+    ASSERT_EQ(f.Save(path), QString());
+    TIniDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(doc.Value("Chapter_Database", "AutoLogin"), QString("0"));
+    EXPECT_EQ(o.log, QStringList({"before MKVToolNix"}));
+}
+
+TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
+{
+    const QByteArray stored = "[Morvane]\nLooping=0\nLanguage=ger_def\n"
+                              "[Statusbar]\nColorOK=red\nColorError=$00112233\n"
+                              "[MKVToolNix]\nFolder=/opt/mtx\n"
+                              "[DGIndexNV]\nFolder=/dg\n";
+    testsupport::writeFile(path, stored);
+    Owners o;
+    TSettingsFile f = makeFile(o);
+    const QString error = f.Load(path);
+    EXPECT_TRUE(error.contains("red")) << error.toStdString();
+    // Read before the failure; nothing after it.
+    EXPECT_FALSE(o.looping);
+    EXPECT_EQ(o.colorError, TColor(0x507FFF));
+    EXPECT_EQ(o.mtxFolder, "/usr/bin");
+    EXPECT_EQ(o.language, "eng_def");
+
+    // The user changed one of the unread settings during the run.
+    o.dgIndexFolder = "/new/dg";
+    ASSERT_EQ(f.Save(path), QString());
+    TIniDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(doc.Value("Statusbar", "ColorOK"), QString("red"));
+    EXPECT_EQ(doc.Value("Statusbar", "ColorError"), QString("$00112233"));
+    EXPECT_EQ(doc.Value("MKVToolNix", "Folder"), QString("/opt/mtx"));
+    EXPECT_EQ(doc.Value("Morvane", "Language"), QString("ger_def"));
+    EXPECT_EQ(doc.Value("DGIndexNV", "Folder"), QString("/new/dg"));
+    EXPECT_EQ(doc.Value("Morvane", "Looping"), QString("0"));
+    // Keys missing from the file still get their defaults.
+    EXPECT_EQ(doc.Value("Statusbar", "ColorHelp"), QString("$00FACE87"));
+}
+
+TEST_F(SettingsFileTest, OwnerMadeAfterTheLoadDoesNotOverwriteTheStoredValue)
+{
+    testsupport::writeFile(path, "[Disc_Files]\nHideLessMinX=25\n");
+    Owners o;
+    bool exists = false;
+    qint64 hideLessMinX = 10;
+    o.registry.Bind("Disc_Files", "HideLessMinX", While([&exists] { return exists; }, BindVar(hideLessMinX)));
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_EQ(hideLessMinX, 10);
+    exists = true;
+    ASSERT_EQ(f.Save(path), QString());
+    TIniDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(doc.Value("Disc_Files", "HideLessMinX"), QString("25"));
+}
+
+TEST_F(SettingsFileTest, ForeignKeysStayInPlaceAndThePeerReadsTheFile)
+{
+    testsupport::writeFile(path, "; written by hand\n[Morvane]\nMyOwnKey=keep me\nFontName=Arial\n\n"
+                                 "[Plugin]\nlist=a,b,c\npercent=100%\n");
+    Owners o;
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    o.fontName = "DejaVu Sans";
+    ASSERT_EQ(f.Save(path), QString());
+    const QByteArray bytes = testsupport::readFile(path);
+    EXPECT_TRUE(bytes.startsWith("; written by hand\n[Morvane]\nMyOwnKey=keep me\nFontName=DejaVu Sans\n"))
+        << bytes.left(200).toStdString();
+    EXPECT_TRUE(bytes.contains("\n[Plugin]\nlist=a,b,c\npercent=100%\n\n[BCP47]\n"));
+
+    REQUIRE_TOOL("python3");
+    QByteArray out;
+    const QString script =
+        "import configparser,sys\n"
+        "c=configparser.ConfigParser(interpolation=None)\n"
+        "c.optionxform=str\n"
+        "c.read(sys.argv[1],encoding='utf-8')\n"
+        "print(len(c.sections()),sum(len(c[s]) for s in c.sections()),c['Morvane']['FontName'],"
+        "c['Plugin']['percent'],c['RecentFiles']['file9']=='')\n";
+    ASSERT_EQ(testsupport::runTool(testsupport::findTool("python3"), {"-c", script, path}, &out), 0) << out.toStdString();
+    // 30 sections and the foreign one; 365 keys, the database server's five and the three foreign ones.
+    EXPECT_EQ(out.trimmed(), QByteArray("31 373 DejaVu Sans 100% True"));
+}
+
+TEST_F(SettingsFileTest, FailedSaveIsReportedAndTheOldFileStays)
+{
+    Owners o;
+    TSettingsFile f = makeFile(o);
+    const QString folder = testsupport::makeTempDir("settingsfile");
+    testsupport::writeFile(folder + "/plain", "x");
+    EXPECT_FALSE(f.Save(folder + "/plain/Morvane.ini").isEmpty());
+    // A folder where the file should be: nothing is written, the failure is told.
+    QDir().mkpath(folder + "/dir.ini");
+    EXPECT_FALSE(f.Save(folder + "/dir.ini").isEmpty());
+}
+
+} // namespace

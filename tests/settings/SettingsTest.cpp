@@ -1,0 +1,337 @@
+// The settings object: window state and geometry, language and last editor, recent files,
+// the start-up and close wiring and the folder of the user's files.
+#include "common/TestSupport.h"
+#include "base/Texts.h"
+#include "settings/RecentFiles.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFolder.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/Startup.h"
+#include "shell/StatusBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RecentFilesTest, NewestFirstWithoutDuplicates)
+{
+    struct Case
+    {
+        QStringList before;
+        const char *added;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {{}, "/a", {"/a"}},
+        {{"/a", "/b"}, "/a", {"/a", "/b"}},                // already on top
+        {{"/a", "/B.xml"}, "/b.XML", {"/b.XML", "/a"}},    // other letter case replaces
+        {{"/a", "/b", "/a"}, "/A", {"/A", "/b", "/a"}},    // only the first equal entry goes
+        {{"/a", "", ""}, "/c", {"/c", "/a", "", ""}},      // nothing is trimmed
+    };
+    for (const Case &c : cases) {
+        QStringList list = c.before;
+        AddRecentFileTo(list, c.added);
+        EXPECT_EQ(list, c.after) << c.added;
+    }
+    QStringList list;
+    for (int i = 0; i < 11; ++i)
+        AddRecentFileTo(list, QString("/f%1").arg(i));
+    EXPECT_EQ(RecentFileEntry(list, 0), "/f10");
+    EXPECT_EQ(RecentFileEntry(list, 9), "/f1"); // the oldest is beyond the tenth
+    RemoveRecentFileAt(list, 0);
+    EXPECT_EQ(RecentFileEntry(list, 0), "/f9");
+    QStringList few = {"/x"};
+    RemoveRecentFileAt(few, 0);
+    EXPECT_EQ(few, QStringList(10, QString()));
+}
+
+TEST(SettingsFolderTest, PortableOnlyWithAWritableSettingsFile)
+{
+    const QString program = testsupport::makeTempDir("program");
+    const QString user = testsupport::makeTempDir("user");
+    EXPECT_EQ(ChooseSettingsFolder(program, user), user + "/");
+    QDir().mkpath(program + "/Morvane.ini"); // a folder of that name is no settings file
+    EXPECT_EQ(ChooseSettingsFolder(program, user), user + "/");
+    const QString portable = testsupport::makeTempDir("program");
+    testsupport::writeFile(portable + "/Morvane.ini", "[Morvane]\n");
+    EXPECT_EQ(ChooseSettingsFolder(portable + "/", user + "/"), portable + "/");
+    EXPECT_TRUE(UserSettingsFolder().endsWith("/Morvane/"));
+}
+
+struct FakeWindow : ISettingsWindow
+{
+    QStringList log;
+    int h = 0, w = 0, l = 0, t = 0;
+    bool normal = true;
+    int restoredH = 0, restoredW = 0, restoredL = 0, restoredT = 0;
+    QStringList captions;
+    bool Exists() const override { return true; }
+    int Height() const override { return h; }
+    int Width() const override { return w; }
+    int Left() const override { return l; }
+    int Top() const override { return t; }
+    void SetHeight(int v) override { h = v; }
+    void SetWidth(int v) override { w = v; }
+    void SetLeft(int v) override { l = v; }
+    void SetTop(int v) override { t = v; }
+    bool IsNormalState() const override { return normal; }
+    void ShowNormal() override
+    {
+        log << "show normal";
+        normal = true;
+        h = restoredH, w = restoredW, l = restoredL, t = restoredT;
+    }
+    void MarkMaximizeAtShow() override { log << "maximize at show"; }
+    void SetRecentFileCaptions(const QStringList &c) override { captions = c; }
+    void RefillLanguageBoxes() override { log << "language boxes"; }
+    void ShowEditor(TMorvanes editor) override { log << "show " + MorvanesName(editor); }
+};
+
+struct ScriptedDialogs : IDialogs
+{
+    QStringList messages;
+    int answer = mrIgnore;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType,
+                    const QList<TDialogButton> &) override
+    {
+        messages << caption + ": " + message;
+        return answer;
+    }
+};
+
+struct RecordingLoader : ILoadSystem
+{
+    QStringList loaded, tags;
+    void LoadSingleFile(const QString &file) override { loaded += file; }
+    void LoadSingleTagsFile(const QString &file) override { tags += file; }
+};
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::makeTempDir("settings") + "/";
+        SettingsFilePath = folder + "Morvane.ini";
+        SetDialogs(&dialogs);
+    }
+    void TearDown() override
+    {
+        SetDialogs(nullptr);
+        SetLanguage("eng_def");
+        ActiveEditor = mvNone;
+        ResetStatusColors();
+        SetTimeWarningColor(TimeWarningColorDefault);
+        Features().LoadSystem = nullptr;
+        ResetSharedState();
+    }
+    // A settings object over its own registry and a fake window; the window stays reachable.
+    std::unique_ptr<TSettings> make(FakeWindow *&window)
+    {
+        auto w = std::make_unique<FakeWindow>();
+        window = w.get();
+        return std::make_unique<TSettings>(std::move(w), &registry);
+    }
+    QString stored(const char *section, const char *key)
+    {
+        TIniDocument doc;
+        doc.LoadFromFile(SettingsFilePath);
+        return doc.Value(section, key, "(missing)");
+    }
+
+    QString folder;
+    TSettingsRegistry registry;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(SettingsTest, FirstStartOpensInEnglishAtTheDefaultPlaceWithTheMatroskaEditor)
+{
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error = "x";
+    s->LoadSettings(error);
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(testsupport::readFile(SettingsFilePath), QByteArray("[Morvane]\n"));
+    EXPECT_EQ(QList<int>({w->w, w->h, w->l, w->t}), QList<int>({990, 620, 200, 200}));
+    EXPECT_EQ(w->log, QStringList({"language boxes", "show mvMatroska"}));
+    EXPECT_EQ(w->captions, QStringList(10, QString()));
+    EXPECT_EQ(LanguageName(), "eng_def");
+    EXPECT_EQ(ActiveEditor, mvMatroska);
+
+    // White cannot be a warning colour: it is kept one step off white.
+    SetTimeWarningColor(clWhite);
+    s->SaveSettings();
+    EXPECT_EQ(stored("Morvane", "ColorTimeWarning"), "$00FFFFFE");
+    EXPECT_EQ(stored("Statusbar", "ColorDefault"), "clBtnFace");
+}
+
+TEST_F(SettingsTest, MaximisedWindowIsStoredWithItsRestoredGeometry)
+{
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
+    w->normal = false;
+    w->w = 1920, w->h = 1080, w->l = 0, w->t = 0;
+    w->restoredW = 800, w->restoredH = 500, w->restoredL = 10, w->restoredT = 20;
+    ActiveEditor = mvSettings;
+    s->SaveSettings();
+    EXPECT_EQ(s->LastSaveError(), QString());
+    EXPECT_EQ(stored("Morvane", "wsNormal"), "0");
+    EXPECT_EQ(stored("Morvane", "FrmWidht"), "800");
+    EXPECT_EQ(stored("Morvane", "FrmTop"), "20");
+    EXPECT_EQ(stored("Morvane", "LastEditor"), "mvMatroska");
+    // Written last in their section, after the window was restored.
+    TIniDocument doc;
+    doc.LoadFromFile(SettingsFilePath);
+    EXPECT_EQ(doc.Keys("Morvane").mid(23),
+              QStringList({"FrmHeight", "FrmWidht", "FrmLeft", "FrmTop"}));
+
+    s.reset();
+    FakeWindow *next = nullptr;
+    auto t = make(next);
+    t->LoadSettings(error);
+    EXPECT_TRUE(next->log.contains("maximize at show"));
+    EXPECT_EQ(QList<int>({next->w, next->h, next->l, next->t}), QList<int>({800, 500, 10, 20}));
+}
+
+TEST_F(SettingsTest, StoredLanguageAndEditorAreShownLast)
+{
+    testsupport::writeFile(SettingsFilePath, "[Morvane]\nLanguage=ger_def\nLastEditor=mvOGG\n");
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
+    EXPECT_EQ(LanguageName(), "ger_def");
+    EXPECT_EQ(w->log.last(), "show mvOGG");
+    EXPECT_EQ(ActiveEditor, mvOGG);
+    s->SaveSettings();
+    EXPECT_EQ(stored("Morvane", "LastEditor"), "mvOGG");
+    EXPECT_EQ(stored("Morvane", "Language"), "ger_def");
+}
+
+TEST_F(SettingsTest, RecentFilesSurviveARestartAndMissingOnesAreDropped)
+{
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
+    const QString existing = folder + "chapters.xml";
+    testsupport::writeFile(existing, "<Chapters/>");
+    for (int i = 0; i < 11; ++i)
+        s->AddRecentFile(QString("/gone/f%1.txt").arg(i));
+    s->AddRecentFile(existing);
+    s->AddRecentFile("/bad\nname");
+    s->UpdateRecentFilesMenu();
+    EXPECT_EQ(w->captions.first(), existing);
+    s->SaveSettings();
+    EXPECT_EQ(stored("RecentFiles", "file0"), existing);
+    EXPECT_EQ(stored("RecentFiles", "file9"), "/gone/f2.txt");
+
+    s.reset();
+    auto t = make(w);
+    t->LoadSettings(error);
+    EXPECT_EQ(w->captions.at(1), "/gone/f10.txt");
+
+    RecordingLoader loader;
+    Features().LoadSystem = &loader;
+    ActiveEditor = mvOGG;
+    t->OpenRecentFile(0);
+    EXPECT_EQ(loader.loaded, QStringList({existing}));
+    ActiveEditor = mvMTTags;
+    t->OpenRecentFile(0);
+    EXPECT_EQ(loader.tags, QStringList({existing}));
+    ActiveEditor = mvDatabase; // no editor of files
+    t->OpenRecentFile(0);
+    EXPECT_EQ(loader.loaded.size() + loader.tags.size(), 2);
+    t->OpenRecentFile(1);
+    EXPECT_EQ(StatusText(), LangDialogText(101));
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_EQ(w->captions.size(), 10);
+    EXPECT_EQ(w->captions.at(1), "/gone/f9.txt");
+    EXPECT_EQ(w->captions.at(9), "");
+}
+
+struct FakeHotKeys : IHotKeys
+{
+    int saves = 0;
+    bool ok = true;
+    bool SaveHotkeys() override
+    {
+        ++saves;
+        return ok;
+    }
+};
+
+TEST_F(SettingsTest, KeyBindingsAreSavedWithTheSettingsAndTheirFailureIsTold)
+{
+    FakeHotKeys hotKeys;
+    HotKeysStore = &hotKeys;
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    s->SaveSettings();
+    EXPECT_EQ(hotKeys.saves, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    hotKeys.ok = false;
+    s->SaveSettings();
+    EXPECT_EQ(hotKeys.saves, 2);
+    EXPECT_FALSE(s->LastSaveError().isEmpty());
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    // The settings file itself was written all the same.
+    EXPECT_EQ(stored("DGIndexNV", "Folder"), "");
+    HotKeysStore = nullptr;
+}
+
+TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
+{
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    testsupport::writeFile(folder + "plain", "x");
+    SettingsFilePath = folder + "plain/Morvane.ini";
+    s->SaveSettings();
+    EXPECT_FALSE(s->LastSaveError().isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().startsWith(LangDialogText(1) + ": " + LangDialogText(2)));
+}
+
+// The shell's builder loads through the installed settings object and the close saves.
+struct BuilderWindow : IMainWindowSetup
+{
+    void PrepareForEditors() override {}
+    void SetChapEditsMinimumWidth(int) override {}
+    void ProcessPendingEvents() override {}
+    int ChapEditsSplitterLeft() const override { return 500; }
+    void SetChapEditsSplitterLeft(int) override {}
+};
+
+TEST_F(SettingsTest, StartUpLoadsAndCloseSavesInTheUserFolder)
+{
+    const QString program = testsupport::makeTempDir("program");
+    ConfigFolder = folder;
+    InstallSettingsFeature(FeatureFactories(), nullptr);
+    BaseObject = TMorvane::Create(program);
+    EXPECT_EQ(SettingsFilePath, folder + "Morvane.ini");
+    testsupport::writeFile(SettingsFilePath, "[Statusbar]\nColorOK=red\n[MKVToolNix]\nFolder=/opt/mtx\n");
+    BuilderWindow window;
+    dialogs.answer = mrIgnore; // "Continue"
+    CreateEditors(window, nullptr);
+    EXPECT_FALSE(TerminateRequested);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(LangDialogText(16))) << dialogs.messages.first().toStdString();
+    EXPECT_TRUE(dialogs.messages.first().contains("red"));
+    ASSERT_NE(dynamic_cast<TSettings *>(Features().Settings), nullptr);
+
+    bool closing = false;
+    EXPECT_TRUE(MainFormCloseQuery(closing));
+    EXPECT_EQ(stored("MKVToolNix", "Folder"), "/opt/mtx");
+    EXPECT_EQ(stored("DGIndexNV", "Folder"), "");
+    EXPECT_FALSE(QFile::exists(program + "/Morvane.ini"));
+    FinalizeUnits();
+    ResetFeatureFactories();
+}
+
+} // namespace
