@@ -122,6 +122,9 @@ TEditorLoader::TEditorLoader()
 
 TEditorLoader::~TEditorLoader()
 {
+    // A load cut short by the end of the program must not leave the window's actions blocked.
+    if (m_run)
+        EventsSuppressed = false;
     if (::LoadSystem == &Loader)
         ::LoadSystem = nullptr;
     if (m_ownSourceFps && ::SourceFPS == m_ownSourceFps.get())
