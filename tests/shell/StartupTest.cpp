@@ -254,9 +254,9 @@ TEST_F(StartupTest, NormalStartRunsEveryStepInOrder)
     FakePlatform platform;
     const QStringList params = {"/x/morvane", "a.xml", "b.txt"};
     EXPECT_EQ(RunProgramSequence(params, platform, folder), 0);
-    QStringList expected = {"StartCommandLine", "CheckSingleInstance",
+    QStringList expected = {"StartCommandLine", "application (base object missing)", "CheckSingleInstance",
                             "Favorites " + folder + "/Favorites.mvf", "HotKeys " + folder + "/Hotkeys.mvh",
-                            "application (base object made)", "main window"};
+                            "main window"};
     expected += kBuilderOrder;
     expected += {"load a.xml", "load b.txt", "event loop", "free ChapterDB", "free MT_MultiMKV", "free MT_Menu",
                  "free BD2mkvEditor", "free DVD2mkvEditor", "free Disc2mkv", "free unique server",
@@ -291,7 +291,8 @@ TEST_F(StartupTest, HandOverToRunningInstanceEndsBeforeTheBaseObject)
     handOver = true;
     FakePlatform platform;
     RunProgramSequence({"/x/morvane", "a.xml"}, platform, folder);
-    EXPECT_EQ(g_log, (QStringList{"StartCommandLine", "CheckSingleInstance"}));
+    EXPECT_EQ(g_log, (QStringList{"StartCommandLine", "application (base object missing)", "CheckSingleInstance",
+                                  "free command line", "destroy application"}));
     EXPECT_EQ(BaseObject, nullptr);
 }
 
@@ -472,10 +473,13 @@ TEST(StartupDefaultsTest, SplitSwitchIsExactAndEndsWithoutWindow)
 {
     ResetStartupHooks();
     QStringList split;
-    StartupHooks().SplitCommandLine = [&](const QStringList &p) { split = p; };
+    StartupHooks().SplitCommandLine = [&](const QStringList &p) {
+        split = p;
+        return 3;
+    };
     NoWindowPlatform platform;
     const QStringList params = {"/x/morvane", "-S", "x-chapters", "5"};
-    EXPECT_EQ(RunProgramSequence(params, platform, testsupport::makeTempDir("split")), 0);
+    EXPECT_EQ(RunProgramSequence(params, platform, testsupport::makeTempDir("split")), 3);
     EXPECT_EQ(split, params);
     EXPECT_FALSE(platform.made);
     EXPECT_EQ(BaseObject, nullptr);
@@ -499,7 +503,9 @@ TEST(StartupDefaultsTest, ProgramSplitRunNeedsNoDisplay)
     p.start(exe, {"-S", "x-chapters", "5", "missing.xml"});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    // The file is missing: reported, and the run ends with 1.
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("missing.xml"));
 }
 
 } // namespace
