@@ -10,6 +10,7 @@
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
 #include "settings/ui/SettingsWindowUi.h"
+#include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
 #include "shell/ui/MainWindow.h"
 
@@ -37,6 +38,10 @@ void registerLanguageLists(TFeatureFactories &factories)
 
 } // namespace
 
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+
 void RegisterFeatures(TFeatureFactories &factories)
 {
     // Every feature is installed here, never by a static initializer of its own (the linker
@@ -51,4 +56,19 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
+
+    factories.LoadSystem = [] {
+        auto *loader = new TEditorLoader;
+        loader->ClipboardText = [] {
+            const QClipboard *clipboard = QGuiApplication::clipboard();
+            return clipboard ? clipboard->text() : QString();
+        };
+        loader->SetBusy = [](bool busy) {
+            if (busy)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            else
+                QGuiApplication::restoreOverrideCursor();
+        };
+        return loader;
+    };
 }

@@ -125,6 +125,13 @@ void registerSources(TSettingsRegistry &r)
                     {"XML_useNestedChaps", While(loader, BindBool([] { return LoadSystem->UseNestedChaps; },
                                                                   [](bool v) { LoadSystem->UseNestedChaps = v; }))},
                 });
+    // The loader's share of the main and the Matroska editor's sections.
+    r.BindTable(QStringLiteral("Morvane"),
+                {{"mVMatroskaParser", While(loader, BindBool([] { return LoadSystem->UseMatroskaParser; },
+                                                              [](bool v) { LoadSystem->UseMatroskaParser = v; }))}});
+    r.BindTable(QStringLiteral("ChapEdit_Matroska"),
+                {{"LoadTagsToo", While(loader, BindBool([] { return LoadSystem->LoadTagsToo; },
+                                                         [](bool v) { LoadSystem->LoadTagsToo = v; }))}});
     auto queue = [] { return SourceFPS != nullptr; };
     r.BindTable(QStringLiteral("Source_FPS_Files"),
                 {

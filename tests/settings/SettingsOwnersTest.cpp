@@ -9,6 +9,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
 #include "sources/ChapterConverter.h"
+#include "sources/LoadSystem.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"
 #include "sources/tools/eac3to.h"
@@ -88,6 +89,22 @@ TEST_F(SettingsOwnersTest, StoredValuesReachTheOwners)
     EXPECT_FALSE(BDSup2SubUseJar());
     // No MKVToolNix section: the programs are looked for in /usr/bin.
     EXPECT_EQ(MTXFolder(), "/usr/bin");
+}
+
+TEST_F(SettingsOwnersTest, LoaderKeysReachTheLoaderWhileItExists)
+{
+    TLoadSystem loader;
+    LoadSystem = &loader;
+    testsupport::writeFile(path, "[Morvane]\nmVMatroskaParser=0\n[ChapEdit_Matroska]\nLoadTagsToo=0\n"
+                                 "[LOADING]\nDGI_AVCKeyFrameOption=mvoOnly\nXML_useNestedChaps=0\n");
+    TSettingsFile f(TSettingsKeyTable::Instance(), registry);
+    const QString error = f.Load(path);
+    LoadSystem = nullptr;
+    ASSERT_EQ(error, QString());
+    EXPECT_FALSE(loader.UseMatroskaParser);
+    EXPECT_FALSE(loader.LoadTagsToo);
+    EXPECT_EQ(loader.AVCKeyFrameOption, mvoOnly);
+    EXPECT_FALSE(loader.UseNestedChaps);
 }
 
 TEST_F(SettingsOwnersTest, ConverterTableFollowsItsObject)
