@@ -1,0 +1,108 @@
+#pragma once
+// One DVD item (title, VobID of a multi-title output, or menu) taken through PgcDemux and its
+// subpictures through BDSup2Sub: the steps a DVD worker calls from its thread. Nothing here
+// touches the window: log lines and tool output go through the callbacks, the cancel token is
+// read between steps and while a tool runs, results land in the item's track list.
+#include "disc2mkv/DiscLog.h"
+#include "disc2mkv/DiscPageSettings.h"
+#include "disc2mkv/DiscShared.h"
+#include "disc2mkv/DvdTitleData.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <atomic>
+#include <functional>
+
+// What a multi-title run keeps of each subpicture stream of its main title, for the VobIDs that
+// follow.
+struct TSubPicStreamRecord
+{
+    QString StreamText;               // the main title's "Subs_nn" value
+    bool HasForced = false;           // a forced-only track was made for it
+    const TDataSubPic *Normal = nullptr; // borrowed from the main title's track list
+    QString PaletteLine;              // read by the first dummy of the stream
+};
+
+class TPgcDemuxRun
+{
+public:
+    // --- set by the worker before a step ---
+    const std::atomic<bool> *Cancel = nullptr;
+    std::function<void(TLogTask task, const QString &param)> Log;
+    // A tool's whole output once it has ended (the framed block of the tool memo).
+    std::function<void(const QString &toolName, const QString &output)> ToolOutput;
+
+    TDiscEditMode Mode = dem1Click;
+    TDisc2mkvSettings Disc;
+    TDVD2mkvSettings Dvd;
+    bool FileNameAsSubFolder = false; // the page's option
+    bool PgcDemuxModFound = false;    // the page found PgcDemuxMod.exe
+    bool PgcDemuxShowGUI = false;     // setting PgcDemuxMod/ShowGUI
+    QString TargetFolder;
+    QString DummyIdxFile;             // the page's dummy VobSub pair
+    QString DummySubFile;
+
+    TIFO_Data *IFO = nullptr;
+    TTitle_Data *Title = nullptr;     // the title, or the VobID's title of a multi-title run
+    TMenu_Data *Menu = nullptr;       // set instead of Title for a menu
+    const TDataVobID *VobID = nullptr;
+    bool VobIDDemux = false;
+    bool MainStreamsOnly = false;
+    TTitle_Data *MainTitle = nullptr; // the main title of a multi-title run
+    std::array<TSubPicStreamRecord, 32> SubPicRecords;
+
+    bool Cancelled() const { return Cancel && Cancel->load(); }
+
+    // ----- PgcDemux -----
+    // Makes the item's work folder; false (ltNoTempFolder logged) when it cannot be made.
+    bool PrepareWorkFolder();
+    // The argument list of the current item, without the program.
+    QStringList PgcDemuxArguments() const;
+    bool UsesPgcDemuxMod() const;
+    // Work folder, then PgcDemux; true only for exit code 0.
+    bool RunPgcDemux();
+    bool ParsePgcDemuxLog();
+    bool ParseMenuPgcDemuxLog();
+    void PreselectTracks();
+
+    // ----- BDSup2Sub -----
+    QStringList BDSup2SubArguments(const TDataSubPic &track, bool forced) const;
+    // True when the normal VobSub was made; forcedTrack is set when a forced-only track was made
+    // as well (the caller owns both).
+    bool ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataSubPic> &forcedTrack);
+    // For stream index k (0 to 31) the main title has and the VobID lacks.
+    bool AddDummySubtitle(int k, bool forced, std::unique_ptr<TDataSubPic> &track);
+
+    // The failure text of the last step that logged none of its own (e.g. a bad index).
+    QString ErrorText;
+
+private:
+    void DoLog(TLogTask task, const QString &param = QString()) const;
+    // Runs BDSup2Sub with the arguments, reads its output; false when cancelled or not started.
+    bool RunBDSup2Sub(const QStringList &arguments, QString &output);
+    bool FixVobSubLanguage(const TDataSubPic &track);
+    void Identify(const QString &file, TIdentifyJSONContent &record);
+    QString WorkFolder() const;
+    bool ReadLog(const void *item);
+};
+
+// VobSub index edits (lines counted from 0). False, and the lines untouched, when the block or
+// palette line is not there or the lines after "id: " are missing.
+bool SetVobSubLanguage(QStringList &lines, const QString &name, const QString &code);
+bool ReadVobSubPalette(const QStringList &lines, QString &palette);
+bool WriteVobSubPalette(QStringList &lines, const QString &palette);
+
+// PgcDemux's "LogFile.txt": a missing entry reads as the default.
+class TPgcDemuxLog
+{
+public:
+    bool Load(const QString &fileName);
+    QString Value(const QString &section, const QString &key, const QString &def = QString()) const;
+
+private:
+    QHash<QString, QHash<QString, QString>> m_sections;
+};
