@@ -18,12 +18,12 @@ QVariant TOGGChapModel::headerData(int section, Qt::Orientation orientation, int
 int TOGGChapModel::AppendSimpleChaps(const TSimpleChaps &list)
 {
     const int first = List().Count();
-    const bool join = OGGJoinsNames(list);
-    std::vector<TOGGChapData> records;
-    records.reserve(size_t(list.Count()));
-    for (int i = 0; i < list.Count(); ++i)
-        records.push_back(OGGRecordFromChapter(*list.GetChapter(i), first + i, join));
-    return AppendRecords(std::move(records));
+    if (list.Count() == 0)
+        return first;
+    beginInsertRows(QModelIndex(), first, first + list.Count() - 1);
+    ::AppendSimpleChaps(List(), list);
+    endInsertRows();
+    return first;
 }
 
 QVariant TOGGChapModel::CellText(const TOGGChapData &record, int column) const
