@@ -21,6 +21,8 @@ QString Number2(int n)
 // Field texts must not break the line structure of the file they go into. None of the formats
 // has an escape for these characters, so they are replaced by the nearest harmless one.
 
+} // namespace
+
 // A line break inside a field would start a new line: it becomes one blank.
 QString OneLine(const QString &text)
 {
@@ -32,6 +34,8 @@ QString OneLine(const QString &text)
     out.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return out;
 }
+
+namespace {
 
 // A field in double quotes (cue sheets, EDIUS): a double quote inside would end the field
 // early, so it becomes an apostrophe.

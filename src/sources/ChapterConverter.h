@@ -22,6 +22,9 @@ TPreGapOption PreGapOptionFromName(const QString &name, TPreGapOption def = pgoN
 bool IsConverterOutFormat(TChapterFormat format);
 // "OGG_OGM.txt", "CueSheet.cue", ... for those formats; empty for any other.
 QString ConverterDefaultFileName(TChapterFormat format);
+// A field text for a line-based chapter file: CR LF, CR and LF each become one blank, so a
+// name cannot start a new line. Every text writer of chapters uses this rule.
+QString OneLine(const QString &text);
 // "ddd mmm dd hh:nn:ss yyyy" with English day and month names whatever the locale.
 QString EdiusDateText(const QDateTime &time);
 
