@@ -7,7 +7,9 @@
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
 #include "settings/ui/SettingsWindowUi.h"
+#include "shell/BarsSettingsTable.h"
 #include "shell/FeatureServices.h"
+#include "shell/ui/BarsUi.h"
 
 void RegisterFeatures(TFeatureFactories &factories)
 {
@@ -22,4 +24,6 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
+    factories.XBar = MakeBars;
+    RegisterBarsSettings(SettingsRegistry());
 }
