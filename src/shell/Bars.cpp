@@ -82,15 +82,18 @@ QString editorName(TMorvanes e)
 // built yet): the window still switches to it.
 void activateFallback(TXBar &x, TMorvanes editor)
 {
-    if (ActiveEditor == editor)
-        return;
+    // Run even when the editor is already the active one: the settings load names the last
+    // editor before any bar chose it, and the shell's share is the same again.
     SetActiveEditor(editor);
     if (isChapterEditor(editor)) {
+        x.View().ShowEditorSubBar(editor);
         x.View().ShowEditorTabs(editor);
         x.File()->UpdateSaveGlyphs();
         x.Ctrl()->UpdateNewGlyph();
-    } else if (editor == mvMTTags) {
-        x.File()->UpdateSaveGlyphs();
+    } else {
+        x.View().ShowEditorTabs(editor);
+        if (editor == mvMTTags)
+            x.File()->UpdateSaveGlyphs();
     }
 }
 
@@ -360,7 +363,7 @@ void TSideBar::action(const QString &button)
         v.ShowAreaPage(1);
         if (f.ChapterDB)
             f.ChapterDB->ShowDataBasePage();
-        activateFallback(m_owner, mvDatabase);
+        SetActiveEditor(mvDatabase);
         break;
     case sbSibaDisk2mkv: {
         v.ShowAreaPage(2);
@@ -487,8 +490,6 @@ void TMkEditsBar::action(const QString &button)
         break;
     default: return;
     }
-    if (ActiveEditor != editor)
-        m_owner.View().ShowEditorTabs(editor);
     activateFallback(m_owner, editor);
     m_owner.View().TakeFocus(kFocusTools);
 }
@@ -515,8 +516,6 @@ void TDisc2mkvBar::action(const QString &button)
         break;
     default: return;
     }
-    if (ActiveEditor != editor)
-        m_owner.View().ShowEditorTabs(editor);
     activateFallback(m_owner, editor);
     m_owner.View().TakeFocus(kFocusDisc);
 }

@@ -32,6 +32,31 @@ const char *const kCaptioned[] = {
     "SpB_mV_ChapEditsBa_Converter", "SpB_D2mkvBar_Bluray", "SpB_D2mkvBar_DVD", "SpB_MToolBar_Tags",
     "SpB_MToolBar_Menu", "SpB_MToolBar_MultiMKV"};
 
+// A caption that does not fit beside its icon goes on two lines, broken at the blank nearest
+// its middle; one that fits stays on one line.
+void fitCaption(TSpeedButton *b)
+{
+    QString one = b->property("oneLineCaption").toString();
+    QString shown = b->text();
+    if (one.isEmpty() || QString(one).replace(QLatin1Char(' '), QLatin1Char('\n')).remove(QLatin1Char('\n'))
+                             != QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')))
+        one = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    b->setProperty("oneLineCaption", one);
+    const int room = b->width() - b->iconSize().width() - 14;
+    const QFontMetrics fm(b->font());
+    if (fm.horizontalAdvance(one) <= room || !one.contains(QLatin1Char(' '))) {
+        b->setText(one);
+        return;
+    }
+    int best = -1;
+    for (int i = 0; i < one.size(); ++i)
+        if (one.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - one.size() / 2) < qAbs(best - one.size() / 2)))
+            best = i;
+    QString two = one;
+    two[best] = QLatin1Char('\n');
+    b->setText(two);
+}
+
 bool startsWith(const QString &s, const char *prefix) { return s.startsWith(QLatin1String(prefix)); }
 
 TMouseButton mouseOf(Qt::MouseButton b)
@@ -94,6 +119,13 @@ void TBarsView::Attach(TXBar &bars)
                     p->installEventFilter(this);
         } else if (auto *f = qobject_cast<TFocusButton *>(o)) {
             f->installEventFilter(this);
+        } else if (auto *pc = qobject_cast<TPageControl *>(o)) {
+            // A tab row without a single caption is switched by its bars, not by tabs.
+            bool anyCaption = false;
+            for (int i = 0; i < pc->count(); ++i)
+                anyCaption = anyCaption || !pc->tabText(i).isEmpty();
+            if (pc->count() > 0 && !anyCaption)
+                pc->SetTabsVisible(false);
         }
     }
     RefreshToolTips();
@@ -143,6 +175,10 @@ bool TBarsView::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     switch (event->type()) {
+    case QEvent::Resize:
+        if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
+            fitCaption(static_cast<TSpeedButton *>(watched));
+        break;
     case QEvent::Enter: buttonEnter(name); break;
     case QEvent::Leave: buttonLeave(name); break;
     case QEvent::MouseButtonRelease: {

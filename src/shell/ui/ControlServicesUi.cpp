@@ -175,11 +175,13 @@ void SetMenuImages(TFrm_mrv &window)
         {"Mit_mrv_Editors_OpenFileRecent", 43}, {"Mit_mrv_Editors_TabManagement", 119},
         {"Mit_mrv_Editors_Close", 23},       {"Mit_mrv_Editors_DelMkChaps", 47},
         {"Mit_mrv_Editors_DelMkTags", 81},   {"Mit_mrv_Editors_DelMkStatsTags", 81},
-        {"Mit_mrv_Editors_AddMkStatsTags", 71}, {"Mit_mrv_DataBase", 56},
+        {"Mit_mrv_Editors_AddMkStatsTags", 71},
         {"Mit_mrv_DB_ChapUpload", 113},      {"Mit_mrv_DB_ChapEdit", 48},
         {"Mit_mrv_DB_Acc", 110},             {"Mit_mrv_DB_Acc_Edit", 111},
         {"Mit_mrv_DB_Logs", 106},            {"Mit_mrv_DB_LogOut", 79},
     };
     for (const auto &i : items)
         set(i.first, i.second);
+    // A menu-bar entry with an icon shows the icon instead of its caption here; the database
+    // menu keeps its caption and takes image 56 inside its submenu only.
 }

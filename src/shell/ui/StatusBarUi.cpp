@@ -23,16 +23,20 @@ void TStatusPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QColor back = ToQColor(StatusColor());
     p.fillRect(rect(), back);
+    // A line on top keeps the idle (button-face) line apart from the window above it.
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(rect().topLeft(), rect().topRight());
     QFont f(FontName());
-    f.setPointSize(9);
+    f.setPixelSize(12);
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect().adjusted(2, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+    // Centred in the whole height so descenders are not cut.
+    p.drawText(rect().adjusted(4, 1, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
 }
 
 TStatusBarUi::TStatusBarUi(QWidget *parent) : QStatusBar(parent), m_panel(new TStatusPanel(this))
 {
-    setFixedHeight(20);
+    setFixedHeight(22);
     setSizeGripEnabled(false);
     addWidget(m_panel, 1);
 }
