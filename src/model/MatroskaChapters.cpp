@@ -1264,11 +1264,16 @@ void TMkChapters::SetEditionDefault(int index, bool value)
 
 TEditionEntry *TMkChapters::SetEditionOrdered(int index, bool value)
 {
+    return SetEditionOrdered(index, value, CalcOrderedEndTimes);
+}
+
+TEditionEntry *TMkChapters::SetEditionOrdered(int index, bool value, bool calcEndTimes)
+{
     TEditionEntry *edition = Editions.At(index);
     if (!edition)
         return nullptr;
     if (value) {
-        if (CalcOrderedEndTimes)
+        if (calcEndTimes)
             CalcEndTimes(edition->Atoms, edition->Duration, edition->DurationText);
         else
             FillMissingEndTimes(edition->Atoms);

@@ -252,6 +252,9 @@ public:
     TPasteStatus PasteItem(const TXMLIndex &target, bool asChild);
     void SetEditionDefault(int index, bool value);
     TEditionEntry *SetEditionOrdered(int index, bool value);
+    // The same with the end-time rule chosen by the caller instead of CalcOrderedEndTimes
+    // (worker threads must not switch the editor's setting).
+    TEditionEntry *SetEditionOrdered(int index, bool value, bool calcEndTimes);
     void SetEditionProperties(int first, int last, qint64 duration, const QString &name,
                               const QString &comment);
     void RemoveOrdering();

@@ -1,6 +1,8 @@
 #include "Startup.h"
 
 #include "ChapterEditorInterface.h"
+#include "CommandLine.h"
+#include "SingleInstance.h"
 #include "FeatureServices.h"
 #include "LoadSystemInterface.h"
 #include "MessageDialogs.h"
@@ -11,6 +13,7 @@
 #include "langtags/LanguageTablesPreload.h"
 
 #include <QDateTime>
+#include <QTextStream>
 #include "model/MatroskaChapters.h"
 #include "settings/SettingsInterface.h"
 
@@ -21,24 +24,40 @@ namespace {
 TStartupHooks g_hooks;
 bool g_hooksReady = false;
 
+int g_splitExitCode = 0;
+
 void setDefaultHooks(TStartupHooks &h)
 {
     h.StartCommandLine = [](const QStringList &params) {
-        if (params.size() < 2 || params.at(1) != QLatin1String("-S"))
+        if (params.size() < 2)
             return false;
-        StartupHooks().SplitCommandLine(params);
+        FreeCommandLine();
+        CommandLine = new TGUIcli(params);
+        if (params.at(1) != QLatin1String("-S"))
+            return false;
+        g_splitExitCode = StartupHooks().SplitCommandLine(params);
         return true;
     };
-    h.SplitCommandLine = [](const QStringList &) {};
-    h.CheckSingleInstance = [](const QStringList &, const QString &) { return false; };
-    h.OpenCommandLineFiles = [](const QStringList &params) {
-        // Until the command-line unit lands: each parameter goes to the loader as it is.
-        if (ILoadSystem *loader = Features().LoadSystem)
-            for (int i = 1; i < params.size(); ++i)
-                loader->LoadCommandLinePath(params.at(i));
+    h.SplitCommandLine = [](const QStringList &params) {
+        if (!CommandLine || CommandLine->Params != params) {
+            FreeCommandLine();
+            CommandLine = new TGUIcli(params);
+        }
+        QTextStream err(stderr);
+        return SplitCommandLine(*CommandLine, err);
     };
-    h.FreeUniqueServer = [] {};
-    h.FreeCommandLine = [] {};
+    h.CheckSingleInstance = [](const QStringList &params, const QString &folder) {
+        return CheckSingleInstance(params, folder);
+    };
+    h.OpenCommandLineFiles = [](const QStringList &params) {
+        if (!CommandLine || CommandLine->Params != params) {
+            FreeCommandLine();
+            CommandLine = new TGUIcli(params);
+        }
+        OpenCommandLineFiles(*CommandLine);
+    };
+    h.FreeUniqueServer = [] { FreeUniqueServer(); };
+    h.FreeCommandLine = [] { FreeCommandLine(); };
     h.FreeTabManagement = [] {};
 }
 
@@ -152,17 +171,24 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
                        const QString &programFolder)
 {
     TerminateRequested = false;
+    g_splitExitCode = 0;
     TStartupHooks &h = StartupHooks();
-    // The "-S" split and the hand-over run before any window or base object exists.
+    // The "-S" split runs before any application object, window or base object exists.
     if (h.StartCommandLine(params))
-        return 0;
+        return g_splitExitCode;
     const QString folder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
-    if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder)))
+
+    // The single-instance channel needs the application object; the hand-over still ends
+    // before the base object. The marker lies with the user's files.
+    platform.CreateApplication();
+    if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder))) {
+        h.FreeCommandLine();
+        platform.DestroyApplication();
         return 0;
+    }
 
     BaseObject = TMorvane::Create(folder);
 
-    platform.CreateApplication();
     platform.CreateMainWindow();
 
     int code = 0;

@@ -24,17 +24,20 @@ public:
     virtual void SetChapEditsSplitterLeft(int left) = 0;
 };
 
-// The replaceable steps of other shell units, the command line and the single instance,
-// with do-nothing defaults until those units land.
+// The replaceable steps of other shell units: the command line, the single instance and the
+// tab management (whose default does nothing until it lands).
 struct TStartupHooks
 {
     // True when the "-S" split ran and the program must end. Gets the program path and
-    // the parameters. By default: the first parameter exactly "-S" runs SplitCommandLine.
+    // the parameters. By default: keeps the command line and, when the first parameter is
+    // exactly "-S", runs SplitCommandLine.
     std::function<bool(const QStringList &params)> StartCommandLine;
-    // The split run of the command line (without window, base object or text tables).
-    std::function<void(const QStringList &params)> SplitCommandLine;
+    // The split run of the command line (without window, base object or text tables);
+    // answers the program's exit code.
+    std::function<int(const QStringList &params)> SplitCommandLine;
     // True when the parameters went to a running instance and the program must end. Gets
-    // the folder that holds the single-instance marker.
+    // the folder that holds the single-instance marker. Runs once the application object
+    // exists (the channel's server needs it) and before the base object.
     std::function<bool(const QStringList &params, const QString &programFolder)> CheckSingleInstance;
     // Opens the parameters as files once the window exists.
     std::function<void(const QStringList &params)> OpenCommandLineFiles;

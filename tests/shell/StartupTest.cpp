@@ -249,14 +249,61 @@ TEST_F(StartupTest, BuilderMakesEveryFeatureObjectInOrder)
     EXPECT_FALSE(TerminateRequested);
 }
 
+// Every object the builder makes is freed by the exit code; what stayed was reported by the
+// leak checker as lost at every exit.
+TEST_F(StartupTest, ExitCodeFreesEveryFeatureObject)
+{
+    static int live = 0;
+    struct Life {
+        Life() { ++live; }
+        ~Life() { --live; }
+    };
+    TFeatureFactories &f = FeatureFactories();
+#define MORVANE_COUNTED(entry, Interface)                                      \
+    f.entry = [] {                                                             \
+        struct Counted : Interface {                                           \
+            Life life;                                                         \
+        };                                                                     \
+        return static_cast<Interface *>(new Counted);                          \
+    }
+    MORVANE_COUNTED(Frm_DFF, IFrm_DFF);
+    MORVANE_COUNTED(Frm_Shortcut, IFrm_Shortcut);
+    MORVANE_COUNTED(DiscFiles, IDisc_Files);
+    MORVANE_COUNTED(Disc2mkv, IDisc2mkv);
+    MORVANE_COUNTED(DVD2mkvEditor, IDVD2mkvEditor);
+    MORVANE_COUNTED(BD2mkvEditor, IBD2mkvEditor);
+    MORVANE_COUNTED(ChapterDB, IChapterDB);
+    MORVANE_COUNTED(MT_Menu, IMT_Menu);
+    MORVANE_COUNTED(MT_MultiMKV, IMT_MultiMKV);
+    MORVANE_COUNTED(XBar, IXBar);
+    MORVANE_COUNTED(Converter, IConverter);
+    MORVANE_COUNTED(ChapNaming, IChapNaming);
+    MORVANE_COUNTED(MultiChaps, IMultiChaps);
+    MORVANE_COUNTED(TimeEdit, ITimeEdit);
+    MORVANE_COUNTED(LoadSystem, ILoadSystem);
+    MORVANE_COUNTED(SourceFPS, ISourceFPS);
+    MORVANE_COUNTED(Settings, ISettings);
+    MORVANE_COUNTED(Matroska, IMatroska);
+    MORVANE_COUNTED(OGG, IOGG);
+    MORVANE_COUNTED(AVCHD, IAVCHD);
+    MORVANE_COUNTED(MT_Tags, IMT_Tags);
+#undef MORVANE_COUNTED
+    FakeWindow window;
+    CreateEditors(window, fakeForm());
+    EXPECT_EQ(live, 21);
+    FinalizeUnits();
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(Features().Matroska, nullptr);
+}
+
 TEST_F(StartupTest, NormalStartRunsEveryStepInOrder)
 {
     FakePlatform platform;
     const QStringList params = {"/x/morvane", "a.xml", "b.txt"};
     EXPECT_EQ(RunProgramSequence(params, platform, folder), 0);
-    QStringList expected = {"StartCommandLine", "CheckSingleInstance",
+    QStringList expected = {"StartCommandLine", "application (base object missing)", "CheckSingleInstance",
                             "Favorites " + folder + "/Favorites.mvf", "HotKeys " + folder + "/Hotkeys.mvh",
-                            "application (base object made)", "main window"};
+                            "main window"};
     expected += kBuilderOrder;
     expected += {"load a.xml", "load b.txt", "event loop", "free ChapterDB", "free MT_MultiMKV", "free MT_Menu",
                  "free BD2mkvEditor", "free DVD2mkvEditor", "free Disc2mkv", "free unique server",
@@ -291,7 +338,8 @@ TEST_F(StartupTest, HandOverToRunningInstanceEndsBeforeTheBaseObject)
     handOver = true;
     FakePlatform platform;
     RunProgramSequence({"/x/morvane", "a.xml"}, platform, folder);
-    EXPECT_EQ(g_log, (QStringList{"StartCommandLine", "CheckSingleInstance"}));
+    EXPECT_EQ(g_log, (QStringList{"StartCommandLine", "application (base object missing)", "CheckSingleInstance",
+                                  "free command line", "destroy application"}));
     EXPECT_EQ(BaseObject, nullptr);
 }
 
@@ -472,10 +520,13 @@ TEST(StartupDefaultsTest, SplitSwitchIsExactAndEndsWithoutWindow)
 {
     ResetStartupHooks();
     QStringList split;
-    StartupHooks().SplitCommandLine = [&](const QStringList &p) { split = p; };
+    StartupHooks().SplitCommandLine = [&](const QStringList &p) {
+        split = p;
+        return 3;
+    };
     NoWindowPlatform platform;
     const QStringList params = {"/x/morvane", "-S", "x-chapters", "5"};
-    EXPECT_EQ(RunProgramSequence(params, platform, testsupport::makeTempDir("split")), 0);
+    EXPECT_EQ(RunProgramSequence(params, platform, testsupport::makeTempDir("split")), 3);
     EXPECT_EQ(split, params);
     EXPECT_FALSE(platform.made);
     EXPECT_EQ(BaseObject, nullptr);
@@ -499,7 +550,9 @@ TEST(StartupDefaultsTest, ProgramSplitRunNeedsNoDisplay)
     p.start(exe, {"-S", "x-chapters", "5", "missing.xml"});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    // The file is missing: reported, and the run ends with 1.
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("missing.xml"));
 }
 
 } // namespace

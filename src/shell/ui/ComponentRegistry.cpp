@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTreeView>
 
 namespace {
 struct KindText
@@ -112,7 +113,8 @@ bool ObjectIsKind(const QObject *o, TComponentKind kind)
     case TComponentKind::SpinEdit: return qobject_cast<const QSpinBox *>(o) || qobject_cast<const TSpeedButton *>(o);
     case TComponentKind::PageControl: return qobject_cast<const TPageControl *>(o);
     case TComponentKind::RadioButton: return qobject_cast<const QRadioButton *>(o);
-    case TComponentKind::VirtualStringTree: return qobject_cast<const TVirtualStringTree *>(o);
+    // Trees over a model of their own data are plain tree views.
+    case TComponentKind::VirtualStringTree: return qobject_cast<const QTreeView *>(o);
     case TComponentKind::Memo: return qobject_cast<const QPlainTextEdit *>(o);
     case TComponentKind::Action:
         return qobject_cast<const QAction *>(o) && o->parent() && o->parent()->inherits("TActionList");

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/ui/DesktopOpener.h"
+#include "shell/SingleInstance.h"
 #include "shell/Startup.h"
 #include "sources/MplsChapterNames.h"
 
@@ -34,12 +35,19 @@ public:
         // After "Terminate" in the settings-failure dialog the window is never shown.
         if (!TerminateRequested)
             m_window->show();
+        MainWindowToFront() = [w = m_window.get()] {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->show();
+            w->raise();
+            w->activateWindow();
+        };
     }
 
     int RunEventLoop() override { return QApplication::exec(); }
 
     void DestroyApplication() override
     {
+        MainWindowToFront() = nullptr;
         SetFileDialogRunner(nullptr);
         m_dialogs.setParent(nullptr);
         m_runner.reset();

@@ -1,0 +1,83 @@
+#pragma once
+// The chapter-file splitter. Made for one run, configured, used for one or more sources
+// (parts accumulate in Results), then freed with every part it still holds.
+#include "SplitChaptersInterface.h"
+
+#include "model/IntegerLists.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TEditionEntry;
+
+// One part: a Matroska part has its file name and its tree, a flat part only its list
+// (whose FileName is the part's file).
+struct TSplitPart
+{
+    QString Name;
+    std::unique_ptr<TMkChapters> Chapters;
+    std::unique_ptr<TSimpleChaps> List;
+};
+
+// The base name as it may stand in a part file name: no \ / : * ? < > |, no "..", no blanks
+// around it.
+QString CleanSplitName(const QString &name);
+
+class TSplitChapters : public ISplitChapters
+{
+public:
+    TSplitChapters();
+    ~TSplitChapters() override;
+
+    QString Error;
+    std::vector<TSplitPart> Results;
+    TSplitMode Mode = smXChaps;
+    TSplitFileNaming Naming = sfnCounted;
+    IntegerList PartStarts; // 0-based, computed
+    IntegerList PartEnds;   // 0-based, computed
+    int XChaps = 5;
+    IntegerList SplitPoints; // 1-based
+    QString Folder;          // without trailing separator; empty when none
+    QString BaseName;
+    int Code = srcPartsMade;
+    QString NewName;
+    bool Save = false;
+    IntegerList RangeStarts; // 1-based
+    IntegerList RangeEnds;   // 1-based, 0 = to the last chapter
+    QStringList Written;
+    QList<TSplitWriteFailure> Failures;
+
+    // ISplitChapters
+    void SetMode(TSplitMode mode) override { Mode = mode; }
+    void SetXChaps(int x) override;
+    void AddSplitPoint(int chapterNumber) override { SplitPoints.Add(chapterNumber); }
+    void AddRange(int first, int last) override;
+    void SetNewName(const QString &name) override;
+    void SetSave(bool save) override { Save = save; }
+    void SetReplaceQuestion(std::function<bool(const QString &)> ask) override { m_mayReplace = std::move(ask); }
+    bool SplitXmlFile(const QString &path, int editionIndex) override;
+    bool SplitSimpleChaps(const TSimpleChaps &list) override;
+    int ResultCode() const override { return Code; }
+    QString ErrorText() const override { return Error; }
+    int PartCount() const override { return int(Results.size()); }
+    QStringList WrittenFiles() const override { return Written; }
+    QList<TSplitWriteFailure> WriteFailures() const override { return Failures; }
+
+    bool SplitMkChapters(const QString &path, const TMkChapters &chapters, int editionIndex);
+
+    // The parts of a list of n chapters into PartStarts/PartEnds; false (code 2) for none.
+    bool BuildParts(int chapterCount);
+    QString PartFileName(int partNumber, int editionNumber) const;
+    bool SplitEdition(const TEditionEntry &edition, int editionNumber);
+
+private:
+    void takeSourcePath(const QString &path);
+    // False when the file exists and may not be replaced.
+    bool mayWrite(const QString &fileName);
+    void noteWrite(const QString &fileName, bool ok, const QString &errorText);
+
+    std::function<bool(const QString &)> m_mayReplace;
+};

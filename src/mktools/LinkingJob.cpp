@@ -1,0 +1,367 @@
+#include "LinkingJob.h"
+
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+#include "model/TimesEx.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+QString LinkingTaskName(TMKLinkingTask value)
+{
+    switch (value) {
+    case mltMediumSimple: return QStringLiteral("mltMediumSimple");
+    case mltMediumMenu: return QStringLiteral("mltMediumMenu");
+    case mltHard: break;
+    }
+    return QStringLiteral("mltHard");
+}
+
+TMKLinkingTask LinkingTaskFromName(const QString &name)
+{
+    if (name == QLatin1String("mltMediumSimple"))
+        return mltMediumSimple;
+    if (name == QLatin1String("mltMediumMenu"))
+        return mltMediumMenu;
+    return mltHard;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TMKFileData::TMKFileData() = default;
+TMKFileData::~TMKFileData() = default;
+
+QString TMKFileData::BaseName() const
+{
+    const int dot = Name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? Name.left(dot) : Name;
+}
+
+TMenuFile *TMenuEdition::AddFile(TMKFileData *file)
+{
+    auto entry = std::make_unique<TMenuFile>();
+    entry->File = file;
+    return Files.Append(std::move(entry));
+}
+
+TMatroskaLinking::TMatroskaLinking(TMKLinkingTask task) : Task(task) {}
+
+TMatroskaLinking::~TMatroskaLinking()
+{
+    // Entries point into Files.
+    MenuEditions.Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hard linking
+
+bool TMatroskaLinking::HardLinking(bool remove)
+{
+    ErrorText.clear();
+    const THardLinkingOption option = LinkingSettings().HardLinkingOption;
+    const int n = Files.Count();
+    if (n == 0)
+        return true;
+    const QString first = Files.First()->SegmentUID;
+    const QString last = Files.Last()->SegmentUID;
+    const QString s = QStringLiteral("-s"), d = QStringLiteral("-d");
+    const QString prev = QStringLiteral("prev-uid"), next = QStringLiteral("next-uid");
+    auto set = [](const QString &name, const QString &uid) { return name + QLatin1Char('=') + uid; };
+
+    for (int i = 0; i < n; ++i) {
+        const TMKFileData *file = Files.At(i);
+        QStringList args;
+        if (remove) {
+            args << d << prev << d << next;
+        } else {
+            switch (option) {
+            case hloFull:
+            case hloNext:
+            case hloPrev:
+                if ((option == hloFull || option == hloPrev) && i > 0)
+                    args << s << set(prev, Files.At(i - 1)->SegmentUID);
+                else
+                    args << d << prev;
+                if ((option == hloFull || option == hloNext) && i < n - 1)
+                    args << s << set(next, Files.At(i + 1)->SegmentUID);
+                else
+                    args << d << next;
+                break;
+            case hloSeriesIntro:
+                if (i == 0)
+                    args << d << prev << d << next;
+                else if (i < n - 1)
+                    args << s << set(prev, first) << d << next;
+                else
+                    args << d << next << s << set(prev, first);
+                break;
+            case hloSeriesCredits:
+                if (i < n - 1)
+                    args << d << prev << s << set(next, last);
+                else
+                    args << d << next << d << prev;
+                break;
+            case hloSeriesIntroCredits:
+                if (i == 0)
+                    args << d << prev << d << next;
+                else if (i < n - 1)
+                    args << s << set(prev, first) << s << set(next, last);
+                else
+                    args << d << next << d << prev;
+                break;
+            }
+        }
+        TMTX mtx;
+        mtx.Parameters << TMTX::FileArg(file->Path) << args;
+        if (!mtx.EditSegmentInfo())
+            ErrorText += file->Path + QLatin1Char('\n') + mtx.ErrorText + QStringLiteral("\n\n");
+    }
+    return ErrorText.isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main play file
+
+QString TMatroskaLinking::MainFileNameFor(int index) const
+{
+    const TMKFileData *file = Files.At(index);
+    if (!file)
+        return {};
+    const TLinkingSettings s = LinkingSettings();
+    const QString base = file->BaseName();
+    const QString &n = s.MainMkFile_Name;
+    const QString &mask = s.MainMkFile_NameMask;
+    switch (s.MainMkFile_NameOption) {
+    case mnoFix:
+        return n;
+    case mnoAppend:
+        return base + n;
+    case mnoSeries:
+        break;
+    }
+    if (mask.isEmpty() || mask.size() > base.size())
+        return n;
+    QString prefix;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar m = mask.at(i), c = base.at(i);
+        if (m == QLatin1Char('?')) {
+            prefix += c;
+        } else if (m == QLatin1Char(':')) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return n;
+            prefix += QLatin1Char('0');
+        } else {
+            if (m != c)
+                return n;
+            prefix += c;
+        }
+    }
+    return prefix + n;
+}
+
+bool TMatroskaLinking::CreateMainPlayFile(int index)
+{
+    ErrorText.clear();
+    const TMKFileData *source = Files.At(index);
+    if (!source) {
+        ErrorText = QStringLiteral("There is no file at position %1 to make the main play file from.").arg(index + 1);
+        return false;
+    }
+    try {
+        const QString name = MainFileNameFor(index);
+        // The name comes from settings and file names: it must stay a name inside Folder.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
+            || name == QLatin1String("..")) {
+            ErrorText = QStringLiteral("\"%1\" cannot be used as the name of the main play file.").arg(name);
+            return false;
+        }
+        const QString path = Folder + name + QLatin1Char('.') + QFileInfo(source->Path).suffix();
+        // mkvmerge would overwrite one of the files to be linked.
+        const QString target = QFileInfo(path).absoluteFilePath();
+        for (const TMKFileData *f : Files) {
+            if (QFileInfo(f->Path).absoluteFilePath() == target) {
+                ErrorText = QStringLiteral("The main play file would replace the linked file \"%1\"; "
+                                           "choose another main file name.").arg(f->Path);
+                return false;
+            }
+        }
+        const QString uid = RandomHexText(32);
+        TMTX mtx;
+        if (!mtx.SplitMainVideo(source->Path, path, uid)) {
+            ErrorText = mtx.ErrorText;
+            if (ErrorText.isEmpty() && !MKVmergeFound())
+                ErrorText = QStringLiteral("mkvmerge was not found.");
+            return false;
+        }
+        auto main = std::make_unique<TMKFileData>();
+        main->Name = name;
+        main->Path = path;
+        main->SegmentUID = uid;
+        MainFile = std::move(main);
+        return true;
+    } catch (const std::exception &e) {
+        ErrorText = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Simple medium linking
+
+void TMatroskaLinking::AddTitleTag(TEditionEntry *edition, const QString &title, const QString &language)
+{
+    TTagsClass *set = MainFile->Tags ? MainFile->Tags->GetTags(0) : nullptr;
+    if (!set)
+        return;
+    TTagClass *tag = set->AppendTag();
+    TTargetsClass *targets = tag->GetTargets();
+    targets->TargetTypeValue = QStringLiteral("50");
+    targets->TargetType = QStringLiteral("MOVIE");
+    targets->AppendTarget(utEdition, edition->EditionUID);
+    TSimpleTagClass *simple = tag->AppendSimpleTag();
+    simple->Name = QStringLiteral("TITLE");
+    simple->Value = title;
+    simple->TagLanguageIETF = language;
+    simple->DefaultLanguage = true;
+    simple->IsString = true;
+}
+
+namespace {
+
+const QString kZeroTime = QStringLiteral("00:00:00.000000000");
+
+void SetFirstDisplay(TChapterAtom *atom, const QString &text)
+{
+    if (TChapterDisplay *d = atom->GetDisplay(0))
+        d->ChapterString = text;
+    atom->Name = text;
+}
+
+} // namespace
+
+bool TMatroskaLinking::CreateSimpleMediumLinking()
+{
+    ErrorText.clear();
+    if (!MainFile && !CreateMainPlayFile(0))
+        return false;
+    try {
+        const TLinkingSettings s = LinkingSettings();
+        const QString &lng = s.LngIETF_Chaps_Tags;
+        MainFile->Chapters = std::make_unique<TMkChapters>();
+        MainFile->Tags.reset();
+        TMkChapters &chapters = *MainFile->Chapters;
+        TEditionEntry *main = chapters.AddEdition(0, 0, true, false, false);
+
+        if (s.SimpleChapOption == scoNone || s.SimpleChapOption == scoSimple) {
+            for (const TMKFileData *file : Files) {
+                TChapterAtom *atom = main->AppendAtom();
+                atom->FlagHidden = s.SimpleChapOption == scoNone;
+                atom->AddDisplay(0, file->Name, lng, ntNone, false, 0);
+                atom->SegmentUID = file->SegmentUID;
+                atom->SetStartText(file->VideoTimesKnown ? file->VideoStart : kZeroTime);
+                atom->SetEndText(file->VideoTimesKnown ? file->VideoEnd : file->DurationText);
+            }
+            chapters.UpdateNumbering();
+            return true;
+        }
+
+        const bool editions = s.SimpleChapOption == scoEditions;
+        if (editions) {
+            MainFile->Tags = std::make_unique<TMkTags>();
+            MainFile->Tags->AppendTags();
+            AddTitleTag(main, MainFile->Name, lng);
+        }
+        for (int i = 0; i < Files.Count(); ++i) {
+            TMKFileData *file = Files.At(i);
+            CompleteChapters(*file, true, s);
+            const TEditionEntry *source = file->Chapters->GetEdition(0);
+            TEditionEntry *own = nullptr;
+            if (editions) {
+                own = chapters.AddEdition(i + 1, 0, true, false, false);
+                AddTitleTag(own, file->Name, lng);
+            }
+            for (int j = 0; source && j < source->Atoms.Count(); ++j) {
+                std::unique_ptr<TChapterAtom> copy = CloneChapterAtom(source->GetAtom(j));
+                copy->SegmentUID = file->SegmentUID;
+                if (copy->Displays.IsEmpty())
+                    copy->AddDisplay(0, QString::number(j + 1), lng, ntNone, false, 0);
+                if (own)
+                    own->Atoms.Append(CloneChapterAtom(copy.get()));
+                if (s.ChapStructureOption == csoNestedLAV) {
+                    copy->Atoms.Append(CloneChapterAtom(copy.get()));
+                    copy->FlagHidden = j != 0;
+                    SetFirstDisplay(copy.get(), file->Name);
+                }
+                main->Atoms.Append(std::move(copy));
+            }
+        }
+        chapters.UpdateNumbering();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorText = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+bool TMatroskaLinking::SaveMainFile()
+{
+    ErrorText.clear();
+    if (!MainFile || !MainFile->Chapters) {
+        ErrorText = QStringLiteral("There is no main play file with chapters to save.");
+        return false;
+    }
+    const QString chaptersFile = Folder + MainFile->Name + QStringLiteral("_chapters.xml");
+    QString err;
+    SaveChaptersXml(*MainFile->Chapters, err, chaptersFile, false);
+    if (!err.isEmpty()) {
+        ErrorText = err;
+        return false;
+    }
+    QString tagsFile;
+    if (MainFile->Tags && MainFile->Tags->Count() > 0) {
+        tagsFile = Folder + MainFile->Name + QStringLiteral("_tags.xml");
+        SaveTagsXml(MainFile->Tags.get(), err, tagsFile);
+        if (!err.isEmpty()) {
+            ErrorText = err;
+            return false;
+        }
+    }
+    return SaveMainFileTools(chaptersFile, tagsFile);
+}
+
+bool TMatroskaLinking::SaveMainFileTools(const QString &chaptersFile, const QString &tagsFile)
+{
+    TMTXAttachments attachments;
+    QString configError;
+    if (Task == mltMediumMenu) {
+        if (WriteMenuConfig())
+            attachments << ConfigAttachment;
+        else
+            configError = ErrorText; // the chapters and tags are still saved
+    }
+    TMTX mtx;
+    if (!mtx.SaveChapsTags(MainFile->Path, chaptersFile, tagsFile, attachments)) {
+        ErrorText = configError.isEmpty() ? mtx.ErrorText : configError + QStringLiteral("\n\n") + mtx.ErrorText;
+        if (mtx.ErrorType == metNoPropEditExe && mtx.ErrorText.isEmpty())
+            ErrorText += QStringLiteral("mkvpropedit was not found.");
+        return false;
+    }
+    if (!attachments.isEmpty() && ConfigAttachment.Task == matAdd) {
+        // Attached now: a later save replaces it instead of adding a second copy.
+        const QString name = MainFile->Name + QStringLiteral(".mmmcfg");
+        ConfigAttachment.Task = matReplaceByName;
+        ConfigAttachment.FileName = name;
+        ConfigAttachment.ReplacementFile = Folder + name;
+        ConfigAttachmentPrepared = true;
+        m_configAddPending = false;
+    }
+    ErrorText = configError;
+    return configError.isEmpty();
+}

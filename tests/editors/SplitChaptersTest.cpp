@@ -1,0 +1,288 @@
+#include "editors/SplitChapters.h"
+
+#include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/SimpleChapters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 S = 1000000000LL;
+
+// An edition of `count` top-level chapters at 0, 60 s, 120 s, ... named "C1", "C2", ...
+TEditionEntry *addEdition(TMkChapters &tree, int count, qint64 duration = 0)
+{
+    TEditionEntry *e = tree.AddEdition(tree.Count(), 0, false, false, false);
+    for (int i = 0; i < count; ++i) {
+        TChapterAtom *a = e->AppendAtom();
+        a->SetStart(i * 60 * S);
+        a->SetEnd(i * 60 * S + 30 * S);
+        a->AddDisplay(0, QStringLiteral("C%1").arg(i + 1), QStringLiteral("en"), ntNone, false, 0);
+    }
+    e->SetDuration(duration);
+    tree.Renumber();
+    return e;
+}
+
+QList<QPair<int, int>> partsOf(const TSplitChapters &s)
+{
+    QList<QPair<int, int>> parts;
+    for (qsizetype i = 0; i < s.PartStarts.Count(); ++i)
+        parts.append({s.PartStarts[i], s.PartEnds[i]});
+    return parts;
+}
+
+struct PartsCase
+{
+    const char *what;
+    TSplitMode mode;
+    int chapters;
+    QList<int> firsts; // X, split points or range starts
+    QList<int> lasts;  // range ends
+    QList<QPair<int, int>> parts; // 0-based; empty: nothing to split
+};
+
+TEST(SplitChaptersTest, PartsByModeAndTheirEdges)
+{
+    const QList<PartsCase> cases = {
+        {"X 5 of 12", smXChaps, 12, {5}, {}, {{0, 4}, {5, 9}, {10, 11}}},
+        {"X 5 of 5", smXChaps, 5, {5}, {}, {}},
+        {"two chapters", smXChaps, 2, {2}, {}, {}},
+        {"points 1 4 8 of 10", smIndividual, 10, {1, 4, 8}, {}, {{0, 2}, {3, 6}, {7, 9}}},
+        {"point 1 alone", smIndividual, 10, {1}, {}, {}},
+        {"no points", smIndividual, 10, {}, {}, {}},
+        {"the last chapter starts a part", smIndividual, 10, {10}, {}, {{0, 8}, {9, 9}}},
+        {"point beyond the list", smIndividual, 10, {11}, {}, {}},
+        {"points out of order, repeated and beyond", smIndividual, 10, {4, 2, 4, 15, 6}, {}, {{0, 2}, {3, 9}}},
+        {"ranges 2-4 and 6-open", smByParts, 10, {2, 6}, {4, 0}, {{1, 3}, {5, 9}}},
+        {"range on the last chapter", smByParts, 10, {10}, {10}, {{9, 9}}},
+        {"unusable ranges", smByParts, 10, {11, 3, 0, 5}, {0, 11, 2, 3}, {}},
+        {"more starts than ends", smByParts, 10, {1, 5}, {3}, {{0, 2}}},
+    };
+    for (const PartsCase &c : cases) {
+        TSplitChapters s;
+        s.SetMode(c.mode);
+        if (c.mode == smXChaps)
+            s.SetXChaps(c.firsts.value(0));
+        else if (c.mode == smIndividual)
+            for (int p : c.firsts)
+                s.AddSplitPoint(p);
+        else
+            for (int i = 0; i < c.firsts.size(); ++i) {
+                if (i < c.lasts.size())
+                    s.AddRange(c.firsts[i], c.lasts[i]);
+                else
+                    s.RangeStarts.Add(c.firsts[i]);
+            }
+        const bool made = s.BuildParts(c.chapters);
+        EXPECT_EQ(made, !c.parts.isEmpty()) << c.what;
+        EXPECT_EQ(s.ResultCode(), made ? srcPartsMade : srcTooFewChapters) << c.what;
+        EXPECT_EQ(partsOf(s), c.parts) << c.what;
+    }
+}
+
+TEST(SplitChaptersTest, NamesAndTheirCleaning)
+{
+    TSplitChapters s;
+    s.SetXChaps(1);
+    EXPECT_EQ(s.XChaps, 2);
+    s.BaseName = QStringLiteral("movie");
+    EXPECT_EQ(s.PartFileName(3, 0), "movie_3");
+    EXPECT_EQ(s.PartFileName(2, 1), "movie_E1_2");
+    const QList<QPair<QString, QString>> names = {
+        {"../../etc/x", "etcx"}, {"a\\b:c*d?e<f>g|h", "abcdefgh"}, {"....", ""}, {"a...b", "a.b"}, {"Part", "Part"}};
+    for (const auto &[given, kept] : names) {
+        s.SetNewName(given);
+        EXPECT_EQ(s.NewName, kept) << given.toStdString();
+        EXPECT_EQ(s.Naming, kept.isEmpty() ? sfnCounted : sfnNewName) << given.toStdString();
+    }
+    EXPECT_EQ(s.PartFileName(1, 0), "Part_1");
+}
+
+TEST(SplitChaptersTest, MatroskaPartsStartAtZeroAndAreWrittenBesideTheSource)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("split-mk"));
+    TMkChapters tree;
+    TEditionEntry *e = addEdition(tree, 12, 800 * S);
+    // A nested chapter keeps its own times.
+    TChapterAtom *nested = e->GetAtom(5)->Atoms.Append(std::make_unique<TChapterAtom>());
+    nested->SetStart(310 * S);
+    tree.Renumber();
+
+    TSplitChapters s;
+    s.SetSave(true);
+    ASSERT_TRUE(s.SplitMkChapters(dir + "/movie.mkv", tree, 0));
+    ASSERT_EQ(s.Results.size(), 3u);
+    EXPECT_EQ(s.Results[0].Name, dir + "/movie_1.xml");
+    EXPECT_EQ(s.Results[2].Name, dir + "/movie_3.xml");
+    EXPECT_EQ(s.WrittenFiles(), (QStringList{dir + "/movie_1.xml", dir + "/movie_2.xml", dir + "/movie_3.xml"}));
+    EXPECT_TRUE(s.WriteFailures().isEmpty());
+
+    // Second part: chapters 6 to 10, first at 300 s.
+    TEditionEntry *part = s.Results[1].Chapters->GetEdition(0);
+    ASSERT_EQ(part->Atoms.Count(), 5);
+    EXPECT_EQ(part->Name, "Edition entry");
+    EXPECT_FALSE(part->FlagDefault || part->FlagHidden || part->FlagOrdered);
+    EXPECT_EQ(part->GetAtom(0)->Start, 0);
+    EXPECT_EQ(part->GetAtom(0)->StartText, "00:00:00.000000000");
+    EXPECT_EQ(part->GetAtom(4)->Start, 240 * S);
+    EXPECT_TRUE(part->GetAtom(4)->EndText.isEmpty());
+    EXPECT_EQ(part->GetAtom(0)->GetDisplay(0)->ChapterString, "C6");
+    EXPECT_EQ(part->GetAtom(0)->Atoms.At(0)->Start, 310 * S);
+    // Duration: next part's first start minus the offset; the last part: edition end minus offset.
+    EXPECT_EQ(part->Duration, 300 * S);
+    EXPECT_EQ(s.Results[2].Chapters->GetEdition(0)->Duration, 800 * S - 600 * S);
+
+    TMkChapters back;
+    QString error;
+    LoadChaptersXml(back, error, dir + "/movie_3.xml", false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(back.GetEdition(0)->Atoms.Count(), 2);
+    EXPECT_EQ(back.GetEdition(0)->GetAtom(1)->Start, 60 * S);
+    // The source itself is untouched.
+    EXPECT_EQ(e->GetAtom(5)->Start, 300 * S);
+    EXPECT_EQ(e->GetAtom(5)->EndText, "00:05:30.000000000");
+}
+
+TEST(SplitChaptersTest, LastPartDurationWithoutEditionDurationIsItsLastStart)
+{
+    TMkChapters tree;
+    addEdition(tree, 7, 0);
+    TSplitChapters s;
+    ASSERT_TRUE(s.SplitMkChapters(QString(), tree, 0));
+    EXPECT_EQ(s.Results[1].Name, "_2"); // no file: no folder and no extension, nothing written
+    EXPECT_EQ(s.Results[1].Chapters->GetEdition(0)->Duration, 60 * S);
+    EXPECT_TRUE(s.WrittenFiles().isEmpty());
+}
+
+TEST(SplitChaptersTest, EditionsByNumber)
+{
+    TMkChapters tree;
+    addEdition(tree, 12);
+    addEdition(tree, 7);
+    TSplitChapters all;
+    ASSERT_TRUE(all.SplitMkChapters("/data/film.xml", tree, -1));
+    QStringList names;
+    for (const TSplitPart &p : all.Results)
+        names << QFileInfo(p.Name).fileName();
+    EXPECT_EQ(names, (QStringList{"film_E1_1.xml", "film_E1_2.xml", "film_E1_3.xml", "film_E2_1.xml", "film_E2_2.xml"}));
+
+    TSplitChapters beyond;
+    EXPECT_FALSE(beyond.SplitMkChapters("/data/film.xml", tree, 2));
+    EXPECT_EQ(beyond.ResultCode(), srcNoEdition);
+    TMkChapters empty;
+    EXPECT_FALSE(beyond.SplitMkChapters("/data/film.xml", empty, 0));
+    EXPECT_EQ(beyond.ResultCode(), srcNoEdition);
+
+    // Every edition too short: no success.
+    TMkChapters small;
+    addEdition(small, 2);
+    addEdition(small, 5);
+    TSplitChapters none;
+    EXPECT_FALSE(none.SplitMkChapters("/data/small.xml", small, -1));
+    EXPECT_EQ(none.ResultCode(), srcTooFewChapters);
+    EXPECT_TRUE(none.Results.empty());
+}
+
+TEST(SplitChaptersTest, UnreadableXmlKeepsTheError)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("split-bad"));
+    testsupport::writeFile(dir + "/bad.xml", "<Chapters><EditionEntry>");
+    TSplitChapters s;
+    EXPECT_FALSE(s.SplitXmlFile(dir + "/bad.xml", 0));
+    EXPECT_EQ(s.ResultCode(), srcUnreadableXml);
+    EXPECT_FALSE(s.ErrorText().isEmpty());
+    EXPECT_FALSE(s.SplitXmlFile(dir + "/none.xml", 0));
+    EXPECT_EQ(s.ResultCode(), srcUnreadableXml);
+}
+
+TEST(SplitChaptersTest, FlatListsShiftTimesAndThumbnails)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("split-flat"));
+    TSimpleChaps list;
+    list.Format = cfmultiAVCHD_txt;
+    list.FileName = dir + "/disc.chapters.txt";
+    list.Extension = QStringLiteral(".txt");
+    for (int i = 0; i < 6; ++i) {
+        TChapterData *c = list.AddChapter();
+        c->StartNs = i * 100 * S;
+        c->TimeText = QStringLiteral("whatever");
+        c->Name1 = QStringLiteral("N%1").arg(i + 1);
+        // Chapter 5's thumbnail lies before its part's start and stays as it is.
+        c->EndTimeNs = i == 4 ? 250 * S : i * 100 * S + 10 * S;
+        c->EndTimeText = QStringLiteral("thumb");
+    }
+    TSplitChapters s;
+    s.SetSave(true);
+    s.SetMode(smIndividual);
+    s.AddSplitPoint(4);
+    ASSERT_TRUE(s.SplitSimpleChaps(list));
+    ASSERT_EQ(s.Results.size(), 2u);
+    const TSimpleChaps &second = *s.Results[1].List;
+    EXPECT_TRUE(s.Results[1].Name.isEmpty());
+    EXPECT_EQ(second.FileName, dir + "/disc.chapters_2.txt");
+    EXPECT_EQ(second.Format, cfmultiAVCHD_txt);
+    ASSERT_EQ(second.Count(), 3);
+    EXPECT_EQ(second.GetChapter(0)->TimeText, "00:00:00.000");
+    EXPECT_EQ(second.GetChapter(2)->TimeText, "00:03:20.000");
+    EXPECT_EQ(second.GetChapter(0)->EndTimeText, "00:00:10.000");
+    EXPECT_EQ(second.GetChapter(1)->EndTimeNs, 250 * S);
+    EXPECT_EQ(second.GetChapter(1)->EndTimeText, "thumb");
+    EXPECT_EQ(second.GetChapter(2)->Name1, "N6");
+    EXPECT_EQ(testsupport::readFile(dir + "/disc.chapters_2.txt"),
+              "00:00:00.000\t \tN4\\n\\n\\n\t00:00:10.000\n"
+              "00:01:40.000\t \tN5\\n\\n\\n\tthumb\n"
+              "00:03:20.000\t \tN6\\n\\n\\n\t00:03:30.000\n");
+}
+
+TEST(SplitChaptersTest, ExistingPartsAreReplacedOnlyWhenAllowedAndFailuresAreKept)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("split-exists"));
+    TSimpleChaps list;
+    list.Format = cfOGG_txt;
+    list.FileName = dir + "/c.txt";
+    list.Extension = QStringLiteral(".txt");
+    for (int i = 0; i < 4; ++i)
+        list.AddChapter()->StartNs = i * S;
+    testsupport::writeFile(dir + "/c_1.txt", "keep me");
+
+    TSplitChapters kept;
+    kept.SetSave(true);
+    kept.SetXChaps(2);
+    ASSERT_TRUE(kept.SplitSimpleChaps(list));
+    EXPECT_EQ(testsupport::readFile(dir + "/c_1.txt"), "keep me");
+    ASSERT_EQ(kept.WriteFailures().size(), 1);
+    EXPECT_EQ(kept.WriteFailures().at(0).FileName, dir + "/c_1.txt");
+    EXPECT_EQ(kept.WrittenFiles(), QStringList{dir + "/c_2.txt"});
+
+    TSplitChapters replaced;
+    replaced.SetSave(true);
+    replaced.SetXChaps(2);
+    QStringList asked;
+    replaced.SetReplaceQuestion([&](const QString &f) {
+        asked << f;
+        return true;
+    });
+    ASSERT_TRUE(replaced.SplitSimpleChaps(list));
+    EXPECT_EQ(asked, (QStringList{dir + "/c_1.txt", dir + "/c_2.txt"}));
+    EXPECT_TRUE(testsupport::readFile(dir + "/c_1.txt").startsWith("CHAPTER01=00:00:00.000\n"));
+    EXPECT_TRUE(replaced.WriteFailures().isEmpty());
+
+    // A folder that cannot take files: every part is a failure with a reason.
+    list.FileName = dir + "/missing/c.txt";
+    TSplitChapters failed;
+    failed.SetSave(true);
+    failed.SetXChaps(2);
+    ASSERT_TRUE(failed.SplitSimpleChaps(list));
+    ASSERT_EQ(failed.WriteFailures().size(), 2);
+    EXPECT_FALSE(failed.WriteFailures().at(1).ErrorText.isEmpty());
+    EXPECT_TRUE(failed.WrittenFiles().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+// The linking job against real MKVToolNix: files read by both readers, hard links seen by
+// mkvmerge -J, the main play file, medium linking read back with mkvextract, and the menu
+// configuration attached, replaced and restored.
+#include "LinkingTestMedia.h"
+
+#include "common/TestSupport.h"
+#include "mktools/LinkingJob.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using json = nlohmann::json;
+
+namespace {
+
+class LinkingPeers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TOOL("mkvmerge");
+        REQUIRE_TOOL("ffmpeg");
+        m_saved = LinkingSettings();
+        m_dir = testsupport::makeTempDir(QStringLiteral("linking"));
+    }
+    void TearDown() override { SetLinkingSettings(m_saved); }
+
+    // Episodes ep1.mkv .. epN.mkv; the chapters of episode i are chapters[i] when given.
+    QStringList Episodes(int n, const QList<QString> &chapters = {})
+    {
+        QStringList paths;
+        for (int i = 0; i < n; ++i) {
+            QString log;
+            const QString p = linkmedia::Episode(m_dir, QStringLiteral("ep%1.mkv").arg(i + 1), chapters.value(i), &log);
+            EXPECT_FALSE(p.isEmpty()) << log.toStdString();
+            paths << p;
+        }
+        return paths;
+    }
+
+    static json Identify(const QString &file) { return json::parse(linkmedia::IdentifyJson(file).toStdString()); }
+    static std::string Prop(const json &j, const char *key)
+    {
+        const json &p = j["container"]["properties"];
+        return p.contains(key) ? p[key].get<std::string>() : std::string();
+    }
+
+    // Chapters and tags of a file through mkvextract.
+    static void Extract(const QString &file, TMkChapters &chapters, TMkTags &tags)
+    {
+        const QString dir = testsupport::makeTempDir(QStringLiteral("extract"));
+        ASSERT_EQ(testsupport::runTool("mkvextract", {file, "chapters", dir + "/c.xml", "tags", dir + "/t.xml"}), 0);
+        QString err;
+        LoadChaptersXml(chapters, err, dir + "/c.xml", false);
+        ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+        LoadTagsXml(&tags, err, dir + "/t.xml", false);
+        ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    }
+
+    QString m_dir;
+
+private:
+    TLinkingSettings m_saved;
+};
+
+QStringList Uids(const TMatroskaLinking &job)
+{
+    QStringList l;
+    for (const TMKFileData *f : job.Files)
+        l << f->SegmentUID;
+    return l;
+}
+
+} // namespace
+
+TEST_F(LinkingPeers, CandidatesAndBothReaders)
+{
+    const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"Intro", "Story"}, {"Alt"}}, false)});
+    // mkvmerge writes no WebM with these codecs; the reader goes by the extension anyway.
+    const QString made = linkmedia::Episode(testsupport::makeTempDir(), QStringLiteral("extra.mkv"));
+    const QString webm = m_dir + "/extra.webm";
+    ASSERT_TRUE(QFile::copy(made, webm));
+    testsupport::writeFile(m_dir + "/notes.txt", "not a video");
+
+    TMatroskaLinking hard(mltHard);
+    EXPECT_TRUE(hard.ReadFolder(m_dir, true));
+    EXPECT_EQ(hard.Files.Count(), 3);
+    EXPECT_EQ(hard.Folder, m_dir + "/");
+
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "own reader" : "MKVToolNix");
+        TMatroskaLinking menu(mltMediumMenu);
+        ASSERT_TRUE(menu.ReadFolder(m_dir, own)) << menu.ErrorText.toStdString();
+        ASSERT_EQ(menu.Files.Count(), 2);
+        const TMKFileData *first = menu.GetFile(0);
+        EXPECT_EQ(first->Name, "ep1.mkv");
+        EXPECT_EQ(first->SegmentUID, QString::fromStdString(Prop(Identify(eps[0]), "segment_uid")));
+        EXPECT_EQ(first->DurationText, "00:00:01.000000000");
+        // Video times from the statistics tags (ffmpeg's ENCODER tag comes before them).
+        EXPECT_TRUE(first->VideoTimesKnown);
+        EXPECT_EQ(first->VideoStart, "00:00:00.000000000");
+        EXPECT_EQ(first->VideoEnd, "00:00:01.000000000");
+        // Unordered editions were made ordered with end times; no default edition.
+        ASSERT_EQ(first->FileEditions.size(), 2);
+        EXPECT_EQ(first->DefaultEdition, -1);
+        EXPECT_EQ(first->FileEditions[0].ChapterCount, "2");
+        const TEditionEntry *e = first->Chapters->GetEdition(0);
+        EXPECT_TRUE(e->FlagOrdered);
+        EXPECT_EQ(e->GetAtom(0)->EndText, "00:00:00.300000000");
+        EXPECT_EQ(e->GetAtom(1)->EndText, "00:00:01.000000000");
+        // A file without chapters gets one chapter under its name.
+        const TMKFileData *second = menu.GetFile(1);
+        ASSERT_EQ(second->FileEditions.size(), 1);
+        EXPECT_EQ(second->Chapters->GetEdition(0)->GetAtom(0)->Name, "ep2.mkv");
+        EXPECT_EQ(second->DefaultEdition, -1);
+    }
+
+    QFile::remove(eps[1]);
+    TMatroskaLinking simple(mltMediumSimple);
+    EXPECT_FALSE(simple.ReadFolder(m_dir, true));
+    EXPECT_TRUE(simple.ErrorText.isEmpty());
+
+    // A list reads only Matroska names (".webm" is not taken here).
+    QStringList list = {webm, eps[0]};
+    TMatroskaLinking fromList(mltHard);
+    EXPECT_FALSE(fromList.ReadFileList(list, true));
+    EXPECT_EQ(list.first(), eps[0]);
+    EXPECT_EQ(fromList.Files.Count(), 1);
+}
+
+TEST_F(LinkingPeers, ClusterScanCanBeCancelled)
+{
+    Episodes(2);
+    TLinkingSettings s;
+    s.VidTimes_StatsTags = false;
+    s.VidTimes_Clusters = true;
+    SetLinkingSettings(s);
+
+    TMatroskaLinking job(mltMediumSimple);
+    QStringList scanned;
+    job.OnFile = [&](const QString &name, bool &) { scanned << name; };
+    ASSERT_TRUE(job.ReadFolder(m_dir, true));
+    EXPECT_EQ(scanned, QStringList({"ep1.mkv", "ep2.mkv"}));
+    EXPECT_TRUE(job.GetFile(1)->VideoTimesKnown);
+    EXPECT_EQ(job.GetFile(1)->VideoEnd, "00:00:01.000000000");
+
+    TMatroskaLinking cancelled(mltMediumSimple);
+    cancelled.OnFile = [&](const QString &, bool &cancel) { cancel = true; };
+    EXPECT_FALSE(cancelled.ReadFolder(m_dir, true));
+    EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_EQ(cancelled.Files.Count(), 0);
+}
+
+TEST_F(LinkingPeers, HardLinkingSetsAndRemovesNeighbours)
+{
+    const QStringList eps = Episodes(4);
+    struct Case {
+        const char *what;
+        THardLinkingOption option;
+        int files;
+        // Per file: index of the prev and next file, -1 for none.
+        QList<QPair<int, int>> links;
+    };
+    const Case cases[] = {
+        {"full over three", hloFull, 3, {{-1, 1}, {0, 2}, {1, -1}}},
+        {"full over four", hloFull, 4, {{-1, 1}, {0, 2}, {1, 3}, {2, -1}}},
+        {"series with credits", hloSeriesCredits, 4, {{-1, 3}, {-1, 3}, {-1, 3}, {-1, -1}}},
+        {"series with intro", hloSeriesIntro, 4, {{-1, -1}, {0, -1}, {0, -1}, {0, -1}}},
+        {"intro and credits", hloSeriesIntroCredits, 4, {{-1, -1}, {0, 3}, {0, 3}, {-1, -1}}},
+        {"next only", hloNext, 3, {{-1, 1}, {-1, 2}, {-1, -1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList list = eps.mid(0, c.files);
+        TLinkingSettings s;
+        s.HardLinkingOption = c.option;
+        SetLinkingSettings(s);
+        TMatroskaLinking job(mltHard);
+        ASSERT_TRUE(job.ReadFileList(list, true));
+        const QStringList uids = Uids(job);
+        ASSERT_TRUE(job.HardLinking(false)) << job.ErrorText.toStdString();
+        for (int i = 0; i < c.files; ++i) {
+            const json id = Identify(list[i]);
+            const auto [prev, next] = c.links[i];
+            EXPECT_EQ(Prop(id, "previous_segment_uid"), prev < 0 ? "" : uids[prev].toStdString()) << i;
+            EXPECT_EQ(Prop(id, "next_segment_uid"), next < 0 ? "" : uids[next].toStdString()) << i;
+        }
+        ASSERT_TRUE(job.HardLinking(true));
+        for (const QString &f : list) {
+            const json id = Identify(f);
+            EXPECT_EQ(Prop(id, "previous_segment_uid") + Prop(id, "next_segment_uid"), "");
+        }
+    }
+
+    // A file that is gone is reported and the others are still linked.
+    SetHardLinkingOption(hloFull);
+    QStringList list = eps.mid(0, 3);
+    TMatroskaLinking job(mltHard);
+    ASSERT_TRUE(job.ReadFileList(list, true));
+    QFile::remove(eps[1]);
+    EXPECT_FALSE(job.HardLinking(false));
+    EXPECT_TRUE(job.ErrorText.startsWith(eps[1] + "\n")) << job.ErrorText.toStdString();
+    EXPECT_EQ(Prop(Identify(eps[2]), "previous_segment_uid"), job.GetFile(1)->SegmentUID.toStdString());
+}
+
+TEST_F(LinkingPeers, MainPlayFileIsOneFrameWithItsOwnSegment)
+{
+    Episodes(2);
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoAppend;
+    s.MainMkFile_Name = QStringLiteral(" - menu");
+    SetLinkingSettings(s);
+    TMatroskaLinking job(mltMediumSimple);
+    ASSERT_TRUE(job.ReadFolder(m_dir, true));
+    ASSERT_TRUE(job.CreateMainPlayFile(1)) << job.ErrorText.toStdString();
+    ASSERT_TRUE(job.MainFile);
+    EXPECT_EQ(job.MainFile->Path, m_dir + "/ep2 - menu.mkv");
+    EXPECT_EQ(job.MainFile->Name, "ep2 - menu");
+    EXPECT_EQ(job.MainFile->SegmentUID.size(), 32);
+    const json id = Identify(job.MainFile->Path);
+    EXPECT_EQ(Prop(id, "segment_uid"), job.MainFile->SegmentUID.toStdString());
+    // The first millisecond: mkvmerge keeps the one frame that starts in it.
+    const qint64 duration = id["container"]["properties"]["duration"].get<qint64>();
+    EXPECT_GT(duration, 0);
+    EXPECT_LT(duration, 100000000);
+    EXPECT_FALSE(id.contains("chapters") && !id["chapters"].empty());
+
+    // A name that would overwrite a linked file is refused before mkvmerge runs.
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("ep1");
+    SetLinkingSettings(s);
+    const QByteArray before = testsupport::readFile(m_dir + "/ep1.mkv");
+    EXPECT_FALSE(job.CreateMainPlayFile(0));
+    EXPECT_TRUE(job.ErrorText.contains("ep1.mkv"));
+    EXPECT_EQ(testsupport::readFile(m_dir + "/ep1.mkv"), before);
+    EXPECT_EQ(job.MainFile->Name, "ep2 - menu");
+}
+
+TEST_F(LinkingPeers, SimpleMediumLinkingWithEditions)
+{
+    Episodes(3, {linkmedia::ChaptersXml({{"Intro", "Story"}}), QString(), linkmedia::ChaptersXml({{"Only"}})});
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("Mainmenu");
+    SetLinkingSettings(s);
+    TMatroskaLinking job(mltMediumSimple);
+    ASSERT_TRUE(job.ReadFolder(m_dir, true));
+    ASSERT_TRUE(job.CreateSimpleMediumLinking()) << job.ErrorText.toStdString();
+    ASSERT_TRUE(job.SaveMainFile()) << job.ErrorText.toStdString();
+    EXPECT_TRUE(QFile::exists(m_dir + "/Mainmenu_chapters.xml"));
+    EXPECT_TRUE(QFile::exists(m_dir + "/Mainmenu_tags.xml"));
+
+    TMkChapters chapters;
+    TMkTags tags;
+    Extract(m_dir + "/Mainmenu.mkv", chapters, tags);
+    ASSERT_EQ(chapters.Count(), 4);
+    QStringList editionUIDs;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(chapters.GetEdition(i)->FlagOrdered);
+        editionUIDs << chapters.GetEdition(i)->EditionUID;
+    }
+    EXPECT_EQ(chapters.GetEdition(0)->Atoms.Count(), 4);
+    EXPECT_EQ(chapters.GetEdition(0)->GetAtom(3)->SegmentUID.toLower(), job.GetFile(2)->SegmentUID);
+    EXPECT_EQ(chapters.GetEdition(1)->Atoms.Count(), 2);
+    QStringList titles = editionUIDs;
+    tags.GetEditionTitles(titles);
+    EXPECT_EQ(titles, QStringList({"Mainmenu", "ep1.mkv", "ep2.mkv", "ep3.mkv"}));
+}
+
+TEST_F(LinkingPeers, MenuConfigurationAttachedReplacedAndRestored)
+{
+    Episodes(3, {linkmedia::ChaptersXml({{"A1", "A2"}, {"B1"}}), linkmedia::ChaptersXml({{"C1"}})});
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("Menu");
+    SetLinkingSettings(s);
+    TMatroskaLinking job(mltMediumMenu);
+    ASSERT_TRUE(job.ReadFolder(m_dir, true));
+    job.RunMenuAutoTask(matEditionPerFile_AllEditions, 0, 0, true);
+    job.SetMenuEditionRepeat(2, 2);
+    job.SetDefaultMenuEdition(1);
+    ASSERT_TRUE(job.CreateMenuMediumLinking()) << job.ErrorText.toStdString();
+    EXPECT_EQ(job.ConfigAttachment.Task, matAdd);
+    ASSERT_TRUE(job.SaveMainFile()) << job.ErrorText.toStdString();
+
+    const QString main = m_dir + "/Menu.mkv";
+    json id = Identify(main);
+    ASSERT_EQ(id["attachments"].size(), 1u);
+    EXPECT_EQ(id["attachments"][0]["description"], "Matroska Medium Menu Config");
+    EXPECT_EQ(id["attachments"][0]["file_name"], "Menu.mmmcfg");
+    const qint64 uid = id["attachments"][0]["properties"]["uid"].get<qint64>();
+
+    // A second save replaces the attachment instead of adding one.
+    job.RenameMenuEdition(0, QStringLiteral("Renamed"));
+    ASSERT_TRUE(job.CreateMenuMediumLinking());
+    ASSERT_TRUE(job.SaveMainFile()) << job.ErrorText.toStdString();
+    id = Identify(main);
+    ASSERT_EQ(id["attachments"].size(), 1u);
+    EXPECT_EQ(id["attachments"][0]["size"].get<qint64>(), job.MenuConfigText().size());
+
+    TMkChapters chapters;
+    TMkTags tags;
+    Extract(main, chapters, tags);
+    ASSERT_EQ(chapters.Count(), 3);
+    EXPECT_TRUE(chapters.GetEdition(1)->FlagDefault);
+    EXPECT_EQ(chapters.GetEdition(0)->Atoms.Count(), 3); // B1, then A1 A2 of the same file
+    EXPECT_EQ(chapters.GetEdition(2)->Atoms.Count(), 2); // ep3, completed with one chapter, twice
+
+    // Restored from the main play file and from the configuration file (any case of the
+    // extension): the same menu, the attachment found by its UID.
+    QFile::copy(m_dir + "/Menu.mmmcfg", m_dir + "/Copy.MMMCFG");
+    for (const QString &source : {main, m_dir + "/Copy.MMMCFG"}) {
+        SCOPED_TRACE(source.toStdString());
+        TMatroskaLinking back(mltMediumMenu);
+        ASSERT_TRUE(back.ReadMenuConfig(source)) << back.ErrorText.toStdString();
+        ASSERT_TRUE(back.MainFile);
+        EXPECT_EQ(back.MainFile->Name, "Menu");
+        EXPECT_EQ(back.Files.Count(), 3);
+        EXPECT_EQ(back.ConfigAttachment.UID, quint64(uid));
+        EXPECT_EQ(back.DefaultEditionIndex, 1);
+        ASSERT_EQ(back.MenuEditions.Count(), 3);
+        EXPECT_EQ(back.MenuEditions.At(0)->Name, "Renamed");
+        EXPECT_EQ(back.MenuEditions.At(2)->Repeat, 2);
+        EXPECT_EQ(back.MenuConfigText(), job.MenuConfigText());
+        ASSERT_TRUE(back.CreateMenuMediumLinking());
+        EXPECT_EQ(back.ConfigAttachment.Task, matReplaceByUID);
+    }
+}
+
+TEST_F(LinkingPeers, ForeignConfigurationIsChecked)
+{
+    Episodes(2, {linkmedia::ChaptersXml({{"A1"}, {"A2"}})});
+    TMatroskaLinking probe(mltMediumMenu);
+    ASSERT_TRUE(probe.ReadFolder(m_dir, true));
+    const QByteArray a = probe.GetFile(0)->SegmentUID.toUtf8(), b = probe.GetFile(1)->SegmentUID.toUtf8();
+    struct Case {
+        const char *what;
+        QByteArray text;
+        bool ok;
+        int editions, defaultIndex;
+        QList<QList<int>> played;
+    };
+    auto doc = [](const QByteArray &def, const QByteArray &editions) {
+        return "{\"Matroska Medium Menu Config\": {\"version\": 0}, \"Default Edition Index\": " + def
+               + ", \"Menu Editions\": {" + editions + "}, \"Main Menu File\": \"ffff\"}";
+    };
+    const Case cases[] = {
+        {"repeated names and files survive",
+         doc("1", "\"M\": {\"Repeat\": 1, \"Edition Files\": {\"" + a + "\": {\"File Edition Index\": 1}, \"" + a
+                      + "\": {\"File Edition Index\": 0}}}, \"M\": {\"Repeat\": 3, \"Edition Files\": {\"" + b
+                      + "\": {\"File Edition Index\": 0}}}"),
+         true, 2, 1, {{1, 0}, {0}}},
+        {"unknown files and editions out of range are dropped",
+         doc("-4", "\"M\": {\"Repeat\": 1, \"Edition Files\": {\"" + b + "\": {\"File Edition Index\": 1}, \"0000\": "
+                   "{\"File Edition Index\": 0}, \"" + a + "\": {\"File Edition Index\": -1}}}, \"N\": {\"Repeat\": 0, "
+                   "\"Edition Files\": {\"" + b + "\": {\"File Edition Index\": 0}}}"),
+         true, 1, 0, {{0}}},
+        {"default beyond the editions", doc("1", "\"M\": {\"Repeat\": 1, \"Edition Files\": {\"" + a
+                                                     + "\": {\"File Edition Index\": 0}}}"),
+         true, 1, 0, {{0}}},
+        {"not JSON", "{\"Menu Editions\": ", false, 0, 0, {}},
+        {"wrong member type", doc("\"x\"", ""), false, 0, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString cfg = m_dir + "/menu.mmmcfg";
+        testsupport::writeFile(cfg, c.text);
+        TMatroskaLinking job(mltMediumMenu);
+        EXPECT_EQ(job.ReadMenuConfig(cfg), c.ok) << job.ErrorText.toStdString();
+        EXPECT_EQ(job.ErrorText.isEmpty(), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_FALSE(job.MainFile);
+        ASSERT_EQ(job.MenuEditions.Count(), c.editions);
+        EXPECT_EQ(job.DefaultEditionIndex, c.defaultIndex);
+        for (int i = 0; i < c.editions; ++i) {
+            QList<int> played;
+            for (const TMenuFile *f : job.MenuEditions.At(i)->Files)
+                played << f->EditionIndex;
+            EXPECT_EQ(played, c.played[i]);
+        }
+    }
+    // The second member "N" of the dropped-entries case kept Repeat 0 as 1.
+    TMatroskaLinking job(mltMediumMenu);
+    testsupport::writeFile(m_dir + "/menu.mmmcfg",
+                           doc("0", "\"N\": {\"Repeat\": 0, \"Edition Files\": {\"" + b + "\": {\"File Edition Index\": 0}}}"));
+    ASSERT_TRUE(job.ReadMenuConfig(m_dir + "/menu.mmmcfg"));
+    EXPECT_EQ(job.MenuEditions.At(0)->Repeat, 1);
+}

@@ -1,0 +1,203 @@
+#include "shell/CommandLine.h"
+
+#include "common/TestSupport.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+namespace {
+
+// A chapters XML file with editions of the given chapter counts, chapter i at i minutes.
+QByteArray chaptersXml(const QList<int> &editions)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters>\n";
+    for (int count : editions) {
+        xml += "<EditionEntry>\n";
+        for (int i = 0; i < count; ++i)
+            xml += QStringLiteral("<ChapterAtom><ChapterTimeStart>00:%1:00.000000000</ChapterTimeStart>"
+                                  "<ChapterDisplay><ChapterString>C%2</ChapterString>"
+                                  "<ChapterLanguage>eng</ChapterLanguage></ChapterDisplay></ChapterAtom>\n")
+                       .arg(i, 2, 10, QLatin1Char('0'))
+                       .arg(i + 1)
+                       .toUtf8();
+        xml += "</EditionEntry>\n";
+    }
+    return xml + "</Chapters>\n";
+}
+
+QByteArray oggText(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("CHAPTER%1=00:%2:00.000\nCHAPTER%1NAME=N%3\n")
+                    .arg(i + 1, 2, 10, QLatin1Char('0'))
+                    .arg(i * 5, 2, 10, QLatin1Char('0'))
+                    .arg(i + 1)
+                    .toUtf8();
+    return text;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+struct SplitRunCase
+{
+    const char *what;
+    QStringList args; // after the program path; "@" stands for the folder
+    int exitCode;
+    QStringList files; // the folder's files afterwards
+};
+
+TEST(CommandLineTest, SplitRunsByModesAndOptions)
+{
+    const QList<SplitRunCase> cases = {
+        {"individual over two files", {"-S", "individual", "2,4", "-i", "@/a.xml", "@/b.txt"}, 0,
+         {"a.xml", "a_1.xml", "a_2.xml", "a_3.xml", "b.txt", "b_1.txt", "b_2.txt", "b_3.txt"}},
+        {"blanks separate points too", {"-S", "individual", "2 4", "@/b.txt"}, 0,
+         {"a.xml", "b.txt", "b_1.txt", "b_2.txt", "b_3.txt"}},
+        {"X below 2 is 2", {"-S", "x-chapters", "1", "@/a.xml"}, 0,
+         {"a.xml", "a_1.xml", "a_2.xml", "a_3.xml", "b.txt"}},
+        {"ranges, the second open", {"-S", "by-parts", "1-3,4-", "@/b.txt"}, 0,
+         {"a.xml", "b.txt", "b_1.txt", "b_2.txt"}},
+        {"every edition, new name cleaned", {"-S", "x-chapters", "3", "--edition-nr", "0", "--NEW-NAME", "../x:y", "@/a.xml"}, 0,
+         {"a.xml", "b.txt", "xy_E1_1.xml", "xy_E1_2.xml", "xy_E2_1.xml", "xy_E2_2.xml"}},
+        {"second edition only", {"-S", "x-chapters", "2", "--edition-nr", "2", "@/a.xml"}, 0,
+         {"a.xml", "a_1.xml", "a_2.xml", "b.txt"}},
+        {"edition beyond the file", {"-S", "x-chapters", "2", "--edition-nr", "3", "@/a.xml"}, 1, {"a.xml", "b.txt"}},
+        {"three parameters", {"-S", "x-chapters", "5"}, 1, {"a.xml", "b.txt"}},
+        {"X not a number", {"-S", "x-chapters", "five", "@/a.xml"}, 1, {"a.xml", "b.txt"}},
+        {"edition number missing", {"-S", "x-chapters", "2", "@/a.xml", "--edition-nr"}, 1, {"a.xml", "b.txt"}},
+        {"too few chapters", {"-S", "x-chapters", "5", "@/b.txt"}, 1, {"a.xml", "b.txt"}},
+        {"-i without files", {"-S", "x-chapters", "2", "--new-name", "n", "-i"}, 1, {"a.xml", "b.txt"}},
+        {"unknown mode splits every 5", {"-S", "halves", "0", "@/a.xml"}, 0, {"a.xml", "a_1.xml", "a_2.xml", "b.txt"}},
+    };
+    for (const SplitRunCase &c : cases) {
+        const QString dir = testsupport::makeTempDir(QStringLiteral("cli"));
+        // a.xml: editions of 6 and 4 chapters; b.txt: 4 OGG chapters.
+        testsupport::writeFile(dir + "/a.xml", chaptersXml({6, 4}));
+        testsupport::writeFile(dir + "/b.txt", oggText(4));
+        QStringList params = {"/usr/bin/morvane"};
+        for (const QString &a : c.args)
+            params << QString(a).replace(QLatin1Char('@'), dir);
+        TGUIcli cl(params);
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), c.exitCode) << c.what << ": " << errors.toStdString();
+        EXPECT_EQ(filesIn(dir), c.files) << c.what;
+        EXPECT_EQ(errors.isEmpty(), c.exitCode == 0 && QString(c.what) != "unknown mode splits every 5") << c.what;
+    }
+}
+
+TEST(CommandLineTest, SplitTextKeepsNamesAndShiftsTimes)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-text"));
+    testsupport::writeFile(dir + "/b.TXT", oggText(5));
+    TGUIcli cl({"morvane", "-S", "individual", "3", dir + "/b.TXT"});
+    QString errors;
+    QTextStream err(&errors);
+    ASSERT_EQ(SplitCommandLine(cl, err), 0) << errors.toStdString();
+    EXPECT_EQ(testsupport::readFile(dir + "/b_2.txt"),
+              "CHAPTER01=00:00:00.000\nCHAPTER01NAME=N3\nCHAPTER02=00:05:00.000\nCHAPTER02NAME=N4\n"
+              "CHAPTER03=00:10:00.000\nCHAPTER03NAME=N5\n");
+}
+
+// The program itself, without any display: parts that mkvmerge takes, with the expected times.
+TEST(CommandLineTest, ProgramSplitsWithoutDisplayIntoPartsMkvmergeAccepts)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString exe = QCoreApplication::applicationDirPath() + "/../src/morvane";
+    if (!QFile::exists(exe))
+        GTEST_SKIP() << "program not built";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-peer"));
+    const struct
+    {
+        QStringList args;
+        QString part;
+        QByteArray simple; // mkvextract --simple of the part
+    } runs[] = {
+        {{"-S", "x-chapters", "4", "--edition-nr", "1", "-i", dir + "/x.xml"}, "x_2.xml",
+         "CHAPTER01=00:00:00.000\nCHAPTER01NAME=C5\nCHAPTER02=00:01:00.000\nCHAPTER02NAME=C6\n"
+         "CHAPTER03=00:02:00.000\nCHAPTER03NAME=C7\nCHAPTER04=00:03:00.000\nCHAPTER04NAME=C8\n"},
+        {{"-S", "individual", "3,5", "--edition-nr", "2", "-i", dir + "/i.xml"}, "i_3.xml",
+         "CHAPTER01=00:00:00.000\nCHAPTER01NAME=C5\nCHAPTER02=00:01:00.000\nCHAPTER02NAME=C6\n"
+         "CHAPTER03=00:02:00.000\nCHAPTER03NAME=C7\n"},
+        {{"-S", "by-parts", "2-3,7-", "--edition-nr", "0", "-i", dir + "/p.xml"}, "p_E1_2.xml",
+         "CHAPTER01=00:00:00.000\nCHAPTER01NAME=C7\nCHAPTER02=00:01:00.000\nCHAPTER02NAME=C8\n"},
+    };
+    for (const char *name : {"x", "i", "p"})
+        testsupport::writeFile(dir + "/" + QString::fromLatin1(name) + ".xml", chaptersXml({8, 7}));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    for (const auto &run : runs) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(exe, run.args);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString mks = dir + "/" + run.part + ".mks";
+        QByteArray out;
+        ASSERT_EQ(testsupport::runTool("mkvmerge", {"-o", mks, "--chapters", dir + "/" + run.part}, &out), 0)
+            << out.toStdString();
+        const QString simple = dir + "/" + run.part + ".txt";
+        ASSERT_EQ(testsupport::runTool("mkvextract", {mks, "chapters", "--simple", simple}, &out), 0);
+        EXPECT_EQ(testsupport::readFile(simple), run.simple) << run.part.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(dir + "/p_E2_2.xml"));
+}
+
+struct OpenCase
+{
+    const char *what;
+    TMorvanes active;
+    QStringList params;
+    QStringList calls;
+};
+
+TEST(CommandLineTest, OpeningFilesPicksTheEditor)
+{
+    const QList<OpenCase> cases = {
+        {"files alone, last editor the database", mvDatabase, {"m", "a", "b"}, {"show mvMatroska", "load a", "load b"}},
+        {"files alone, tags editor active", mvMTTags, {"m", "a"}, {"load a"}},
+        {"-l with an editor", mvMatroska, {"m", "-l", "mvOGG", "a", "b"}, {"show mvOGG", "load a", "load b"}},
+        {"-l with no editor id", mvMatroska, {"m", "-l", "mvSettings", "f"}, {}},
+        {"-l alone", mvMatroska, {"m", "-l"}, {}},
+        {"lower-case -s is a file", mvOGG, {"m", "-s", "f.xml"}, {"load -s", "load f.xml"}},
+        {"no parameters", mvNone, {"m"}, {}},
+    };
+    for (const OpenCase &c : cases) {
+        QStringList calls;
+        TCommandLineTargets &t = CommandLineTargets();
+        t.ShowEditorByName = [&](const QString &id) { calls << "show " + id; };
+        t.LoadCommandLinePath = [&](const QString &path) { calls << "load " + path; };
+        ActiveEditor = c.active;
+        OpenCommandLineFiles(TGUIcli(c.params));
+        EXPECT_EQ(calls, c.calls) << c.what;
+    }
+    ActiveEditor = mvNone;
+    ResetCommandLineTargets();
+}
+
+TEST(CommandLineTest, HandedOverTextBecomesParameters)
+{
+    std::unique_ptr<TGUIcli> cl = TGUIcli::FromText("/bin/morvane\n-l\nmvOGG\n/a b.txt\n");
+    EXPECT_EQ(cl->Params, (QStringList{"/bin/morvane", "-l", "mvOGG", "/a b.txt"}));
+    EXPECT_EQ(cl->Count, 3);
+    EXPECT_EQ(TGUIcli::FromText("/bin/morvane\n")->Count, 0);
+    EXPECT_TRUE(IsEditorId("mvAVCHD"));
+    EXPECT_FALSE(IsEditorId("mvavchd"));
+    EXPECT_FALSE(IsEditorId("mvSettings"));
+}
+
+} // namespace
