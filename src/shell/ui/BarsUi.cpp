@@ -8,6 +8,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/StatusBar.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -42,19 +43,29 @@ void fitCaption(TSpeedButton *b)
                              != QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')))
         one = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '));
     b->setProperty("oneLineCaption", one);
-    const int room = b->width() - b->iconSize().width() - 14;
     const QFontMetrics fm(b->font());
-    if (fm.horizontalAdvance(one) <= room || !one.contains(QLatin1Char(' '))) {
-        b->setText(one);
-        return;
+    const int pad = b->iconSize().width() + 14;
+    // The break that gives the shortest longest line.
+    QString two;
+    int twoWidth = fm.horizontalAdvance(one);
+    for (int i = 0; i < one.size(); ++i) {
+        if (one.at(i) != QLatin1Char(' '))
+            continue;
+        const int w = qMax(fm.horizontalAdvance(one.left(i)), fm.horizontalAdvance(one.mid(i + 1)));
+        if (w < twoWidth) {
+            twoWidth = w;
+            two = one;
+            two[i] = QLatin1Char('\n');
+        }
     }
-    int best = -1;
-    for (int i = 0; i < one.size(); ++i)
-        if (one.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - one.size() / 2) < qAbs(best - one.size() / 2)))
-            best = i;
-    QString two = one;
-    two[best] = QLatin1Char('\n');
-    b->setText(two);
+    // The bar shares its width by what each caption needs at least.
+    if (auto *holder = b->parentWidget())
+        if (auto *box = holder->parentWidget() ? qobject_cast<QBoxLayout *>(holder->parentWidget()->layout()) : nullptr)
+            box->setStretchFactor(holder, twoWidth + pad);
+    if (fm.horizontalAdvance(one) + pad <= b->width() || two.isEmpty())
+        b->setText(one);
+    else
+        b->setText(two);
 }
 
 bool startsWith(const QString &s, const char *prefix) { return s.startsWith(QLatin1String(prefix)); }
@@ -85,6 +96,24 @@ bool actsOnRelease(const QString &n)
         "SpB_MT_MenuMainMkFile", "SpB_MT_MultiMKV_Undo", "SpB_D2m_BD_TitleProfiles", "SpB_D2m_BD_AddSub",
         "SpB_D2m_DVD_TitleProfiles", "SpB_D2m_DVD_AddSub"};
     return names.contains(n);
+}
+
+// The editor in which a button is shown, for its tooltip while another editor is active.
+TMorvanes homeEditor(const QString &n)
+{
+    if (startsWith(n, "SpB_MT_Ctrlbar_Tags_") || startsWith(n, "SpB_MT_FiBa_"))
+        return mvMTTags;
+    if (startsWith(n, "SpB_MT_Menu"))
+        return mvMTMenu;
+    if (startsWith(n, "SpB_MT_MultiMKV"))
+        return mvMTMultiMKV;
+    if (startsWith(n, "SpB_D2m_BD_"))
+        return mvBD2mkv;
+    if (startsWith(n, "SpB_D2m_DVD_"))
+        return mvDVD2mkv;
+    if (startsWith(n, "SpB_mV_CtrlBa_AVCHD_OGG_"))
+        return mvOGG;
+    return mvMatroska;
 }
 
 bool isToolsCtrl(const QString &n)
@@ -136,6 +165,9 @@ void TBarsView::hookButton(TSpeedButton *button)
     const QString name = button->objectName();
     m_buttons.append(name);
     button->installEventFilter(this);
+    // File-bar icons at 24 pixels leave their captions the room of one line more.
+    if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
+        button->setIconSize(QSize(24, 24));
     if (!actsOnRelease(name))
         connect(button, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
 }
@@ -146,8 +178,10 @@ void TBarsView::RefreshToolTips()
         auto *b = find<TSpeedButton>(name);
         if (!b)
             continue;
-        const TBarHelp h = BarButtonHelp(name, ActiveEditor);
-        QString tip = h.Any ? h.Text : b->text();
+        TBarHelp h = BarButtonHelp(name, ActiveEditor);
+        if (!h.Any)
+            h = BarButtonHelp(name, homeEditor(name));
+        QString tip = h.Any ? h.Text : b->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (tip.isEmpty())
             tip = b->accessibleName();
         b->setToolTip(tip);

@@ -112,7 +112,7 @@ void TFrm_mrv::buildLayout()
     p.Area = BoundControls<TMainAreaControls>(m_registry);
 
     auto *status = new TStatusBarUi;
-    status->setFixedHeight(22);
+    status->setFixedHeight(20);
     m_registry.Register(status, QStringLiteral("StB_mrv"), TComponentKind::StatusBar);
     setStatusBar(status);
     SetStatusBar(status);

@@ -23,9 +23,6 @@ void TStatusPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QColor back = ToQColor(StatusColor());
     p.fillRect(rect(), back);
-    // A line on top keeps the idle (button-face) line apart from the window above it.
-    p.setPen(palette().color(QPalette::Mid));
-    p.drawLine(rect().topLeft(), rect().topRight());
     QFont f(FontName());
     f.setPixelSize(12);
     p.setFont(f);
@@ -36,7 +33,9 @@ void TStatusPanel::paintEvent(QPaintEvent *)
 
 TStatusBarUi::TStatusBarUi(QWidget *parent) : QStatusBar(parent), m_panel(new TStatusPanel(this))
 {
-    setFixedHeight(22);
+    setFixedHeight(20);
+    // A line on top keeps the idle (button-face) status line apart from the window above it.
+    setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
     setSizeGripEnabled(false);
     addWidget(m_panel, 1);
 }
