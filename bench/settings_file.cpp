@@ -6,21 +6,23 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 // Folder 0 is memory-backed (the work alone), folder 1 the temporary folder (with the disk's
-// flush of the atomic save).
-QString folder(int which)
+// flush of the atomic save); each run gets fresh folders of its own.
+QTemporaryDir &folder(int which)
 {
-    if (which == 0 && QDir(QStringLiteral("/dev/shm")).exists())
-        return QStringLiteral("/dev/shm");
-    return QDir::tempPath();
+    static QTemporaryDir inMemory(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/morvane-bench-XXXXXX")
+                                                                            : QDir::tempPath() + QStringLiteral("/morvane-bench-XXXXXX"));
+    static QTemporaryDir onDisk(QDir::tempPath() + QStringLiteral("/morvane-bench-XXXXXX"));
+    return which == 0 ? inMemory : onDisk;
 }
 
 QString fullFile(int which)
 {
-    const QString path = folder(which) + QStringLiteral("/morvane-bench-settings.ini");
+    const QString path = folder(which).filePath(QStringLiteral("Morvane.ini"));
     QFile::remove(path);
     TSettingsRegistry registry;
     RegisterBuiltOwnerSettings(registry);

@@ -12,6 +12,9 @@ ends where the first table or list after --after ends.
   --columns A,B      with --table: keep only these columns, in this order
   --regex RE         read every line of the block that matches the Python regular
                      expression RE; its groups become the cells of one row
+  --unwrap           with --regex: join the block's lines (each stripped, one blank between)
+                     into one text and take every match of RE in it as a row (texts that a
+                     paragraph wraps, several matches on one line)
   --blocks           read the whole block (to --until, else to the end of the source) as a
                      sequence: each table becomes {"columns": [...], "rows": [...]}, each other
                      non-blank line {"text": line}; the output is {"blocks": [...]}; --code
@@ -158,6 +161,14 @@ def read_regex(lines, pattern, explicit_end):
     return rows
 
 
+def read_unwrapped(lines, pattern):
+    text = ' '.join(l.strip() for l in lines if l.strip())
+    rows = [list(m.groups()) for m in re.finditer(pattern, text)]
+    if not rows:
+        sys.exit('md2data: the expression matches nowhere in the block')
+    return rows
+
+
 def read_blocks(lines, code):
     blocks, table = [], []
 
@@ -206,6 +217,7 @@ def main():
     ap.add_argument('--list', action='store_true')
     ap.add_argument('--blocks', action='store_true')
     ap.add_argument('--regex')
+    ap.add_argument('--unwrap', action='store_true')
     ap.add_argument('--join-extra', action='store_true')
     ap.add_argument('--fill-down')
     ap.add_argument('--drop-empty')
@@ -226,7 +238,7 @@ def main():
         write_blocks(a.out, read_blocks(block, a.code))
         return
     if a.regex:
-        rows = read_regex(block, a.regex, explicit)
+        rows = read_unwrapped(block, a.regex) if a.unwrap else read_regex(block, a.regex, explicit)
         columns = a.name.split(',') if a.name else ['c%d' % i for i in range(len(rows[0]))]
     elif a.table and a.all_tables:
         label_name, label_rx = None, None

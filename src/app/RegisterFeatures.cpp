@@ -2,14 +2,47 @@
 
 #include "database/ChapterDBSettingsTable.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/BarsSettingsTable.h"
+#include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
 #include "shell/ui/BarsUi.h"
+#include "shell/ui/MainWindow.h"
+
+namespace {
+
+// The language lists reach the window's combo boxes by name (the boxes come with the pages
+// of the features that own them) and make the dialog with the window's image 27.
+void registerLanguageLists(TFeatureFactories &factories)
+{
+    factories.mV_BCP47 = [] {
+        auto *lists = new TmV_BCP47;
+        lists->MakeDialog = [] {
+            const TImageList *images = Frm_mrv ? Frm_mrv->Controls().ImL_16 : nullptr;
+            return MakeLanguageTagDialog(images ? images->Icon(27) : QIcon());
+        };
+        lists->FindCombo = [](const QString &name) -> std::unique_ptr<ILanguageCombo> {
+            auto *combo = Frm_mrv ? qobject_cast<QComboBox *>(Frm_mrv->Components().TryFind(name)) : nullptr;
+            if (!combo)
+                return nullptr;
+            return std::make_unique<TLanguageComboAdapter>(combo);
+        };
+        return lists;
+    };
+}
+
+} // namespace
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
 
 void RegisterFeatures(TFeatureFactories &factories)
 {
@@ -19,6 +52,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     //     factories.Settings = [] { return new TSettings; };
     // Entries left alone keep their do-nothing default.
     RegisterSettingsStores(factories);
+    registerLanguageLists(factories);
     InstallSettingsFeature(factories, MakeSettingsWindow);
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
@@ -26,4 +60,19 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterMultiMkvSettings(SettingsRegistry());
     factories.XBar = MakeBars;
     RegisterBarsSettings(SettingsRegistry());
+
+    factories.LoadSystem = [] {
+        auto *loader = new TEditorLoader;
+        loader->ClipboardText = [] {
+            const QClipboard *clipboard = QGuiApplication::clipboard();
+            return clipboard ? clipboard->text() : QString();
+        };
+        loader->SetBusy = [](bool busy) {
+            if (busy)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            else
+                QGuiApplication::restoreOverrideCursor();
+        };
+        return loader;
+    };
 }

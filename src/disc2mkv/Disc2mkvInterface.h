@@ -26,6 +26,10 @@ public:
     virtual void TitleProfileAction(int button) {}
     virtual void ShowHelp(QObject *control) {}
     virtual void HotkeyAction(QObject *sender, int key, int shift) {}
+    // The source and target path fields, as filled by a drop.
+    virtual void SetSourcePath(const QString &path) {}
+    virtual void SetTargetPath(const QString &path) {}
+    virtual bool ConversionRunning() const { return false; }
 };
 
 class IBD2mkvEditor : public IDiscEditor

@@ -4,7 +4,11 @@
 // nothing until the editor is built, so the window and start-up run without it.
 #include "shell/ChapterEditorInterface.h"
 
+#include "model/SimpleChapters.h" // TChapterFormat
+
 #include <QString>
+
+#include <memory>
 
 class QDomDocument;
 class QObject;
@@ -33,6 +37,9 @@ public:
     virtual void SaveSettingsTreeFocus(int tabIndex) {}
     virtual void HeaderPopup() {}
     virtual void TreeMenuClick(QObject *item) {}
+    // document: the parsed file, borrowed for the call (none: the editor reads the file);
+    // errorText "invalid" for a document that is no chapters XML. duration 0: none, -1: keep
+    // the durations the editions were read with.
     virtual void LoadChaptersXml(QString &errorText, const QString &fileName, bool append,
                                  QDomDocument *document, qint64 duration) { errorText.clear(); }
     virtual bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
@@ -145,10 +152,19 @@ public:
     virtual void SaveAs() {}
     virtual void Save() {}
     virtual void ReloadFile() {}
-    virtual void LoadChapters(TSimpleChaps *list, bool isFirstEdition, bool isLastEdition) {}
+    // The converter takes the list over.
+    virtual void LoadChapters(std::unique_ptr<TSimpleChaps> list, bool isFirstEdition, bool isLastEdition) {}
     virtual void ShowFieldHelp(QObject *control) {}
     virtual void HotkeyAction(QObject *sender, int key, int shift) {}
     virtual void OpenTextFavorites() {}
+    // What the load system asks of the converter.
+    virtual QString LastDir() const { return {}; }
+    // On: every loaded list is converted and saved at once (several files in one load).
+    virtual bool DirectSave() const { return false; }
+    virtual TChapterFormat OutputFormat() const { return cfUnknown; }
+    // The output folder and the cue sheet's audio file, as dropped on their fields.
+    virtual void SetOutFolder(const QString &folder) {}
+    virtual void SetCueAudioFile(const QString &file) {}
 };
 
 // ---- chapter tools ---------------------------------------------------------------------------

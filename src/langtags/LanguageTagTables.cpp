@@ -414,7 +414,10 @@ struct TMessages
             const TDataFile f = readDataFile(file.toLatin1().constData());
             const bool converted = f.columns.contains(QStringLiteral("English text"));
             for (const auto &r : f.rows) {
-                const QString name = f.text(r, converted ? "name" : "Name");
+                QString name = f.text(r, converted ? "name" : "Name");
+                // The dialog's tables name their strings without the group.
+                if (!name.isEmpty() && !name.contains(QLatin1Char('.')))
+                    name.prepend(QStringLiteral("bcp_47_rs."));
                 QString text = f.text(r, converted ? "English text" : "Text");
                 if (converted && text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
                     text = text.mid(1, text.size() - 2);

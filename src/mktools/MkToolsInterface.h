@@ -38,6 +38,8 @@ public:
     virtual void HotkeyAction(QObject *sender, int key, int shift) {}
     // Column widths of all tags trees, on each resize of the main window.
     virtual void SyncTagsColumnWidths() {}
+    // document: borrowed for the call (none: the editor reads the file); errorText "invalid"
+    // for a document that is no tags XML.
     virtual void LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append,
                                     QDomDocument *document) { errorText.clear(); }
     virtual bool LoadTagsFromParser(TMatroska_Parser *parser, bool append) { return false; }

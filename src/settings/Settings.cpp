@@ -5,6 +5,7 @@
 #include "SettingsOwners.h"
 #include "base/Texts.h"
 #include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
@@ -172,8 +173,14 @@ void TSettings::OpenRecentFile(int index)
     if (name.isEmpty())
         return;
     if (QFileInfo(name).isFile()) {
-        if (ILoadSystem *loader = Features().LoadSystem)
-            loader->LoadDroppedFiles({name});
+        // The four chapter editors load it as a single file, the tags editor as a tags file.
+        if (ILoadSystem *loader = Features().LoadSystem) {
+            if (ActiveEditor == mvMTTags)
+                loader->LoadSingleTagsFile(name);
+            else if (ActiveEditor == mvMatroska || ActiveEditor == mvOGG || ActiveEditor == mvAVCHD
+                     || ActiveEditor == mvConverter)
+                loader->LoadSingleFile(name);
+        }
         return;
     }
     SetStatusText(StatusColorWarning, LangDialogText(101), true);

@@ -22,6 +22,8 @@ public:
     virtual void OpenSettingsPage(int node) {}
     virtual void UpdateDependentSettings(QObject *control) {}
     virtual void HotkeyAction(QObject *sender, int key, int shift) {}
+    // Paths dropped on the settings page: the tool folders under the mouse take them.
+    virtual void LocateExternalTools(const QStringList &names, int lastIndex, const QString &target) {}
 };
 
 // The key-binding store (made at start-up with its file path). `key` is a stored key code

@@ -4,6 +4,7 @@
 #include "SettingsKeysInterface.h"
 
 #include "base/Texts.h"
+#include "langtags/LanguageLists.h"
 #include "model/MatroskaChapters.h"
 #include "model/TimesEx.h"
 #include "shell/FileDialogs.h"
@@ -19,6 +20,55 @@
 #include "sources/tools/tsMuxeR.h"
 
 namespace {
+// Section "BCP47": the dialog's position, the options and the three favourites lists. The
+// position is written as the open dialog has it; the favourites go through their setters so
+// that the lists' rows are looked up; the window's IETF boxes are filled once it is read.
+void registerLanguageLists(TSettingsRegistry &r)
+{
+    auto position = [](int which) {
+        return BindInt(
+            [which]() -> qint64 {
+                switch (which) {
+                case 0: return GetBCP47FormLeft();
+                case 1: return GetBCP47FormTop();
+                case 2: return GetBCP47FormHeight();
+                default: return GetBCP47FormWidth();
+                }
+            },
+            [which](qint64 v) {
+                int p[4] = {StoredBCP47FormLeft(), StoredBCP47FormTop(), StoredBCP47FormHeight(), StoredBCP47FormWidth()};
+                p[which] = int(v);
+                SetBCP47FormPosition(p[0], p[1], p[2], p[3]);
+            });
+    };
+    r.BindTable(QStringLiteral("BCP47"),
+                {
+                    {"FormLeft", position(0)},
+                    {"FormTop", position(1)},
+                    {"FormHeight", position(2)},
+                    {"FormWidth", position(3)},
+                    {"CodesAtFirstPlace", BindBool(GetCodesAtFirstPlace, SetCodesAtFirstPlace)},
+                    {"LangIETFFavs", BindList([] { return LangIETFFavs(); }, [](const QStringList &l) { LangIETFFavs() = l; })},
+                    {"LanguageFavs", BindList([] { return LanguageFavs(); },
+                                              [](const QStringList &l) {
+                                                  LanguageFavs() = l;
+                                                  SetLanguageFavorites(QStringLiteral(","));
+                                              })},
+                    {"LanguagesOftenOnly", BindBool(GetLanguagesOftenOnly, SetLanguagesOftenOnly)},
+                    {"Use_ISO639_3_and_5", BindBool(GetUseISO639_3and5, SetUseISO639_3and5)},
+                    {"RegionFavs", BindList([] { return RegionFavs(); },
+                                            [](const QStringList &l) {
+                                                RegionFavs() = l;
+                                                SetRegionFavorites(QStringLiteral(","));
+                                            })},
+                    {"RegionsOftenOnly", BindBool(GetRegionsOftenOnly, SetRegionsOftenOnly)},
+                });
+    r.OnSectionRead(QStringLiteral("BCP47"), QStringLiteral("langtags"), [] {
+        if (TmV_BCP47 *lists = LanguageListsOwnerObject())
+            lists->FillIETFLanguageCombos();
+    });
+}
+
 // The chapter model's share of the Matroska editor's section.
 void registerModel(TSettingsRegistry &r)
 {
@@ -75,6 +125,13 @@ void registerSources(TSettingsRegistry &r)
                     {"XML_useNestedChaps", While(loader, BindBool([] { return LoadSystem->UseNestedChaps; },
                                                                   [](bool v) { LoadSystem->UseNestedChaps = v; }))},
                 });
+    // The loader's share of the main and the Matroska editor's sections.
+    r.BindTable(QStringLiteral("Morvane"),
+                {{"mVMatroskaParser", While(loader, BindBool([] { return LoadSystem->UseMatroskaParser; },
+                                                              [](bool v) { LoadSystem->UseMatroskaParser = v; }))}});
+    r.BindTable(QStringLiteral("ChapEdit_Matroska"),
+                {{"LoadTagsToo", While(loader, BindBool([] { return LoadSystem->LoadTagsToo; },
+                                                         [](bool v) { LoadSystem->LoadTagsToo = v; }))}});
     auto queue = [] { return SourceFPS != nullptr; };
     r.BindTable(QStringLiteral("Source_FPS_Files"),
                 {
@@ -153,6 +210,7 @@ void RegisterChapterConverterSettings(TSettingsRegistry &r, std::function<TChapt
 
 void RegisterBuiltOwnerSettings(TSettingsRegistry &registry)
 {
+    registerLanguageLists(registry);
     registerModel(registry);
     registerShell(registry);
     registerSources(registry);

@@ -2,6 +2,7 @@
 
 #include "ControlServices.h"
 #include "FeatureServices.h"
+#include "LoadSystemInterface.h"
 #include "StatusBar.h"
 #include "base/Texts.h"
 #include "database/DatabaseInterface.h"
@@ -600,12 +601,16 @@ void TFilebar::OpenFiles(TMouseButton button)
 {
     if (const auto &open = FileOpenHooks().OpenFiles)
         open(button == mbRight);
+    else if (ILoadSystem *loader = Features().LoadSystem)
+        loader->OpenFiles(button == mbRight);
 }
 
 void TFilebar::OpenDiscFolder(TMouseButton button)
 {
     if (const auto &open = FileOpenHooks().OpenDiscFolder)
         open(button == mbRight);
+    else if (ILoadSystem *loader = Features().LoadSystem)
+        loader->OpenDiscFolder(button == mbRight);
 }
 
 void TFilebar::UpdateSaveGlyphs()

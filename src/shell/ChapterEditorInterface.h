@@ -60,4 +60,9 @@ public:
     // Column widths of every tab, on each resize of the main window.
     virtual void ResizeColumns() {}
     virtual void OpenNameFavorites() {}
+
+    // ---- loading -----------------------------------------------------------------------------
+    // The folder the editor's open dialogs start in (its "LastDir" setting).
+    virtual QString LastDir() const { return {}; }
+    virtual void SetLastDir(const QString &folder) {}
 };

@@ -120,23 +120,7 @@ void FreeCommandLine()
 
 TLoadError LoadTextChapters(TLoadSystem &loader, TSimpleChaps &list)
 {
-    list.Clear();
-    const QString suffix = QFileInfo(list.FileName).suffix().toLower();
-    list.Extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    if (!TLoadSystem::CheckFileExt(list.Extension, fecChapter))
-        return leInvalidFormat;
-    QString error;
-    if (!LoadTextFile(list.Text, list.FileName, error)) {
-        list.ErrorText = error;
-        return leLoading;
-    }
-    if (loader.DetectChapterFormat(list) != leOK)
-        return leInvalidFormat;
-    switch (list.Format) {
-    case cfOGG_txt: return loader.ReadOggChapters(list);
-    case cfmultiAVCHD_txt: return loader.ReadMultiAvchd(list);
-    default: return leOK;
-    }
+    return loader.LoadTextChapters(list);
 }
 
 int SplitCommandLine(TGUIcli &cl, QTextStream &err)

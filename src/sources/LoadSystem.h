@@ -40,6 +40,34 @@ struct TFlatChapsTargets {
     std::function<void(std::unique_ptr<TSimpleChaps> list, bool firstEdition, bool lastEdition)> ConverterLoad;
 };
 
+// Where a file goes by its lower-case extension (the first stage of the load).
+enum TLoadRoute {
+    lrUnsupported,    // not a chapter source
+    lrXml,            // XML root decides
+    lrFFprobeJson,    // ffprobe JSON check
+    lrDetectText,     // expression lists of the extension
+    lrVlcXspf,        // read without a content test
+    lrVlcM3u8,
+    lrChapterGrabber,
+    lrBlurayPlaylist, // queued for the disc-files panel
+    lrDvdIfo,         // queued for the disc-files panel (the video manager is refused)
+    lrMatroska,       // Matroska and WebM files
+    lrMP4             // chapters through mkvmerge
+};
+
+// The answer of the play-time query.
+struct TFileData
+{
+    qint64 PlayTime = 0; // ns; 0 when none was found
+    // 0 success; 1 the built-in Matroska reader failed; mkvmerge's exit code for a query
+    // through it; 101 mkvmerge is missing; 200 a playlist or chapter reader failed.
+    quint8 ResultCode = 0;
+    QString ErrorText;
+    QString Text; // not filled by the query
+};
+// ResultCode when mkvmerge is needed but not found.
+constexpr quint8 PlayTimeNeedsProgram = 101;
+
 // Fills a chapter tree from a parsed Matroska file (the Matroska reader's chapters); false with
 // the reader's message in errorText on failure.
 using TParsedChaptersSource = std::function<bool(TMkChapters &chapters, QString &errorText)>;
@@ -63,6 +91,39 @@ public:
     bool UseNestedChaps = true;
     bool ReloadMode = false;
     qint32 ReloadEditionIndex = 0;
+
+    // Read Matroska files with the built-in reader (setting "mVMatroskaParser"), else through
+    // mkvextract.
+    bool UseMatroskaParser = true;
+    // The tags of a Matroska file go to the tags editor with its chapters (setting
+    // "ChapEdit_Matroska"/"LoadTagsToo").
+    bool LoadTagsToo = true;
+
+    // ---- routing, folders and path lists ----------------------------------------------------
+    // ext with the dot, any case.
+    static TLoadRoute RouteByExtension(const QString &extension);
+    // The video manager's IFO (its name holds "VIDEO_TS.IFO", exact case) has no chapters.
+    static bool IsVideoManagerIfo(const QString &fileName);
+    // Lower-case extension with the dot ("" for none).
+    static QString LowerExtension(const QString &fileName);
+    // Files := the entries of a disc or plain folder (playlists of BDMV/PLAYLIST, title sets of
+    // VIDEO_TS, else every entry); true when at least one was found.
+    bool ScanDiscFolder(const QString &folder);
+    // Files := the existing files of a "|"-separated list; false (Files unchanged) when none.
+    bool ReadPathList(const QString &text);
+
+    // Reads a chapter source that becomes a flat list by itself (text lists, ffprobe JSON, VLC
+    // playlists, ChapterGrabber files) into list, routed by the file's extension. A detected
+    // frame-based format comes back leOK without entries (it waits for its frame rate).
+    TLoadError ReadChapterFile(const QString &fileName, TSimpleChaps &list);
+
+    // ---- auxiliary loads ------------------------------------------------------------------
+    // Play time of a media, playlist or chapter file; never fails otherwise than in the answer.
+    TFileData GetPlayTime(const QString &fileName);
+    // The key frames of the DGIndexNV index list.FileName, Name3 = frame, TimeText = its time.
+    bool LoadDgiForCutting(TSimpleChaps &list);
+    // An OGG or multiAVCHD chapter text named by list.FileName (the command-line split).
+    TLoadError LoadTextChapters(TSimpleChaps &list);
 
     // ---- detection ------------------------------------------------------------------------
     // An empty extension is no member of any group.

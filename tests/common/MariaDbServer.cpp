@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,10 +103,22 @@ bool MariaDbServer::prepareTemplate(QString *templateDir)
         return false;
     }
     QDir().mkpath(base);
+    // Test programs started together wait for the first one's template instead of each running
+    // install-db; a lock left by a dead program is taken over. Without the lock a parallel
+    // template is built and thrown away below.
+    QLockFile lock(base + QStringLiteral("/mariadb-template.lock"));
+    lock.setStaleLockTime(0);
+    lock.tryLock(300000);
+    if (QFile::exists(target + QStringLiteral("/data/mysql")))
+        return true;
     const QString tmp = base + QStringLiteral("/mariadb-template-tmp-") + QUuid::createUuid().toString(QUuid::Id128);
+    // Every starting server deletes the "#sql" files in its tmpdir: a shared /tmp lets one
+    // install-db wipe the temporary tables of another one running at the same time.
+    const QString tmpDir = tmp + QStringLiteral("/tmp");
+    QDir().mkpath(tmpDir);
     QByteArray out;
     QStringList args = commonArgs();
-    args << QStringLiteral("--datadir=") + tmp + QStringLiteral("/data")
+    args << QStringLiteral("--datadir=") + tmp + QStringLiteral("/data") << QStringLiteral("--tmpdir=") + tmpDir
          << QStringLiteral("--auth-root-authentication-method=normal") << QStringLiteral("--skip-test-db");
     const int rc = runTool(installDb, args, &out, QString(), 180000);
     if (rc != 0) {

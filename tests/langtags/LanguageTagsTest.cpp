@@ -31,7 +31,7 @@ const QString kStructure =
 
 TEST(BCP47Messages, EnglishTexts)
 {
-    EXPECT_EQ(bcp_47_rs::Names().size(), 13);
+    EXPECT_EQ(bcp_47_rs::Names().size(), 33); // the checks' 13 and the dialog's 20
     EXPECT_EQ(bcp_47_rs::Text(bcp_47_rs::rsnovalidbcpstructure), kStructure);
     EXPECT_EQ(bcp_47_rs::Text(bcp_47_rs::rsextensionsidduplicated),
               "The Extensions '%0:s' and '%1:s' start with the same identifier '%2:s', which is invalid.");

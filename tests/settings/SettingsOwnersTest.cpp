@@ -1,6 +1,7 @@
 // The tables of the units that exist today: every binding matches its key, stored values reach
 // the owners through their setters, and a load and save leaves a full file as it was.
 #include "common/TestSupport.h"
+#include "langtags/LanguageLists.h"
 #include "model/MatroskaChapters.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeysInterface.h"
@@ -8,6 +9,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
 #include "sources/ChapterConverter.h"
+#include "sources/LoadSystem.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"
 #include "sources/tools/eac3to.h"
@@ -44,7 +46,7 @@ TEST_F(SettingsOwnersTest, EveryBindingNamesAKeyAndGivesItsKindOfValue)
     for (const TSettingKeyDef &d : table.Keys())
         bound += registry.Find(d.section, d.key) ? 1 : 0;
     // The loader's and the frame-rate queue's keys wait for their objects.
-    EXPECT_EQ(bound, 29);
+    EXPECT_EQ(bound, 40);
 
     // The check itself finds a wrong name, a wrong kind and a foreign enumeration name.
     bool flag = false;
@@ -87,6 +89,22 @@ TEST_F(SettingsOwnersTest, StoredValuesReachTheOwners)
     EXPECT_FALSE(BDSup2SubUseJar());
     // No MKVToolNix section: the programs are looked for in /usr/bin.
     EXPECT_EQ(MTXFolder(), "/usr/bin");
+}
+
+TEST_F(SettingsOwnersTest, LoaderKeysReachTheLoaderWhileItExists)
+{
+    TLoadSystem loader;
+    LoadSystem = &loader;
+    testsupport::writeFile(path, "[Morvane]\nmVMatroskaParser=0\n[ChapEdit_Matroska]\nLoadTagsToo=0\n"
+                                 "[LOADING]\nDGI_AVCKeyFrameOption=mvoOnly\nXML_useNestedChaps=0\n");
+    TSettingsFile f(TSettingsKeyTable::Instance(), registry);
+    const QString error = f.Load(path);
+    LoadSystem = nullptr;
+    ASSERT_EQ(error, QString());
+    EXPECT_FALSE(loader.UseMatroskaParser);
+    EXPECT_FALSE(loader.LoadTagsToo);
+    EXPECT_EQ(loader.AVCKeyFrameOption, mvoOnly);
+    EXPECT_FALSE(loader.UseNestedChaps);
 }
 
 TEST_F(SettingsOwnersTest, ConverterTableFollowsItsObject)
@@ -145,6 +163,44 @@ TEST_F(SettingsOwnersTest, FullFileLoadsAndSavesByteIdentical)
     ASSERT_EQ(second.Load(path), QString());
     ASSERT_EQ(second.Save(path), QString());
     EXPECT_EQ(testsupport::readFile(path), full);
+}
+
+TEST_F(SettingsOwnersTest, LanguageListsSection)
+{
+    TmV_BCP47 lists;
+    QStringList filled;
+    lists.FindCombo = [&filled](const QString &name) -> std::unique_ptr<ILanguageCombo> {
+        filled << name;
+        return nullptr;
+    };
+    testsupport::writeFile(path, "[BCP47]\nFormLeft=10\nFormWidth=700\nCodesAtFirstPlace=1\nLangIETFFavs=fr,de-CH\n"
+                                 "LanguageFavs=de,xx\nUse_ISO639_3_and_5=1\nRegionFavs=ch\n");
+    TSettingsFile f(TSettingsKeyTable::Instance(), registry);
+    ASSERT_EQ(f.Load(path), QString());
+    EXPECT_EQ(GetBCP47FormLeft(), 10);
+    EXPECT_EQ(GetBCP47FormTop(), 200);
+    EXPECT_EQ(GetBCP47FormHeight(), 510);
+    EXPECT_EQ(GetBCP47FormWidth(), 700);
+    EXPECT_TRUE(GetCodesAtFirstPlace());
+    EXPECT_TRUE(GetUseISO639_3and5());
+    EXPECT_FALSE(GetLanguagesOftenOnly());
+    EXPECT_EQ(LangIETFFavs(), QStringList({"fr", "de-CH"}));
+    // Unknown codes stay in the list but get no row.
+    EXPECT_EQ(LanguageFavs(), QStringList({"de", "xx"}));
+    EXPECT_EQ(LanguageFavRecords().size(), 1);
+    EXPECT_EQ(RegionFavRecords().size(), 1);
+    // The window's thirteen IETF boxes are filled once the section is read.
+    EXPECT_EQ(filled.size(), 13);
+
+    SetRegionsOftenOnly(true);
+    LangIETFFavs().append("it");
+    ASSERT_EQ(f.Save(path), QString());
+    TIniDocument doc;
+    doc.LoadFromFile(path);
+    EXPECT_EQ(doc.Value("BCP47", "LangIETFFavs"), QString("fr,de-CH,it"));
+    EXPECT_EQ(doc.Value("BCP47", "LanguageFavs"), QString("de,xx"));
+    EXPECT_EQ(doc.Value("BCP47", "RegionsOftenOnly"), QString("1"));
+    EXPECT_EQ(doc.Value("BCP47", "FormLeft"), QString("10"));
 }
 
 } // namespace

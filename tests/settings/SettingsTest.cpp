@@ -105,8 +105,9 @@ struct ScriptedDialogs : IDialogs
 
 struct RecordingLoader : ILoadSystem
 {
-    QStringList loaded;
-    void LoadDroppedFiles(const QStringList &paths) override { loaded += paths; }
+    QStringList loaded, tags;
+    void LoadSingleFile(const QString &file) override { loaded += file; }
+    void LoadSingleTagsFile(const QString &file) override { tags += file; }
 };
 
 class SettingsTest : public ::testing::Test
@@ -238,8 +239,15 @@ TEST_F(SettingsTest, RecentFilesSurviveARestartAndMissingOnesAreDropped)
 
     RecordingLoader loader;
     Features().LoadSystem = &loader;
+    ActiveEditor = mvOGG;
     t->OpenRecentFile(0);
     EXPECT_EQ(loader.loaded, QStringList({existing}));
+    ActiveEditor = mvMTTags;
+    t->OpenRecentFile(0);
+    EXPECT_EQ(loader.tags, QStringList({existing}));
+    ActiveEditor = mvDatabase; // no editor of files
+    t->OpenRecentFile(0);
+    EXPECT_EQ(loader.loaded.size() + loader.tags.size(), 2);
     t->OpenRecentFile(1);
     EXPECT_EQ(StatusText(), LangDialogText(101));
     EXPECT_EQ(StatusColor(), StatusColorWarning);

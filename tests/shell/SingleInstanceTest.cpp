@@ -168,8 +168,12 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
     QDir(config).mkpath("Morvane");
     const QString runtime = testsupport::makeTempDir(QStringLiteral("unique-prog-run"));
     QFile(runtime).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    testsupport::writeFile(dir + "/a.xml", "x");
-    testsupport::writeFile(dir + "/b.txt", "x");
+    // Real chapter files: a file the loader refuses would stop the first instance at its
+    // report dialog before it opens the next one.
+    testsupport::writeFile(dir + "/a.xml", "<?xml version=\"1.0\"?><Chapters><EditionEntry><ChapterAtom>"
+                                           "<ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                                           "</ChapterAtom></EditionEntry></Chapters>");
+    testsupport::writeFile(dir + "/b.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\n");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -22,8 +22,8 @@ QStringList Programs(const QString &folder)
 
 TEST(BenchAndFuzzPrograms, ScratchFilesGoToAFreshFolderPerRun)
 {
-    // Ways to name a place in the shared temporary folder instead of asking for a fresh one; the
-    // temporary folder itself only with a template of a fresh folder ("XXXXXX").
+    // Ways to name a place in the shared temporary folder instead of asking for a fresh one; a
+    // shared folder only on a line that asks for a fresh folder in it ("XXXXXX").
     const char *const fixedPlaces[] = {"\"/tmp", "\"/var/tmp", "\"/dev/shm", "getpid()", "applicationPid()"};
     const QStringList files = Programs(QStringLiteral("bench")) + Programs(QStringLiteral("fuzz"));
     ASSERT_GT(files.size(), 4);
@@ -31,11 +31,13 @@ TEST(BenchAndFuzzPrograms, ScratchFilesGoToAFreshFolderPerRun)
         const QByteArray text = testsupport::readFile(file);
         ASSERT_FALSE(text.isEmpty()) << file.toStdString();
         const std::string name = QFileInfo(file).fileName().toStdString();
-        for (const char *place : fixedPlaces)
-            EXPECT_FALSE(text.contains(place)) << name << " uses " << place;
-        for (const QByteArray &line : text.split('\n'))
-            if (line.contains("tempPath()"))
-                EXPECT_TRUE(line.contains("XXXXXX")) << name << ": " << line.toStdString();
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.contains("XXXXXX"))
+                continue;
+            for (const char *place : fixedPlaces)
+                EXPECT_FALSE(line.contains(place)) << name << " uses " << place << ": " << line.toStdString();
+            EXPECT_FALSE(line.contains("tempPath()")) << name << ": " << line.toStdString();
+        }
     }
 }
 

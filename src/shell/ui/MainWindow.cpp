@@ -19,6 +19,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -333,10 +335,32 @@ void TFrm_mrv::FormShow()
     }
 }
 
-void TFrm_mrv::FormDropFiles(const QStringList &paths)
+void TFrm_mrv::FormDropFiles(const QStringList &paths, const TDropTarget &target)
 {
     if (ILoadSystem *loader = Features().LoadSystem)
-        loader->LoadDroppedFiles(paths);
+        loader->LoadDroppedFiles(paths, target);
+}
+
+TDropTarget TFrm_mrv::DropTargetAt(const QPoint &pos) const
+{
+    TDropTarget target;
+    QWidget *w = childAt(pos);
+    // A disabled control takes no drop: its enabled parent does.
+    while (w && !w->isEnabled())
+        w = w->parentWidget();
+    for (; w && w != this; w = w->parentWidget()) {
+        if (w->property(TabTreeProperty).toBool()) {
+            target.TabTree = true;
+            return target;
+        }
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy())
+            w = label->buddy();
+        if (!w->objectName().isEmpty() && m_registry.TryFind(w->objectName()) == w) {
+            target.Name = w->objectName();
+            return target;
+        }
+    }
+    return target;
 }
 
 void TFrm_mrv::closeEvent(QCloseEvent *event)
@@ -359,6 +383,17 @@ void TFrm_mrv::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFrm_mrv::keyPressEvent(QKeyEvent *event)
+{
+    ILoadSystem *loader = Features().LoadSystem;
+    if (event->key() == Qt::Key_Escape && loader && loader->LoadRunning()) {
+        loader->CancelLoad();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void TFrm_mrv::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls())
@@ -372,5 +407,5 @@ void TFrm_mrv::dropEvent(QDropEvent *event)
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     event->acceptProposedAction();
-    FormDropFiles(paths);
+    FormDropFiles(paths, DropTargetAt(event->position().toPoint()));
 }

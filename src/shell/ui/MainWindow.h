@@ -7,6 +7,7 @@
 #include "MainWindowControls.h"
 #include "base/Texts.h"
 #include "pages/Pages.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/Startup.h"
 
 #include <QMainWindow>
@@ -61,7 +62,11 @@ public:
     bool FormCloseQuery();
     void FormResize();
     void FormShow();
-    void FormDropFiles(const QStringList &paths);
+    // target: the control under the mouse (DropTargetAt).
+    void FormDropFiles(const QStringList &paths, const TDropTarget &target = {});
+    // The enabled control at a window position as the loader routes drops: the nearest named
+    // ancestor (a label stands for the field it labels), or an editor tab's tree.
+    TDropTarget DropTargetAt(const QPoint &pos) const;
 
     // Shows an area page (stand-in for the side bar's choice until the bars take it).
     void ShowAreaPage(int index);
@@ -72,6 +77,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Escape stops a running load of several files before its next file.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildLayout();

@@ -19,8 +19,9 @@ namespace {
 
 struct RecordingLoader : ILoadSystem
 {
-    QStringList loaded;
-    void LoadDroppedFiles(const QStringList &paths) override { loaded += paths; }
+    QStringList loaded, tags;
+    void LoadSingleFile(const QString &file) override { loaded += file; }
+    void LoadSingleTagsFile(const QString &file) override { tags += file; }
 };
 
 TEST(SettingsWindowTest, StoredStateReachesTheWindowAndCloseWritesTheFile)
@@ -47,7 +48,11 @@ TEST(SettingsWindowTest, StoredStateReachesTheWindowAndCloseWritesTheFile)
     EXPECT_EQ(item0->text(), existing);
     EXPECT_TRUE(item0->isVisible());
     EXPECT_FALSE(item1->isVisible());
+    // The recent files load into the four chapter editors and the tags editor.
+    const TMorvanes started = ActiveEditor;
+    ActiveEditor = mvOGG;
     item0->trigger();
+    ActiveEditor = started;
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->loaded, QStringList({existing}));
 

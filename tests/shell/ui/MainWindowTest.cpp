@@ -22,6 +22,8 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,7 +43,7 @@ struct CountingSettings : ISettings
 };
 struct RecordingLoader : ILoadSystem
 {
-    void LoadDroppedFiles(const QStringList &paths) override { g_dropped = paths; }
+    void LoadDroppedFiles(const QStringList &paths, const TDropTarget &) override { g_dropped = paths; }
 };
 
 class MainWindowTest : public ::testing::Test
@@ -201,6 +203,37 @@ TEST_F(MainWindowTest, DroppedFilesGoToTheLoaderUnchanged)
 {
     window->FormDropFiles({"/b/2.xml", "/a/1.txt"});
     EXPECT_EQ(g_dropped, (QStringList{"/b/2.xml", "/a/1.txt"}));
+}
+
+TEST_F(MainWindowTest, DropTargetIsTheNamedControlUnderTheMouse)
+{
+    // A label stands for its field, an editor tab's tree is a target of its own, a disabled
+    // control hands the drop to its parent.
+    auto *holder = new QWidget(window.get());
+    holder->setGeometry(0, 0, 400, 40);
+    holder->raise();
+    auto *edit = new QLineEdit(holder);
+    edit->setGeometry(100, 0, 100, 40);
+    ASSERT_TRUE(window->Components().Register(edit, QStringLiteral("LaE_Drop_Test"), TComponentKind::Edit));
+    auto *label = new QLabel(QStringLiteral("Label"), holder);
+    label->setGeometry(0, 0, 100, 40);
+    label->setBuddy(edit);
+    auto *tree = new QWidget(holder);
+    tree->setGeometry(200, 0, 100, 40);
+    tree->setProperty(TabTreeProperty, true);
+    auto *off = new QLineEdit(tree);
+    off->setGeometry(0, 0, 50, 40);
+    off->setEnabled(false);
+    auto *plain = new QWidget(holder);
+    plain->setGeometry(300, 0, 100, 40);
+
+    EXPECT_EQ(window->DropTargetAt({150, 20}).Name, QStringLiteral("LaE_Drop_Test"));
+    EXPECT_EQ(window->DropTargetAt({50, 20}).Name, QStringLiteral("LaE_Drop_Test"));
+    EXPECT_TRUE(window->DropTargetAt({210, 20}).TabTree);
+    EXPECT_TRUE(window->DropTargetAt({260, 20}).TabTree);
+    const TDropTarget none = window->DropTargetAt({350, 20});
+    EXPECT_TRUE(none.Name.isEmpty());
+    EXPECT_FALSE(none.TabTree);
 }
 
 TEST_F(MainWindowTest, EditorPageControlsAcceptOnlyTheirOwnTabDrags)

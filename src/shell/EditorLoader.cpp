@@ -1,0 +1,931 @@
+#include "shell/EditorLoader.h"
+
+#include "base/Texts.h"
+#include "disc2mkv/Disc2mkvInterface.h"
+#include "editors/EditorsInterface.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "settings/SettingsInterface.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "sources/MatroskaReader.h"
+#include "sources/SourceFps.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+bool IsChapterEditor(TMorvanes editor)
+{
+    return editor == mvMatroska || editor == mvOGG || editor == mvAVCHD || editor == mvConverter;
+}
+
+QString FileNameOnly(const QString &file) { return QFileInfo(file).fileName(); }
+
+QString FolderWithSlash(const QString &file)
+{
+    return WithTrailingSlash(QFileInfo(file).absolutePath());
+}
+
+void SortCaseInsensitive(QStringList &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+QString ExtensionOf(const QString &file) { return TLoadSystem::LowerExtension(file); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Problem lists
+
+void TEditorLoader::TProblems::AddInternal(const QString &name, const QString &error)
+{
+    InternalErrors.append(name + QStringLiteral(":\n- ") + error);
+}
+
+bool TEditorLoader::TProblems::IsEmpty() const
+{
+    return UnsupportedFiles.isEmpty() && UnsupportedFormats.isEmpty() && NoContent.isEmpty()
+        && InternalErrors.isEmpty();
+}
+
+QString TEditorLoader::TProblems::Text(int unsupportedFormatsHeading, int noContentHeading) const
+{
+    QString text;
+    const QList<QPair<int, const QStringList *>> sections = {{44, &UnsupportedFiles},
+                                                             {unsupportedFormatsHeading, &UnsupportedFormats},
+                                                             {noContentHeading, &NoContent},
+                                                             {47, &InternalErrors}};
+    for (const auto &[heading, lines] : sections) {
+        if (lines->isEmpty())
+            continue;
+        text += QStringLiteral("\n--- ") + LangDialogText(heading) + QStringLiteral(" ---\n");
+        for (const QString &line : *lines)
+            text += line + QLatin1Char('\n');
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One load
+
+struct TEditorLoader::TRun
+{
+    bool Tags = false;
+    bool Append = false;
+    TMorvanes Editor = mvNone;
+    QStringList Files;
+    int Next = 0;
+    bool Stop = false; // the converter's one-source rule, or a cancel
+    bool Cancelled = false;
+    TProblems Problems;
+    int FrameFiles = 0, Playlists = 0, IfoFiles = 0, Loaded = 0;
+    TLoadError Last = leOK;
+    QStringList PlaylistQueue, IfoQueue;
+};
+
+TEditorLoader::TEditorLoader()
+{
+    ::LoadSystem = &Loader;
+    if (!::SourceFPS) {
+        m_ownSourceFps = std::make_unique<TSourceFPS>();
+        ::SourceFPS = m_ownSourceFps.get();
+    }
+    Loader.AskKeyframeType = [] { return ::AskKeyframeType(); };
+    // Editions of a Matroska source reach the flat-list editors through these.
+    Loader.FlatChapsTargets.FillOGGTab = [](TSimpleChaps &list, bool append) {
+        if (IOGG *ogg = Features().OGG)
+            ogg->FillOGGTabFromSimpleChaps(&list, append, nullptr);
+    };
+    Loader.FlatChapsTargets.FillAVCHDTab = [](TSimpleChaps &list, bool append) {
+        if (IAVCHD *avchd = Features().AVCHD)
+            avchd->FillAVCHDTabFromSimpleChaps(&list, append, nullptr);
+    };
+    Loader.FlatChapsTargets.ConverterLoad = [](std::unique_ptr<TSimpleChaps> list, bool first, bool last) {
+        if (IConverter *converter = Features().Converter)
+            converter->LoadChapters(std::move(list), first, last);
+    };
+}
+
+TEditorLoader::~TEditorLoader()
+{
+    // A load cut short by the end of the program must not leave the window's actions blocked.
+    if (m_run)
+        EventsSuppressed = false;
+    if (::LoadSystem == &Loader)
+        ::LoadSystem = nullptr;
+    if (m_ownSourceFps && ::SourceFPS == m_ownSourceFps.get())
+        ::SourceFPS = nullptr;
+    DropTarget = {};
+}
+
+void TEditorLoader::AddRecentFile(const QString &file)
+{
+    if (ISettings *settings = Features().Settings)
+        settings->AddRecentFile(file);
+}
+
+void TEditorLoader::Busy(bool on)
+{
+    if (SetBusy)
+        SetBusy(on);
+}
+
+void TEditorLoader::LoadFiles(const QStringList &files, bool append)
+{
+    Loader.Files = files;
+    LoadFile(append);
+}
+
+void TEditorLoader::LoadFile(bool append)
+{
+    auto run = std::make_unique<TRun>();
+    run->Append = append;
+    run->Editor = ActiveEditor;
+    run->Files = Loader.Files;
+    Start(std::move(run));
+}
+
+void TEditorLoader::LoadSingleFile(const QString &file) { LoadFiles({file}, false); }
+
+void TEditorLoader::ReloadFile(const QString &file, int editionIndex)
+{
+    if (m_run)
+        return;
+    Loader.Files = {file};
+    Loader.ReloadMode = true;
+    Loader.ReloadEditionIndex = editionIndex;
+    LoadFile(true); // one file: done before it returns
+    Loader.ReloadMode = false;
+}
+
+void TEditorLoader::LoadTags(const QStringList &files, bool append)
+{
+    Loader.Files = files;
+    LoadTagsFile(append);
+}
+
+void TEditorLoader::LoadTagsFile(bool append)
+{
+    auto run = std::make_unique<TRun>();
+    run->Tags = true;
+    run->Append = append;
+    run->Editor = mvMTTags;
+    run->Files = Loader.Files;
+    Start(std::move(run));
+}
+
+void TEditorLoader::ReloadTagsFile(const QString &file) { LoadTags({file}, true); }
+
+void TEditorLoader::LoadSingleTagsFile(const QString &file) { LoadTags({file}, false); }
+
+void TEditorLoader::CancelLoad()
+{
+    if (m_run) {
+        m_run->Cancelled = true;
+        m_run->Stop = true;
+    }
+}
+
+void TEditorLoader::Start(std::unique_ptr<TRun> run)
+{
+    // One load at a time: a second one (a drop while files load) would mix the reports.
+    if (m_run)
+        return;
+    m_run = std::move(run);
+    Loader.TargetEditor = m_run->Editor;
+    if (m_run->Files.size() > 1) {
+        EventsSuppressed = true;
+        Busy(true);
+        QTimer::singleShot(0, this, [this] { Step(); });
+        return;
+    }
+    while (m_run && !m_run->Stop && m_run->Next < m_run->Files.size())
+        Step();
+    if (m_run)
+        Finish();
+}
+
+void TEditorLoader::Step()
+{
+    if (!m_run)
+        return;
+    TRun &run = *m_run;
+    const int n = int(run.Files.size());
+    if (run.Stop || run.Next >= n) {
+        Finish();
+        return;
+    }
+    const QString file = run.Files.at(run.Next++);
+    if (n > 1)
+        SetStatusText(StatusColorHelp,
+                      QStringLiteral("%1 / %2: %3").arg(run.Next).arg(n).arg(FileNameOnly(file)));
+    // Nothing below throws by design; should a library still do so, the file is an internal
+    // error and the other files still load.
+    try {
+        if (run.Tags)
+            ProcessTagsFile(run, file);
+        else
+            ProcessChapterFile(run, file);
+    } catch (const std::exception &e) {
+        run.Problems.AddInternal(FileNameOnly(file), QString::fromUtf8(e.what()));
+    } catch (...) {
+        run.Problems.AddInternal(FileNameOnly(file), QStringLiteral("Unknown error."));
+    }
+    if (n > 1)
+        QTimer::singleShot(0, this, [this] { Step(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chapter files
+
+void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
+{
+    const QString ext = ExtensionOf(file);
+    const QString name = FileNameOnly(file);
+    switch (TLoadSystem::RouteByExtension(ext)) {
+    case lrUnsupported:
+        run.Problems.UnsupportedFiles.append(name);
+        return;
+    case lrXml: {
+        auto document = std::make_unique<QDomDocument>();
+        const TChapterFormat format = Loader.PeekXmlFormat(file, *document);
+        if (format == cfMatroskaChapters_xml) {
+            QString error;
+            if (run.Editor == mvMatroska) {
+                if (IMatroska *matroska = Features().Matroska)
+                    matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
+                if (error.isEmpty())
+                    AddRecentFile(file);
+                else
+                    run.Problems.AddInternal(name, error);
+            } else if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), {}, false) == leOK) {
+                AddRecentFile(file);
+            } else {
+                run.Problems.AddInternal(name, error);
+            }
+            return;
+        }
+        if (format == cfffprobe_xml) {
+            auto list = std::make_unique<TSimpleChaps>();
+            list->Format = cfffprobe_xml;
+            list->FileName = file;
+            list->Extension = ext;
+            const TLoadError answer = Loader.ReadFFprobeXml(*list, *document);
+            HandOverRead(run, file, std::move(list), answer);
+            return;
+        }
+        run.Problems.UnsupportedFormats.append(name);
+        return;
+    }
+    case lrMatroska:
+        LoadMatroskaFile(run, file, name);
+        return;
+    case lrMP4:
+        LoadMP4File(run, file, name);
+        return;
+    case lrBlurayPlaylist:
+        run.PlaylistQueue.append(file);
+        ++run.Playlists;
+        AddRecentFile(file);
+        return;
+    case lrDvdIfo:
+        if (TLoadSystem::IsVideoManagerIfo(file)) {
+            run.Problems.UnsupportedFormats.append(name + QStringLiteral(" (") + LangDialogText(74)
+                                                   + QLatin1Char(')'));
+            return;
+        }
+        run.IfoQueue.append(file);
+        ++run.IfoFiles;
+        AddRecentFile(file);
+        return;
+    default:
+        break;
+    }
+    auto list = std::make_unique<TSimpleChaps>();
+    const TLoadError answer = Loader.ReadChapterFile(file, *list);
+    if (answer == leOK && TLoadSystem::IsFrameFormat(list->Format)) {
+        // Frame lists wait for their source's frame rate; a load's frame files replace the queue.
+        if (run.FrameFiles == 0)
+            ::SourceFPS->Clear();
+        ::SourceFPS->Add(std::move(list));
+        ++run.FrameFiles;
+        return;
+    }
+    HandOverRead(run, file, std::move(list), answer);
+}
+
+void TEditorLoader::HandOverRead(TRun &run, const QString &file, std::unique_ptr<TSimpleChaps> list,
+                                 TLoadError answer)
+{
+    run.Last = answer;
+    const QString name = FileNameOnly(file);
+    switch (answer) {
+    case leOK:
+        AddRecentFile(file);
+        HandOver(list, run.Append, run.Editor);
+        if (run.Editor == mvConverter) {
+            IConverter *converter = Features().Converter;
+            // Without direct save the converter holds one source: the rest of the load waits.
+            if (!converter || !converter->DirectSave())
+                run.Stop = true;
+        }
+        break;
+    case leInvalidFormat: run.Problems.UnsupportedFormats.append(name); break;
+    case leNoContent: run.Problems.NoContent.append(name); break;
+    case leLoading: run.Problems.AddInternal(name, list ? list->ErrorText : QString()); break;
+    case leUserExit: break;
+    }
+}
+
+void TEditorLoader::HandOver(std::unique_ptr<TSimpleChaps> &list, bool append, TMorvanes editor)
+{
+    if (!list)
+        return;
+    const TFeatureObjects &f = Features();
+    switch (editor) {
+    case mvMatroska:
+        if (f.Matroska)
+            f.Matroska->AddSimpleChapsToMatroska(list.get(), append);
+        break;
+    case mvOGG:
+        if (f.OGG)
+            f.OGG->FillOGGTabFromSimpleChaps(list.get(), append, nullptr);
+        break;
+    case mvAVCHD:
+        if (f.AVCHD)
+            f.AVCHD->FillAVCHDTabFromSimpleChaps(list.get(), append, nullptr);
+        break;
+    case mvConverter:
+        if (f.Converter)
+            f.Converter->LoadChapters(std::move(list), false, false);
+        break;
+    default: break;
+    }
+}
+
+void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QString &name)
+{
+    const TFeatureObjects &f = Features();
+    if (Loader.UseMatroskaParser) {
+        TMkParserTasks tasks{mptChaps, mptDuration};
+        if (Loader.LoadTagsToo)
+            tasks.Include(mptTags);
+        TMatroska_Parser reader(file, tasks);
+        if (!reader.SegmentFound) {
+            run.Problems.UnsupportedFormats.append(name);
+            return;
+        }
+        if (run.Editor == mvMatroska) {
+            const qint64 duration = LastEndTimeAsDuration == btTrue ? -1 : (reader.InfoFound ? reader.Duration : 0);
+            if (run.Append && !reader.ChaptersFound) {
+                run.Problems.NoContent.append(name);
+            } else if (f.Matroska && f.Matroska->LoadChaptersFromParser(&reader, run.Append, duration, QString())) {
+                AddRecentFile(file);
+                if (Loader.LoadTagsToo && reader.TagsFound && f.MT_Tags)
+                    f.MT_Tags->LoadTagsFromParser(&reader, false);
+            } else {
+                run.Problems.AddInternal(name, reader.ErrorText);
+            }
+            return;
+        }
+        if (!reader.ChaptersFound) {
+            run.Problems.NoContent.append(name);
+            return;
+        }
+        QString error;
+        const TParsedChaptersSource parsed = [&reader](TMkChapters &chapters, QString &errorText) {
+            const bool ok = reader.GetChapters(chapters, false);
+            if (!ok)
+                errorText = reader.ErrorText;
+            return ok;
+        };
+        if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, parsed, false) == leOK)
+            AddRecentFile(file);
+        else
+            run.Problems.AddInternal(name, error);
+        return;
+    }
+
+    SetStatusText(StatusColorHelp, QStringLiteral("mkvextract: ") + name);
+    Busy(true);
+    TMTX runner;
+    const bool ok = runner.ExtractChapsTags(file, ProgramFolder, true, Loader.LoadTagsToo);
+    Busy(false);
+    auto loadTags = [&] {
+        if (!Loader.LoadTagsToo || !runner.TagsXML || !f.MT_Tags)
+            return;
+        QString error;
+        f.MT_Tags->LoadTagsXmlIntoTab(error, file, false, runner.TagsXML.get());
+    };
+    if (ok) {
+        QString error;
+        if (run.Editor == mvMatroska) {
+            qint64 playTime = 0;
+            {
+                TMTX identify;
+                if (identify.IdentifyPlayTime(file))
+                    playTime = identify.Identify.Duration;
+            }
+            if (f.Matroska)
+                f.Matroska->LoadChaptersXml(error, file, run.Append, runner.ChaptersXML.get(), playTime);
+            if (error == QLatin1String("invalid")) {
+                run.Problems.UnsupportedFormats.append(name);
+            } else if (!error.isEmpty()) {
+                run.Problems.AddInternal(name, error);
+            } else {
+                AddRecentFile(file);
+                loadTags();
+            }
+            return;
+        }
+        switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(runner.ChaptersXML), {}, false)) {
+        case leOK: AddRecentFile(file); break;
+        case leInvalidFormat: run.Problems.UnsupportedFormats.append(name); break;
+        default: run.Problems.AddInternal(name, error); break;
+        }
+        return;
+    }
+    switch (runner.ErrorType) {
+    case metNoExtractExe: run.Problems.AddInternal(name, LangDialogText(63)); break;
+    case metNoChaps_Tags:
+        if (run.Editor == mvMatroska && !run.Append) {
+            if (f.Matroska)
+                f.Matroska->AddTabForFile(file);
+            AddRecentFile(file);
+            loadTags();
+        } else {
+            run.Problems.NoContent.append(name);
+        }
+        break;
+    default:
+        // A failed mkvextract is an error, never a file without chapters.
+        run.Problems.AddInternal(name, runner.ErrorText);
+        break;
+    }
+}
+
+void TEditorLoader::LoadMP4File(TRun &run, const QString &file, const QString &name)
+{
+    const TFeatureObjects &f = Features();
+    SetStatusText(StatusColorHelp, QStringLiteral("mkvmerge: ") + name);
+    Busy(true);
+    // The runner writes into a folder of its own, removed with it.
+    TMTX runner;
+    const bool ok = runner.MP4ToMKVChapsTemp(file);
+    Busy(false);
+    if (ok) {
+        TMatroska_Parser reader(runner.TempMKVFile, {mptChaps, mptDuration});
+        if (!reader.ChaptersFound) {
+            run.Problems.NoContent.append(name);
+        } else if (run.Editor == mvMatroska) {
+            if (f.Matroska && f.Matroska->LoadChaptersFromParser(&reader, run.Append, 0, file))
+                AddRecentFile(file);
+            else
+                run.Problems.AddInternal(name, reader.ErrorText);
+        } else {
+            QString error;
+            const TParsedChaptersSource parsed = [&reader](TMkChapters &chapters, QString &errorText) {
+                const bool read = reader.GetChapters(chapters, false);
+                if (!read)
+                    errorText = reader.ErrorText;
+                return read;
+            };
+            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, parsed, true) == leOK)
+                AddRecentFile(file);
+            else
+                run.Problems.AddInternal(name, error);
+        }
+    } else if (runner.ErrorType == metNoMergeExe) {
+        run.Problems.AddInternal(name, LangDialogText(63));
+    } else {
+        // A failed mkvmerge is an error, never a file without chapters.
+        run.Problems.AddInternal(name, runner.ErrorText);
+    }
+    if (!runner.TempMKVFile.isEmpty())
+        QFile::remove(runner.TempMKVFile);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tags files
+
+void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
+{
+    const QString ext = ExtensionOf(file);
+    const QString name = FileNameOnly(file);
+    IMT_Tags *tags = Features().MT_Tags;
+    auto xmlOutcome = [&](const QString &error) {
+        if (error == QLatin1String("invalid")) {
+            run.Problems.UnsupportedFormats.append(name);
+        } else if (!error.isEmpty()) {
+            run.Problems.AddInternal(name, error);
+        } else {
+            ++run.Loaded;
+            AddRecentFile(file);
+        }
+    };
+    auto noTags = [&] {
+        if (run.Append) {
+            run.Problems.NoContent.append(name);
+            return;
+        }
+        if (tags)
+            tags->AddTabForFile(file);
+        ++run.Loaded;
+        AddRecentFile(file);
+    };
+    if (!TLoadSystem::CheckFileExt(ext, fecMkTags)) {
+        run.Problems.UnsupportedFiles.append(name);
+        return;
+    }
+    if (ext == QLatin1String(".xml")) {
+        QString error;
+        if (tags)
+            tags->LoadTagsXmlIntoTab(error, file, run.Append, nullptr);
+        xmlOutcome(error);
+        return;
+    }
+    if (Loader.UseMatroskaParser) {
+        TMatroska_Parser reader(file, {mptTags});
+        if (!reader.SegmentFound) {
+            run.Problems.UnsupportedFormats.append(name);
+        } else if (reader.TagsFound) {
+            if (tags && tags->LoadTagsFromParser(&reader, run.Append)) {
+                ++run.Loaded;
+                AddRecentFile(file);
+            } else {
+                run.Problems.AddInternal(name, reader.ErrorText);
+            }
+        } else {
+            noTags();
+        }
+        return;
+    }
+    SetStatusText(StatusColorHelp, QStringLiteral("mkvextract: ") + name);
+    Busy(true);
+    TMTX runner;
+    const bool ok = runner.ExtractChapsTags(file, ProgramFolder, false, true);
+    Busy(false);
+    if (ok) {
+        QString error;
+        if (tags)
+            tags->LoadTagsXmlIntoTab(error, file, run.Append, runner.TagsXML.get());
+        xmlOutcome(error);
+        return;
+    }
+    switch (runner.ErrorType) {
+    case metNoExtractExe: run.Problems.AddInternal(name, LangDialogText(63)); break;
+    case metNoChaps_Tags: noTags(); break;
+    default: run.Problems.AddInternal(name, runner.ErrorText); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// End of a load
+
+void TEditorLoader::Finish()
+{
+    std::unique_ptr<TRun> owned = std::move(m_run);
+    TRun &run = *owned;
+    const int n = int(run.Files.size());
+    const TFeatureObjects &f = Features();
+    EventsSuppressed = false;
+    if (n > 1)
+        Busy(false);
+    if (f.Settings)
+        f.Settings->UpdateRecentFilesMenu();
+
+    if (run.Tags) {
+        if (n > 0 && f.MT_Tags)
+            f.MT_Tags->SetLastDir(FolderWithSlash(run.Files.first()));
+        if (!run.Problems.IsEmpty())
+            ShowTagsLoadError(LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(78, 79));
+        else if (run.Cancelled)
+            SetStatusText(StatusColorWarning, LangDialogText(132), true);
+        else
+            SetStatusText(StatusColorOK, LangDialogText(run.Loaded == 1 ? 49 : 48), true);
+    } else {
+        if (!run.Problems.IsEmpty()) {
+            ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(45, 46));
+        } else if (run.Cancelled) {
+            SetStatusText(StatusColorWarning, LangDialogText(132), true);
+        } else if (run.FrameFiles + run.Playlists + run.IfoFiles < n && (n > 1 || run.Last != leUserExit)) {
+            int text = n == 1 ? 49 : 48;
+            if (run.Editor == mvConverter && f.Converter && f.Converter->DirectSave())
+                text = n == 1 ? 57 : 58;
+            SetStatusText(StatusColorOK, LangDialogText(text), true);
+        } else if (n > 1) {
+            SetStatusText(StatusColorIdle, QString());
+        }
+        if (n > 0 && (run.Editor == mvMatroska || run.Editor == mvOGG || run.Editor == mvAVCHD))
+            if (IChapterEditor *editor = ChapterEditorOf(run.Editor))
+                editor->SetLastDir(FolderWithSlash(run.Files.first()));
+
+        if (run.FrameFiles > 0) {
+            ::SourceFPS->Append = run.Append;
+            if (f.Frm_DFF)
+                f.Frm_DFF->ShowFrameFiles(false);
+        }
+        if (run.Playlists > 0) {
+            if (f.DiscFiles)
+                f.DiscFiles->SetAppend(run.Append);
+            if (run.IfoFiles > 0) {
+                SortCaseInsensitive(run.IfoQueue);
+                if (f.Frm_DFF)
+                    f.Frm_DFF->ShowDVDFiles(run.IfoQueue, false, true);
+            }
+            SortCaseInsensitive(run.PlaylistQueue);
+            if (!run.PlaylistQueue.isEmpty() && f.Frm_DFF)
+                f.Frm_DFF->ShowBlurayFiles(run.PlaylistQueue, false);
+        } else if (run.IfoFiles > 0) {
+            if (f.DiscFiles)
+                f.DiscFiles->SetAppend(run.Append);
+            SortCaseInsensitive(run.IfoQueue);
+            if (f.Frm_DFF)
+                f.Frm_DFF->ShowDVDFiles(run.IfoQueue, false, false);
+        }
+    }
+    if (OnLoadFinished)
+        OnLoadFinished();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries
+
+void TEditorLoader::OpenFiles(bool append)
+{
+    const TMorvanes editor = ActiveEditor;
+    QString folder;
+    if (editor == mvConverter) {
+        if (IConverter *converter = Features().Converter)
+            folder = converter->LastDir();
+    } else if (IChapterEditor *e = ChapterEditorOf(editor)) {
+        folder = e->LastDir();
+    }
+    if (!IsChapterEditor(editor) && editor != mvMTTags)
+        return;
+    ExecuteOpenDialog(editor == mvMTTags ? odMkTags : odAllChapters, folder);
+    TFileDialog *dialog = ShellDialogs().OpD_mrv;
+    if (!dialog || !dialog->Execute())
+        return;
+    QStringList files = dialog->Files;
+    if (files.isEmpty() && !dialog->FileName.isEmpty())
+        files = {dialog->FileName};
+    if (files.isEmpty())
+        return;
+    if (editor == mvMTTags)
+        LoadTags(files, append);
+    else
+        LoadFiles(files, append);
+}
+
+void TEditorLoader::OpenDiscFolder(bool append)
+{
+    const TMorvanes editor = ActiveEditor;
+    if (!IsChapterEditor(editor) && editor != mvMTTags)
+        return;
+    QString folder;
+    if (editor == mvConverter) {
+        if (IConverter *converter = Features().Converter)
+            folder = converter->LastDir();
+    } else if (IChapterEditor *e = ChapterEditorOf(editor)) {
+        folder = e->LastDir();
+    }
+    ExecuteDirDialog(editor == mvMTTags ? ddTags : ddDiskFolder, folder);
+    TFileDialog *dialog = ShellDialogs().DiD_mrv;
+    if (!dialog || !dialog->Execute() || dialog->FileName.isEmpty())
+        return;
+    if (!Loader.ScanDiscFolder(dialog->FileName))
+        return;
+    if (editor == mvMTTags)
+        LoadTagsFile(append);
+    else
+        LoadFile(append);
+}
+
+void TEditorLoader::LoadCommandLinePath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        if (!Loader.ScanDiscFolder(path))
+            return;
+    } else if (info.isFile()) {
+        Loader.Files = {path};
+    } else if (path.indexOf(QLatin1Char('|')) >= 1) {
+        if (!Loader.ReadPathList(path))
+            return;
+    } else {
+        return;
+    }
+    if (IsChapterEditor(ActiveEditor))
+        LoadFile(false);
+    else if (ActiveEditor == mvMTTags)
+        LoadTagsFile(false);
+}
+
+void TEditorLoader::LoadFromClipboard(bool append)
+{
+    const QString text = ClipboardText ? ClipboardText() : QString();
+    if (text.isEmpty())
+        return;
+    TSimpleChaps list;
+    list.Text = text;
+    list.Extension = QStringLiteral(".txt");
+    Loader.TargetEditor = ActiveEditor;
+    TLoadError answer = leInvalidFormat;
+    if (Loader.DetectChapterFormat(list) == leOK && list.Format == cfMediaInfo_txt)
+        answer = Loader.ReadMediaInfo(list);
+    if (answer == leOK) {
+        const TFeatureObjects &f = Features();
+        switch (ActiveEditor) {
+        case mvMatroska:
+            if (f.Matroska)
+                f.Matroska->AddSimpleChapsToMatroska(&list, append);
+            break;
+        case mvOGG:
+            if (f.OGG)
+                f.OGG->FillOGGTabFromSimpleChaps(&list, append, nullptr);
+            break;
+        case mvAVCHD:
+            if (f.AVCHD)
+                f.AVCHD->FillAVCHDTabFromSimpleChaps(&list, append, nullptr);
+            break;
+        default: break;
+        }
+        SetStatusText(StatusColorOK, LangDialogText(302), true);
+    } else if (answer == leInvalidFormat) {
+        SetStatusText(StatusColorError, LangDialogText(303), true);
+    }
+}
+
+namespace {
+
+bool TargetIs(const TDropTarget &target, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (target.Name == QLatin1String(name))
+            return true;
+    return false;
+}
+
+// A folder a Blu-ray conversion takes as its source: "PLAYLIST", or one holding it directly or
+// inside "BDMV".
+bool IsBluraySourceFolder(const QString &folder)
+{
+    return QFileInfo(folder).fileName() == QLatin1String("PLAYLIST") || QFileInfo(folder + QStringLiteral("/PLAYLIST")).isDir()
+        || QFileInfo(folder + QStringLiteral("/BDMV/PLAYLIST")).isDir();
+}
+
+bool IsDvdSourceFolder(const QString &folder)
+{
+    return QFileInfo(folder).fileName() == QLatin1String("VIDEO_TS") || QFileInfo(folder + QStringLiteral("/VIDEO_TS")).isDir();
+}
+
+} // namespace
+
+void TEditorLoader::LoadDroppedFiles(const QStringList &paths, const TDropTarget &target)
+{
+    DropTarget = target;
+    if (paths.isEmpty())
+        return;
+    const QString first = paths.first();
+    const int lastIndex = int(paths.size()) - 1;
+    const TFeatureObjects &f = Features();
+
+    if (ActiveFeatureTool == ftMultiChaps
+        && TargetIs(target, {"LaE_MultiChaps_Depend_TimeMovie", "SpB_MultiChaps_Depend_TimeMovie"})) {
+        if (f.MultiChaps)
+            f.MultiChaps->LoadMovieDurationFromFile(first);
+        return;
+    }
+    if (ActiveFeatureTool == ftChapNaming
+        && TargetIs(target, {"BiB_ChapNaming_Namelist", "CoB_ChapNaming_Name1", "Lbl_ChapNaming_Name"})) {
+        if (f.ChapNaming)
+            f.ChapNaming->LoadNameList(first);
+        return;
+    }
+
+    // The files of the load: a dropped folder's scan, or the dropped names.
+    auto prepare = [&]() -> bool {
+        if (QFileInfo(first).isDir())
+            return Loader.ScanDiscFolder(first);
+        Loader.Files = paths;
+        return true;
+    };
+
+    switch (ActiveEditor) {
+    case mvMatroska:
+    case mvOGG:
+    case mvAVCHD: {
+        if (!prepare())
+            return;
+        if (target.TabTree) {
+            LoadFile(true);
+            return;
+        }
+        if (ActiveEditor == mvMatroska) {
+            if (TargetIs(target, {"LaE_mV_XML_Edition_Duration", "SpB_mV_XML_Edition_Duration"})) {
+                if (f.Matroska)
+                    f.Matroska->LoadEditionDurationFromFile(first);
+                return;
+            }
+            if (TargetIs(target, {"LaE_ChapSet_Matroska_Chapter_SegmentUID", "SpB_ChapSet_Matroska_Chapter_SegmentUIDLoad",
+                                  "SpB_ChapSet_Matroska_Chapter_SegmentLinkingOpen"})) {
+                if (f.Matroska)
+                    f.Matroska->LoadSegmentUIDFromFile(first);
+                return;
+            }
+            if (TargetIs(target, {"VST_ChapSet_Matroska_ChapterTrackUIDs", "SpB_ChapSet_Matroska_ChapterTrackUIDsLoad"})) {
+                if (f.Matroska)
+                    f.Matroska->LoadTrackUIDsFromFile(first);
+                return;
+            }
+        } else if (TargetIs(target, {"LaE_AVCHD_Thumbnail_Movie", "SpB_AVCHD_Thumbnail_Movie"})) {
+            if (f.AVCHD)
+                f.AVCHD->LoadMovieDurationFromFile(first);
+            return;
+        }
+        LoadFile(false);
+        return;
+    }
+    case mvConverter:
+        if (QFileInfo(first).isDir()) {
+            if (TargetIs(target, {"LaE_mV_Convert_OutFolder", "SpB_mV_Convert_OutFolder", "ChB_mV_Convert_OutFolderUseAlways"})) {
+                if (f.Converter)
+                    f.Converter->SetOutFolder(first);
+            } else if (Loader.ScanDiscFolder(first)) {
+                LoadFile(false);
+            }
+            return;
+        }
+        if (f.Converter && f.Converter->OutputFormat() == cfCueSheet_cue && ExtensionOf(first) == QLatin1String(".wav")) {
+            f.Converter->SetCueAudioFile(first);
+            return;
+        }
+        LoadFiles(paths, false);
+        return;
+    case mvBD2mkv:
+    case mvDVD2mkv: {
+        const bool bluray = ActiveEditor == mvBD2mkv;
+        IDiscEditor *editor = bluray ? static_cast<IDiscEditor *>(f.BD2mkvEditor)
+                                     : static_cast<IDiscEditor *>(f.DVD2mkvEditor);
+        if (!editor)
+            return;
+        if (TLoadSystem::CheckFileExt(ExtensionOf(first), fecMTXSubs)) {
+            editor->LoadSubtitleFile(first, false);
+            return;
+        }
+        const bool sourceTarget = bluray
+            ? TargetIs(target, {"LaE_D2m_BD_PathSource", "SpB_D2m_BD_PathBD", "SpB_D2m_BD_Pathmpls"})
+            : TargetIs(target, {"LaE_D2m_DVD_PathSource", "SpB_D2m_DVD_PathDVD", "SpB_D2m_DVD_PathIFO"});
+        const bool targetTarget = bluray ? TargetIs(target, {"LaE_D2m_BD_PathTarget", "SpB_D2m_BD_PathTarget"})
+                                         : TargetIs(target, {"LaE_D2m_DVD_PathTarget", "SpB_D2m_DVD_PathTarget"});
+        if (ExtensionOf(first) == QLatin1String(bluray ? ".mpls" : ".ifo") || sourceTarget) {
+            editor->SetSourcePath(first);
+            return;
+        }
+        if (targetTarget) {
+            editor->SetTargetPath(first);
+            return;
+        }
+        if (editor->ConversionRunning() || !QFileInfo(first).isDir())
+            return;
+        if (bluray ? IsBluraySourceFolder(first) : IsDvdSourceFolder(first))
+            editor->SetSourcePath(first);
+        else
+            editor->SetTargetPath(first);
+        return;
+    }
+    case mvMTMenu:
+        if (f.MT_Menu)
+            f.MT_Menu->AddSourceFiles(paths, lastIndex);
+        return;
+    case mvMTTags:
+        if (!prepare())
+            return;
+        LoadTagsFile(target.TabTree);
+        return;
+    case mvMTMultiMKV:
+        if (f.MT_MultiMKV)
+            f.MT_MultiMKV->AddFiles(first);
+        return;
+    case mvSettings:
+        if (f.Settings)
+            f.Settings->LocateExternalTools(paths, lastIndex, target.Name);
+        return;
+    default: return;
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Loads files into the editors: every route from a chapter file to the active chapter editor,
+// tags files into the tags editor, and the entries that fill the list of files (open dialogs,
+// disc folders, drops, command-line paths, the clipboard). The readers live in the load system
+// of sources/ (Loader); this object adds the editors, the dialogs and the report of a load.
+//
+// A load of several files takes one file per event-loop turn, so the window stays alive, shows
+// the progress in the status line and can be cancelled between files; one file loads at once.
+#include "shell/LoadSystemInterface.h"
+#include "shell/MorvaneBase.h"
+#include "sources/LoadSystem.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TSourceFPS;
+
+class TEditorLoader : public QObject, public ILoadSystem
+{
+public:
+    TEditorLoader();
+    ~TEditorLoader() override;
+
+    // The readers and the options the settings fill (the global LoadSystem points at it).
+    TLoadSystem Loader;
+    // The control under the mouse at the last drop.
+    TDropTarget DropTarget;
+
+    // Set by the window: the clipboard's text, and the busy cursor around long work.
+    std::function<QString()> ClipboardText;
+    std::function<void(bool busy)> SetBusy;
+    // Called when a load has ended (reported or cancelled).
+    std::function<void()> OnLoadFinished;
+
+    void LoadFiles(const QStringList &files, bool append) override;
+    // Loads Loader.Files.
+    void LoadFile(bool append);
+    void LoadSingleFile(const QString &file) override;
+    void ReloadFile(const QString &file, int editionIndex) override;
+    void LoadTags(const QStringList &files, bool append) override;
+    void LoadTagsFile(bool append);
+    void ReloadTagsFile(const QString &file) override;
+    void LoadSingleTagsFile(const QString &file) override;
+    void OpenFiles(bool append) override;
+    void OpenDiscFolder(bool append) override;
+    void LoadDroppedFiles(const QStringList &paths, const TDropTarget &target) override;
+    void LoadCommandLinePath(const QString &path) override;
+    void LoadFromClipboard(bool append) override;
+    void HandOverList(std::unique_ptr<TSimpleChaps> &list, bool append) override { HandOver(list, append, ActiveEditor); }
+    void CancelLoad() override;
+    bool LoadRunning() const override { return m_run != nullptr; }
+
+    // A flat list into the active chapter editor as a loaded file does (the disc-files panel
+    // uses it too). The list stays the caller's unless the converter took it (then null).
+    void HandOver(std::unique_ptr<TSimpleChaps> &list, bool append, TMorvanes editor);
+
+    // The report text of a load's problem lists (headings by dialogs text number).
+    struct TProblems
+    {
+        QStringList UnsupportedFiles, UnsupportedFormats, NoContent, InternalErrors;
+        void AddInternal(const QString &name, const QString &error);
+        bool IsEmpty() const;
+        QString Text(int unsupportedFormatsHeading, int noContentHeading) const;
+    };
+
+private:
+    struct TRun;
+    void Start(std::unique_ptr<TRun> run);
+    void Step();
+    void ProcessChapterFile(TRun &run, const QString &file);
+    void ProcessTagsFile(TRun &run, const QString &file);
+    void LoadMatroskaFile(TRun &run, const QString &file, const QString &name);
+    void LoadMP4File(TRun &run, const QString &file, const QString &name);
+    void HandOverRead(TRun &run, const QString &file, std::unique_ptr<TSimpleChaps> list, TLoadError answer);
+    void Finish();
+    void AddRecentFile(const QString &file);
+    void Busy(bool on);
+
+    std::unique_ptr<TRun> m_run;
+    std::unique_ptr<TSourceFPS> m_ownSourceFps;
+};

@@ -1,0 +1,724 @@
+// Loads into the editors, seen through fake editors that record what they receive.
+#include "common/TestSupport.h"
+#include "common/ToolsTestMedia.h"
+#include "disc2mkv/Disc2mkvInterface.h"
+#include "editors/EditorsInterface.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "settings/SettingsInterface.h"
+#include "shell/EditorLoader.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "sources/MatroskaReader.h"
+#include "sources/SourceFps.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testsupport::makeTempDir;
+using testsupport::writeFile;
+
+namespace {
+
+// What an editor received: the call, the append flag and the chapters as "time name" lines.
+struct TReceived
+{
+    QString Call;
+    bool Append = false;
+    QStringList Chapters;
+    QString Extra;
+};
+QList<TReceived> g_received;
+
+QStringList Lines(const TSimpleChaps &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.Count(); ++i)
+        out << QStringLiteral("%1 %2").arg(list.GetChapter(i)->StartNs).arg(list.GetChapter(i)->Name1);
+    return out;
+}
+
+QStringList Lines(const TMkChapters &tree)
+{
+    QStringList out;
+    for (const TEditionEntry *e : tree.Editions)
+        for (const TChapterAtom *a : e->Atoms)
+            out << QStringLiteral("%1 %2").arg(a->Start).arg(a->Displays.IsEmpty() ? QString() : a->Displays.At(0)->ChapterString);
+    return out;
+}
+
+void Record(const QString &call, bool append, const QStringList &chapters = {}, const QString &extra = {})
+{
+    g_received.append({call, append, chapters, extra});
+}
+
+struct FakeMatroska : IMatroska
+{
+    void LoadChaptersXml(QString &errorText, const QString &, bool append, QDomDocument *document, qint64 duration) override
+    {
+        errorText.clear();
+        TMkChapters tree;
+        ::LoadChaptersXml(tree, errorText, QString(), false, std::make_unique<QDomDocument>(*document));
+        Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
+    }
+    bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration, const QString &fileName) override
+    {
+        TMkChapters tree;
+        parser->GetChapters(tree, false);
+        Record(QStringLiteral("LoadChaptersFromParser"), append, Lines(tree), QFileInfo(fileName).fileName());
+        return true;
+    }
+    void AddTabForFile(const QString &fileName) override { Record(QStringLiteral("AddTabForFile"), false, {}, QFileInfo(fileName).fileName()); }
+    void AddSimpleChapsToMatroska(TSimpleChaps *list, bool append) override { Record(QStringLiteral("AddSimpleChapsToMatroska"), append, Lines(*list)); }
+    void LoadEditionDurationFromFile(const QString &f) override { Record(QStringLiteral("LoadEditionDurationFromFile"), false, {}, f); }
+    void LoadSegmentUIDFromFile(const QString &f) override { Record(QStringLiteral("LoadSegmentUIDFromFile"), false, {}, f); }
+    void LoadTrackUIDsFromFile(const QString &f) override { Record(QStringLiteral("LoadTrackUIDsFromFile"), false, {}, f); }
+    QString LastDir() const override { return m_lastDir; }
+    void SetLastDir(const QString &folder) override { m_lastDir = folder; }
+    QString m_lastDir;
+};
+
+struct FakeOGG : IOGG
+{
+    void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillOGGTab"), append, Lines(*list), list->Title); }
+};
+
+struct FakeAVCHD : IAVCHD
+{
+    void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillAVCHDTab"), append, Lines(*list)); }
+    void LoadMovieDurationFromFile(const QString &f) override { Record(QStringLiteral("LoadMovieDurationFromFile"), false, {}, f); }
+};
+
+struct FakeConverter : IConverter
+{
+    bool directSave = false;
+    TChapterFormat format = cfOGG_txt;
+    void LoadChapters(std::unique_ptr<TSimpleChaps> list, bool first, bool last) override
+    {
+        Record(QStringLiteral("ConverterLoad"), false, Lines(*list), QStringLiteral("%1%2").arg(first).arg(last));
+    }
+    bool DirectSave() const override { return directSave; }
+    TChapterFormat OutputFormat() const override { return format; }
+    void SetOutFolder(const QString &f) override { Record(QStringLiteral("SetOutFolder"), false, {}, f); }
+    void SetCueAudioFile(const QString &f) override { Record(QStringLiteral("SetCueAudioFile"), false, {}, f); }
+};
+
+struct FakeTags : IMT_Tags
+{
+    void LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append, QDomDocument *document) override
+    {
+        QDomDocument doc;
+        if (document) {
+            doc = *document;
+        } else {
+            QFile f(fileName);
+            if (f.open(QIODevice::ReadOnly))
+                doc.setContent(&f);
+        }
+        errorText = doc.documentElement().tagName() == QLatin1String("Tags") ? QString() : QStringLiteral("invalid");
+        Record(QStringLiteral("LoadTagsXmlIntoTab"), append, {}, document ? QStringLiteral("document") : QString());
+    }
+    bool LoadTagsFromParser(TMatroska_Parser *, bool append) override
+    {
+        Record(QStringLiteral("LoadTagsFromParser"), append);
+        return true;
+    }
+    void AddTabForFile(const QString &f) override { Record(QStringLiteral("TagsAddTabForFile"), false, {}, QFileInfo(f).fileName()); }
+};
+
+struct FakeSettings : ISettings
+{
+    QStringList recent;
+    void AddRecentFile(const QString &file) override { recent << QFileInfo(file).fileName(); }
+    void LocateExternalTools(const QStringList &names, int lastIndex, const QString &target) override
+    {
+        Record(QStringLiteral("LocateExternalTools"), false, names, QStringLiteral("%1 %2").arg(lastIndex).arg(target));
+    }
+};
+
+struct FakeDFF : IFrm_DFF
+{
+    void ShowFrameFiles(bool) override { Record(QStringLiteral("ShowFrameFiles"), false); }
+    void ShowDVDFiles(const QStringList &files, bool, bool keepPage) override
+    {
+        QStringList names;
+        for (const QString &f : files)
+            names << QFileInfo(f).fileName();
+        Record(QStringLiteral("ShowDVDFiles"), false, names, QString::number(keepPage));
+    }
+    void ShowBlurayFiles(const QStringList &files, bool) override
+    {
+        QStringList names;
+        for (const QString &f : files)
+            names << QFileInfo(f).fileName();
+        Record(QStringLiteral("ShowBlurayFiles"), false, names);
+    }
+};
+
+struct FakeDiscEditor : IBD2mkvEditor
+{
+    bool running = false;
+    void LoadSubtitleFile(const QString &f, bool) override { Record(QStringLiteral("LoadSubtitleFile"), false, {}, QFileInfo(f).fileName()); }
+    void SetSourcePath(const QString &p) override { Record(QStringLiteral("SetSourcePath"), false, {}, QFileInfo(p).fileName()); }
+    void SetTargetPath(const QString &p) override { Record(QStringLiteral("SetTargetPath"), false, {}, QFileInfo(p).fileName()); }
+    bool ConversionRunning() const override { return running; }
+};
+
+struct ScriptedDialogs : IDialogs
+{
+    QStringList messages;
+    int answer = mrCancel;
+    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        messages << message;
+        return answer;
+    }
+};
+
+const char *OggText = "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\nCHAPTER02=00:01:00.000\r\nCHAPTER02NAME=Main\r\n";
+const char *ChaptersXml =
+    "<?xml version=\"1.0\"?><Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom><ChapterAtom>"
+    "<ChapterTimeStart>00:00:00.500000000</ChapterTimeStart><ChapterDisplay><ChapterString>Two</ChapterString>"
+    "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
+
+class EditorLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_received.clear();
+        ResetSharedState();
+        SetDialogs(&dialogs);
+        TFeatureObjects &f = Features();
+        f.Matroska = &matroska;
+        f.OGG = &ogg;
+        f.AVCHD = &avchd;
+        f.Converter = &converter;
+        f.MT_Tags = &tags;
+        f.Settings = &settings;
+        f.Frm_DFF = &dff;
+        f.BD2mkvEditor = &bd;
+        loader = std::make_unique<TEditorLoader>();
+        dir = makeTempDir(QStringLiteral("loader"));
+        SetStatusText(StatusColorIdle, QString());
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        Features() = TFeatureObjects();
+        SetDialogs(nullptr);
+        ActiveEditor = mvNone;
+        ActiveFeatureTool = ftNone;
+    }
+    QString File(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFile(path, content);
+        return path;
+    }
+    // Runs a load and waits for its end (loads of several files take one file per turn).
+    void Load(TMorvanes editor, const QStringList &files, bool append = false)
+    {
+        ActiveEditor = editor;
+        Wait([&] { loader->LoadFiles(files, append); });
+    }
+    void Wait(const std::function<void()> &start)
+    {
+        bool done = false;
+        loader->OnLoadFinished = [&] { done = true; };
+        start();
+        if (!loader->LoadRunning()) {
+            loader->OnLoadFinished = nullptr;
+            return;
+        }
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done)
+                loop.quit();
+        });
+        poll.start(1);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (!done)
+            loop.exec();
+        loader->OnLoadFinished = nullptr;
+    }
+    QStringList Calls() const
+    {
+        QStringList out;
+        for (const TReceived &r : g_received)
+            out << r.Call;
+        return out;
+    }
+    // An MKV file with the two chapters of ChaptersXml (and tags when asked); empty without tools.
+    QString MkvWithChapters(const QString &name, bool withTags)
+    {
+        const QString video = toolmedia::videoMkv();
+        if (video.isEmpty() || testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty())
+            return {};
+        const QString out = dir + QLatin1Char('/') + name;
+        QStringList args{QStringLiteral("-o"), out, QStringLiteral("--chapters"), File(QStringLiteral("ch.xml"), ChaptersXml)};
+        if (withTags)
+            args << QStringLiteral("--global-tags")
+                 << File(QStringLiteral("tags.xml"), "<?xml version=\"1.0\"?><Tags><Tag><Simple><Name>TITLE</Name>"
+                                                     "<String>x</String></Simple></Tag></Tags>");
+        args << video;
+        return testsupport::runTool(QStringLiteral("mkvmerge"), args) < 2 ? out : QString();
+    }
+
+    // An MKV file without chapters and tags.
+    QString BareMkv()
+    {
+        const QString video = toolmedia::videoMkv();
+        if (video.isEmpty() || testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty())
+            return {};
+        const QString out = dir + QStringLiteral("/video2.mkv");
+        const QStringList args{QStringLiteral("-o"), out, QStringLiteral("--no-global-tags"), QStringLiteral("--no-track-tags"),
+                               QStringLiteral("--no-chapters"), QStringLiteral("--disable-track-statistics-tags"), video};
+        return testsupport::runTool(QStringLiteral("mkvmerge"), args) < 2 ? out : QString();
+    }
+
+    ScriptedDialogs dialogs;
+    FakeMatroska matroska;
+    FakeOGG ogg;
+    FakeAVCHD avchd;
+    FakeConverter converter;
+    FakeTags tags;
+    FakeSettings settings;
+    FakeDFF dff;
+    FakeDiscEditor bd;
+    std::unique_ptr<TEditorLoader> loader;
+    QString dir;
+};
+
+} // namespace
+
+TEST_F(EditorLoaderTest, EachFormatReachesTheRightEditor)
+{
+    const QStringList oggLines{QStringLiteral("0 Intro"), QStringLiteral("60000000000 Main")};
+    const QStringList xmlLines{QStringLiteral("0 One"), QStringLiteral("500000000 Two")};
+    const QString cue = File(QStringLiteral("a.cue"),
+                             "TITLE \"Album\"\r\nFILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"Intro\"\r\n"
+                             "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"Main\"\r\n    INDEX 01 01:00:00\r\n");
+    const QString json = File(QStringLiteral("probe.json"),
+                              "{\"chapters\":[{\"time_base\":\"1/1000\",\"start\":0,\"end\":500,\"tags\":{\"title\":\"One\"}},"
+                              "{\"time_base\":\"1/1000\",\"start\":500,\"end\":1000,\"tags\":{\"title\":\"Two\"}}]}");
+    const struct
+    {
+        TMorvanes editor;
+        QString file;
+        QString call;
+        QStringList chapters;
+    } cases[] = {
+        {mvOGG, File(QStringLiteral("a.txt"), OggText), QStringLiteral("FillOGGTab"), oggLines},
+        {mvAVCHD, File(QStringLiteral("b.txt"), OggText), QStringLiteral("FillAVCHDTab"), oggLines},
+        {mvMatroska, File(QStringLiteral("c.txt"), OggText), QStringLiteral("AddSimpleChapsToMatroska"), oggLines},
+        {mvConverter, File(QStringLiteral("d.txt"), OggText), QStringLiteral("ConverterLoad"), oggLines},
+        {mvMatroska, File(QStringLiteral("ch.xml"), ChaptersXml), QStringLiteral("LoadChaptersXml"), xmlLines},
+        {mvOGG, File(QStringLiteral("ch2.xml"), ChaptersXml), QStringLiteral("FillOGGTab"), xmlLines},
+        // Each track brings its index as a sub-chapter.
+        {mvOGG, cue, QStringLiteral("FillOGGTab"),
+         {QStringLiteral("0 Intro"), QStringLiteral("0 INDEX 01"), QStringLiteral("60000000000 Main"),
+          QStringLiteral("60000000000 INDEX 01")}},
+        {mvAVCHD, json, QStringLiteral("FillAVCHDTab"), xmlLines},
+    };
+    for (const auto &c : cases) {
+        g_received.clear();
+        dialogs.messages.clear();
+        Load(c.editor, {c.file});
+        ASSERT_EQ(g_received.size(), 1) << c.file.toStdString() << " " << dialogs.messages.join(' ').toStdString();
+        EXPECT_EQ(g_received.first().Call, c.call) << c.file.toStdString();
+        EXPECT_EQ(g_received.first().Chapters, c.chapters) << c.file.toStdString();
+        EXPECT_EQ(StatusText(), QStringLiteral("The file has successfully loaded."));
+        EXPECT_EQ(StatusColor(), StatusColorOK);
+        EXPECT_EQ(settings.recent.last(), QFileInfo(c.file).fileName());
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(matroska.LastDir(), dir + QLatin1Char('/'));
+}
+
+TEST_F(EditorLoaderTest, ProblemsAreReportedInOneDialogAndTheRestLoads)
+{
+    const QStringList files{File(QStringLiteral("notes.doc"), "x"), File(QStringLiteral("good.txt"), OggText),
+                            File(QStringLiteral("prose.txt"), "just words"),
+                            File(QStringLiteral("empty.chapters"), "<chapterInfo/>"),
+                            File(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"), "x"), dir + QStringLiteral("/gone.txt")};
+    Load(mvOGG, files);
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("FillOGGTab")});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString expected = QStringLiteral(
+        "Following files have been ignored.\n\n--- Unsupported file format ---\nnotes.doc\n\n"
+        "--- Unsupported chapter format ---\nprose.txt\nempty.chapters\n"
+        "VIDEO_TS.IFO (The Video-Manager-ifo (VIDEO_TS.IFO) is not supported.)\n\n"
+        "--- Internal errors ---\ngone.txt:\n- ");
+    EXPECT_TRUE(dialogs.messages.first().startsWith(expected)) << dialogs.messages.first().toStdString();
+    EXPECT_EQ(settings.recent, QStringList{QStringLiteral("good.txt")});
+    EXPECT_FALSE(EventsSuppressed);
+}
+
+TEST_F(EditorLoaderTest, StatusTextsByRule)
+{
+    const QString a = File(QStringLiteral("a.txt"), OggText), b = File(QStringLiteral("b.txt"), OggText);
+    Load(mvOGG, {a, b});
+    EXPECT_EQ(StatusText(), QStringLiteral("All files have been successfully loaded."));
+
+    // The converter without direct save holds one source: the others are neither loaded nor reported.
+    g_received.clear();
+    Load(mvConverter, {a, b, File(QStringLiteral("c.txt"), OggText)});
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("ConverterLoad")});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(StatusText(), QStringLiteral("All files have been successfully loaded."));
+
+    converter.directSave = true;
+    g_received.clear();
+    Load(mvConverter, {a, b});
+    EXPECT_EQ(Calls().size(), 2);
+    EXPECT_EQ(StatusText(), QStringLiteral("All chapter files have been successfully loaded, converted and saved."));
+    Load(mvConverter, {a});
+    EXPECT_EQ(StatusText(), QStringLiteral("The chapter file was successfully loaded, converted and saved."));
+
+    // A title-set IFO alone is queued for the disc panel and shows no status message.
+    SetStatusText(StatusColorIdle, QString());
+    g_received.clear();
+    const QString ifo = File(QStringLiteral("VIDEO_TS/VTS_01_0.IFO"), "x");
+    Load(mvOGG, {ifo});
+    EXPECT_EQ(StatusText(), QString());
+    ASSERT_EQ(Calls(), QStringList{QStringLiteral("ShowDVDFiles")});
+    EXPECT_EQ(g_received.first().Chapters, QStringList{QStringLiteral("VTS_01_0.IFO")});
+    EXPECT_EQ(g_received.first().Extra, QStringLiteral("0"));
+
+    // Playlists and title sets together: DVD first (keeping the page), then the sorted playlists.
+    g_received.clear();
+    Load(mvOGG, {File(QStringLiteral("PLAYLIST/00002.mpls"), "x"), ifo, File(QStringLiteral("PLAYLIST/00001.mpls"), "x")});
+    EXPECT_EQ(Calls(), (QStringList{QStringLiteral("ShowDVDFiles"), QStringLiteral("ShowBlurayFiles")}));
+    EXPECT_EQ(g_received.first().Extra, QStringLiteral("1"));
+    EXPECT_EQ(g_received.last().Chapters, (QStringList{QStringLiteral("00001.mpls"), QStringLiteral("00002.mpls")}));
+}
+
+TEST_F(EditorLoaderTest, FrameFilesReplaceTheQueue)
+{
+    ::SourceFPS->Add(std::make_unique<TSimpleChaps>());
+    Load(mvOGG, {File(QStringLiteral("a.txt"), "%Frame Rate 25\r\n00:00:01:00\r\n"),
+                 File(QStringLiteral("b.txt"), "%Frame Rate 25\r\n00:00:02:00\r\n")});
+    EXPECT_EQ(::SourceFPS->Count(), 2);
+    EXPECT_EQ(::SourceFPS->GetItem(0)->Format, cfCCESP_txt);
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("ShowFrameFiles")});
+    EXPECT_NE(StatusText(), QStringLiteral("All files have been successfully loaded."));
+}
+
+TEST_F(EditorLoaderTest, CancelledKeyFrameQuestionShowsNothing)
+{
+    loader->Loader.AVCKeyFrameOption = mvoASK;
+    dialogs.answer = mrCancel;
+    Load(mvOGG, {File(QStringLiteral("a.dgi"), "DGAVCIndexFileNV16 DGIndexNV 2053.0.0.173 X64\r\nx\r\n0:FRM 2\r\nFPS 25 / 1\r\n")});
+    EXPECT_EQ(dialogs.messages.size(), 1); // the question itself
+    EXPECT_TRUE(g_received.isEmpty());
+    EXPECT_EQ(StatusText(), QString());
+}
+
+TEST_F(EditorLoaderTest, ManyFilesLoadOnePerTurnAndCanBeCancelled)
+{
+    QStringList files;
+    for (int i = 0; i < 5; ++i)
+        files << File(QStringLiteral("f%1.txt").arg(i), OggText);
+    ActiveEditor = mvOGG;
+    loader->LoadFiles(files, false);
+    // Nothing loaded inside the call: the window keeps running between files.
+    EXPECT_TRUE(loader->LoadRunning());
+    EXPECT_TRUE(g_received.isEmpty());
+    EXPECT_TRUE(EventsSuppressed);
+    Wait([&] {
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] { loader->CancelLoad(); });
+        });
+    });
+    EXPECT_FALSE(loader->LoadRunning());
+    EXPECT_FALSE(EventsSuppressed);
+    EXPECT_GT(g_received.size(), 0);
+    EXPECT_LT(g_received.size(), 5);
+    EXPECT_EQ(StatusText(), QStringLiteral("Canceled by user"));
+}
+
+TEST_F(EditorLoaderTest, MatroskaThroughReaderAndMkvextractGiveTheSameInput)
+{
+    REQUIRE_TOOL("mkvextract");
+    const QString mkv = MkvWithChapters(QStringLiteral("movie.mkv"), true);
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "needs ffmpeg and mkvmerge";
+    for (TMorvanes editor : {mvOGG, mvMatroska}) {
+        QList<QStringList> inputs;
+        for (bool parser : {true, false}) {
+            g_received.clear();
+            loader->Loader.UseMatroskaParser = parser;
+            loader->Loader.LoadTagsToo = true;
+            Load(editor, {mkv});
+            ASSERT_FALSE(g_received.isEmpty()) << dialogs.messages.join(' ').toStdString();
+            inputs << g_received.first().Chapters;
+            if (editor == mvMatroska)
+                EXPECT_EQ(Calls().last(), parser ? QStringLiteral("LoadTagsFromParser") : QStringLiteral("LoadTagsXmlIntoTab"));
+        }
+        EXPECT_EQ(inputs.at(0), (QStringList{QStringLiteral("0 One"), QStringLiteral("500000000 Two")}));
+        EXPECT_EQ(inputs.at(0), inputs.at(1));
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(EditorLoaderTest, MatroskaWithoutChapters)
+{
+    const QString video = BareMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "needs ffmpeg and mkvmerge";
+    // Built-in reader, Matroska editor: with append it is listed, without it goes to the editor.
+    Load(mvMatroska, {video}, true);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("--- No chapters present ---\nvideo2.mkv\n")));
+    Load(mvMatroska, {video}, false);
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadChaptersFromParser")});
+
+    if (testsupport::findTool(QStringLiteral("mkvextract")).isEmpty())
+        return;
+    // Through mkvextract: an empty tab in the Matroska editor, "no chapters" elsewhere.
+    loader->Loader.UseMatroskaParser = false;
+    g_received.clear();
+    dialogs.messages.clear();
+    Load(mvMatroska, {video});
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("AddTabForFile")});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    Load(mvOGG, {video});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("--- No chapters present ---\nvideo2.mkv\n")));
+
+    // A file mkvextract cannot read is an error, never "no chapters".
+    dialogs.messages.clear();
+    Load(mvOGG, {File(QStringLiteral("fake.mkv"), "not Matroska")});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("--- Internal errors ---\nfake.mkv:\n- ")));
+}
+
+TEST_F(EditorLoaderTest, MP4ChaptersThroughMkvmerge)
+{
+    const QString mp4 = toolmedia::mp4WithChapters();
+    if (mp4.isEmpty())
+        GTEST_SKIP() << "needs ffmpeg";
+    const QString folder = MTXFolder();
+    const QString tmp = makeTempDir(QStringLiteral("tmp"));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toUtf8());
+    if (!testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty()) {
+        Load(mvMatroska, {mp4});
+        ASSERT_EQ(Calls(), QStringList{QStringLiteral("LoadChaptersFromParser")}) << dialogs.messages.join(' ').toStdString();
+        EXPECT_EQ(g_received.first().Chapters, (QStringList{QStringLiteral("0 Intro"), QStringLiteral("500000000 Second")}));
+        EXPECT_EQ(g_received.first().Extra, QStringLiteral("chapters.mp4")); // the tab is named after the MP4 file
+        g_received.clear();
+        Load(mvOGG, {mp4});
+        ASSERT_EQ(Calls(), QStringList{QStringLiteral("FillOGGTab")});
+    }
+    // mkvmerge missing: the error under "Internal errors", and no temporary file stays.
+    SetMTXPath(makeTempDir(QStringLiteral("nomtx")));
+    dialogs.messages.clear();
+    Load(mvOGG, {mp4});
+    SetMTXPath(folder);
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().endsWith(
+        QStringLiteral("--- Internal errors ---\nchapters.mp4:\n- External program not found.\n")))
+        << dialogs.messages.first().toStdString();
+    EXPECT_TRUE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(EditorLoaderTest, TagsLoad)
+{
+    const QString tagsXml = File(QStringLiteral("t.xml"), "<?xml version=\"1.0\"?><Tags><Tag/></Tags>");
+    const QString other = File(QStringLiteral("o.xml"), ChaptersXml);
+    Wait([&] { loader->LoadTags({tagsXml, other}, false); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first(),
+              QStringLiteral("Following files have been ignored.\n\n--- Unsupported Tags format ---\no.xml\n"));
+    Wait([&] { loader->LoadTags({tagsXml}, false); });
+    EXPECT_EQ(StatusText(), QStringLiteral("The file has successfully loaded."));
+    Wait([&] { loader->LoadTags({tagsXml, tagsXml}, true); });
+    EXPECT_EQ(StatusText(), QStringLiteral("All files have been successfully loaded."));
+
+    const QString video = BareMkv();
+    if (video.isEmpty())
+        return;
+    g_received.clear();
+    Wait([&] { loader->LoadTags({video}, false); });
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("TagsAddTabForFile")});
+    EXPECT_EQ(StatusText(), QStringLiteral("The file has successfully loaded."));
+    dialogs.messages.clear();
+    Wait([&] { loader->LoadTags({video}, true); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("--- No Tags present ---\nvideo2.mkv\n")));
+}
+
+TEST_F(EditorLoaderTest, DropsAreRoutedByEditorAndTarget)
+{
+    const QString ogg = File(QStringLiteral("a.txt"), OggText);
+    const QString wav = File(QStringLiteral("music.wav"), "x");
+    const QString sub = File(QStringLiteral("s.srt"), "x");
+    const QString bdRoot = dir + QStringLiteral("/disc");
+    QDir().mkpath(bdRoot + QStringLiteral("/BDMV/PLAYLIST"));
+    const QString out = dir + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const struct
+    {
+        TMorvanes editor;
+        TFeatureTool tool;
+        TDropTarget target;
+        QString path;
+        QString call;
+        bool append;
+    } cases[] = {
+        {mvOGG, ftNone, {{}, true}, ogg, QStringLiteral("FillOGGTab"), true},
+        {mvOGG, ftNone, {QStringLiteral("Pan_Any"), false}, ogg, QStringLiteral("FillOGGTab"), false},
+        {mvMatroska, ftNone, {QStringLiteral("LaE_mV_XML_Edition_Duration"), false}, ogg, QStringLiteral("LoadEditionDurationFromFile"), false},
+        {mvMatroska, ftNone, {QStringLiteral("SpB_ChapSet_Matroska_Chapter_SegmentLinkingOpen"), false}, ogg, QStringLiteral("LoadSegmentUIDFromFile"), false},
+        {mvMatroska, ftNone, {QStringLiteral("VST_ChapSet_Matroska_ChapterTrackUIDs"), false}, ogg, QStringLiteral("LoadTrackUIDsFromFile"), false},
+        {mvAVCHD, ftNone, {QStringLiteral("SpB_AVCHD_Thumbnail_Movie"), false}, ogg, QStringLiteral("LoadMovieDurationFromFile"), false},
+        {mvOGG, ftNone, {QStringLiteral("SpB_AVCHD_Thumbnail_Movie"), false}, ogg, QStringLiteral("LoadMovieDurationFromFile"), false},
+        {mvConverter, ftNone, {QStringLiteral("SpB_mV_Convert_OutFolder"), false}, out, QStringLiteral("SetOutFolder"), false},
+        {mvConverter, ftNone, {}, wav, QStringLiteral("SetCueAudioFile"), false},
+        {mvConverter, ftNone, {}, ogg, QStringLiteral("ConverterLoad"), false},
+        {mvBD2mkv, ftNone, {}, sub, QStringLiteral("LoadSubtitleFile"), false},
+        {mvBD2mkv, ftNone, {QStringLiteral("SpB_D2m_BD_PathTarget"), false}, out, QStringLiteral("SetTargetPath"), false},
+        {mvBD2mkv, ftNone, {}, bdRoot, QStringLiteral("SetSourcePath"), false},
+        {mvBD2mkv, ftNone, {}, out, QStringLiteral("SetTargetPath"), false},
+        {mvSettings, ftNone, {QStringLiteral("LaE_Set_MKVToolNix"), false}, out, QStringLiteral("LocateExternalTools"), false},
+    };
+    converter.format = cfCueSheet_cue;
+    for (const auto &c : cases) {
+        g_received.clear();
+        ActiveEditor = c.editor;
+        ActiveFeatureTool = c.tool;
+        Wait([&] { loader->LoadDroppedFiles({c.path}, c.target); });
+        ASSERT_EQ(g_received.size(), 1) << c.call.toStdString();
+        EXPECT_EQ(g_received.first().Call, c.call);
+        EXPECT_EQ(g_received.first().Append, c.append) << c.call.toStdString();
+        if (c.call == QLatin1String("ConverterLoad"))
+            converter.format = cfOGG_txt;
+    }
+    EXPECT_EQ(g_received.first().Extra, QStringLiteral("0 LaE_Set_MKVToolNix"));
+
+    // A running conversion takes no folder; a BDMV folder without PLAYLIST loads nothing.
+    bd.running = true;
+    g_received.clear();
+    ActiveEditor = mvBD2mkv;
+    loader->LoadDroppedFiles({out}, {});
+    EXPECT_TRUE(g_received.isEmpty());
+    QDir().mkpath(dir + QStringLiteral("/bare/BDMV"));
+    ActiveEditor = mvOGG;
+    loader->LoadDroppedFiles({dir + QStringLiteral("/bare")}, {});
+    EXPECT_TRUE(g_received.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(EditorLoaderTest, CommandLinePathsAndClipboard)
+{
+    const QString a = File(QStringLiteral("a.txt"), OggText), b = File(QStringLiteral("b.txt"), OggText);
+    ActiveEditor = mvOGG;
+    Wait([&] { loader->LoadCommandLinePath(a + '|' + b); });
+    EXPECT_EQ(Calls(), (QStringList{QStringLiteral("FillOGGTab"), QStringLiteral("FillOGGTab")}));
+    g_received.clear();
+    loader->LoadCommandLinePath(dir + QStringLiteral("/x.txt|") + dir + QStringLiteral("/y.txt"));
+    loader->LoadCommandLinePath(QLatin1Char('|') + a);
+    EXPECT_TRUE(g_received.isEmpty());
+
+    QString clipboard = QString::fromLatin1(OggText);
+    loader->ClipboardText = [&] { return clipboard; };
+    loader->LoadFromClipboard(false);
+    EXPECT_TRUE(g_received.isEmpty());
+    EXPECT_EQ(StatusText(), QStringLiteral("No valid chapter format was found in the clipboard."));
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    clipboard = QStringLiteral("00:00:00.000                : en:Intro\n00:01:00.000                : en:Main\n");
+    loader->LoadFromClipboard(true);
+    ASSERT_EQ(Calls(), QStringList{QStringLiteral("FillOGGTab")});
+    EXPECT_TRUE(g_received.first().Append);
+    EXPECT_EQ(g_received.first().Chapters.size(), 2);
+    EXPECT_EQ(StatusText(), QStringLiteral("Chapters successfully loaded from clipboard."));
+    clipboard.clear();
+    SetStatusText(StatusColorIdle, QString());
+    loader->LoadFromClipboard(false);
+    EXPECT_EQ(StatusText(), QString());
+}
+
+namespace {
+
+// Answers every dialog with the prepared choice and remembers where it started.
+struct ScriptedFileDialogs : IFileDialogRunner
+{
+    QStringList files;
+    QString folder;
+    QString startedIn;
+    bool Run(TFileDialog &dialog) override
+    {
+        startedIn = dialog.InitialDir;
+        if (dialog.Mode == TFileDialogMode::Folder) {
+            dialog.FileName = folder;
+            return !folder.isEmpty();
+        }
+        dialog.Files = files;
+        return !files.isEmpty();
+    }
+};
+
+} // namespace
+
+TEST_F(EditorLoaderTest, OpenDialogsByEditor)
+{
+    TFileDialog open{TFileDialogMode::Open}, save{TFileDialogMode::Save}, folder{TFileDialogMode::Folder};
+    ShellDialogs() = TShellDialogs{&open, &save, &folder};
+    ScriptedFileDialogs runner;
+    SetFileDialogRunner(&runner);
+    const QString a = File(QStringLiteral("a.txt"), OggText);
+    const QString tagsXml = File(QStringLiteral("t.xml"), "<?xml version=\"1.0\"?><Tags><Tag/></Tags>");
+
+    matroska.SetLastDir(dir);
+    ActiveEditor = mvMatroska;
+    runner.files = {a};
+    loader->OpenFiles(true);
+    EXPECT_EQ(runner.startedIn, dir);
+    ASSERT_EQ(Calls(), QStringList{QStringLiteral("AddSimpleChapsToMatroska")});
+    EXPECT_TRUE(g_received.first().Append);
+
+    g_received.clear();
+    ActiveEditor = mvMTTags;
+    runner.files = {tagsXml};
+    loader->OpenFiles(false);
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadTagsXmlIntoTab")});
+
+    // A disc folder: its title sets go to the disc-files panel; an empty folder does nothing.
+    g_received.clear();
+    File(QStringLiteral("disc/VIDEO_TS/VTS_01_0.IFO"), "x");
+    ActiveEditor = mvOGG;
+    runner.folder = dir + QStringLiteral("/disc");
+    loader->OpenDiscFolder(false);
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("ShowDVDFiles")});
+    g_received.clear();
+    QDir().mkpath(dir + QStringLiteral("/nothing"));
+    runner.folder = dir + QStringLiteral("/nothing");
+    loader->OpenDiscFolder(false);
+    runner.files.clear();
+    loader->OpenFiles(false); // cancelled
+    EXPECT_TRUE(g_received.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    SetFileDialogRunner(nullptr);
+    ShellDialogs() = TShellDialogs();
+}
