@@ -10,8 +10,10 @@
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
 #include "settings/ui/SettingsWindowUi.h"
+#include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
+#include "shell/ui/BarsUi.h"
 #include "shell/ui/MainWindow.h"
 
 namespace {
@@ -56,6 +58,8 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
+    factories.XBar = MakeBars;
+    RegisterBarsSettings(SettingsRegistry());
 
     factories.LoadSystem = [] {
         auto *loader = new TEditorLoader;

@@ -8,6 +8,7 @@
 #include "pages/Pages.h"
 #include "database/DatabaseInterface.h"
 #include "settings/SettingsInterface.h"
+#include "shell/Bars.h"
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/FileDialogs.h"
@@ -118,12 +119,6 @@ void TFrm_mrv::buildLayout()
     setStatusBar(status);
     SetStatusBar(status);
 
-    // Until the bars take over their buttons, the side bar switches the areas.
-    const TSidebarControls &s = p.Sidebar;
-    const TSpeedButton *const side[] = {s.SpB_Sidebar_chapters, s.SpB_Sidebar_database, s.SpB_Sidebar_Disk2mkv,
-                                        s.SpB_Sidebar_Matroska};
-    for (int i = 0; i < 4; ++i)
-        connect(side[i], &QToolButton::clicked, this, [this, i] { ShowAreaPage(i); });
 }
 
 QMenu *TFrm_mrv::addMenu(QWidget *parent, const QString &name, const QString &caption)
@@ -273,7 +268,14 @@ void TFrm_mrv::ApplyFontName(const QString &name)
 
 void TFrm_mrv::ShowAreaPage(int index)
 {
-    m_pages.Area.PgC_mrv->setCurrentIndex(index);
+    // Through the side bar when it is built, so its highlight and the active editor follow.
+    const TSidebarControls &s = m_pages.Sidebar;
+    const TSpeedButton *const side[] = {s.SpB_Sidebar_chapters, s.SpB_Sidebar_database, s.SpB_Sidebar_Disk2mkv,
+                                        s.SpB_Sidebar_Matroska};
+    if (SideBar && index >= 0 && index < 4)
+        SideBar->SelectPage(side[index]->objectName());
+    else
+        m_pages.Area.PgC_mrv->setCurrentIndex(index);
 }
 
 // ---- window builder steps --------------------------------------------------------------

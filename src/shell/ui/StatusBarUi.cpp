@@ -24,15 +24,18 @@ void TStatusPanel::paintEvent(QPaintEvent *)
     const QColor back = ToQColor(StatusColor());
     p.fillRect(rect(), back);
     QFont f(FontName());
-    f.setPointSize(9);
+    f.setPixelSize(12);
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(rect().adjusted(2, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+    // Centred in the whole height so descenders are not cut.
+    p.drawText(rect().adjusted(4, 1, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
 }
 
 TStatusBarUi::TStatusBarUi(QWidget *parent) : QStatusBar(parent), m_panel(new TStatusPanel(this))
 {
     setFixedHeight(20);
+    // A line on top keeps the idle (button-face) status line apart from the window above it.
+    setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
     setSizeGripEnabled(false);
     addWidget(m_panel, 1);
 }

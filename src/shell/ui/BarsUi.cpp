@@ -1,0 +1,608 @@
+#include "BarsUi.h"
+
+#include "Controls.h"
+#include "ControlServicesUi.h"
+#include "MainWindow.h"
+#include "base/Texts.h"
+#include "editors/EditorsInterface.h"
+#include "shell/FeatureServices.h"
+#include "shell/StatusBar.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QWheelEvent>
+
+namespace {
+const char *const kBarPanels[] = {
+    "Pan_mrv_Sidebar", "Pan_mV_Filebar", "Pan_mV_Featurebar", "Pan_mV_Controllbar_AVCHD_OGG",
+    "Pan_mV_Controllbar_XML", "Pan_mV_ChapEditsbar", "Pan_ChapSet_Matroska_ChapterNames",
+    "Pan_ChapSet_Matroska_ChapterTrackUIDs", "Pan_ChapSet_Matroska_ChapterProcess", "Pan_MToolBar",
+    "Pan_MT_Filebar", "Pan_MT_Ctrlbar_Tags", "Pan_D2mkvBar", "Pan_D2m_DVD_CtrlBar", "Pan_D2m_BD_CtrlBar",
+    "Pan_MT_Menu_CtrlBar", "Pan_MT_MultiMKV_CtrlBar"};
+const char *const kFramePanels[] = {"Pan_mrv_Sidebar_down", "Pan_mV_Filebar_down", "Pan_mV_Featurebar_down",
+                                    "Pan_mV_Controllbar_down", "Pan_mV_ChapEditsbar_down", "Pan_MToolBar_down",
+                                    "Pan_MT_Filebar_down", "Pan_MT_Ctrlbar_down", "Pan_D2mkvBar_down"};
+// Buttons with a caption.
+const char *const kCaptioned[] = {
+    "SpB_Sidebar_chapters", "SpB_Sidebar_database", "SpB_Sidebar_Disk2mkv", "SpB_Sidebar_Matroska",
+    "SpB_mV_FiBa_Open_Files", "SpB_mV_FiBa_Open_DiskFolder", "SpB_mV_FiBa_Files_save_as", "SpB_mV_FiBa_Files_save",
+    "SpB_MT_FiBa_OpenFiles", "SpB_MT_FiBa_OpenFolder", "SpB_MT_FiBa_FileSaveAs", "SpB_MT_FiBa_FileSave",
+    "SpB_mV_ChapEditsBa_Matroska", "SpB_mV_ChapEditsBa_OGG", "SpB_mV_ChapEditsBa_AVCHD",
+    "SpB_mV_ChapEditsBa_Converter", "SpB_D2mkvBar_Bluray", "SpB_D2mkvBar_DVD", "SpB_MToolBar_Tags",
+    "SpB_MToolBar_Menu", "SpB_MToolBar_MultiMKV"};
+
+// A caption that does not fit beside its icon goes on two lines, broken at the blank nearest
+// its middle; one that fits stays on one line.
+void fitCaption(TSpeedButton *b)
+{
+    QString one = b->property("oneLineCaption").toString();
+    QString shown = b->text();
+    if (one.isEmpty() || QString(one).replace(QLatin1Char(' '), QLatin1Char('\n')).remove(QLatin1Char('\n'))
+                             != QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')))
+        one = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    b->setProperty("oneLineCaption", one);
+    const QFontMetrics fm(b->font());
+    const int pad = b->iconSize().width() + 14;
+    // The break that gives the shortest longest line.
+    QString two;
+    int twoWidth = fm.horizontalAdvance(one);
+    for (int i = 0; i < one.size(); ++i) {
+        if (one.at(i) != QLatin1Char(' '))
+            continue;
+        const int w = qMax(fm.horizontalAdvance(one.left(i)), fm.horizontalAdvance(one.mid(i + 1)));
+        if (w < twoWidth) {
+            twoWidth = w;
+            two = one;
+            two[i] = QLatin1Char('\n');
+        }
+    }
+    // The bar shares its width by what each caption needs at least.
+    if (auto *holder = b->parentWidget())
+        if (auto *box = holder->parentWidget() ? qobject_cast<QBoxLayout *>(holder->parentWidget()->layout()) : nullptr)
+            box->setStretchFactor(holder, twoWidth + pad);
+    if (fm.horizontalAdvance(one) + pad <= b->width() || two.isEmpty())
+        b->setText(one);
+    else
+        b->setText(two);
+}
+
+bool startsWith(const QString &s, const char *prefix) { return s.startsWith(QLatin1String(prefix)); }
+
+TMouseButton mouseOf(Qt::MouseButton b)
+{
+    return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
+
+TShiftState shiftOf(Qt::KeyboardModifiers m)
+{
+    TShiftState s;
+    s.Shift = m & Qt::ShiftModifier;
+    s.Alt = m & Qt::AltModifier;
+    s.Ctrl = m & Qt::ControlModifier;
+    return s;
+}
+
+// Buttons that act on release (with the released mouse button) instead of on click.
+bool actsOnRelease(const QString &n)
+{
+    static const QStringList names = {
+        "SpB_mV_FiBa_Open_Files", "SpB_mV_FiBa_Open_DiskFolder", "SpB_mV_FiBa_Files_save_as",
+        "SpB_mV_FiBa_Files_save", "SpB_MT_FiBa_OpenFiles", "SpB_MT_FiBa_OpenFolder", "SpB_MT_FiBa_FileSaveAs",
+        "SpB_MT_FiBa_FileSave", "SpB_mV_FeatBa_SourceFPS", "SpB_mV_FeatBa_DiskOption", "SpB_mV_CtrlBa_XML_Copy",
+        "SpB_MT_Ctrlbar_Tags_Add", "SpB_MT_Ctrlbar_Tags_Tag", "SpB_MT_Ctrlbar_Tags_SimpleTag",
+        "SpB_MT_Ctrlbar_Tags_SubSimpleTag", "SpB_MT_Ctrlbar_Tags_UpDown", "SpB_MT_Ctrlbar_Tags_Copy",
+        "SpB_MT_MenuMainMkFile", "SpB_MT_MultiMKV_Undo", "SpB_D2m_BD_TitleProfiles", "SpB_D2m_BD_AddSub",
+        "SpB_D2m_DVD_TitleProfiles", "SpB_D2m_DVD_AddSub"};
+    return names.contains(n);
+}
+
+// The editor in which a button is shown, for its tooltip while another editor is active.
+TMorvanes homeEditor(const QString &n)
+{
+    if (startsWith(n, "SpB_MT_Ctrlbar_Tags_") || startsWith(n, "SpB_MT_FiBa_"))
+        return mvMTTags;
+    if (startsWith(n, "SpB_MT_Menu"))
+        return mvMTMenu;
+    if (startsWith(n, "SpB_MT_MultiMKV"))
+        return mvMTMultiMKV;
+    if (startsWith(n, "SpB_D2m_BD_"))
+        return mvBD2mkv;
+    if (startsWith(n, "SpB_D2m_DVD_"))
+        return mvDVD2mkv;
+    if (startsWith(n, "SpB_mV_CtrlBa_AVCHD_OGG_"))
+        return mvOGG;
+    return mvMatroska;
+}
+
+bool isToolsCtrl(const QString &n)
+{
+    return startsWith(n, "SpB_MT_Ctrlbar_Tags_") || startsWith(n, "SpB_MT_Menu") || startsWith(n, "SpB_MT_MultiMKV");
+}
+} // namespace
+
+TBarsView::TBarsView(TFrm_mrv &window) : QObject(&window), m_window(window) {}
+
+template <class T> T *TBarsView::find(const QString &name) const
+{
+    // Bars of windows not built yet (the side window) are skipped.
+    return qobject_cast<T *>(m_window.Components().TryFind(name));
+}
+
+void TBarsView::Attach(TXBar &bars)
+{
+    m_bars = &bars;
+    const TComponentRegistry &r = m_window.Components();
+    for (const QString &name : r.Names()) {
+        QObject *o = r.TryFind(name);
+        if (auto *b = qobject_cast<TSpeedButton *>(o)) {
+            if (!TXBar::FocusButtonOf(name).isEmpty() || isToolsCtrl(name) || startsWith(name, "SpB_D2m_"))
+                hookButton(b);
+        } else if (auto *p = qobject_cast<TPanel *>(o)) {
+            for (const char *n : kBarPanels)
+                if (name == QLatin1String(n))
+                    p->installEventFilter(this);
+            for (const char *n : kFramePanels)
+                if (name == QLatin1String(n))
+                    p->installEventFilter(this);
+        } else if (auto *f = qobject_cast<TFocusButton *>(o)) {
+            f->installEventFilter(this);
+        } else if (auto *pc = qobject_cast<TPageControl *>(o)) {
+            // A tab row without a single caption is switched by its bars, not by tabs.
+            bool anyCaption = false;
+            for (int i = 0; i < pc->count(); ++i)
+                anyCaption = anyCaption || !pc->tabText(i).isEmpty();
+            if (pc->count() > 0 && !anyCaption)
+                pc->SetTabsVisible(false);
+        }
+    }
+    RefreshToolTips();
+}
+
+void TBarsView::hookButton(TSpeedButton *button)
+{
+    const QString name = button->objectName();
+    m_buttons.append(name);
+    button->installEventFilter(this);
+    // File-bar icons at 24 pixels leave their captions the room of one line more.
+    if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
+        button->setIconSize(QSize(24, 24));
+    if (!actsOnRelease(name))
+        connect(button, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
+}
+
+void TBarsView::RefreshToolTips()
+{
+    for (const QString &name : m_buttons) {
+        auto *b = find<TSpeedButton>(name);
+        if (!b)
+            continue;
+        TBarHelp h = BarButtonHelp(name, ActiveEditor);
+        if (!h.Any)
+            h = BarButtonHelp(name, homeEditor(name));
+        QString tip = h.Any ? h.Text : b->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (tip.isEmpty())
+            tip = b->accessibleName();
+        b->setToolTip(tip);
+        b->setStatusTip(QString());
+        if (b->accessibleName().isEmpty() && !tip.isEmpty() && b->text().isEmpty())
+            b->setAccessibleName(tip);
+    }
+}
+
+bool TBarsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_bars)
+        return false;
+    const QString name = watched->objectName();
+    if (qobject_cast<TFocusButton *>(watched)) {
+        if (event->type() == QEvent::FocusIn)
+            m_bars->BtnFocusEnter(name);
+        else if (event->type() == QEvent::FocusOut)
+            m_bars->BtnFocusExit(name);
+        return false;
+    }
+    if (qobject_cast<TPanel *>(watched)) {
+        if (event->type() == QEvent::Enter)
+            m_bars->PanelMouseEnter(name);
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
+            fitCaption(static_cast<TSpeedButton *>(watched));
+        break;
+    case QEvent::Enter: buttonEnter(name); break;
+    case QEvent::Leave: buttonLeave(name); break;
+    case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        auto *w = static_cast<QWidget *>(watched);
+        if (actsOnRelease(name) && w->isEnabled() && w->rect().contains(me->position().toPoint()))
+            buttonRelease(name, me->button(), me->modifiers());
+        break;
+    }
+    case QEvent::Wheel: {
+        auto *we = static_cast<QWheelEvent *>(event);
+        const int delta = we->angleDelta().y();
+        if (delta != 0 && static_cast<QWidget *>(watched)->isEnabled())
+            buttonWheel(name, delta);
+        return true;
+    }
+    default: break;
+    }
+    return false;
+}
+
+void TBarsView::buttonEnter(const QString &name)
+{
+    if (auto *b = find<TSpeedButton>(name)) {
+        const TBarHelp h = BarButtonHelp(name, ActiveEditor);
+        if (h.Any)
+            b->setToolTip(h.Text);
+    }
+    if (startsWith(name, "SpB_Sidebar_"))
+        SideBar->ButtonMouseEnter(name);
+    else if (startsWith(name, "SpB_mV_ChapEditsBa_"))
+        ChapEditsBar->ButtonMouseEnter(name);
+    else if (startsWith(name, "SpB_MToolBar_"))
+        MkEditsBar->ButtonMouseEnter(name);
+    else if (startsWith(name, "SpB_D2mkvBar_"))
+        Disc2mkvBar->ButtonMouseEnter(name);
+    else if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
+        FileBar->ButtonMouseEnter(name);
+    else if (startsWith(name, "SpB_mV_FeatBa_"))
+        FeatureBar->ButtonMouseEnter(name);
+    else if (startsWith(name, "SpB_mV_CtrlBa_"))
+        CtrlBar->ButtonMouseEnter(name);
+    else if (isToolsCtrl(name))
+        CtrlBar->ToolsButtonMouseEnter(name);
+    else if (startsWith(name, "SpB_D2m_"))
+        CtrlBar->DiscButtonMouseEnter(name);
+}
+
+void TBarsView::buttonLeave(const QString &name)
+{
+    if (startsWith(name, "SpB_Sidebar_"))
+        SideBar->ButtonMouseLeave(name);
+    else if (startsWith(name, "SpB_mV_ChapEditsBa_"))
+        ChapEditsBar->ButtonMouseLeave(name);
+    else if (startsWith(name, "SpB_MToolBar_"))
+        MkEditsBar->ButtonMouseLeave(name);
+    else if (startsWith(name, "SpB_D2mkvBar_"))
+        Disc2mkvBar->ButtonMouseLeave(name);
+    else if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
+        FileBar->ButtonMouseLeave(name);
+    else
+        m_bars->SpBMouseLeave(name);
+}
+
+void TBarsView::buttonClick(const QString &name)
+{
+    if (startsWith(name, "SpB_Sidebar_"))
+        SideBar->SelectPage(name);
+    else if (startsWith(name, "SpB_mV_ChapEditsBa_"))
+        ChapEditsBar->SelectEditor(name);
+    else if (startsWith(name, "SpB_MToolBar_"))
+        MkEditsBar->SelectTool(name);
+    else if (startsWith(name, "SpB_D2mkvBar_"))
+        Disc2mkvBar->SelectTool(name);
+    else if (name == QLatin1String("SpB_mV_FeatBa_MultiChaps"))
+        FeatureBar->OpenMultiChaps();
+    else if (name == QLatin1String("SpB_mV_FeatBa_ChapNaming"))
+        FeatureBar->OpenChapNaming();
+    else if (name == QLatin1String("SpB_mV_FeatBa_ChapTimeEdit"))
+        FeatureBar->OpenTimeEdit();
+    else if (name == QLatin1String("SpB_mV_FeatBa_ChapSplit"))
+        FeatureBar->OpenSplitChaps();
+    else if (name == QLatin1String("SpB_mV_FeatBa_Settings"))
+        FeatureBar->OpenSettings();
+    else if (name == QLatin1String("SpB_mV_FeatBa_VideoPlay")) {
+        if (IMatroska *m = Features().Matroska)
+            m->PlayVideo();
+    } else if (startsWith(name, "SpB_mV_CtrlBa_"))
+        CtrlBar->ButtonClick(name);
+    else if (isToolsCtrl(name))
+        CtrlBar->ToolsButtonClick(name);
+    else if (startsWith(name, "SpB_D2m_"))
+        CtrlBar->DiscButtonClick(name);
+    RefreshToolTips();
+}
+
+void TBarsView::buttonRelease(const QString &name, Qt::MouseButton mouse, Qt::KeyboardModifiers mods)
+{
+    const TMouseButton b = mouseOf(mouse);
+    if (name == QLatin1String("SpB_mV_FiBa_Open_Files") || name == QLatin1String("SpB_MT_FiBa_OpenFiles"))
+        FileBar->OpenFiles(b);
+    else if (name == QLatin1String("SpB_mV_FiBa_Open_DiskFolder") || name == QLatin1String("SpB_MT_FiBa_OpenFolder"))
+        FileBar->OpenDiscFolder(b);
+    else if (name == QLatin1String("SpB_mV_FiBa_Files_save_as") || name == QLatin1String("SpB_MT_FiBa_FileSaveAs"))
+        FileBar->SaveAs(b == mbRight);
+    else if (name == QLatin1String("SpB_mV_FiBa_Files_save") || name == QLatin1String("SpB_MT_FiBa_FileSave"))
+        FileBar->Save(b);
+    else if (name == QLatin1String("SpB_mV_FeatBa_SourceFPS"))
+        FeatureBar->OpenSourceFPS(b == mbLeft);
+    else if (name == QLatin1String("SpB_mV_FeatBa_DiskOption"))
+        FeatureBar->OpenDiscFiles(b == mbLeft);
+    else if (startsWith(name, "SpB_mV_CtrlBa_"))
+        CtrlBar->ButtonMouseUp(name, b, shiftOf(mods));
+    else if (isToolsCtrl(name))
+        CtrlBar->ToolsButtonMouseUp(name, b, shiftOf(mods));
+    else if (startsWith(name, "SpB_D2m_"))
+        CtrlBar->DiscButtonMouseUp(name, b);
+}
+
+void TBarsView::buttonWheel(const QString &name, int delta)
+{
+    if (startsWith(name, "SpB_Sidebar_"))
+        SideBar->ButtonMouseWheel(name, delta);
+    else if (startsWith(name, "SpB_mV_CtrlBa_") && TCtrlbar::HasWheelBinding(name))
+        CtrlBar->ButtonClick(name);
+    else if (startsWith(name, "SpB_MT_Ctrlbar_Tags_"))
+        CtrlBar->ToolsButtonMouseWheel(name, delta);
+    RefreshToolTips();
+}
+
+// ---- painting -------------------------------------------------------------------------------------
+
+void TBarsView::PaintBarPanels(TColor color)
+{
+    for (const char *n : kBarPanels)
+        if (auto *p = find<TPanel>(QString::fromLatin1(n)))
+            p->SetColor(color);
+}
+
+void TBarsView::PaintFramePanels(TColor color)
+{
+    for (const char *n : kFramePanels)
+        if (auto *p = find<TPanel>(QString::fromLatin1(n)))
+            p->SetColor(color);
+}
+
+void TBarsView::PaintHolderPanels(TColor color)
+{
+    for (const QString &b : m_buttons)
+        PaintHolder(b, color);
+    if (auto *p = find<TPanel>(QStringLiteral("Pan_mrv_Settings_BacktoEditor")))
+        p->SetColor(color);
+    // The chosen buttons keep their highlight.
+    if (m_bars)
+        for (TSelectorBar *bar : {static_cast<TSelectorBar *>(m_bars->Side()), static_cast<TSelectorBar *>(m_bars->ChapEdits()),
+                                  static_cast<TSelectorBar *>(m_bars->Disc2mkv()), static_cast<TSelectorBar *>(m_bars->MkEdits())})
+            if (bar && !bar->ActiveButton.isEmpty() && bar != m_bars->Side())
+                PaintHolder(bar->ActiveButton, m_bars->PanelSpBActive);
+}
+
+void TBarsView::PaintCaptions(TColor color)
+{
+    for (const char *n : kCaptioned)
+        PaintCaption(QString::fromLatin1(n), color);
+}
+
+void TBarsView::PaintHolder(const QString &button, TColor color)
+{
+    if (auto *p = find<TPanel>(QStringLiteral("Pan_") + button))
+        p->SetColor(color);
+}
+
+void TBarsView::PaintCaption(const QString &button, TColor color)
+{
+    if (auto *b = find<TSpeedButton>(button))
+        b->SetFontColor(color);
+}
+
+void TBarsView::PaintFrame(const QString &focusButton, TColor color)
+{
+    auto *f = find<TFocusButton>(focusButton);
+    if (auto *frame = f ? qobject_cast<TPanel *>(f->parentWidget()) : nullptr)
+        frame->SetColor(color);
+}
+
+bool TBarsView::TakeFocus(const QString &focusButton)
+{
+    auto *f = find<TFocusButton>(focusButton);
+    if (!f || !f->isVisible() || !f->isEnabled())
+        return false;
+    f->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// ---- pages and bars -------------------------------------------------------------------------------
+
+void TBarsView::ShowAreaPage(int area)
+{
+    if (auto *pc = find<TPageControl>(QStringLiteral("PgC_mrv")))
+        pc->setCurrentIndex(area);
+}
+
+void TBarsView::ShowEditorSubBar(TMorvanes editor)
+{
+    if (m_bars && !m_bars->ControllbarShown)
+        return;
+    const TChapEditsPageControls &c = m_window.Pages().ChapEdits;
+    switch (editor) {
+    case mvMatroska:
+        c.Pan_mV_Controllbar_AVCHD_OGG->hide();
+        c.Pan_mV_Controllbar_down->setFixedHeight(90);
+        c.Pan_mV_Controllbar_XML->show();
+        c.Pan_mV_Controllbar_down->show();
+        break;
+    case mvOGG:
+    case mvAVCHD:
+        c.Pan_mV_Controllbar_XML->hide();
+        c.Pan_mV_Controllbar_down->setFixedHeight(50);
+        c.Pan_mV_Controllbar_AVCHD_OGG->show();
+        c.Pan_mV_Controllbar_down->show();
+        break;
+    case mvConverter: c.Pan_mV_Controllbar_down->hide(); break;
+    default: break;
+    }
+}
+
+void TBarsView::ShowEditorTabs(TMorvanes editor)
+{
+    const TMainWindowPages &p = m_window.Pages();
+    switch (editor) {
+    case mvMTTags:
+    case mvMTMenu:
+    case mvMTMultiMKV:
+        p.MkTools.Pan_MT_Editors->setVisible(editor == mvMTTags);
+        p.MkTools.Pan_MT_Menu->setVisible(editor == mvMTMenu);
+        p.MkTools.Pan_MT_MultiMKV->setVisible(editor == mvMTMultiMKV);
+        return;
+    case mvBD2mkv:
+    case mvDVD2mkv:
+        p.Disc2mkv.PgC_Disc2mkv->setCurrentIndex(editor == mvBD2mkv ? 0 : 1);
+        return;
+    default: break;
+    }
+    const TChapEditsPageControls &c = p.ChapEdits;
+    TPageControl *set = c.PgC_ChapSettings;
+    for (TPageControl *pc : {c.PgC_ChapsMatroska, c.PgC_ChapsOGG, c.PgC_ChapsAVCHD, c.PgC_ChapsConverter, set})
+        pc->hide();
+    for (int i = 0; i < set->count(); ++i)
+        set->setTabVisible(i, false);
+    TPageControl *tabs = nullptr;
+    TTabSheet *page = nullptr;
+    switch (editor) {
+    case mvMatroska: tabs = c.PgC_ChapsMatroska; page = c.TaS_ChapSet_Matroska; break;
+    case mvOGG: tabs = c.PgC_ChapsOGG; page = c.TaS_ChapSet_OGG; break;
+    case mvAVCHD: tabs = c.PgC_ChapsAVCHD; page = c.TaS_ChapSet_AVCHD; break;
+    case mvConverter: tabs = c.PgC_ChapsConverter; page = c.TaS_ChapSet_Converter; break;
+    default: break;
+    }
+    if (tabs)
+        tabs->show();
+    if (page) {
+        const int i = set->indexOf(page);
+        if (editor != mvConverter)
+            set->setTabVisible(i, true);
+        set->SetPageIndexQuietly(i);
+    }
+    ActiveFeatureTool = ftNone;
+    const bool tabEditor = editor == mvMatroska || editor == mvOGG || editor == mvAVCHD;
+    for (TSpeedButton *b : {c.SpB_mV_FeatBa_MultiChaps, c.SpB_mV_FeatBa_ChapTimeEdit, c.SpB_mV_FeatBa_ChapSplit})
+        b->setEnabled(tabEditor);
+    c.SpB_mV_FeatBa_VideoPlay->setEnabled(editor == mvMatroska);
+    set->show();
+    SetStatusText(StatusColorIdle, QString());
+}
+
+void TBarsView::SetSaveGlyphs(int imageIndex)
+{
+    const TImageList *im = m_window.Component<TImageList>(QStringLiteral("ImL_32"));
+    for (TSpeedButton *b : {m_window.Pages().ChapEdits.SpB_mV_FiBa_Files_save_as, m_window.Pages().ChapEdits.SpB_mV_FiBa_Files_save})
+        b->setIcon(im->Icon(imageIndex));
+    RefreshToolTips();
+}
+
+void TBarsView::SetNewGlyph(int imageIndex)
+{
+    const TImageList *im = m_window.Component<TImageList>(QStringLiteral("ImL_32"));
+    m_window.Pages().ChapEdits.SpB_mV_CtrlBa_AVCHD_OGG_new->setIcon(imageIndex < 0 ? QIcon() : im->Icon(imageIndex));
+}
+
+void TBarsView::SetBarVisible(TXBars bar, bool visible)
+{
+    const TMainWindowPages &p = m_window.Pages();
+    switch (bar) {
+    case xbSidebar:
+        p.Sidebar.Pan_mrv_Sidebar_down->setVisible(visible);
+        if (m_window.ChapEditsSplitterLeft() < 426)
+            m_window.SetChapEditsSplitterLeft(426);
+        break;
+    case xbFilebar:
+        p.ChapEdits.Pan_mV_Filebar_down->setVisible(visible);
+        p.MkTools.Pan_MT_Filebar_down->setVisible(visible);
+        break;
+    case xbFeaturebar: p.ChapEdits.Pan_mV_Featurebar_down->setVisible(visible); break;
+    case xbCtrlBar:
+        if (!visible)
+            p.ChapEdits.Pan_mV_Controllbar_down->hide();
+        p.MkTools.Pan_MT_Ctrlbar_down->setVisible(visible);
+        break;
+    default: break;
+    }
+}
+
+void TBarsView::ShowToolPage(TFeatureTool tool, TMorvanes editor, const QString &caption)
+{
+    const TChapEditsPageControls &c = m_window.Pages().ChapEdits;
+    TPageControl *set = c.PgC_ChapSettings;
+    TTabSheet *page = tool == ftMultiChaps  ? c.TaS_ChapSet_MultiChaps
+                      : tool == ftChapNaming ? c.TaS_ChapSet_Naming
+                      : tool == ftTimeEdit   ? c.TaS_ChapSet_TimeEdit
+                                             : c.TaS_ChapSet_SplitChaps;
+    set->hide();
+    set->setTabVisible(set->currentIndex(), false);
+    const int i = set->indexOf(page);
+    set->SetPageIndexQuietly(i);
+    set->setTabVisible(i, true);
+    set->setTabText(i, caption);
+    // The tools' own controls, where their pages are built.
+    auto show = [this](const char *name, bool on) {
+        if (auto *w = find<QWidget>(QString::fromLatin1(name)))
+            w->setVisible(on);
+    };
+    const bool mk = editor == mvMatroska;
+    switch (tool) {
+    case ftMultiChaps:
+        show("ChB_MultiChaps_Append_SubChaps", mk);
+        show("ChB_MultiChaps_Append_NewEdition", mk);
+        break;
+    case ftChapNaming:
+        show("CoB_ChapNaming_Type", mk);
+        show("Pan_ChapNaming_Matroska", mk);
+        show("Pan_ChapNaming_AVCHD", editor == mvAVCHD);
+        show("ChB_ChapNaming_ApplyAllTab", editor != mvConverter);
+        show("ChB_ChapNaming_NameListGlobal", editor != mvConverter);
+        show("ChB_ChapNaming_NewDisplay", mk);
+        break;
+    case ftSplitChaps:
+        show("SpE_SplitChaps_EditionNr", mk);
+        show("Lbl_SplitChaps_EditionNr", mk);
+        break;
+    default: break;
+    }
+    set->show();
+}
+
+namespace {
+TPageControl *tabsOf(const TChapEditsPageControls &c, TMorvanes editor)
+{
+    switch (editor) {
+    case mvMatroska: return c.PgC_ChapsMatroska;
+    case mvOGG: return c.PgC_ChapsOGG;
+    case mvAVCHD: return c.PgC_ChapsAVCHD;
+    default: return nullptr;
+    }
+}
+} // namespace
+
+bool TBarsView::HasCurrentTab(TMorvanes editor)
+{
+    TPageControl *pc = tabsOf(m_window.Pages().ChapEdits, editor);
+    return pc && pc->count() > 0 && pc->currentIndex() >= 0;
+}
+
+int TBarsView::CurrentTabChapters(TMorvanes editor)
+{
+    TPageControl *pc = tabsOf(m_window.Pages().ChapEdits, editor);
+    QWidget *page = pc && pc->currentIndex() >= 0 ? pc->currentWidget() : nullptr;
+    auto *tree = page ? page->findChild<TVirtualStringTree *>() : nullptr;
+    return tree ? tree->topLevelItemCount() : 0;
+}
+
+IXBar *MakeBars()
+{
+    TFrm_mrv *window = MainForm ? MainForm : Frm_mrv;
+    if (!window)
+        return new TXBar;
+    auto *view = new TBarsView(*window);
+    auto *bars = new TXBar(view);
+    view->Attach(*bars);
+    // The settings load then gives the lists their stored values.
+    FillFpsLists(*window);
+    SetMenuImages(*window);
+    return bars;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The window side of the bars: paints panels and captions, shows pages and bars, and turns the
+// buttons' clicks, releases, wheel turns, hover and focus events into calls of the bar
+// controllers (shell/Bars.h). Every bar button gets a tooltip: its help text for the active
+// editor, else its caption.
+#include "shell/Bars.h"
+
+#include <QObject>
+#include <QStringList>
+
+class TFrm_mrv;
+class TSpeedButton;
+class TPanel;
+
+class TBarsView : public QObject, public IBarsView
+{
+    Q_OBJECT
+public:
+    explicit TBarsView(TFrm_mrv &window);
+
+    // Connects every bar button, panel and focus button of the window to `bars`.
+    void Attach(TXBar &bars);
+    // Tooltips of every bar button for the active editor and language.
+    void RefreshToolTips();
+
+    void PaintBarPanels(TColor color) override;
+    void PaintFramePanels(TColor color) override;
+    void PaintHolderPanels(TColor color) override;
+    void PaintCaptions(TColor color) override;
+    void PaintHolder(const QString &button, TColor color) override;
+    void PaintCaption(const QString &button, TColor color) override;
+    void PaintFrame(const QString &focusButton, TColor color) override;
+    bool TakeFocus(const QString &focusButton) override;
+    void ShowAreaPage(int area) override;
+    void ShowEditorSubBar(TMorvanes editor) override;
+    void ShowEditorTabs(TMorvanes editor) override;
+    void SetSaveGlyphs(int imageIndex) override;
+    void SetNewGlyph(int imageIndex) override;
+    void SetBarVisible(TXBars bar, bool visible) override;
+    void ShowToolPage(TFeatureTool tool, TMorvanes editor, const QString &caption) override;
+    bool HasCurrentTab(TMorvanes editor) override;
+    int CurrentTabChapters(TMorvanes editor) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    template <class T> T *find(const QString &name) const;
+    void hookButton(TSpeedButton *button);
+    void buttonEnter(const QString &name);
+    void buttonLeave(const QString &name);
+    void buttonRelease(const QString &name, Qt::MouseButton mouse, Qt::KeyboardModifiers mods);
+    void buttonWheel(const QString &name, int delta);
+    void buttonClick(const QString &name);
+
+    TFrm_mrv &m_window;
+    TXBar *m_bars = nullptr;
+    QStringList m_buttons;
+};
+
+// Makes the bars over the main window (MainForm) for the feature factories.
+IXBar *MakeBars();

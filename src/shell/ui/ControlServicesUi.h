@@ -1,0 +1,26 @@
+#pragma once
+// The shared control services on the window's controls (decisions in shell/ControlServices.h).
+#include <QString>
+
+class QComboBox;
+class QTreeWidget;
+class QWidget;
+class TFrm_mrv;
+class TImageList;
+
+// The frame-rate boxes of the time tool, the converter, the side window and the database.
+void FillFpsLists(TFrm_mrv &window);
+// Selects the matching rate in `combo` (or shows the text) and returns the rate.
+long double FpsTextToIndex(const QString &text, QComboBox *combo);
+// Refills a target-type box for a target-type value 0 to 7.
+void FillTargetTypeList(QComboBox *combo, int value, const TImageList *images);
+void FitComboDropDownWidth(QComboBox *combo);
+void StepTreeNode(QTreeWidget *tree, bool forward);
+// Combo boxes and list widgets.
+void StepListItem(QWidget *control, bool forward, bool wrapForward);
+// Enabled controls are white, disabled ones take the button face (check boxes keep theirs);
+// `clear` empties edits and combo selections; memos are always emptied, check boxes unchecked.
+void SetControlEnabled(QWidget *control, bool enable, bool clear);
+void AutoFocusControl(QWidget *control);
+bool MouseOverControlStart(const QWidget *control);
+void SetMenuImages(TFrm_mrv &window);
