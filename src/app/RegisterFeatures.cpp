@@ -2,6 +2,7 @@
 
 #include "database/ChapterDBSettingsTable.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "editors/ChapterNaming.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
@@ -22,4 +23,5 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
+    RegisterChapNamingSettings(SettingsRegistry());
 }
