@@ -3,6 +3,7 @@
 #include "database/ChapterDBSettingsTable.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
+#include "editors/DelChapsByTimes.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
@@ -24,4 +25,5 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterChapterDBServerSettings(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
     RegisterChapNamingSettings(SettingsRegistry());
+    RegisterDelChapsByTimesSettings(SettingsRegistry());
 }
