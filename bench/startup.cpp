@@ -9,17 +9,20 @@
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 static void BM_StartupToFirstShownWindow(benchmark::State &state)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/morvane-bench-startup");
-    QDir().mkpath(folder);
+    QTemporaryDir folder; // a fresh folder per run
+    if (!folder.isValid()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
     for (auto _ : state) {
-        BaseObject = TMorvane::Create(folder);
+        BaseObject = TMorvane::Create(folder.path());
         auto *window = new TFrm_mrv;
         window->show();
         QApplication::processEvents();
@@ -38,9 +41,10 @@ BENCHMARK(BM_StartupToFirstShownWindow)->Unit(benchmark::kMillisecond);
 // after it.
 bool FirstWindow(bool preload, QElapsedTimer *untilWindow, QElapsedTimer &timer)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/morvane-bench-startup");
-    QDir().mkpath(folder);
-    BaseObject = TMorvane::Create(folder);
+    static QTemporaryDir folder; // a fresh folder per run, removed at exit
+    if (!folder.isValid())
+        return false;
+    BaseObject = TMorvane::Create(folder.path());
     auto *window = new TFrm_mrv;
     window->show();
     if (preload) // where the program starts it: the window built, its first events pending

@@ -3,13 +3,12 @@
 #include "model/SimpleChapters.h"
 #include "sources/IfoParser.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -30,10 +29,11 @@ void Touch(const TPGCTable *pgc)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString path = QDir::tempPath() + QStringLiteral("/fuzz_ifo_%1/VTS_01_0.IFO")
-                                                       .arg(QCoreApplication::applicationPid());
-    static const bool made = QDir().mkpath(QFileInfo(path).path());
-    (void)made;
+    // A fresh folder per run (removed at exit): no name another user could prepare.
+    static QTemporaryDir folder;
+    static const QString path = folder.filePath(QStringLiteral("VTS_01_0.IFO"));
+    if (!folder.isValid())
+        abort();
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -5,22 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // A fresh folder per run (removed at exit): no name another user could prepare.
+    static QTemporaryDir top;
     static const QString file = [] {
-        // The parser reads files; a memory-backed folder keeps that cheap.
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                         : QDir::tempPath();
-        const QString dir = base + QStringLiteral("/morvane_fuzz_mpls_%1/BDMV/PLAYLIST")
-                                                   .arg(QString::number(qint64(::getpid())));
-        QDir().mkpath(dir);
-        static const QString top = dir.chopped(int(qstrlen("/BDMV/PLAYLIST")));
-        std::atexit([] { QDir(top).removeRecursively(); });
+        const QString dir = top.filePath(QStringLiteral("BDMV/PLAYLIST"));
+        if (!top.isValid() || !QDir().mkpath(dir))
+            abort();
         return dir + QStringLiteral("/00001.mpls");
     }();
     {

@@ -5,7 +5,7 @@ set -euo pipefail
 mode=${1:-test}
 build_pkgs=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev
-  nlohmann-json3-dev zlib1g-dev libuchardet-dev
+  nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme)
 test_pkgs=(mkvtoolnix ffmpeg mediainfo dvdauthor lsdvd libbluray-dev libbluray-bin x264 cuetools

@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: once in the normal build and
+# once in the sanitizer build (AddressSanitizer with leak detection, UndefinedBehaviorSanitizer),
+# where any report fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
 python3 tools/check_layers.py
+jobs=$(nproc)
 build=${MORVANE_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel "$(nproc)"
+sanitize=${MORVANE_SANITIZE_BUILD_DIR:-build-sanitize}
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --parallel "$jobs"
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+
+# Benchmarks are never run by the tests: not built here.
+cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF
+cmake --build "$sanitize" --parallel "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+(cd "$sanitize" && ctest --output-on-failure --parallel "$jobs" --timeout 900)

@@ -7,6 +7,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +52,48 @@ QString TooLargeText(const QString &fileName)
     return QStringLiteral("The file \"%1\" is larger than 64 MiB and is not read as a text file.").arg(fileName);
 }
 
+QString SystemMessage(int error)
+{
+    return qt_error_string(error);
+}
+
+// UTF-16 without byte-order mark: text files never hold zero bytes, but UTF-16 holds one in
+// every character of the Latin range, and chapter lists are mostly digits and Latin names. At
+// least half the characters with the zero on one side and hardly any on the other name the
+// byte order; the characters must then also pair their surrogates.
+bool DecodeBomlessUtf16(const QByteArray &bytes, QString &out, QString *encodingName)
+{
+    const qsizetype n = bytes.size();
+    if (n < 2 || n % 2 != 0 || !bytes.contains('\0'))
+        return false;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        evenZeros += bytes.at(i) == 0;
+        oddZeros += bytes.at(i + 1) == 0;
+    }
+    const qsizetype units = n / 2;
+    const bool little = oddZeros * 2 >= units && evenZeros * 8 <= oddZeros;
+    const bool big = evenZeros * 2 >= units && oddZeros * 8 <= evenZeros;
+    if (!little && !big)
+        return false;
+    QString text(units, Qt::Uninitialized);
+    const uchar *d = reinterpret_cast<const uchar *>(bytes.constData());
+    for (qsizetype i = 0; i < units; ++i) {
+        const uchar first = d[2 * i], second = d[2 * i + 1];
+        text[i] = QChar(little ? char16_t(first | second << 8) : char16_t(second | first << 8));
+    }
+    for (qsizetype i = 0; i < units; ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < units && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    out = text;
+    if (encodingName)
+        *encodingName = little ? QStringLiteral("utf16le") : QStringLiteral("utf16be");
+    return true;
+}
+
 } // namespace
 
 QString DecodeTextBytes(const QByteArray &bytes, QString *encodingName)
@@ -84,6 +131,8 @@ QString DecodeTextBytes(const QByteArray &bytes, QString *encodingName)
             }
         }
     }
+    if (DecodeBomlessUtf16(bytes, out, encodingName))
+        return out;
     if (IsValidUtf8(bytes)) {
         named("utf8");
         return QString::fromUtf8(bytes);
@@ -103,11 +152,9 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
         errorText = QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName);
         return false;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+    QFile file;
+    if (!OpenRegularFile(file, fileName, errorText))
         return false;
-    }
     const qint64 size = file.size();
     if (offset < 0)
         offset = 0;
@@ -121,12 +168,91 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
         errorText = TooLargeText(fileName);
         return false;
     }
-    QByteArray bytes;
-    if (!file.seek(offset) || (bytes = file.read(count)).size() != count) {
-        errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+    try {
+        QByteArray bytes;
+        if (!file.seek(offset) || (bytes = file.read(count)).size() != count) {
+            errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+            return false;
+        }
+        text = DecodeTextBytes(bytes);
+    } catch (const std::bad_alloc &) {
+        text.clear();
+        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
         return false;
     }
-    text = DecodeTextBytes(bytes);
+    return true;
+}
+
+bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, QIODevice::OpenMode mode)
+{
+    errorText.clear();
+    if (file.isOpen())
+        file.close();
+    // Non-blocking, so that opening a FIFO returns at once; the type is then checked on the
+    // open handle, which no later rename can swap.
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errorText = S_ISDIR(st.st_mode)
+            ? QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName)
+            : QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is not read.").arg(fileName);
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorText, qint64 maxBytes)
+{
+    bytes.clear();
+    QFile file;
+    if (!OpenRegularFile(file, fileName, errorText))
+        return false;
+    const qint64 size = file.size();
+    if (size > maxBytes) {
+        errorText = QStringLiteral("The file \"%1\" is larger than %2 bytes and is not read.")
+                        .arg(fileName)
+                        .arg(maxBytes);
+        return false;
+    }
+    try {
+        bytes.resize(size);
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 n = file.read(bytes.data() + done, size - done);
+            if (n < 0) {
+                errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+                bytes.clear();
+                return false;
+            }
+            if (n == 0)
+                break; // the file shrank meanwhile
+            done += n;
+        }
+        bytes.truncate(done);
+    } catch (const std::bad_alloc &) {
+        bytes = QByteArray();
+        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
+        return false;
+    }
     return true;
 }
 
@@ -134,14 +260,23 @@ bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString
 {
     errorText.clear();
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered rest that fails to reach the disk in commit() is not reported by
+    // commit(), which then puts a cut-off file in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errorText = QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString());
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
-        file.cancelWriting();
-        return false;
+    // A short write (full disk) carries no message; writing the rest again fails with the
+    // system's own.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
     }
     if (!file.commit()) {
         errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());

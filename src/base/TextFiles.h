@@ -2,10 +2,25 @@
 // The one place where the encoding of a text file is decided. Everything inside the program is
 // Unicode (QString); files are written as UTF-8 without a byte-order mark.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
-// Files above this size are refused as text (chapter and settings files are tiny).
+class QFile;
+
+// Files above this size are refused as text (chapter and settings files are tiny); the readers
+// that load a whole file at once use the same limit.
 inline constexpr qint64 MaxTextFileBytes = 64LL * 1024 * 1024;
+
+// Opens fileName read-only when it is a regular file (or a link to one). A FIFO would block
+// in open and a device may never end, so both are refused without waiting. false with a
+// message naming the file in errorText.
+bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText,
+                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// Reads a whole regular file of at most maxBytes. Too large, unreadable or no memory: false
+// with a message naming the file in errorText.
+bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorText,
+                   qint64 maxBytes = MaxTextFileBytes);
 
 // Reads a file (or the bytes offset..length of it; length 0 = to the end) through an encoding
 // guess. A missing file gives an empty text and an empty error text. Any other failure gives an
@@ -20,6 +35,7 @@ bool SaveTextFile(const QString &fileName, const QString &text, QString &errorTe
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
 
 // The decoding step of LoadTextFile for bytes from elsewhere: UTF-8 (with or without BOM),
-// UTF-16 with BOM, a leading "{%encoding NAME}" directive, else Windows-1252 (what passes for
-// Latin-1 in chapter files). encodingName receives the name that was used.
+// UTF-16 with BOM, a leading "{%encoding NAME}" directive, UTF-16 without BOM recognised by its
+// zero bytes, else Windows-1252 (what passes for Latin-1 in chapter files). encodingName
+// receives the name that was used.
 QString DecodeTextBytes(const QByteArray &bytes, QString *encodingName = nullptr);

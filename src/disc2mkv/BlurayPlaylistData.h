@@ -191,6 +191,21 @@ public:
 
     void SortPlaylists();
 
+    // Job files of a playlist, written into its work folder; ErrorText is empty on success and
+    // holds the reason when a file could not be built or written (the result is then false).
+    //
+    // "mtxOptions.json" (join: "mtxOptionsJoin.json" of the cut parts); sets the output
+    // extension, the output path and, when empty, the output name.
+    bool WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language, bool join);
+    // The MKVToolNix GUI job "<output name>.mtxcfg"; needs the options written first.
+    bool WriteMtxCfg(Tmpls_Data *playlist);
+    // "chapters.xml" of the playlist (in demMulti: of the main playlist, one edition per selected
+    // playlist); the tree stays in the playlist.
+    bool WriteTitleChapters(Tmpls_Data *playlist, const QString &chapterPrefix,
+                            const QString &hiddenPrefix = QString());
+    // "tags.xml" of the multi-playlist output, kept in the main playlist.
+    bool WriteTitleTags();
+
 private:
     void LoadPlaylistFolder(const QString &folder);
     void LoadMpls(const QString &file, bool folderScan);

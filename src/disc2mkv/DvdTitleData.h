@@ -231,6 +231,27 @@ public:
 
     TIFO_Data *GetIFO(int i) const { return IFOs.At(i); }
 
+    // Job files of a title or menu, written into its work folder. Every writer leaves ErrorText
+    // empty on success and returns false with the reason there when its file could not be built
+    // or written (mkvmerge must never run on a missing file).
+    //
+    // "mtxOptions.json" (join: "mtxOptionsJoin.json" of the cut parts); sets the output path and,
+    // when empty, the output name. language is the program's language setting.
+    bool WriteMkvMergeOptions(TTitle_Data *title, const QString &language, bool join);
+    bool WriteMkvMergeOptions(TMenu_Data *menu, const QString &language);
+    // The MKVToolNix GUI job "<output name>.mtxcfg"; needs the options written first.
+    bool WriteMtxCfg(TTitle_Data *title);
+    bool WriteMtxCfg(TMenu_Data *menu);
+    // "chapters.xml"; the tree stays in the title or menu (for the multi-title output: one
+    // edition per selected title, kept in the main title).
+    bool WriteTitleChapters(TTitle_Data *title, const QString &chapterPrefix,
+                            const QString &hiddenPrefix = QString());
+    bool WriteTitleChapters(TMenu_Data *menu, const QString &chapterPrefix,
+                            const QString &hiddenPrefix = QString());
+    bool WriteTitleChapters(TIFO_Data *ifo, const QString &chapterPrefix, const QString &hiddenPrefix);
+    // "tags.xml" of the multi-title output: a TITLE per selected title, aimed at its edition.
+    bool WriteTitleTags(TIFO_Data *ifo);
+
 private:
     void Scan();
     void LoadIFO(const QString &fileName);

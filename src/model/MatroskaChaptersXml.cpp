@@ -2,6 +2,7 @@
 
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
+#include "base/XmlGuard.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/MediaInfoNames.h"
 #include "model/SimpleChapters.h"
@@ -26,8 +27,8 @@ const QString kDoctypeComment =
 
 // Nesting beyond this is no real chapter file; it would only exhaust the stack of the
 // recursive tree walks.
-constexpr int kMaxAtomDepth = 256;
-constexpr int kMaxElementDepth = 4 * kMaxAtomDepth;
+constexpr int kMaxAtomDepth = MaxChapterNesting;
+constexpr int kMaxElementDepth = MaxXmlDepth;
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
@@ -865,24 +866,41 @@ private:
         return QStringView(m_d + start, m_pos - start);
     }
 
+    // Only the plain form: version 1.0, an optional UTF-8 encoding and standalone flag, in
+    // that order; anything else is left to the stream reader.
     bool Declaration()
     {
         const qsizetype end = Find(u"?>", m_pos);
         if (end < 0)
             return false;
-        const QStringView body(m_d + m_pos + 5, end - m_pos - 5);
-        if (!body.startsWith(u" version=\"1.0\"") && !body.startsWith(u" version='1.0'"))
+        QStringView body(m_d + m_pos + 5, end - m_pos - 5);
+        auto attribute = [&body](QStringView name, auto &&valueOk) {
+            qsizetype i = 0;
+            while (i < body.size() && IsSpace(body[i].unicode()))
+                ++i;
+            if (i == 0 || !body.mid(i).startsWith(name))
+                return false;
+            i += name.size();
+            if (i + 1 >= body.size() || body[i] != u'=' || (body[i + 1] != u'"' && body[i + 1] != u'\''))
+                return false;
+            const QChar quote = body[i + 1];
+            const qsizetype close = body.indexOf(quote, i + 2);
+            if (close < 0 || !valueOk(body.mid(i + 2, close - i - 2)))
+                return false;
+            body = body.mid(close + 1);
+            return true;
+        };
+        if (!attribute(u"version", [](QStringView v) { return v == u"1.0"; }))
+            return false;
+        const auto utf8 = [](QStringView v) { return v.compare(u"UTF-8", Qt::CaseInsensitive) == 0; };
+        const auto yesNo = [](QStringView v) { return v == u"yes" || v == u"no"; };
+        if (body.trimmed().startsWith(u"encoding") && !attribute(u"encoding", utf8))
+            return false;
+        if (body.trimmed().startsWith(u"standalone") && !attribute(u"standalone", yesNo))
             return false;
         for (QChar c : body)
-            if (!(IsNameChar(c.unicode()) || IsSpace(c.unicode()) || c == u'=' || c == u'"' ||
-                  c == u'\''))
+            if (!IsSpace(c.unicode()))
                 return false;
-        const qsizetype enc = body.indexOf(u"encoding=");
-        if (enc >= 0) {
-            const QStringView value = body.mid(enc + 10, 5);
-            if (m_requireUtf8 && value.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
-                return false;
-        }
         m_pos = end + 2;
         return true;
     }
@@ -1170,19 +1188,12 @@ std::unique_ptr<TChaptersXmlReader> NewReader()
 
 bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &errorText)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+    QByteArray bytes;
+    if (!ReadFileBytes(fileName, bytes, errorText))
         return false;
-    }
     QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(file.readAll(), &message, &line, &column)) {
-        errorText = QStringLiteral("\"%1\": %2 (line %3, column %4)")
-                        .arg(fileName, message)
-                        .arg(line)
-                        .arg(column);
+    if (!ParseXmlDocument(bytes, document, message)) {
+        errorText = QStringLiteral("\"%1\": %2").arg(fileName, message);
         return false;
     }
     return true;
@@ -1322,13 +1333,9 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
     }
     ReadInto(chapters, errorText, append, skipCheck,
              [&](TChaptersXmlReader &reader, QString &error) {
-                 QFile file(fileName);
-                 if (!file.open(QIODevice::ReadOnly)) {
-                     error = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+                 QByteArray bytes;
+                 if (!ReadFileBytes(fileName, bytes, error))
                      return false;
-                 }
-                 const QByteArray bytes = file.readAll();
-                 file.close();
                  if (bytes.isValidUtf8()) {
                      const QString text = QString::fromUtf8(bytes);
                      TQuickXmlTokens quick(text, reader);
@@ -1354,6 +1361,15 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
                  QXmlStreamReader xml(text);
                  return StreamDocument(xml, reader, error, QString());
              });
+    return errorText.isEmpty();
+}
+
+bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText)
+{
+    ReadInto(chapters, errorText, false, true, [&](TChaptersXmlReader &reader, QString &error) {
+        QXmlStreamReader xml(text);
+        return StreamDocument(xml, reader, error, QString());
+    });
     return errorText.isEmpty();
 }
 
@@ -1413,6 +1429,11 @@ void LoadChapterNamesXml(QString &errorText, const QString &fileName, QStringLis
     QDomDocument document;
     if (!ParseXmlFile(fileName, document, errorText))
         return;
+    // The names are collected by a walk that recurses once per chapter level.
+    if (XmlElementDepth(document) > kMaxElementDepth) {
+        errorText = QStringLiteral("\"%1\": elements nested deeper than %2 levels").arg(fileName).arg(kMaxElementDepth);
+        return;
+    }
     if (!IsChaptersXml(document)) {
         errorText = kInvalid;
         return;

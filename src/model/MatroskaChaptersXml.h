@@ -36,6 +36,9 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
 // the tree is then untouched. True when errorText is empty.
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
                          bool append = false);
+// The same through the platform's stream reader alone, without the quick tokenizer (for the
+// checks that both read every text alike).
+bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText);
 
 // Writes the tree as chapters XML, UTF-8 without byte-order mark, replacing the file
 // atomically; or, while chapters.WriteToString is set, into chapters.XmlText. errorText:

@@ -1,10 +1,10 @@
 #include "model/MatroskaTagsXml.h"
 
+#include "base/TextFiles.h"
+#include "base/XmlGuard.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChaptersXml.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 // The XML keeps a legacy TagLanguage beside TagLanguageIETF; the tree keeps only the IETF tag,
@@ -188,22 +188,20 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         return;
     }
     if (!document) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            errorText = QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString());
+        QByteArray bytes;
+        if (!ReadFileBytes(fileName, bytes, errorText))
             return;
-        }
         document = std::make_unique<QDomDocument>();
         QString message;
-        int line = 0;
-        int column = 0;
-        if (!document->setContent(file.readAll(), &message, &line, &column)) {
-            errorText = QStringLiteral("%1: %2 (line %3, column %4)")
-                            .arg(fileName, message)
-                            .arg(line)
-                            .arg(column);
+        if (!ParseXmlDocument(bytes, *document, message)) {
+            errorText = QStringLiteral("%1: %2").arg(fileName, message);
             return;
         }
+    }
+    // The reading below and every later walk over the tags recurse once per level.
+    if (XmlElementDepth(*document) > MaxXmlDepth) {
+        errorText = QStringLiteral("Elements nested deeper than %1 levels").arg(MaxXmlDepth);
+        return;
     }
     if (!IsTagsXml(*document)) {
         errorText = kInvalid;
@@ -232,13 +230,8 @@ bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
 {
     errorText.clear();
     auto document = std::make_unique<QDomDocument>();
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document->setContent(xml, &message, &line, &column)) {
-        errorText = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+    if (!ParseXmlDocument(xml, *document, errorText))
         return false;
-    }
     LoadTagsXml(tags, errorText, QString(), false, std::move(document));
     return errorText.isEmpty();
 }
@@ -255,9 +248,7 @@ void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName)
         tags->XmlText = QString::fromUtf8(bytes);
         return;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        errorText = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
+    SaveTextFileBytes(fileName, bytes, errorText);
 }
 
 bool SaveTagsXmlText(TMkTags *tags, QString &text)

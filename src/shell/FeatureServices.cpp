@@ -75,6 +75,23 @@ void FreeFeatureObjects()
     delete o.BD2mkvEditor;
     delete o.DVD2mkvEditor;
     delete o.Disc2mkv;
+    // The rest, the last made first: nothing outlives the exit code (a leak checker sees
+    // every object still held at exit).
+    delete o.MT_Tags;
+    delete o.AVCHD;
+    delete o.OGG;
+    delete o.Matroska;
+    delete o.Settings;
+    delete o.SourceFPS;
+    delete o.LoadSystem;
+    delete o.TimeEdit;
+    delete o.MultiChaps;
+    delete o.ChapNaming;
+    delete o.Converter;
+    delete o.XBarMain;
+    delete o.DiscFiles;
+    delete o.Frm_Shortcut;
+    delete o.Frm_DFF;
     o = TFeatureObjects();
 }
 

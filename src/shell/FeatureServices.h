@@ -40,8 +40,8 @@ class IHotKeys;
 class ImV_BCP47;
 class IChapterEditor;
 
-// The long-lived feature objects made by the window builder (none before it runs). They
-// end with the process, except the ones the exit code frees (FreeFeatureObjects).
+// The long-lived feature objects made by the window builder (none before it runs). The exit
+// code frees them all (FreeFeatureObjects).
 struct TFeatureObjects
 {
     IFrm_DFF *Frm_DFF = nullptr;
@@ -103,8 +103,8 @@ TFeatureFactories &FeatureFactories();
 // Every factory back to its do-nothing default.
 void ResetFeatureFactories();
 
-// Frees what the units' exit code frees (the disc, database and Matroska-tool controllers)
-// and forgets every reference; the rest ends with the process.
+// Frees every feature object (first the disc, database and Matroska-tool controllers in the
+// units' exit order, then the rest, the last made first) and forgets every reference.
 void FreeFeatureObjects();
 
 // The four tab editors in relayout order (Matroska, OGG, multiAVCHD, tags); the ones not made

@@ -2,6 +2,7 @@
 
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
+#include "base/TextFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -137,15 +138,9 @@ bool TIFOvtsParser::Parse(TifoParseTask task)
     ErrorText.clear();
     bool ok = false;
     try {
-        QFile file(FileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw TIfoReadError{QStringLiteral("Cannot open \"%1\": %2").arg(FileName, file.errorString())};
-        if (file.size() > std::numeric_limits<qint32>::max())
-            throw TIfoReadError{QStringLiteral("\"%1\" is too large for an IFO file").arg(FileName)};
-        Bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw TIfoReadError{QStringLiteral("Cannot read \"%1\": %2").arg(FileName, file.errorString())};
-        file.close();
+        QString error;
+        if (!ReadFileBytes(FileName, Bytes, error))
+            throw TIfoReadError{error};
         Stream = std::make_unique<QBuffer>(&Bytes);
         Stream->open(QIODevice::ReadOnly);
         ok = ParseVTS();

@@ -1,5 +1,7 @@
 #include "sources/LoadSystem.h"
 
+#include "base/TextFiles.h"
+#include "base/XmlGuard.h"
 #include "model/MatroskaChaptersXml.h"
 #include "sources/LoadSystemPrivate.h"
 
@@ -94,13 +96,25 @@ void TLoadSystem::NormalizeLineBreaks(QString &text)
 // ---------------------------------------------------------------------------------------------
 // XML and JSON stages
 
-TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document)
+TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document,
+                                          QString *errorText)
 {
     document = QDomDocument();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (errorText)
+        errorText->clear();
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileBytes(fileName, bytes, error)) {
+        if (errorText)
+            *errorText = error;
         return cfUnknown;
-    if (!document.setContent(&file)) {
+    }
+    if (!CheckXmlShape(bytes, error)) {
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return cfUnknown;
+    }
+    if (!document.setContent(bytes)) {
         document = QDomDocument();
         return cfUnknown;
     }

@@ -71,8 +71,10 @@ public:
     static QStringList FileExtensions(TFileExtensionCheck group);
 
     // Reads the file as XML (the document is handed back for the reader) and names its kind:
-    // cfMatroskaChapters_xml, cfffprobe_xml or cfUnknown (also for unreadable files).
-    TChapterFormat PeekXmlFormat(const QString &fileName, QDomDocument &document);
+    // cfMatroskaChapters_xml, cfffprobe_xml or cfUnknown. A file that cannot be read, or XML no
+    // document is built of (nesting, size), gives cfUnknown and a message in errorText.
+    TChapterFormat PeekXmlFormat(const QString &fileName, QDomDocument &document,
+                                 QString *errorText = nullptr);
     // Parses list.Text as JSON (handed back for the reader); leOK and Format cfffprobe_json
     // when it holds ffprobe chapters, else leInvalidFormat.
     TLoadError CheckFFprobeJson(TSimpleChaps &list, nlohmann::ordered_json &data);

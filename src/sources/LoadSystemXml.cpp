@@ -3,6 +3,7 @@
 
 #include "base/TextFiles.h"
 #include "base/Texts.h"
+#include "base/XmlGuard.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/TimesEx.h"
@@ -19,10 +20,19 @@ using namespace loadsystem_detail;
 
 namespace {
 
-bool LoadXml(const QString &fileName, QDomDocument &document)
+// False when the file is no XML document. A file that cannot be read, and nesting or size
+// that no document should be built of, are refused with a message in errorText.
+bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && document.setContent(&file);
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileBytes(fileName, bytes, errorText))
+        return false;
+    if (!CheckXmlShape(bytes, error)) {
+        errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return false;
+    }
+    return document.setContent(bytes);
 }
 
 QString NodeText(const QDomNode &node)
@@ -123,7 +133,12 @@ TLoadError TLoadSystem::ReadChapterGrabber(TSimpleChaps &list, bool noFps, bool 
 {
     return Guarded(list, [&] {
         QDomDocument doc;
-        const bool read = LoadXml(list.FileName, doc);
+        QString refused;
+        const bool read = LoadXml(list.FileName, doc, refused);
+        if (!refused.isEmpty()) {
+            list.ErrorText = refused;
+            return leLoading;
+        }
         const QDomElement root = doc.documentElement();
         const QDomElement source = root.firstChildElement(QStringLiteral("source"));
         const QDomElement chapters = root.firstChildElement(QStringLiteral("chapters"));
@@ -161,7 +176,12 @@ TLoadError TLoadSystem::ReadVlcXspf(TSimpleChaps &list, bool noChapters)
 {
     return Guarded(list, [&] {
         QDomDocument doc;
-        const bool read = LoadXml(list.FileName, doc);
+        QString refused;
+        const bool read = LoadXml(list.FileName, doc, refused);
+        if (!refused.isEmpty()) {
+            list.ErrorText = refused;
+            return leLoading;
+        }
         const QDomElement root = doc.documentElement();
         const QDomElement track =
             root.firstChildElement(QStringLiteral("trackList")).firstChildElement(QStringLiteral("track"));

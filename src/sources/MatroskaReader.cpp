@@ -1,5 +1,6 @@
 #include "sources/MatroskaReader.h"
 
+#include "base/TextFiles.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
@@ -157,6 +158,20 @@ struct TMatroska_Parser::TReader
 {
     TMatroska_Parser &p;
     const TMkIds &K = Ids();
+    qint64 Entries = 0; // chapter or tag entries made by this read
+
+    // Every edition, chapter, display, language, track and process made counts.
+    void CountChapterEntry()
+    {
+        if (++Entries > MaxChapterEntries)
+            Fail(QStringLiteral("The chapters hold more than %1 entries").arg(MaxChapterEntries));
+    }
+    // Every tag, simple tag and target made counts.
+    void CountTagEntry()
+    {
+        if (++Entries > MaxTagEntries)
+            Fail(QStringLiteral("The tags hold more than %1 entries").arg(MaxTagEntries));
+    }
 
     TMkReadWindow &S() { return *p.m_source; }
 
@@ -725,43 +740,42 @@ struct TMatroska_Parser::TReader
         g.Parsed = true;
     }
 
-    void ParseCluster(TCluster &c)
+    // The blocks of the video track in a cluster, in file order, parsed one at a time and not
+    // kept (a cluster may hold a million blocks): fn(block, blockDuration) with the group's
+    // BlockDuration (0 = none) answers false to pass over the rest. The cluster's Timestamp
+    // is read wherever it stands, so it is only complete after the scan.
+    template <class Fn> void ScanVideoBlocks(TCluster &c, Fn &&fn)
     {
-        if (c.Parsed)
-            return;
-        c.Blocks.clear();
+        const qint64 video = qint64(p.VideoData.VideoTrackNumber);
+        qint64 blocks = 0;
+        bool more = true;
         VisitChildren(c, [&](const TEbmlElement &e) {
             if (e.ID == K.Timestamp) {
                 c.Timestamp = ReadUInt(e);
-            } else if (e.ID == K.SimpleBlock || e.ID == K.BlockGroup) {
-                if (qint64(c.Blocks.size()) >= MaxBlocksPerCluster)
-                    Fail(QStringLiteral("Too many blocks in the cluster at position %1").arg(c.Position));
-                if (e.ID == K.SimpleBlock) {
-                    TBlock_Simple b;
-                    static_cast<TEbmlElement &>(b) = e;
-                    b.IsSimpleBlock = true;
-                    c.Blocks.emplace_back(std::move(b));
-                } else {
-                    TBlockGroup g;
-                    static_cast<TEbmlElement &>(g) = e;
-                    c.Blocks.emplace_back(std::move(g));
-                }
+                return true;
+            }
+            if (e.ID != K.SimpleBlock && e.ID != K.BlockGroup)
+                return true;
+            if (++blocks > MaxBlocksPerCluster)
+                Fail(QStringLiteral("Too many blocks in the cluster at position %1").arg(c.Position));
+            if (!more)
+                return true;
+            if (e.ID == K.SimpleBlock) {
+                TBlock_Simple b;
+                static_cast<TEbmlElement &>(b) = e;
+                b.IsSimpleBlock = true;
+                ParseBlock(b);
+                if (b.TrackNumber == video)
+                    more = fn(b, quint64(0));
+            } else {
+                TBlockGroup g;
+                static_cast<TEbmlElement &>(g) = e;
+                ParseGroup(g);
+                if (g.Block && g.Block->TrackNumber == video)
+                    more = fn(*g.Block, g.BlockDuration);
             }
             return true;
         });
-        c.Parsed = true;
-    }
-
-    // The block of an item after parsing it; none when a group has no Block.
-    TBlock_Simple *ItemBlock(TBlockItem &item)
-    {
-        if (auto *b = std::get_if<TBlock_Simple>(&item)) {
-            ParseBlock(*b);
-            return b;
-        }
-        auto &g = std::get<TBlockGroup>(item);
-        ParseGroup(g);
-        return g.Block.get();
     }
 
     qint64 ClusterTime(const TCluster &c, qint16 rel)
@@ -796,16 +810,16 @@ struct TMatroska_Parser::TReader
         qint64 m = none;
         std::optional<qint64> f;
         for (size_t i = 0; i < cl.size();) {
-            ParseCluster(cl[i]);
-            for (TBlockItem &item : cl[i].Blocks) {
-                const TBlock_Simple *b = ItemBlock(item);
-                if (!b || b->TrackNumber != qint64(p.VideoData.VideoTrackNumber))
-                    continue;
-                m = qMin<qint64>(m, b->RelativeTimestamp);
-                const qint64 t = ClusterTime(cl[i], b->RelativeTimestamp);
+            // The earliest relative time of the cluster's video blocks up to the first at 0.
+            std::optional<qint16> earliest;
+            ScanVideoBlocks(cl[i], [&](const TBlock_Simple &b, quint64) {
+                m = qMin<qint64>(m, b.RelativeTimestamp);
+                earliest = earliest ? qMin(*earliest, b.RelativeTimestamp) : b.RelativeTimestamp;
+                return m != 0;
+            });
+            if (earliest) {
+                const qint64 t = ClusterTime(cl[i], *earliest);
                 f = f ? qMin(*f, t) : t;
-                if (m == 0)
-                    break;
             }
             if (m == 0 || (i > 0 && m < none))
                 break;
@@ -827,25 +841,27 @@ struct TMatroska_Parser::TReader
         int withVideo = 0;
         for (size_t i = cl.size(); i-- > 0;) {
             TCluster &c = cl[i];
-            ParseCluster(c);
-            bool hasVideo = false;
-            for (TBlockItem &item : c.Blocks) {
-                const TBlock_Simple *b = ItemBlock(item);
-                if (!b || b->TrackNumber != qint64(p.VideoData.VideoTrackNumber))
-                    continue;
-                hasVideo = true;
-                const qint64 t = ClusterTime(c, b->RelativeTimestamp);
+            // The latest relative time of the cluster (its first block there) and that block's
+            // duration; the cluster's Timestamp is known after the scan.
+            std::optional<qint16> latest;
+            quint64 latestDuration = 0;
+            ScanVideoBlocks(c, [&](const TBlock_Simple &b, quint64 duration) {
+                if (!latest || b.RelativeTimestamp > *latest) {
+                    latest = b.RelativeTimestamp;
+                    latestDuration = duration;
+                }
+                return true;
+            });
+            if (latest) {
+                const qint64 t = ClusterTime(c, *latest);
                 if (t > tMax) {
                     tMax = t;
-                    const auto *g = std::get_if<TBlockGroup>(&item);
-                    if (g && g->BlockDuration > 0)
-                        d = ScaleTime(qint64(qMin<quint64>(g->BlockDuration, quint64(1) << 62)));
-                    else
-                        d = p.VideoData.VideoDefaultDuration;
+                    d = latestDuration > 0 ? ScaleTime(qint64(qMin<quint64>(latestDuration, quint64(1) << 62)))
+                                           : p.VideoData.VideoDefaultDuration;
                 }
+                if (++withVideo == 3)
+                    break;
             }
-            if (hasVideo && ++withVideo == 3)
-                break;
             CheckCancelToken();
             if (p.Cancel)
                 return false;
@@ -893,6 +909,7 @@ struct TMatroska_Parser::TReader
         VisitChildren(p.ChaptersElement, [&](const TEbmlElement &c) {
             if (c.ID != K.EditionEntry)
                 return true;
+            CountChapterEntry();
             ++n;
             TEditionEntry *ed = chapters.AddEdition(n - 1, 0, false, false, false);
             if (!ed)
@@ -922,6 +939,7 @@ struct TMatroska_Parser::TReader
                   qint64 *lastEnd, int depth)
     {
         CheckDepth(depth, e);
+        CountChapterEntry();
         auto made = std::make_unique<TChapterAtom>();
         made->ChapterUID = QStringLiteral("0");
         made->FlagEnabled = true;
@@ -951,8 +969,10 @@ struct TMatroska_Parser::TReader
                 atom->PhysicalEquiv = QString::number(ReadUInt(f));
             } else if (f.ID == K.ChapterTrack) {
                 VisitChildren(f, [&](const TEbmlElement &t) {
-                    if (t.ID == K.ChapterTrackNumber)
+                    if (t.ID == K.ChapterTrackNumber) {
+                        CountChapterEntry();
                         atom->AddTrack(QString::number(ReadUInt(t)));
+                    }
                     return true;
                 });
             } else if (f.ID == K.ChapterDisplay) {
@@ -977,6 +997,7 @@ struct TMatroska_Parser::TReader
 
     void ReadDisplay(const TEbmlElement &e, TChapterAtom &atom, int d)
     {
+        CountChapterEntry();
         TChapterDisplay *disp = atom.AddDisplay(d, QStringLiteral("Chapter"), QString(), ntNone, true, 1);
         if (!disp)
             Fail(QStringLiteral("Cannot add a chapter display"));
@@ -986,10 +1007,13 @@ struct TMatroska_Parser::TReader
                 if (d == 0)
                     atom.Name = disp->ChapterString;
             } else if (f.ID == K.ChapLanguage) {
+                CountChapterEntry();
                 disp->AddLanguage(ReadText(f));
             } else if (f.ID == K.ChapLanguageIETF) {
+                CountChapterEntry();
                 disp->AddLanguageIETF(ReadText(f));
             } else if (f.ID == K.ChapCountry) {
+                CountChapterEntry();
                 disp->AddCountry(ReadText(f));
             }
             return true;
@@ -1008,6 +1032,7 @@ struct TMatroska_Parser::TReader
 
     void ReadProcess(const TEbmlElement &e, TChapterAtom &atom)
     {
+        CountChapterEntry();
         TChapterProcess *proc = atom.AddProcess(QStringLiteral("0"), QString());
         VisitChildren(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapProcessCodecID) {
@@ -1015,6 +1040,7 @@ struct TMatroska_Parser::TReader
             } else if (f.ID == K.ChapProcessPrivate) {
                 proc->PrivateData = ReadHex(f);
             } else if (f.ID == K.ChapProcessCommand) {
+                CountChapterEntry();
                 TChapterProcessCommand *cmd = proc->AddCommand(QStringLiteral("2"), QString());
                 VisitChildren(f, [&](const TEbmlElement &g) {
                     if (g.ID == K.ChapProcessTime)
@@ -1035,11 +1061,15 @@ struct TMatroska_Parser::TReader
         VisitChildren(p.TagsElement, [&](const TEbmlElement &c) {
             if (c.ID != K.Tag)
                 return true;
+            CountTagEntry();
             TTagClass *tag = set->AppendTag();
             VisitChildren(c, [&](const TEbmlElement &f) {
                 if (f.ID == K.Targets) {
                     TTargetsClass *targets = tag->GetTargets();
                     VisitChildren(f, [&](const TEbmlElement &t) {
+                        if (t.ID == K.TagTrackUID || t.ID == K.TagEditionUID || t.ID == K.TagChapterUID
+                            || t.ID == K.TagAttachmentUID)
+                            CountTagEntry();
                         if (t.ID == K.TagTrackUID)
                             targets->AppendTarget(utTrack, QString::number(ReadUInt(t)));
                         else if (t.ID == K.TagEditionUID)
@@ -1066,6 +1096,7 @@ struct TMatroska_Parser::TReader
     void ReadSimpleTag(const TEbmlElement &e, TSimpleTagClass &st, int depth)
     {
         CheckDepth(depth, e);
+        CountTagEntry();
         QString legacy;
         st.DefaultLanguage = true; // TagDefault's default: muxers leave it out when it is 1
         VisitChildren(e, [&](const TEbmlElement &f) {
@@ -1100,9 +1131,8 @@ TMatroska_Parser::TMatroska_Parser(const QString &fileName, TMkParserTasks tasks
     : FileName(fileName), m_cancelToken(cancelToken)
 {
     Init(tasks);
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        ErrorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file->errorString());
+    auto file = std::make_unique<QFile>();
+    if (!OpenRegularFile(*file, fileName, ErrorText, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         m_openFailed = true;
         return;
     }

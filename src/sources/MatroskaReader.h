@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 class TMkReadWindow;
@@ -110,13 +109,10 @@ struct TBlockGroup : TEbmlElement
     bool Parsed = false;
 };
 
-using TBlockItem = std::variant<TBlock_Simple, TBlockGroup>;
-
+// A located cluster; its blocks are read when the video times are asked for, and not kept.
 struct TCluster : TEbmlElement
 {
-    quint64 Timestamp = 0; // timestamp units
-    std::vector<TBlockItem> Blocks; // file order; filled when the cluster is parsed
-    bool Parsed = false;
+    quint64 Timestamp = 0; // timestamp units, read with the blocks
 };
 
 struct TAttachment : TEbmlElement
@@ -205,6 +201,10 @@ public:
     static constexpr qint64 MaxValueSize = 16 * 1024 * 1024; // texts and binary values
     static constexpr qint64 MaxClusters = 1000000;
     static constexpr qint64 MaxBlocksPerCluster = 1000000;
+    // Editions, chapters and displays together; tags and simple tags together. Each costs a
+    // few hundred bytes in memory against a few bytes in the file.
+    static constexpr qint64 MaxChapterEntries = 200000;
+    static constexpr qint64 MaxTagEntries = 200000;
 
 private:
     struct TReader;

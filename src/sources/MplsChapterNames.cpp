@@ -1,5 +1,7 @@
 #include "sources/MplsChapterNames.h"
 
+#include "base/TextFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,12 +47,13 @@ std::unique_ptr<Ttnmt_Parser> Ttnmt_Parser::LoadTnmtFiles(const QString &playlis
 bool Ttnmt_Parser::ReadNames(const QString &fileName, QStringList &names)
 {
     names.clear();
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        names.append(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileBytes(fileName, bytes, error)) {
+        names.append(error);
         return false;
     }
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     // Attribute order matters below, and the xmlns declaration has to show up as an attribute.
     xml.setNamespaceProcessing(false);
     QStringList found;

@@ -2,6 +2,7 @@
 
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
+#include "base/TextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -237,13 +238,8 @@ bool TmplsParser::ParsePlaylist(bool itemsOnly)
     ItemCount = MarkCount = ChapterCount = EntryMarkCount = 0;
     bool ok = false;
     try {
-        QFile f(FileName);
-        if (!f.open(QIODevice::ReadOnly)) {
-            ErrorText = QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString());
+        if (!ReadFileBytes(FileName, Stream, ErrorText))
             return false;
-        }
-        Stream = f.readAll();
-        f.close();
 
         PlayListStart = static_cast<qint32>(ReadBigEndian(8, 4));
         MarksStart = static_cast<qint32>(ReadBigEndian(12, 4));

@@ -14,6 +14,19 @@ namespace {
 
 QString Path(const QString &dir, const char *name) { return dir + QLatin1Char('/') + QLatin1String(name); }
 
+QByteArray Utf16(const QString &text, bool little)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out.append(little ? lo : hi).append(little ? hi : lo);
+    }
+    return out;
+}
+
+const QString ChapterText = QString::fromUtf8("CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Größe €\r\n");
+const QString JapaneseText = QString::fromUtf8("CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=第一章 一\r\n");
+
 TEST(TextFiles, EncodingsAreDecidedOnLoad)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("textload"));
@@ -33,6 +46,15 @@ TEST(TextFiles, EncodingsAreDecidedOnLoad)
         {"utf-16le bom", QByteArray("\xFF\xFE" "A\0\xE9\0", 6), QString::fromUtf8("Aé")},
         {"utf-16be bom", QByteArray("\xFE\xFF" "\0A\0\xE9", 6), QString::fromUtf8("Aé")},
         {"directive", QByteArray("{%encoding cp1250}\n\x8C"), QString::fromUtf8("{%encoding cp1250}\nŚ")},
+        // UTF-16 without BOM, told by its zero bytes.
+        {"utf-16le", Utf16(ChapterText, true), ChapterText},
+        {"utf-16be", Utf16(ChapterText, false), ChapterText},
+        {"utf-16le japanese", Utf16(JapaneseText, true), JapaneseText},
+        // Zero bytes without the pattern, or not decodable: the fixed rule.
+        {"nul in latin text", QByteArray("ab\0cdefg", 8), QString::fromLatin1("ab\0cdefg", 8)},
+        {"odd length", QByteArray("A\0B\0C", 5), QString::fromLatin1("A\0B\0C", 5)},
+        {"lone surrogate", QByteArray("A\0B\0C\0D\0\0\xD8" "E\0F\0G\0H\0", 18),
+         QString::fromLatin1("A\0B\0C\0D\0\0\xD8" "E\0F\0G\0H\0", 18)},
     };
     int n = 0;
     for (const auto &c : cases) {

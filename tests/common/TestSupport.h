@@ -12,6 +12,16 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << "bytes " << b.toHex(' ').toStdString(); }
 #endif
 
+// Set in the sanitizer build: its allocator reserves its own address space and keeps its own
+// heap figures, so tests of memory use skip there.
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVANE_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVANE_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
 namespace testsupport {
 
 // Source tree root, for fixtures committed under tests/.

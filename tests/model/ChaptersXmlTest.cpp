@@ -308,6 +308,12 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
         doc(QStringLiteral("&e;"), QStringLiteral("<!DOCTYPE Chapters [ <!ENTITY e \"E\"> ]>")).toUtf8(),
         doc(QStringLiteral("x"), QString()).toUtf8(),
         doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"?><?pi data?>")).toUtf8(),
+        // Declarations the quick reading must not take on trust (one found by fuzzing).
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\" encodimg=\"UTF-8\"?>")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8x\"?>")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version='1.0' standalone='maybe'?>")).toUtf8(),
+        doc(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"encoding=\"UTF-8\"?>")).toUtf8(),
         QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Chapters><EditionEntry><ChapterAtom>"
                    "<ChapterDisplay><ChapterString>Gr\xF6\xDF" "e</ChapterString></ChapterDisplay>"
                    "</ChapterAtom></EditionEntry></Chapters>"),

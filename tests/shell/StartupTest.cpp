@@ -249,6 +249,53 @@ TEST_F(StartupTest, BuilderMakesEveryFeatureObjectInOrder)
     EXPECT_FALSE(TerminateRequested);
 }
 
+// Every object the builder makes is freed by the exit code; what stayed was reported by the
+// leak checker as lost at every exit.
+TEST_F(StartupTest, ExitCodeFreesEveryFeatureObject)
+{
+    static int live = 0;
+    struct Life {
+        Life() { ++live; }
+        ~Life() { --live; }
+    };
+    TFeatureFactories &f = FeatureFactories();
+#define MORVANE_COUNTED(entry, Interface)                                      \
+    f.entry = [] {                                                             \
+        struct Counted : Interface {                                           \
+            Life life;                                                         \
+        };                                                                     \
+        return static_cast<Interface *>(new Counted);                          \
+    }
+    MORVANE_COUNTED(Frm_DFF, IFrm_DFF);
+    MORVANE_COUNTED(Frm_Shortcut, IFrm_Shortcut);
+    MORVANE_COUNTED(DiscFiles, IDisc_Files);
+    MORVANE_COUNTED(Disc2mkv, IDisc2mkv);
+    MORVANE_COUNTED(DVD2mkvEditor, IDVD2mkvEditor);
+    MORVANE_COUNTED(BD2mkvEditor, IBD2mkvEditor);
+    MORVANE_COUNTED(ChapterDB, IChapterDB);
+    MORVANE_COUNTED(MT_Menu, IMT_Menu);
+    MORVANE_COUNTED(MT_MultiMKV, IMT_MultiMKV);
+    MORVANE_COUNTED(XBar, IXBar);
+    MORVANE_COUNTED(Converter, IConverter);
+    MORVANE_COUNTED(ChapNaming, IChapNaming);
+    MORVANE_COUNTED(MultiChaps, IMultiChaps);
+    MORVANE_COUNTED(TimeEdit, ITimeEdit);
+    MORVANE_COUNTED(LoadSystem, ILoadSystem);
+    MORVANE_COUNTED(SourceFPS, ISourceFPS);
+    MORVANE_COUNTED(Settings, ISettings);
+    MORVANE_COUNTED(Matroska, IMatroska);
+    MORVANE_COUNTED(OGG, IOGG);
+    MORVANE_COUNTED(AVCHD, IAVCHD);
+    MORVANE_COUNTED(MT_Tags, IMT_Tags);
+#undef MORVANE_COUNTED
+    FakeWindow window;
+    CreateEditors(window, fakeForm());
+    EXPECT_EQ(live, 21);
+    FinalizeUnits();
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(Features().Matroska, nullptr);
+}
+
 TEST_F(StartupTest, NormalStartRunsEveryStepInOrder)
 {
     FakePlatform platform;

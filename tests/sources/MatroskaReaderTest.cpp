@@ -2,11 +2,15 @@
 // and hostile input that must end in an error text.
 #include "MatroskaTestEbml.h"
 #include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaTags.h"
 #include "sources/MatroskaReader.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 using namespace ebml;
 
@@ -151,6 +155,46 @@ TEST(MatroskaParser, ChaptersAndTagsLocated)
     EXPECT_FALSE(none.ChaptersFound);
     EXPECT_FALSE(none.TagsFound);
     EXPECT_TRUE(none.ErrorText.isEmpty());
+}
+
+// A few bytes in the file make an entry of a few hundred bytes in memory (two million empty
+// chapters in 12 MB took a gigabyte): the counts are bounded like the clusters'.
+TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
+{
+    struct Case {
+        const char *what;
+        QByteArray element;
+        bool chapters;
+    };
+    const auto many = [](const char *name, qint64 count) {
+        return El(name, QByteArray()).repeated(count);
+    };
+    const qint64 chapterMost = TMatroska_Parser::MaxChapterEntries;
+    const qint64 tagMost = TMatroska_Parser::MaxTagEntries;
+    const Case cases[] = {
+        {"chapters", El("Chapters", El("EditionEntry", many("ChapterAtom", chapterMost))), true},
+        {"editions", El("Chapters", many("EditionEntry", chapterMost + 1)), true},
+        {"displays", El("Chapters", El("EditionEntry", El("ChapterAtom", many("ChapterDisplay", chapterMost)))), true},
+        {"simple tags", El("Tags", El("Tag", many("SimpleTag", tagMost))), false},
+        {"targets", El("Tags", El("Tag", El("Targets", many("TagTrackUID", tagMost)))), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMatroska_Parser p(File({Info({}), c.element}), TMkParserTasks{mptChaps, mptTags});
+        ASSERT_TRUE(p.ErrorText.isEmpty()) << p.ErrorText.toStdString();
+        TMkChapters chapters;
+        TMkTags tags;
+        const bool read = c.chapters ? p.GetChapters(chapters, false) : p.GetTags(tags, false);
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(p.ErrorText.contains(QStringLiteral("more than %1 entries").arg(c.chapters ? chapterMost : tagMost)))
+            << p.ErrorText.toStdString();
+    }
+    // Just below the bound all is read.
+    TMatroska_Parser p(File({Info({}), El("Chapters", El("EditionEntry", many("ChapterAtom", chapterMost - 1)))}),
+                       TMkParserTasks{mptChaps});
+    TMkChapters chapters;
+    ASSERT_TRUE(p.GetChapters(chapters, false)) << p.ErrorText.toStdString();
+    EXPECT_EQ(chapters.Editions.At(0)->Atoms.Count(), chapterMost - 1);
 }
 
 TEST(MatroskaParser, SeekHeadChainsAndLoopsEnd)
@@ -319,6 +363,32 @@ TEST(MatroskaParser, VideoTimes)
     TMatroska_Parser shortBlock(VideoFile({ClusterAt(0, {El("SimpleBlock", QByteArray("\x81\x00", 2))})}), kVideo);
     EXPECT_FALSE(shortBlock.GetVideoTimes(true));
     EXPECT_TRUE(shortBlock.ErrorText.contains("too short")) << shortBlock.ErrorText.toStdString();
+}
+
+// A crafted file of tiny blocks: the scan reads them all but keeps none of them (it kept every
+// block it parsed: some hundred bytes per 8-byte block, a gigabyte for a 46 MB file).
+TEST(MatroskaParser, VideoTimesScanKeepsNoBlocks)
+{
+#ifdef MORVANE_SANITIZED_ALLOCATOR
+    GTEST_SKIP() << "the heap figures come from the plain allocator";
+#else
+    QByteArray blocks;
+    for (int i = 0; i < 200000; ++i)
+        blocks += SimpleBlock(2, qint16(i % 1000));
+    const QByteArray file = VideoFile({El("Cluster", UInt("Timestamp", 0) + SimpleBlock(1, 0) + blocks),
+                                       ClusterAt(5000, {SimpleBlock(1, 40), SimpleBlock(2, 80)})});
+    TMatroska_Parser p(file, kVideo);
+    ASSERT_TRUE(p.ErrorText.isEmpty()) << p.ErrorText.toStdString();
+    auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 before = heap();
+    ASSERT_TRUE(p.GetVideoTimes(false)) << p.ErrorText.toStdString();
+    EXPECT_EQ(p.VideoData.FirstVideoTime, 0);
+    EXPECT_EQ(p.VideoData.LastVideoTime, 5040 * 1000000LL + 40000000);
+    EXPECT_LT(heap() - before, 1024 * 1024);
+#endif
 }
 
 TEST(MatroskaParser, ClusterScanReportsProgressAndCancels)

@@ -295,7 +295,8 @@ TEST(MplsParser, FailuresAreReportedNotRaised)
 {
     TmplsParser missing(QStringLiteral("/nonexistent/BDMV/PLAYLIST/00001.mpls"));
     EXPECT_FALSE(missing.ParseChapters());
-    EXPECT_TRUE(missing.ErrorText.startsWith(QStringLiteral("Cannot open file")));
+    EXPECT_TRUE(missing.ErrorText.startsWith(QStringLiteral("Cannot open \"/nonexistent/BDMV/PLAYLIST/00001.mpls\"")))
+        << missing.ErrorText.toStdString();
 
     TmplsParser badName(writePlaylist(twoTenSecondItems(), QStringLiteral("abcde.mpls")));
     EXPECT_FALSE(badName.ParseForBD2mkv());

@@ -1,6 +1,7 @@
 #include "MKVToolNix.h"
 
 #include "base/TextFiles.h"
+#include "base/XmlGuard.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
 
@@ -573,12 +574,20 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         return false;
     }
 
-    auto readXml = [](const QString &name) -> std::unique_ptr<QDomDocument> {
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly))
+    // A missing or empty file means none; nesting or size no document should be built of is
+    // an error (taken for "none", a later save would drop what the file holds).
+    QString refused;
+    auto readXml = [&refused](const QString &name) -> std::unique_ptr<QDomDocument> {
+        QByteArray bytes;
+        QString error;
+        if (!ReadFileBytes(name, bytes, error))
             return nullptr;
+        if (!CheckXmlShape(bytes, error)) {
+            refused = error;
+            return nullptr;
+        }
         auto doc = std::make_unique<QDomDocument>();
-        if (!doc->setContent(&f))
+        if (!doc->setContent(bytes))
             return nullptr;
         return doc;
     };
@@ -598,6 +607,13 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         } else
             ErrorType = metNoChaps_Tags;
         QFile::remove(tagsFile);
+    }
+    if (!refused.isEmpty()) {
+        ChaptersXML.reset();
+        TagsXML.reset();
+        ErrorType = metExtractError;
+        ErrorText = refused;
+        return false;
     }
     return result;
 }

@@ -1,0 +1,57 @@
+// The chapters XML reader on arbitrary text: no crash, no undefined behaviour, and the quick
+// tokenizer reads every text exactly as the platform's stream reader alone does.
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+bool Load(bool quick, TMkChapters &chapters, const QString &text)
+{
+    QString error;
+    return quick ? LoadChaptersXmlText(chapters, text, error) : LoadChaptersXmlTextStreamed(chapters, text, error);
+}
+
+// Missing UIDs are made while reading (also by the quick tokenizer before it gives up) and
+// writing: a UID the input does not hold reads as "made".
+QString Saved(TMkChapters &chapters, const QString &input)
+{
+    QString text;
+    if (!SaveChaptersXmlText(chapters, text))
+        abort();
+    for (const QString name : {QStringLiteral("EditionUID>"), QStringLiteral("ChapterUID>")}) {
+        const QString open = QLatin1Char('<') + name;
+        for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at + 1)) {
+            const qsizetype from = at + open.size();
+            const qsizetype to = text.indexOf(QLatin1Char('<'), from);
+            if (to > from && !input.contains(text.mid(from, to - from)))
+                text.replace(from, to - from, QStringLiteral("made"));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv); // language tables
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    TMkChapters quick, streamed;
+    const bool quickOk = Load(true, quick, text);
+    const bool streamedOk = Load(false, streamed, text);
+    if (quickOk != streamedOk)
+        abort();
+    if (quickOk && Saved(quick, text) != Saved(streamed, text))
+        abort();
+    return 0;
+}

@@ -1,0 +1,220 @@
+// Hostile nesting and size in every reader of XML files: a clear error, no stack overflow and
+// no document built from it.
+#include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+#include "base/XmlGuard.h"
+#include "sources/LoadSystem.h"
+#include "common/FakeTool.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QByteArray Nested(const QByteArray &head, const QByteArray &open, const QByteArray &close,
+                  const QByteArray &tail, int levels)
+{
+    QByteArray out = head;
+    out.reserve(head.size() + tail.size() + qsizetype(levels) * (open.size() + close.size()));
+    for (int i = 0; i < levels; ++i)
+        out += open;
+    for (int i = 0; i < levels; ++i)
+        out += close;
+    return out + tail;
+}
+
+struct Case {
+    const char *name;
+    QByteArray (*fixture)(int levels);
+    std::function<QString(const QString &path)> errorOf;
+    bool buildsDocument = true;
+};
+
+QByteArray DeepTags(int levels)
+{
+    return Nested("<Tags><Tag><Targets/>", "<Simple><Name>N</Name>", "</Simple>", "</Tag></Tags>", levels);
+}
+
+QByteArray DeepAtoms(int levels)
+{
+    return Nested("<Chapters><EditionEntry>", "<ChapterAtom>", "</ChapterAtom>", "</EditionEntry></Chapters>",
+                  levels);
+}
+
+QByteArray DeepGrabber(int levels)
+{
+    return Nested("<chapterInfo><title>t</title><source/><chapters>", "<chapter time=\"00:00:01\">",
+                  "</chapter>", "</chapters></chapterInfo>", levels);
+}
+
+QByteArray DeepPlaylist(int levels)
+{
+    return Nested("<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track><extension>", "<x>", "</x>",
+                  "</extension></track></trackList></playlist>", levels);
+}
+
+TSimpleChaps ListFor(const QString &path)
+{
+    TSimpleChaps list;
+    list.FileName = path;
+    list.Extension = QStringLiteral(".") + QFileInfo(path).suffix();
+    return list;
+}
+
+const Case Cases[] = {
+    {"tags xml", DeepTags,
+     [](const QString &path) {
+         TMkTags tags;
+         QString error;
+         LoadTagsXml(&tags, error, path, false);
+         return error;
+     }},
+    {"chapter names", DeepAtoms,
+     [](const QString &path) {
+         QString error;
+         QStringList names;
+         LoadChapterNamesXml(error, path, names);
+         return error;
+     }},
+    {"tags text", DeepTags,
+     [](const QString &path) {
+         TMkTags tags;
+         QString error;
+         LoadTagsXmlText(&tags, QString::fromUtf8(testsupport::readFile(path)), error);
+         return error;
+     }},
+    {"format peek", DeepAtoms,
+     [](const QString &path) {
+         TLoadSystem ls;
+         QDomDocument document;
+         QString error;
+         EXPECT_EQ(ls.PeekXmlFormat(path, document, &error), cfUnknown);
+         EXPECT_TRUE(document.isNull());
+         return error;
+     }},
+    {"ChapterGrabber", DeepGrabber,
+     [](const QString &path) {
+         TLoadSystem ls;
+         TSimpleChaps list = ListFor(path);
+         EXPECT_EQ(ls.ReadChapterGrabber(list, false, false), leLoading);
+         return list.ErrorText;
+     }},
+    {"XSPF", DeepPlaylist,
+     [](const QString &path) {
+         TLoadSystem ls;
+         TSimpleChaps list = ListFor(path);
+         EXPECT_EQ(ls.ReadVlcXspf(list, false), leLoading);
+         return list.ErrorText;
+     }},
+    {"chapters xml", DeepAtoms,
+     [](const QString &path) {
+         TMkChapters chapters;
+         QString error;
+         LoadChaptersXml(chapters, error, path, false);
+         return error;
+     }, false},
+};
+
+TEST(DeepXml, EveryReaderStopsWithAMessage)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("deepxml"));
+    int n = 0;
+    // Just past the limit, and as deep as a small file gets (a document of that took minutes
+    // to build and overflowed the stack when walked or freed).
+    for (const int levels : {2000, 200000}) {
+        for (const Case &c : Cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(levels);
+            const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+            ASSERT_TRUE(testsupport::writeFile(path, c.fixture(levels)));
+            const QString error = c.errorOf(path);
+            EXPECT_TRUE(error.contains(QStringLiteral("nested deeper than"), Qt::CaseInsensitive))
+                << error.toStdString();
+        }
+    }
+}
+
+TEST(DeepXml, NoDocumentOfMillionsOfNodes)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("widexml"));
+    int n = 0;
+    for (const Case &c : Cases) {
+        if (!c.buildsDocument)
+            continue;
+        SCOPED_TRACE(c.name);
+        // The fixture's frame with a flat run of empty elements inside.
+        QByteArray wide = c.fixture(1);
+        wide.insert(wide.indexOf("</"), QByteArray("<a/>").repeated(MaxXmlNodes));
+        const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(path, wide));
+        const QString error = c.errorOf(path);
+        EXPECT_TRUE(error.contains(QStringLiteral("XML nodes"))) << error.toStdString();
+    }
+}
+
+// Extracted chapters are read the same way; a refused file is an extraction error, not a file
+// without chapters (a later save would drop them).
+TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
+{
+    REQUIRE_FAKETOOL();
+    const QString dir = testsupport::makeTempDir(QStringLiteral("deepextract"));
+    const QString deep = dir + QStringLiteral("/deep.xml");
+    ASSERT_TRUE(testsupport::writeFile(deep, DeepAtoms(200000)));
+    FakeToolDir tools;
+    ASSERT_TRUE(tools.install(QStringLiteral("mkvextract"), {QStringLiteral("copy after:chapters ") + deep}));
+    SetMTXPath(QString());
+    SetMTXPath(tools.path());
+    TMTX mtx;
+    EXPECT_FALSE(mtx.ExtractChapsTags(dir + QStringLiteral("/movie.mkv"), dir, true, false));
+    SetMTXPath(QString());
+    EXPECT_EQ(mtx.ErrorType, metExtractError);
+    EXPECT_FALSE(mtx.ChaptersXML);
+    EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("nested deeper than"))) << mtx.ErrorText.toStdString();
+}
+
+// A document made elsewhere (extracted tags) is walked only after the same check.
+TEST(DeepXml, HandedInTagsDocumentIsCheckedToo)
+{
+    auto document = std::make_unique<QDomDocument>();
+    ASSERT_TRUE(document->setContent(DeepTags(2000)));
+    TMkTags tags;
+    QString error;
+    LoadTagsXml(&tags, error, QString(), false, std::move(document));
+    EXPECT_TRUE(error.contains(QStringLiteral("nested deeper than"))) << error.toStdString();
+}
+
+// Real files nest a few levels; a hundred pass every reader unchanged.
+TEST(DeepXml, ModestNestingStillReads)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("deepxml"));
+    const QString tags = dir + QStringLiteral("/tags.xml");
+    ASSERT_TRUE(testsupport::writeFile(tags, DeepTags(100)));
+    TMkTags list;
+    QString error;
+    LoadTagsXml(&list, error, tags, false);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    const TSimpleTagClass *simple = list.GetTags(0)->GetTag(0)->GetSimpleTag(1);
+    int depth = 1;
+    for (; simple && simple->Count() > 0; simple = simple->GetChild(0))
+        ++depth;
+    EXPECT_EQ(depth, 100);
+
+    const QString atoms = dir + QStringLiteral("/names.xml");
+    ASSERT_TRUE(testsupport::writeFile(atoms, Nested("<Chapters><EditionEntry>",
+                                                     "<ChapterAtom><ChapterDisplay><ChapterString>x</ChapterString></ChapterDisplay>",
+                                                     "</ChapterAtom>", "</EditionEntry></Chapters>", 100)));
+    QStringList names;
+    LoadChapterNamesXml(error, atoms, names);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(names.size(), 100);
+}
+
+} // namespace
