@@ -2,6 +2,8 @@
 
 #include "database/ChapterDBSettingsTable.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "editors/ChapterNaming.h"
+#include "editors/DelChapsByTimes.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -75,4 +77,6 @@ void RegisterFeatures(TFeatureFactories &factories)
         };
         return loader;
     };
+    RegisterChapNamingSettings(SettingsRegistry());
+    RegisterDelChapsByTimesSettings(SettingsRegistry());
 }
