@@ -6,3 +6,6 @@ struct TFeatureFactories;
 // Installs the factory of every feature that exists; the others keep the do-nothing interface.
 // Runs once, before the program block (RunProgram).
 void RegisterFeatures(TFeatureFactories &factories);
+
+// Key presses of the window reach the key bindings with the codes the binding file stores.
+void RegisterKeyCodeMapper();
