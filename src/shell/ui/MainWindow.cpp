@@ -12,6 +12,7 @@
 #include "database/DatabaseInterface.h"
 #include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
+#include "shell/EditorDispatch.h"
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/FileDialogs.h"
@@ -68,6 +69,8 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     if (runCreateEvent) {
         m_binder->Fire(QStringLiteral("FormCreate"));
         m_binder->Bind(EventBindings());
+        // The settings load may have set the editor without switching to it: the menus follow.
+        UpdateEditorMenus();
     }
 }
 

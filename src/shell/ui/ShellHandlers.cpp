@@ -73,8 +73,8 @@ public:
                     a->setIcon(im->Icon(s.EditorsImage));
             if (QAction *a = action(QStringLiteral("Mit_mrv_Editors_New")))
                 a->setIcon(im->Icon(s.NewImage));
-            if (QMenu *m = editors->menu())
-                m->setIcon(im->Icon(s.EditorsImage));
+            // A menu-bar entry with an icon would show it instead of its caption: the image is kept.
+            editors->setData(s.EditorsImage);
         }
         // Hidden and shown again so that the menu bar is laid out anew.
         if (prog) {
