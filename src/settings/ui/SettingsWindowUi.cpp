@@ -38,14 +38,8 @@ public:
             if (!item)
                 continue;
             item->setText(captions.at(i));
+            // A click reaches the Editors menu's recent-file handler through the window's binder.
             item->setVisible(!captions.at(i).isEmpty());
-            if (!item->property("recentConnected").toBool()) {
-                item->setProperty("recentConnected", true);
-                QObject::connect(item, &QAction::triggered, item, [i] {
-                    if (auto *s = dynamic_cast<TSettings *>(Features().Settings))
-                        s->OpenRecentFile(i);
-                });
-            }
         }
     }
 
