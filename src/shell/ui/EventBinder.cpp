@@ -127,8 +127,6 @@ bool TEventBinder::connectSignal(QObject *o, const TEventBinding &b)
     case TEventKind::Click:
     case TEventKind::Execute:
         if (auto *a = qobject_cast<QAction *>(o)) {
-            if (a->menu() && b.Event == TEventKind::Click)
-                return false;
             connect(a, &QAction::triggered, this, [run](bool checked) {
                 TEventArgs args;
                 args.Checked = checked;
