@@ -4,6 +4,7 @@
 // disc-files panel and loaded into the editors.
 #include "common/DiscFixtures.h"
 #include "common/IfoTestSupport.h"
+#include "common/MplsBuilder.h"
 #include "common/TestSupport.h"
 #include "editors/EditorsInterface.h"
 #include "settings/SettingsInterface.h"
@@ -11,6 +12,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 #include "shell/SideWindowSettings.h"
+#include "shell/StatusBar.h"
 #include "shell/ui/DiscFilesPanel.h"
 #include "shell/ui/FavoritesPanel.h"
 #include "shell/ui/FrameFilesPanel.h"
@@ -358,4 +360,54 @@ TEST_F(SideWindowTest, RealDiscsAppearWithTheirChaptersAndLoadIntoTheEditors)
         for (int c = 0; c < got.size(); ++c)
             EXPECT_NEAR(double(got[c]), double(it->at(c)), 1e6) << it.key().toStdString() << " " << c;
     }
+}
+
+TEST_F(SideWindowTest, DirectLoadConvertsEveryQueuedFileWithoutShowing)
+{
+    TEditorLoader loader; // the loader converts; the hand-over goes to the active editor
+    Features().LoadSystem = &loader;
+    ActiveEditor = mvOGG;
+    for (const char *name : {"a.txt", "b.txt"}) {
+        auto list = std::make_unique<TSimpleChaps>();
+        list->Format = cfCelltimes_txt;
+        list->FileName = QString::fromLatin1(name);
+        list->Text = QStringLiteral("0\r\n250\r\n");
+        queue.Add(std::move(list));
+    }
+    queue.FPSValue = 25;
+    queue.FPSText = QStringLiteral("25");
+    queue.DirectLoad = true;
+    queue.DelAfterLoad = true;
+    window->ShowFrameFiles(false);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(g_received.size(), 2);
+    EXPECT_EQ(g_received[0].source.trimmed(), QStringLiteral("b.txt")); // the last file first
+    EXPECT_EQ(g_received[0].starts, (QList<qint64>{0, 10000000000LL}));
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(StatusText(), QStringLiteral("All files have been successfully loaded."));
+}
+
+TEST_F(SideWindowTest, FilteredAutoLoadWithEveryEntryHiddenShowsWithoutLoading)
+{
+    using namespace mplsbuild;
+    Playlist p; // five minutes, two chapters: hidden by the defaults
+    p.items = {simpleItem(QStringLiteral("00001"), 300)};
+    p.marks = {{1, 0, 27000000}, {1, 0, 27000000 + 150 * 45000}};
+    const QString bdmv = writeDisc(testsupport::makeTempDir(QStringLiteral("sidewin")), {{1, p}});
+    TEditorLoader loader;
+    Features().LoadSystem = &loader;
+    ActiveEditor = mvOGG;
+    ASSERT_EQ(files().AutoLoad, aloFiltered);
+    window->ShowBlurayFiles({bdmv + QStringLiteral("/PLAYLIST/00001.mpls")}, false);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(g_received.isEmpty());
+    EXPECT_EQ(files().BlurayCounts.Hidden, 1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Blu-ray - mpls"));
+    // Loading all takes the hidden one too, and with AutoLoad aloAll that happens at once.
+    files().AutoLoad = aloAll;
+    files().AutoExit = true;
+    window->ShowBlurayFiles({bdmv + QStringLiteral("/PLAYLIST/00001.mpls")}, false);
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(g_received.size(), 1);
+    EXPECT_EQ(g_received[0].starts.size(), 2);
 }
