@@ -13,6 +13,7 @@
 namespace {
 QHash<int, TTabOverviewSource> g_sources;
 ITabsOverviewView *g_view = nullptr;
+std::function<ITabsOverviewView *()> g_maker;
 std::unique_ptr<TTabManagement> g_object;
 
 // The Matroska and tags editors keep their own tab lists in page order; the flat editors find
@@ -303,15 +304,18 @@ void TTabManagement::CompareTabs()
 void SetTabsOverviewView(ITabsOverviewView *view)
 {
     g_view = view;
-    if (g_object)
-        g_object = std::make_unique<TTabManagement>(view);
+    g_object.reset();
 }
 
 TTabManagement *TabManagement() { return g_object.get(); }
 
+void SetTabsOverviewViewMaker(std::function<ITabsOverviewView *()> maker) { g_maker = std::move(maker); }
+
 void UpdateTabManagement()
 {
-    if (!g_object)
+    if (!g_view && g_maker)
+        g_view = g_maker();
+    if (!g_object || !g_object->HasView())
         g_object = std::make_unique<TTabManagement>(g_view);
     g_object->Open();
 }

@@ -86,6 +86,7 @@ class TTabManagement
 {
 public:
     explicit TTabManagement(ITabsOverviewView *view) : m_view(view) {}
+    bool HasView() const { return m_view != nullptr; }
     // Opens the overview for ActiveEditor; false when it is not shown (another editor, fewer
     // than two tabs).
     bool Open();
@@ -113,8 +114,10 @@ private:
     bool m_updating = false;
 };
 
-// The overview object (made on first use with the view the window gave).
+// The overview object (made on first use with the view the window gave, or that the maker
+// makes then; the view is owned by the window side).
 void SetTabsOverviewView(ITabsOverviewView *view);
+void SetTabsOverviewViewMaker(std::function<ITabsOverviewView *()> maker);
 TTabManagement *TabManagement();
 void UpdateTabManagement();
 // Frees the overview object (exit code of the unit).

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "MainWindow.h"
+#include "TabsOverviewUi.h"
 #include "base/Texts.h"
 #include "database/DatabaseInterface.h"
 #include "disc2mkv/Disc2mkvInterface.h"
@@ -308,6 +309,7 @@ void InstallShellHandlers(TFrm_mrv &w)
     auto *parts = new TShellUiParts(w);
     SetEditorMenusView(&parts->Menus);
     EditorMenusHook = [] { UpdateEditorMenus(); };
+    InstallTabsOverviewMaker();
     for (TMorvanes e : {mvMatroska, mvOGG, mvAVCHD, mvMTTags})
         if (TPageControl *pc = tabControl(e)) {
             auto view = std::make_shared<TTabControlUi>(pc, w);

@@ -4,15 +4,17 @@
 #include "MainWindow.h"
 #include "base/Texts.h"
 #include "shell/EditorDispatch.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MorvaneBase.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QDropEvent>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 const TImageList *images16()
@@ -27,16 +29,54 @@ QIcon icon16(int index)
 }
 } // namespace
 
-TTabsOverviewUi::TTabsOverviewUi(QTreeWidget *tree, QWidget *host, std::function<void()> showPanel)
-    : QObject(tree), m_tree(tree), m_host(host), m_showPanel(std::move(showPanel))
+// ---- rows model ----------------------------------------------------------------------------------
+
+void TTabRowsModel::SetCount(int count)
 {
-    tree->setColumnCount(1);
-    tree->setColumnWidth(0, 596);
+    beginResetModel();
+    m_count = count;
+    endResetModel();
+}
+
+void TTabRowsModel::Refresh()
+{
+    if (m_count > 0)
+        emit dataChanged(index(0), index(m_count - 1));
+}
+
+int TTabRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
+
+QVariant TTabRowsModel::data(const QModelIndex &index, int role) const
+{
+    const TTabManagement *t = TabManagement();
+    if (!t || !index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return t->RowText(index.row());
+    if (role == Qt::DecorationRole) {
+        const int image = t->RowImage(index.row());
+        return image < 0 ? QVariant() : QVariant(icon16(image));
+    }
+    return {};
+}
+
+Qt::ItemFlags TTabRowsModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags f = QAbstractListModel::flags(index) | Qt::ItemIsDropEnabled;
+    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
+// ---- the tree ----------------------------------------------------------------------------------------
+
+TTabsOverviewUi::TTabsOverviewUi(QTreeView *tree, IFrm_DFF *side)
+    : QObject(tree), m_tree(tree), m_side(side), m_model(new TTabRowsModel(this))
+{
+    tree->setModel(m_model);
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(false);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Rows are dragged inside the tree only; the drop moves the tabs, not the tree's items.
+    // Rows are dragged inside the tree only; the drop moves the tabs, not the tree's rows.
     tree->setDragEnabled(true);
     tree->setAcceptDrops(true);
     tree->setDropIndicatorShown(true);
@@ -54,12 +94,22 @@ TTabsOverviewUi::TTabsOverviewUi(QTreeWidget *tree, QWidget *host, std::function
         if (TTabManagement *t = TabManagement())
             t->CompareTabs();
     });
-    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (m_filling || !item || !m_tree)
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (m_filling || !current.isValid())
             return;
         if (TTabManagement *t = TabManagement())
-            t->RowFocused(m_tree->indexOfTopLevelItem(item));
+            t->RowFocused(current.row());
     });
+    if (m_side)
+        m_side->SetPanelKeyAction(spTabManagement, [](const QString &action) {
+            TTabManagement *t = TabManagement();
+            if (!t)
+                return;
+            if (action == QLatin1String("Delete Tab(s)"))
+                t->DeleteSelectedTabs();
+            else if (action == QLatin1String("Compare Tabs"))
+                t->CompareTabs();
+        });
 }
 
 TTabsOverviewUi::~TTabsOverviewUi()
@@ -101,20 +151,16 @@ void TTabsOverviewUi::SetRows(int count, int focused)
     if (!m_tree)
         return;
     m_filling = true;
-    m_tree->clear();
-    for (int i = 0; i < count; ++i)
-        m_tree->addTopLevelItem(new QTreeWidgetItem);
-    Repaint();
-    if (QTreeWidgetItem *item = m_tree->topLevelItem(focused)) {
-        m_tree->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    m_model->SetCount(count);
+    if (focused >= 0 && focused < count)
+        m_tree->selectionModel()->setCurrentIndex(m_model->index(focused),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_filling = false;
 }
 
 int TTabsOverviewUi::FocusedRow() const
 {
-    return m_tree && m_tree->currentItem() ? m_tree->indexOfTopLevelItem(m_tree->currentItem()) : -1;
+    return m_tree && m_tree->currentIndex().isValid() ? m_tree->currentIndex().row() : -1;
 }
 
 QList<int> TTabsOverviewUi::SelectedRows() const
@@ -122,69 +168,52 @@ QList<int> TTabsOverviewUi::SelectedRows() const
     QList<int> rows;
     if (!m_tree)
         return rows;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        if (m_tree->topLevelItem(i)->isSelected())
-            rows.append(i);
+    for (const QModelIndex &i : m_tree->selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 void TTabsOverviewUi::FocusRow(int row)
 {
-    if (!m_tree)
-        return;
-    if (QTreeWidgetItem *item = m_tree->topLevelItem(row)) {
-        m_tree->clearSelection();
-        m_tree->setCurrentItem(item);
-        item->setSelected(true);
-    }
+    if (m_tree && row >= 0 && row < m_model->rowCount())
+        m_tree->selectionModel()->setCurrentIndex(m_model->index(row),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TTabsOverviewUi::Repaint()
-{
-    const TTabManagement *t = TabManagement();
-    if (!m_tree || !t)
-        return;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_tree->topLevelItem(i);
-        item->setText(0, t->RowText(i));
-        item->setIcon(0, icon16(t->RowImage(i)));
-    }
-}
+void TTabsOverviewUi::Repaint() { m_model->Refresh(); }
 
 void TTabsOverviewUi::SetCompareVisible(bool visible) { m_compare->setVisible(visible); }
 
 void TTabsOverviewUi::ShowOverview(const QString &caption)
 {
-    if (!m_host)
+    if (!m_side)
         return;
-    if (m_showPanel) {
-        m_host->setWindowIcon(icon16(119));
-        m_showPanel();
+    if (m_side->VisiblePanel() != spTabManagement) {
+        m_side->SetPanelIcon(119);
+        m_side->ShowPanel(spTabManagement);
     }
-    m_host->setWindowTitle(caption);
-    if (auto *dialog = qobject_cast<QDialog *>(m_host))
-        dialog->exec();
-    else
-        m_host->show();
+    m_side->SetCaption(caption);
+    m_side->ShowModal();
 }
 
 void TTabsOverviewUi::CloseOverview()
 {
-    if (m_host)
-        m_host->close();
+    if (m_side)
+        m_side->CloseWindow();
 }
 
 int TTabsOverviewUi::dropTarget(const QPoint &pos, TTabDropMode &mode) const
 {
-    QTreeWidgetItem *item = m_tree->itemAt(pos);
-    if (!item) {
+    const QModelIndex index = m_tree->indexAt(pos);
+    if (!index.isValid()) {
         mode = tdmNowhere;
         return -1;
     }
-    const QRect r = m_tree->visualItemRect(item);
+    const QRect r = m_tree->visualRect(index);
     const int edge = qMax(2, r.height() / 4);
     mode = pos.y() < r.top() + edge ? tdmAbove : pos.y() >= r.bottom() - edge ? tdmBelow : tdmOnNode;
-    return m_tree->indexOfTopLevelItem(item);
+    return index.row();
 }
 
 bool TTabsOverviewUi::eventFilter(QObject *watched, QEvent *event)
@@ -203,7 +232,7 @@ bool TTabsOverviewUi::eventFilter(QObject *watched, QEvent *event)
             e->acceptProposedAction();
         else
             e->ignore();
-        return event->type() == QEvent::DragMove ? !e->isAccepted() : false;
+        return event->type() == QEvent::DragMove && !e->isAccepted();
     }
     case QEvent::Drop: {
         auto *e = static_cast<QDropEvent *>(event);
@@ -212,7 +241,7 @@ bool TTabsOverviewUi::eventFilter(QObject *watched, QEvent *event)
             const int target = dropTarget(e->position().toPoint(), mode);
             t->Drop(target, mode);
         }
-        // The tree's items stay where they are: their texts follow the rows.
+        // The tree's rows stay where they are: their texts follow the overview's rows.
         e->setDropAction(Qt::IgnoreAction);
         e->accept();
         return true;
@@ -227,4 +256,13 @@ bool TTabsOverviewUi::eventFilter(QObject *watched, QEvent *event)
     }
     default: return false;
     }
+}
+
+void InstallTabsOverviewMaker()
+{
+    SetTabsOverviewViewMaker([]() -> ITabsOverviewView * {
+        IFrm_DFF *side = Features().Frm_DFF;
+        auto *tree = side ? qobject_cast<QTreeView *>(side->TabManagementTree()) : nullptr;
+        return tree ? new TTabsOverviewUi(tree, side) : nullptr;
+    });
 }

@@ -1,34 +1,48 @@
 #pragma once
-// The widget side of the tab overview (shell/TabManagement.h): a one-column tree of the rows,
-// shown in a host window (the side window's tab-management panel), with the pop-up of its two
-// items. The pages are those of the tab editor's page control (ITabControlView). The side
-// window makes one with its tree and installs it: SetTabsOverviewView(new TTabsOverviewUi(...)).
+// The widget side of the tab overview (shell/TabManagement.h): the side window's tree
+// VST_TabManagement over a list model of the overview's rows, the pop-up of its two items, and
+// the side window's tab-management panel that shows it. The pages are those of the tab
+// editor's page control (ITabControlView). Made on the first opening of the overview.
 #include "shell/TabManagement.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
+class IFrm_DFF;
+class ITabControlView;
 class QAction;
 class QMenu;
-class QTreeWidget;
-class QWidget;
-class ITabControlView;
+class QTreeView;
+
+// The overview's rows as the tree shows them: text and grade icon of each row.
+class TTabRowsModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void SetCount(int count);
+    void Refresh();
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+
+private:
+    int m_count = 0;
+};
 
 class TTabsOverviewUi : public QObject, public ITabsOverviewView
 {
     Q_OBJECT
 public:
-    // tree: the overview's tree; host: the window that shows it (caption, icon, modal showing);
-    // showPanel: brings the tree's panel to the front of the host (none: nothing to switch).
-    TTabsOverviewUi(QTreeWidget *tree, QWidget *host, std::function<void()> showPanel = {});
+    TTabsOverviewUi(QTreeView *tree, IFrm_DFF *side);
     ~TTabsOverviewUi() override;
 
     QMenu *Popup() const { return m_popup; }
     QAction *DeleteItem() const { return m_delete; }
     QAction *CompareItem() const { return m_compare; }
-    // Captions of the two items in the current language.
+    // Captions of the two items in the current language (the caption pass).
     void UpdateTabsPopupCaptions();
 
     int PageCount() const override;
@@ -53,11 +67,14 @@ private:
     // Row under a point of the tree's viewport and where on it (-1 and nowhere below the rows).
     int dropTarget(const QPoint &pos, TTabDropMode &mode) const;
 
-    QPointer<QTreeWidget> m_tree;
-    QPointer<QWidget> m_host;
-    std::function<void()> m_showPanel;
+    QPointer<QTreeView> m_tree;
+    IFrm_DFF *m_side;
+    TTabRowsModel *m_model;
     QMenu *m_popup;
     QAction *m_delete;
     QAction *m_compare;
     bool m_filling = false;
 };
+
+// Makes the overview's view over the side window on first use (installed by the window).
+void InstallTabsOverviewMaker();

@@ -1,8 +1,10 @@
-// The tab overview's tree over the Matroska editor's page control of the real window.
+// The tab overview over the Matroska editor's page control of the real window, shown in a
+// scripted side window.
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
 #include "shell/EditorDispatch.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MorvaneBase.h"
 #include "shell/TabManagement.h"
 #include "shell/ui/Controls.h"
@@ -11,7 +13,7 @@
 
 #include <QMenu>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -24,8 +26,36 @@ struct ClosingMatroska : IMatroska
     void CloseMatroskaTab(int index, int count) override
     {
         g_closed << QStringLiteral("%1/%2").arg(index).arg(count);
-        TPageControl *pc = Frm_mrv->Pages().ChapEdits.PgC_ChapsMatroska;
-        delete pc->widget(index);
+        delete Frm_mrv->Pages().ChapEdits.PgC_ChapsMatroska->widget(index);
+    }
+};
+
+// The side window: its tree, the panel it shows, modal showing recorded.
+struct ScriptedSide : IFrm_DFF
+{
+    QTreeView tree;
+    TSidePanel panel = spDiscFiles;
+    QString caption;
+    int icon = -1;
+    int shown = 0;
+    bool open = false;
+    std::function<void(const QString &)> keys;
+    void ShowPanel(TSidePanel p) override { panel = p; }
+    TSidePanel VisiblePanel() const override { return panel; }
+    void SetPanelIcon(int i) override { icon = i; }
+    void SetCaption(const QString &c) override { caption = c; }
+    void ShowModal() override
+    {
+        ++shown;
+        open = true;
+        tree.show();
+    }
+    void CloseWindow() override { open = false; }
+    QObject *TabManagementTree() const override { return const_cast<QTreeView *>(&tree); }
+    void SetPanelKeyAction(TSidePanel p, std::function<void(const QString &)> run) override
+    {
+        if (p == spTabManagement)
+            keys = std::move(run);
     }
 };
 
@@ -38,76 +68,85 @@ protected:
         g_closed.clear();
         ResetFeatureFactories();
         FeatureFactories().Matroska = [] { return new ClosingMatroska; };
+        FeatureFactories().Frm_DFF = [] { return new ScriptedSide; };
         window = std::make_unique<TFrm_mrv>();
+        side = static_cast<ScriptedSide *>(Features().Frm_DFF);
         pc = window->Pages().ChapEdits.PgC_ChapsMatroska;
         for (const char *t : {"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"})
             pc->addTab(new QWidget, QString::fromLatin1(t));
         pc->setCurrentIndex(2);
         ActiveEditor = mvMatroska;
-        host = new QWidget;
-        tree = new QTreeWidget(host);
-        overview = new TTabsOverviewUi(tree, host);
-        SetTabsOverviewView(overview);
     }
     void TearDown() override
     {
-        delete host;
         FreeTabManagement();
         window.reset();
         FreeFeatureObjects();
         ResetSharedState();
         ResetFeatureFactories();
     }
+    QString row(int i) const { return side->tree.model()->index(i, 0).data().toString(); }
+    int rows() const { return side->tree.model() ? side->tree.model()->rowCount() : 0; }
     std::unique_ptr<TFrm_mrv> window;
+    ScriptedSide *side = nullptr;
     TPageControl *pc = nullptr;
-    QWidget *host = nullptr;
-    QTreeWidget *tree = nullptr;
-    TTabsOverviewUi *overview = nullptr;
 };
+
+TTabsOverviewUi *overview(ScriptedSide *side) { return side->tree.findChild<TTabsOverviewUi *>(); }
 } // namespace
 
-TEST_F(TabsOverviewUiTest, RowsFollowThePagesAndFocusShowsTheTab)
+TEST_F(TabsOverviewUiTest, OpensInTheSideWindowOnTheCurrentTab)
 {
-    UpdateTabManagement();
-    ASSERT_TRUE(host->isVisible());
-    EXPECT_EQ(host->windowTitle(), LangComponentText(840) + ": " + LangComponentText(12) + " " + LangComponentText(18));
-    ASSERT_EQ(tree->topLevelItemCount(), 5);
-    EXPECT_EQ(tree->topLevelItem(1)->text(0), "b.xml");
-    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(2));
-    EXPECT_TRUE(tree->topLevelItem(2)->isSelected());
-    tree->setCurrentItem(tree->topLevelItem(4));
+    window->Controls().Mit_mrv_Editors_TabManagement->trigger();
+    EXPECT_EQ(side->shown, 1);
+    EXPECT_EQ(side->panel, spTabManagement);
+    EXPECT_EQ(side->icon, 119);
+    EXPECT_EQ(side->caption, LangComponentText(840) + ": " + LangComponentText(12) + " " + LangComponentText(18));
+    ASSERT_EQ(rows(), 5);
+    EXPECT_EQ(row(1), "b.xml");
+    EXPECT_EQ(side->tree.currentIndex().row(), 2);
+    side->tree.setCurrentIndex(side->tree.model()->index(4, 0));
     EXPECT_EQ(pc->currentIndex(), 4);
-    EXPECT_TRUE(overview->CompareItem()->isVisible());
+    ASSERT_NE(overview(side), nullptr);
+    EXPECT_TRUE(overview(side)->CompareItem()->isVisible());
+
+    // One tab: no overview.
+    while (pc->count() > 1)
+        delete pc->widget(0);
+    side->shown = 0;
+    UpdateTabManagement();
+    EXPECT_EQ(side->shown, 0);
 }
 
-TEST_F(TabsOverviewUiTest, DeletingFromThePopupClosesTabsAndTheLastCloseEndsTheOverview)
+TEST_F(TabsOverviewUiTest, DeletingByKeyClosesTabsAndTheLastCloseEndsTheOverview)
 {
-    host->show();
     UpdateTabManagement();
-    tree->clearSelection();
-    tree->topLevelItem(0)->setSelected(true);
-    tree->topLevelItem(3)->setSelected(true);
-    overview->DeleteItem()->trigger();
+    QItemSelectionModel *sel = side->tree.selectionModel();
+    sel->clearSelection();
+    sel->select(side->tree.model()->index(0, 0), QItemSelectionModel::Select);
+    sel->select(side->tree.model()->index(3, 0), QItemSelectionModel::Select);
+    ASSERT_TRUE(side->keys);
+    side->keys("Delete Tab(s)");
     EXPECT_EQ(g_closed, (QStringList{"3/5", "0/4"}));
-    EXPECT_EQ(tree->topLevelItemCount(), 3);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "b.xml");
-    EXPECT_TRUE(host->isVisible());
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(row(0), "b.xml");
+    EXPECT_TRUE(side->open);
 
-    tree->selectAll();
-    overview->DeleteItem()->trigger();
+    side->tree.selectAll();
+    overview(side)->DeleteItem()->trigger();
     EXPECT_EQ(pc->count(), 0);
-    EXPECT_FALSE(host->isVisible());
+    EXPECT_FALSE(side->open);
 }
 
 TEST_F(TabsOverviewUiTest, MiddleClickClosesRightClickOpensThePopup)
 {
     UpdateTabManagement();
-    host->resize(600, 300);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
-    const QPoint row = tree->visualItemRect(tree->topLevelItem(1)).center();
-    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, row);
-    EXPECT_TRUE(overview->Popup()->isVisible());
-    overview->Popup()->hide();
-    QTest::mouseClick(tree->viewport(), Qt::MiddleButton, {}, row);
-    EXPECT_FALSE(host->isVisible());
+    side->tree.resize(600, 300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&side->tree));
+    const QPoint at = side->tree.visualRect(side->tree.model()->index(1, 0)).center();
+    QTest::mouseClick(side->tree.viewport(), Qt::RightButton, {}, at);
+    EXPECT_TRUE(overview(side)->Popup()->isVisible());
+    overview(side)->Popup()->hide();
+    QTest::mouseClick(side->tree.viewport(), Qt::MiddleButton, {}, at);
+    EXPECT_FALSE(side->open);
 }
