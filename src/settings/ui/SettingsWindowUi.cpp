@@ -1,5 +1,6 @@
 #include "SettingsWindowUi.h"
 
+#include "shell/EditorDispatch.h"
 #include "shell/FeatureServices.h"
 #include "shell/ui/MainWindow.h"
 
@@ -66,6 +67,8 @@ public:
             page = 0;
         }
         Frm_mrv->ShowAreaPage(page);
+        // And in it the editor or tool itself, not the area's first one.
+        ShowEditorByName(MorvanesName(editor));
     }
 };
 } // namespace
