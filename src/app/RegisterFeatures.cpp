@@ -117,4 +117,6 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    // Key presses reach the editors' key bindings as the binding file stores keys.
+    RegisterKeyCodeMapper();
 }
