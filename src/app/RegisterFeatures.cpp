@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
+#include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
@@ -56,6 +57,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterSettingsStores(factories);
     registerLanguageLists(factories);
     InstallSettingsFeature(factories, MakeSettingsWindow);
+    SetSettingsPageMaker(MakeSettingsPage);
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
