@@ -16,6 +16,7 @@ t 'Page "Morvane GUI". Setting names' TaS_Set_GUI
 t 'Page "XBars":' TaS_Set_GUI_XBars
 t 'The nine bar colours.' xbar_colors
 t 'The list views are read-only report views' TaS_Set_GUI_OftenSelections
+t "The page's controls: inner page control" often_tabs
 t 'The language labels and their combos:' language_labels
 t 'Page "Chapter editors" (captions' TaS_Set_ChapEdits
 t 'Page "Matroska" (group label 315' TaS_Set_ChapMatroska

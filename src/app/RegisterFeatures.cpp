@@ -1,6 +1,7 @@
 #include "RegisterFeatures.h"
 
 #include "database/ChapterDBSettingsTable.h"
+#include "database/DatabasePassword.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
@@ -61,6 +62,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
+    RegisterDBUserPasswordSetting(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
     factories.XBar = MakeBars;
     RegisterBarsSettings(SettingsRegistry());

@@ -130,6 +130,8 @@ void parseCaption(const QString &text, TPageBinding &b)
             b.ItemTexts = numberSeries(part.mid(11));
         } else if (!(m = reMatch(QStringLiteral("^label(?: components| `\\w+`,)?\\s+(\\d+)"), part)).isEmpty()) {
             b.LabelId = m.value(1).toInt();
+        } else if (!(m = reMatch(QStringLiteral("^under (\\d+)"), part)).isEmpty()) {
+            b.LabelId = m.value(1).toInt(); // the group's label
         } else if (!(m = reMatch(QStringLiteral("^label \"([^\"]+)\""), part)).isEmpty()) {
             b.FixedCaption = m.value(1);
         } else if (!(m = reMatch(QStringLiteral("^fixed caption \"([^\"]+)\""), part)).isEmpty()) {

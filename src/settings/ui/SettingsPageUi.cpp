@@ -2,6 +2,7 @@
 
 #include "SettingsListView.h"
 
+#include "base/RegEx.h"
 #include "base/Texts.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/LanguageTags.h"
@@ -13,6 +14,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/SecretStore.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
@@ -178,8 +180,8 @@ QWidget *TSettingsPageUi::formOf(QWidget *page)
         box->addWidget(scroll);
     } else {
         // Pages with an inner page control: their own options above it.
-        scroll->setMaximumHeight(16777215);
         box->insertWidget(0, scroll, 1);
+        box->setStretch(1, 1);
     }
     m_forms.insert(name, form);
     return form;
@@ -318,18 +320,119 @@ void TSettingsPageUi::build()
             buildRow(s, page(b.Page));
             continue;
         }
-        QString target = b.Page;
-        if (b.Page == QLatin1String("TaS_Set_GUI_OftenSelections"))
-            target = b.Control.contains(QLatin1String("Lng")) && !b.Control.contains(QLatin1String("IETF"))
-                         ? QStringLiteral("TaS_Set_GUI_OftSelect_Lng")
-                         : QStringLiteral("TaS_Set_GUI_OftSelect_Regions");
-        if (b.Control.startsWith(QLatin1String("LiV_")))
-            continue; // the list views come with their buttons (buildLists)
-        buildRow(b, page(target));
+        if (b.Page == QLatin1String("TaS_Set_GUI_OftenSelections") || b.Control.startsWith(QLatin1String("LiV_")))
+            continue; // built in the order of the page's tabs (below), the lists with their buttons
+        buildRow(b, page(b.Page));
     }
+    // "Often used": the controls of each inner tab in the tab table's order, with its captions.
+    for (const QStringList &r : PageDataRows(QStringLiteral("often_tabs"), {QStringLiteral("Tab"), QStringLiteral("Controls")})) {
+        QWidget *tab = page(r.value(0).section(QLatin1Char('`'), 1, 1));
+        TRegEx re(QStringLiteral("`(\\w+)`(?: \\((?:one column, )?components (\\d+))?"));
+        for (bool ok = re.exec(r.value(1)); ok; ok = re.execNext()) {
+            const QString name = re.group(1);
+            if (name.startsWith(QLatin1String("LiV_"))) {
+                auto *holder = new QWidget;
+                holder->setProperty("listHolder", name);
+                static_cast<QFormLayout *>(formOf(tab)->layout())->addRow(holder);
+                m_holders.insert(name, holder);
+                m_listCaptions.insert(name, re.group(2).toInt());
+                continue;
+            }
+            if (const TPageBinding *b = FindPageBinding(name)) {
+                TPageBinding copy = *b;
+                if (copy.CaptionId == 0)
+                    copy.CaptionId = re.group(2).toInt();
+                buildRow(copy, tab);
+            }
+        }
+    }
+    // The IETF favourites' buttons and the options after them, as the table lists them.
     buildSpecials();
     buildLists();
     buildTools();
+    // The two UID digit spin edits share one row.
+    if (auto *min = c<QSpinBox>("SpE_Set_MVs_MatroskaUIDRange_Min"); min && c<QSpinBox>("SpE_Set_MVs_MatroskaUIDRange_Max")) {
+        auto *max = c<QSpinBox>("SpE_Set_MVs_MatroskaUIDRange_Max");
+        auto *form = static_cast<QFormLayout *>(min->parentWidget()->layout());
+        const QFormLayout::TakeRowResult m = form->takeRow(max);
+        // Its own (unnamed, empty) label goes: the row's caption is the group's.
+        if (m.labelItem && m.labelItem->widget())
+            m.labelItem->widget()->deleteLater();
+        delete m.labelItem;
+        delete m.fieldItem;
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(min, &row, &role);
+        const QFormLayout::TakeRowResult f = form->takeRow(min);
+        QWidget *label = f.labelItem ? f.labelItem->widget() : nullptr;
+        delete f.labelItem;
+        delete f.fieldItem;
+        auto *pair = new QWidget;
+        auto *h = new QHBoxLayout(pair);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(min);
+        h->addWidget(new QLabel(QStringLiteral("–")));
+        h->addWidget(max);
+        h->addStretch();
+        form->insertRow(row, label, pair);
+    }
+    // File, folder and add buttons sit beside their field.
+    for (const QString &n : m_controls.keys()) {
+        if (!n.startsWith(QLatin1String("SpB_")))
+            continue;
+        QString field = QStringLiteral("LaE") + n.mid(3);
+        if (field.endsWith(QLatin1String("CodeAdd")))
+            field.chop(3);
+        auto *edit = qobject_cast<QLineEdit *>(m_controls.value(field));
+        auto *button = m_controls.value(n);
+        auto *form = edit ? qobject_cast<QFormLayout *>(edit->parentWidget()->layout()) : nullptr;
+        auto *bform = qobject_cast<QFormLayout *>(button->parentWidget()->layout());
+        if (!form || !bform)
+            continue;
+        const QFormLayout::TakeRowResult b = bform->takeRow(button);
+        delete b.labelItem;
+        delete b.fieldItem;
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(edit, &row, &role);
+        const QFormLayout::TakeRowResult f = form->takeRow(edit);
+        QWidget *label = f.labelItem ? f.labelItem->widget() : nullptr;
+        delete f.labelItem;
+        delete f.fieldItem;
+        auto *pair = new QWidget;
+        auto *h = new QHBoxLayout(pair);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(edit, 1);
+        h->addWidget(button);
+        if (label)
+            form->insertRow(row, label, pair);
+        else
+            form->insertRow(row, pair);
+    }
+    // Inner tabs: captions and images.
+    const TImageList *images = m_window.Controls().ImL_16;
+    const struct
+    {
+        const char *tab;
+        int textId;
+        const char *caption;
+        int image;
+    } tabs[] = {{"TaS_Set_GUI_OftSelect_Lng", 129, nullptr, 27},     {"TaS_Set_GUI_OftSelect_Regions", 131, nullptr, 28},
+                {"TaS_Set_Disc2mkv_Bluray", 0, "BD2mkv", 51},        {"TaS_Set_Disc2mkv_DVD", 0, "DVD2mkv", 40},
+                {"TaS_Set_Disc2mkv_Attachments", 826, nullptr, 61},  {"TaS_Set_GUI_HKs_GlobalGUI", 0, nullptr, 85}};
+    for (const auto &t : tabs) {
+        auto *sheet = qobject_cast<QWidget *>(m_registry.TryFind(QString::fromLatin1(t.tab)));
+        auto *pc = sheet ? qobject_cast<QTabWidget *>(sheet->parentWidget() ? sheet->parentWidget()->parentWidget() : nullptr) : nullptr;
+        const int i = pc ? pc->indexOf(sheet) : -1;
+        if (i < 0)
+            continue;
+        if (t.textId)
+            pc->setTabText(i, LangComponentText(t.textId).trimmed());
+        else if (t.caption)
+            pc->setTabText(i, QString::fromLatin1(t.caption));
+        if (images)
+            pc->setTabIcon(i, images->Icon(t.image));
+    }
     for (QLabel *l : m_labels) {
         l->installEventFilter(this);
         l->setToolTip(LangHelpText(266).trimmed());
@@ -369,6 +472,17 @@ void TSettingsPageUi::buildSpecials()
         xbars->addRow(reset);
     }
 
+    // Where the database login password is kept (never in the settings file).
+    {
+        auto *db = static_cast<QFormLayout *>(formOf(m_registry.Get<QWidget>(QStringLiteral("TaS_Set_Database")))->layout());
+        SecretStore().Read(QStringLiteral("Chapter_Database.User_Pass"));
+        auto *note = new QLabel(SecretStore().Available()
+                                    ? QStringLiteral("A remembered database password is kept in the desktop's keyring.")
+                                    : QStringLiteral("No keyring service is running: the database password is not remembered."));
+        note->setWordWrap(true);
+        note->setEnabled(false);
+        db->addRow(note);
+    }
     // The second SimpleTag type button.
     if (auto *str = c<QRadioButton>("RaB_Set_MkT_TagsAutoSimpleTagString")) {
         auto *form = static_cast<QFormLayout *>(str->parentWidget()->layout());
@@ -416,7 +530,7 @@ void TSettingsPageUi::buildLists()
 {
     auto makeList = [this](const QString &name, const QString &after, std::function<QStringList &()> list,
                            std::function<QString(const QString &)> caption, bool rightRemoves, int headerId) {
-        QWidget *anchor = m_controls.value(after);
+        QWidget *anchor = m_holders.contains(name) ? m_holders.value(name) : m_controls.value(after);
         auto *form = static_cast<QFormLayout *>(anchor->parentWidget()->layout());
         auto *view = new TSettingsListView;
         auto *model = new TSettingsListModel(std::move(list), std::move(caption), view);
@@ -427,6 +541,10 @@ void TSettingsPageUi::buildLists()
         int row = -1;
         QFormLayout::ItemRole role;
         form->getWidgetPosition(anchor, &row, &role);
+        if (m_holders.contains(name)) {
+            form->removeRow(row); // the place holder
+            --row;
+        }
         form->insertRow(row + 1, new QLabel(QStringLiteral("<b>%1</b>").arg(LangComponentText(headerId).trimmed())));
         form->insertRow(row + 2, view);
         if (rightRemoves)
@@ -1007,6 +1125,9 @@ void TSettingsPageUi::OpenSettingsTab()
             connectSpecials();
         }
         m_pages->SetTabsVisible(false);
+        for (const char *n : {"PgC_Set_GUI_OftSelect", "PgC_Set_Disc2mkv", "PgC_Set_GUI_Hotkeys"})
+            if (auto *pc = qobject_cast<TPageControl *>(m_registry.TryFind(QString::fromLatin1(n))))
+                pc->SetTabsVisible(true);
         fill();
         connect(m_nav, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
             if (!item)

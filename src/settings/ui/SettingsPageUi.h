@@ -105,6 +105,8 @@ private:
     QHash<QObject *, QString> m_helpOf; // control -> its binding's control name
     QList<TSettingsListModel *> m_lists;
     QHash<QString, QLabel *> m_labels;
+    QHash<QString, QWidget *> m_holders;   // where the "Often used" lists go
+    QHash<QString, int> m_listCaptions;
 };
 
 std::unique_ptr<ISettingsPage> MakeSettingsPage(TSettings &settings);
