@@ -904,24 +904,24 @@ void TSettingsPageUi::connectSpecials()
         if (auto *b = c<TSpeedButton>(t.Button.toLatin1().constData()))
             connect(b, &QToolButton::clicked, this, [this, i] { chooseToolFolder(i); });
     }
-    auto folderButton = [this](const char *button, const char *field, const QString &kind) {
+    // The chosen folder goes into the field; `setting` is stored as well where typing does not.
+    auto folderButton = [this](const char *button, const char *field, const QString &kind, const QString &setting) {
         if (auto *b = c<TSpeedButton>(button))
-            connect(b, &QToolButton::clicked, this, [this, field, kind] {
+            connect(b, &QToolButton::clicked, this, [this, field, kind, setting] {
                 auto *e = c<QLineEdit>(field);
                 QString folder = kind == QLatin1String("ddDB_Folder") ? QString() : (e ? e->text() : QString());
-                if (e && ChooseFolder(kind, folder))
-                    e->setText(folder);
+                if (!e || !ChooseFolder(kind, folder))
+                    return;
+                e->setText(folder);
+                if (!setting.isEmpty())
+                    store(setting, folder);
             });
     };
-    folderButton("SpB_Set_DB_DownloadFolder", "LaE_Set_DB_DownloadFolder", QStringLiteral("ddDB_Folder"));
-    folderButton("SpB_Set_MkT_Tags_ProfilesFolder", "LaE_Set_MkT_Tags_ProfilesFolder", QStringLiteral("ddMkTagsProfilesFolder"));
-    if (auto *e = c<QLineEdit>("LaE_Set_MkT_Tags_ProfilesFolder")) {
+    folderButton("SpB_Set_DB_DownloadFolder", "LaE_Set_DB_DownloadFolder", QStringLiteral("ddDB_Folder"), QString());
+    folderButton("SpB_Set_MkT_Tags_ProfilesFolder", "LaE_Set_MkT_Tags_ProfilesFolder", QStringLiteral("ddMkTagsProfilesFolder"),
+                 QStringLiteral("Matroska_Tags_Profiles.Folder"));
+    if (auto *e = c<QLineEdit>("LaE_Set_MkT_Tags_ProfilesFolder"))
         disconnect(e, nullptr, this, nullptr); // typing does not change the setting
-        connect(e, &QLineEdit::textChanged, this, [this](const QString &t) {
-            if (!m_filling && sender() == nullptr)
-                store(QStringLiteral("Matroska_Tags_Profiles.Folder"), t);
-        });
-    }
     auto fileButton = [this](const char *button, const char *field, const QString &kind) {
         if (auto *b = c<TSpeedButton>(button))
             connect(b, &QToolButton::clicked, this, [this, field, kind] {
@@ -1143,9 +1143,8 @@ void TSettingsPageUi::OpenSettingsTab()
         if (const TImageList *images = m_window.Controls().ImL_32)
             back->setIcon(images->Icon(BackToEditorImage(m_previous)));
         back->setIconSize(QSize(32, 32));
-        static bool wired = false;
-        if (!wired) {
-            wired = true;
+        if (!m_backWired) {
+            m_backWired = true;
             connect(back, &QToolButton::clicked, this, [this] { LeaveSettingsTab(); });
         }
     }

@@ -97,6 +97,7 @@ private:
     bool m_filling = true;
     bool m_navBuilt = false;
     bool m_built = false;
+    bool m_backWired = false;
     TMorvanes m_previous = mvNone;
     QTreeWidget *m_nav = nullptr;
     TPageControl *m_pages = nullptr;

@@ -124,6 +124,9 @@ TEST_F(SettingsPageTest, OpensOnTheGuiPageFillsOnceAndTheMenuEntryTogglesBack)
     Features().Settings->OpenSettingsPage(0);
     EXPECT_EQ(nav->currentItem()->text(0), "OGG/OGM");
     EXPECT_EQ(window->Pages().Settings.PgC_Settings->currentWidget()->objectName(), "TaS_Set_ChapOGG");
+    // The back button leaves as well.
+    window->Pages().Settings.SpB_mrv_Settings_BacktoEditor->click();
+    EXPECT_EQ(ActiveEditor, mvOGG);
 }
 
 TEST_F(SettingsPageTest, SwitchedControlsFollowTheirBoxAlsoAfterTheFill)
@@ -267,6 +270,27 @@ TEST_F(SettingsPageTest, DroppedFolderFillsTheToolField)
     EXPECT_EQ(get<QLineEdit>("LaE_Set_ExT_PathJava")->text(), dir);
     page().LocateExternalTools(testsupport::makeTempDir("empty"), "");
     EXPECT_EQ(StatusText(), LangDialogText(237));
+
+    // Enter in a tool field opens that tool's folder dialog.
+    QString asked;
+    page().ChooseFolder = [&asked](const QString &kind, QString &folder) {
+        asked = kind;
+        folder = "/chosen";
+        return true;
+    };
+    auto *dgi = get<QLineEdit>("LaE_Set_ExT_PathDGIndexNV");
+    QTest::keyClick(dgi, Qt::Key_Return);
+    EXPECT_EQ(asked, "ddDGIndexNV");
+    EXPECT_EQ(dgi->text(), "/chosen");
+    EXPECT_EQ(settings().Values().Text("DGIndexNV.Folder"), "/chosen");
+    // Typing in the profiles folder stores nothing; its button does.
+    auto *profiles = get<QLineEdit>("LaE_Set_MkT_Tags_ProfilesFolder");
+    const QString before = settings().Values().Text("Matroska_Tags_Profiles.Folder");
+    profiles->setText("/typed");
+    EXPECT_EQ(settings().Values().Text("Matroska_Tags_Profiles.Folder"), before);
+    get<TSpeedButton>("SpB_Set_MkT_Tags_ProfilesFolder")->click();
+    EXPECT_EQ(asked, "ddMkTagsProfilesFolder");
+    EXPECT_EQ(settings().Values().Text("Matroska_Tags_Profiles.Folder"), "/chosen");
 }
 
 TEST_F(SettingsPageTest, DiscPageCouplingsHelpAndTheSingleInstanceMarker)
