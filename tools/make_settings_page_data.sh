@@ -33,3 +33,5 @@ t 'Page "Multi-MKV":' TaS_Set_MkT_MultiMKV
 t 'The seven tools (captions' tools
 t 'Procedures:' TaS_Set_ExternTools
 t 'Language boxes and the setting whose tag' language_boxes
+# Cross references of the source document are no data.
+sed -i -E 's/ ?\(Part [0-9]+\.[0-9]+\)//g; s/,? ?(as in |see )?Parts? [0-9]+\.[0-9]+(, [0-9]+\.[0-9]+)*(; |, )?//g' "$out"/*.json
