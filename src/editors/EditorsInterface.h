@@ -14,6 +14,7 @@ class QDomDocument;
 class QObject;
 class TSimpleChaps;
 class TMatroska_Parser;
+class TMkChapters;
 
 class IMatroska : public IChapterEditor
 {
@@ -50,6 +51,12 @@ public:
     virtual void LoadSegmentUIDFromFile(const QString &file) {}
     virtual void LoadTrackUIDsFromFile(const QString &file) {}
     virtual void OpenSegmentLinking() {}
+    // A new tab without an edition; its index, -1 when none was made.
+    virtual int AddEmptyMatroskaTab() { return -1; }
+    // The chapter tree of a tab (none for a wrong index); after changing it the caller
+    // rebuilds the tab's tree.
+    virtual TMkChapters *MatroskaTabChapters(int index) { return nullptr; }
+    virtual void RebuildChapterTree(int index) {}
 
     void NewTab() final { AddMatroskaTab(); }
     void ClearTab() final { ClearMatroskaTab(); }
