@@ -184,12 +184,14 @@ QVariant TMatroskaTreeModel::data(const QModelIndex &index, int role) const
             return Image(edition ? 60 : 13);
         return {};
     }
+    if (role == NumberRole)
+        return edition ? edition->NumberText : atom->NumberText;
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     if (role == Qt::ToolTipRole && col != mcName)
         return {};
     switch (col) {
-    case mcXMLIndex: return edition ? edition->NumberText : atom->NumberText;
+    case mcXMLIndex: return {};
     case mcName: return edition ? edition->Name : atom->Name;
     case mcTimeStart: return edition ? QString() : atom->StartText;
     case mcTimeEnd:

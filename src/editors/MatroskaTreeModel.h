@@ -23,6 +23,10 @@ class TMatroskaTreeModel : public QAbstractItemModel
     Q_OBJECT
 public:
     static const char *const MimeType;
+    // The number path ("1.2.3") of a row. It follows the row's place, so it is no display data
+    // of column 0 (which would change under the views' feet on every insert above it); the view
+    // paints it from this role.
+    static constexpr int NumberRole = Qt::UserRole + 1;
 
     // The model shows `chapters`, which must outlive it (the tab owns both).
     explicit TMatroskaTreeModel(TMkChapters *chapters, QObject *parent = nullptr);

@@ -6,9 +6,28 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyledItemDelegate>
+
+namespace {
+// Paints the number path of column 0 from the model's number role.
+class TNumberDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = index.data(TMatroskaTreeModel::NumberRole).toString();
+        option->features |= QStyleOptionViewItem::HasDisplay;
+    }
+};
+} // namespace
 
 TMatroskaTreeView::TMatroskaTreeView(QWidget *parent) : QTreeView(parent)
 {
+    setItemDelegateForColumn(mcXMLIndex, new TNumberDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setDragEnabled(true);
