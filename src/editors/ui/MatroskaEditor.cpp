@@ -611,8 +611,10 @@ void TMatroska::MoveElement(bool up)
     place.Valid = true;
     place.Row = target > f.last() ? target + 1 : target;
     const TXMLIndex moved = tab->Model->Move(f, place);
-    if (!moved.isEmpty())
+    if (!moved.isEmpty()) {
         tab->Focus(moved);
+        focusChanged(tab); // the current row moved with its element: no focus change was seen
+    }
 }
 
 void TMatroska::DuplicateElement()
@@ -728,6 +730,7 @@ void TMatroska::PasteElement(bool nested)
     }
     tab->Tree->expandRecursively(tab->Model->IndexOf(r));
     tab->Focus(r);
+    focusChanged(tab);
 }
 
 void TMatroska::DeleteElement()
@@ -805,6 +808,7 @@ void TMatroska::drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, 
     if (place.Expand && !place.Parent.isEmpty())
         tab->Tree->expand(tab->Model->IndexOf(place.Parent));
     tab->Focus(moved);
+    focusChanged(tab);
     setSettingsCaption(LangComponentText(moved.size() > 1 ? 17 : 79) + QLatin1Char(' ') + NodePathToText(moved));
 }
 
