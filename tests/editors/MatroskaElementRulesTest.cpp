@@ -1,6 +1,8 @@
 // Placement decisions of the Matroska editor: drops, pastes, adds, moves, deletes, tabs.
 #include "editors/MatroskaElementRules.h"
 #include "editors/MatroskaSaveRules.h"
+#include "editors/MatroskaTagsFromChapters.h"
+#include "model/MatroskaTags.h"
 #include "model/MatroskaChapters.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +237,30 @@ TEST(MatroskaSaveRules, ExtensionsNamesAndUnwritableValues)
     t->GetAtomAtPath({1, 0})->StartText = QStringLiteral("00:00:01.000");
     t->GetAtomAtPath({1, 0})->AddProcess(QStringLiteral("0"), QString())->PrivateData = QStringLiteral("abc");
     EXPECT_TRUE(UnwritableChapterValue(*t).contains("ChapProcessPrivate"));
+}
+
+TEST(MatroskaTagsFromChapters, OneTagPerEditionTargetingItsUID)
+{
+    auto t = sample();
+    auto tags = TagsFromChapters(*t, TTagsFromChaptersOptions(), QStringLiteral("Edition entry"));
+    ASSERT_TRUE(tags);
+    ASSERT_EQ(tags->Count(), 1);
+    TTagsClass *set = tags->GetTags(0);
+    ASSERT_EQ(set->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TTagClass *tag = set->GetTag(i);
+        EXPECT_EQ(tag->GetTargets()->TargetType, QStringLiteral("EPISODE"));
+        ASSERT_EQ(tag->GetTargets()->Count(), 1);
+        EXPECT_EQ(tag->GetTargets()->GetTarget(0)->Kind, utEdition);
+        EXPECT_EQ(tag->GetTargets()->GetTarget(0)->UID, t->GetEdition(i)->EditionUID);
+        EXPECT_EQ(tag->GetSimpleTag(1)->Name, QStringLiteral("TITLE"));
+        EXPECT_EQ(tag->GetSimpleTag(1)->Value, QStringLiteral("Edition entry %1").arg(i + 1));
+    }
+    TTagsFromChaptersOptions off;
+    off.TargetsValues = off.SimpleTagValues = false;
+    auto plain = TagsFromChapters(*t, off, QStringLiteral("E"));
+    EXPECT_TRUE(plain->GetTags(0)->GetTag(0)->GetTargets()->TargetType.isEmpty());
+    EXPECT_TRUE(plain->GetTags(0)->GetTag(0)->GetSimpleTag(1)->Name.isEmpty());
+    TMkChapters empty;
+    EXPECT_FALSE(TagsFromChapters(empty, off, QStringLiteral("E")));
 }

@@ -3,7 +3,11 @@
 #include "MatroskaTreeView.h"
 
 #include "base/Texts.h"
+#include "editors/MatroskaTagsFromChapters.h"
 #include "editors/MatroskaTreeModel.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
 #include "model/MatroskaChapters.h"
 #include "shell/Bars.h"
 #include "shell/BarsInterface.h"
@@ -16,6 +20,7 @@
 #include "shell/ui/pages/ChapEditsPage.h"
 
 #include <QBoxLayout>
+#include <QDomDocument>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -486,7 +491,24 @@ void TMatroska::AssignChaptersToTab(TMatroskaTab *tab, const QString &path, std:
 
 void TMatroska::CreateTagsFromChapters()
 {
-    // The tags editor has no hand-over for a built tree yet; see the report.
+    TMatroskaTab *tab = CurrentTab();
+    if (!tab || !tab->HasNodes())
+        return;
+    std::unique_ptr<TMkTags> tags = TagsFromChapters(*tab->Chapters, TagsFromChaptersOptions(), LangComponentText(79));
+    QString xml;
+    if (!tags || !SaveTagsXmlText(tags.get(), xml))
+        return;
+    if (SideBar)
+        SideBar->SelectPage(QStringLiteral("SpB_Sidebar_Matroska"));
+    if (ActiveEditor != mvMTTags && MkEditsBar)
+        MkEditsBar->SelectTool(QStringLiteral("SpB_MToolBar_Tags"));
+    // The tags editor takes the set as a parsed document into a new tab without a file.
+    QDomDocument document;
+    if (!document.setContent(xml))
+        return;
+    QString error;
+    if (IMT_Tags *editor = Features().MT_Tags)
+        editor->LoadTagsXmlIntoTab(error, QString(), false, &document);
 }
 
 // ---- focus ------------------------------------------------------------------------------------------
