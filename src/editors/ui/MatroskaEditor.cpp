@@ -13,6 +13,7 @@
 #include "shell/BarsInterface.h"
 #include "shell/ControlServices.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <QTreeView>
 #include <QTimer>
 
 TMatroskaEditorWidgets MatroskaEditorWidgets(TFrm_mrv &window)
@@ -449,10 +451,31 @@ void TMatroska::SaveSettingsTreeFocus(int tabIndex)
 void TMatroska::TabSheetShow(int index)
 {
     m_index = m_w.Pages ? m_w.Pages->currentIndex() : index;
-    if (TMatroskaTab *tab = CurrentTab())
-        focusChanged(tab);
-    else
+    TMatroskaTab *tab = CurrentTab();
+    if (!tab) {
         clearSettingsPanel();
+        return;
+    }
+    focusChanged(tab);
+    if (!tab->FocusedAtom || !m_w.Registry)
+        return;
+    // The rows of the chapter's names, tracks and processes that were focused when the tab was
+    // left (row 0 is where the panel starts anyway).
+    auto restore = [this](const char *name, int row) {
+        auto *view = qobject_cast<QTreeView *>(m_w.Registry->TryFind(QString::fromLatin1(name)));
+        if (!view || !view->model() || row <= 0)
+            return;
+        QModelIndex idx = view->model()->index(0, 0);
+        for (int i = 0; i < row && idx.isValid(); ++i)
+            idx = view->indexBelow(idx);
+        if (!idx.isValid())
+            return;
+        view->setCurrentIndex(idx);
+        view->scrollTo(idx, QAbstractItemView::PositionAtCenter);
+    };
+    restore("VST_ChapSet_Matroska_ChapterNames", tab->NamesFocusRow);
+    restore("VST_ChapSet_Matroska_ChapterTrackUIDs", tab->TracksFocusRow);
+    restore("VST_ChapSet_Matroska_ChapterProcess", tab->ProcessFocusRow);
 }
 
 bool TMatroska::RebuildChapterTree(TMatroskaTab *tab, bool append)
@@ -853,6 +876,12 @@ bool TMatroska::keyPressed(TMatroskaTab *tab, QKeyEvent *e)
             case Qt::Key_Insert: AddElement(itAfter, dtChapter); return true;
             default: break;
             }
+        }
+        // Ctrl+V in a chapter tree always loads chapters from the clipboard.
+        if (mods == Qt::ControlModifier && e->key() == Qt::Key_V) {
+            if (ILoadSystem *loader = Features().LoadSystem)
+                loader->LoadFromClipboard(false);
+            return true;
         }
         if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_V) {
             PasteElement(false);
