@@ -83,7 +83,7 @@ TMatroskaTab::TMatroskaTab(int number, const std::function<QIcon(int)> &image) :
 TMatroskaTab::~TMatroskaTab()
 {
     // The view goes with its sheet before the model, the model before the tree it shows.
-    delete TabSheet;
+    delete TabSheet.data();
     Model.reset();
     Chapters.reset();
 }

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "shell/ui/Controls.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,7 +55,8 @@ public:
     TMatroskaTab(const TMatroskaTab &) = delete;
     TMatroskaTab &operator=(const TMatroskaTab &) = delete;
 
-    TTabSheet *TabSheet = nullptr;
+    // Guarded: at exit the page control may have freed its pages before the editor goes.
+    QPointer<TTabSheet> TabSheet;
     QLabel *CaptionLabel = nullptr;
     QLabel *PathLabel = nullptr;
     TMatroskaTreeView *Tree = nullptr;
