@@ -6,6 +6,8 @@
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/ui/MatroskaEditor.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -123,6 +125,10 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    RegisterMatroskaEditorSettings(SettingsRegistry());
+    factories.Matroska = [] {
+        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+    };
     // Key presses reach the editors' key bindings as the binding file stores keys.
     RegisterKeyCodeMapper();
 }
