@@ -51,12 +51,12 @@ public:
     virtual void LoadSegmentUIDFromFile(const QString &file) {}
     virtual void LoadTrackUIDsFromFile(const QString &file) {}
     virtual void OpenSegmentLinking() {}
-    // A new tab without an edition; its index, -1 when none was made.
-    virtual int AddEmptyMatroskaTab() { return -1; }
-    // The chapter tree of a tab (none for a wrong index); after changing it the caller
-    // rebuilds the tab's tree.
+    // What the chapter database fills and reads: a new tab without an edition (its index, -1
+    // when none was made), the chapter tree of a tab (none for a wrong index) and, after the
+    // caller changed that tree, the rebuild of the tab's view.
+    virtual int NewEmptyMatroskaTab() { return -1; }
     virtual TMkChapters *MatroskaTabChapters(int index) { return nullptr; }
-    virtual void RebuildChapterTree(int index) {}
+    virtual void RefreshMatroskaTab(int index) {}
 
     void NewTab() final { AddMatroskaTab(); }
     void ClearTab() final { ClearMatroskaTab(); }

@@ -537,6 +537,8 @@ void TChapterDB::setHandlers()
     set("CoB_DB_MoviesEdit_SearchUserChange", [this] { EditSearchUserChange(); });
     set("BiB_DB_Logs_ShowClick", [this] { ShowLogsList(); });
     set("BiB_DB_Logs_ExitClick", [this] { CloseLogsPage(); });
+    // The window's change event misses grey to checked (both count as checked).
+    connect(ChB_DB_MoviesEdit_IDSearch, &QCheckBox::stateChanged, this, [this] { IDSearchChange(); });
     // The user-all button of the search panel has no handler of its own in the window's list.
     connect(BiB_DB_Main_TopSearch_UserAll, &QPushButton::clicked, this, [this] { SearchAll(); });
 }
@@ -1202,7 +1204,7 @@ void TChapterDB::DownloadToMatroskaTab()
     if (!mk)
         return;
     const TMovieData &m = m_db.SearchResults[m_selected];
-    const int index = mk->AddEmptyMatroskaTab();
+    const int index = mk->NewEmptyMatroskaTab();
     TMkChapters *tree = index >= 0 ? mk->MatroskaTabChapters(index) : nullptr;
     if (!tree)
         return;
@@ -1210,7 +1212,7 @@ void TChapterDB::DownloadToMatroskaTab()
     QString error;
     LoadChaptersXmlText(*tree, m.m_chaps, error);
     mk->SetEditorTabCaption(index, RecordTitleText(m));
-    mk->RebuildChapterTree(index);
+    mk->RefreshMatroskaTab(index);
     bool withTags = false;
     if (ChapterDBPageSettings().AutoLoadTags && !m.m_tags.isEmpty())
         withTags = addTagsTab(m.m_tags, m.m_title);
@@ -1292,7 +1294,7 @@ void TChapterDB::TransferChapterNames()
     if (!target)
         return;
     target->TakeNamesFrom(m_chapters.get());
-    mk->RebuildChapterTree(m_targetTab);
+    mk->RefreshMatroskaTab(m_targetTab);
     m_db.CountDownload(m_selected, true, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Names)
         showMatroskaEditor();
@@ -1307,7 +1309,7 @@ void TChapterDB::AppendChapters()
         return;
     QString error;
     LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true);
-    mk->RebuildChapterTree(m_targetTab);
+    mk->RefreshMatroskaTab(m_targetTab);
     m_db.CountDownload(m_selected, false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Append)
         showMatroskaEditor();
@@ -1548,11 +1550,16 @@ void TChapterDB::IDSearchChange()
 {
     if (m_updating)
         return;
+    TIDSearchType type = istNone;
     switch (ChB_DB_MoviesEdit_IDSearch->checkState()) {
-    case Qt::Unchecked: m_db.IDSearchType = istNone; break;
-    case Qt::Checked: m_db.IDSearchType = istCG; break;
-    case Qt::PartiallyChecked: m_db.IDSearchType = istmV; break;
+    case Qt::Unchecked: type = istNone; break;
+    case Qt::Checked: type = istCG; break;
+    case Qt::PartiallyChecked: type = istmV; break;
     }
+    // Reached from the window's change event and from the three-state signal.
+    if (type == m_db.IDSearchType)
+        return;
+    m_db.IDSearchType = type;
     Search(true, false, oboDef);
 }
 

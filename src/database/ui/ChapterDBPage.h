@@ -7,6 +7,7 @@
 #include "database/DatabaseInterface.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 
