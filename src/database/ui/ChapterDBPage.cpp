@@ -244,7 +244,8 @@ void TChapterDB::build()
         CoB_DB_Main_TopSearch_FPS->setInsertPolicy(QComboBox::NoInsert);
         auto *userLabel = label("Lbl_DB_Main_TopSearch_User", CT(602));
         CoB_DB_Main_TopSearch_User = combo("CoB_DB_Main_TopSearch_User", false);
-        BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", QString(), "view-list-details");
+        BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", CT(595), "view-list-details");
+        BiB_DB_Main_TopSearch_UserAll->setToolTip(HT(127));
         auto *title = r.Find(QStringLiteral("Lbl_DB_Main_TopSearch"));
         g->addWidget(qobject_cast<QWidget *>(title), 0, 0);
         g->addWidget(LaE_DB_Main_TopSearch_Title, 0, 1, 1, 5);
@@ -320,6 +321,10 @@ void TChapterDB::build()
     }
     // ---- results, edit search and chapters (below the top page control in the splitter) ----
     auto *split = m_window.Pages().Database.Spl_DB_Main;
+    // The filters keep their height; the lists take what the window gives.
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    PgC_DB_Main_Top->setMaximumHeight(200);
     QWidget *results = split->widget(1);
     {
         auto *v = new QVBoxLayout(results);
@@ -339,7 +344,8 @@ void TChapterDB::build()
         LaE_DB_MoviesEdit_SearchTitle = edit("LaE_DB_MoviesEdit_SearchTitle", CT(598));
         Lbl_DB_MoviesEdit_SearchUser = label("Lbl_DB_MoviesEdit_SearchUser", CT(602));
         CoB_DB_MoviesEdit_SearchUser = combo("CoB_DB_MoviesEdit_SearchUser", false);
-        BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", QString(), "view-list-details");
+        BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", CT(595), "view-list-details");
+        BiB_DB_MoviesEdit_SearchAll->setToolTip(HT(126));
         es->addWidget(ChB_DB_MoviesEdit_IDSearch);
         es->addWidget(LaE_DB_MoviesEdit_SearchTitle, 1);
         es->addWidget(Lbl_DB_MoviesEdit_SearchUser);
@@ -1183,11 +1189,15 @@ bool addTagsTab(const QString &xml, const QString &caption)
     IMT_Tags *tags = Features().MT_Tags;
     if (!tags)
         return false;
+    const int before = tags->EditorTabCount();
     tags->AddTagsTab(false);
     const int index = tags->EditorTabCount() - 1;
     TMkTags *tree = tags->TagsTabTags(index);
+    // No tags editor in this build: the chapters come alone.
+    if (index < before || !tree)
+        return false;
     QString error;
-    if (!tree || !LoadTagsXmlText(tree, xml, error)) {
+    if (!LoadTagsXmlText(tree, xml, error)) {
         tags->CloseTagsTab(index, tags->EditorTabCount());
         ShowErrorMessage(error.isEmpty() ? QStringLiteral("tags") : error);
         return false;
