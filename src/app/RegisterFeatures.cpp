@@ -4,6 +4,8 @@
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/OggEditor.h"
+#include "editors/ui/OggEditorUi.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -15,6 +17,7 @@
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
+#include "shell/TabSettings.h"
 #include "shell/ui/BarsUi.h"
 #include "shell/ui/MainWindow.h"
 
@@ -79,4 +82,9 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+
+    // The OGG/OGM editor; its tabs follow the shell's tab settings.
+    RegisterTabSettings(SettingsRegistry());
+    RegisterOGGSettings(SettingsRegistry());
+    factories.OGG = [] { return MakeOGGEditor(MainForm ? MainForm : Frm_mrv); };
 }

@@ -12,6 +12,7 @@ template <class TList>
 class TFlatChapTableModel : public QAbstractTableModel
 {
 public:
+    using ListType = TList;
     using Record = typename TList::Record;
     // The record's list key (quint64), stable while the record lives: for copy buffers and drags.
     static constexpr int KeyRole = Qt::UserRole;
