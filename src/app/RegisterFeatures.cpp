@@ -6,6 +6,8 @@
 #include "editors/DelChapsByTimes.h"
 #include "editors/OggEditor.h"
 #include "editors/ui/OggEditorUi.h"
+#include "editors/AvchdEditor.h"
+#include "editors/ui/AvchdEditorUi.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -87,4 +89,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterTabSettings(SettingsRegistry());
     RegisterOGGSettings(SettingsRegistry());
     factories.OGG = [] { return MakeOGGEditor(MainForm ? MainForm : Frm_mrv); };
+    // The multiAVCHD editor, built like the OGG one.
+    RegisterAVCHDSettings(SettingsRegistry());
+    factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
 }

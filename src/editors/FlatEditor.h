@@ -75,10 +75,13 @@ public:
     virtual void FocusNameEdit(int line) {}
     // A favourite for a name edit: false when none was chosen; `append` when it goes after
     // the edit's text.
-    virtual bool ChooseFavorite(QString &text, bool &append) { return false; }
+    virtual bool ChooseFavorite(int line, QString &text, bool &append) { return false; }
     // The name edit `line` text (favourites append to it).
     virtual QString NameEditText(int line) const { return {}; }
     virtual void SetNameEditText(int line, const QString &text) {}
+    // The multiAVCHD thumbnail-time generator's panel in place of the chapter edits, or back.
+    virtual void OpenThumbnailGenerator() {}
+    virtual void CloseThumbnailGenerator() {}
     // The naming, time-edit or split tool is open beside the editor while its last tab closes.
     virtual void CloseToolPanel() {}
     // Width of the current page (for the name column).
@@ -330,19 +333,19 @@ public:
         if (f < 0 || (type == itAfter && f == count - 1))
             type = itLast;
         int row = 0, renumberFrom = 0;
-        bool timed = false;
+        bool appendTimed = false;
         switch (type) {
         case itFirst: row = 0; renumberFrom = 1; break;
         case itLast:
             row = count;
             renumberFrom = count + 1;
-            timed = m_settings.autoChapTime_itLast && count > 0;
+            appendTimed = m_settings.autoChapTime_itLast;
             break;
         case itBefore: row = f; renumberFrom = f + 1; break;
         case itAfter: row = f + 1; renumberFrom = f + 2; break;
         default: return -1;
         }
-        Record record = NewChapterRecord(*t, row, timed);
+        Record record = NewChapterRecord(*t, row, appendTimed);
         t->Model->InsertRecord(row, std::move(record));
         t->Model->Renumber(renumberFrom);
         focus(TabIndex, row);
@@ -661,7 +664,7 @@ public:
     {
         QString text;
         bool append = false;
-        if (View().ChooseFavorite(text, append) && !text.isEmpty())
+        if (View().ChooseFavorite(line, text, append) && !text.isEmpty())
             View().SetNameEditText(line, append ? View().NameEditText(line) + text : text);
         View().FocusNameEdit(line);
     }
@@ -792,15 +795,20 @@ public:
         }
     }
 
+    // Name line 1..4 of a record (OGG: line 1 only) and the thumbnail text (multiAVCHD only).
+    virtual QString RecordName(const Record &record, int line) const = 0;
+    virtual void SetRecordName(Record &record, int line, const QString &name) const = 0;
+    virtual QString RecordThumbnailText(const Record &) const { return {}; }
+
 protected:
     // The editor's own kind of record and file.
     virtual QString NewFileText() const = 0;
     virtual TChapterFormat OwnFormat() const = 0;
     virtual int OwnImage() const = 0;
     virtual TSaveDialogType SaveDialogKind() const = 0;
-    // A new chapter at row (Number, time, names); `timed`: appended after a chapter with the
-    // automatic time.
-    virtual Record NewChapterRecord(Tab &tab, int row, bool timed) = 0;
+    // A new chapter at row (Number, time, names); `appendTimed`: appended with the automatic
+    // time (after the chapter before it, when there is one).
+    virtual Record NewChapterRecord(Tab &tab, int row, bool appendTimed) = 0;
     virtual void MoveTimes(Record &record, qint64 d) = 0;
     virtual std::vector<Record> RecordsFromList(const TSimpleChaps &list, int firstRow) const = 0;
     virtual QString CaptionForList(const TSimpleChaps &list) const = 0;

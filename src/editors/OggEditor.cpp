@@ -2,7 +2,7 @@
 
 #include "ChapterNaming.h"
 #include "DelChapsByTimes.h"
-#include "SplitChapsPanel.h"
+#include "FlatEditorTools.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/BarsInterface.h"
 
@@ -37,11 +37,11 @@ void RegisterOGGSettings(TSettingsRegistry &registry, TOGGSettings &s)
 
 // ---- records ---------------------------------------------------------------------------------
 
-TOGGChapData TOGGChapters::NewChapterRecord(Tab &tab, int row, bool timed)
+TOGGChapData TOGGChapters::NewChapterRecord(Tab &tab, int row, bool appendTimed)
 {
     TOGGChapData r;
     r.Number = QString::number(row + 1);
-    if (timed)
+    if (appendTimed && row > 0)
         r.Time = tab.Chapters.At(row - 1).Time + m_ogg.autoChapTimeDuration;
     r.TimeText = NsToTimeText(r.Time, tfHHMMSSMS);
     r.Name = OGGAutoChapterName(m_ogg.Names, row);
@@ -77,119 +77,18 @@ void TOGGChapters::ChapterFromRecord(const TOGGChapData &record, TChapterData &c
     chapter.StartNs = TimeTextToNs(record.TimeText, tfHHMMSSMS);
 }
 
-// ---- the tools' views of the tabs --------------------------------------------------------------
-
-namespace {
-
-// Tools count the open tabs from 0 in slot order.
-template <class Core>
-int OpenSlot(const Core &core, int tab)
-{
-    const QList<int> open = core.OpenSlots();
-    return tab >= 0 && tab < open.size() ? open.at(tab) : -1;
-}
-
-template <class Core>
-int OpenTabOfSlot(const Core &core, int slot)
-{
-    return int(core.OpenSlots().indexOf(slot));
-}
-
-} // namespace
-
-class TOGG::Adapters : public ISplitEditor, public INamingFlatTabs, public IDupTimesFlatTabs
-{
-public:
-    explicit Adapters(TOGGChapters &core) : m_core(core) {}
-
-    // shared
-    int TabCount() const override { return int(m_core.OpenSlots().size()); }
-
-    // ISplitEditor
-    TMorvanes Kind() const override { return mvOGG; }
-    int CurrentTabIndex() const override { return OpenTabOfSlot(m_core, m_core.TabIndex); }
-    bool TabHasFile(int tab) const override
-    {
-        auto *t = m_core.TabAt(OpenSlot(m_core, tab));
-        return t && t->HasFile;
-    }
-    QString TabFileName(int tab) const override
-    {
-        auto *t = m_core.TabAt(OpenSlot(m_core, tab));
-        return t ? t->Labels.PathText : QString();
-    }
-    const TMkChapters *TabChapters(int) const override { return nullptr; }
-    std::unique_ptr<TSimpleChaps> TabSimpleChaps(int tab) const override
-    {
-        return m_core.GetSimpleChaps(OpenSlot(m_core, tab));
-    }
-    void AddMatroskaTab(std::unique_ptr<TMkChapters>, const QString &) override {}
-    void AddFlatTab(const TSimpleChaps &list) override { m_core.FillFromSimpleChaps(list, false, -1); }
-    void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
-
-    // INamingFlatTabs / IDupTimesFlatTabs
-    int CurrentTab() const override { return OpenTabOfSlot(m_core, m_core.TabIndex); }
-    int ChapterCount(int tab) const override
-    {
-        auto *t = m_core.TabAt(OpenSlot(m_core, tab));
-        return t ? t->Chapters.Count() : 0;
-    }
-    int FocusedChapter(int tab) const override
-    {
-        auto *t = m_core.TabAt(OpenSlot(m_core, tab));
-        return t ? t->Focused : -1;
-    }
-    QString NumberText(int tab, int chapter) const override
-    {
-        const TOGGChapData *r = record(tab, chapter);
-        return r ? r->Number : QString();
-    }
-    QString Name(int tab, int chapter, int line) const override
-    {
-        const TOGGChapData *r = record(tab, chapter);
-        return r && line == 1 ? r->Name : QString();
-    }
-    void SetName(int tab, int chapter, int line, const QString &name) override
-    {
-        if (line != 1)
-            return;
-        if (TOGGChapData *r = record(tab, chapter))
-            r->Name = name;
-    }
-    qint64 StartNs(int tab, int chapter) const override
-    {
-        const TOGGChapData *r = record(tab, chapter);
-        return r ? r->Time : 0;
-    }
-    void DeleteChapter(int tab, int chapter) override
-    {
-        if (auto *t = m_core.TabAt(OpenSlot(m_core, tab)))
-            t->Chapters.Remove(chapter);
-    }
-    // Both tools change records under the model: views reload once at the end.
-    void BeginUpdate(int tab) override {}
-    void EndUpdate(int tab) override
-    {
-        const int slot = OpenSlot(m_core, tab);
-        m_core.ChangeRecords(slot, [](TOGGChapList &list) { list.Renumber(0); });
-    }
-    void ClearNodeBuffer() override { m_core.Copy = {}; }
-
-private:
-    TOGGChapData *record(int tab, int chapter) const
-    {
-        auto *t = m_core.TabAt(OpenSlot(m_core, tab));
-        return t ? t->Chapters.Get(chapter) : nullptr;
-    }
-    TOGGChapters &m_core;
-};
-
 // ---- the controller ----------------------------------------------------------------------------
 
 TOGG::TOGG(TOGGSettings &settings)
-    : m_settings(settings), m_core(settings), m_adapters(std::make_unique<Adapters>(m_core))
+    : m_settings(settings), m_core(settings), m_adapters(std::make_unique<Adapters>(m_core, mvOGG))
 {
 }
+
+class TOGG::Adapters : public TFlatToolTabs<TOGGChapters>
+{
+public:
+    using TFlatToolTabs::TFlatToolTabs;
+};
 
 TOGG::~TOGG() = default;
 

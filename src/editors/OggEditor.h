@@ -32,13 +32,19 @@ class TOGGChapters final : public TFlatEditor<TOGGChapModel>
 public:
     explicit TOGGChapters(TOGGSettings &settings) : TFlatEditor(settings), m_ogg(settings) {}
     TOGGSettings &Settings() const { return m_ogg; }
+    QString RecordName(const TOGGChapData &r, int line) const override { return line == 1 ? r.Name : QString(); }
+    void SetRecordName(TOGGChapData &r, int line, const QString &name) const override
+    {
+        if (line == 1)
+            r.Name = name;
+    }
 
 protected:
     QString NewFileText() const override { return LangComponentText(15); }
     TChapterFormat OwnFormat() const override { return cfOGG_txt; }
     int OwnImage() const override { return 1; }
     TSaveDialogType SaveDialogKind() const override { return sdOGG; }
-    TOGGChapData NewChapterRecord(Tab &tab, int row, bool timed) override;
+    TOGGChapData NewChapterRecord(Tab &tab, int row, bool appendTimed) override;
     void MoveTimes(TOGGChapData &record, qint64 d) override { MoveFlatTime(record.Time, record.TimeText, d); }
     std::vector<TOGGChapData> RecordsFromList(const TSimpleChaps &list, int firstRow) const override;
     QString CaptionForList(const TSimpleChaps &list) const override;

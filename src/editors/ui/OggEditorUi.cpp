@@ -335,7 +335,7 @@ void TOGGEditorView::FocusNameEdit(int)
         e->setFocus();
 }
 
-bool TOGGEditorView::ChooseFavorite(QString &text, bool &append)
+bool TOGGEditorView::ChooseFavorite(int, QString &text, bool &append)
 {
     return PickFavorite(m_c.SpB_mV_OGG_ChapNameFavs, text, append);
 }

@@ -58,7 +58,7 @@ public:
     TFlatKeySender SenderKind(QObject *sender, int &line) const override;
     void FocusTimeEdit(bool thumbnail) override;
     void FocusNameEdit(int line) override;
-    bool ChooseFavorite(QString &text, bool &append) override;
+    bool ChooseFavorite(int line, QString &text, bool &append) override;
     QString NameEditText(int line) const override;
     void SetNameEditText(int line, const QString &text) override;
     void CloseToolPanel() override;
