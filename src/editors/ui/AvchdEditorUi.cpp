@@ -233,7 +233,7 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
     connect(m_c.SpB_AVCHD_ThumbnailGenerator, &QToolButton::clicked, this, [this] { OpenThumbnailGenerator(); });
 
     // The generator's options go into the settings only while its panel is shown.
-    auto shown = [this] { return m_c.Pan_ChapSet_AVCHD_Thumbnail->isVisible(); };
+    auto shown = [this] { return !m_c.Pan_ChapSet_AVCHD_Thumbnail->isHidden(); };
     connect(m_c.RaB_AVCHD_ThumbnailStartFirst, &QRadioButton::toggled, this, [&s, shown](bool on) {
         if (shown())
             s.ThumbnailStartFirst = on;
@@ -353,7 +353,7 @@ void TAVCHDEditorView::ShowChapterFields(int slot, int row)
         m_c.Pan_ChapSet_AVCHD_Thumbnail->hide();
         return;
     }
-    if (!m_c.Pan_ChapSet_AVCHD_Thumbnail->isVisible()) {
+    if (m_c.Pan_ChapSet_AVCHD_Thumbnail->isHidden()) {
         m_c.Pan_ChapSet_AVCHD->show();
         m_c.Pan_AVCHD_ThumbnailGenerator->show();
     }
