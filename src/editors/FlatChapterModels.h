@@ -41,7 +41,9 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
+        // Rows may be dragged to another place of the same list (the views move them).
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                                     | Qt::ItemIsDragEnabled
                                : Qt::NoItemFlags;
     }
 

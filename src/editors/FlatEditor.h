@@ -220,6 +220,13 @@ public:
             View().ShowChapterFields(-1, -1);
     }
 
+    // Shows the focused chapter again (after a tool changed records).
+    void RefreshFocusedNode()
+    {
+        if (Tab *t = Current())
+            View().ShowChapterFields(TabIndex, t->Focused);
+    }
+
     // The tree's focused row changed (also by the user).
     void FocusChanged(int slot, int row)
     {
