@@ -2,6 +2,8 @@
 
 #include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ControlServicesUi.h"
@@ -45,6 +47,14 @@ void SetEditColor(QLineEdit *edit, bool valid)
 
 bool PickFavorite(QWidget *anchor, QString &text, bool &append)
 {
+    // The side window's favourites panel leaves its choice in the store.
+    if (IFrm_DFF *side = Features().Frm_DFF; side && FavoritesStore) {
+        side->ShowFavorites(fttChapName);
+        text = FavoritesStore->FavText();
+        append = FavoritesStore->FavAppend();
+        return !text.isEmpty();
+    }
+    // Without it: a menu of the chapter-name favourites at the button.
     QMenu menu(anchor);
     const QStringList favorites = FavoritesStore ? FavoritesStore->FavoriteList(fttChapName) : QStringList();
     if (FavoritesStore)
