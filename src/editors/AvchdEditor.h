@@ -106,9 +106,13 @@ public:
     void ActivateEditor() override;
     void AddAVCHDTab() override { m_core.AddTab(false); }
     void ClearAVCHDTab() override { m_core.ClearTab(); }
-    void CloseAVCHDTab(int index, int pageCount) override { m_core.CloseTab(index, pageCount); }
+    // index: the page position, as the shell counts tabs.
+    void CloseAVCHDTab(int index, int pageCount) override { m_core.CloseTab(m_core.SlotAtPage(index), pageCount); }
     void CloseAVCHDTabs(bool right, bool all) override { m_core.CloseTabs(right, all); }
-    void DuplicateAVCHDTab(int index) override { m_core.DuplicateTab(index < 0 ? m_core.TabIndex : index); }
+    void DuplicateAVCHDTab(int index) override
+    {
+        m_core.DuplicateTab(index < 0 ? m_core.TabIndex : m_core.SlotAtPage(index));
+    }
     void InsertAVCHDChapter(TInsertType insertType) override { m_core.InsertChapter(insertType); }
     void DuplicateChapter() override { m_core.DuplicateChapter(); }
     void DeleteChapter() override { m_core.DeleteChapter(); }

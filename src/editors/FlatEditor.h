@@ -169,6 +169,13 @@ public:
         return slot >= 0 && slot < SlotCount() ? m_tabs[size_t(slot)].get() : nullptr;
     }
     Tab *Current() const { return TabAt(TabIndex); }
+    // The slot of the page at a page position (the shell's tab menu and page events count
+    // pages); without pages known to the view the position is taken as the slot.
+    int SlotAtPage(int position) const
+    {
+        const QList<int> pages = View().PageSlots();
+        return pages.isEmpty() ? position : pages.value(position, -1);
+    }
     // Slots holding a tab, in slot order.
     QList<int> OpenSlots() const
     {

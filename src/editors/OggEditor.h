@@ -71,9 +71,13 @@ public:
     void ActivateEditor() override;
     void AddOGGTab(bool noFirstChapter) override { m_core.AddTab(noFirstChapter); }
     void ClearOGGTab() override { m_core.ClearTab(); }
-    void CloseOGGTab(int index, int pageCount) override { m_core.CloseTab(index, pageCount); }
+    // index: the page position, as the shell counts tabs.
+    void CloseOGGTab(int index, int pageCount) override { m_core.CloseTab(m_core.SlotAtPage(index), pageCount); }
     void CloseOGGTabs(bool right, bool all) override { m_core.CloseTabs(right, all); }
-    void DuplicateOGGTab(int index) override { m_core.DuplicateTab(index < 0 ? m_core.TabIndex : index); }
+    void DuplicateOGGTab(int index) override
+    {
+        m_core.DuplicateTab(index < 0 ? m_core.TabIndex : m_core.SlotAtPage(index));
+    }
     void InsertOGGChapter(TInsertType insertType) override { m_core.InsertChapter(insertType); }
     void DuplicateChapter() override { m_core.DuplicateChapter(); }
     void DeleteChapter() override { m_core.DeleteChapter(); }

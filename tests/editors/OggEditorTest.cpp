@@ -187,6 +187,21 @@ TEST_F(OggEditor, SlotsStayWhileTabsCloseAndPagePositionsDecide)
     EXPECT_EQ(core().TabCounter, 3);
 }
 
+TEST_F(OggEditor, TheShellsTabCommandsCountPagePositions)
+{
+    NewTabInsertType = itFirst;
+    core().AddTab(true);
+    core().AddTab(true);
+    core().AddTab(true); // pages in order: slots 2, 1, 0
+    NewTabInsertType = itLast;
+    ogg->CloseOGGTab(0, 3); // the first page: slot 2
+    EXPECT_EQ(view.pages, (QList<int>{1, 0}));
+    ogg->DuplicateOGGTab(1); // the second page: slot 0
+    EXPECT_EQ(core().TabCounter, 3);
+    ogg->CloseOGGTab(5, 3); // no such page
+    EXPECT_EQ(view.pages.size(), 3);
+}
+
 TEST_F(OggEditor, ClosingTheOnlyTabLeavesOneEmptyTabAndClosesTheNamingPanel)
 {
     settings.autoFirstChap = true;

@@ -281,12 +281,8 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
             m_editor.LoadMovieDurationFromFile(dialog->FileName);
     });
     editor.MovieDurationChanged = [this] { showDurations(); };
-    connect(m_c.BiB_AVCHD_Thumbnail_OK, &QPushButton::clicked, this, [this] { m_editor.ApplyThumbnailTimes(); });
-    connect(m_c.BiB_AVCHD_Thumbnail_OKExit, &QPushButton::clicked, this, [this] {
-        m_editor.ApplyThumbnailTimes();
-        CloseThumbnailGenerator();
-    });
-    connect(m_c.BiB_AVCHD_Thumbnail_Exit, &QPushButton::clicked, this, [this] { CloseThumbnailGenerator(); });
+    // The three generate/exit buttons reach ApplyThumbnailTimes and CloseThumbnailGenerator through
+    // the window's handlers of their names.
 
     BindFlatTreePopup(registry, QStringLiteral("Mit_AVCHD_VST_"), editor, this);
     QAction *shows[7] = {m_c.Mit_AVCHD_VSTHeader_ShowColChapNum, nullptr, nullptr, m_c.Mit_AVCHD_VSTHeader_ShowColChapName2,

@@ -245,6 +245,7 @@ void TFlatPagesView::SetLabels(int slot, const TFlatTabLabels &labels)
     if (!sheet)
         return;
     const int index = m_pages->indexOf(sheet);
+    sheet->setProperty("mvImageIndex", labels.Image); // the shell's tab lists show it
     m_pages->setTabText(index, labels.Caption);
     m_pages->setTabToolTip(index, labels.PathText);
     if (m_images)

@@ -150,7 +150,7 @@ void BindFlatTreePopup(TComponentRegistry &r, const QString &prefix, IChapterEdi
     on("MultiChaps", [] { if (FeatureBar) FeatureBar->OpenMultiChaps(); });
     on("ChapNaming", [] { if (FeatureBar) FeatureBar->OpenChapNaming(); });
     on("TimeEdit", [] { if (FeatureBar) FeatureBar->OpenTimeEdit(); });
-    on("SplitChaps", [] { if (FeatureBar) FeatureBar->OpenSplitChaps(); });
+    // "SplitChaps" is bound by the window together with the feature bar's split button.
     on("SourceFPS", [] { if (FeatureBar) FeatureBar->OpenSourceFPS(true); });
     on("DiskFiles", [] { if (FeatureBar) FeatureBar->OpenDiscFiles(true); });
 }

@@ -113,3 +113,4 @@ TEST_F(FlatEditorsUi, TheGeneratorPanelTakesTheEditsPlace)
 }
 
 } // namespace
+
