@@ -5,6 +5,8 @@
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/ui/MatroskaEditor.h"
 #include "editors/OggEditor.h"
 #include "editors/ui/OggEditorUi.h"
 #include "editors/AvchdEditor.h"
@@ -25,7 +27,6 @@
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 #include "shell/SideWindowSettings.h"
-#include "shell/TabSettings.h"
 #include "shell/ui/BarsUi.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/SideWindow.h"
@@ -126,11 +127,15 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    RegisterMatroskaEditorSettings(SettingsRegistry());
+    factories.Matroska = [] {
+        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+    };
     // Key presses reach the editors' key bindings as the binding file stores keys.
     RegisterKeyCodeMapper();
 
-    // The OGG/OGM editor; its tabs follow the shell's tab settings.
-    RegisterTabSettings(SettingsRegistry());
+    // The OGG/OGM editor; its tabs follow the shell's tab settings (bound with the Matroska
+    // editor's).
     RegisterOGGSettings(SettingsRegistry());
     factories.OGG = [] { return MakeOGGEditor(MainForm ? MainForm : Frm_mrv); };
     // The multiAVCHD editor, built like the OGG one.

@@ -4,6 +4,7 @@
 // command on a tab's list. The list is the data; its table model tells the views. Widgets are
 // reached through IFlatEditorView only, so all of this runs headless.
 #include "FlatChapterModels.h"
+#include "MatroskaEditorSettings.h"
 
 #include "base/SharedEnums.h"
 #include "base/Texts.h"
@@ -18,7 +19,6 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
-#include "shell/TabSettings.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -116,6 +116,15 @@ inline QString SuggestSaveName(const QString &caption)
     return name;
 }
 
+// Caption of the tab numbered n (slot + 1) with user tab names: "Tab 3" or "3. Tab". The shell's
+// tab settings (section "Morvane") are held with the Matroska editor's settings.
+inline QString UserTabCaption(int n)
+{
+    const TMatroskaEditorSettings &s = MatroskaSettings;
+    return s.UserTabNameFirst ? s.UserTabName + QLatin1Char(' ') + QString::number(n)
+                              : QString::number(n) + QLatin1String(". ") + s.UserTabName;
+}
+
 // Moving one time by d: below 0 becomes 0 (text "00:00:00.000"), the text follows.
 inline void MoveFlatTime(qint64 &time, QString &text, qint64 d)
 {
@@ -202,14 +211,14 @@ public:
         ++TabCounter;
         m_tabs.resize(size_t(TabCounter + 1));
         auto tab = std::make_unique<Tab>();
-        tab->Labels.Caption = UserTabNaming ? UserTabCaption(TabCounter + 1) : NewFileText();
+        tab->Labels.Caption = MatroskaSettings.UserTabNaming ? UserTabCaption(TabCounter + 1) : NewFileText();
         tab->Labels.Image = 12;
         tab->Labels.PathText = NewFileText();
         Tab *t = tab.get();
         m_tabs[size_t(TabCounter)] = std::move(tab);
         const int slot = TabCounter;
         FieldsUpdating = true;
-        View().AddPage(slot, t->Model.get(), t->Labels, hadPages ? NewTabInsertType : itLast);
+        View().AddPage(slot, t->Model.get(), t->Labels, hadPages ? MatroskaSettings.NewTabInsertType : itLast);
         FieldsUpdating = false;
         TabShown(slot);
         if (!noFirstChapter && m_settings.autoFirstChap)
@@ -281,7 +290,7 @@ public:
         t->Model->Clear();
         t->Focused = -1;
         t->Labels.PathText = NewFileText();
-        if (!UserTabNaming)
+        if (!MatroskaSettings.UserTabNaming)
             t->Labels.Caption = NewFileText();
         t->Labels.Image = 12;
         t->HasFile = false;
@@ -389,7 +398,7 @@ public:
         if (Copy.Slot == TabIndex && Copy.Key == t->Chapters.KeyAt(f))
             Copy = CopySource();
         const int count = t->Chapters.Count();
-        if (f + 1 < count && AutoTimeAdjustment) {
+        if (f + 1 < count && MatroskaSettings.AutoTimeAdjustment) {
             const qint64 d = t->Chapters.At(f).Time - t->Chapters.At(f + 1).Time;
             t->Model->Change([&](List &list) {
                 for (int i = f; i < list.Count(); ++i)
@@ -537,7 +546,7 @@ public:
         if (append)
             return;
         t->Labels.PathText = list.FileName.isEmpty() ? NewFileText() : list.FileName;
-        if (UserTabNaming)
+        if (MatroskaSettings.UserTabNaming)
             t->Labels.Caption = UserTabCaption(TabIndex + 1);
         else
             t->Labels.Caption = CaptionForList(list);
@@ -642,7 +651,7 @@ public:
         SetStatusText(StatusColorOK, LangDialogText(7), true);
         t->Labels.PathText = file;
         t->HasFile = true;
-        if (!UserTabNaming)
+        if (!MatroskaSettings.UserTabNaming)
             t->Labels.Caption = QFileInfo(file).fileName();
         t->Labels.Image = OwnImage();
         View().SetLabels(TabIndex, t->Labels);

@@ -7,7 +7,6 @@
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
-#include "shell/TabSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,9 +111,9 @@ protected:
         view.tabShown = [this](int slot) { core().TabShown(slot); };
         core().SetView(&view);
         SetDialogs(&dialogs);
-        NewTabInsertType = itLast;
-        UserTabNaming = false;
-        AutoTimeAdjustment = false;
+        MatroskaSettings.NewTabInsertType = itLast;
+        MatroskaSettings.UserTabNaming = false;
+        MatroskaSettings.AutoTimeAdjustment = false;
         Looping = true;
         ActiveFeatureTool = ftNone;
     }
@@ -124,7 +123,7 @@ protected:
         SetFileDialogRunner(nullptr);
         ShellDialogs() = TShellDialogs();
         HotKeysStore = nullptr;
-        AutoTimeAdjustment = false;
+        MatroskaSettings.AutoTimeAdjustment = false;
         Looping = true;
     }
     TOGGChapters &core() { return ogg->Chapters(); }
@@ -189,11 +188,11 @@ TEST_F(OggEditor, SlotsStayWhileTabsCloseAndPagePositionsDecide)
 
 TEST_F(OggEditor, TheShellsTabCommandsCountPagePositions)
 {
-    NewTabInsertType = itFirst;
+    MatroskaSettings.NewTabInsertType = itFirst;
     core().AddTab(true);
     core().AddTab(true);
     core().AddTab(true); // pages in order: slots 2, 1, 0
-    NewTabInsertType = itLast;
+    MatroskaSettings.NewTabInsertType = itLast;
     ogg->CloseOGGTab(0, 3); // the first page: slot 2
     EXPECT_EQ(view.pages, (QList<int>{1, 0}));
     ogg->DuplicateOGGTab(1); // the second page: slot 0
@@ -218,17 +217,17 @@ TEST_F(OggEditor, ClosingTheOnlyTabLeavesOneEmptyTabAndClosesTheNamingPanel)
 TEST_F(OggEditor, NewTabFirstGetsTheNextSlotAndItsNumberInTheUserName)
 {
     core().AddTab(true);
-    NewTabInsertType = itFirst;
-    UserTabNaming = true;
-    UserTabNameFirst = false;
-    UserTabName = QStringLiteral("Tab");
+    MatroskaSettings.NewTabInsertType = itFirst;
+    MatroskaSettings.UserTabNaming = true;
+    MatroskaSettings.UserTabNameFirst = false;
+    MatroskaSettings.UserTabName = QStringLiteral("Tab");
     const int slot = core().AddTab(true);
     EXPECT_EQ(slot, 1);
     EXPECT_EQ(view.pages.first(), 1);
     EXPECT_EQ(view.labels[1].Caption, QStringLiteral("2. Tab"));
-    UserTabNameFirst = true;
-    NewTabInsertType = itLast;
-    UserTabNaming = false;
+    MatroskaSettings.UserTabNameFirst = true;
+    MatroskaSettings.NewTabInsertType = itLast;
+    MatroskaSettings.UserTabNaming = false;
 }
 
 TEST_F(OggEditor, InsertingPlacesTimesAndNames)
@@ -251,7 +250,7 @@ TEST_F(OggEditor, InsertingPlacesTimesAndNames)
 TEST_F(OggEditor, DeletingCanCloseTheGapInTheTimes)
 {
     for (bool adjust : {true, false}) {
-        AutoTimeAdjustment = adjust;
+        MatroskaSettings.AutoTimeAdjustment = adjust;
         tabWith({0, 300, 600});
         focus(1);
         EXPECT_EQ(core().DeleteChapter(), 1);
@@ -518,8 +517,7 @@ TEST(OggEditorSettings, TablesMatchTheSettingsKeys)
     TSettingsRegistry registry;
     TOGGSettings settings;
     RegisterOGGSettings(registry, settings);
-    RegisterTabSettings(registry);
     EXPECT_TRUE(SettingsBindingFaults(registry).isEmpty()) << SettingsBindingFaults(registry).join('\n').toStdString();
-    EXPECT_EQ(registry.BoundNames().size(), 16 + 5);
+    EXPECT_EQ(registry.BoundNames().size(), 16);
 }
 } // namespace
