@@ -38,6 +38,7 @@ public:
     // Tabs as other features list and name them (the database page's tab lists and downloads).
     virtual int EditorTabCount() const { return 0; }
     virtual QString EditorTabCaption(int index) const { return {}; }
+    // index -1: the current tab (the one a new-tab command just made).
     virtual void SetEditorTabCaption(int index, const QString &caption) {}
 
     // ---- elements of the current tab's tree ---------------------------------------------------

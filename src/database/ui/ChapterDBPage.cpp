@@ -1281,12 +1281,12 @@ void TChapterDB::DownloadToOGG()
     for (int e = 0; e < editions; ++e) {
         TSimpleChaps list;
         ExportToSimpleChaps(*m_chapters->GetEdition(e), list, hidden, disabled, nested);
-        ogg->AddOGGTab(true);
+        // Not appending: the editor makes a new tab without a first chapter for the list.
         ogg->FillOGGTabFromSimpleChaps(&list, false, nullptr);
         const QString caption = editions == 1 ? RecordTitleText(m)
                                               : RecordTitleText(m) + QStringLiteral(" - ") + QString::number(e + 1)
                                                     + QStringLiteral(". ") + CT(193);
-        ogg->SetEditorTabCaption(ogg->EditorTabCount() - 1, caption);
+        ogg->SetEditorTabCaption(-1, caption);
     }
     m_db.CountDownload(m_selected, false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Chaps) {

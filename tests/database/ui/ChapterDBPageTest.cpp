@@ -88,14 +88,13 @@ struct FakeOGG : IOGG
     QStringList captions;
     QList<QStringList> names;
     int EditorTabCount() const override { return captions.size(); }
-    void SetEditorTabCaption(int i, const QString &c) override { captions[i] = c; }
-    void AddOGGTab(bool) override
+    void SetEditorTabCaption(int i, const QString &c) override { captions[i < 0 ? captions.size() - 1 : i] = c; }
+    void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override
     {
-        captions << QString();
-        names << QStringList();
-    }
-    void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool, QObject *) override
-    {
+        if (!append) {
+            captions << QString();
+            names << QStringList();
+        }
         for (int i = 0; i < list->Count(); ++i)
             names.last() << list->GetChapter(i)->Name1;
     }
