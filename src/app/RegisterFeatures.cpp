@@ -8,6 +8,8 @@
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/MultiMkvSettingsTable.h"
+#include "mktools/TagsEditorSettings.h"
+#include "mktools/ui/TagsEditorUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -15,6 +17,7 @@
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
 #include "shell/FeatureServices.h"
+#include "shell/TabNamingSettings.h"
 #include "shell/ui/BarsUi.h"
 #include "shell/ui/MainWindow.h"
 
@@ -79,4 +82,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    RegisterTabNamingSettings(SettingsRegistry());
+    RegisterTagsEditorSettings(SettingsRegistry());
+    factories.MT_Tags = MakeTagsEditor;
 }
