@@ -210,8 +210,18 @@ TMT_Tags::TMT_Tags(TPageControl *pages, TComponentRegistry &registry, QMenu *tre
     if (TagsSettings.ColFixMainType == 1)
         TagsSettings.ColShowElements = true;
     buildMenus(registry, treePopup, headerPopup);
-    if (m_pages)
+    if (m_pages) {
         connect(m_pages, &QTabWidget::currentChanged, this, [this] { pageShown(); });
+        // The TagString column takes the room the page control gains or loses.
+        m_pages->installEventFilter(this);
+    }
+}
+
+bool TMT_Tags::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pages && event->type() == QEvent::Resize)
+        SyncTagsColumnWidths();
+    return QObject::eventFilter(watched, event);
 }
 
 TMT_Tags::~TMT_Tags()
@@ -322,6 +332,7 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
     }
     m_current = position;
     applyColumns(t);
+    SyncTagsColumnWidths();
     if (withFirstElement)
         AddTagsElement(itLast, dtTags);
     emit FocusChanged();
