@@ -263,8 +263,10 @@ TTagsPasteDecision PastePlace(const TMkTags &tags, const TXMLIndex &focus, const
             d.Result = TTagsPasteDecision::NotPossible;
         return d;
     }
-    auto noop = [&](bool cond) {
-        if (moveWithinTab && cond) {
+    // Conditions of a move within the tab; only looked at for such a move (a cut from another
+    // tab has no source path here).
+    auto noop = [&](auto cond) {
+        if (moveWithinTab && cond()) {
             d.Result = TTagsPasteDecision::NotPossible;
             return true;
         }
@@ -280,23 +282,23 @@ TTagsPasteDecision PastePlace(const TMkTags &tags, const TXMLIndex &focus, const
         if (copyFromOther)
             return at({}, 0, dtTags);
         if (!hasFocus) {
-            if (noop(isLast(tags, source)))
+            if (noop([&] { return isLast(tags, source); }))
                 return d;
             return at({}, tags.Count(), dtTags);
         }
         const int a = focus.at(0);
-        if (noop(source.at(0) == a || source.at(0) == a + 1 || isLast(tags, source)))
+        if (noop([&] { return source.at(0) == a || source.at(0) == a + 1 || isLast(tags, source); }))
             return d;
         return at({}, a + 1, dtTags);
     }
     if (sourceLevel == 1) {
         if (fl == 0) {
-            if (noop(parentOf(source) == focus && isLast(tags, source)))
+            if (noop([&] { return parentOf(source) == focus && isLast(tags, source); }))
                 return d;
             return at(focus, childCount(tags, focus), dtTag);
         }
         const TXMLIndex tag = focus.mid(0, 2);
-        if (noop(source == tag || (parentOf(source) == parentOf(tag) && source.last() == tag.last() + 1)))
+        if (noop([&] { return source == tag || (parentOf(source) == parentOf(tag) && source.last() == tag.last() + 1); }))
             return d;
         return at(parentOf(tag), tag.last() + 1, dtTag);
     }
@@ -304,7 +306,7 @@ TTagsPasteDecision PastePlace(const TMkTags &tags, const TXMLIndex &focus, const
     if (fl == 0)
         return d;
     if (fl == 1) {
-        if (noop(parentOf(source) == focus && isLast(tags, source)))
+        if (noop([&] { return parentOf(source) == focus && isLast(tags, source); }))
             return d;
         return at(focus, childCount(tags, focus), dtSimpleTag);
     }
@@ -313,11 +315,11 @@ TTagsPasteDecision PastePlace(const TMkTags &tags, const TXMLIndex &focus, const
     if (moveWithinTab && (focus == source || PathIsBelow(focus, source)))
         return d;
     if (asSub) {
-        if (noop(parentOf(source) == focus && isLast(tags, source)))
+        if (noop([&] { return parentOf(source) == focus && isLast(tags, source); }))
             return d;
         return at(focus, childCount(tags, focus), dtSubSimpleTag);
     }
-    if (noop(parentOf(source) == parentOf(focus) && source.last() == focus.last() + 1))
+    if (noop([&] { return parentOf(source) == parentOf(focus) && source.last() == focus.last() + 1; }))
         return d;
     return at(parentOf(focus), focus.last() + 1, fl == 2 ? dtSimpleTag : dtSubSimpleTag);
 }
