@@ -22,6 +22,20 @@ void TTagsTreeModel::SetNodeIcons(bool on)
         emit dataChanged(index(0, 0), index(rowCount() - 1, TagsColumnCount - 1), {Qt::DecorationRole});
 }
 
+void TTagsTreeModel::Refresh()
+{
+    // One signal per parent: views repaint the rows of each range.
+    std::function<void(const QModelIndex &)> changed = [&](const QModelIndex &parent) {
+        const int n = rowCount(parent);
+        if (n == 0)
+            return;
+        emit dataChanged(index(0, 0, parent), index(n - 1, TagsColumnCount - 1, parent));
+        for (int r = 0; r < n; ++r)
+            changed(index(r, 0, parent));
+    };
+    changed(QModelIndex());
+}
+
 void TTagsTreeModel::Rebuild()
 {
     beginResetModel();

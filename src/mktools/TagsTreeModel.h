@@ -50,6 +50,9 @@ public:
     // Runs a change of the tags tree and shows it; element addresses of surviving elements stay.
     void Change(const std::function<void()> &change);
 
+    // Values of elements changed (not the structure): every shown row is drawn again.
+    void Refresh();
+
     const TTagsNodeData *Node(const QModelIndex &index) const;
     const TTagsNodeData *NodeOf(const TTagsNode *element) const;
     QModelIndex IndexOf(const TTagsNode *element, int column = 0) const;

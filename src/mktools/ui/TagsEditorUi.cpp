@@ -1,5 +1,7 @@
 #include "TagsEditorUi.h"
 
+#include "TagsEditPanelUi.h"
+
 #include "base/Texts.h"
 #include "model/MatroskaTagsXml.h"
 #include "model/TimesEx.h"
@@ -1201,5 +1203,8 @@ IMT_Tags *MakeTagsEditor()
     TComponentRegistry &registry = Frm_mrv->Components();
     auto *treePopup = qobject_cast<QMenu *>(registry.TryFind(QStringLiteral("PoM_MT_Tags_VST")));
     auto *headerPopup = qobject_cast<QMenu *>(registry.TryFind(QStringLiteral("PoM_MT_Tags_VSTHeader")));
-    return new TMT_Tags(p.PgC_MT_Edit_Tags, registry, treePopup, headerPopup);
+    auto *editor = new TMT_Tags(p.PgC_MT_Edit_Tags, registry, treePopup, headerPopup);
+    new TTagsEditPanelUi(*editor, p.PgC_MT_Edit_Settings, p.TaS_MT_Edit_MkTags, registry, Frm_mrv->Controls().ImL_16,
+                         editor);
+    return editor;
 }
