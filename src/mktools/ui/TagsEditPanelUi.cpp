@@ -469,7 +469,10 @@ void TTagsEditPanelUi::SetTargetTypeValue()
         return;
     TAGS_PANEL_NODE(d->Kind == dtTargets)
     const QString value = index > 0 ? CoB_MT_Edit_TagTargetTypeValue->currentText() : QString();
-    const QString type = CBE_MT_Edit_TagTargetType->currentIndex() > 0 ? CBE_MT_Edit_TagTargetType->currentText() : QString();
+    // Without a value ("are not using") no type is written either.
+    const QString type = index > 0 && CBE_MT_Edit_TagTargetType->currentIndex() > 0
+                             ? CBE_MT_Edit_TagTargetType->currentText()
+                             : QString();
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {

@@ -2,6 +2,7 @@
 // model under Qt's model tester, and a long run of random operations.
 #include "base/Texts.h"
 #include "common/TestSupport.h"
+#include "mktools/ui/TagsEditPanelUi.h"
 #include "mktools/ui/TagsEditorUi.h"
 #include "model/MatroskaTagsXml.h"
 #include "shell/ControlServices.h"
@@ -11,6 +12,10 @@
 #include "shell/ui/Controls.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QHeaderView>
 #include <QMenu>
 #include <QRandomGenerator>
@@ -358,4 +363,68 @@ TEST_F(TagsEditorUiTest, RandomOperationsKeepViewAndModelEqual)
         if (HasFailure())
             FAIL() << "after step " << step;
     }
+}
+
+TEST_F(TagsEditorUiTest, EditPanelWritesIntoTheFocusedElement)
+{
+    TTabSheet settingsPage;
+    TPageControl settings;
+    auto *page = settings.AddPage(QStringLiteral("TaS_MT_Edit_MkTags"));
+    TTagsEditPanelUi panel(*editor, &settings, page, registry, nullptr);
+    editor->AddTagsTab(true);
+    TSimpleTagClass *s = tab()->Tags->GetTags(0)->GetTag(0)->GetSimpleTag(1);
+    ASSERT_TRUE(panel.Pan_MT_Edit_TagSimpleTag->isVisibleTo(&host) || !panel.Pan_MT_Edit_TagSimpleTag->isHidden());
+    EXPECT_EQ(settings.tabText(0), "SimpleTag 1.1.2");
+
+    // ICRA: binary only; an invalid binary value is refused and marked.
+    panel.CoB_MT_Edit_TagSimpleTag_Name->setCurrentText(QStringLiteral("ICRA"));
+    EXPECT_EQ(s->Name, "ICRA");
+    EXPECT_FALSE(s->IsString);
+    EXPECT_FALSE(panel.RaB_MT_Edit_TagSimpleTag_String->isEnabled());
+    panel.LaE_MT_Edit_TagSimpleTag_StringBinary->setText(QStringLiteral("xyz"));
+    panel.SetSimpleTagValue();
+    EXPECT_EQ(s->Value, "");
+    EXPECT_TRUE(panel.LaE_MT_Edit_TagSimpleTag_StringBinary->property("tagsInvalid").toBool());
+    panel.LaE_MT_Edit_TagSimpleTag_StringBinary->setText(QStringLiteral("0a0b"));
+    panel.SetSimpleTagValue();
+    EXPECT_EQ(s->Value, "0a0b");
+    // TITLE: string only.
+    panel.CoB_MT_Edit_TagSimpleTag_Name->setCurrentText(QStringLiteral("TITLE"));
+    EXPECT_TRUE(s->IsString);
+    EXPECT_FALSE(panel.RaB_MT_Edit_TagSimpleTag_Binary->isEnabled());
+    // A group heading is never written.
+    panel.CoB_MT_Edit_TagSimpleTag_Name->setCurrentIndex(0);
+    EXPECT_EQ(s->Name, "TITLE");
+
+    // Targets: the value "30" selects its first type; the UID list follows the element.
+    focus({0, 0, 0});
+    EXPECT_EQ(settings.tabText(0), "Targets 1.1.1");
+    TTargetsClass *t = tab()->Tags->GetTags(0)->GetTag(0)->GetTargets();
+    panel.CoB_MT_Edit_TagTargetTypeValue->setCurrentText(QStringLiteral("30"));
+    EXPECT_EQ(t->TargetTypeValue, "30");
+    EXPECT_EQ(t->TargetType, "TRACK");
+    panel.LaE_MT_Edit_TagTargetUID->setText(QString());
+    panel.AddTargetUID(0);
+    panel.LaE_MT_Edit_TagTargetUID->setText(QStringLiteral("0123"));
+    EXPECT_TRUE(panel.LaE_MT_Edit_TagTargetUID->property("tagsInvalid").toBool());
+    panel.AddTargetUID(1);
+    ASSERT_EQ(t->Count(), 2);
+    EXPECT_EQ(t->GetTarget(0)->UID, "0");
+    EXPECT_EQ(t->GetTarget(1)->UID, "0");
+    panel.LaE_MT_Edit_TagTargetUID->setText(QStringLiteral("77"));
+    panel.AddTargetUID(2);
+    EXPECT_EQ(t->GetTarget(2)->UID, "77");
+    EXPECT_EQ(tab()->Model->data(tab()->Model->IndexAtPath({0, 0, 0}).siblingAtColumn(3)).toString(),
+              "3 " + LangComponentText(248));
+    panel.LiV_MT_Edit_TagTargetUIDs->setCurrentItem(panel.LiV_MT_Edit_TagTargetUIDs->topLevelItem(2));
+    panel.DeleteTargetUID();
+    EXPECT_EQ(t->Count(), 2);
+    EXPECT_EQ(panel.LiV_MT_Edit_TagTargetUIDs->currentItem(), panel.LiV_MT_Edit_TagTargetUIDs->topLevelItem(1));
+    panel.ClearTargetUIDs();
+    EXPECT_EQ(t->Count(), 0);
+
+    // "are not using" writes two empty texts.
+    panel.CoB_MT_Edit_TagTargetTypeValue->setCurrentIndex(0);
+    EXPECT_EQ(t->TargetTypeValue, "");
+    EXPECT_EQ(t->TargetType, "");
 }
