@@ -5,6 +5,7 @@
 #include "mktools/MkToolsInterface.h"
 #include "mktools/TagsElementOps.h"
 #include "mktools/TagsTreeModel.h"
+#include "shell/ui/Controls.h"
 
 #include <QLabel>
 #include <QObject>
@@ -47,10 +48,11 @@ private:
 class TMT_TagsTab
 {
 public:
-    TTabSheet *Sheet = nullptr;
+    // Guarded: the window may end before the editor.
+    QPointer<TTabSheet> Sheet;
     QLabel *PathCaption = nullptr;
     QLabel *FileLabel = nullptr;
-    TTagsTreeView *Tree = nullptr;
+    QPointer<TTagsTreeView> Tree;
     bool HasFile = false;
     std::unique_ptr<TMkTags> Tags;
     TTagsTreeModel *Model = nullptr;
@@ -141,7 +143,7 @@ private:
     TMT_TagsTab *tabOfView(const QObject *view) const;
     void resetCaption(TMT_TagsTab *tab);
 
-    TPageControl *m_pages;
+    QPointer<TPageControl> m_pages;
     std::vector<std::unique_ptr<TMT_TagsTab>> m_tabs;
     int m_current = -1;
     int m_counter = -1;
