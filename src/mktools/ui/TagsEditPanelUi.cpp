@@ -4,7 +4,11 @@
 #include "base/Texts.h"
 #include "langtags/LanguageListsInterface.h"
 #include "mktools/TagsEditPanel.h"
+#include "settings/SettingsInterface.h"
 #include "shell/ControlServices.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MorvaneBase.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
@@ -178,7 +182,20 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     CoB_MT_Edit_TagSimpleTag_Name->setEditable(true);
     CoB_MT_Edit_TagSimpleTag_Name->setInsertPolicy(QComboBox::NoInsert);
     CoB_MT_Edit_TagSimpleTag_Name->addItems(TagNameList());
-    st->addRow(Lbl_MT_Edit_TagSimpleTag_Name, CoB_MT_Edit_TagSimpleTag_Name);
+    auto favourites = [&](const char *name) {
+        auto *b = make(r, name, TComponentKind::SpeedButton, new TSpeedButton);
+        b->setIcon(ThemeOrStandardIcon(QStringLiteral("bookmarks"), QStringLiteral("SP_DirLinkIcon")));
+        b->setToolTip(LangHelpText(110));
+        b->setProperty("tagsHelp", 110);
+        b->installEventFilter(this);
+        return b;
+    };
+    SpB_MT_Edit_TagSimpleTag_NameFavs = favourites("SpB_MT_Edit_TagSimpleTag_NameFavs");
+    SpB_MT_Edit_TagSimpleTag_StringBinaryFavs = favourites("SpB_MT_Edit_TagSimpleTag_StringBinaryFavs");
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(CoB_MT_Edit_TagSimpleTag_Name, 1);
+    nameRow->addWidget(SpB_MT_Edit_TagSimpleTag_NameFavs);
+    st->addRow(Lbl_MT_Edit_TagSimpleTag_Name, nameRow);
     RaB_MT_Edit_TagSimpleTag_String =
         make(r, "RaB_MT_Edit_TagSimpleTag_String", TComponentKind::RadioButton, new QRadioButton(QStringLiteral("TagString")));
     RaB_MT_Edit_TagSimpleTag_Binary =
@@ -192,7 +209,10 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     LaE_MT_Edit_TagSimpleTag_StringBinary =
         make(r, "LaE_MT_Edit_TagSimpleTag_StringBinary", TComponentKind::LabelledEdit, new QLineEdit);
     LaE_MT_Edit_TagSimpleTag_StringBinary->setClearButtonEnabled(true);
-    st->addRow(Lbl_MT_Edit_TagSimpleTag_StringBinary, LaE_MT_Edit_TagSimpleTag_StringBinary);
+    auto *valueRow = new QHBoxLayout;
+    valueRow->addWidget(LaE_MT_Edit_TagSimpleTag_StringBinary, 1);
+    valueRow->addWidget(SpB_MT_Edit_TagSimpleTag_StringBinaryFavs);
+    st->addRow(Lbl_MT_Edit_TagSimpleTag_StringBinary, valueRow);
     ChB_MT_Edit_TagSimpleTag_LngDef =
         make(r, "ChB_MT_Edit_TagSimpleTag_LngDef", TComponentKind::CheckBox, new QCheckBox(LangComponentText(329)));
     st->addRow(ChB_MT_Edit_TagSimpleTag_LngDef);
@@ -287,6 +307,9 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
         if (!m_busy)
             SimpleTagAllTabs = on;
     });
+    connect(SpB_MT_Edit_TagSimpleTag_NameFavs, &QToolButton::clicked, this, [this] { OpenTagTextFavorites(true); });
+    connect(SpB_MT_Edit_TagSimpleTag_StringBinaryFavs, &QToolButton::clicked, this,
+            [this] { OpenTagTextFavorites(false); });
     connect(CoB_MT_Edit_TagSimpleTag_Name, &QComboBox::currentTextChanged, this, [this] { SetSimpleTagName(); });
     connect(RaB_MT_Edit_TagSimpleTag_String, &QRadioButton::toggled, this, [this] { SetSimpleTagKind(); });
     connect(LaE_MT_Edit_TagSimpleTag_StringBinary, &QLineEdit::textEdited, this, [this] { SetSimpleTagValue(); });
@@ -790,4 +813,26 @@ void TTagsEditPanelUi::ConsolidateSimpleTags()
     m_editor.FocusPath(tab, {setIndex});
     if (!single)
         SetStatusText(StatusColorOK, LangDialogText(283));
+}
+
+void TTagsEditPanelUi::OpenTagTextFavorites(bool nameButton)
+{
+    IFrm_DFF *side = Features().Frm_DFF;
+    if (!side || !FavoritesStore)
+        return;
+    side->ShowFavorites(nameButton ? fttTagName : fttTagStrBin);
+    const QString text = FavoritesStore->FavText();
+    if (text.isEmpty())
+        return;
+    const bool append = FavoritesStore->FavAppend();
+    if (nameButton) {
+        const QString old = CoB_MT_Edit_TagSimpleTag_Name->currentText();
+        CoB_MT_Edit_TagSimpleTag_Name->setCurrentText(append ? old + text : text);
+        CoB_MT_Edit_TagSimpleTag_Name->setFocus();
+    } else {
+        const QString old = LaE_MT_Edit_TagSimpleTag_StringBinary->text();
+        LaE_MT_Edit_TagSimpleTag_StringBinary->setText(append ? old + text : text);
+        SetSimpleTagValue();
+        LaE_MT_Edit_TagSimpleTag_StringBinary->setFocus();
+    }
 }

@@ -48,6 +48,8 @@ public:
     void SetSimpleTagLanguage();
     void EditSimpleTagLanguage(Qt::MouseButton button);
     void ConsolidateSimpleTags();
+    // The text favourites for the name (nameButton) or the value.
+    void OpenTagTextFavorites(bool nameButton);
 
     // Controls (named as the components).
     TPanel *Pan_MT_Edit_Tags = nullptr;
@@ -82,6 +84,8 @@ public:
     QRadioButton *RaB_MT_Edit_TagSimpleTag_Binary = nullptr;
     QLabel *Lbl_MT_Edit_TagSimpleTag_StringBinary = nullptr;
     QLineEdit *LaE_MT_Edit_TagSimpleTag_StringBinary = nullptr;
+    TSpeedButton *SpB_MT_Edit_TagSimpleTag_NameFavs = nullptr;
+    TSpeedButton *SpB_MT_Edit_TagSimpleTag_StringBinaryFavs = nullptr;
     QCheckBox *ChB_MT_Edit_TagSimpleTag_LngDef = nullptr;
     QLabel *Lbl_MT_Edit_TagSimpleTag_Lng = nullptr;
     QComboBox *CBE_MT_Edit_TagSimpleTag_LngIETF = nullptr;
