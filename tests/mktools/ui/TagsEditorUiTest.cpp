@@ -319,8 +319,9 @@ TEST_F(TagsEditorUiTest, RandomOperationsKeepViewAndModelEqual)
         QList<QModelIndex> all;
         std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &p) {
             for (int r = 0; r < t->Model->rowCount(p); ++r) {
-                all << t->Model->index(r, 0, p);
-                collect(all.last());
+                const QModelIndex child = t->Model->index(r, 0, p);
+                all << child;
+                collect(child);
             }
         };
         collect(QModelIndex());
