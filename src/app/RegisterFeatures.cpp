@@ -1,6 +1,7 @@
 #include "RegisterFeatures.h"
 
 #include "database/ChapterDBSettingsTable.h"
+#include "database/DatabasePassword.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
@@ -13,6 +14,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
+#include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
@@ -97,9 +99,11 @@ void RegisterFeatures(TFeatureFactories &factories)
     registerLanguageLists(factories);
     registerSideWindow(factories);
     InstallSettingsFeature(factories, MakeSettingsWindow);
+    SetSettingsPageMaker(MakeSettingsPage);
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
+    RegisterDBUserPasswordSetting(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
     factories.XBar = MakeBars;
     RegisterBarsSettings(SettingsRegistry());
@@ -120,6 +124,8 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    // Key presses reach the editors' key bindings as the binding file stores keys.
+    RegisterKeyCodeMapper();
     RegisterTabNamingSettings(SettingsRegistry());
     RegisterTagsEditorSettings(SettingsRegistry());
     factories.MT_Tags = MakeTagsEditor;
