@@ -334,9 +334,9 @@ bool parentCheck(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TT
     if (parentOf(s) != t)
         return true;
     switch (mode) {
-    case tdmAbove: return s.last() != k;
-    case tdmOn:
-    case tdmBelow: return !isLast(tags, s);
+    case tgdAbove: return s.last() != k;
+    case tgdOn:
+    case tgdBelow: return !isLast(tags, s);
     default: return false;
     }
 }
@@ -346,9 +346,9 @@ bool siblingCheck(const TXMLIndex &s, const TXMLIndex &t, TTagsDropMode mode)
     if (parentOf(s) != parentOf(t))
         return true;
     switch (mode) {
-    case tdmAbove: return s.last() + 1 != t.last();
-    case tdmOn: return true;
-    case tdmBelow: return s.last() != t.last() + 1;
+    case tgdAbove: return s.last() + 1 != t.last();
+    case tgdOn: return true;
+    case tgdBelow: return s.last() != t.last() + 1;
     default: return false;
     }
 }
@@ -359,7 +359,7 @@ bool DropAllowed(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TT
 {
     if (!CanDragElement(s) || !tags.GetItemAtPath(s) || (!t.isEmpty() && s == t))
         return false;
-    const bool nowhere = mode == tdmNowhere || t.isEmpty();
+    const bool nowhere = mode == tgdNowhere || t.isEmpty();
     const int sl = TagsLevel(s);
     const int tl = nowhere ? -1 : TagsLevel(t);
     if (sl == 0) {
@@ -401,7 +401,7 @@ bool DropAllowed(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TT
     // a nested simple tag
     if (tl == 1)
         return true;
-    if (tl == 2 && mode == tdmOn)
+    if (tl == 2 && mode == tgdOn)
         return parentCheck(tags, s, t, mode, 0);
     if (tl == 2)
         return true;
@@ -409,19 +409,19 @@ bool DropAllowed(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TT
         return siblingCheck(s, t, mode);
     if (tl > sl)
         return !PathIsBelow(t, s);
-    return mode == tdmOn ? parentCheck(tags, s, t, mode, 0) : true;
+    return mode == tgdOn ? parentCheck(tags, s, t, mode, 0) : true;
 }
 
 TTagsPlace DropPlace(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TTagsDropMode mode)
 {
-    const bool nowhere = mode == tdmNowhere || t.isEmpty();
+    const bool nowhere = mode == tgdNowhere || t.isEmpty();
     const int sl = TagsLevel(s);
     if (sl == 0) {
         if (nowhere)
             return place({}, tags.Count(), dtTags);
-        if (mode == tdmAbove)
+        if (mode == tgdAbove)
             return place({}, t.at(0), dtTags);
-        if (mode == tdmOn && t.at(0) < s.at(0))
+        if (mode == tgdOn && t.at(0) < s.at(0))
             return place({}, t.at(0), dtTags);
         return place({}, t.at(0) + 1, dtTags);
     }
@@ -431,10 +431,10 @@ TTagsPlace DropPlace(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t
             return place(lastSet, childCount(tags, lastSet), dtTag);
         }
         if (TagsLevel(t) == 0)
-            return place(t, mode == tdmAbove ? 0 : childCount(tags, t), dtTag);
-        if (mode == tdmAbove)
+            return place(t, mode == tgdAbove ? 0 : childCount(tags, t), dtTag);
+        if (mode == tgdAbove)
             return place(parentOf(t), t.last(), dtTag);
-        if (mode == tdmOn && parentOf(s) == parentOf(t) && t.last() < s.last())
+        if (mode == tgdOn && parentOf(s) == parentOf(t) && t.last() < s.last())
             return place(parentOf(t), t.last(), dtTag);
         return place(parentOf(t), t.last() + 1, dtTag);
     }
@@ -446,12 +446,12 @@ TTagsPlace DropPlace(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t
     }
     const int tl = TagsLevel(t);
     if (tl == 1)
-        return place(t, mode == tdmAbove ? 1 : childCount(tags, t), kind);
+        return place(t, mode == tgdAbove ? 1 : childCount(tags, t), kind);
     if (IsTargetsPath(t))
         return place(parentOf(t), 1, kind);
-    if (mode == tdmAbove)
+    if (mode == tgdAbove)
         return place(parentOf(t), t.last(), kind);
-    if (mode == tdmOn)
+    if (mode == tgdOn)
         return place(t, childCount(tags, t), dtSubSimpleTag);
     return place(parentOf(t), t.last() + 1, kind);
 }

@@ -53,7 +53,7 @@ TTagsPasteDecision PastePlace(const TMkTags &tags, const TXMLIndex &focus, const
                               bool asSub);
 
 // Drag and drop inside one tree.
-enum TTagsDropMode { tdmAbove, tdmOn, tdmBelow, tdmNowhere };
+enum TTagsDropMode { tgdAbove, tgdOn, tgdBelow, tgdNowhere };
 bool CanDragElement(const TXMLIndex &path);
 bool DropAllowed(const TMkTags &tags, const TXMLIndex &source, const TXMLIndex &target, TTagsDropMode mode);
 // Where the dragged element goes (as the tree is before it is taken out).

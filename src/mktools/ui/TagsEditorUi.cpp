@@ -8,6 +8,8 @@
 #include "mktools/TagsFileOps.h"
 #include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
+#include "shell/EventHandlers.h"
+#include "shell/ui/KeyCodeMapper.h"
 #include "shell/ControlServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
@@ -113,17 +115,17 @@ bool TTagsTreeView::dropTarget(const QPoint &pos, TXMLIndex &target, TTagsDropMo
     const QModelIndex at = indexAt(pos);
     target = TagsModel()->PathOf(at);
     if (!at.isValid()) {
-        mode = tdmNowhere;
+        mode = tgdNowhere;
         return true;
     }
     const QRect r = visualRect(at);
     const int margin = qMax(2, r.height() / 4);
     if (pos.y() < r.top() + margin)
-        mode = tdmAbove;
+        mode = tgdAbove;
     else if (pos.y() > r.bottom() - margin)
-        mode = tdmBelow;
+        mode = tgdBelow;
     else
-        mode = tdmOn;
+        mode = tgdOn;
     return true;
 }
 
@@ -178,8 +180,17 @@ void TTagsTreeView::mouseReleaseEvent(QMouseEvent *event)
 
 void TTagsTreeView::keyPressEvent(QKeyEvent *event)
 {
-    // Moving through the tree stays with the view; every other key goes on to the window,
-    // whose key dispatch runs the bound action (HotkeyAction).
+    // Every key first goes to the window's key dispatch (the bound actions of "VST - Tags");
+    // moving through the tree stays with the view.
+    TEventArgs args;
+    args.Sender = this;
+    args.QtKey = event->key();
+    const std::function<int(const QKeyEvent &)> &mapper = EventKeyCodeMapper();
+    args.Key = mapper ? mapper(*event) : event->key();
+    args.Shift.Shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    args.Shift.Alt = event->modifiers().testFlag(Qt::AltModifier);
+    args.Shift.Ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    EventHandlers().Call(QStringLiteral("Hotkeys_AllCompsKeyDown"), args);
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -189,14 +200,14 @@ void TTagsTreeView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!args.Handled && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             QTreeView::keyPressEvent(event);
             return;
         }
         break;
     default: break;
     }
-    event->ignore();
+    event->accept();
 }
 
 void TTagsTreeView::keyboardSearch(const QString &) {}

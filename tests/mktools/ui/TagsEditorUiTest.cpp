@@ -313,7 +313,7 @@ TEST_F(TagsEditorUiTest, RandomOperationsKeepViewAndModelEqual)
     QRandomGenerator rng(4711);
     const TDataType kinds[] = {dtTags, dtTag, dtSimpleTag, dtSubSimpleTag};
     const TInsertType modes[] = {itFirst, itLast, itBefore, itAfter, itNestedFirst, itNestedLast};
-    const TTagsDropMode drops[] = {tdmAbove, tdmOn, tdmBelow, tdmNowhere};
+    const TTagsDropMode drops[] = {tgdAbove, tgdOn, tgdBelow, tgdNowhere};
     const TDuplicateInserType dups[] = {ditFirst, ditLast, ditBefore, ditAfter};
     auto randomPath = [&](TMT_TagsTab *t) {
         QList<QModelIndex> all;
