@@ -5,6 +5,12 @@
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/ui/MatroskaEditor.h"
+#include "editors/OggEditor.h"
+#include "editors/ui/OggEditorUi.h"
+#include "editors/AvchdEditor.h"
+#include "editors/ui/AvchdEditorUi.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -23,7 +29,6 @@
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 #include "shell/SideWindowSettings.h"
-#include "shell/TabNamingSettings.h"
 #include "shell/ui/BarsUi.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/SideWindow.h"
@@ -124,9 +129,27 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    RegisterMatroskaEditorSettings(SettingsRegistry());
+    factories.Matroska = [] {
+        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+    };
     // Key presses reach the editors' key bindings as the binding file stores keys.
     RegisterKeyCodeMapper();
-    RegisterTabNamingSettings(SettingsRegistry());
+
+    // The OGG/OGM editor; its tabs follow the shell's tab settings (bound with the Matroska
+    // editor's).
+    RegisterOGGSettings(SettingsRegistry());
+    factories.OGG = [] { return MakeOGGEditor(MainForm ? MainForm : Frm_mrv); };
+    // The multiAVCHD editor, built like the OGG one.
+    RegisterAVCHDSettings(SettingsRegistry());
+    factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
+
+    // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
     RegisterTagsEditorSettings(SettingsRegistry());
+    TabNamingSource() = [] {
+        const TMatroskaEditorSettings &m = MatroskaSettings;
+        return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,
+                          m.SaveInMatroskaFiles};
+    };
     factories.MT_Tags = MakeTagsEditor;
 }

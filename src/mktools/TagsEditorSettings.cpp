@@ -6,6 +6,37 @@
 
 TTagsEditorSettings TagsSettings;
 
+std::function<TTabNaming()> &TabNamingSource()
+{
+    static std::function<TTabNaming()> source;
+    return source;
+}
+
+TTabNaming TabNaming()
+{
+    const std::function<TTabNaming()> &source = TabNamingSource();
+    return source ? source() : TTabNaming();
+}
+
+QString TagsUserTabCaption(int counter)
+{
+    const TTabNaming t = TabNaming();
+    const QString number = QString::number(counter + 1);
+    return t.UserTabNameFirst ? t.UserTabName + QLatin1Char(' ') + number : number + QStringLiteral(". ") + t.UserTabName;
+}
+
+int TagsNewTabPosition(TInsertType type, int current, int count)
+{
+    if (current < 0 || current >= count)
+        return count;
+    switch (type) {
+    case itFirst: return 0;
+    case itBefore: return current;
+    case itAfter: return current + 1;
+    default: return count;
+    }
+}
+
 void RegisterTagsEditorSettings(TSettingsRegistry &registry)
 {
     TTagsEditorSettings &s = TagsSettings;

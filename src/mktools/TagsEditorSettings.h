@@ -1,10 +1,30 @@
 #pragma once
 // The tags editor's settings (section "Matroska_Tags") and the rules of its tree columns.
+#include "shell/DuplicateInsertType.h"
+#include "shell/MorvaneBase.h" // TInsertType
+
 #include <QString>
+
+#include <functional>
 
 class TSettingsRegistry;
 
-enum TDuplicateInserType { ditFirst, ditLast, ditBefore, ditAfter };
+// The shell's tab switches of section "Morvane" that the tags editor reads; their owner (the
+// composition root) gives them through TabNamingSource, else the defaults hold.
+struct TTabNaming
+{
+    bool UserTabNaming = false;
+    QString UserTabName = QStringLiteral("Tab");
+    bool UserTabNameFirst = true;
+    TInsertType NewTabInsertType = itLast;
+    bool SaveInMatroskaFiles = true;
+};
+std::function<TTabNaming()> &TabNamingSource();
+TTabNaming TabNaming();
+// The user caption of the tab whose counter is `counter` (numbered counter + 1).
+QString TagsUserTabCaption(int counter);
+// Position of a new page among `count` pages, `current` the current one (-1 none).
+int TagsNewTabPosition(TInsertType type, int current, int count);
 
 struct TTagsEditorSettings
 {

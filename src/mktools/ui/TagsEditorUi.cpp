@@ -17,7 +17,6 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
-#include "shell/TabNamingSettings.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/Icons.h"
@@ -335,8 +334,8 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
                 m->popup(t->Tree->header()->mapToGlobal(pos));
     });
 
-    const QString caption = UserTabNaming ? UserTabCaption(m_counter) : LangComponentText(78);
-    const int position = NewTabPosition(NewTabInsertType, m_current, int(m_tabs.size()));
+    const QString caption = TabNaming().UserTabNaming ? TagsUserTabCaption(m_counter) : LangComponentText(78);
+    const int position = TagsNewTabPosition(TabNaming().NewTabInsertType, m_current, int(m_tabs.size()));
     m_tabs.insert(m_tabs.begin() + position, std::move(tab));
     {
         const QSignalBlocker block(m_pages);
@@ -455,7 +454,7 @@ void TMT_Tags::resetCaption(TMT_TagsTab *tab)
 {
     tab->FileLabel->setText(LangComponentText(78));
     const int i = m_pages->indexOf(tab->Sheet);
-    if (!UserTabNaming)
+    if (!TabNaming().UserTabNaming)
         m_pages->setTabText(i, LangComponentText(78));
     m_pages->setTabIcon(i, tabIcon(tiNew));
     tab->HasFile = false;
@@ -771,7 +770,7 @@ void TMT_Tags::bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, i
 {
     tab->FileLabel->setText(file);
     const int i = m_pages->indexOf(tab->Sheet);
-    if (!UserTabNaming)
+    if (!TabNaming().UserTabNaming)
         m_pages->setTabText(i, fileNameOnly(file));
     if (hasFile) {
         tab->HasFile = true;
@@ -808,7 +807,7 @@ void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, b
     }
     FillTagsTree(tab, appending);
     if (!appending)
-        bindToFile(tab, fileName, LowerExtension(fileName) == QLatin1String(".xml") || SaveInMatroskaFiles, tiSaved);
+        bindToFile(tab, fileName, LowerExtension(fileName) == QLatin1String(".xml") || TabNaming().SaveInMatroskaFiles, tiSaved);
 }
 
 bool TMT_Tags::LoadTagsFromParser(TMatroska_Parser *parser, bool append)
@@ -834,14 +833,14 @@ bool TMT_Tags::LoadTagsFromParser(TMatroska_Parser *parser, bool append)
     }
     FillTagsTree(tab, appending);
     if (!appending)
-        bindToFile(tab, parser->FileName, SaveInMatroskaFiles, tiSaved);
+        bindToFile(tab, parser->FileName, TabNaming().SaveInMatroskaFiles, tiSaved);
     return true;
 }
 
 void TMT_Tags::AddTabForFile(const QString &fileName)
 {
     AddTagsTab(false);
-    bindToFile(CurrentTab(), fileName, SaveInMatroskaFiles, tiMatroska);
+    bindToFile(CurrentTab(), fileName, TabNaming().SaveInMatroskaFiles, tiMatroska);
 }
 
 void TMT_Tags::ReloadTagsTab()
@@ -945,7 +944,7 @@ void TMT_Tags::SaveFile(bool keepXml)
         return;
     }
     if (IsMatroskaTagsTarget(file)) {
-        if (SaveInMatroskaFiles)
+        if (TabNaming().SaveInMatroskaFiles)
             SaveTagsIntoMatroska(tab, file, keepXml, false);
         else
             SaveFileAs(keepXml);

@@ -7,7 +7,6 @@
 #include "model/MatroskaTagsXml.h"
 #include "shell/ControlServices.h"
 #include "shell/StatusBar.h"
-#include "shell/TabNamingSettings.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 
@@ -32,8 +31,8 @@ protected:
     {
         SetLanguage(QStringLiteral("eng_def"));
         TagsSettings = TTagsEditorSettings();
-        UserTabNaming = false;
-        NewTabInsertType = itLast;
+        naming = TTabNaming();
+        TabNamingSource() = [this] { return naming; };
         Looping = true;
         TagsClipboard.Clear();
         pages = new TPageControl(&host);
@@ -44,8 +43,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        UserTabNaming = false;
-        NewTabInsertType = itLast;
+        TabNamingSource() = nullptr;
         TagsSettings = TTagsEditorSettings();
     }
 
@@ -83,6 +81,7 @@ protected:
             check(t->Model->index(s, 0), tags.GetTags(s), {s});
     }
 
+    TTabNaming naming;
     TTabSheet host;
     TPageControl *pages = nullptr;
     TComponentRegistry registry;
@@ -94,7 +93,7 @@ protected:
 
 TEST_F(TagsEditorUiTest, NewTabShowsFirstElementsAndClosingTheOnlyTabRestartsTheCounter)
 {
-    UserTabNaming = true;
+    naming.UserTabNaming = true;
     editor->AddTagsTab(true);
     editor->AddTagsTab(true);
     ASSERT_EQ(editor->TabCount(), 2);
@@ -108,11 +107,11 @@ TEST_F(TagsEditorUiTest, NewTabShowsFirstElementsAndClosingTheOnlyTabRestartsThe
     EXPECT_FALSE(tab()->HasNodes());
 
     // New tabs go where NewTabInsertType says.
-    NewTabInsertType = itFirst;
+    naming.NewTabInsertType = itFirst;
     editor->AddTagsTab(false);
     EXPECT_EQ(editor->CurrentIndex(), 0);
     EXPECT_EQ(pages->tabText(0), "Tab 2");
-    NewTabInsertType = itAfter;
+    naming.NewTabInsertType = itAfter;
     editor->AddTagsTab(false);
     EXPECT_EQ(editor->CurrentIndex(), 1);
     EXPECT_EQ(pages->tabText(1), "Tab 3");
