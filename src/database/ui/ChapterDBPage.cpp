@@ -1191,10 +1191,14 @@ bool addTagsTab(const QString &xml, const QString &caption)
         return false;
     const int before = tags->EditorTabCount();
     tags->AddTagsTab(false);
-    const int index = tags->EditorTabCount() - 1;
-    TMkTags *tree = tags->TagsTabTags(index);
     // No tags editor in this build: the chapters come alone.
-    if (index < before || !tree)
+    if (tags->EditorTabCount() <= before)
+        return false;
+    // The new tab is the current one (its place follows the new-tab setting).
+    const int current = tags->CurrentEditorTab();
+    const int index = current >= 0 ? current : tags->EditorTabCount() - 1;
+    TMkTags *tree = tags->TagsTabTags(index);
+    if (!tree)
         return false;
     QString error;
     if (!LoadTagsXmlText(tree, xml, error)) {
