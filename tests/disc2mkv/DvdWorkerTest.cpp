@@ -201,8 +201,12 @@ protected:
     // A worker for the page in mode; the caller sets the run's fields.
     TDVD2mkvThread *NewWorker(TDiscEditMode mode)
     {
+        // The page's mode is a setting the job writers read as well.
+        TDVD2mkvSettings d = DVD2mkvSettings();
+        d.DVD2mkvMode = mode;
+        SetDVD2mkvSettings(d);
         auto *w = new TDVD2mkvThread(&page, dvd.get());
-        w->Options.Dvd.DVD2mkvMode = mode;
+        EXPECT_EQ(w->Options.Dvd.DVD2mkvMode, mode);
         w->Options.Language = QStringLiteral("eng");
         return w;
     }
@@ -566,4 +570,46 @@ TEST_F(DvdWorker, SubtitleEditExtractsTheForcedCaptionsOfTheExport)
         }
         EXPECT_TRUE(page.Ends.isEmpty());
     }
+}
+
+TEST_F(DvdWorker, MultiTitleDemuxAndMuxGiveOneFileWithAnEditionPerTitle)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *first = TitleNumber(1);
+    TTitle_Data *second = TitleNumber(2);
+    ASSERT_TRUE(first && second);
+    first->Selected = true;
+    second->Selected = true;
+    TDVD2mkvThread *w = NewWorker(demMulti);
+    w->MultiDemux = true;
+    w->IFO = ifo;
+    ASSERT_TRUE(Run(w));
+    EXPECT_EQ(page.Ends, QStringList{"multi demux"});
+    ASSERT_TRUE(page.Last.DemuxSuccess) << page.Log.join('\n').toStdString();
+    EXPECT_TRUE(ifo->MultiDemuxed);
+    TTitle_Data *main = ifo->MainTitle;
+    ASSERT_TRUE(main && main->Chapters);
+    EXPECT_EQ(main->Chapters->Count(), 2);
+    EXPECT_EQ(main->OtherTitles.Count(), ifo->VobIDs.Count() - int(main->VobIDList->size()));
+    EXPECT_TRUE(InOrder(page.Log, {D(147), D(148), D(127), D(128), D(213)})) << page.Log.join('\n').toStdString();
+
+    page.Log.clear();
+    TDVD2mkvThread *mux = NewWorker(demMulti);
+    mux->IFO = ifo;
+    mux->TitleFlag = true;
+    mux->Title = main;
+    ASSERT_TRUE(Run(mux));
+    EXPECT_EQ(page.Ends, QStringList({"multi demux", "run"}));
+    EXPECT_TRUE(page.Last.MuxSuccess) << page.Log.join('\n').toStdString();
+    EXPECT_TRUE(InOrder(page.Log, {D(152), D(153), D(129), D(130), D(133), D(131)})) << page.Log.join('\n').toStdString();
+    EXPECT_FALSE(page.Log.contains(D(213)));
+    ASSERT_EQ(page.Loaded.size(), 2);
+    EXPECT_TRUE(page.Loaded.last().Tags);
+    // mkvmerge -J counts chapters over all editions; the editions themselves come from mkvextract.
+    QByteArray xml;
+    ASSERT_EQ(testsupport::runTool("mkvextract", {main->OutputPath, "chapters", "-"}, &xml), 0);
+    EXPECT_EQ(xml.count("<EditionEntry>"), 2);
+    QByteArray tags;
+    ASSERT_EQ(testsupport::runTool("mkvextract", {main->OutputPath, "tags", "-"}, &tags), 0);
+    EXPECT_EQ(tags.count("<Name>TITLE</Name>"), 2) << tags.toStdString();
 }
