@@ -291,6 +291,13 @@ TEST_F(BlurayWorker, Eac3toListsThePlaylists)
         }
     }
 
+    // eac3to writes code page 1252: "é" is one byte E9.
+    ASSERT_TRUE(testsupport::writeFile(tools.path() + "/eac3to.exe.script", QByteArray("out Caf\xE9 disc\nexit 1\n")));
+    page = TBDRecordingPage();
+    ASSERT_TRUE(RunToEnd(NewWorker(btt_eac3to_mplsList)));
+    EXPECT_FALSE(page.Last.Success);
+    EXPECT_EQ(page.Last.ErrorText.trimmed(), QString::fromUtf8("Caf\xC3\xA9 disc"));
+
     // A cancel during the listing ends eac3to; no end call, yet the worker ends.
     tools.setScript("eac3to.exe", {"out 1) 00800.mpls", "hang"});
     page = TBDRecordingPage();
