@@ -8,11 +8,15 @@
 // Each worker has its own cancel token: cancelling one run never reaches another one, and a new
 // worker never clears a request made to an older one.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 class TWorkerThread : public QThread
 {
@@ -20,7 +24,7 @@ class TWorkerThread : public QThread
 public:
     static constexpr uint StackSize = 4194304;
 
-    // The worker frees itself (deleteLater on the starting thread) after its run has ended.
+    // The worker frees itself on the starting thread after Ended (do not delete it there).
     explicit TWorkerThread(QObject *parent = nullptr);
     ~TWorkerThread() override;
 
@@ -29,9 +33,10 @@ public:
     // For the tool runners: a set token kills the running program.
     const std::atomic<bool> *CancelToken() const { return &m_cancel; }
 
-    // Where posted calls and log lines run: an object of the owner's thread that lives at least
-    // as long as the run (its owner cancels and waits first). Posts still queued when it is
-    // deleted are dropped. Defaults to the worker itself. Set before start().
+    // Posted calls and log lines run on the thread that made the worker, while the receiver
+    // exists: calls still queued when it has been deleted are dropped. The receiver is the object
+    // the calls serve (a page), which cancels and waits for the worker before it goes. Defaults
+    // to the worker itself. Set before start().
     void SetReceiver(QObject *receiver) { m_receiver = receiver; }
     // Gets every log line, stamped "hh:mm:ss> ", on the receiver's thread. Set before start().
     std::function<void(const QString &stampedLine)> LogSink;
@@ -63,8 +68,23 @@ protected:
 
 private:
     void run() final;
+    void Enqueue(std::function<void()> fn, bool always);
+    // On the owner's thread: runs what the worker has queued.
+    void Drain();
+
+    struct TQueued
+    {
+        std::function<void()> Fn;
+        bool Always = false;
+    };
+    class TRelay;
 
     std::atomic<bool> m_cancel{false};
-    QObject *m_receiver = nullptr;
+    QPointer<QObject> m_receiver;
     QString m_failure;
+    // The hand-over goes through a queue of our own behind a mutex, so what a call carries is
+    // published to the owner's thread in a way every checker sees; Qt's event only wakes it.
+    std::mutex m_queueMutex;
+    std::deque<TQueued> m_queue;
+    std::unique_ptr<QObject> m_relay;
 };

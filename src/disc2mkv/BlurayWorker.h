@@ -104,9 +104,9 @@ private:
     int m_counter = 30;
 };
 
+// No signals of its own (no moc): the base's Ended is the only one.
 class TBD2mkvThread : public TWorkerThread
 {
-    Q_OBJECT
 public:
     // page and receiver live on the starting thread and outlive the task; disc is the page's.
     TBD2mkvThread(IBD2mkvWorkerPage *page, TBD2mkv *disc, QObject *receiver = nullptr);

@@ -76,9 +76,9 @@ struct TDVDWorkerOptions
     QString DummySubFile;
 };
 
+// No signals of its own (no moc): the base's Ended is the only one.
 class TDVD2mkvThread : public TWorkerThread
 {
-    Q_OBJECT
 public:
     // page and receiver live on the starting thread and outlive the run; dvd is the page's scan.
     TDVD2mkvThread(IDVD2mkvWorkerPage *page, TDVD2mkv *dvd, QObject *receiver = nullptr);
