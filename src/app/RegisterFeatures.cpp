@@ -14,9 +14,16 @@
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
+#include "settings/SettingsInterface.h"
+#include "shell/Bars.h"
 #include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
+#include "shell/SideWindowSettings.h"
 #include "shell/ui/BarsUi.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/SideWindow.h"
+#include "sources/DiscFiles.h"
+#include "sources/SourceFps.h"
 
 namespace {
 
@@ -40,6 +47,36 @@ void registerLanguageLists(TFeatureFactories &factories)
     };
 }
 
+// The side window with its key dispatch through the key bindings, the disc-file lists, their
+// settings, and the feature bar's entries into the frame-files and disc-files panels.
+void registerSideWindow(TFeatureFactories &factories)
+{
+    factories.Frm_DFF = [] {
+        auto *window = new TFrm_DFF;
+        window->FindKeyAction = FindBoundKeyAction;
+        return static_cast<IFrm_DFF *>(window);
+    };
+    factories.DiscFiles = [] { return new TDiscFilesObject; };
+    RegisterSideWindowSettings(SettingsRegistry());
+    FileOpenHooks().ShowFrameFiles = [](bool append) {
+        if (::SourceFPS)
+            ::SourceFPS->Append = append;
+        if (IFrm_DFF *window = Features().Frm_DFF)
+            window->ShowFrameFiles(true);
+    };
+    FileOpenHooks().ShowDiscFiles = [](bool append) {
+        if (::DiscFiles)
+            ::DiscFiles->Append = append;
+        IFrm_DFF *window = Features().Frm_DFF;
+        if (!window)
+            return;
+        if (Frm_DFF && Frm_DFF->DiscKind == dtDVD)
+            window->ShowDVDFiles({}, true, false);
+        else
+            window->ShowBlurayFiles({}, true);
+    };
+}
+
 } // namespace
 
 #include <QClipboard>
@@ -55,6 +92,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     // Entries left alone keep their do-nothing default.
     RegisterSettingsStores(factories);
     registerLanguageLists(factories);
+    registerSideWindow(factories);
     InstallSettingsFeature(factories, MakeSettingsWindow);
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());

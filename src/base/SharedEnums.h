@@ -25,6 +25,9 @@ QString MorvanesName(TMorvanes editor);
 // The kind whose name is exactly `name` (case matters); false when there is none.
 bool MorvanesFromName(const QString &name, TMorvanes &editor);
 
+// Kind of disc a page or panel works on (none before one was chosen).
+enum TDiscType { dtNone, dtBluray, dtDVD };
+
 // Answers of the dialogs and of some settings.
 enum TMorvaneOption {
     mvoNone,

@@ -2,6 +2,8 @@
 // Disc title profiles: the track layout a user wants for a kind of disc title (per track its
 // kind, name, language, and delay or flags), kept apart for Blu-ray and DVD in one JSON file
 // "DiscTitleProfiles.dtp" in the program folder. The store works on one kind at a time.
+#include "base/SharedEnums.h" // TDiscType
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -10,8 +12,6 @@
 
 #include <memory>
 #include <vector>
-
-enum TDiscType { dtNone, dtBluray, dtDVD };
 
 class TTitleTrack
 {

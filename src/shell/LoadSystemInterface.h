@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TSimpleChaps;
@@ -49,7 +50,36 @@ public:
     virtual bool LoadRunning() const { return false; }
 };
 
-// The side window: its frame-files and disc-files panels show what a load queued.
+class QObject;
+class TMatroska_Parser;
+
+// The seven panels of the side window, one visible at a time.
+enum TSidePanel {
+    spDiscFiles,
+    spFrameFiles,
+    spSegmentLinking,
+    spFavorites,
+    spCutJoin,
+    spTabManagement,
+    spDiscTitleProfiles
+};
+
+// What the segment-linking panel hands back after it closed: start and end of the chosen
+// chapter (HH:MM:SS.nnnnnnnnn; Start empty when nothing was chosen), a note for the status
+// line, the segment UID the caller set before, and the play time of the file last read.
+struct TSegmentLinkHandOver
+{
+    QString Start;
+    QString End;
+    QString Message;
+    QString SegmentUID;
+    QString Duration;
+};
+
+// The side window: a modal window beside the main window. The frame-files and disc-files
+// panels show what a load queued; editors open the segment-linking and favourites panels as
+// pickers and read the results after the call returns. Other features show their panel with
+// ShowPanel, give it icon and caption and run it with ShowModal.
 class IFrm_DFF
 {
 public:
@@ -60,6 +90,32 @@ public:
     // keepPage: neither switch the page nor show the window (playlists are shown next).
     virtual void ShowDVDFiles(const QStringList &ifoFiles, bool onlyShow, bool keepPage) {}
     virtual void ShowBlurayFiles(const QStringList &playlists, bool onlyShow) {}
+    // The chapters of `file` to link to (duration in ns; parser: the file as the built-in
+    // reader parsed it, none on the mkvextract route); onlyShow shows those read before.
+    virtual void ShowSegmentLinking(const QString &file, bool onlyShow, qint64 duration, TMatroska_Parser *parser) {}
+    virtual TSegmentLinkHandOver &SegmentLink()
+    {
+        static TSegmentLinkHandOver none;
+        return none;
+    }
+    // True once a file's chapters were read for linking.
+    virtual bool HasLinkedChapters() const { return false; }
+    // The favourites of a category (a TFavoriteTextType); the choice is left in the store.
+    virtual void ShowFavorites(int category) {}
+
+    virtual void ShowPanel(TSidePanel panel) {}
+    virtual TSidePanel VisiblePanel() const { return spDiscFiles; }
+    // Icon from the main window's 16-pixel images.
+    virtual void SetPanelIcon(int imageIndex) {}
+    virtual void SetCaption(const QString &caption) {}
+    // Shows the window modally (returns when it closed); nothing while it is shown already.
+    virtual void ShowModal() {}
+    virtual void CloseWindow() {}
+    // The tab-management tree (VST_TabManagement, a QTreeView without a model of its own).
+    virtual QObject *TabManagementTree() const { return nullptr; }
+    // Key actions of the tab-management panel ("Delete Tab(s)", "Compare Tabs") and of the
+    // title-profile panel go to the feature that owns the panel.
+    virtual void SetPanelKeyAction(TSidePanel panel, std::function<void(const QString &action)> run) {}
 };
 
 // The disc-file lists of the disc-files panel.

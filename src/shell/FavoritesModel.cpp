@@ -1,0 +1,139 @@
+#include "FavoritesModel.h"
+
+#include "settings/SettingsInterface.h"
+
+#include <QMimeData>
+
+namespace {
+const QString RowMime = QStringLiteral("application/x-morvane-favorite-row");
+} // namespace
+
+TFavoritesModel::TFavoritesModel(QObject *parent) : QAbstractListModel(parent)
+{
+}
+
+void TFavoritesModel::SetStore(IFavorites *store)
+{
+    beginResetModel();
+    m_store = store;
+    endResetModel();
+}
+
+void TFavoritesModel::ShowCategory(int category)
+{
+    beginResetModel();
+    m_category = category;
+    endResetModel();
+}
+
+QStringList TFavoritesModel::list() const
+{
+    return m_store ? m_store->FavoriteList(TFavoriteTextType(m_category)) : QStringList();
+}
+
+void TFavoritesModel::Add(const QString &text)
+{
+    if (!m_store)
+        return;
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    m_store->AddFavorite(text);
+    endInsertRows();
+}
+
+bool TFavoritesModel::Replace(int row, const QString &text)
+{
+    if (!m_store || !m_store->EditFavorite(text, row))
+        return false;
+    emit dataChanged(index(row), index(row));
+    return true;
+}
+
+bool TFavoritesModel::Remove(int row)
+{
+    if (!m_store || row < 0 || row >= rowCount())
+        return false;
+    beginRemoveRows({}, row, row);
+    const bool ok = m_store->DeleteFavorite(row);
+    endRemoveRows();
+    return ok;
+}
+
+bool TFavoritesModel::Move(int from, int to)
+{
+    const int count = rowCount();
+    if (!m_store || from < 0 || to < 0 || from >= count || to >= count)
+        return false;
+    if (from == to)
+        return true;
+    // Qt counts the destination before the move: one further when moving down.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_store->MoveFavorite(from, to);
+    endMoveRows();
+    return true;
+}
+
+int TFavoritesModel::DropTarget(int from, int row, int parentRow, int count)
+{
+    if (parentRow >= 0)
+        return parentRow;
+    if (row < 0 || row >= count)
+        return count - 1;
+    return row > from ? row - 1 : row;
+}
+
+int TFavoritesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(list().size());
+}
+
+QVariant TFavoritesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
+        return {};
+    return list().value(index.row());
+}
+
+Qt::ItemFlags TFavoritesModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+QStringList TFavoritesModel::mimeTypes() const
+{
+    return {RowMime};
+}
+
+QMimeData *TFavoritesModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(RowMime, QByteArray::number(indexes.first().row()));
+    // Marks drags of this model: a drag from elsewhere carries another owner.
+    data->setProperty("mvFavoritesModel", QVariant::fromValue(quintptr(this)));
+    return data;
+}
+
+bool TFavoritesModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &) const
+{
+    return data && data->hasFormat(RowMime) && data->property("mvFavoritesModel").value<quintptr>() == quintptr(this);
+}
+
+bool TFavoritesModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                   const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    bool ok = false;
+    const int from = data->data(RowMime).toInt(&ok);
+    if (!ok)
+        return false;
+    const int to = DropTarget(from, row, parent.isValid() ? parent.row() : -1, rowCount());
+    JustDropped = true;
+    Move(from, to);
+    // The move is done here; the view must not remove the source row itself.
+    return false;
+}

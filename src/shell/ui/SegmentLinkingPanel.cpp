@@ -1,0 +1,151 @@
+#include "SegmentLinkingPanel.h"
+
+#include "SideWindow.h"
+
+#include "base/Texts.h"
+#include "settings/SettingsKeysInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/PageBuilder.h"
+#include "sources/LoadSystem.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+// Setting "useNodeIcons" of the Matroska editor (on while its owner is missing).
+bool useNodeIcons()
+{
+    const TSettingBinding *b = SettingsRegistry().Find(QStringLiteral("ChapEdit_Matroska"), QStringLiteral("useNodeIcons"));
+    if (!b || !b->isPresent())
+        return true;
+    const TSettingValue v = b->get();
+    return !std::holds_alternative<bool>(v) || std::get<bool>(v);
+}
+} // namespace
+
+TSegmentLinkingPanel::TSegmentLinkingPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *panel)
+    : QObject(&window), m_window(window), m_chapters(std::make_unique<TMkChapters>())
+{
+    TComponentRegistry &r = b.Registry();
+    QBoxLayout *box = TPageBuilder::VBox(panel);
+    box->setSpacing(6);
+    auto *label = new QLabel(panel);
+    r.Register(label, QStringLiteral("Lbl_SegLink_Chapter"), TComponentKind::Label);
+    label->setText(LangComponentText(212));
+    box->addWidget(label);
+    auto *tree = new QTreeView(panel);
+    r.Register(tree, QStringLiteral("VST_SegLink"), TComponentKind::VirtualStringTree);
+    box->addWidget(tree, 1);
+    label->setBuddy(tree);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setUniformRowHeights(true);
+    tree->setAlternatingRowColors(true);
+
+    const QList<TBarButton> buttons = {{QStringLiteral("SpB_SegLink_Xbar_Link"), 11, QString()},
+                                       {QStringLiteral("SpB_SegLink_Xbar_Exit"), 8, QString()}};
+    b.ButtonRow(panel, QStringLiteral("Pan_SegLink_Xbar"), buttons, &window.Images(32), 40);
+    m_c = BoundControls<TSegmentLinkingControls>(r);
+    m_window.PaintBar(m_c.Pan_SegLink_Xbar);
+    for (TSpeedButton *sb : m_c.Pan_SegLink_Xbar->findChildren<TSpeedButton *>())
+        m_window.HookBarButton(sb);
+    m_c.SpB_SegLink_Xbar_Link->setToolTip(LangComponentText(213));
+    m_c.SpB_SegLink_Xbar_Exit->setToolTip(LangComponentText(44));
+
+    m_model = new TSegLinkModel(m_chapters.get(), this);
+    m_model->Icon = [&window](int image) -> QVariant {
+        return useNodeIcons() ? QVariant(window.Images(16).Icon(image)) : QVariant();
+    };
+    tree->setModel(m_model);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    tree->viewport()->installEventFilter(this);
+    connect(m_c.SpB_SegLink_Xbar_Link, &QToolButton::clicked, this, [this] { Link(); });
+    connect(m_c.SpB_SegLink_Xbar_Exit, &QToolButton::clicked, this, [this] { m_window.CloseWindow(); });
+    connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &at) {
+        if (m_model->PathOf(at).size() > 1)
+            Link();
+    });
+}
+
+// The views forget their models through the models' destroyed signal.
+TSegmentLinkingPanel::~TSegmentLinkingPanel() = default;
+
+bool TSegmentLinkingPanel::IsTree(const QObject *o) const
+{
+    return o == m_c.VST_SegLink;
+}
+
+void TSegmentLinkingPanel::Show(const QString &file, bool onlyShow, qint64 duration, TMatroska_Parser *parser)
+{
+    TSegmentLinkHandOver &link = m_window.SegmentLink();
+    link.Start.clear();
+    link.End.clear();
+    link.Message.clear();
+    SetStatusText(StatusColorDefault, QString());
+    if (m_window.VisiblePanel() != spSegmentLinking || !m_window.isVisible()) {
+        m_window.SetPanelIcon(0);
+        m_window.ShowPanel(spSegmentLinking);
+    }
+    m_window.SetCaption(LangComponentText(209));
+    if (!onlyShow) {
+        const bool useParser = ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true;
+        QString error;
+        m_model->SetChapters(nullptr);
+        const TSegLinkRead read = ReadLinkedChapters(file, duration, parser, useParser,
+                                                     WorkFolder.isEmpty() ? ProgramFolder : WorkFolder, *m_chapters,
+                                                     link, error);
+        m_model->SetChapters(m_chapters.get());
+        m_c.VST_SegLink->expandAll();
+        if (Frm_mrv)
+            if (auto *open = qobject_cast<QWidget *>(
+                    Frm_mrv->Components().TryFind(QStringLiteral("SpB_ChapSet_Matroska_Chapter_SegmentLinkingOpen"))))
+                open->setEnabled(read == slrChapters);
+        if (read == slrNoChapters)
+            return;
+        if (read == slrFailed) {
+            ShowErrorMessage(error);
+            return;
+        }
+        if (m_model->rowCount() > 0)
+            m_c.VST_SegLink->setCurrentIndex(m_model->index(0, 0));
+    }
+    m_c.VST_SegLink->setFocus();
+    m_window.ShowModal();
+}
+
+void TSegmentLinkingPanel::Link()
+{
+    TSegmentLinkHandOver &link = m_window.SegmentLink();
+    if (LinkChapterAt(*m_chapters, m_model->PathOf(m_c.VST_SegLink->currentIndex()), link))
+        m_window.CloseWindow();
+}
+
+bool TSegmentLinkingPanel::KeyAction(const QString &action)
+{
+    if (action != QLatin1String("Create Chapter Linking"))
+        return false;
+    Link();
+    return true;
+}
+
+bool TSegmentLinkingPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        const QModelIndex at = m_c.VST_SegLink->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (at.isValid()) {
+            m_c.VST_SegLink->setCurrentIndex(at);
+            Link();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
