@@ -259,7 +259,8 @@ bool TFavoritesPanel::KeyAction(const QString &action, bool inList)
 
 bool TFavoritesPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_viewport || watched != m_viewport)
+    if (!m_viewport || watched != m_viewport
+        || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease))
         return QObject::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
