@@ -1,16 +1,26 @@
 #include "RegisterFeatures.h"
 
 #include "database/ChapterDBSettingsTable.h"
+#include "database/DatabasePassword.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/ui/MatroskaEditor.h"
+#include "editors/OggEditor.h"
+#include "editors/ui/OggEditorUi.h"
+#include "editors/AvchdEditor.h"
+#include "editors/ui/AvchdEditorUi.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/MultiMkvSettingsTable.h"
+#include "mktools/TagsEditorSettings.h"
+#include "mktools/ui/TagsEditorUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
+#include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
@@ -94,9 +104,11 @@ void RegisterFeatures(TFeatureFactories &factories)
     registerLanguageLists(factories);
     registerSideWindow(factories);
     InstallSettingsFeature(factories, MakeSettingsWindow);
+    SetSettingsPageMaker(MakeSettingsPage);
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
+    RegisterDBUserPasswordSetting(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
     factories.XBar = MakeBars;
     RegisterBarsSettings(SettingsRegistry());
@@ -117,4 +129,27 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    RegisterMatroskaEditorSettings(SettingsRegistry());
+    factories.Matroska = [] {
+        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+    };
+    // Key presses reach the editors' key bindings as the binding file stores keys.
+    RegisterKeyCodeMapper();
+
+    // The OGG/OGM editor; its tabs follow the shell's tab settings (bound with the Matroska
+    // editor's).
+    RegisterOGGSettings(SettingsRegistry());
+    factories.OGG = [] { return MakeOGGEditor(MainForm ? MainForm : Frm_mrv); };
+    // The multiAVCHD editor, built like the OGG one.
+    RegisterAVCHDSettings(SettingsRegistry());
+    factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
+
+    // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
+    RegisterTagsEditorSettings(SettingsRegistry());
+    TabNamingSource() = [] {
+        const TMatroskaEditorSettings &m = MatroskaSettings;
+        return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,
+                          m.SaveInMatroskaFiles};
+    };
+    factories.MT_Tags = MakeTagsEditor;
 }
