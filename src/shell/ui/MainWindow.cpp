@@ -1,6 +1,5 @@
 #include "MainWindow.h"
 
-#include "BarsUi.h"
 #include "Controls.h"
 #include "Icons.h"
 #include "PageBuilder.h"
