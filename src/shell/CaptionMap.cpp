@@ -95,17 +95,23 @@ TCaptionMap load()
 
     QHash<QString, QString> windows, aliases;
     QSet<QString> pending, filledOnly;
-    for (const auto &[k, v] : rows.value("windows", json::object()).items())
+    const json windowList = rows.value("windows", json::object());
+    const json aliasList = rows.value("aliases", json::object());
+    const json pendingList = rows.value("pending", json::array());
+    const json filledList = rows.value("filled_only", json::array());
+    const json pendingTargets = rows.value("pending_targets", json::object());
+    for (const auto &[k, v] : windowList.items())
         windows.insert(QString::fromStdString(k), str(v));
-    for (const auto &[k, v] : rows.value("aliases", json::object()).items())
+    for (const auto &[k, v] : aliasList.items())
         aliases.insert(QString::fromStdString(k), str(v));
-    for (const json &p : rows.value("pending", json::array()))
+    for (const json &p : pendingList)
         pending.insert(str(p));
-    for (const json &p : rows.value("filled_only", json::array()))
+    for (const json &p : filledList)
         filledOnly.insert(str(p));
 
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
-    for (const json &r : targets.value("rows", json::array())) {
+    const json targetRows = targets.value("rows", json::array());
+    for (const json &r : targetRows) {
         if (!r.is_array() || r.size() < 3) {
             m.errors << QStringLiteral("bad target row");
             continue;
@@ -127,6 +133,12 @@ TCaptionMap load()
         const QString w = windows.value(a.Name);
         a.Window = w == QLatin1String("side") ? cwSide : w == QLatin1String("shortcut") ? cwShortcut : cwMain;
         a.Pending = pending.contains(a.Name);
+        if (pendingTargets.contains(a.Name.toStdString()))
+            for (const json &t : pendingTargets[a.Name.toStdString()]) {
+                a.PendingTargets << str(t);
+                if (!a.Targets.contains(a.PendingTargets.last()))
+                    m.errors << QStringLiteral("pending target of another area: ") + a.PendingTargets.last();
+            }
         for (const QString &t : a.Targets)
             m.areaOf.insert(t, int(m.areas.size()));
         m.areas << a;
@@ -137,7 +149,8 @@ TCaptionMap load()
 
     // Rows, put into the order of their areas (stable within an area).
     QList<QList<TCaptionRow>> byArea(m.areas.size());
-    for (const json &r : rows.value("rows", json::array())) {
+    const json rowList = rows.value("rows", json::array());
+    for (const json &r : rowList) {
         TCaptionRow row;
         if (!r.is_array() || r.size() != 4 || !r[2].is_number_integer()) {
             m.errors << QStringLiteral("bad row ") + QString::fromStdString(r.dump());
@@ -221,6 +234,12 @@ const TCaptionArea *CaptionAreaOf(const QString &target)
 {
     const auto it = captionMap().areaOf.find(target);
     return it == captionMap().areaOf.end() ? nullptr : &captionMap().areas[*it];
+}
+
+bool CaptionTargetPending(const QString &target)
+{
+    const TCaptionArea *a = CaptionAreaOf(target);
+    return a && (a->Pending || a->PendingTargets.contains(target));
 }
 
 const QList<TCaptionRow> &CaptionRows()

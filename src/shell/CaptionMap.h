@@ -52,12 +52,15 @@ struct TCaptionArea
     QStringList Targets;    // in the order of the pass
     TCaptionWindow Window = cwMain;
     bool Pending = false;   // its page is not built yet: missing targets are expected
+    QStringList PendingTargets; // of a built area: controls not made (or not named) yet
 };
 
 // The areas in the order of the pass.
 const QList<TCaptionArea> &CaptionAreas();
 // The area of a target (nullptr for a name no area lists).
 const TCaptionArea *CaptionAreaOf(const QString &target);
+// Whether a target may be missing: its area is pending or it is listed as not made yet.
+bool CaptionTargetPending(const QString &target);
 // The rows of the data file in the order of the pass (areas in order, rows in data order).
 const QList<TCaptionRow> &CaptionRows();
 // Errors found while reading the two data files (empty when both are sound).

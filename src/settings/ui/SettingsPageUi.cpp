@@ -448,6 +448,8 @@ void TSettingsPageUi::build()
         l->setToolTip(LangHelpText(266).trimmed());
     }
     m_built = true;
+    // Texts that only the caption pass puts together (numbered lines, joined hints).
+    ReapplyCaptions();
 }
 
 void TSettingsPageUi::buildSpecials()

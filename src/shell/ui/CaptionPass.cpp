@@ -4,6 +4,7 @@
 #include "DiscFilesPanel.h"
 #include "MainWindow.h"
 #include "SideWindow.h"
+#include "TabsOverviewUi.h"
 #include "editors/EditorsInterface.h"
 #include "shell/EditorDispatch.h"
 #include "shell/FeatureServices.h"
@@ -337,6 +338,11 @@ void TCaptionPass::applyRow(const TCaptionRow &row)
 
 void TCaptionPass::ApplyCaptions()
 {
+    // The tab overview's pop-up, once it is made.
+    for (QObject *root : {static_cast<QObject *>(&m_window), static_cast<QObject *>(Frm_DFF)})
+        if (root)
+            for (TTabsOverviewUi *overview : root->findChildren<TTabsOverviewUi *>())
+                overview->UpdateTabsPopupCaptions();
     // While the settings page is shown the window caption names it; the other editors set
     // theirs when they are switched to.
     if (ActiveEditor == mvSettings)
