@@ -5,6 +5,12 @@
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/ui/MatroskaEditor.h"
+#include "editors/OggEditor.h"
+#include "editors/ui/OggEditorUi.h"
+#include "editors/AvchdEditor.h"
+#include "editors/ui/AvchdEditorUi.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -121,6 +127,18 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    RegisterMatroskaEditorSettings(SettingsRegistry());
+    factories.Matroska = [] {
+        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+    };
     // Key presses reach the editors' key bindings as the binding file stores keys.
     RegisterKeyCodeMapper();
+
+    // The OGG/OGM editor; its tabs follow the shell's tab settings (bound with the Matroska
+    // editor's).
+    RegisterOGGSettings(SettingsRegistry());
+    factories.OGG = [] { return MakeOGGEditor(MainForm ? MainForm : Frm_mrv); };
+    // The multiAVCHD editor, built like the OGG one.
+    RegisterAVCHDSettings(SettingsRegistry());
+    factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
 }
