@@ -129,6 +129,11 @@ bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QStri
             text = w->windowTitle();
             return true;
         }
+        // A control without a caption of its own (a colour panel) shows it on its row's label.
+        if (QLabel *l = EditLabel(qobject_cast<QWidget *>(o))) {
+            text = l->text();
+            return true;
+        }
         return false;
     case P::Label: {
         auto *edit = qobject_cast<QWidget *>(o);
@@ -228,6 +233,10 @@ bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, cons
             return WriteProperty(o, P::Label, index, text);
         if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow()) {
             w->setWindowTitle(text);
+            return true;
+        }
+        if (QLabel *l = EditLabel(qobject_cast<QWidget *>(o))) {
+            l->setText(text);
             return true;
         }
         return false;
