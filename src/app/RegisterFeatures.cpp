@@ -15,6 +15,8 @@
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/MultiMkvSettingsTable.h"
+#include "mktools/TagsEditorSettings.h"
+#include "mktools/ui/TagsEditorUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -141,4 +143,13 @@ void RegisterFeatures(TFeatureFactories &factories)
     // The multiAVCHD editor, built like the OGG one.
     RegisterAVCHDSettings(SettingsRegistry());
     factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
+
+    // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
+    RegisterTagsEditorSettings(SettingsRegistry());
+    TabNamingSource() = [] {
+        const TMatroskaEditorSettings &m = MatroskaSettings;
+        return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,
+                          m.SaveInMatroskaFiles};
+    };
+    factories.MT_Tags = MakeTagsEditor;
 }
