@@ -7,7 +7,9 @@
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
+#include "mktools/MkToolsInterface.h"
 #include "mktools/MultiMkvSettingsTable.h"
+#include "mktools/ui/CutJoinDialog.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -57,6 +59,7 @@ void registerSideWindow(TFeatureFactories &factories)
         return static_cast<IFrm_DFF *>(window);
     };
     factories.DiscFiles = [] { return new TDiscFilesObject; };
+    CutJoinDialog() = [](TCutting_Join *cutting) { ShowCutJoinDialog(cutting); };
     RegisterSideWindowSettings(SettingsRegistry());
     FileOpenHooks().ShowFrameFiles = [](bool append) {
         if (::SourceFPS)
