@@ -4,6 +4,7 @@
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/ui/ConverterPage.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -80,6 +81,28 @@ void registerSideWindow(TFeatureFactories &factories)
     };
 }
 
+// The converter page on the main window's chapter pages, with its settings section.
+void registerConverter(TFeatureFactories &factories)
+{
+    factories.Converter = []() -> IConverter * {
+        if (!Frm_mrv)
+            return nullptr;
+        // FreeFeatureObjects frees it, not the window.
+        return new TConverter(BuildConverterPage(Frm_mrv->Components()));
+    };
+    auto converter = [] { return dynamic_cast<TConverter *>(Features().Converter); };
+    RegisterChapterConverterSettings(
+        SettingsRegistry(),
+        [converter]() -> TChapterConverter * {
+            TConverter *c = converter();
+            return c ? &c->Conv() : nullptr;
+        },
+        [converter] {
+            if (TConverter *c = converter())
+                c->ApplySettings();
+        });
+}
+
 } // namespace
 
 #include <QClipboard>
@@ -118,6 +141,7 @@ void RegisterFeatures(TFeatureFactories &factories)
         };
         return loader;
     };
+    registerConverter(factories);
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
 }
