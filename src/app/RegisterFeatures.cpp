@@ -1,10 +1,13 @@
 #include "RegisterFeatures.h"
 
 #include "database/ChapterDBSettingsTable.h"
+#include "database/DatabasePassword.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
+#include "editors/MatroskaEditorSettings.h"
 #include "editors/ui/ConverterPage.h"
+#include "editors/ui/MatroskaEditor.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
@@ -14,6 +17,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
+#include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
@@ -120,9 +124,11 @@ void RegisterFeatures(TFeatureFactories &factories)
     registerLanguageLists(factories);
     registerSideWindow(factories);
     InstallSettingsFeature(factories, MakeSettingsWindow);
+    SetSettingsPageMaker(MakeSettingsPage);
     // The settings tables of the features that own settings.
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
+    RegisterDBUserPasswordSetting(SettingsRegistry());
     RegisterMultiMkvSettings(SettingsRegistry());
     factories.XBar = MakeBars;
     RegisterBarsSettings(SettingsRegistry());
@@ -144,4 +150,10 @@ void RegisterFeatures(TFeatureFactories &factories)
     registerConverter(factories);
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
+    RegisterMatroskaEditorSettings(SettingsRegistry());
+    factories.Matroska = [] {
+        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+    };
+    // Key presses reach the editors' key bindings as the binding file stores keys.
+    RegisterKeyCodeMapper();
 }

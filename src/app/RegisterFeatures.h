@@ -14,3 +14,6 @@ class QString;
 // none); the side window's key dispatch. Lives apart: the key codes and the bars both name a
 // TShiftState of their own.
 QString FindBoundKeyAction(const QString &component, const QString &subComponent, const QKeyEvent &event);
+
+// Key presses of the window reach the key bindings with the codes the binding file stores.
+void RegisterKeyCodeMapper();

@@ -23,7 +23,8 @@ QString recentKey(int i) { return QStringLiteral("file") + QString::number(i); }
 TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry *registry)
     : m_window(std::move(window)),
       m_registry(registry ? *registry : SettingsRegistry()),
-      m_file(TSettingsKeyTable::Instance(), m_registry)
+      m_file(TSettingsKeyTable::Instance(), m_registry),
+      m_values(m_file, TSettingsKeyTable::Instance(), m_registry)
 {
     m_file.Hooks.windowIsNormal = [this] { return m_window && m_window->Exists() ? m_window->IsNormalState() : true; };
     m_file.Hooks.restoreWindow = [this] {
@@ -45,8 +46,41 @@ TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry 
     });
 }
 
+namespace {
+TSettingsPageMaker &pageMaker()
+{
+    static TSettingsPageMaker maker;
+    return maker;
+}
+} // namespace
+
+void SetSettingsPageMaker(TSettingsPageMaker maker) { pageMaker() = std::move(maker); }
+
+void TSettings::OpenSettingsTab()
+{
+    if (!m_page && pageMaker())
+        m_page = pageMaker()(*this);
+    if (m_page)
+        m_page->OpenSettingsTab();
+}
+
+void TSettings::OpenSettingsPage(int page)
+{
+    if (!m_page && pageMaker())
+        m_page = pageMaker()(*this);
+    if (m_page)
+        m_page->OpenSettingsPage(page);
+}
+
+void TSettings::LocateExternalTools(const QStringList &names, int lastIndex, const QString &target)
+{
+    if (m_page && !names.isEmpty())
+        m_page->LocateExternalTools(names.first(), target);
+}
+
 TSettings::~TSettings()
 {
+    m_page.reset();
     // The registry outlives this object: take back what points into it.
     for (const char *k : {"wsNormal", "FrmHeight", "FrmWidht", "FrmLeft", "FrmTop", "Language", "LastEditor"})
         m_registry.Unbind(kMorvane, QString::fromLatin1(k));

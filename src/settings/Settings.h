@@ -5,10 +5,12 @@
 // every other key belongs to the unit that registered it (SettingsRegistry()).
 #include "SettingsFile.h"
 #include "SettingsInterface.h"
+#include "SettingsPageTable.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // What the settings need of the main window.
@@ -38,6 +40,22 @@ public:
     virtual void ShowEditor(TMorvanes editor) = 0;
 };
 
+class TSettings;
+
+// The settings page itself (its widgets live in settings/ui); made on the first opening.
+class ISettingsPage
+{
+public:
+    virtual ~ISettingsPage() = default;
+    virtual void OpenSettingsTab() = 0;
+    virtual void OpenSettingsPage(int page) = 0;
+    // The first dropped path and the name of the control under the mouse pointer.
+    virtual void LocateExternalTools(const QString &path, const QString &target) = 0;
+};
+using TSettingsPageMaker = std::function<std::unique_ptr<ISettingsPage>(TSettings &settings)>;
+// Installed by the composition root; without it the page does nothing.
+void SetSettingsPageMaker(TSettingsPageMaker maker);
+
 class TSettings : public ISettings
 {
 public:
@@ -50,6 +68,13 @@ public:
     void SaveSettings() override;
     void AddRecentFile(const QString &file) override;
     void UpdateRecentFilesMenu() override;
+    void OpenSettingsTab() override;
+    void OpenSettingsPage(int page) override;
+    void LocateExternalTools(const QStringList &names, int lastIndex, const QString &target) override;
+
+    // Every setting by "Section.Key", for the settings page.
+    TSettingsValueStore &Values() { return m_values; }
+    ISettingsPage *Page() const { return m_page.get(); }
 
     // A recent-file menu item was chosen: opens the file when it exists, else warns, removes
     // the entry and refreshes the menu.
@@ -74,6 +99,8 @@ private:
     std::unique_ptr<ISettingsWindow> m_window;
     TSettingsRegistry &m_registry;
     TSettingsFile m_file;
+    TSettingsValueStore m_values;
+    std::unique_ptr<ISettingsPage> m_page;
     QStringList m_ownRecent; // when there is no base object
     QString m_lastSaveError;
     QString m_keyBindingsError;

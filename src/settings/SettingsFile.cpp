@@ -172,6 +172,8 @@ QString TSettingsFile::CurrentText(int i) const
     const TSettingKeyDef &d = m_table.Keys().at(i);
     if (const TSettingBinding *b = m_registry.Find(d.section, d.key))
         return Encode(i, b->get());
+    if (const auto c = m_changed.constFind(i); c != m_changed.constEnd())
+        return *c;
     if (const std::optional<QString> v = m_doc.Value(d.section, d.key))
         return *v;
     // A key missing from the file gets its default in the form the saver writes.
@@ -261,7 +263,7 @@ void TSettingsFile::writeKey(TIniDocument &doc, int i) const
         doc.SetValue(d.section, d.key, text);
         return;
     }
-    if (!inFile)
+    if (!inFile || m_changed.contains(i))
         doc.SetValue(d.section, d.key, CurrentText(i));
 }
 

@@ -8,6 +8,7 @@
 #include "SettingsKeyTable.h"
 #include "SettingsRegistry.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -47,6 +48,10 @@ public:
     bool Decode(int keyIndex, const std::optional<QString> &text, TSettingValue &value, QString &errorText) const;
     QString Encode(int keyIndex, const TSettingValue &value) const;
 
+    // A new text for a key whose owner does not exist (the settings page changed it); it is
+    // written at the next save. Keys with an owner go through the owner instead.
+    void SetKeptText(int keyIndex, const QString &text) { m_changed.insert(keyIndex, text); }
+
 private:
     QString defaultText(int keyIndex) const;
     QString readKey(int keyIndex);
@@ -61,4 +66,5 @@ private:
     QVector<QString> m_snapshot;   // owner's text when the load stopped
     QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
     QVector<bool> m_resolved;      // come from the language active at start)
+    QHash<int, QString> m_changed; // SetKeptText
 };

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "EditorDispatch.h"
 #include "FeatureServices.h"
 #include "LoadSystemInterface.h"
 #include "MorvaneBase.h"
@@ -22,12 +23,7 @@ bool g_targetsReady = false;
 
 void setDefaultTargets(TCommandLineTargets &t)
 {
-    // Until the editor dispatch lands: the active editor is only noted.
-    t.ShowEditorByName = [](const QString &id) {
-        TMorvanes editor = mvNone;
-        if (MorvanesFromName(id, editor))
-            ActiveEditor = editor;
-    };
+    t.ShowEditorByName = [](const QString &id) { ShowEditorByName(id); };
     t.LoadCommandLinePath = [](const QString &path) {
         if (ILoadSystem *loader = Features().LoadSystem)
             loader->LoadCommandLinePath(path);

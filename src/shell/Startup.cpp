@@ -3,6 +3,7 @@
 #include "ChapterEditorInterface.h"
 #include "CommandLine.h"
 #include "SingleInstance.h"
+#include "TabManagement.h"
 #include "FeatureServices.h"
 #include "LoadSystemInterface.h"
 #include "MessageDialogs.h"
@@ -58,7 +59,7 @@ void setDefaultHooks(TStartupHooks &h)
     };
     h.FreeUniqueServer = [] { FreeUniqueServer(); };
     h.FreeCommandLine = [] { FreeCommandLine(); };
-    h.FreeTabManagement = [] {};
+    h.FreeTabManagement = [] { FreeTabManagement(); };
 }
 
 // One question dialog of the error kind; true when the user chose "Terminate".

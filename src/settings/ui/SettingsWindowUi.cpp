@@ -1,5 +1,6 @@
 #include "SettingsWindowUi.h"
 
+#include "shell/EditorDispatch.h"
 #include "shell/FeatureServices.h"
 #include "shell/ui/MainWindow.h"
 
@@ -38,14 +39,8 @@ public:
             if (!item)
                 continue;
             item->setText(captions.at(i));
+            // A click reaches the Editors menu's recent-file handler through the window's binder.
             item->setVisible(!captions.at(i).isEmpty());
-            if (!item->property("recentConnected").toBool()) {
-                item->setProperty("recentConnected", true);
-                QObject::connect(item, &QAction::triggered, item, [i] {
-                    if (auto *s = dynamic_cast<TSettings *>(Features().Settings))
-                        s->OpenRecentFile(i);
-                });
-            }
         }
     }
 
@@ -72,6 +67,8 @@ public:
             page = 0;
         }
         Frm_mrv->ShowAreaPage(page);
+        // And in it the editor or tool itself, not the area's first one.
+        ShowEditorByName(MorvanesName(editor));
     }
 };
 } // namespace

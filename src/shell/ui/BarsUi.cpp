@@ -6,11 +6,13 @@
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
 #include "shell/FeatureServices.h"
+#include "shell/EventHandlers.h"
 #include "shell/StatusBar.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSplitter>
 #include <QWheelEvent>
 
@@ -70,20 +72,6 @@ void fitCaption(TSpeedButton *b)
 
 bool startsWith(const QString &s, const char *prefix) { return s.startsWith(QLatin1String(prefix)); }
 
-TMouseButton mouseOf(Qt::MouseButton b)
-{
-    return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
-}
-
-TShiftState shiftOf(Qt::KeyboardModifiers m)
-{
-    TShiftState s;
-    s.Shift = m & Qt::ShiftModifier;
-    s.Alt = m & Qt::AltModifier;
-    s.Ctrl = m & Qt::ControlModifier;
-    return s;
-}
-
 // Buttons that act on release (with the released mouse button) instead of on click.
 bool actsOnRelease(const QString &n)
 {
@@ -120,6 +108,17 @@ bool isToolsCtrl(const QString &n)
 {
     return startsWith(n, "SpB_MT_Ctrlbar_Tags_") || startsWith(n, "SpB_MT_Menu") || startsWith(n, "SpB_MT_MultiMKV");
 }
+
+// The disc pages' control-bar buttons: the SpB_D2m_ buttons without a handler of their own.
+bool isDiscCtrl(const QString &n)
+{
+    if (!startsWith(n, "SpB_D2m_"))
+        return false;
+    for (const char *end : {"Click", "MouseUp"})
+        if (EventHandlers().Known(n + QLatin1String(end)))
+            return false;
+    return true;
+}
 } // namespace
 
 TBarsView::TBarsView(TFrm_mrv &window) : QObject(&window), m_window(window) {}
@@ -137,17 +136,8 @@ void TBarsView::Attach(TXBar &bars)
     for (const QString &name : r.Names()) {
         QObject *o = r.TryFind(name);
         if (auto *b = qobject_cast<TSpeedButton *>(o)) {
-            if (!TXBar::FocusButtonOf(name).isEmpty() || isToolsCtrl(name) || startsWith(name, "SpB_D2m_"))
+            if (IsBarButton(name))
                 hookButton(b);
-        } else if (auto *p = qobject_cast<TPanel *>(o)) {
-            for (const char *n : kBarPanels)
-                if (name == QLatin1String(n))
-                    p->installEventFilter(this);
-            for (const char *n : kFramePanels)
-                if (name == QLatin1String(n))
-                    p->installEventFilter(this);
-        } else if (auto *f = qobject_cast<TFocusButton *>(o)) {
-            f->installEventFilter(this);
         } else if (auto *pc = qobject_cast<TPageControl *>(o)) {
             // A tab row without a single caption is switched by its bars, not by tabs.
             bool anyCaption = false;
@@ -157,6 +147,7 @@ void TBarsView::Attach(TXBar &bars)
                 pc->SetTabsVisible(false);
         }
     }
+    installHandlers();
     RefreshToolTips();
 }
 
@@ -164,12 +155,164 @@ void TBarsView::hookButton(TSpeedButton *button)
 {
     const QString name = button->objectName();
     m_buttons.append(name);
+    // Only for the caption fitting; the buttons' events reach the bars through the handlers.
     button->installEventFilter(this);
     // File-bar icons at 24 pixels leave their captions the room of one line more.
     if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
         button->setIconSize(QSize(24, 24));
-    if (!actsOnRelease(name))
-        connect(button, &QToolButton::clicked, this, [this, name] { buttonClick(name); });
+}
+
+void TBarsView::installHandlers()
+{
+    QPointer<TBarsView> self(this);
+    auto on = [self](const char *handler, std::function<void(TBarsView &, TEventArgs &)> f) {
+        EventHandlers().Set(QString::fromLatin1(handler), [self, f](TEventArgs &a) {
+            if (self && self->m_bars)
+                f(*self, a);
+        });
+    };
+    auto name = [](const TEventArgs &a) { return a.Sender ? a.Sender->objectName() : QString(); };
+    auto click = [name](TBarsView &v, TEventArgs &a) { v.buttonClick(name(a)); };
+    for (const char *h : {"Siba_SpBClick", "MVsba_SpBClick", "SpB_MToolBarClick", "SpB_D2mkvBarClick",
+                          "Ctrlba_SpBClick", "SpB_MT_Ctrlbar_TagsClick", "SpB_D2m_Ctrlbar_Click"})
+        on(h, click);
+    auto enter = [name](TBarsView &v, TEventArgs &a) { v.buttonEnter(name(a)); };
+    for (const char *h : {"Siba_SpBMouseEnter", "MVsba_SpBMouseEnter", "SpB_MToolBarMouseEnter", "SpB_D2mkvBarMouseEnter",
+                          "Fiba_SpBMouseEnter", "FeatBa_SpBMouseEnter", "Ctrlbar_SpBMouseEnter",
+                          "SpB_MT_Ctrlbar_TagsMouseEnter", "SpB_D2m_Ctrlbar_MouseEnter"})
+        on(h, enter);
+    auto leave = [name](TBarsView &v, TEventArgs &a) { v.buttonLeave(name(a)); };
+    for (const char *h : {"Siba_SpBMouseLeave", "MVsba_SpBMouseLeave", "SpB_MToolBarMouseLeave",
+                          "SpB_D2mkvBarMouseLeave", "Fiba_SpBMouseLeave", "XBar_SpBMouseLeave"})
+        on(h, leave);
+    auto release = [name](TBarsView &v, TEventArgs &a) { v.buttonRelease(name(a), a.Button, a.Shift); };
+    for (const char *h : {"FiBa_SpB_OpenFilesMouseUp", "SpB_mV_FiBa_Open_DiskFolderMouseUp", "FiBa_Files_save_asMouseUp",
+                          "FiBa_Files_saveMouseUp", "SpB_mV_FeatBa_SourceFPSMouseUp", "SpB_mV_FeatBa_DiskOptionMouseUp",
+                          "Ctrlbar_SpBMouseUp", "SpB_MT_Ctrlbar_TagsMouseUp", "SpB_D2m_Ctrlbar_MouseUp"})
+        on(h, release);
+    auto wheel = [name](TBarsView &v, TEventArgs &a) { v.buttonWheel(name(a), a.WheelDelta); };
+    for (const char *h : {"Siba_SpBMouseWheel", "Ctrlba_SpBMouseWheel", "Ctrlba_MT_SpBMouseWheel"})
+        on(h, wheel);
+    // The feature bar's tools also come from actions and tree popups: no button name needed.
+    on("FeatBa_SpBMultiChapsClick", [](TBarsView &v, TEventArgs &) {
+        FeatureBar->OpenMultiChaps();
+        v.RefreshToolTips();
+    });
+    on("FeatBa_SpBChapNamingClick", [](TBarsView &v, TEventArgs &) {
+        FeatureBar->OpenChapNaming();
+        v.RefreshToolTips();
+    });
+    on("FeatBa_SpBChapTimeEditClick", [](TBarsView &v, TEventArgs &) {
+        FeatureBar->OpenTimeEdit();
+        v.RefreshToolTips();
+    });
+    on("SpB_FeatBa_ChapSplitClick", [](TBarsView &v, TEventArgs &) {
+        FeatureBar->OpenSplitChaps();
+        v.RefreshToolTips();
+    });
+    on("FeatBa_SpBSettingsClick", [](TBarsView &, TEventArgs &) { FeatureBar->OpenSettings(); });
+    on("FeatBa_SpBVideoPlayClick", [](TBarsView &, TEventArgs &) {
+        if (IMatroska *m = Features().Matroska)
+            m->PlayVideo();
+    });
+    on("XBar_PanelMouseEnter", [name](TBarsView &v, TEventArgs &a) { v.m_bars->PanelMouseEnter(name(a)); });
+    on("XBar_BtnFocusEnter", [name](TBarsView &v, TEventArgs &a) { v.m_bars->BtnFocusEnter(name(a)); });
+    on("XBar_BtnFocusExit", [name](TBarsView &v, TEventArgs &a) { v.m_bars->BtnFocusExit(name(a)); });
+}
+
+bool IsBarButton(const QString &name)
+{
+    return !TXBar::FocusButtonOf(name).isEmpty() || isToolsCtrl(name) || isDiscCtrl(name);
+}
+
+void AddBarBindings(TBindingTable &t)
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    using E = TEventKind;
+    auto add = [&t](const char *handler, std::initializer_list<const char *> buttons, E event) {
+        for (const char *b : buttons)
+            t.Add(QString::fromLatin1(handler), QString::fromLatin1(b), event);
+    };
+    const auto side = {"SpB_Sidebar_chapters", "SpB_Sidebar_database", "SpB_Sidebar_Disk2mkv", "SpB_Sidebar_Matroska"};
+    add("Siba_SpBClick", side, E::Click);
+    add("Siba_SpBMouseEnter", side, E::MouseEnter);
+    add("Siba_SpBMouseLeave", side, E::MouseLeave);
+    add("Siba_SpBMouseWheel", {"SpB_Sidebar_chapters", "SpB_Sidebar_Disk2mkv", "SpB_Sidebar_Matroska"}, E::MouseWheel);
+    const auto editors = {"SpB_mV_ChapEditsBa_Matroska", "SpB_mV_ChapEditsBa_OGG", "SpB_mV_ChapEditsBa_AVCHD",
+                          "SpB_mV_ChapEditsBa_Converter"};
+    add("MVsba_SpBClick", editors, E::Click);
+    add("MVsba_SpBMouseEnter", editors, E::MouseEnter);
+    add("MVsba_SpBMouseLeave", editors, E::MouseLeave);
+    const auto tools = {"SpB_MToolBar_Tags", "SpB_MToolBar_Menu", "SpB_MToolBar_MultiMKV"};
+    add("SpB_MToolBarClick", tools, E::Click);
+    add("SpB_MToolBarMouseEnter", tools, E::MouseEnter);
+    add("SpB_MToolBarMouseLeave", tools, E::MouseLeave);
+    const auto discs = {"SpB_D2mkvBar_Bluray", "SpB_D2mkvBar_DVD"};
+    add("SpB_D2mkvBarClick", discs, E::Click);
+    add("SpB_D2mkvBarMouseEnter", discs, E::MouseEnter);
+    add("SpB_D2mkvBarMouseLeave", discs, E::MouseLeave);
+    add("FiBa_SpB_OpenFilesMouseUp", {"SpB_mV_FiBa_Open_Files", "SpB_MT_FiBa_OpenFiles"}, E::MouseUp);
+    add("SpB_mV_FiBa_Open_DiskFolderMouseUp", {"SpB_mV_FiBa_Open_DiskFolder", "SpB_MT_FiBa_OpenFolder"}, E::MouseUp);
+    add("FiBa_Files_save_asMouseUp", {"SpB_mV_FiBa_Files_save_as", "SpB_MT_FiBa_FileSaveAs"}, E::MouseUp);
+    add("FiBa_Files_saveMouseUp", {"SpB_mV_FiBa_Files_save", "SpB_MT_FiBa_FileSave"}, E::MouseUp);
+    const auto files = {"SpB_mV_FiBa_Open_Files", "SpB_mV_FiBa_Open_DiskFolder", "SpB_mV_FiBa_Files_save_as",
+                        "SpB_mV_FiBa_Files_save", "SpB_MT_FiBa_OpenFiles", "SpB_MT_FiBa_OpenFolder",
+                        "SpB_MT_FiBa_FileSaveAs", "SpB_MT_FiBa_FileSave"};
+    add("Fiba_SpBMouseEnter", files, E::MouseEnter);
+    add("Fiba_SpBMouseLeave", files, E::MouseLeave);
+    add("FeatBa_SpBMultiChapsClick", {"SpB_mV_FeatBa_MultiChaps"}, E::Click);
+    add("FeatBa_SpBMultiChapsClick", {"Act_Feature_MultiChapters"}, E::Execute);
+    add("FeatBa_SpBChapNamingClick", {"SpB_mV_FeatBa_ChapNaming"}, E::Click);
+    add("FeatBa_SpBChapNamingClick", {"Act_Feature_ChapterNaming"}, E::Execute);
+    add("FeatBa_SpBChapTimeEditClick", {"SpB_mV_FeatBa_ChapTimeEdit"}, E::Click);
+    add("FeatBa_SpBChapTimeEditClick", {"Act_Feature_TimeEdit"}, E::Execute);
+    add("SpB_FeatBa_ChapSplitClick", {"SpB_mV_FeatBa_ChapSplit", "Mit_Matroska_VST_SplitChaps", "Mit_OGG_VST_SplitChaps",
+                                      "Mit_AVCHD_VST_SplitChaps"}, E::Click);
+    add("SpB_FeatBa_ChapSplitClick", {"Act_Feature_SplitChaps"}, E::Execute);
+    add("FeatBa_SpBSettingsClick", {"SpB_mV_FeatBa_Settings"}, E::Click);
+    add("FeatBa_SpBVideoPlayClick", {"SpB_mV_FeatBa_VideoPlay"}, E::Click);
+    auto button = [](const QString &n) {
+        return Frm_mrv && qobject_cast<TSpeedButton *>(Frm_mrv->Components().TryFind(n)) != nullptr;
+    };
+    auto rule = [&t](const char *handler, E event, TBindingTable::TRule r) {
+        t.AddRule(QString::fromLatin1(handler), event, std::move(r));
+    };
+    rule("FeatBa_SpBMouseEnter", E::MouseEnter, [button](const QString &n) { return startsWith(n, "SpB_mV_FeatBa_") && button(n); });
+    auto ctrl = [button](const QString &n) { return startsWith(n, "SpB_mV_CtrlBa_") && button(n); };
+    rule("Ctrlba_SpBClick", E::Click, [ctrl](const QString &n) { return ctrl(n) && !actsOnRelease(n); });
+    rule("Ctrlba_SpBMouseWheel", E::MouseWheel, [ctrl](const QString &n) { return ctrl(n) && TCtrlbar::HasWheelBinding(n); });
+    rule("Ctrlbar_SpBMouseUp", E::MouseUp, [ctrl](const QString &n) { return ctrl(n) && actsOnRelease(n); });
+    rule("Ctrlbar_SpBMouseEnter", E::MouseEnter, ctrl);
+    auto toolsCtrl = [button](const QString &n) { return isToolsCtrl(n) && button(n); };
+    rule("SpB_MT_Ctrlbar_TagsClick", E::Click, [toolsCtrl](const QString &n) { return toolsCtrl(n) && !actsOnRelease(n); });
+    rule("SpB_MT_Ctrlbar_TagsMouseUp", E::MouseUp, [toolsCtrl](const QString &n) { return toolsCtrl(n) && actsOnRelease(n); });
+    rule("SpB_MT_Ctrlbar_TagsMouseEnter", E::MouseEnter, toolsCtrl);
+    rule("Ctrlba_MT_SpBMouseWheel", E::MouseWheel,
+         [toolsCtrl](const QString &n) { return toolsCtrl(n) && startsWith(n, "SpB_MT_Ctrlbar_Tags_"); });
+    auto discCtrl = [button](const QString &n) { return isDiscCtrl(n) && button(n); };
+    rule("SpB_D2m_Ctrlbar_Click", E::Click, [discCtrl](const QString &n) { return discCtrl(n) && !actsOnRelease(n); });
+    rule("SpB_D2m_Ctrlbar_MouseUp", E::MouseUp, [discCtrl](const QString &n) { return discCtrl(n) && actsOnRelease(n); });
+    rule("SpB_D2m_Ctrlbar_MouseEnter", E::MouseEnter, discCtrl);
+    // Buttons without a leave of their own bar.
+    rule("XBar_SpBMouseLeave", E::MouseLeave, [button](const QString &n) {
+        return button(n) && IsBarButton(n) && !startsWith(n, "SpB_Sidebar_") && !startsWith(n, "SpB_mV_ChapEditsBa_")
+               && !startsWith(n, "SpB_MToolBar_") && !startsWith(n, "SpB_D2mkvBar_") && !startsWith(n, "SpB_mV_FiBa_")
+               && !startsWith(n, "SpB_MT_FiBa_");
+    });
+    rule("XBar_PanelMouseEnter", E::MouseEnter, [](const QString &n) {
+        for (const char *p : kBarPanels)
+            if (n == QLatin1String(p))
+                return true;
+        for (const char *p : kFramePanels)
+            if (n == QLatin1String(p))
+                return true;
+        return false;
+    });
+    rule("XBar_BtnFocusEnter", E::FocusEnter, [](const QString &n) { return startsWith(n, "Btn_Focus_"); });
+    rule("XBar_BtnFocusExit", E::FocusExit, [](const QString &n) { return startsWith(n, "Btn_Focus_"); });
 }
 
 void TBarsView::RefreshToolTips()
@@ -193,43 +336,10 @@ void TBarsView::RefreshToolTips()
 
 bool TBarsView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_bars)
-        return false;
-    const QString name = watched->objectName();
-    if (qobject_cast<TFocusButton *>(watched)) {
-        if (event->type() == QEvent::FocusIn)
-            m_bars->BtnFocusEnter(name);
-        else if (event->type() == QEvent::FocusOut)
-            m_bars->BtnFocusExit(name);
-        return false;
-    }
-    if (qobject_cast<TPanel *>(watched)) {
-        if (event->type() == QEvent::Enter)
-            m_bars->PanelMouseEnter(name);
-        return false;
-    }
-    switch (event->type()) {
-    case QEvent::Resize:
+    if (event->type() == QEvent::Resize) {
+        const QString name = watched->objectName();
         if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
             fitCaption(static_cast<TSpeedButton *>(watched));
-        break;
-    case QEvent::Enter: buttonEnter(name); break;
-    case QEvent::Leave: buttonLeave(name); break;
-    case QEvent::MouseButtonRelease: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        auto *w = static_cast<QWidget *>(watched);
-        if (actsOnRelease(name) && w->isEnabled() && w->rect().contains(me->position().toPoint()))
-            buttonRelease(name, me->button(), me->modifiers());
-        break;
-    }
-    case QEvent::Wheel: {
-        auto *we = static_cast<QWheelEvent *>(event);
-        const int delta = we->angleDelta().y();
-        if (delta != 0 && static_cast<QWidget *>(watched)->isEnabled())
-            buttonWheel(name, delta);
-        return true;
-    }
-    default: break;
     }
     return false;
 }
@@ -309,9 +419,8 @@ void TBarsView::buttonClick(const QString &name)
     RefreshToolTips();
 }
 
-void TBarsView::buttonRelease(const QString &name, Qt::MouseButton mouse, Qt::KeyboardModifiers mods)
+void TBarsView::buttonRelease(const QString &name, TMouseButton b, TShiftState shift)
 {
-    const TMouseButton b = mouseOf(mouse);
     if (name == QLatin1String("SpB_mV_FiBa_Open_Files") || name == QLatin1String("SpB_MT_FiBa_OpenFiles"))
         FileBar->OpenFiles(b);
     else if (name == QLatin1String("SpB_mV_FiBa_Open_DiskFolder") || name == QLatin1String("SpB_MT_FiBa_OpenFolder"))
@@ -325,9 +434,9 @@ void TBarsView::buttonRelease(const QString &name, Qt::MouseButton mouse, Qt::Ke
     else if (name == QLatin1String("SpB_mV_FeatBa_DiskOption"))
         FeatureBar->OpenDiscFiles(b == mbLeft);
     else if (startsWith(name, "SpB_mV_CtrlBa_"))
-        CtrlBar->ButtonMouseUp(name, b, shiftOf(mods));
+        CtrlBar->ButtonMouseUp(name, b, shift);
     else if (isToolsCtrl(name))
-        CtrlBar->ToolsButtonMouseUp(name, b, shiftOf(mods));
+        CtrlBar->ToolsButtonMouseUp(name, b, shift);
     else if (startsWith(name, "SpB_D2m_"))
         CtrlBar->DiscButtonMouseUp(name, b);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The window side of the bars: paints panels and captions, shows pages and bars, and turns the
-// buttons' clicks, releases, wheel turns, hover and focus events into calls of the bar
-// controllers (shell/Bars.h). Every bar button gets a tooltip: its help text for the active
+// The window side of the bars: paints panels and captions, shows pages and bars, and is the
+// target of the bar buttons' handlers (clicks, releases, wheel turns, hover and focus events,
+// bound by the window's event binder) that call the bar controllers (shell/Bars.h). Every bar button gets a tooltip: its help text for the active
 // editor, else its caption.
 #include "shell/Bars.h"
 
@@ -18,7 +18,7 @@ class TBarsView : public QObject, public IBarsView
 public:
     explicit TBarsView(TFrm_mrv &window);
 
-    // Connects every bar button, panel and focus button of the window to `bars`.
+    // Takes the bar buttons of the window and sets the targets of the bars' handlers.
     void Attach(TXBar &bars);
     // Tooltips of every bar button for the active editor and language.
     void RefreshToolTips();
@@ -49,7 +49,9 @@ private:
     void hookButton(TSpeedButton *button);
     void buttonEnter(const QString &name);
     void buttonLeave(const QString &name);
-    void buttonRelease(const QString &name, Qt::MouseButton mouse, Qt::KeyboardModifiers mods);
+    void buttonRelease(const QString &name, TMouseButton mouse, TShiftState shift);
+    // Targets of the bars' handlers (shell/EventHandlers.h).
+    void installHandlers();
     void buttonWheel(const QString &name, int delta);
     void buttonClick(const QString &name);
 
@@ -57,6 +59,12 @@ private:
     TXBar *m_bars = nullptr;
     QStringList m_buttons;
 };
+
+// Whether a speed button belongs to a bar (side, selector, file, feature or control bar).
+bool IsBarButton(const QString &name);
+// The bars' bindings of their buttons, panels and focus buttons to their handlers.
+class TBindingTable;
+void AddBarBindings(TBindingTable &table);
 
 // Makes the bars over the main window (MainForm) for the feature factories.
 IXBar *MakeBars();

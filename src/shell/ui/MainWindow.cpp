@@ -3,12 +3,16 @@
 #include "Controls.h"
 #include "Icons.h"
 #include "PageBuilder.h"
+#include "EventBinder.h"
+#include "ShellHandlers.h"
 #include "StatusBarUi.h"
+#include "BarsUi.h"
 #include "base/Texts.h"
 #include "pages/Pages.h"
 #include "database/DatabaseInterface.h"
 #include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
+#include "shell/EditorDispatch.h"
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/FileDialogs.h"
@@ -51,12 +55,23 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     buildMainMenu();
     buildActions();
     buildPopupMenus();
+    BuildTabPopupMenu(*this);
     m_controls = BoundControls<TMainWindowControls>(m_registry);
 
     RegisterFontTarget(this);
     Frm_mrv = this;
-    if (runCreateEvent)
-        FormCreate();
+    // Every component event reaches its handler through the binder; the pages the builder
+    // made are bound now, what the creation adds is bound after it.
+    InstallShellHandlers(*this);
+    AddBarBindings(EventBindings());
+    m_binder = new TEventBinder(this, m_registry);
+    m_binder->Bind(EventBindings());
+    if (runCreateEvent) {
+        m_binder->Fire(QStringLiteral("FormCreate"));
+        m_binder->Bind(EventBindings());
+        // The settings load may have set the editor without switching to it: the menus follow.
+        UpdateEditorMenus();
+    }
 }
 
 TFrm_mrv::~TFrm_mrv()
@@ -157,21 +172,17 @@ void TFrm_mrv::buildMainMenu()
     setMenuBar(bar);
     auto T = [](int id) { return LangComponentText(id); };
 
+    // The items' handlers are bound by the event binder (ShellHandlers.cpp).
     QMenu *prog = addMenu(bar, QStringLiteral("Mit_mrv_Morvane"), QStringLiteral("Morvane"));
-    connect(addItem(prog, QStringLiteral("Mit_mrv_mVSettings"), T(341)), &QAction::triggered, this, [] {
-        if (ISettings *s = Features().Settings)
-            s->OpenSettingsTab();
-    });
+    addItem(prog, QStringLiteral("Mit_mrv_mVSettings"), T(341));
     addSeparator(prog);
     const char *const areas[] = {"Mit_mrv_mVChapEdits", "Mit_mrv_mVDatabase", "Mit_mrv_mVDisc2mkv",
                                  "Mit_mrv_mVMatroskaTools"};
     for (int i = 0; i < 4; ++i)
-        connect(addItem(prog, QString::fromLatin1(areas[i]), T(i + 1)), &QAction::triggered, this,
-                [this, i] { ShowAreaPage(i); });
+        addItem(prog, QString::fromLatin1(areas[i]), T(i + 1));
     addSeparator(prog);
     QAction *exit = addItem(prog, QStringLiteral("Mit_mrv_mVExit"), T(44));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *ed = addMenu(bar, QStringLiteral("Mit_mrv_Editors"), T(12));
     addItem(ed, QStringLiteral("Mit_mrv_Editors_New"), T(345));
@@ -200,21 +211,14 @@ void TFrm_mrv::buildMainMenu()
     addItem(ed, QStringLiteral("Mit_mrv_Editors_AddMkStatsTags"), T(831));
 
     QMenu *db = addMenu(bar, QStringLiteral("Mit_mrv_DataBase"), T(247));
-    auto dbItem = [&](QMenu *m, const char *name, int text, void (IChapterDB::*op)()) {
-        QAction *a = addItem(m, QString::fromLatin1(name), T(text));
-        connect(a, &QAction::triggered, this, [op] {
-            if (IChapterDB *c = Features().ChapterDB)
-                (c->*op)();
-        });
-        return a;
-    };
-    dbItem(db, "Mit_mrv_DB_ChapUpload", 624, &IChapterDB::UploadChapters)->setEnabled(false);
-    dbItem(db, "Mit_mrv_DB_ChapEdit", 625, &IChapterDB::EditChapters)->setEnabled(false);
+    auto dbItem = [&](QMenu *m, const char *name, int text) { return addItem(m, QString::fromLatin1(name), T(text)); };
+    dbItem(db, "Mit_mrv_DB_ChapUpload", 624)->setEnabled(false);
+    dbItem(db, "Mit_mrv_DB_ChapEdit", 625)->setEnabled(false);
     QMenu *acc = addMenu(db, QStringLiteral("Mit_mrv_DB_Acc"), T(593));
     acc->menuAction()->setEnabled(false);
-    dbItem(acc, "Mit_mrv_DB_Acc_Edit", 594, &IChapterDB::EditAccount);
-    dbItem(db, "Mit_mrv_DB_Logs", 629, &IChapterDB::ShowLogs)->setVisible(false);
-    dbItem(db, "Mit_mrv_DB_LogOut", 637, &IChapterDB::LogOut)->setEnabled(false);
+    dbItem(acc, "Mit_mrv_DB_Acc_Edit", 594);
+    dbItem(db, "Mit_mrv_DB_Logs", 629)->setVisible(false);
+    dbItem(db, "Mit_mrv_DB_LogOut", 637)->setEnabled(false);
 }
 
 void TFrm_mrv::buildActions()
@@ -233,11 +237,6 @@ void TFrm_mrv::buildActions()
         a->setShortcutContext(Qt::ApplicationShortcut);
         addAction(a);
     }
-    // The check box's own change handler stores the setting.
-    connect(Component<QAction>(QStringLiteral("Act_AutoFocusOnOff")), &QAction::triggered, this, [this] {
-        if (auto *box = Component<QCheckBox>(QStringLiteral("ChB_Set_GUI_GeneralAutoFocus")))
-            box->setChecked(!box->isChecked());
-    });
 }
 
 void TFrm_mrv::buildPopupMenus()
@@ -363,26 +362,6 @@ TDropTarget TFrm_mrv::DropTargetAt(const QPoint &pos) const
     return target;
 }
 
-void TFrm_mrv::closeEvent(QCloseEvent *event)
-{
-    if (FormCloseQuery())
-        event->accept();
-    else
-        event->ignore();
-}
-
-void TFrm_mrv::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    FormResize();
-}
-
-void TFrm_mrv::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    FormShow();
-}
-
 void TFrm_mrv::keyPressEvent(QKeyEvent *event)
 {
     ILoadSystem *loader = Features().LoadSystem;
@@ -398,14 +377,4 @@ void TFrm_mrv::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
-}
-
-void TFrm_mrv::dropEvent(QDropEvent *event)
-{
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    event->acceptProposedAction();
-    FormDropFiles(paths, DropTargetAt(event->position().toPoint()));
 }

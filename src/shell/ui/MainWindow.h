@@ -17,6 +17,7 @@ class QAction;
 class TStatusBar;
 class TPageControl;
 class TFileDialog;
+class TEventBinder;
 
 class TFrm_mrv : public QMainWindow, public IMainWindowSetup, public IFontTarget
 {
@@ -71,12 +72,12 @@ public:
     // Shows an area page (stand-in for the side bar's choice until the bars take it).
     void ShowAreaPage(int index);
 
+    // The binder of every component event to its handler (the window's own events too: close
+    // request, resize, show and dropped files come through it).
+    TEventBinder &Binder() { return *m_binder; }
+
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
     // Escape stops a running load of several files before its next file.
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -93,6 +94,7 @@ private:
     TComponentRegistry m_registry;
     TMainWindowPages m_pages;
     TMainWindowControls m_controls;
+    TEventBinder *m_binder = nullptr;
 };
 
 extern TFrm_mrv *Frm_mrv;

@@ -91,6 +91,16 @@
     X(QMenu, PoM_AVCHD_VSTHeader) \
     X(QMenu, PoM_MT_Tags_VST) \
     X(QMenu, PoM_MT_Tags_VSTHeader) \
-    X(QMenu, PoM_PgC_TabHelper)
+    X(QMenu, PoM_PgC_TabHelper) \
+    X(QAction, Mit_PgCTabNew) \
+    X(QAction, Mit_PgCTabDuplicate) \
+    X(QAction, Mit_PgCTabClear) \
+    X(QAction, Mit_PgCTabClose) \
+    X(QAction, Mit_PgCTabCloseAllLeft) \
+    X(QAction, Mit_PgCTabCloseAllRight) \
+    X(QAction, Mit_PgCTabCloseAll) \
+    X(QAction, Mit_PgCPlayOpenFile) \
+    X(QAction, Mit_PgCTabManagement) \
+    X(QAction, Mit_PgCTabs)
 
 MORVANE_CONTROL_SET(TMainWindowControls, MAIN_WINDOW_CONTROLS)

@@ -29,7 +29,7 @@ TSettingsPageControls BuildSettingsPage(TPageBuilder &b, TTabSheet *page)
     b.Page(set, QStringLiteral("TaS_Set_GUI_XBars"));
     sub(b.Page(set, QStringLiteral("TaS_Set_GUI_OftenSelections")), QStringLiteral("PgC_Set_GUI_OftSelect"),
         {QStringLiteral("TaS_Set_GUI_OftSelect_Lng"), QStringLiteral("TaS_Set_GUI_OftSelect_Regions")});
-    sub(b.Page(set, QStringLiteral("TaS_Set_GUI_Hotkeys")), QStringLiteral("PgC_Set_GUI_HKs"),
+    sub(b.Page(set, QStringLiteral("TaS_Set_GUI_Hotkeys")), QStringLiteral("PgC_Set_GUI_Hotkeys"),
         {QStringLiteral("TaS_Set_GUI_HKs_GlobalGUI"), QStringLiteral("TaS_Set_GUI_HKs_Comps")});
     b.Page(set, QStringLiteral("TaS_Set_ChapEdits"));
     b.Page(set, QStringLiteral("TaS_Set_ChapMatroska"));

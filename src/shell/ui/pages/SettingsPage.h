@@ -17,7 +17,7 @@ class TPageBuilder;
     X(TTabSheet, TaS_Set_GUI_OftSelect_Lng) \
     X(TTabSheet, TaS_Set_GUI_OftSelect_Regions) \
     X(TTabSheet, TaS_Set_GUI_Hotkeys) \
-    X(TPageControl, PgC_Set_GUI_HKs) \
+    X(TPageControl, PgC_Set_GUI_Hotkeys) \
     X(TTabSheet, TaS_Set_GUI_HKs_GlobalGUI) \
     X(TTabSheet, TaS_Set_GUI_HKs_Comps) \
     X(TTabSheet, TaS_Set_ChapEdits) \

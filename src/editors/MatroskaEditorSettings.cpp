@@ -1,0 +1,96 @@
+#include "MatroskaEditorSettings.h"
+
+#include "settings/SettingsKeysInterface.h"
+
+TMatroskaEditorSettings MatroskaSettings;
+
+bool TMatroskaEditorSettings::ColumnShown(int column) const
+{
+    if (column == mcName)
+        return true;
+    if (column == mcComment)
+        return useComments && ColShow[mcComment];
+    return column >= 0 && column < mcColumnCount && ColShow[column];
+}
+
+void TMatroskaEditorSettings::ResetColumns()
+{
+    const int widths[mcColumnCount] = {100, 130, 130, 130, 100, 100, 100};
+    for (int c = 0; c < mcColumnCount; ++c) {
+        ColWidth[c] = widths[c];
+        ColPos[c] = c;
+        ColShow[c] = true;
+    }
+    ColWidthNameUserSet = 130;
+}
+
+int MatroskaNameColumnWidth(const TMatroskaEditorSettings &s, int pageWidth, bool *storeAsName)
+{
+    int used = 0;
+    for (int c : {mcXMLIndex, mcTimeStart, mcTimeEnd, mcFlags, mcTrkProcInfo, mcComment})
+        if (s.ColumnShown(c))
+            used += s.ColWidth[c];
+    const int free = pageWidth - 32 - used;
+    const bool fits = free >= s.ColWidthNameUserSet;
+    if (storeAsName)
+        *storeAsName = fits;
+    return fits ? free : s.ColWidthNameUserSet;
+}
+
+void RegisterMatroskaEditorSettings(TSettingsRegistry &r)
+{
+    TMatroskaEditorSettings &s = MatroskaSettings;
+    r.BindTable(QStringLiteral("Morvane"),
+                {
+                    {"NewTabInsertType", BindEnum(s.NewTabInsertType, {"itFirst", "itLast", "itBefore", "itAfter",
+                                                                        "itNestedFirst", "itNestedLast"})},
+                    {"UserTabNaming", BindVar(s.UserTabNaming)},
+                    {"UserTabNameFirst", BindVar(s.UserTabNameFirst)},
+                    {"UserTabName", BindVar(s.UserTabName)},
+                    {"SaveInMatroskaFiles", BindVar(s.SaveInMatroskaFiles)},
+                    {"AutoTimeAdjustment", BindVar(s.AutoTimeAdjustment)},
+                });
+    const std::initializer_list<const char *> dit = {"ditFirst", "ditLast", "ditBefore", "ditAfter"};
+    r.BindTable(QStringLiteral("ChapEdit_Matroska"),
+                {
+                    {"autoFirstEdition", BindVar(s.autoFirstEdition)},
+                    {"autoFirstChap", BindVar(s.autoFirstChap)},
+                    {"autoChapNamed", BindVar(s.autoChapNamed)},
+                    {"autoChapName", BindVar(s.autoChapName)},
+                    {"autoChapLangIETF", BindVar(s.autoChapLangIETF)},
+                    {"autoChapNameFirst", BindVar(s.autoChapNameFirst)},
+                    {"autoChapNumbering", BindEnum(s.autoChapNumbering, {"ntNone", "ntNumbered", "ntNestedNum", "ntIndexed"})},
+                    {"autoChapNumLenght", BindVar(s.autoChapNumLenght)},
+                    {"useComments", BindVar(s.useComments)},
+                    {"useNodeIcons", BindVar(s.useNodeIcons)},
+                    {"DuplicateInsertTypeEdition", BindEnum(s.DuplicateInsertTypeEdition, dit)},
+                    {"DuplicateInsertTypeChapter", BindEnum(s.DuplicateInsertTypeChapter, dit)},
+                    {"ColResizeAll", BindVar(s.ColResizeAll)},
+                    {"ColMainNameFix", BindVar(s.ColMainNameFix)},
+                    {"ColWidthXMLIndex", BindVar(s.ColWidth[mcXMLIndex])},
+                    {"ColWidthName", BindVar(s.ColWidth[mcName])},
+                    {"ColWidthNameUserSet", BindVar(s.ColWidthNameUserSet)},
+                    {"ColWidthTimeStart", BindVar(s.ColWidth[mcTimeStart])},
+                    {"ColWidthTimeEnd", BindVar(s.ColWidth[mcTimeEnd])},
+                    {"ColWidthFlags", BindVar(s.ColWidth[mcFlags])},
+                    {"ColWidthTrkProcInfo", BindVar(s.ColWidth[mcTrkProcInfo])},
+                    {"ColWidthComment", BindVar(s.ColWidth[mcComment])},
+                    {"ColPosXMLIndex", BindVar(s.ColPos[mcXMLIndex])},
+                    {"ColPosName", BindVar(s.ColPos[mcName])},
+                    {"ColPosTimeStart", BindVar(s.ColPos[mcTimeStart])},
+                    {"ColPosTimeEnd", BindVar(s.ColPos[mcTimeEnd])},
+                    {"ColPosFlags", BindVar(s.ColPos[mcFlags])},
+                    {"ColPosTrkProcInfo", BindVar(s.ColPos[mcTrkProcInfo])},
+                    {"ColPosComment", BindVar(s.ColPos[mcComment])},
+                    {"ColShowXMLIndex", BindVar(s.ColShow[mcXMLIndex])},
+                    {"ColShowTimeStart", BindVar(s.ColShow[mcTimeStart])},
+                    {"ColShowTimeEnd", BindVar(s.ColShow[mcTimeEnd])},
+                    {"ColShowFlags", BindVar(s.ColShow[mcFlags])},
+                    {"ColShowTrkProcInfo", BindVar(s.ColShow[mcTrkProcInfo])},
+                    {"ColShowComment", BindVar(s.ColShow[mcComment])},
+                    {"AllowNonOrderedEditionOptions", BindVar(s.AllowNonOrderedEditionOptions)},
+                    {"SaveToMKV_KeepXML", BindVar(s.SaveToMKV_KeepXML)},
+                    {"SaveToMKV_XMLName", BindVar(s.SaveToMKV_XMLName)},
+                    {"LastDir", BindVar(s.LastDir)},
+                });
+}

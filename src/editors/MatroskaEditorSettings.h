@@ -1,0 +1,80 @@
+#pragma once
+// Settings of the Matroska chapter editor that the editor owns: its share of section
+// "ChapEdit_Matroska" (new elements, columns, duplicates, saving into Matroska files) and the
+// tab and editing switches of section "Morvane" it reads.
+#include "shell/MorvaneBase.h" // TInsertType
+
+#include "model/MatroskaChapters.h" // TNumberingType
+
+#include <QString>
+
+class TSettingsRegistry;
+
+enum TDuplicateInserType { ditFirst, ditLast, ditBefore, ditAfter };
+
+// The seven tree columns, by index.
+enum TMatroskaColumn {
+    mcXMLIndex = 0,
+    mcName,
+    mcTimeStart,
+    mcTimeEnd,
+    mcFlags,
+    mcTrkProcInfo,
+    mcComment,
+    mcColumnCount
+};
+
+struct TMatroskaEditorSettings
+{
+    // Section "Morvane".
+    TInsertType NewTabInsertType = itLast;
+    bool UserTabNaming = false;
+    bool UserTabNameFirst = true;
+    QString UserTabName = QStringLiteral("Tab");
+    bool SaveInMatroskaFiles = true;
+    bool AutoTimeAdjustment = false;
+
+    // Section "ChapEdit_Matroska": new elements.
+    bool autoFirstEdition = true;
+    bool autoFirstChap = true;
+    bool autoChapNamed = true;
+    QString autoChapName = QStringLiteral("Chapter");
+    QString autoChapLangIETF = QStringLiteral("en");
+    bool autoChapNameFirst = true;
+    TNumberingType autoChapNumbering = ntNumbered;
+    int autoChapNumLenght = 2;
+    TDuplicateInserType DuplicateInsertTypeEdition = ditLast;
+    TDuplicateInserType DuplicateInsertTypeChapter = ditAfter;
+
+    // Columns.
+    bool useComments = true;
+    bool useNodeIcons = true;
+    bool AllowNonOrderedEditionOptions = true;
+    bool ColResizeAll = true;
+    bool ColMainNameFix = false;
+    int ColWidth[mcColumnCount] = {100, 130, 130, 130, 100, 100, 100};
+    int ColWidthNameUserSet = 130;
+    int ColPos[mcColumnCount] = {0, 1, 2, 3, 4, 5, 6};
+    // Column 1 (name) is always shown; its entry is ignored.
+    bool ColShow[mcColumnCount] = {true, true, true, true, true, false, true};
+
+    // Saving.
+    bool SaveToMKV_KeepXML = false;
+    QString SaveToMKV_XMLName;
+    QString LastDir;
+
+    // Whether a column is shown in the trees (the comment column needs comments in use).
+    bool ColumnShown(int column) const;
+    // Widths, positions and show flags back to their defaults (the header menu's reset: every
+    // column shown, the info column too).
+    void ResetColumns();
+};
+
+extern TMatroskaEditorSettings MatroskaSettings;
+
+void RegisterMatroskaEditorSettings(TSettingsRegistry &registry);
+
+// Width of the name column: the room the page leaves beside the other shown columns, never
+// below the user's width; `storeAsName` is set when the result should also become
+// ColWidthName.
+int MatroskaNameColumnWidth(const TMatroskaEditorSettings &settings, int pageWidth, bool *storeAsName = nullptr);

@@ -1,0 +1,109 @@
+#include "MatroskaSaveRules.h"
+
+#include "model/MatroskaChapters.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+TMatroskaSaveKind MatroskaSaveKind(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("xml"))
+        return mskXml;
+    static const QStringList group = {QStringLiteral("mkv"),  QStringLiteral("mka"),   QStringLiteral("mks"),
+                                      QStringLiteral("mk3d"), QStringLiteral("webm"),  QStringLiteral("webma"),
+                                      QStringLiteral("webmv")};
+    return group.contains(ext) ? mskMatroska : mskNone;
+}
+
+bool SaveAllWritesMatroska(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    return MatroskaSaveKind(fileName) == mskMatroska && ext != QLatin1String("webma") && ext != QLatin1String("webmv");
+}
+
+QString ProposedSaveName(const QString &caption)
+{
+    QString name = caption;
+    if (MatroskaSaveKind(name) == mskNone) {
+        const QFileInfo info(name);
+        const int slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot > slash + 1)
+            name = name.left(dot);
+        name += QStringLiteral(".xml");
+        Q_UNUSED(info);
+    }
+    static const QString forbidden = QStringLiteral("\\/:*?<>|");
+    QString out;
+    for (const QChar c : name)
+        if (!forbidden.contains(c))
+            out += c;
+    return out;
+}
+
+QString KeptHandOverXmlName(const QString &matroskaFile, const QString &configuredName)
+{
+    if (configuredName.trimmed().isEmpty())
+        return matroskaFile + QStringLiteral(".chapters.xml");
+    return QFileInfo(matroskaFile).absolutePath() + QLatin1Char('/') + configuredName + QStringLiteral(".xml");
+}
+
+namespace {
+bool isHexData(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        t = t.mid(2);
+    if (t.size() % 2)
+        return false;
+    for (const QChar c : t)
+        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            return false;
+    return true;
+}
+
+bool isTime(const QString &text) { return DetectTimeFormat(text) != tfUnknown; }
+} // namespace
+
+QString UnwritableChapterValue(const TMkChapters &chapters)
+{
+    QString found;
+    std::function<bool(const TOwningList<TChapterAtom> &)> walk = [&](const TOwningList<TChapterAtom> &list) {
+        for (const TChapterAtom *a : list) {
+            const QString where = QStringLiteral("ChapterAtom ") + a->NumberText + QStringLiteral(" - ");
+            if (!a->ChapterUID.isEmpty() && !IsValidUIDText(a->ChapterUID))
+                found = where + QStringLiteral("ChapterUID: ") + a->ChapterUID;
+            else if (!isTime(a->StartText))
+                found = where + QStringLiteral("ChapterTimeStart: ") + a->StartText;
+            else if (!a->EndText.isEmpty() && !isTime(a->EndText))
+                found = where + QStringLiteral("ChapterTimeEnd: ") + a->EndText;
+            else if (!a->SegmentEditionUID.isEmpty() && !IsValidUIDText(a->SegmentEditionUID))
+                found = where + QStringLiteral("ChapterSegmentEditionUID: ") + a->SegmentEditionUID;
+            else if (!a->SegmentUID.isEmpty() && !isHexData(a->SegmentUID))
+                found = where + QStringLiteral("ChapterSegmentUID: ") + a->SegmentUID;
+            for (const TChapterTrackNumber *t : a->Tracks)
+                if (found.isEmpty() && !IsValidUIDText(t->TrackUID))
+                    found = where + QStringLiteral("ChapterTrackUID: ") + t->TrackUID;
+            for (const TChapterProcess *p : a->Processes) {
+                if (found.isEmpty() && !p->PrivateData.isEmpty() && !isHexData(p->PrivateData))
+                    found = where + QStringLiteral("ChapProcessPrivate: ") + p->PrivateData;
+                for (const TChapterProcessCommand *c : p->Commands)
+                    if (found.isEmpty() && !isHexData(c->Data))
+                        found = where + QStringLiteral("ChapProcessData: ") + c->Data;
+            }
+            if (!found.isEmpty() || walk(a->Atoms))
+                return true;
+        }
+        return false;
+    };
+    for (const TEditionEntry *e : chapters.Editions) {
+        if (!e->EditionUID.isEmpty() && !IsValidUIDText(e->EditionUID))
+            return QStringLiteral("EditionEntry ") + e->NumberText + QStringLiteral(" - EditionUID: ") + e->EditionUID;
+        if (walk(e->Atoms))
+            return found;
+    }
+    return {};
+}

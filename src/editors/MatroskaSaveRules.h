@@ -1,0 +1,28 @@
+#pragma once
+// Decisions of the Matroska editor's saving: which extensions it writes, the names it proposes,
+// where the chapters XML handed to mkvpropedit lives, and whether a tree can be written at all.
+#include <QString>
+
+class TMkChapters;
+
+enum TMatroskaSaveKind { mskNone, mskXml, mskMatroska };
+
+// ".xml" is chapters XML; ".mkv", ".mka", ".mks", ".mk3d", ".webm", ".webma" and ".webmv" are
+// Matroska files (compared without case).
+TMatroskaSaveKind MatroskaSaveKind(const QString &fileName);
+// Save all writes into these Matroska files only (not ".webma" and ".webmv").
+bool SaveAllWritesMatroska(const QString &fileName);
+
+// The name the save dialog proposes for a tab caption: the caption itself for a chapters XML or
+// Matroska name, else with ".xml" in place of its extension; characters that cannot stand in a
+// file name are removed.
+QString ProposedSaveName(const QString &caption);
+
+// The hand-over XML that stays beside a Matroska file: "<folder>/<name>.xml" with the
+// configured name, else "<file>.chapters.xml".
+QString KeptHandOverXmlName(const QString &matroskaFile, const QString &configuredName);
+
+// The first value the chapters XML writer could not write as it stands (an invalid UID, hex
+// data of odd length or with other characters, a time that is no time), as a short
+// description; empty when the tree can be written.
+QString UnwritableChapterValue(const TMkChapters &chapters);

@@ -1,0 +1,198 @@
+#pragma once
+// The Matroska chapter editor: one tab per open chapter tree on the page control
+// PgC_ChapsMatroska, each tab owning its TMkChapters, the item model over it and the tree view.
+// Every command of the menus, bars, key bindings, loaders and tools acts on the current tab.
+#include "editors/EditorsInterface.h"
+#include "editors/MatroskaElementRules.h"
+#include "editors/SplitChapsPanel.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+
+#include "shell/ui/Controls.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QKeyEvent;
+class QMenu;
+class QAction;
+class TPageControl;
+class TTabSheet;
+class TComponentRegistry;
+class TMkChapters;
+class TChapterNode;
+class TEditionEntry;
+class TChapterAtom;
+class TMatroskaTreeModel;
+class TMatroskaTreeView;
+class TFrm_mrv;
+
+// The window's parts the editor works on; tests make their own.
+struct TMatroskaEditorWidgets
+{
+    TPageControl *Pages = nullptr; // PgC_ChapsMatroska
+    QMenu *TreeMenu = nullptr; // PoM_Matroska_VST
+    QMenu *HeaderMenu = nullptr; // PoM_Matroska_VSTHeader
+    TPageControl *ChapSettings = nullptr; // PgC_ChapSettings
+    QWidget *SettingsSheet = nullptr; // TaS_ChapSet_Matroska
+    QWidget *ChapterPages = nullptr; // PgC_ChapSet_Matroska_Chapter
+    // Registers the menu items by name; none in tests without a window.
+    TComponentRegistry *Registry = nullptr;
+    std::function<QIcon(int image)> Image16;
+};
+
+TMatroskaEditorWidgets MatroskaEditorWidgets(TFrm_mrv &window);
+
+class TMatroskaTab
+{
+public:
+    TMatroskaTab(int number, const std::function<QIcon(int)> &image);
+    ~TMatroskaTab();
+    TMatroskaTab(const TMatroskaTab &) = delete;
+    TMatroskaTab &operator=(const TMatroskaTab &) = delete;
+
+    // Guarded: at exit the page control may have freed its pages before the editor goes.
+    QPointer<TTabSheet> TabSheet;
+    QLabel *CaptionLabel = nullptr;
+    QLabel *PathLabel = nullptr;
+    TMatroskaTreeView *Tree = nullptr;
+    bool HasFile = false;
+    std::unique_ptr<TMkChapters> Chapters;
+    std::unique_ptr<TMatroskaTreeModel> Model;
+    TEditionEntry *FocusedEdition = nullptr;
+    TChapterAtom *FocusedAtom = nullptr;
+    int NamesFocusRow = -1;
+    int TracksFocusRow = -1;
+    int ProcessFocusRow = -1;
+    // The counter value the tab was made with.
+    int Number = 0;
+    // Editions the tree had at its last rebuild (appending rebuilds from there).
+    int BuiltEditions = 0;
+
+    TXMLIndex FocusedPath() const;
+    void Focus(const TXMLIndex &path);
+    bool HasNodes() const;
+    QString FileName() const;
+};
+
+class TMatroska : public QObject, public IMatroska, public ISplitEditor
+{
+    Q_OBJECT
+public:
+    explicit TMatroska(const TMatroskaEditorWidgets &widgets);
+    ~TMatroska() override;
+
+    // ---- tabs --------------------------------------------------------------------------------
+    int TabCount() const override { return int(m_tabs.size()); }
+    int CurrentTabIndex() const override { return m_index; }
+    TMatroskaTab *GetMatroskaTab(int index) const;
+    TMatroskaTab *CurrentTab() const { return GetMatroskaTab(m_index); }
+    int TabCounter() const { return m_counter; }
+
+    void ActivateEditor() override;
+    void AddMatroskaTab() override;
+    TMatroskaTab *AddMatroskaTabEx();
+    TMatroskaTab *AddEmptyMatroskaTab();
+    void ClearMatroskaTab() override;
+    void CloseMatroskaTab(int index, int pageCount) override;
+    void CloseMatroskaTabs(bool right, bool all) override;
+    void DuplicateMatroskaTab() override;
+    void MoveMatroskaTab(int from, int to) override;
+    void SaveSettingsTreeFocus(int tabIndex) override;
+    void TabSheetShow(int index);
+    bool RebuildChapterTree(TMatroskaTab *tab, bool append);
+    void AssignChaptersToTab(TMatroskaTab *tab, const QString &path, std::unique_ptr<TMkChapters> chapters,
+                             const QString &caption);
+    void ResizeColumns() override;
+    void CreateTagsFromChapters() override;
+
+    // ---- elements ------------------------------------------------------------------------------
+    void AddElement(TInsertType insertType, TDataType kind) override { AddElementEx(insertType, kind, false); }
+    // The new element's path (empty when nothing was added).
+    TXMLIndex AddElementEx(TInsertType insertType, TDataType kind, bool noFocus);
+    void MoveElement(bool up) override;
+    void DuplicateElement() override;
+    void CopyElement(bool cut) override;
+    void PasteElement(bool nested) override;
+    void DeleteElement() override;
+    void DeleteAllElements();
+    void ExpandAllNodes(bool expand);
+    void CopyOrInsertDisplays(bool remember) override;
+    // Runs the focus handler again for the focused node (after a change from outside).
+    void RefreshFocusedNode();
+
+    // ---- menus ---------------------------------------------------------------------------------
+    void TreePopup();
+    void HeaderPopup() override;
+    void TreeMenuClick(QObject *item) override;
+    void ToggleFixedNameColumn();
+    void ResetColumns();
+    void ToggleColumnForAll(int column);
+    QAction *MenuItem(const QString &name) const;
+
+    // ---- files (load and save) -------------------------------------------------------------------
+    void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
+                         qint64 duration) override;
+    bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
+                                const QString &fileName) override;
+    void AddTabForFile(const QString &fileName) override;
+    void AddSimpleChapsToMatroska(TSimpleChaps *list, bool append) override;
+    void ReloadFile() override;
+    void SaveChapters(bool keepXml) override;
+    void SaveChaptersAs(bool keepXml) override;
+    void SaveAllChapters(bool quiet) override;
+    bool SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml);
+    QString LastDir() const override;
+    void SetLastDir(const QString &folder) override;
+    // Commits the field being edited before a save; false keeps the save from running. The
+    // chapter-settings panel sets it.
+    std::function<bool()> CommitPendingEdit;
+    // Asked before a kept hand-over file replaces an existing one (the overwrite warning).
+    std::function<bool(const QString &file)> ConfirmOverwrite;
+
+    // ---- split panel -----------------------------------------------------------------------------
+    TMorvanes Kind() const override { return mvMatroska; }
+    bool TabHasFile(int tab) const override;
+    QString TabFileName(int tab) const override;
+    const TMkChapters *TabChapters(int tab) const override;
+    std::unique_ptr<TSimpleChaps> TabSimpleChaps(int) const override { return nullptr; }
+    void AddMatroskaTab(std::unique_ptr<TMkChapters> chapters, const QString &fileName) override;
+    void AddFlatTab(const TSimpleChaps &) override {}
+    void FocusCurrentTree() override;
+
+    // Called after the focus moved in a tab's tree (the chapter-settings panel fills itself).
+    std::function<void(TMatroskaTab *tab)> FocusChangedHook;
+
+private:
+    void buildTreeMenu();
+    void buildHeaderMenu();
+    void setupTab(TMatroskaTab *tab);
+    void applyColumns(TMatroskaTab *tab);
+    void focusChanged(TMatroskaTab *tab);
+    void clearSettingsPanel();
+    void setSettingsCaption(const QString &caption);
+    void drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, TDropMode mode);
+    bool keyPressed(TMatroskaTab *tab, QKeyEvent *event);
+    TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
+    int indexOfTab(const TMatroskaTab *tab) const;
+    void setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption);
+    void setTabCaption(TMatroskaTab *tab, const QString &caption);
+    void removeTab(int index);
+    void reportNoPlace();
+    bool firstCall(QObject *sender);
+
+    TMatroskaEditorWidgets m_w;
+    std::vector<std::unique_ptr<TMatroskaTab>> m_tabs;
+    int m_counter = -1;
+    int m_index = -1;
+    bool m_switching = false;
+    bool m_building = false;
+    bool m_resizeGuard = false;
+    QHash<QString, QAction *> m_items;
+    QHash<QAction *, std::function<void()>> m_runs;
+    QPointer<QObject> m_triggered;
+};

@@ -1,0 +1,368 @@
+// Loading chapters into Matroska tabs and saving tabs as chapters XML or into Matroska files.
+#include "MatroskaEditor.h"
+
+#include "MatroskaTreeView.h"
+
+#include "base/Texts.h"
+#include "editors/MatroskaSaveRules.h"
+#include "editors/MatroskaTreeModel.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "shell/FeatureServices.h"
+#include "shell/ui/Controls.h"
+#include "shell/FileDialogs.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
+#include "shell/StatusBar.h"
+#include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+namespace {
+constexpr const char *LF = "\n";
+
+QString fileNamePart(const QString &path) { return QFileInfo(path).fileName(); }
+
+// Editions from `first` on get the editor's name and, unless the last end time stands for it,
+// the given duration.
+void nameEditions(TMkChapters &chapters, int first, qint64 duration, bool setDuration)
+{
+    for (int i = first; i < chapters.Count(); ++i) {
+        TEditionEntry *e = chapters.GetEdition(i);
+        e->Name = LangComponentText(79);
+        if (!setDuration || duration < 0)
+            continue;
+        if (duration > 0) {
+            e->SetDuration(duration);
+        } else {
+            e->Duration = 0;
+            e->DurationText.clear();
+        }
+    }
+}
+} // namespace
+
+QString TMatroska::LastDir() const { return MatroskaSettings.LastDir; }
+void TMatroska::SetLastDir(const QString &folder) { MatroskaSettings.LastDir = folder; }
+
+void TMatroska::LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
+                                qint64 duration)
+{
+    errorText.clear();
+    const bool newTab = !append || !CurrentTab();
+    TMatroskaTab *tab = newTab ? AddEmptyMatroskaTab() : CurrentTab();
+    const int first = tab->Chapters->Count();
+    std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
+    tab->Chapters->SetLoading(true, false);
+    ::LoadChaptersXml(*tab->Chapters, errorText, fileName, !newTab, std::move(doc));
+    tab->Chapters->SetLoading(false, true);
+    if (!errorText.isEmpty()) {
+        if (newTab) {
+            CloseMatroskaTab(indexOfTab(tab), 2);
+            if (m_tabs.empty())
+                m_index = -1;
+        } else {
+            RebuildChapterTree(tab, true);
+        }
+        return;
+    }
+    nameEditions(*tab->Chapters, first, duration, LastEndTimeAsDuration == btFalse);
+    RebuildChapterTree(tab, !newTab);
+    if (newTab) {
+        const bool own = MatroskaSaveKind(fileName) == mskXml || MatroskaSettings.SaveInMatroskaFiles;
+        setTabFile(tab, fileName, own, true);
+    }
+}
+
+bool TMatroska::LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration, const QString &fileName)
+{
+    if (!parser)
+        return false;
+    if (!parser->ChaptersFound) {
+        if (append)
+            return false;
+        AddTabForFile(parser->FileName);
+        return true;
+    }
+    const bool newTab = !append || !CurrentTab();
+    TMatroskaTab *tab = newTab ? AddEmptyMatroskaTab() : CurrentTab();
+    const int first = tab->Chapters->Count();
+    if (!parser->GetChapters(*tab->Chapters, !newTab)) {
+        if (newTab)
+            CloseMatroskaTab(indexOfTab(tab), 2);
+        RebuildChapterTree(CurrentTab(), true);
+        return false;
+    }
+    if (fileName.isEmpty())
+        nameEditions(*tab->Chapters, first, duration, true);
+    RebuildChapterTree(tab, !newTab);
+    if (newTab) {
+        const QString path = fileName.isEmpty() ? parser->FileName : fileName;
+        setTabFile(tab, path, fileName.isEmpty() && MatroskaSettings.SaveInMatroskaFiles, true);
+    }
+    return true;
+}
+
+void TMatroska::AddTabForFile(const QString &fileName)
+{
+    TMatroskaTab *tab = AddEmptyMatroskaTab();
+    setTabFile(tab, fileName, MatroskaSettings.SaveInMatroskaFiles, true);
+}
+
+void TMatroska::AddSimpleChapsToMatroska(TSimpleChaps *list, bool append)
+{
+    if (!list)
+        return;
+    const bool newTab = !append || !CurrentTab();
+    TMatroskaTab *tab = newTab ? AddEmptyMatroskaTab() : CurrentTab();
+    const int first = tab->Chapters->Count();
+    ImportSimpleChapters(*tab->Chapters, *list, true);
+    nameEditions(*tab->Chapters, first, -1, false);
+    RebuildChapterTree(tab, !newTab);
+    if (!newTab)
+        return;
+    const QString path = list->FileName.isEmpty() ? LangComponentText(78) : list->FileName;
+    tab->PathLabel->setText(path);
+    tab->HasFile = false;
+    if (!MatroskaSettings.UserTabNaming) {
+        QString caption = list->FileName.isEmpty() ? LangComponentText(78) : fileNamePart(list->FileName);
+        if (list->Format == cfDVD_IFO)
+            caption += QStringLiteral(" - ") + list->Title;
+        setTabCaption(tab, caption);
+    } else {
+        setTabCaption(tab, NewTabCaption(true, MatroskaSettings.UserTabName, MatroskaSettings.UserTabNameFirst,
+                                         m_index + 1, QString()));
+    }
+}
+
+void TMatroska::ReloadFile()
+{
+    TMatroskaTab *tab = CurrentTab();
+    if (!tab)
+        return;
+    const QString path = tab->PathLabel->text();
+    if (path.isEmpty() || path == LangComponentText(78))
+        return;
+    if (!QFileInfo::exists(path)) {
+        SetStatusText(StatusColorWarning, LangDialogText(101), true);
+        return;
+    }
+    DeleteAllElements();
+    if (ILoadSystem *loader = Features().LoadSystem)
+        loader->ReloadFile(path, -1);
+}
+
+// ---- saving -----------------------------------------------------------------------------------------
+
+namespace {
+// The field being typed is taken first; a value the writer cannot write stops the save.
+bool readyToSave(const std::function<bool()> &commit, const TMkChapters &chapters)
+{
+    if (commit && !commit())
+        return false;
+    const QString bad = UnwritableChapterValue(chapters);
+    if (!bad.isEmpty()) {
+        ShowErrorMessage(bad);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void TMatroska::SaveChapters(bool keepXml)
+{
+    TMatroskaTab *tab = CurrentTab();
+    if (!tab || !tab->HasNodes())
+        return;
+    if (!tab->HasFile) {
+        SaveChaptersAs(keepXml);
+        return;
+    }
+    if (!readyToSave(CommitPendingEdit, *tab->Chapters))
+        return;
+    const QString path = tab->FileName();
+    switch (MatroskaSaveKind(path)) {
+    case mskXml: {
+        QString error;
+        SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
+        if (!error.isEmpty())
+            ShowErrorMessage(error);
+        else
+            SetStatusText(StatusColorOK, LangDialogText(7), true);
+        break;
+    }
+    case mskMatroska:
+        if (MatroskaSettings.SaveInMatroskaFiles)
+            SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml);
+        else
+            SaveChaptersAs(keepXml);
+        break;
+    case mskNone:
+        // Nothing is written; say so instead of staying silent.
+        SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + path, true);
+        break;
+    }
+}
+
+void TMatroska::SaveChaptersAs(bool keepXml)
+{
+    TMatroskaTab *tab = CurrentTab();
+    if (!tab || !tab->HasNodes())
+        return;
+    if (!readyToSave(CommitPendingEdit, *tab->Chapters))
+        return;
+    const int page = m_w.Pages ? m_w.Pages->indexOf(tab->TabSheet) : -1;
+    const QString caption = page >= 0 ? m_w.Pages->tabText(page) : tab->TabSheet->windowTitle();
+    ExecuteSaveDialog(sdMatroskaChaps, MatroskaSettings.LastDir, ProposedSaveName(caption));
+    TFileDialog *dialog = ShellDialogs().SvD_mrv;
+    if (!dialog || !dialog->Execute()) {
+        SetStatusText(StatusColorIdle, QString(), false);
+        return;
+    }
+    const QString file = dialog->FileName;
+    MatroskaSettings.LastDir = QFileInfo(file).absolutePath();
+    bool saved = false;
+    switch (MatroskaSaveKind(file)) {
+    case mskXml: {
+        QString error;
+        SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
+        if (!error.isEmpty()) {
+            ShowErrorMessage(error);
+        } else {
+            SetStatusText(StatusColorOK, LangDialogText(7), true);
+            saved = true;
+        }
+        break;
+    }
+    case mskMatroska: saved = SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml); break;
+    case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
+    }
+    if (saved)
+        setTabFile(tab, file, true, true);
+}
+
+bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml)
+{
+    if (!chapters)
+        return false;
+    if (!QFileInfo::exists(matroskaFile)) {
+        SetStatusText(StatusColorError, LangDialogText(11), true);
+        return false;
+    }
+    const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
+    QTemporaryDir temp;
+    QString xml;
+    if (kept) {
+        xml = KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName);
+        if (QFileInfo::exists(xml) && WarningOverrideFile) {
+            const bool replace = ConfirmOverwrite ? ConfirmOverwrite(xml) : AskOverwriteFile();
+            if (!replace)
+                return false;
+        }
+    } else {
+        if (!temp.isValid()) {
+            ShowErrorMessage(temp.errorString());
+            return false;
+        }
+        xml = temp.filePath(QStringLiteral("chapters.xml"));
+    }
+    QString error;
+    SaveChaptersXml(*chapters, error, xml, kept && MatroskaSettings.useComments);
+    if (!error.isEmpty()) {
+        ShowErrorMessage(error);
+        return false;
+    }
+    TMTX runner;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = runner.SaveChapsTags(matroskaFile, xml, QString());
+    QGuiApplication::restoreOverrideCursor();
+    if (!ok) {
+        // The hand-over file stays for a look at what was handed over.
+        temp.setAutoRemove(false);
+        runner.ErrorText += QStringLiteral("\n\n") + xml;
+        HandleMkvToolNixResult(runner);
+        return false;
+    }
+    SetStatusText(StatusColorOK, LangDialogText(59), true);
+    return true;
+}
+
+void TMatroska::SaveAllChapters(bool quiet)
+{
+    if (m_switching || m_tabs.empty())
+        return;
+    if (CommitPendingEdit && !CommitPendingEdit())
+        return;
+    QString report;
+    auto add = [&report](const QString &path, const QString &message) {
+        report += path + QLatin1String(LF) + message + QLatin1String(LF) + QLatin1String(LF);
+    };
+    bool failed = false;
+    for (int i = 0; i < TabCount(); ++i) {
+        TMatroskaTab *tab = m_tabs[size_t(i)].get();
+        const QString path = tab->FileName();
+        if (!tab->HasNodes())
+            continue;
+        if (!tab->HasFile) {
+            add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78));
+            continue;
+        }
+        const QString bad = UnwritableChapterValue(*tab->Chapters);
+        if (!bad.isEmpty()) {
+            add(path, bad);
+            failed = true;
+            continue;
+        }
+        const TMatroskaSaveKind kind = MatroskaSaveKind(path);
+        if (kind == mskXml) {
+            QString error;
+            SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
+            if (!error.isEmpty()) {
+                add(path, error);
+                failed = true;
+            }
+            continue;
+        }
+        if (!SaveAllWritesMatroska(path)) {
+            add(path, LangDialogText(44));
+            continue;
+        }
+        if (!QFileInfo::exists(path)) {
+            add(path, LangDialogText(11));
+            failed = true;
+            continue;
+        }
+        const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
+        QTemporaryDir temp;
+        const QString xml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName)
+                                 : temp.filePath(QStringLiteral("chapters.xml"));
+        QString error;
+        SaveChaptersXml(*tab->Chapters, error, xml, kept && MatroskaSettings.useComments);
+        if (!error.isEmpty()) {
+            add(path, error);
+            failed = true;
+            continue;
+        }
+        TMTX runner;
+        if (!runner.SaveChapsTags(path, xml, QString())) {
+            add(path, runner.ErrorText);
+            failed = true;
+        }
+    }
+    if (quiet) {
+        if (failed)
+            ShowErrorMessage(report);
+        return;
+    }
+    if (!report.isEmpty())
+        ShowErrorMessage(report);
+    else
+        SetStatusText(StatusColorOK, LangDialogText(264), true);
+}

@@ -1,0 +1,65 @@
+// The database login password never reaches the settings file.
+#include "common/TestSupport.h"
+#include "database/DatabasePassword.h"
+#include "shell/SecretStore.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MemoryStore : ISecretStore
+{
+    bool service = true;
+    QHash<QString, QString> secrets;
+    bool Write(const QString &key, const QString &secret, QString *) override
+    {
+        if (service)
+            secrets.insert(key, secret);
+        return service;
+    }
+    std::optional<QString> Read(const QString &key, QString *) override
+    {
+        if (!service || !secrets.contains(key))
+            return std::nullopt;
+        return secrets.value(key);
+    }
+    bool Remove(const QString &key) override { return secrets.remove(key) > 0; }
+    bool Available() const override { return service; }
+};
+
+class DatabasePasswordTest : public ::testing::TestWithParam<bool>
+{
+};
+
+// A clear password read from an older settings file moves into the secret service (when one
+// runs); the value the saver writes back is always empty. Without a service it is simply not
+// remembered.
+TEST_P(DatabasePasswordTest, ClearPasswordNeverGoesBackToTheFile)
+{
+    auto owned = std::make_unique<MemoryStore>();
+    MemoryStore *store = owned.get();
+    store->service = GetParam();
+    SetSecretStore(std::move(owned));
+    TSettingsRegistry registry;
+    RegisterDBUserPasswordSetting(registry);
+    const TSettingBinding *b = registry.Find("Chapter_Database", "User_Pass");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(SettingsBindingFaults(registry).isEmpty());
+    b->set(QString("s3cret"));
+    EXPECT_EQ(std::get<QString>(b->get()), "");
+    EXPECT_EQ(RememberedDBUserPassword(), GetParam() ? "s3cret" : "");
+    EXPECT_EQ(DBPasswordCanBeRemembered(), GetParam());
+    EXPECT_EQ(store->secrets.size(), GetParam() ? 1 : 0);
+    // An empty value (the file as this version writes it) leaves the stored one alone.
+    b->set(QString());
+    EXPECT_EQ(RememberedDBUserPassword(), GetParam() ? "s3cret" : "");
+    EXPECT_EQ(RememberDBUserPassword("other"), GetParam());
+    ForgetDBUserPassword();
+    EXPECT_EQ(RememberedDBUserPassword(), "");
+    SetSecretStore(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutService, DatabasePasswordTest, ::testing::Bool());
+
+} // namespace

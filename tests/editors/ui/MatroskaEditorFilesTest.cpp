@@ -1,0 +1,359 @@
+// Loading into and saving from Matroska tabs, against the real mkvmerge, mkvpropedit and
+// mkvextract.
+#include "editors/ui/MatroskaEditor.h"
+#include "editors/ui/MatroskaTreeView.h"
+
+#include "base/Texts.h"
+#include "common/TestSupport.h"
+#include "common/ToolsTestMedia.h"
+#include "editors/MatroskaTreeModel.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/Controls.h"
+#include "sources/MatroskaReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const char *const twoEditions = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Chapters>
+  <EditionEntry>
+    <EditionUID>1111111111</EditionUID>
+    <EditionFlagDefault>1</EditionFlagDefault>
+    <ChapterAtom>
+      <ChapterUID>2222222222</ChapterUID>
+      <ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>
+      <ChapterDisplay><ChapterString>Intro</ChapterString><ChapLanguageIETF>en</ChapLanguageIETF></ChapterDisplay>
+    </ChapterAtom>
+    <ChapterAtom>
+      <ChapterUID>3333333333</ChapterUID>
+      <ChapterTimeStart>00:00:00.500000000</ChapterTimeStart>
+      <ChapterFlagHidden>1</ChapterFlagHidden>
+      <ChapterDisplay><ChapterString>Zweiter</ChapterString><ChapLanguageIETF>de-AT</ChapLanguageIETF></ChapterDisplay>
+    </ChapterAtom>
+  </EditionEntry>
+  <EditionEntry>
+    <EditionUID>4444444444</EditionUID>
+    <ChapterAtom>
+      <ChapterUID>5555555555</ChapterUID>
+      <ChapterTimeStart>00:00:00.250000000</ChapterTimeStart>
+      <ChapterFlagEnabled>0</ChapterFlagEnabled>
+      <ChapterDisplay><ChapterString>Other</ChapterString><ChapLanguageIETF>fr</ChapLanguageIETF></ChapterDisplay>
+    </ChapterAtom>
+  </EditionEntry>
+</Chapters>
+)";
+
+class RecordingDialogs : public IDialogs
+{
+public:
+    QStringList Messages;
+    int Answer = mrOk;
+    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        Messages << message;
+        return Answer;
+    }
+};
+
+class ScriptedSaveDialog : public IFileDialogRunner
+{
+public:
+    QString Answer;
+    QString Proposed;
+    bool Run(TFileDialog &dialog) override
+    {
+        Proposed = dialog.FileName;
+        if (Answer.isEmpty())
+            return false;
+        dialog.FileName = Answer;
+        dialog.Files = {Answer};
+        return true;
+    }
+};
+
+QString writeFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(text);
+    return path;
+}
+
+int run(const QString &program, const QStringList &args, QString *output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The chapters mkvextract finds in a Matroska file.
+std::unique_ptr<TMkChapters> extracted(const QString &mkv, const QString &folder)
+{
+    const QString out = folder + QStringLiteral("/extracted.xml");
+    QFile::remove(out);
+    if (run(QStringLiteral("mkvextract"), {mkv, QStringLiteral("chapters"), out}) != 0)
+        return nullptr;
+    auto chapters = std::make_unique<TMkChapters>();
+    QString error;
+    LoadChaptersXml(*chapters, error, out, false);
+    return error.isEmpty() ? std::move(chapters) : nullptr;
+}
+
+class MatroskaEditorFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MatroskaSettings = TMatroskaEditorSettings();
+        ChapterClipboard.Clear();
+        ActiveEditor = mvMatroska;
+        LastEndTimeAsDuration = btTrue;
+        ASSERT_TRUE(dir.isValid());
+        host = std::make_unique<QWidget>();
+        pages = new TPageControl(host.get());
+        TMatroskaEditorWidgets w;
+        w.Pages = pages;
+        editor = std::make_unique<TMatroska>(w);
+        SetDialogs(&dialogs);
+        SetFileDialogRunner(&saveDialog);
+        saveFile = std::make_unique<TFileDialog>(TFileDialogMode::Save);
+        ShellDialogs().SvD_mrv = saveFile.get();
+        xml = writeFile(dir.filePath("two.xml"), twoEditions);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        host.reset();
+        SetDialogs(nullptr);
+        SetFileDialogRunner(nullptr);
+        ShellDialogs().SvD_mrv = nullptr;
+        ActiveEditor = mvNone;
+    }
+    // A two-edition Matroska file made by mkvmerge.
+    QString twoEditionMkv()
+    {
+        const QString video = toolmedia::videoMkv();
+        if (video.isEmpty())
+            return {};
+        const QString out = dir.filePath("two.mkv");
+        if (run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), out,
+                                             QStringLiteral("--chapters"), xml, video}) > 1)
+            return {};
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QWidget> host;
+    TPageControl *pages = nullptr;
+    std::unique_ptr<TMatroska> editor;
+    RecordingDialogs dialogs;
+    ScriptedSaveDialog saveDialog;
+    std::unique_ptr<TFileDialog> saveFile;
+    QString xml;
+};
+
+TEST_F(MatroskaEditorFilesTest, ChaptersXmlOpensInANewTabAndAppends)
+{
+    QString error;
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    TMatroskaTab *t = editor->CurrentTab();
+    ASSERT_EQ(t->Chapters->Count(), 2);
+    EXPECT_EQ(t->Chapters->GetEdition(1)->Name, LangComponentText(79));
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("two.xml"));
+    EXPECT_TRUE(t->HasFile);
+    EXPECT_EQ(t->Model->rowCount(), 2);
+    editor->LoadChaptersXml(error, xml, true, nullptr, 0);
+    EXPECT_EQ(editor->TabCount(), 1);
+    EXPECT_EQ(t->Chapters->Count(), 4);
+    EXPECT_EQ(t->Model->rowCount(), 4);
+    EXPECT_EQ(t->FocusedPath(), TXMLIndex{2}); // the first edition added
+
+    // A broken file leaves no tab behind; the previous one is current again.
+    const QString broken = writeFile(dir.filePath("broken.xml"), "<Chapters><EditionEntry><ChapterAtom>");
+    editor->LoadChaptersXml(error, broken, false, nullptr, 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(editor->TabCount(), 1);
+    EXPECT_EQ(editor->CurrentTab(), t);
+}
+
+TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
+{
+    QString error;
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    TMatroskaTab *t = editor->CurrentTab();
+    // A tab of a ".txt" path is not written by Save; the user learns why.
+    t->PathLabel->setText(dir.filePath("chapters.txt"));
+    editor->SaveChapters(false);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("chapters.txt")));
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+
+    // Save as XML under a chosen name.
+    saveDialog.Answer = dir.filePath("saved.xml");
+    editor->SaveChaptersAs(false);
+    EXPECT_EQ(saveDialog.Proposed, QStringLiteral("two.xml"));
+    EXPECT_TRUE(QFileInfo::exists(saveDialog.Answer));
+    EXPECT_EQ(t->FileName(), saveDialog.Answer);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("saved.xml"));
+
+    // Save all: an XML tab in a missing folder, a Matroska tab whose file is gone, a ".webma"
+    // tab and a tab without a file: one dialog, a block per tab that was not written.
+    t->PathLabel->setText(dir.filePath("missing/folder/x.xml"));
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    editor->CurrentTab()->PathLabel->setText(dir.filePath("gone.mkv"));
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    editor->CurrentTab()->PathLabel->setText(dir.filePath("song.webma"));
+    editor->AddMatroskaTab();
+    dialogs.Messages.clear();
+    editor->SaveAllChapters(false);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    const QString report = dialogs.Messages.first();
+    EXPECT_TRUE(report.contains(dir.filePath("missing/folder/x.xml") + "\n"));
+    EXPECT_TRUE(report.contains(dir.filePath("gone.mkv") + "\n" + LangDialogText(11)));
+    EXPECT_TRUE(report.contains(dir.filePath("song.webma")));
+    EXPECT_TRUE(report.contains(LangComponentText(78)));
+    EXPECT_NE(StatusText(), LangDialogText(264));
+
+    // Quiet: failures are still reported.
+    dialogs.Messages.clear();
+    editor->SaveAllChapters(true);
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+}
+
+TEST_F(MatroskaEditorFilesTest, InvalidValuesAreNeverWritten)
+{
+    QString error;
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    TMatroskaTab *t = editor->CurrentTab();
+    const QByteArray before = [&] {
+        QFile f(xml);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    t->Chapters->GetAtomAtPath({0, 1})->ChapterUID = QStringLiteral("12x");
+    editor->SaveChapters(false);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages.first().contains("ChapterUID"));
+    QFile f(xml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+
+    // A field still being typed is committed first; a refusal stops the save.
+    t->Chapters->GetAtomAtPath({0, 1})->ChapterUID = QStringLiteral("3333333333");
+    int commits = 0;
+    editor->CommitPendingEdit = [&] {
+        ++commits;
+        return false;
+    };
+    editor->SaveChapters(false);
+    EXPECT_EQ(commits, 1);
+    EXPECT_NE(StatusText(), LangDialogText(7));
+}
+
+TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackExactly)
+{
+    const QString mkv = twoEditionMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    ASSERT_TRUE(t->HasFile);
+    ASSERT_EQ(t->Chapters->Count(), 2);
+    TChapterAtom *second = t->Chapters->GetAtomAtPath({0, 1});
+    second->GetDisplay(0)->ChapterString = QStringLiteral("Renamed");
+    second->Name = QStringLiteral("Renamed");
+    second->SetStartText(QStringLiteral("00:00:00.750000000"));
+    editor->SaveChapters(false);
+    EXPECT_EQ(StatusText(), LangDialogText(59)) << dialogs.Messages.join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mkv + ".chapters.xml"));
+
+    auto check = [](const TMkChapters &c) {
+        ASSERT_EQ(c.Count(), 2);
+        EXPECT_EQ(c.GetEdition(0)->EditionUID, QStringLiteral("1111111111"));
+        EXPECT_TRUE(c.GetEdition(0)->FlagDefault);
+        EXPECT_EQ(c.GetEdition(1)->EditionUID, QStringLiteral("4444444444"));
+        const TChapterAtom *a = c.GetAtomAtPath({0, 1});
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->ChapterUID, QStringLiteral("3333333333"));
+        EXPECT_EQ(a->Start, 750000000);
+        EXPECT_TRUE(a->FlagHidden);
+        EXPECT_EQ(a->GetDisplay(0)->ChapterString, QStringLiteral("Renamed"));
+        EXPECT_EQ(a->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("de-AT")});
+        const TChapterAtom *o = c.GetAtomAtPath({1, 0});
+        EXPECT_FALSE(o->FlagEnabled);
+        EXPECT_EQ(o->GetDisplay(0)->LanguagesIETF, QStringList{QStringLiteral("fr")});
+        EXPECT_EQ(c.GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString, QStringLiteral("Intro"));
+    };
+    auto fromFile = extracted(mkv, dir.path());
+    ASSERT_TRUE(fromFile);
+    check(*fromFile);
+
+    // The same through "save as XML" and mkvmerge --chapters.
+    saveDialog.Answer = dir.filePath("edited.xml");
+    editor->SaveChaptersAs(false);
+    const QString remuxed = dir.filePath("remuxed.mkv");
+    ASSERT_LE(run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), remuxed,
+                                               QStringLiteral("--no-chapters"), mkv, QStringLiteral("--chapters"),
+                                               saveDialog.Answer}),
+              1);
+    auto fromRemux = extracted(remuxed, dir.path());
+    ASSERT_TRUE(fromRemux);
+    check(*fromRemux);
+
+    // A right-button save keeps the hand-over file beside the Matroska file, with comments; an
+    // existing one is replaced only after the overwrite warning.
+    editor->SaveChaptersIntoMatroska(t->Chapters.get(), mkv, true);
+    EXPECT_TRUE(QFileInfo::exists(mkv + ".chapters.xml"));
+    int asked = 0;
+    editor->ConfirmOverwrite = [&](const QString &) {
+        ++asked;
+        return false;
+    };
+    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), mkv, true));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(MatroskaEditorFilesTest, FailingMkvpropeditKeepsTheHandOverFileAndReportsTheTool)
+{
+    const QString bad = writeFile(dir.filePath("notmatroska.mkv"), "this is no Matroska file");
+    QString error;
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    TMatroskaTab *t = editor->CurrentTab();
+    dialogs.Messages.clear();
+    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), bad, false));
+    ASSERT_FALSE(dialogs.Messages.isEmpty());
+    const QString message = dialogs.Messages.join("\n");
+    // The message names the kept hand-over file, which is still there.
+    const qsizetype at = message.indexOf(QStringLiteral("chapters.xml"));
+    ASSERT_GE(at, 0) << message.toStdString();
+    QString path = message.left(at + 12);
+    path = path.mid(path.lastIndexOf(QLatin1Char('\n')) + 1);
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    QFile::remove(path);
+    QDir().rmdir(QFileInfo(path).absolutePath());
+
+    // A Matroska file that does not exist.
+    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), dir.filePath("none.mkv"), false));
+    EXPECT_EQ(StatusText(), LangDialogText(11));
+}
+
+} // namespace
