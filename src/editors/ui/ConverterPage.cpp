@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QStyle>
 
 namespace {
@@ -86,7 +87,16 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     // Right: the options on the chapter-settings page.
     auto *options = r.Get<TTabSheet>(QStringLiteral("TaS_ChapSet_Converter"));
     QLayout *old = options->layout();
-    auto *box = old ? qobject_cast<QBoxLayout *>(old) : new QVBoxLayout(options);
+    auto *outer = old ? qobject_cast<QBoxLayout *>(old) : new QVBoxLayout(options);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The options are taller than a small window: they scroll rather than squeeze.
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget;
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    auto *box = new QVBoxLayout(inner);
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
 
