@@ -296,12 +296,9 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
 
 TCutJoin::~TCutJoin()
 {
-    // A running index thread frees itself; it must not call back into a dead controller.
-    if (m_thread) {
-        m_thread->OnOutput = nullptr;
-        m_thread->OnFinished = nullptr;
-        m_thread->Cancel = true;
-    }
+    // The thread's calls to this controller are dropped once it is gone; stop the tool first.
+    if (m_thread)
+        m_thread->CancelAndWait();
 }
 
 bool TCutJoin::eventFilter(QObject *watched, QEvent *event)
@@ -592,8 +589,10 @@ void TCutJoin::CreateDGIndexFile(bool rightButton)
     thread->IndexFile = Cutting->WorkFolder + QStringLiteral("/DGIndexNV.dgi");
     thread->Parameters() << QStringLiteral("-i") << Cutting->VideoFile << QStringLiteral("-o") << thread->IndexFile
                          << (rightButton ? QStringLiteral("-h") : QStringLiteral("-e"));
+    thread->SetReceiver(this);
     thread->OnOutput = [this](TDGIndexNVThread *t) { indexProgress(t); };
-    thread->OnFinished = [this](TDGIndexNVThread *t) { indexEnd(t); };
+    // Ended comes last, also for a run stopped before it began.
+    connect(thread, &TWorkerThread::Ended, this, [this, thread] { indexEnd(thread); });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     thread->start();
 }
@@ -601,7 +600,8 @@ void TCutJoin::CreateDGIndexFile(bool rightButton)
 void TCutJoin::indexProgress(TDGIndexNVThread *thread)
 {
     m_c.SpB_Cut_Join_DGI_Exit->setEnabled(true);
-    thread->Cancel = IndexCancel;
+    if (IndexCancel)
+        thread->RequestCancel();
     m_c.Lbl_Cut_Join_DGI_KeyFrames->setText(LangComponentText(780) + QStringLiteral(" (") + thread->LastLine
                                             + QStringLiteral("%)"));
 }
