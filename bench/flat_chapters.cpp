@@ -1,6 +1,7 @@
-// Filling an OGG tab's list and model from a loaded 10,000-chapter list, and saving it.
+// Filling an OGG tab's list and model from a loaded 10,000-chapter list, editing and saving it.
 #include "editors/FlatChapterModels.h"
 #include "editors/FlatChapters.h"
+#include "editors/OggEditor.h"
 #include "model/SimpleChapters.h"
 
 #include <benchmark/benchmark.h>
@@ -70,6 +71,30 @@ void BM_SaveAvchd10k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 10'000);
 }
 BENCHMARK(BM_SaveAvchd10k)->Unit(benchmark::kMillisecond);
+
+// The editor's whole road on a 10,000-chapter list: a new tab filled from the loaded list,
+// chapters inserted, renamed and deleted in the middle, and the tab written.
+void BM_EditorFillEditSave10k(benchmark::State &state)
+{
+    const TSimpleChaps loaded = Loaded(10'000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chapters.txt");
+    TOGGSettings settings;
+    for (auto _ : state) {
+        TOGG editor(settings);
+        TOGGChapters &core = editor.Chapters();
+        core.FillFromSimpleChaps(loaded, false, -1);
+        core.FocusChanged(core.TabIndex, 5'000);
+        core.InsertChapter(itAfter);
+        editor.ChapterNameChange(QStringLiteral("renamed"));
+        editor.ChapterTimeChange(QStringLiteral("05:00:00.123"));
+        core.DeleteChapter();
+        if (!WriteOGGChapters(file, core.Current()->Chapters, false).isEmpty())
+            state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_EditorFillEditSave10k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,10 +7,16 @@
 #include "editors/DelChapsByTimes.h"
 #include "editors/MatroskaEditorSettings.h"
 #include "editors/ui/MatroskaEditor.h"
+#include "editors/OggEditor.h"
+#include "editors/ui/OggEditorUi.h"
+#include "editors/AvchdEditor.h"
+#include "editors/ui/AvchdEditorUi.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/MultiMkvSettingsTable.h"
+#include "mktools/TagsEditorSettings.h"
+#include "mktools/ui/TagsEditorUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -129,4 +135,21 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     // Key presses reach the editors' key bindings as the binding file stores keys.
     RegisterKeyCodeMapper();
+
+    // The OGG/OGM editor; its tabs follow the shell's tab settings (bound with the Matroska
+    // editor's).
+    RegisterOGGSettings(SettingsRegistry());
+    factories.OGG = [] { return MakeOGGEditor(MainForm ? MainForm : Frm_mrv); };
+    // The multiAVCHD editor, built like the OGG one.
+    RegisterAVCHDSettings(SettingsRegistry());
+    factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
+
+    // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
+    RegisterTagsEditorSettings(SettingsRegistry());
+    TabNamingSource() = [] {
+        const TMatroskaEditorSettings &m = MatroskaSettings;
+        return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,
+                          m.SaveInMatroskaFiles};
+    };
+    factories.MT_Tags = MakeTagsEditor;
 }

@@ -12,6 +12,7 @@ template <class TList>
 class TFlatChapTableModel : public QAbstractTableModel
 {
 public:
+    using ListType = TList;
     using Record = typename TList::Record;
     // The record's list key (quint64), stable while the record lives: for copy buffers and drags.
     static constexpr int KeyRole = Qt::UserRole;
@@ -40,7 +41,9 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
+        // Rows may be dragged to another place of the same list (the views move them).
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                                     | Qt::ItemIsDragEnabled
                                : Qt::NoItemFlags;
     }
 

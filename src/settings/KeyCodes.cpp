@@ -1,4 +1,5 @@
 #include "KeyCodes.h"
+#include "SettingsInterface.h"
 
 #include <initializer_list>
 #include <utility>
@@ -217,3 +218,10 @@ QKeyCombination QtKeyFromMenuShortcut(quint16 value)
         shift |= ssMeta;
     return QtKeyFromKeyCode(value & 0xFF, shift);
 }
+
+int KeyBindingCode(int qtKey, int qtModifiers, quint32 nativeScanCode)
+{
+    return KeyCodeFromQt(qtKey, Qt::KeyboardModifiers(qtModifiers), nativeScanCode);
+}
+
+int KeyBindingShift(int qtModifiers) { return ShiftStateFromQt(Qt::KeyboardModifiers(qtModifiers)); }

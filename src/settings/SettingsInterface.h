@@ -41,6 +41,11 @@ public:
     virtual bool SaveHotkeys() { return true; }
 };
 
+// Key code and modifier set of a key event as the key bindings count them (Qt's key, its
+// modifiers and the event's native scan code).
+int KeyBindingCode(int qtKey, int qtModifiers, quint32 nativeScanCode);
+int KeyBindingShift(int qtModifiers);
+
 // Categories of the text favourites.
 enum TFavoriteTextType {
     fttNone = 0,

@@ -1,5 +1,7 @@
 #include "BarsUi.h"
 
+#include <QTreeView>
+
 #include "Controls.h"
 #include "ControlServicesUi.h"
 #include "MainWindow.h"
@@ -698,8 +700,9 @@ int TBarsView::CurrentTabChapters(TMorvanes editor)
 {
     TPageControl *pc = tabsOf(m_window.Pages().ChapEdits, editor);
     QWidget *page = pc && pc->currentIndex() >= 0 ? pc->currentWidget() : nullptr;
-    auto *tree = page ? page->findChild<TVirtualStringTree *>() : nullptr;
-    return tree ? tree->topLevelItemCount() : 0;
+    // Editor tabs show their chapters in a tree view over the tab's list.
+    auto *tree = page ? page->findChild<QTreeView *>() : nullptr;
+    return tree && tree->model() ? tree->model()->rowCount() : 0;
 }
 
 IXBar *MakeBars()

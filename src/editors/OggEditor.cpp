@@ -1,0 +1,191 @@
+#include "OggEditor.h"
+
+#include "ChapterNaming.h"
+#include "DelChapsByTimes.h"
+#include "FlatEditorTools.h"
+#include "settings/SettingsKeysInterface.h"
+#include "shell/BarsInterface.h"
+
+TOGGSettings &OGGSettings()
+{
+    static TOGGSettings settings;
+    return settings;
+}
+
+void RegisterOGGSettings(TSettingsRegistry &registry, TOGGSettings &s)
+{
+    registry.BindTable(QStringLiteral("ChapEdit_OGG"),
+                       {
+                           {"autoFirstChap", BindVar(s.autoFirstChap)},
+                           {"autoChapTime_itLast", BindVar(s.autoChapTime_itLast)},
+                           {"autoChapTimeDuration", BindVar(s.autoChapTimeDuration)},
+                           {"autoChapNamed", BindVar(s.Names.autoChapNamed)},
+                           {"autoChapName", BindVar(s.Names.autoChapName)},
+                           {"autoChapNameFirst", BindVar(s.Names.autoChapNameFirst)},
+                           {"autoChapNumbered", BindVar(s.Names.autoChapNumbered)},
+                           {"autoChapNumLenght", BindVar(s.Names.autoChapNumLenght)},
+                           {"ChapNumStartAt1", BindVar(s.Names.ChapNumStartAt1)},
+                           {"ColResizeAll", BindVar(s.ColResizeAll)},
+                           {"ColWidthChapNumber", BindVar(s.ColWidthChapNumber)},
+                           {"ColWidthChapTime", BindVar(s.ColWidthChapTime)},
+                           {"ColPosChapTime", BindVar(s.ColPosChapTime)},
+                           {"ColPosChapName", BindVar(s.ColPosChapName)},
+                           {"ColShowChapNumber", BindVar(s.ColShowChapNumber)},
+                           {"LastDir", BindVar(s.LastDir)},
+                       });
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+TOGGChapData TOGGChapters::NewChapterRecord(Tab &tab, int row, bool appendTimed)
+{
+    TOGGChapData r;
+    r.Number = QString::number(row + 1);
+    if (appendTimed && row > 0)
+        r.Time = tab.Chapters.At(row - 1).Time + m_ogg.autoChapTimeDuration;
+    r.TimeText = NsToTimeText(r.Time, tfHHMMSSMS);
+    r.Name = OGGAutoChapterName(m_ogg.Names, row);
+    return r;
+}
+
+std::vector<TOGGChapData> TOGGChapters::RecordsFromList(const TSimpleChaps &list, int firstRow) const
+{
+    std::vector<TOGGChapData> records;
+    records.reserve(size_t(list.Count()));
+    const bool join = OGGJoinsNames(list);
+    for (int i = 0; i < list.Count(); ++i)
+        records.push_back(OGGRecordFromChapter(*list.GetChapter(i), firstRow + i, join));
+    return records;
+}
+
+QString TOGGChapters::CaptionForList(const TSimpleChaps &list) const
+{
+    QString caption;
+    if (list.FileName.isEmpty())
+        caption = NewFileText();
+    else if (!list.Extension.isEmpty())
+        caption = QFileInfo(list.FileName).fileName();
+    else
+        caption = list.FileName;
+    return caption + ListCaptionSuffix(list);
+}
+
+void TOGGChapters::ChapterFromRecord(const TOGGChapData &record, TChapterData &chapter) const
+{
+    chapter.Name1 = record.Name;
+    chapter.TimeText = record.TimeText;
+    chapter.StartNs = TimeTextToNs(record.TimeText, tfHHMMSSMS);
+}
+
+// ---- the controller ----------------------------------------------------------------------------
+
+TOGG::TOGG(TOGGSettings &settings)
+    : m_settings(settings), m_core(settings), m_adapters(std::make_unique<Adapters>(m_core, mvOGG))
+{
+}
+
+class TOGG::Adapters : public TFlatToolTabs<TOGGChapters>
+{
+public:
+    using TFlatToolTabs::TFlatToolTabs;
+};
+
+TOGG::~TOGG() = default;
+
+ISplitEditor &TOGG::SplitEditor() { return *m_adapters; }
+INamingFlatTabs &TOGG::NamingTabs() { return *m_adapters; }
+IDupTimesFlatTabs &TOGG::DupTimesTabs() { return *m_adapters; }
+
+void TOGG::ActivateEditor()
+{
+    if (ActiveEditor == mvOGG)
+        return;
+    SetActiveEditor(mvOGG);
+    if (IXBar *bars = Features().XBarMain) {
+        bars->UpdateSaveGlyphs();
+        bars->UpdateNewGlyph();
+        bars->ShowEditorTabs();
+    }
+    m_core.TabShown(m_core.TabIndex);
+    m_core.View().ResizeColumns();
+}
+
+void TOGG::FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab)
+{
+    if (!list)
+        return;
+    const int slot = tab ? tab->property("mvSlot").toInt() : -1;
+    m_core.FillFromSimpleChaps(*list, append, tab ? slot : -1);
+}
+
+void TOGG::ReloadFile()
+{
+    m_core.ReloadFile([](const QString &file, int editionIndex) {
+        if (ILoadSystem *loader = Features().LoadSystem)
+            loader->ReloadFile(file, editionIndex);
+    });
+}
+
+bool TOGG::HandleKey(QObject *sender, int key, int shift)
+{
+    IChapNaming *naming = Features().ChapNaming;
+    if (ActiveFeatureTool == ftChapNaming && naming && naming->HotkeyAction(sender, key, shift))
+        return true;
+    return m_core.HotkeyAction(QStringLiteral("OGG-OGM Chapters"), sender, key, shift);
+}
+
+void TOGG::ResizeColumns() { m_core.View().ResizeColumns(); }
+
+void TOGG::ShowFieldHelp(QObject *control)
+{
+    if (!control)
+        return;
+    const QString name = control->objectName();
+    if (name == QLatin1String("SpB_mV_OGG_ChapNameFavs"))
+        ShowHelpText(LangHelpText(110));
+    else if (name == QLatin1String("SpB_mV_OGG_DelChapsByDupTimes"))
+        ShowHelpText(LangHelpText(262), true);
+}
+
+bool TOGG::ChapterTimeChange(const QString &text)
+{
+    const TTimeFormat format = DetectTimeFormat(text);
+    if (format == tfUnknown)
+        return false;
+    auto *t = m_core.Current();
+    TOGGChapData *r = m_core.FocusedRecord();
+    if (!r || m_core.FieldsUpdating)
+        return true;
+    TOGGChapData changed = *r;
+    changed.Time = TimeTextToNs(text, format);
+    changed.TimeText = NsToTimeText(changed.Time, tfHHMMSSMS);
+    t->Model->SetRecord(t->Focused, std::move(changed));
+    return true;
+}
+
+void TOGG::ChapterNameChange(const QString &text)
+{
+    auto *t = m_core.Current();
+    TOGGChapData *r = m_core.FocusedRecord();
+    if (!r || m_core.FieldsUpdating)
+        return;
+    TOGGChapData changed = *r;
+    changed.Name = text;
+    t->Model->SetRecord(t->Focused, std::move(changed));
+}
+
+QString TOGG::ChapterTimeExit(const QString &text)
+{
+    const TOGGChapData *r = m_core.FocusedRecord();
+    if (!r || DetectTimeFormat(text) != tfUnknown)
+        return text;
+    ShowTimeFormatHelp();
+    return r->TimeText;
+}
+
+void TOGG::DeleteChapsByDuplicateTimes(bool allTabs)
+{
+    TDelChapsByDuplicateTimes remover;
+    if (DeleteFlatChapsByDuplicateTimes(*m_adapters, allTabs, remover.Tolerance))
+        SetStatusText(StatusColorOK, LangDialogText(304), true);
+}
