@@ -1,6 +1,7 @@
 #include "MatroskaEditor.h"
 
 #include "MatroskaFieldsPanel.h"
+#include "MatroskaListsPanel.h"
 #include "MatroskaTreeView.h"
 
 #include "editors/MatroskaKeyActions.h"
@@ -135,6 +136,12 @@ void TMatroska::LoadSegmentUIDFromFile(const QString &file)
 {
     if (m_fields)
         m_fields->LoadSegmentUIDFromFile(file);
+}
+
+void TMatroska::LoadTrackUIDsFromFile(const QString &file)
+{
+    if (m_fields && m_fields->Lists)
+        m_fields->Lists->LoadTrackUIDsFromFile(file);
 }
 
 void TMatroska::OpenSegmentLinking()

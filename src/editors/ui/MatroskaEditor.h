@@ -169,6 +169,7 @@ public:
     TMatroskaFieldsPanel *Fields() const { return m_fields; }
     void LoadEditionDurationFromFile(const QString &file) override;
     void LoadSegmentUIDFromFile(const QString &file) override;
+    void LoadTrackUIDsFromFile(const QString &file) override;
     void OpenSegmentLinking() override;
 
     // ---- keys, help, play --------------------------------------------------------------------------

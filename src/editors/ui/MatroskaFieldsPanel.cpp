@@ -1,6 +1,7 @@
 #include "MatroskaFieldsPanel.h"
 
 #include "MatroskaEditor.h"
+#include "MatroskaListsPanel.h"
 #include "MatroskaTreeView.h"
 
 #include "base/Texts.h"
@@ -108,6 +109,8 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
     : QObject(&editor), m_editor(editor), m_chapterPages(widgets.ChapterPages), m_settings(widgets.SettingsSheet)
 {
     build();
+    if (auto *pages = qobject_cast<QTabWidget *>(m_chapterPages); pages && pages->count() > 2)
+        Lists = new TMatroskaListsPanel(editor, pages->widget(1), pages->widget(2));
     if (widgets.Registry) {
         auto reg = [&](QObject *o, const char *name, TComponentKind kind) {
             widgets.Registry->Register(o, QString::fromLatin1(name), kind);
@@ -139,6 +142,22 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
         reg(NameDelete, "SpB_ChapSet_Matroska_ChapterNamesDelete", TComponentKind::SpeedButton);
         reg(LanguageLabel, "Lbl_ChapSet_Matroska_ChapterNamesLanguage", TComponentKind::Label);
         reg(Language, "CBE_ChapSet_Matroska_ChapterNamesLangIETF", TComponentKind::ExtComboBox);
+        if (Lists) {
+            reg(Lists->Tracks, "VST_ChapSet_Matroska_ChapterTrackUIDs", TComponentKind::VirtualStringTree);
+            reg(Lists->TrackUID, "LaE_ChapSet_Matroska_ChapterTrackUID", TComponentKind::LabelledEdit);
+            reg(Lists->TrackComment, "LaE_ChapSet_Matroska_ChapterTrackComment", TComponentKind::LabelledEdit);
+            reg(Lists->TrackAdd, "SpB_ChapSet_Matroska_ChapterTrackUIDsAddLast", TComponentKind::SpeedButton);
+            reg(Lists->TrackDelete, "SpB_ChapSet_Matroska_ChapterTrackUIDsDelete", TComponentKind::SpeedButton);
+            reg(Lists->TrackLoad, "SpB_ChapSet_Matroska_ChapterTrackUIDsLoad", TComponentKind::SpeedButton);
+            reg(Lists->Processes, "VST_ChapSet_Matroska_ChapterProcess", TComponentKind::VirtualStringTree);
+            reg(Lists->CodecTime, "CBE_ChapSet_Matroska_ChapterProcessCodecID_Time", TComponentKind::ExtComboBox);
+            reg(Lists->Data, "LaE_ChapSet_Matroska_ChapterProcessPrivate_Data", TComponentKind::LabelledEdit);
+            reg(Lists->ProcessComment, "LaE_ChapSet_Matroska_ChapterProcessCommandComment", TComponentKind::LabelledEdit);
+            reg(Lists->ProcessAdd, "SpB_ChapSet_Matroska_ChapterProcessAddLast", TComponentKind::SpeedButton);
+            reg(Lists->CommandAdd, "SpB_ChapSet_Matroska_ChapterProcessAddLastCMD", TComponentKind::SpeedButton);
+            reg(Lists->ProcessDelete, "SpB_ChapSet_Matroska_ChapterProcessDelete", TComponentKind::SpeedButton);
+            reg(Lists->Commands, "SpB_ChapSet_Matroska_Commands", TComponentKind::SpeedButton);
+        }
     }
     if (widgets.Image16)
         if (auto *ex = qobject_cast<TComboBoxEx *>(Language))
@@ -415,6 +434,8 @@ void TMatroskaFieldsPanel::Fill(TMatroskaTab *t)
         if (m_chapterPages)
             m_chapterPages->hide();
         NamesModel->SetAtom(nullptr);
+        if (Lists)
+            Lists->Fill(nullptr);
         if (edition) {
             fillEdition(edition);
             EditionPanel->show();
@@ -461,6 +482,8 @@ void TMatroskaFieldsPanel::fillChapter(TChapterAtom *a, TEditionEntry *)
     }
     if (auto *pages = qobject_cast<QTabWidget *>(m_chapterPages); pages && pages->count() > 3)
         pages->setTabVisible(3, MatroskaSettings.useComments);
+    if (Lists)
+        Lists->Fill(a);
     NamesModel->SetAtom(a);
     if (NamesModel->rowCount() > 0)
         Names->setCurrentIndex(NamesModel->index(0, 0));

@@ -17,6 +17,7 @@ class QToolButton;
 class QTreeView;
 class QWidget;
 class TMatroska;
+class TMatroskaListsPanel;
 class TMatroskaTab;
 class TChapterAtom;
 class TEditionEntry;
@@ -79,6 +80,8 @@ public:
     QWidget *NamesDivider = nullptr;
     QLabel *LanguageLabel = nullptr;
     QComboBox *Language = nullptr;
+    // Tracks and processes pages.
+    TMatroskaListsPanel *Lists = nullptr;
 
     QLineEdit *FieldEdit(TMatroskaField field) const;
     TFieldState State(TMatroskaField field) const { return m_state[field]; }

@@ -3,6 +3,7 @@
 // displays and the key path.
 #include "editors/ui/MatroskaEditor.h"
 #include "editors/ui/MatroskaFieldsPanel.h"
+#include "editors/ui/MatroskaListsPanel.h"
 #include "editors/ui/MatroskaTreeView.h"
 
 #include "common/ToolsTestMedia.h"
@@ -317,4 +318,47 @@ TEST_F(MatroskaFieldsPanelTest, SegmentUIDOfARealFileIsTheSameThroughBothReaders
         EXPECT_EQ(a->SegmentUID, viaMkvmerge) << own;
     }
     LoadSystem = nullptr;
+}
+
+TEST_F(MatroskaFieldsPanelTest, ProcessesAndTracks)
+{
+    TChapterAtom *a = chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    ASSERT_TRUE(l);
+    // A command with no row focused first makes a process with codec "0".
+    EXPECT_EQ(l->AddProcessCommand(), 0);
+    ASSERT_EQ(a->Processes.Count(), 1);
+    EXPECT_EQ(a->GetProcess(0)->CodecID, QStringLiteral("0"));
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Time, QStringLiteral("2"));
+    l->Data->setText(QStringLiteral("123"));
+    l->MakeGotoAndPlayCommand();
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Data, QStringLiteral("476f746f416e64506c617928313233293b"));
+    // Odd hex digits are refused while typed and emptied when the edit is left.
+    l->Data->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(l->DataRefused());
+    l->ProcessDataLeft();
+    EXPECT_TRUE(a->GetProcess(0)->GetCommand(0)->Data.isEmpty());
+    EXPECT_TRUE(l->Data->text().isEmpty());
+    // Two blank-separated pairs in mixed case are kept as typed.
+    l->Data->setText(QStringLiteral("aB 0c"));
+    EXPECT_FALSE(l->DataRefused());
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Data, QStringLiteral("aB 0c"));
+    // The time box writes the command's time.
+    l->CodecTime->setCurrentIndex(1);
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Time, QStringLiteral("1"));
+    l->DeleteProcessCommand();
+    EXPECT_EQ(a->GetProcess(0)->Commands.Count(), 0);
+
+    // Tracks: a new row has an empty UID; a refused UID leaves the last valid one.
+    EXPECT_EQ(l->AddChapterTrack(), 0);
+    EXPECT_TRUE(a->Tracks.At(0)->TrackUID.isEmpty());
+    l->TrackUIDLeft(); // empty: no dialog
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    l->TrackUID->setText(QStringLiteral("77"));
+    l->TrackUID->setText(QStringLiteral("77a"));
+    EXPECT_TRUE(l->TrackUIDRefused());
+    l->TrackUIDLeft();
+    EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("77"));
+    EXPECT_EQ(l->TrackUID->text(), QStringLiteral("77"));
+    EXPECT_EQ(dialogs.Messages.size(), 1);
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Small rules of a chapter's tracks and processes: track kinds by type, the info text of an
+// atom and the row-move rule shared by the names and track lists.
+#include <QString>
+
+class TChapterAtom;
+
+// Kind of a track: "video" 0, "audio" 1, "subtitles" 2 (mkvmerge's type names) or by Matroska
+// track type 1, 2, 17; -1 for a track that is not taken (built-in reader, other types).
+int TrackKindOfTypeName(const QString &type);
+int TrackKindOfMatroskaType(int type);
+
+// "Tracks: n; Processes: m" with the parts that are not 0; empty for neither.
+QString TrackProcessInfoText(int tracks, int processes, const QString &tracksWord, const QString &processesWord);
+
+enum TRowDrop { rdAbove, rdOn, rdBelow, rdNowhere };
+// Where a dragged row s goes when dropped at row t (t < 0: below all rows) of `count` rows;
+// -1 for no move.
+int RowDropTarget(int s, int t, TRowDrop drop, int count);
+
+// An accepted hex data text (whole bytes) or the empty text.
+bool IsAcceptedHexData(const QString &text);
