@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -361,4 +362,92 @@ TEST_F(MatroskaFieldsPanelTest, ProcessesAndTracks)
     EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("77"));
     EXPECT_EQ(l->TrackUID->text(), QStringLiteral("77"));
     EXPECT_EQ(dialogs.Messages.size(), 1);
+}
+
+namespace {
+int runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+} // namespace
+
+TEST_F(MatroskaFieldsPanelTest, WholeEditSavedIntoAMatroskaFileComesBack)
+{
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("s.srt");
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,100 --> 00:00:00,500\nHallo\n\n");
+    }
+    // One video, two audio and one subtitle track.
+    const QString mkv = dir.filePath("four.mkv");
+    ASSERT_LE(runTool(QStringLiteral("mkvmerge"),
+                      {QStringLiteral("-q"), QStringLiteral("-o"), mkv, video, QStringLiteral("-D"), QStringLiteral("-S"),
+                       video, srt}),
+              1);
+
+    TChapterAtom *a = chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    TLoadSystem loader;
+    LoadSystem = &loader;
+    QStringList kinds[2];
+    for (bool own : {true, false}) {
+        loader.UseMatroskaParser = own;
+        while (a->Tracks.Count() > 0)
+            a->DeleteTrack(0);
+        l->LoadTrackUIDsFromFile(mkv);
+        for (int i = 0; i < a->Tracks.Count(); ++i)
+            kinds[own] << QString::number(a->Tracks.At(i)->TrackKind);
+    }
+    EXPECT_EQ(kinds[1], QStringList({"0", "1", "1", "2"}));
+    EXPECT_EQ(kinds[0], kinds[1]);
+    LoadSystem = nullptr;
+
+    // Names in three languages, the tracks and a process with a command.
+    fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+    type(fields->Name, QStringLiteral("Anfang"));
+    a->GetDisplay(0)->LanguagesIETF = {QStringLiteral("de")};
+    fields->AddChapterDisplay();
+    type(fields->Name, QStringLiteral("Start"));
+    a->GetDisplay(1)->LanguagesIETF = {QStringLiteral("en")};
+    fields->AddChapterDisplay();
+    type(fields->Name, QStringLiteral("Début"));
+    a->GetDisplay(2)->LanguagesIETF = {QStringLiteral("fr")};
+    l->AddProcessCommand();
+    l->Data->setText(QStringLiteral("123"));
+    l->MakeGotoAndPlayCommand();
+    ASSERT_TRUE(editor->SaveChaptersIntoMatroska(editor->CurrentTab()->Chapters.get(), mkv, false));
+
+    const QString out = dir.filePath("back.xml");
+    ASSERT_EQ(runTool(QStringLiteral("mkvextract"), {mkv, QStringLiteral("chapters"), out}), 0);
+    TMkChapters back;
+    QString error;
+    LoadChaptersXml(back, error, out, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TChapterAtom *b = back.GetEdition(0)->GetAtom(0);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->Displays.Count(), 3);
+    const char *names[] = {"Anfang", "Start", "Début"};
+    const char *langs[] = {"de", "en", "fr"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b->GetDisplay(i)->ChapterString, QString::fromUtf8(names[i]));
+        EXPECT_EQ(b->GetDisplay(i)->LanguagesIETF, QStringList{QString::fromLatin1(langs[i])});
+    }
+    ASSERT_EQ(b->Tracks.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(b->Tracks.At(i)->TrackUID, a->Tracks.At(i)->TrackUID);
+    ASSERT_EQ(b->Processes.Count(), 1);
+    EXPECT_EQ(b->GetProcess(0)->CodecID, QStringLiteral("0"));
+    ASSERT_EQ(b->GetProcess(0)->Commands.Count(), 1);
+    EXPECT_EQ(b->GetProcess(0)->GetCommand(0)->Time, QStringLiteral("2"));
+    EXPECT_EQ(b->GetProcess(0)->GetCommand(0)->Data.toLower(), QStringLiteral("476f746f416e64506c617928313233293b"));
+    EXPECT_EQ(b->ChapterUID, a->ChapterUID);
 }
