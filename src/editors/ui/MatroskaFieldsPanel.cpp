@@ -18,6 +18,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
+#include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -31,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -88,7 +90,7 @@ QVariant TDisplaysModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? LangComponentText(17) : LangComponentText(115);
+    return section == 0 ? TMatroskaFieldsPanel::tr("Name") : TMatroskaFieldsPanel::tr("Languages");
 }
 
 void TDisplaysModel::RowChanged(int row)
@@ -163,6 +165,7 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
         if (auto *ex = qobject_cast<TComboBoxEx *>(Language))
             ex->SetImages(widgets.Image16);
     FillIETFLanguageCombo(Language);
+    Fill(nullptr);
 }
 
 namespace {
@@ -227,6 +230,9 @@ void TMatroskaFieldsPanel::build()
     QWidget *main = pages ? pages->widget(0) : new QWidget;
     QWidget *comments = pages && pages->count() > 3 ? pages->widget(3) : new QWidget;
     if (pages) {
+        // The window hides tab rows without captions; these pages are switched by their tabs.
+        if (auto *pc = qobject_cast<TPageControl *>(pages))
+            pc->SetTabsVisible(true);
         pages->setTabText(0, tr("Chapter"));
         pages->setTabText(1, QStringLiteral("Tracks"));
         pages->setTabText(2, QStringLiteral("Process"));
@@ -265,12 +271,15 @@ void TMatroskaFieldsPanel::build()
     seg->addWidget(PhysicalEquiv);
     seg->addStretch(1);
     g->addLayout(seg, 4, 2, 1, 2);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(3, 2);
+    for (QLineEdit *e : {Start, End, ChapterUID, SegmentEditionUID})
+        e->setMinimumWidth(170);
 
     // Names.
-    auto *divider = new QLabel(LangComponentText(17));
+    auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
     NamesDivider = divider;
     mv->addWidget(divider);
     auto *nb = new QHBoxLayout;
@@ -282,7 +291,8 @@ void TMatroskaFieldsPanel::build()
     LanguageLabel = new QLabel(tr("Language:"));
     LanguageLabel->setToolTip(tr("Left: language-tag dialog; right: derive from the selected tag; middle: remove"));
     Language = new TComboBoxEx;
-    Language->setMinimumWidth(180);
+    Language->setMinimumWidth(150);
+    Name->setMinimumWidth(160);
     nb->addWidget(NameAdd);
     nb->addWidget(NameDelete);
     nb->addWidget(Name, 1);
@@ -1048,11 +1058,31 @@ void TMatroskaFieldsPanel::SelectDisplayLanguage(int button)
 
 void TMatroskaFieldsPanel::OpenNameFavorites()
 {
-    // The favourites picker of the side window; its choice comes back through the store.
+    // The side window's favourites panel leaves its choice (text, languages after "||", the
+    // append flag) in the store.
     IFrm_DFF *side = Features().Frm_DFF;
-    if (!side)
+    if (!side || !FavoritesStore)
         return;
     side->ShowFavorites(fttChapName);
+    const QString text = FavoritesStore->FavText();
+    if (text.isEmpty())
+        return;
+    const QStringList tags = FavoritesStore->FavLangList();
+    TChapterAtom *a = focusedAtom();
+    const int row = focusedDisplay();
+    if (!tags.isEmpty() && a && a->GetDisplay(row)) {
+        TChapterDisplay *d = a->GetDisplay(row);
+        d->LanguagesIETF.clear();
+        for (const QString &t : tags)
+            d->AddLanguageIETF(t);
+        const QSignalBlocker block(Language);
+        MarkSelectedLanguages(Language, d->LanguagesIETF, false, 0);
+        m_languages = d->LanguagesIETF.join(QLatin1Char(','));
+        NamesModel->RowChanged(row);
+    }
+    Name->setText(FavoritesStore->FavAppend() ? Name->text() + text : text);
+    if (canFocus(Name))
+        Name->setFocus();
 }
 
 // ---- events ---------------------------------------------------------------------------------------------
