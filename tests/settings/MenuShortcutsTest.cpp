@@ -6,7 +6,6 @@
 #include "shell/MorvaneBase.h"
 
 #include <QHash>
-#include <QKeySequence>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,11 +34,7 @@ struct ShortcutWindow : ISettingsWindow
         if (sideWindow)
             side << component;
     }
-    QString text(const char *component) const
-    {
-        const int k = shortcuts.value(QString::fromLatin1(component), -1);
-        return k <= 0 ? QString::number(k) : QKeySequence(QKeyCombination::fromCombined(k)).toString();
-    }
+    int key(const char *component) const { return shortcuts.value(QString::fromLatin1(component), -1); }
 };
 } // namespace
 
@@ -53,10 +48,10 @@ TEST(MenuShortcuts, GlobalBindingsBecomeShortcutsAndAreRebound)
     TSettings settings(std::move(owned));
     settings.AssignMenuShortcuts();
     EXPECT_EQ(window->shortcuts.size(), 35);
-    EXPECT_EQ(window->text("Mit_mrv_Editors_SaveFile"), QStringLiteral("Ctrl+S"));
-    EXPECT_EQ(window->text("Act_ChapEdit_Matroska"), QStringLiteral("Ctrl+Shift+M"));
-    EXPECT_EQ(window->text("Mit_mrv_mVSettings"), QStringLiteral("Alt+P"));
-    EXPECT_EQ(window->text("Mit_mrv_Editors_Clear"), QStringLiteral("0")); // key 0: no shortcut
+    EXPECT_EQ(window->key("Mit_mrv_Editors_SaveFile"), (Qt::ControlModifier | Qt::Key_S).toCombined());
+    EXPECT_EQ(window->key("Act_ChapEdit_Matroska"), (Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_M).toCombined());
+    EXPECT_EQ(window->key("Mit_mrv_mVSettings"), (Qt::AltModifier | Qt::Key_P).toCombined());
+    EXPECT_EQ(window->key("Mit_mrv_Editors_Clear"), 0); // key 0: no shortcut
     EXPECT_EQ(window->side, QStringList{QStringLiteral("Act_Exit")});
 
     // "Save File" bound to Ctrl+P: the menu item follows at once; clearing removes it.
@@ -66,10 +61,10 @@ TEST(MenuShortcuts, GlobalBindingsBecomeShortcutsAndAreRebound)
             position = i;
     ASSERT_GE(position, 0);
     settings.SetGlobalBinding(position, 80, 4);
-    EXPECT_EQ(window->text("Mit_mrv_Editors_SaveFile"), QStringLiteral("Ctrl+P"));
+    EXPECT_EQ(window->key("Mit_mrv_Editors_SaveFile"), (Qt::ControlModifier | Qt::Key_P).toCombined());
     EXPECT_EQ(store.GlobalHotkeyShortcut(QStringLiteral("Save File")), 0x4000 + 80);
     settings.SetGlobalBinding(position, 0, 0);
-    EXPECT_EQ(window->text("Mit_mrv_Editors_SaveFile"), QStringLiteral("0"));
+    EXPECT_EQ(window->key("Mit_mrv_Editors_SaveFile"), 0);
     // Unlisted caption numbers change nothing.
     const auto before = window->shortcuts;
     RebindGlobalShortcut(*window, -1, 0x4000 + 65);

@@ -13,6 +13,7 @@
 #include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
 #include "shell/ControlServices.h"
+#include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/ui/Controls.h"
@@ -268,6 +269,7 @@ TEST_F(MatroskaFieldsPanelTest, KeysRunTheBoundActions)
     keys.Bindings.insert(QStringLiteral("VST - Chapters|69|0"), QStringLiteral("Add Chapter after"));
     keys.Bindings.insert(QStringLiteral("Edit - Chapter Name|85|0"), QString());
     HotKeysStore = &keys;
+    Features().Matroska = editor.get();
     EventKeyCodeMapper() = [](const QKeyEvent &e) { return e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z ? e.key() : 0; };
     TChapterAtom *a = chapter();
     TMatroskaTab *tab = editor->CurrentTab();
@@ -292,6 +294,7 @@ TEST_F(MatroskaFieldsPanelTest, KeysRunTheBoundActions)
     QTest::keyClick(fields->Name, Qt::Key_U);
     EXPECT_EQ(fields->Name->text(), before + QStringLiteral("u"));
     EventKeyCodeMapper() = nullptr;
+    Features().Matroska = nullptr;
 }
 
 TEST_F(MatroskaFieldsPanelTest, SegmentUIDOfARealFileIsTheSameThroughBothReaders)
@@ -315,6 +318,7 @@ TEST_F(MatroskaFieldsPanelTest, SegmentUIDOfARealFileIsTheSameThroughBothReaders
     for (bool own : {true, false}) {
         loader.UseMatroskaParser = own;
         a->SegmentUID.clear();
+        editor->RefreshFocusedNode();
         fields->LoadSegmentUIDFromFile(mkv);
         EXPECT_EQ(a->SegmentUID, viaMkvmerge) << own;
     }
@@ -351,6 +355,7 @@ TEST_F(MatroskaFieldsPanelTest, ProcessesAndTracks)
     EXPECT_EQ(a->GetProcess(0)->Commands.Count(), 0);
 
     // Tracks: a new row has an empty UID; a refused UID leaves the last valid one.
+    dialogs.Messages.clear();
     EXPECT_EQ(l->AddChapterTrack(), 0);
     EXPECT_TRUE(a->Tracks.At(0)->TrackUID.isEmpty());
     l->TrackUIDLeft(); // empty: no dialog
