@@ -1,6 +1,7 @@
 // The Matroska editor's key routine, field help and video play.
 #include "MatroskaEditor.h"
 #include "MatroskaFieldsPanel.h"
+#include "MatroskaListsPanel.h"
 #include "MatroskaTreeView.h"
 
 #include "base/Texts.h"
@@ -210,6 +211,16 @@ void TMatroska::ShowFieldHelp(QObject *control)
             ShowHelpText(LangHelpText(e.text), e.forced);
             return;
         }
+    // The process page: the codec/time and data labels by the box's mode, nothing while empty.
+    if (TMatroskaListsPanel *l = f->Lists) {
+        const int mode = l->CodecTime->count() == 2 ? 0 : l->CodecTime->count() == 3 ? 1 : -1;
+        if (control == l->CodecTimeLabel && mode >= 0)
+            ShowHelpText(LangHelpText(mode == 0 ? 88 : 89));
+        else if (control == l->DataLabel && mode >= 0)
+            ShowHelpText(LangHelpText(mode == 0 ? 90 : 91));
+        else if (control == l->Commands)
+            ShowHelpText(LangHelpText(182), true);
+    }
 }
 
 void TMatroska::ShowBarButtonHelp(QObject *button)
@@ -217,10 +228,16 @@ void TMatroska::ShowBarButtonHelp(QObject *button)
     TMatroskaFieldsPanel *f = m_fields;
     if (!f || !button)
         return;
-    if (button == f->NameDelete)
-        ShowHelpText(LangHelpText(80));
-    else if (button == f->NameAdd)
-        ShowHelpText(LangHelpText(81));
+    TMatroskaListsPanel *l = f->Lists;
+    const std::pair<QObject *, int> table[] = {
+        {f->NameDelete, 80}, {f->NameAdd, 81},
+        {l ? l->TrackAdd : nullptr, 82}, {l ? l->TrackLoad : nullptr, 83}, {l ? l->TrackDelete : nullptr, 84},
+        {l ? l->ProcessAdd : nullptr, 85}, {l ? l->CommandAdd : nullptr, 86}, {l ? l->ProcessDelete : nullptr, 28}};
+    for (const auto &[b, text] : table)
+        if (b && b == button) {
+            ShowHelpText(LangHelpText(text));
+            return;
+        }
 }
 
 void TMatroska::PlayVideo()
@@ -264,15 +281,18 @@ void TMatroska::bindPanelKeys()
                                                        f->EditionDurationButton, f->DelChapEndTimes, f->LanguageLabel,
                                                        f->NameAdd, f->NameDelete})
         help(o);
+    if (TMatroskaListsPanel *l = f->Lists)
+        for (QObject *o : std::initializer_list<QObject *>{l->CodecTimeLabel, l->DataLabel, l->Commands, l->TrackAdd,
+                                                           l->TrackLoad, l->TrackDelete, l->ProcessAdd, l->CommandAdd,
+                                                           l->ProcessDelete})
+            help(o);
 }
 
 bool TMatroska::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Enter && m_fields) {
-        if (watched == m_fields->NameAdd || watched == m_fields->NameDelete)
-            ShowBarButtonHelp(watched);
-        else
-            ShowFieldHelp(watched);
+        ShowBarButtonHelp(watched);
+        ShowFieldHelp(watched);
     }
     return QObject::eventFilter(watched, event);
 }
