@@ -2,6 +2,7 @@
 
 #include "MatroskaEditor.h"
 #include "MatroskaListsPanel.h"
+#include "RowDragDrop.h"
 #include "MatroskaTreeView.h"
 
 #include "base/Texts.h"
@@ -309,6 +310,15 @@ void TMatroskaFieldsPanel::build()
     Names->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     Names->header()->resizeSection(1, 100);
     mv->addWidget(Names, 1);
+    EnableRowDragDrop(Names, [this](int from, int to) {
+        TChapterAtom *a = NamesModel->Atom();
+        if (!a)
+            return;
+        a->MoveDisplay(from, to);
+        NamesModel->AllChanged();
+        if (from == 0 || to == 0)
+            repaintTree();
+    });
 
     auto *cv = new QVBoxLayout(comments);
     auto *cg = new QGridLayout;

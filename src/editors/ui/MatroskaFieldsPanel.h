@@ -35,6 +35,10 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void RowChanged(int row);
     void BeginInsert(int row) { beginInsertRows({}, row, row); }

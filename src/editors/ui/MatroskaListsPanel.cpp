@@ -2,6 +2,7 @@
 
 #include "MatroskaEditor.h"
 #include "MatroskaTreeView.h"
+#include "RowDragDrop.h"
 
 #include "base/Texts.h"
 #include "editors/MatroskaEditorSettings.h"
@@ -191,6 +192,12 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     Tracks->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     Tracks->header()->setStretchLastSection(false);
     tv->addWidget(Tracks, 1);
+    EnableRowDragDrop(Tracks, [this](int from, int to) {
+        if (TChapterAtom *a = TracksModel->Atom()) {
+            a->Tracks.Move(from, to);
+            TracksModel->Reset();
+        }
+    });
     TrackUID->setObjectName(QStringLiteral("LaE_ChapSet_Matroska_ChapterTrackUID"));
     TrackComment->setObjectName(QStringLiteral("LaE_ChapSet_Matroska_ChapterTrackComment"));
     Tracks->setObjectName(QStringLiteral("VST_ChapSet_Matroska_ChapterTrackUIDs"));
