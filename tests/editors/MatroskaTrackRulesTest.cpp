@@ -42,3 +42,58 @@ TEST(MatroskaTrackRules, KindsInfoAndHexData)
     for (const char *bad : {"abc", "a b", "zz", "ab  cd"})
         EXPECT_FALSE(IsAcceptedHexData(QString::fromLatin1(bad))) << bad;
 }
+
+TEST(MatroskaTrackRules, ProcessDropTable)
+{
+    // Process 0 with three commands, process 1 with one, process 2 with none.
+    const QList<int> counts{3, 1, 0};
+    struct Case
+    {
+        TProcessRow s, t;
+        TRowDrop drop;
+        bool valid;
+        int toProcess, toCommand, expand;
+    };
+    const Case table[] = {
+        // Processes among processes.
+        {{0, -1}, {-1, -1}, rdNowhere, true, 2, -1, -1},
+        {{2, -1}, {-1, -1}, rdNowhere, false, 0, 0, 0},
+        {{2, -1}, {0, -1}, rdAbove, true, 0, -1, -1},
+        {{0, -1}, {1, -1}, rdAbove, false, 0, 0, 0}, // directly before already
+        {{0, -1}, {2, -1}, rdAbove, true, 1, -1, -1},
+        {{2, -1}, {0, -1}, rdOn, true, 0, -1, -1},   // target before: before it
+        {{0, -1}, {1, -1}, rdOn, true, 1, -1, -1},   // target after: after it
+        {{0, -1}, {1, -1}, rdBelow, true, 1, -1, -1},
+        {{1, -1}, {0, -1}, rdBelow, false, 0, 0, 0}, // directly after already
+        {{1, -1}, {1, -1}, rdOn, false, 0, 0, 0},
+        {{0, -1}, {1, 0}, rdOn, false, 0, 0, 0},     // a process never onto a command
+        // Commands.
+        {{1, 0}, {-1, -1}, rdNowhere, true, 2, 0, 2}, // the only command of 1 onto empty process 2
+        {{1, 0}, {0, -1}, rdOn, true, 0, 3, -1},      // last command of process 0
+        {{0, 2}, {0, -1}, rdOn, false, 0, 0, 0},      // already its last command
+        {{0, 2}, {0, -1}, rdAbove, true, 0, 0, -1},
+        {{0, 0}, {0, -1}, rdAbove, false, 0, 0, 0},   // already its first command
+        {{1, 0}, {2, -1}, rdBelow, true, 2, 0, 2},
+        {{0, 0}, {0, 2}, rdAbove, true, 0, 1, -1},
+        {{0, 0}, {0, 1}, rdAbove, false, 0, 0, 0},    // directly before already
+        {{0, 2}, {0, 0}, rdAbove, true, 0, 0, -1},
+        {{1, 0}, {0, 1}, rdAbove, true, 0, 1, -1},    // into another process before T
+        {{0, 0}, {0, 2}, rdOn, true, 0, 2, -1},       // from before: after T
+        {{0, 2}, {0, 0}, rdOn, true, 0, 0, -1},       // from after: before T
+        {{0, 0}, {0, 1}, rdBelow, true, 0, 1, -1},
+        {{0, 2}, {0, 1}, rdBelow, false, 0, 0, 0},    // directly after already
+        {{0, 2}, {0, 0}, rdBelow, true, 0, 1, -1},
+        {{1, 0}, {0, 2}, rdBelow, true, 0, 3, -1},
+    };
+    for (const Case &c : table) {
+        const TProcessMove m = ProcessDropTarget(counts, c.s, c.t, c.drop);
+        SCOPED_TRACE(testing::Message() << c.s.Process << "." << c.s.Command << " -> " << c.t.Process << "."
+                                        << c.t.Command << " drop " << int(c.drop));
+        EXPECT_EQ(m.Valid, c.valid);
+        if (!c.valid || !m.Valid)
+            continue;
+        EXPECT_EQ(m.ToProcess, c.toProcess);
+        EXPECT_EQ(m.ToCommand, c.toCommand);
+        EXPECT_EQ(m.Expand, c.expand);
+    }
+}

@@ -21,6 +21,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -269,6 +270,11 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     connect(Processes->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ProcessFocusChanged(); });
     TrackUID->installEventFilter(this);
     Data->installEventFilter(this);
+    Processes->setDragEnabled(true);
+    Processes->setAcceptDrops(true);
+    Processes->setDropIndicatorShown(true);
+    Processes->setDragDropMode(QAbstractItemView::DragDrop);
+    Processes->viewport()->installEventFilter(this);
     Fill(nullptr);
 }
 
@@ -630,8 +636,66 @@ void TMatroskaListsPanel::MakeGotoAndPlayCommand()
     SetStatusText(StatusColorOK, LangDialogText(232), true);
 }
 
+bool TMatroskaListsPanel::DropProcessRow(const QModelIndex &target, int drop)
+{
+    TChapterAtom *a = ProcessModel->Atom();
+    const QModelIndex current = Processes->currentIndex();
+    if (!a || !current.isValid())
+        return false;
+    auto rowOf = [](const QModelIndex &i) {
+        TProcessRow r;
+        if (i.isValid()) {
+            r.Process = i.internalId() == 0 ? i.row() : int(i.internalId() - 1);
+            r.Command = i.internalId() == 0 ? -1 : i.row();
+        }
+        return r;
+    };
+    QList<int> counts;
+    for (int p = 0; p < a->Processes.Count(); ++p)
+        counts << a->GetProcess(p)->Commands.Count();
+    const TProcessRow s = rowOf(current);
+    const TProcessMove m = ProcessDropTarget(counts, s, rowOf(target), target.isValid() ? TRowDrop(drop) : rdNowhere);
+    if (!m.Valid)
+        return false;
+    if (s.Command < 0)
+        a->MoveProcessItem({s.Process}, {m.ToProcess});
+    else
+        a->MoveProcessItem({s.Process, s.Command}, {m.ToProcess, m.ToCommand});
+    ProcessModel->Reset();
+    Processes->expandAll();
+    const QModelIndex to = s.Command < 0 ? ProcessModel->index(m.ToProcess, 0)
+                                         : ProcessModel->index(m.ToCommand, 0, ProcessModel->index(m.ToProcess, 0));
+    Processes->setCurrentIndex(to);
+    ProcessFocusChanged();
+    return true;
+}
+
 bool TMatroskaListsPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Processes->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            if (static_cast<QDropEvent *>(event)->source() != Processes)
+                return event->ignore(), true;
+            return false;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (e->source() == Processes) {
+                const QPoint pos = e->position().toPoint();
+                const QModelIndex t = Processes->indexAt(pos);
+                int drop = rdNowhere;
+                if (t.isValid()) {
+                    const QRect r = Processes->visualRect(t);
+                    const int margin = qMax(2, r.height() / 4);
+                    drop = pos.y() < r.top() + margin ? rdAbove : pos.y() > r.bottom() - margin ? rdBelow : rdOn;
+                }
+                DropProcessRow(t.sibling(t.row(), 0), drop);
+            }
+            e->setDropAction(Qt::IgnoreAction);
+            e->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
         if (watched == TrackUID)
             TrackUIDLeft();

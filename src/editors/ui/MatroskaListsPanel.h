@@ -49,6 +49,10 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractItemModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void RowChanged(const QModelIndex &index);
     void BeginInsert(const QModelIndex &parent, int row) { beginInsertRows(parent, row, row); }
@@ -95,6 +99,8 @@ public:
     void MakeGotoAndPlayCommand();
     bool DataRefused() const { return m_dataRefused; }
     bool TrackUIDRefused() const { return m_uidRefused; }
+    // Moves the focused process or command as a drop at `target` says (the process drag table).
+    bool DropProcessRow(const QModelIndex &target, int drop);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

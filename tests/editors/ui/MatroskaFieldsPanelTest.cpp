@@ -8,6 +8,7 @@
 
 #include "common/ToolsTestMedia.h"
 #include "editors/MatroskaEditorSettings.h"
+#include "editors/MatroskaTrackRules.h"
 #include "editors/MatroskaTreeModel.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
@@ -455,4 +456,24 @@ TEST_F(MatroskaFieldsPanelTest, WholeEditSavedIntoAMatroskaFileComesBack)
     EXPECT_EQ(b->GetProcess(0)->GetCommand(0)->Time, QStringLiteral("2"));
     EXPECT_EQ(b->GetProcess(0)->GetCommand(0)->Data.toLower(), QStringLiteral("476f746f416e64506c617928313233293b"));
     EXPECT_EQ(b->ChapterUID, a->ChapterUID);
+}
+
+TEST_F(MatroskaFieldsPanelTest, DraggedCommandJoinsAnotherProcess)
+{
+    TChapterAtom *a = chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    l->AddProcessCommand(); // process 0 with one command
+    l->Processes->setCurrentIndex(QModelIndex());
+    l->AddChapterProcess(); // process 1
+    l->AddProcessCommand(); // its only command, focused
+    ASSERT_EQ(a->Processes.Count(), 2);
+    ASSERT_EQ(a->GetProcess(1)->Commands.Count(), 1);
+    const TChapterProcessCommand *moved = a->GetProcess(1)->GetCommand(0);
+    EXPECT_TRUE(l->DropProcessRow(l->ProcessModel->index(0, 0), rdOn));
+    EXPECT_EQ(a->GetProcess(1)->Commands.Count(), 0);
+    ASSERT_EQ(a->GetProcess(0)->Commands.Count(), 2);
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(1), moved);
+    // A process dropped on a command is refused.
+    l->Processes->setCurrentIndex(l->ProcessModel->index(1, 0));
+    EXPECT_FALSE(l->DropProcessRow(l->ProcessModel->index(0, 0, l->ProcessModel->index(0, 0)), rdOn));
 }
