@@ -275,7 +275,7 @@ void TMatroskaFieldsPanel::build()
     g->setColumnStretch(1, 3);
     g->setColumnStretch(3, 2);
     for (QLineEdit *e : {Start, End, ChapterUID, SegmentEditionUID})
-        e->setMinimumWidth(170);
+        e->setMinimumWidth(110);
 
     // Names.
     auto *divider = new QFrame;
@@ -292,8 +292,8 @@ void TMatroskaFieldsPanel::build()
     LanguageLabel = new QLabel(tr("Language:"));
     LanguageLabel->setToolTip(tr("Left: language-tag dialog; right: derive from the selected tag; middle: remove"));
     Language = new TComboBoxEx;
-    Language->setMinimumWidth(150);
-    Name->setMinimumWidth(160);
+    Language->setMinimumWidth(120);
+    Name->setMinimumWidth(100);
     nb->addWidget(NameAdd);
     nb->addWidget(NameDelete);
     nb->addWidget(Name, 1);

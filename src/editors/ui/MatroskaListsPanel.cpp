@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -281,7 +282,9 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
 void TMatroskaListsPanel::colour(QLineEdit *edit, bool refused)
 {
     QPalette p = edit->palette();
-    p.setColor(QPalette::Base, ToQColor(refused ? TimeErrorColor() : TColor(0xFFFFFF)));
+    // A disabled edit takes the button face, as the panel's other disabled controls.
+    const QColor face = edit->style() ? edit->style()->standardPalette().color(QPalette::Button) : QColor(Qt::lightGray);
+    p.setColor(QPalette::Base, !edit->isEnabled() ? face : ToQColor(refused ? TimeErrorColor() : TColor(0xFFFFFF)));
     p.setColor(QPalette::Text, Qt::black);
     edit->setPalette(p);
 }
