@@ -16,6 +16,7 @@
 #include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "mktools/TagsEditorSettings.h"
+#include "mktools/TagsProfilesPanel.h"
 #include "mktools/ui/TagsEditorUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
@@ -146,6 +147,7 @@ void RegisterFeatures(TFeatureFactories &factories)
 
     // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
     RegisterTagsEditorSettings(SettingsRegistry());
+    RegisterTagsProfilesSettings(SettingsRegistry());
     TabNamingSource() = [] {
         const TMatroskaEditorSettings &m = MatroskaSettings;
         return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,
