@@ -1324,6 +1324,10 @@ IMT_Tags *MakeTagsEditor()
     editor->EditPanel = new TTagsEditPanelUi(*editor, p.PgC_MT_Edit_Settings, p.TaS_MT_Edit_MkTags, registry,
                                              Frm_mrv->Controls().ImL_16, editor);
     editor->SettingsPages = p.PgC_MT_Edit_Settings;
+    // The edit page and the profiles page are switched by their tabs.
+    p.PgC_MT_Edit_Settings->setTabText(p.PgC_MT_Edit_Settings->indexOf(p.TaS_MT_Edit_MTProfiles),
+                                       QStringLiteral("Tags Profiles"));
+    p.PgC_MT_Edit_Settings->SetTabsVisible(true);
     editor->ProfilesSheet = p.TaS_MT_Edit_MTProfiles;
     editor->ProfilesStart = p.Pan_MkTagsProfilesStart;
     editor->Components = &registry;

@@ -147,9 +147,10 @@ void TUseTagValues_PoM::updateImages()
     const QList<QAction *> items = actions();
     for (QAction *a : items) {
         const bool on = m_use && UseTagValue(*m_use, a->data().toInt());
-        // Image 5 ticked, 7 not (the window's 16-pixel list).
-        a->setIcon(m_images ? m_images->Icon(on ? 5 : 7) : QIcon());
-        a->setCheckable(!m_images);
+        // Image 5 ticked, 7 not (the window's 16-pixel list); a check mark where it has none.
+        const QIcon icon = m_images ? m_images->Icon(on ? 5 : 7) : QIcon();
+        a->setIcon(icon);
+        a->setCheckable(icon.isNull());
         a->setChecked(on);
     }
 }
