@@ -19,6 +19,7 @@
 #include "mktools/MkToolsInterface.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "mktools/TagsEditorSettings.h"
+#include "mktools/TagsProfilesPanel.h"
 #include "mktools/ui/CutJoinDialog.h"
 #include "mktools/ui/TagsEditorUi.h"
 #include "settings/Settings.h"
@@ -175,6 +176,7 @@ void RegisterFeatures(TFeatureFactories &factories)
 
     // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
     RegisterTagsEditorSettings(SettingsRegistry());
+    RegisterTagsProfilesSettings(SettingsRegistry());
     TabNamingSource() = [] {
         const TMatroskaEditorSettings &m = MatroskaSettings;
         return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,
