@@ -81,7 +81,8 @@ QVariant TTracksModel::headerData(int section, Qt::Orientation o, int role) cons
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("ChapterTrackUID") : QStringLiteral("Comment");
+    // Column 0 follows the window's language; the comment column has no text of its own.
+    return section == 0 ? LangComponentText(132) + QStringLiteral(" UID") : QStringLiteral("Comment");
 }
 
 void TTracksModel::RowChanged(int row)
@@ -157,6 +158,8 @@ QVariant TProcessModel::headerData(int section, Qt::Orientation o, int role) con
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
+    if (section == 0)
+        return LangComponentText(135) + QLatin1Char('/') + LangComponentText(137);
     static const char *const captions[] = {"Process", "CodecID / Time", "Data", "Comment"};
     return QString::fromLatin1(captions[qBound(0, section, 3)]);
 }
