@@ -9,6 +9,8 @@
 #include "editors/ui/MatroskaEditor.h"
 #include "editors/OggEditor.h"
 #include "editors/ui/OggEditorUi.h"
+#include "editors/ui/SplitChapsPanelUi.h"
+#include "editors/ui/TimeEditPanelUi.h"
 #include "editors/AvchdEditor.h"
 #include "editors/ui/AvchdEditorUi.h"
 #include "langtags/LanguageLists.h"
@@ -129,7 +131,9 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterDelChapsByTimesSettings(SettingsRegistry());
     RegisterMatroskaEditorSettings(SettingsRegistry());
     factories.Matroska = [] {
-        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+        auto *editor = new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+        InstallMatroskaToolHandlers(*editor);
+        return editor;
     };
     // Key presses reach the editors' key bindings as the binding file stores keys.
     RegisterKeyCodeMapper();
@@ -141,4 +145,10 @@ void RegisterFeatures(TFeatureFactories &factories)
     // The multiAVCHD editor, built like the OGG one.
     RegisterAVCHDSettings(SettingsRegistry());
     factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
+    // The time tool in the chapter editors' tool area, made with the split panel beside it
+    // (the split panel has no feature object of its own).
+    factories.TimeEdit = [] {
+        MakeSplitChapsPanel(MainForm ? MainForm : Frm_mrv);
+        return MakeTimeEdit(MainForm ? MainForm : Frm_mrv);
+    };
 }

@@ -57,6 +57,12 @@ public:
     void SetRecordName(TAVCHDChapData &r, int line, const QString &name) const override;
     QString RecordThumbnailText(const TAVCHDChapData &r) const override { return r.ThumbnailText; }
     bool RunTreeAction(const QString &action) override;
+    // The chapter time and the thumbnail time, each with its own text.
+    void ForEachTime(TAVCHDChapData &r, const std::function<void(qint64 &, QString &)> &fn) const override
+    {
+        fn(r.Time, r.TimeText);
+        fn(r.ThumbnailTime, r.ThumbnailText);
+    }
 
 protected:
     QString NewFileText() const override { return LangComponentText(60); }
@@ -94,7 +100,7 @@ struct TDurationEditState
     QString Text;
 };
 
-class TAVCHD : public IAVCHD
+class TAVCHD : public IAVCHD, public ITimeEditTarget
 {
 public:
     explicit TAVCHD(TAVCHDSettings &settings = AVCHDSettings());
@@ -147,6 +153,18 @@ public:
     QString ThumbnailTimeExit(bool movie, const QString &text, bool &refocus);
 
     void DeleteChapsByDuplicateTimes(bool allTabs);
+
+    // The time tool on the current tab.
+    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
+    {
+        m_core.ConvertFPS(range, count, offset, factor);
+    }
+    void MoveTimes(qint64 time, TActionRange range, int count) override { m_core.MoveTimesInRange(time, range, count); }
+    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
+    {
+        m_core.CutTimesInRange(start, end, range, count);
+    }
+    void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
 
     ISplitEditor &SplitEditor();
     INamingFlatTabs &NamingTabs();

@@ -200,6 +200,7 @@ public:
 class ITimeEdit : public TMorvane
 {
 public:
+    virtual void ShowPanel() {}
     virtual void ApplyMoveCut() {}
     virtual void ClosePanel() {}
     virtual void ShowFieldHelp(QObject *control) {}

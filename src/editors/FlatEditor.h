@@ -4,6 +4,7 @@
 // command on a tab's list. The list is the data; its table model tells the views. Widgets are
 // reached through IFlatEditorView only, so all of this runs headless.
 #include "FlatChapterModels.h"
+#include "TimeEdit.h"
 #include "MatroskaEditorSettings.h"
 
 #include "base/SharedEnums.h"
@@ -24,6 +25,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -818,6 +820,50 @@ public:
         }
     }
 
+    // ---- time tool: the current tab's rows from the first (arAll) or the focused one on,
+    // arCounted stopping after `count` chapters ---------------------------------------------
+    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor)
+    {
+        // The same bounds as the Matroska model: no stretch by 0, no recorded factor of 0.
+        if (!(factor >= 1e-9L) || factor > 10000.0L)
+            return;
+        changeTimesInRange(range, count, [&](Record &r) {
+            const long double recorded = r.Factor;
+            ForEachTime(r, [&](qint64 &time, QString &text) {
+                time = ScaleChapterTime(time, offset, recorded, factor);
+                text = NsToTimeText(time, tfHHMMSSMS);
+            });
+            r.Factor = factor;
+        });
+    }
+    void MoveTimesInRange(qint64 d, TActionRange range, int count)
+    {
+        if (d == 0)
+            return;
+        changeTimesInRange(range, count, [&](Record &r) {
+            ForEachTime(r, [d](qint64 &time, QString &text) { MoveFlatTime(time, text, d); });
+        });
+    }
+    void CutTimesInRange(qint64 start, qint64 end, TActionRange range, int count)
+    {
+        if (start >= end)
+            return;
+        changeTimesInRange(range, count, [&](Record &r) {
+            ForEachTime(r, [&](qint64 &time, QString &text) {
+                const qint64 cut = CutChapterTime(time, start, end);
+                if (cut != time) {
+                    time = cut;
+                    text = NsToTimeText(time, tfHHMMSSMS);
+                }
+            });
+        });
+    }
+    // Every time of a record with its text (multiAVCHD adds the thumbnail).
+    virtual void ForEachTime(Record &record, const std::function<void(qint64 &, QString &)> &fn) const
+    {
+        fn(record.Time, record.TimeText);
+    }
+
     // Name line 1..4 of a record (OGG: line 1 only) and the thumbnail text (multiAVCHD only).
     virtual QString RecordName(const Record &record, int line) const = 0;
     virtual void SetRecordName(Record &record, int line, const QString &name) const = 0;
@@ -865,6 +911,30 @@ protected:
     TFlatEditorSettings &m_settings;
 
 private:
+    template <class F>
+    void changeTimesInRange(TActionRange range, int count, F &&change)
+    {
+        Tab *t = Current();
+        if (!t)
+            return;
+        int first = 0;
+        if (range != arAll) {
+            if (t->Focused < 0 || t->Focused >= t->Chapters.Count()) {
+                ShowNoStartChapterError();
+                return;
+            }
+            first = t->Focused;
+        }
+        t->Model->Change([&](List &list) {
+            int last = list.Count();
+            if (range == arCounted)
+                last = qMin(last, first + qMax(count, 0));
+            for (int i = first; i < last; ++i)
+                change(list.At(i));
+        });
+        RefreshFocusedNode();
+    }
+
     std::vector<std::unique_ptr<Tab>> m_tabs;
     IFlatEditorView *m_view = nullptr;
     mutable IFlatEditorView m_none;

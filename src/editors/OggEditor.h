@@ -59,7 +59,7 @@ private:
     TOGGSettings &m_ogg;
 };
 
-class TOGG : public IOGG
+class TOGG : public IOGG, public ITimeEditTarget
 {
 public:
     explicit TOGG(TOGGSettings &settings = OGGSettings());
@@ -106,6 +106,18 @@ public:
 
     // Removal of chapters with duplicate times from the current tab or all tabs.
     void DeleteChapsByDuplicateTimes(bool allTabs);
+
+    // The time tool on the current tab.
+    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
+    {
+        m_core.ConvertFPS(range, count, offset, factor);
+    }
+    void MoveTimes(qint64 time, TActionRange range, int count) override { m_core.MoveTimesInRange(time, range, count); }
+    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
+    {
+        m_core.CutTimesInRange(start, end, range, count);
+    }
+    void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
 
     // The tabs as the chapter tools see them (tab numbers are page-independent open slots).
     ISplitEditor &SplitEditor();

@@ -1,7 +1,13 @@
 #include "SplitChapsPanelUi.h"
 
 #include "base/Texts.h"
+#include "editors/AvchdEditor.h"
+#include "editors/OggEditor.h"
+#include "shell/EditorDispatch.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/PageBuilder.h"
 
@@ -274,4 +280,33 @@ void TSplitChapsPanelUi::HidePanel(TMorvanes editor)
                                : editor == mvAVCHD ? m_chapEdits.TaS_ChapSet_AVCHD
                                                    : m_chapEdits.TaS_ChapSet_Matroska);
     settings->show();
+}
+
+void MakeSplitChapsPanel(TFrm_mrv *window)
+{
+    if (!window)
+        return;
+    const TMainWindowControls &wc = window->Controls();
+    const TChapEditsPageControls &ce = window->Pages().ChapEdits;
+    TPageBuilder b(window->Components(), wc.ImL_16, wc.ImL_32, wc.ImL_48);
+    const TSplitChapsControls controls = BuildSplitChapsPage(b, ce.TaS_ChapSet_SplitChaps);
+    // The editor shown now; the feature bar opens the panel only over the three tab editors.
+    auto editor = []() -> ISplitEditor * {
+        const TFeatureObjects &f = Features();
+        switch (ActiveEditor) {
+        case mvMatroska: return dynamic_cast<ISplitEditor *>(f.Matroska);
+        case mvOGG:
+            if (auto *ogg = dynamic_cast<TOGG *>(f.OGG))
+                return &ogg->SplitEditor();
+            return nullptr;
+        case mvAVCHD:
+            if (auto *avchd = dynamic_cast<TAVCHD *>(f.AVCHD))
+                return &avchd->SplitEditor();
+            return nullptr;
+        default: return nullptr;
+        }
+    };
+    auto *panel = new TSplitChapsPanelUi(controls, ce, editor, window);
+    ApplySplitChapsHook = [panel](bool andExit) { panel->Apply(andExit); };
+    QObject::connect(panel, &QObject::destroyed, [] { ApplySplitChapsHook = nullptr; });
 }

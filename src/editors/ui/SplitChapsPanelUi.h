@@ -18,6 +18,7 @@
 #include <functional>
 
 class TPageBuilder;
+class TFrm_mrv;
 
 #define SPLITCHAPS_PANEL_CONTROLS(X) \
     X(QLabel, Lbl_SplitChaps_ActionRange) \
@@ -84,3 +85,7 @@ private:
     std::function<ISplitEditor *()> m_editor;
     TSplit_Chaps m_logic;
 };
+
+// Builds the panel on the window's split page; the feature bar opens and closes it, the
+// window's feature-OK keys and its own buttons split.
+void MakeSplitChapsPanel(TFrm_mrv *window);
