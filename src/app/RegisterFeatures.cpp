@@ -17,6 +17,8 @@
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/MultiMkvSettingsTable.h"
+#include "mktools/TagsEditorSettings.h"
+#include "mktools/ui/TagsEditorUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -151,4 +153,13 @@ void RegisterFeatures(TFeatureFactories &factories)
         MakeSplitChapsPanel(MainForm ? MainForm : Frm_mrv);
         return MakeTimeEdit(MainForm ? MainForm : Frm_mrv);
     };
+
+    // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
+    RegisterTagsEditorSettings(SettingsRegistry());
+    TabNamingSource() = [] {
+        const TMatroskaEditorSettings &m = MatroskaSettings;
+        return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,
+                          m.SaveInMatroskaFiles};
+    };
+    factories.MT_Tags = MakeTagsEditor;
 }

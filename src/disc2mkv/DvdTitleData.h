@@ -111,6 +111,7 @@ public:
     TOwningList<TDataTrack> Tracks; // the video is item 0
     TPGCTable *ProgramChain = nullptr;
     bool Selected = false;
+    bool ReadyForBatch = false;     // demuxed in batch mode, waiting for the batch mux
     qint32 TitleNumber = 0;         // 1-based chain number in the IFO
     quint8 Angle = 0;               // 0: the chain has one angle; else 1-based
     const QStringList *VobIDList = nullptr; // the chain's (or the angle's) list
@@ -148,6 +149,8 @@ public:
     TMenu_Data(const TMenu_Data &) = delete;
     TMenu_Data &operator=(const TMenu_Data &) = delete;
 
+    bool Selected = false;
+    bool ReadyForBatch = false;
     quint8 LanguageUnit = 0; // 1-based
     qint32 MenuNumber = 0;   // 1-based within the unit
     QString CounterText;     // running number over every menu entry of all units
@@ -192,6 +195,7 @@ public:
     TOwningList<TDataVobID> VobIDs;
     QString VobIDText;
     bool AngleGroup = false;
+    bool MultiDemuxed = false; // the multi-title demux of this IFO has completed
     QStringList AudioList;
     QStringList SubPicList;
 

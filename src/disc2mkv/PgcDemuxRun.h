@@ -74,6 +74,11 @@ public:
     // True when the normal VobSub was made; forcedTrack is set when a forced-only track was made
     // as well (the caller owns both).
     bool ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataSubPic> &forcedTrack);
+    // The user's edit of a VobSub file in BDSup2Sub's own window, then the forced captions of
+    // the export ("<edit file less its last four characters>_exp.sub") extracted into
+    // resultFile. False when cancelled, nothing was exported or the export holds no forced
+    // captions (the extract's files are then removed again).
+    bool RunSubtitleEdit(const QString &editFile, const TDataSubPic &track, QString &resultFile);
     // For stream index k (0 to 31) the main title has and the VobID lacks.
     bool AddDummySubtitle(int k, bool forced, std::unique_ptr<TDataSubPic> &track);
 

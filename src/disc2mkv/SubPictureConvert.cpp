@@ -107,6 +107,53 @@ QStringList TPgcDemuxRun::BDSup2SubArguments(const TDataSubPic &track, bool forc
     return args;
 }
 
+bool TPgcDemuxRun::RunSubtitleEdit(const QString &editFile, const TDataSubPic &track, QString &resultFile)
+{
+    resultFile.clear();
+    {
+        // BDSup2Sub shows its own window; the run waits until the user closes it.
+        TBDSup2Sub tool;
+        tool.Parameters = {editFile, QStringLiteral("--language"), track.BDSup2SubLanguage};
+        tool.CancelToken = Cancel;
+        QString error;
+        if (!tool.Prepare(false, error)) {
+            ErrorText = error;
+            DoLog(ltBDS2Serror);
+            return false;
+        }
+    }
+    if (Cancelled() || editFile.size() < 4)
+        return false;
+    const QString exported = editFile.left(editFile.size() - 4) + QStringLiteral("_exp.sub");
+    if (!QFileInfo::exists(exported))
+        return false;
+    QString folder = QFileInfo(editFile).absolutePath();
+    if (track.SubPicKind == sptNormal && FileNameAsSubFolder)
+        folder = QFileInfo(folder).absolutePath();
+    const QString result = folder + QLatin1Char('/') + track.LanguageCode + QLatin1Char('(') + track.StreamText
+                           + QStringLiteral(")_forced.sub");
+    QStringList args = {QStringLiteral("--palette-mode"), QStringLiteral("keep"), QStringLiteral("--resolution"),
+                        QStringLiteral("keep")};
+    if (BDSup2SubUseJar())
+        args << QStringLiteral("--fps-target") << QStringLiteral("keep");
+    else
+        args << QStringLiteral("--language") << track.BDSup2SubLanguage;
+    args << QStringLiteral("--forced-only") << QStringLiteral("-o") << result << exported;
+    QString output;
+    const bool ran = RunBDSup2Sub(args, output);
+    if (Cancelled())
+        return false;
+    if (ToolOutput)
+        ToolOutput(QStringLiteral("BDSup2Sub"), output);
+    if (!ran || !ParseForcedCaptions(output, true)) {
+        QFile::remove(result);
+        QFile::remove(result.left(result.size() - 3) + QStringLiteral("idx"));
+        return false;
+    }
+    resultFile = result;
+    return true;
+}
+
 bool TPgcDemuxRun::RunBDSup2Sub(const QStringList &arguments, QString &output)
 {
     output.clear();

@@ -10,7 +10,7 @@
 
 class TSettingsRegistry;
 
-enum TDuplicateInserType { ditFirst, ditLast, ditBefore, ditAfter };
+#include "shell/DuplicateInsertType.h"
 
 // The seven tree columns, by index.
 enum TMatroskaColumn {

@@ -12,11 +12,7 @@ void SetDGIndexNVFolder(const QString &folder) { g_folder.Set(folder); }
 
 QString DGIndexNVFolder() { return g_folder.Get(); }
 
-TDGIndexNVThread::TDGIndexNVThread(QObject *parent) : QThread(parent)
-{
-    setStackSize(StackSize);
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
+TDGIndexNVThread::TDGIndexNVThread(QObject *parent) : TWorkerThread(parent) {}
 
 TDGIndexNVThread::~TDGIndexNVThread() = default;
 
@@ -30,40 +26,36 @@ QString TDGIndexNVThread::LastLineOf(const QString &piece)
     return last == QLatin1String("Project") ? QStringLiteral("0") : last;
 }
 
-void TDGIndexNVThread::synchronize(const TDGISynch &handler)
+void TDGIndexNVThread::Work()
 {
-    if (!handler)
+    // Made here: the process belongs to the thread that reads it.
+    TProcessUTF8 process;
+    process.Executable = DGIndexNVFolder() + QStringLiteral("/DGIndexNV.exe");
+    process.Parameters = m_parameters;
+    process.Options = poUsePipes | poStderrToOutPut;
+    process.CancelToken = CancelToken();
+    QString err;
+    if (!process.Execute(err)) {
+        // The dialog waits for OnFinished; a run that could not start still ends there.
+        ErrorText = err;
         return;
-    // Runs on the object's own thread (the one that made it) while this worker waits.
-    QMetaObject::invokeMethod(this, [this, &handler] { handler(this); }, Qt::BlockingQueuedConnection);
+    }
+    QByteArray all;
+    // One decoder for the whole run: a character split between two reads stays whole.
+    QStringDecoder decoder(QStringConverter::Utf8);
+    process.ReadToEnd(all, [this, &decoder](const QByteArray &bytes) {
+        const QString piece = decoder.decode(bytes);
+        Output += piece;
+        if (OnOutput)
+            Post([this, line = LastLineOf(piece)] {
+                LastLine = line;
+                OnOutput(this);
+            });
+    });
 }
 
-void TDGIndexNVThread::run()
+void TDGIndexNVThread::WorkDone()
 {
-    if (Cancel || isInterruptionRequested())
-        return;
-    {
-        // Made here: the process belongs to the thread that reads it.
-        TProcessUTF8 process;
-        process.Executable = DGIndexNVFolder() + QStringLiteral("/DGIndexNV.exe");
-        process.Parameters = m_parameters;
-        process.Options = poUsePipes | poStderrToOutPut;
-        process.CancelToken = &Cancel;
-        QString err;
-        if (process.Execute(err)) {
-            QByteArray all;
-            // One decoder for the whole run: a character split between two reads stays whole.
-            QStringDecoder decoder(QStringConverter::Utf8);
-            process.ReadToEnd(all, [this, &decoder](const QByteArray &bytes) {
-                const QString piece = decoder.decode(bytes);
-                Output += piece;
-                LastLine = LastLineOf(piece);
-                synchronize(OnOutput);
-            });
-        } else {
-            // The dialog waits for OnFinished; a run that could not start still ends there.
-            ErrorText = err;
-        }
-    }
-    synchronize(OnFinished);
+    if (OnFinished)
+        Post([this] { OnFinished(this); });
 }

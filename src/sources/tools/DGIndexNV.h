@@ -1,13 +1,14 @@
 #pragma once
 // Runs DGIndexNV on a worker thread so the window stays responsive while a video is indexed.
-// The thread frees itself when done. OnOutput (after every piece of output) and OnFinished
-// (after a run that was started) are called on the thread that made the object, while the
-// worker waits; a handler may set Cancel, which kills DGIndexNV at the next pass.
+// The thread frees itself when done. OnOutput (after every piece of output, with LastLine set)
+// and OnFinished (after a run that was started) run on the thread that made the object; the
+// worker does not wait for them. A handler may cancel the run (RequestCancel), which kills
+// DGIndexNV at the next pass.
+#include "base/WorkerThread.h"
+
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
-#include <atomic>
 #include <functional>
 
 void SetDGIndexNVFolder(const QString &folder);
@@ -16,23 +17,22 @@ QString DGIndexNVFolder();
 class TDGIndexNVThread;
 using TDGISynch = std::function<void(TDGIndexNVThread *dgiThread)>;
 
-class TDGIndexNVThread : public QThread
+class TDGIndexNVThread : public TWorkerThread
 {
     Q_OBJECT
 public:
-    static constexpr uint StackSize = 4194304;
-
     // The thread runs once start() is called.
     explicit TDGIndexNVThread(QObject *parent = nullptr);
     ~TDGIndexNVThread() override;
 
-    std::atomic<bool> Cancel{false};
     // DGIndexNV's arguments, filled before start().
     QStringList &Parameters() { return m_parameters; }
-    QString Output;
     QString IndexFile;
+    // The last line of the latest piece; set on the owner's thread just before OnOutput.
     QString LastLine;
-    // Set when DGIndexNV could not be started (OnFinished is still called).
+    // The whole output and, when DGIndexNV could not be started, the reason; complete when
+    // OnFinished runs.
+    QString Output;
     QString ErrorText;
     TDGISynch OnFinished;
     TDGISynch OnOutput;
@@ -41,9 +41,9 @@ public:
     static QString LastLineOf(const QString &piece);
 
 protected:
-    void run() override;
+    void Work() override;
+    void WorkDone() override;
 
 private:
-    void synchronize(const TDGISynch &handler);
     QStringList m_parameters;
 };

@@ -81,7 +81,7 @@ TEST(DGIndexNVThread, CancelInTheFirstOutputKillsTheTool)
     int outputs = 0, finished = 0;
     t->OnOutput = [&](TDGIndexNVThread *th) {
         ++outputs;
-        th->Cancel = true;
+        th->RequestCancel();
     };
     t->OnFinished = [&](TDGIndexNVThread *) { ++finished; };
     ASSERT_TRUE(runToEnd(t)) << "the hanging tool was not ended";
@@ -96,7 +96,7 @@ TEST(DGIndexNVThread, CancelledBeforeStartCallsNothing)
     ASSERT_TRUE(dir.install(QStringLiteral("DGIndexNV.exe"), {"out 1"}));
     SetDGIndexNVFolder(dir.path());
     auto *t = new TDGIndexNVThread;
-    t->Cancel = true;
+    t->RequestCancel();
     int events = 0;
     t->OnOutput = [&](TDGIndexNVThread *) { ++events; };
     t->OnFinished = [&](TDGIndexNVThread *) { ++events; };

@@ -1,0 +1,130 @@
+#include "WorkerThread.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTime>
+
+#include <exception>
+
+class TWorkerThread::TRelay : public QObject
+{
+public:
+    static constexpr QEvent::Type WakeType = QEvent::Type(QEvent::User + 0x5a1);
+    explicit TRelay(TWorkerThread *worker) : m_worker(worker) {}
+
+    bool event(QEvent *e) override
+    {
+        // The wake-up is made on the worker under the queue's lock; read it under the same lock.
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(m_worker->m_queueMutex);
+            wake = e->type() == WakeType;
+        }
+        if (!wake)
+            return QObject::event(e);
+        m_worker->Drain();
+        return true;
+    }
+
+private:
+    TWorkerThread *m_worker;
+};
+
+TWorkerThread::TWorkerThread(QObject *parent)
+    : QThread(parent), m_receiver(this), m_relay(std::make_unique<TRelay>(this))
+{
+    setStackSize(StackSize);
+}
+
+TWorkerThread::~TWorkerThread()
+{
+    // A worker deleted by its owner while it still runs would take its own stack along.
+    if (isRunning()) {
+        RequestCancel();
+        wait();
+    }
+}
+
+void TWorkerThread::CancelAndWait()
+{
+    RequestCancel();
+    if (QThread::currentThread() != this)
+        wait();
+}
+
+void TWorkerThread::Post(std::function<void()> fn)
+{
+    Enqueue(std::move(fn), false);
+}
+
+void TWorkerThread::Enqueue(std::function<void()> fn, bool always)
+{
+    QEvent *wake = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        // One pending wake-up drains everything queued until it runs.
+        if (m_queue.empty())
+            wake = new QEvent(TRelay::WakeType);
+        m_queue.push_back({std::move(fn), always});
+    }
+    if (wake)
+        QCoreApplication::postEvent(m_relay.get(), wake);
+}
+
+void TWorkerThread::Drain()
+{
+    for (;;) {
+        TQueued item;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            if (m_queue.empty())
+                return;
+            item = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (item.Always || m_receiver)
+            item.Fn();
+    }
+}
+
+void TWorkerThread::PostLogLine(const QString &line)
+{
+    if (line.isEmpty() || !LogSink)
+        return;
+    const QString stamped = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("> ") + line;
+    // The sink is only read here and on the receiver's thread after start(); never changed then.
+    Post([sink = LogSink, stamped] { sink(stamped); });
+}
+
+void TWorkerThread::run()
+{
+    if (!Cancelled() && !isInterruptionRequested()) {
+        // Nothing escapes a worker: an exception ends the run with its text kept.
+        try {
+            Work();
+        } catch (const std::exception &e) {
+            m_failure = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            m_failure = QStringLiteral("Unknown exception");
+        }
+        try {
+            WorkDone();
+        } catch (const std::exception &e) {
+            if (m_failure.isEmpty())
+                m_failure = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            if (m_failure.isEmpty())
+                m_failure = QStringLiteral("Unknown exception");
+        }
+    }
+    // Behind everything posted before, on the owner's thread, whether or not the receiver is
+    // still there.
+    // The worker frees itself after that, once its thread has ended.
+    Enqueue(
+        [this] {
+            emit Ended(this);
+            wait();
+            deleteLater();
+        },
+        true);
+}

@@ -1,0 +1,205 @@
+#include "MatroskaTagsProfiles.h"
+
+#include "model/MatroskaTagsXml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+TMatroskaTagsProfile::TMatroskaTagsProfile(const QString &path)
+    : FileName(QFileInfo(path).fileName()), Path(path), Name(QFileInfo(path).completeBaseName()),
+      Tags(std::make_unique<TMkTags>())
+{
+}
+
+void TMatroskaTagsProfile::ApplyTo(TMkTags *tags, const TUseTagValues &use) const
+{
+    if (tags)
+        tags->ApplyValuesFrom(Tags.get(), use);
+}
+
+void TMatroskaTagsProfile::AppendTo(TMkTags *tags, bool merge) const
+{
+    if (tags)
+        tags->AddTagsFrom(Tags.get(), merge);
+}
+
+TMatroskaTagsProfiles::TMatroskaTagsProfiles(const QString &folder)
+    : Folder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+{
+    LoadProfiles();
+}
+
+TMatroskaTagsProfiles::~TMatroskaTagsProfiles() { SaveOrder(); }
+
+namespace {
+
+QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+qsizetype indexIgnoringCase(const QStringList &list, const QString &name)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+std::unique_ptr<TMatroskaTagsProfile> TMatroskaTagsProfiles::readProfile(const QString &path)
+{
+    auto profile = std::make_unique<TMatroskaTagsProfile>(path);
+    QString error;
+    LoadTagsXml(profile->Tags.get(), error, path, false);
+    if (!error.isEmpty()) {
+        ErrorText += path + QLatin1Char('\n') + error + QStringLiteral("\n\n");
+        return nullptr;
+    }
+    return profile;
+}
+
+void TMatroskaTagsProfiles::LoadProfiles()
+{
+    ErrorText.clear();
+    m_profiles.clear();
+    const QString orderPath = Folder + QLatin1String(OrderFileName);
+    QStringList order = readLines(orderPath);
+
+    QStringList found;
+    const QDir dir(Folder);
+    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.xml"), QStringLiteral("*.XML")}, QDir::Files))
+        if (fi.suffix().toLower() == QLatin1String("xml") && !found.contains(fi.fileName()))
+            found << fi.fileName();
+    std::sort(found.begin(), found.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+
+    // Backwards, each profile to the top: the file's order stays.
+    for (qsizetype i = order.size() - 1; i >= 0; --i) {
+        const qsizetype at = indexIgnoringCase(found, order.at(i));
+        if (at < 0) {
+            order.removeAt(i);
+            OrderChanged = true;
+            continue;
+        }
+        const QString file = found.takeAt(at);
+        if (auto p = readProfile(Folder + file))
+            m_profiles.insert(m_profiles.begin(), std::move(p));
+    }
+    // New files first, the last in name order at the very top.
+    for (const QString &file : found) {
+        if (auto p = readProfile(Folder + file)) {
+            m_profiles.insert(m_profiles.begin(), std::move(p));
+            order.prepend(file);
+            OrderChanged = true;
+        }
+    }
+    if (OrderChanged && writeOrder(order))
+        OrderChanged = false;
+}
+
+bool TMatroskaTagsProfiles::writeOrder(const QStringList &lines)
+{
+    if (!QFileInfo(Folder).isDir())
+        return false;
+    QSaveFile f(Folder + QLatin1String(OrderFileName));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text;
+    for (const QString &l : lines)
+        text += l.toUtf8() + '\n';
+    f.write(text);
+    return f.commit();
+}
+
+TMatroskaTagsProfile *TMatroskaTagsProfiles::GetProfile(int index) const
+{
+    return index >= 0 && index < Count() ? m_profiles[size_t(index)].get() : nullptr;
+}
+
+TMatroskaTagsProfile *TMatroskaTagsProfiles::AddProfile(const QString &name, const TMkTags *tags)
+{
+    ErrorText.clear();
+    if (!tags)
+        return nullptr;
+    const QString path = Folder + name + QStringLiteral(".xml");
+    if (QFileInfo::exists(path))
+        return nullptr;
+    std::unique_ptr<TMkTags> copy = tags->Clone();
+    if (!copy)
+        copy = std::make_unique<TMkTags>();
+    SaveTagsXml(copy.get(), ErrorText, path);
+    if (!ErrorText.isEmpty())
+        return nullptr;
+    auto profile = std::make_unique<TMatroskaTagsProfile>(path);
+    profile->Tags = std::move(copy);
+    m_profiles.insert(m_profiles.begin(), std::move(profile));
+    OrderChanged = true;
+    return m_profiles.front().get();
+}
+
+void TMatroskaTagsProfiles::MoveProfile(int from, int to)
+{
+    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to)
+        return;
+    auto p = std::move(m_profiles[size_t(from)]);
+    m_profiles.erase(m_profiles.begin() + from);
+    m_profiles.insert(m_profiles.begin() + to, std::move(p));
+    OrderChanged = true;
+}
+
+void TMatroskaTagsProfiles::DeleteProfile(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    QFile::remove(m_profiles[size_t(index)]->Path);
+    m_profiles.erase(m_profiles.begin() + index);
+    OrderChanged = true;
+}
+
+bool TMatroskaTagsProfiles::RenameProfile(TMatroskaTagsProfile *profile, const QString &newName)
+{
+    if (!profile || newName == profile->Name)
+        return false;
+    const QString path = QFileInfo(profile->Path).absolutePath() + QLatin1Char('/') + newName + QStringLiteral(".xml");
+    // Never over another file.
+    if (QFileInfo::exists(path) || !QFile::rename(profile->Path, path))
+        return false;
+    profile->Path = path;
+    profile->FileName = QFileInfo(path).fileName();
+    profile->Name = newName;
+    OrderChanged = true;
+    return true;
+}
+
+bool TMatroskaTagsProfiles::NameExists(const QString &name) const
+{
+    return std::any_of(m_profiles.begin(), m_profiles.end(), [&](const auto &p) { return p->Name == name; });
+}
+
+bool TMatroskaTagsProfiles::SaveOrder()
+{
+    if (!OrderChanged)
+        return false;
+    QStringList lines;
+    for (const auto &p : m_profiles)
+        lines << p->FileName;
+    if (!writeOrder(lines))
+        return false;
+    OrderChanged = false;
+    return true;
+}

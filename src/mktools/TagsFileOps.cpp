@@ -1,0 +1,143 @@
+#include "TagsFileOps.h"
+
+#include "base/Texts.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+#include "mktools/TagsEditorSettings.h"
+#include "sources/MatroskaReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+QString KeptTagsXmlPath(const QString &matroskaFile, const QString &xmlName)
+{
+    if (!xmlName.isEmpty())
+        return QFileInfo(matroskaFile).absolutePath() + QLatin1Char('/') + xmlName + QStringLiteral(".xml");
+    return matroskaFile + QStringLiteral(".tags.xml");
+}
+
+QString LowerExtension(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+bool IsMatroskaTagsTarget(const QString &fileName)
+{
+    static const QStringList exts = {".webmv", ".webma", ".webm", ".mkv", ".mks", ".mka", ".mk3d"};
+    return exts.contains(LowerExtension(fileName));
+}
+
+namespace {
+
+// The file's own tags, none when it has none or cannot be read.
+std::unique_ptr<TMkTags> statisticsSource(const QString &file)
+{
+    TMatroska_Parser reader(file, {mptTags});
+    if (!reader.SegmentFound || !reader.TagsFound)
+        return nullptr;
+    auto tags = std::make_unique<TMkTags>();
+    if (!reader.GetTags(*tags, false) || tags->Count() == 0)
+        return nullptr;
+    return tags;
+}
+
+} // namespace
+
+TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics)
+{
+    TTagsIntoMatroska r;
+    if (!QFileInfo(file).isFile()) {
+        r.Outcome = TTagsIntoMatroska::FileMissing;
+        r.ErrorText = LangDialogText(11);
+        return r;
+    }
+    QTemporaryDir temp;
+    temp.setAutoRemove(true);
+    const QString tempXml = temp.isValid() ? temp.filePath(QStringLiteral("tags.xml")) : QString();
+    if (keepXml)
+        r.KeptXmlPath = KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName);
+    QString path = keepXml ? r.KeptXmlPath : tempXml;
+    if (path.isEmpty()) {
+        r.Outcome = TTagsIntoMatroska::XmlError;
+        r.ErrorText = temp.errorString();
+        return r;
+    }
+
+    QString error;
+    std::unique_ptr<TMkTags> stats = withStatistics ? statisticsSource(file) : nullptr;
+    if (stats) {
+        if (keepXml) {
+            // The kept file holds the user's tags alone; the statistics go only into the file.
+            SaveTagsXml(tags, error, path);
+            if (!error.isEmpty()) {
+                r.Outcome = TTagsIntoMatroska::XmlError;
+                r.ErrorText = error;
+                return r;
+            }
+            path = tempXml;
+        }
+        if (!tags->SaveXmlWithStatisticsFrom(path, stats.get()))
+            error = tags->ErrorText.isEmpty() ? QStringLiteral("XML") : tags->ErrorText;
+    } else {
+        SaveTagsXml(tags, error, path);
+    }
+    if (!error.isEmpty()) {
+        if (path != r.KeptXmlPath)
+            QFile::remove(path);
+        r.Outcome = TTagsIntoMatroska::XmlError;
+        r.ErrorText = error;
+        return r;
+    }
+
+    TMTX runner;
+    if (!runner.SaveChapsTags(file, QString(), path)) {
+        r.Outcome = TTagsIntoMatroska::ToolError;
+        r.ToolErrorType = runner.ErrorType;
+        r.ErrorText = runner.ErrorText;
+        // The hand-over XML stays for the user to look at.
+        if (path == tempXml)
+            temp.setAutoRemove(false);
+        r.XmlPath = path;
+        return r;
+    }
+    r.XmlPath = path;
+    return r;
+}
+
+TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml)
+{
+    TTagsSaveAllResult result;
+    auto fail = [&result](const QString &file, const QString &message) {
+        result.Errors += file + QLatin1Char('\n') + message + QStringLiteral("\n\n");
+    };
+    for (const TTagsSaveAllItem &item : items) {
+        if (!item.Tags || item.Tags->Count() == 0 || !item.HasFile)
+            continue;
+        const QString ext = LowerExtension(item.FileName);
+        if (ext == QLatin1String(".xml")) {
+            QString error;
+            SaveTagsXml(item.Tags, error, item.FileName);
+            if (error.isEmpty())
+                ++result.Written;
+            else
+                fail(item.FileName, error);
+        } else if (ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks") ||
+                   ext == QLatin1String(".mka") || ext == QLatin1String(".mk3d")) {
+            const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false);
+            if (r.Outcome == TTagsIntoMatroska::Written)
+                ++result.Written;
+            else
+                fail(item.FileName, r.ErrorText);
+        } else {
+            // Bound to a file this pass does not write (.webmv, .webma, others): not saved.
+            fail(item.FileName, LangDialogText(66));
+        }
+    }
+    return result;
+}

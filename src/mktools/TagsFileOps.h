@@ -1,0 +1,51 @@
+#pragma once
+// Writing a tags tree into a Matroska file through mkvpropedit, and the save-all pass over the
+// tags tabs. No dialogs here: results come back as texts the editor shows.
+#include "sources/tools/MKVToolNix.h"
+
+#include <QList>
+#include <QString>
+
+class TMkTags;
+
+// Where the XML is kept beside the Matroska file: the folder + xmlName + ".xml", or, without a
+// name, the file's full name + ".tags.xml".
+QString KeptTagsXmlPath(const QString &matroskaFile, const QString &xmlName);
+// The extension in lower case with its dot, empty when the name has none.
+QString LowerExtension(const QString &fileName);
+bool IsMatroskaTagsTarget(const QString &fileName); // .webmv .webma .webm .mkv .mks .mka .mk3d
+
+struct TTagsIntoMatroska
+{
+    enum TOutcome { Written, FileMissing, XmlError, ToolError };
+    TOutcome Outcome = Written;
+    QString ErrorText;   // XML or tool message
+    TMTXErrorType ToolErrorType = metNone;
+    QString XmlPath;     // the XML mkvpropedit was given (kept when the tool failed)
+    QString KeptXmlPath; // the XML kept beside the Matroska file, empty when none
+};
+
+// Writes tags into file. keepXml keeps the XML beside the file; withStatistics merges the
+// file's own track statistics tags (read with the program's reader) into what is written.
+// The hand-over XML is a file of a temporary folder of this call, unless it is the kept XML;
+// when mkvpropedit fails it is left in place and named in XmlPath.
+TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics);
+
+// One tab for the save-all pass.
+struct TTagsSaveAllItem
+{
+    TMkTags *Tags = nullptr;
+    QString FileName;
+    bool HasFile = false;
+};
+
+struct TTagsSaveAllResult
+{
+    int Written = 0;
+    QString Errors; // "file\nmessage\n\n" per tab that was not written
+};
+
+// Saves every tab that has elements and a file: XML files directly, Matroska files (not the
+// WebM video and audio extensions) through mkvpropedit without statistics. Every tab bound to
+// a file that could not be written is reported, also one whose extension cannot be written.
+TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml);

@@ -1,0 +1,838 @@
+#include "TagsEditPanelUi.h"
+
+#include "TagsEditorUi.h"
+#include "base/Texts.h"
+#include "langtags/LanguageListsInterface.h"
+#include "mktools/TagsEditPanel.h"
+#include "settings/SettingsInterface.h"
+#include "shell/ControlServices.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MorvaneBase.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ColorsUi.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+namespace {
+
+template <class T>
+T *make(TComponentRegistry &registry, const char *name, TComponentKind kind, T *object)
+{
+    registry.Register(object, QString::fromLatin1(name), kind);
+    return object;
+}
+
+TPanel *panel(TComponentRegistry &registry, const char *name)
+{
+    auto *p = make(registry, name, TComponentKind::Panel, new TPanel);
+    p->setFrameShape(QFrame::StyledPanel);
+    return p;
+}
+
+QIcon uidKindIcon(TUIDType kind)
+{
+    switch (kind) {
+    case utTrack: return ThemeOrStandardIcon(QStringLiteral("video-x-generic"), QStringLiteral("SP_MediaPlay"));
+    case utChapter: return ThemeOrStandardIcon(QStringLiteral("bookmark-new"), QStringLiteral("SP_FileDialogDetailedView"));
+    case utAttachment: return ThemeOrStandardIcon(QStringLiteral("mail-attachment"), QStringLiteral("SP_FileIcon"));
+    default: return ThemeOrStandardIcon(QStringLiteral("media-optical"), QStringLiteral("SP_DriveDVDIcon"));
+    }
+}
+
+// The all-tabs flag of a range row and its model range variable.
+struct TRangeRow
+{
+    QComboBox *combo;
+    QSpinBox *count;
+};
+
+const TActionRange kTargetsRanges[] = {arNone, arAll, arTags, arSelected, arCounted};
+const TActionRange kSimpleRanges[] = {arNone, arAll, arTags, arTag, arSelected, arCounted};
+
+} // namespace
+
+TTagsEditPanelUi::TTagsEditPanelUi(TMT_Tags &editor, TPageControl *settings, TTabSheet *page,
+                                   TComponentRegistry &registry, const TImageList *images, QObject *parent)
+    : QObject(parent), m_editor(editor), m_settings(settings), m_page(page), m_images(images)
+{
+    build(page, registry, images);
+    connect(&m_editor, &TMT_Tags::FocusChanged, this, [this] { Refill(); });
+    Refill();
+}
+
+void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImageList *images)
+{
+    auto *outer = qobject_cast<QBoxLayout *>(page->layout());
+    if (!outer)
+        outer = new QVBoxLayout(page);
+    outer->setContentsMargins(4, 4, 4, 4);
+
+    // ---- Tags
+    Pan_MT_Edit_Tags = panel(r, "Pan_MT_Edit_Tags");
+    auto *tagsBox = new QFormLayout(Pan_MT_Edit_Tags);
+    ChB_MT_Edit_Tags_ActRng = make(r, "ChB_MT_Edit_Tags_ActRng", TComponentKind::CheckBox, new QCheckBox(LangComponentText(871)));
+    ChB_MT_Edit_Tags_ActRngALL =
+        make(r, "ChB_MT_Edit_Tags_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+    Lbl_MT_Edit_Tags_TagCountMax =
+        make(r, "Lbl_MT_Edit_Tags_TagCountMax", TComponentKind::Label, new QLabel(LangComponentText(873)));
+    SpE_MT_Edit_Tags_TagCountMax = make(r, "SpE_MT_Edit_Tags_TagCountMax", TComponentKind::SpinEdit, new QSpinBox);
+    SpE_MT_Edit_Tags_TagCountMax->setRange(0, 10000);
+    BiB_MT_Edit_Tags_ConsolidateSimpleTag = make(r, "BiB_MT_Edit_Tags_ConsolidateSimpleTag", TComponentKind::BitButton,
+                                                 new QPushButton(LangComponentText(872)));
+    BiB_MT_Edit_Tags_ConsolidateSimpleTag->setIcon(
+        ThemeOrStandardIcon(QStringLiteral("format-justify-fill"), QStringLiteral("SP_ArrowUp")));
+    tagsBox->addRow(ChB_MT_Edit_Tags_ActRng);
+    tagsBox->addRow(ChB_MT_Edit_Tags_ActRngALL);
+    tagsBox->addRow(Lbl_MT_Edit_Tags_TagCountMax, SpE_MT_Edit_Tags_TagCountMax);
+    tagsBox->addRow(BiB_MT_Edit_Tags_ConsolidateSimpleTag);
+    outer->addWidget(Pan_MT_Edit_Tags);
+
+    // ---- Targets
+    Pan_MT_Edit_TagTarget = panel(r, "Pan_MT_Edit_TagTarget");
+    auto *tg = new QFormLayout(Pan_MT_Edit_TagTarget);
+    Lbl_MT_Edit_TagTargetTypeValue =
+        make(r, "Lbl_MT_Edit_TagTargetTypeValue", TComponentKind::Label, new QLabel(QStringLiteral("TargetTypeValue")));
+    CoB_MT_Edit_TagTargetTypeValue = make(r, "CoB_MT_Edit_TagTargetTypeValue", TComponentKind::ComboBox, new QComboBox);
+    CoB_MT_Edit_TagTargetTypeValue->addItem(LangComponentText(126));
+    for (const char *v : {"70", "60", "50", "40", "30", "20", "10"})
+        CoB_MT_Edit_TagTargetTypeValue->addItem(QString::fromLatin1(v));
+    Lbl_MT_Edit_TagTargetType =
+        make(r, "Lbl_MT_Edit_TagTargetType", TComponentKind::Label, new QLabel(QStringLiteral("TargetType")));
+    CBE_MT_Edit_TagTargetType = make(r, "CBE_MT_Edit_TagTargetType", TComponentKind::ExtComboBox, new QComboBox);
+    tg->addRow(Lbl_MT_Edit_TagTargetTypeValue, CoB_MT_Edit_TagTargetTypeValue);
+    tg->addRow(Lbl_MT_Edit_TagTargetType, CBE_MT_Edit_TagTargetType);
+    CBE_MT_Edit_TagTargetUIDType = make(r, "CBE_MT_Edit_TagTargetUIDType", TComponentKind::ExtComboBox, new QComboBox);
+    for (TUIDType k : {utTrack, utEdition, utChapter, utAttachment})
+        CBE_MT_Edit_TagTargetUIDType->addItem(uidKindIcon(k), UidKindName(k));
+    CBE_MT_Edit_TagTargetUIDType->setCurrentIndex(int(utEdition));
+    Lbl_MT_Edit_TagTargetUID = new QLabel(UidKindName(utEdition));
+    LaE_MT_Edit_TagTargetUID = make(r, "LaE_MT_Edit_TagTargetUID", TComponentKind::LabelledEdit, new QLineEdit);
+    LaE_MT_Edit_TagTargetUID->setClearButtonEnabled(true);
+    tg->addRow(QStringLiteral("UID"), CBE_MT_Edit_TagTargetUIDType);
+    tg->addRow(Lbl_MT_Edit_TagTargetUID, LaE_MT_Edit_TagTargetUID);
+    auto *bar = make(r, "Pan_MT_AktionBar_Targets", TComponentKind::Panel, new TPanel);
+    auto *barBox = new QHBoxLayout(bar);
+    barBox->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char *name, const char *theme, const char *standard, int help) {
+        auto *b = make(r, name, TComponentKind::SpeedButton, new TSpeedButton);
+        b->setIcon(ThemeOrStandardIcon(QString::fromLatin1(theme), QString::fromLatin1(standard)));
+        b->setToolTip(LangHelpText(help));
+        b->installEventFilter(this);
+        barBox->addWidget(b);
+        return b;
+    };
+    SpB_MT_AktionBar_TargetsAdd = button("SpB_MT_AktionBar_TargetsAdd", "list-add", "SP_FileDialogNewFolder", 11);
+    SpB_MT_AktionBar_TargetsEdit = button("SpB_MT_AktionBar_TargetsEdit", "document-edit", "SP_FileDialogDetailedView", 12);
+    SpB_MT_AktionBar_TargetsDelete = button("SpB_MT_AktionBar_TargetsDelete", "list-remove", "SP_TrashIcon", 13);
+    SpB_MT_AktionBar_TargetsClear = button("SpB_MT_AktionBar_TargetsClear", "edit-clear", "SP_DialogResetButton", 14);
+    barBox->addStretch(1);
+    tg->addRow(bar);
+    LiV_MT_Edit_TagTargetUIDs =
+        make(r, "LiV_MT_Edit_TagTargetUIDs", TComponentKind::VirtualStringTree, new QTreeWidget);
+    LiV_MT_Edit_TagTargetUIDs->setRootIsDecorated(false);
+    LiV_MT_Edit_TagTargetUIDs->setHeaderLabels({QStringLiteral("UID type"), QStringLiteral("UID")});
+    LiV_MT_Edit_TagTargetUIDs->header()->resizeSection(0, 150);
+    LiV_MT_Edit_TagTargetUIDs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LiV_MT_Edit_TagTargetUIDs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LiV_MT_Edit_TagTargetUIDs->setMaximumHeight(120);
+    tg->addRow(LiV_MT_Edit_TagTargetUIDs);
+    Lbl_MT_Edit_TagTargets_ActRng =
+        make(r, "Lbl_MT_Edit_TagTargets_ActRng", TComponentKind::Label, new QLabel(QStringLiteral("Action range")));
+    CBE_MT_Edit_TagTargets_ActRngOptions =
+        make(r, "CBE_MT_Edit_TagTargets_ActRngOptions", TComponentKind::ExtComboBox, new QComboBox);
+    for (int t : {92, 867, 868, 869, 870})
+        CBE_MT_Edit_TagTargets_ActRngOptions->addItem(LangComponentText(t));
+    SpE_MT_Edit_TagTargets_RangeCountFix =
+        make(r, "SpE_MT_Edit_TagTargets_RangeCountFix", TComponentKind::SpinEdit, new QSpinBox);
+    SpE_MT_Edit_TagTargets_RangeCountFix->setRange(1, 10000);
+    SpE_MT_Edit_TagTargets_RangeCountFix->hide();
+    ChB_MT_Edit_TagTargets_ActRngALL =
+        make(r, "ChB_MT_Edit_TagTargets_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+    auto *tRange = new QHBoxLayout;
+    tRange->addWidget(CBE_MT_Edit_TagTargets_ActRngOptions, 1);
+    tRange->addWidget(SpE_MT_Edit_TagTargets_RangeCountFix);
+    tg->addRow(Lbl_MT_Edit_TagTargets_ActRng, tRange);
+    tg->addRow(ChB_MT_Edit_TagTargets_ActRngALL);
+    outer->addWidget(Pan_MT_Edit_TagTarget);
+
+    // ---- SimpleTag
+    Pan_MT_Edit_TagSimpleTag = panel(r, "Pan_MT_Edit_TagSimpleTag");
+    auto *st = new QFormLayout(Pan_MT_Edit_TagSimpleTag);
+    Lbl_MT_Edit_TagSimpleTag_Name =
+        make(r, "Lbl_MT_Edit_TagSimpleTag_Name", TComponentKind::Label, new QLabel(QStringLiteral("TagName")));
+    CoB_MT_Edit_TagSimpleTag_Name = make(r, "CoB_MT_Edit_TagSimpleTag_Name", TComponentKind::ComboBox, new QComboBox);
+    CoB_MT_Edit_TagSimpleTag_Name->setEditable(true);
+    CoB_MT_Edit_TagSimpleTag_Name->setInsertPolicy(QComboBox::NoInsert);
+    CoB_MT_Edit_TagSimpleTag_Name->addItems(TagNameList());
+    auto favourites = [&](const char *name) {
+        auto *b = make(r, name, TComponentKind::SpeedButton, new TSpeedButton);
+        b->setIcon(ThemeOrStandardIcon(QStringLiteral("bookmarks"), QStringLiteral("SP_DirLinkIcon")));
+        b->setToolTip(LangHelpText(110));
+        b->setProperty("tagsHelp", 110);
+        b->installEventFilter(this);
+        return b;
+    };
+    SpB_MT_Edit_TagSimpleTag_NameFavs = favourites("SpB_MT_Edit_TagSimpleTag_NameFavs");
+    SpB_MT_Edit_TagSimpleTag_StringBinaryFavs = favourites("SpB_MT_Edit_TagSimpleTag_StringBinaryFavs");
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(CoB_MT_Edit_TagSimpleTag_Name, 1);
+    nameRow->addWidget(SpB_MT_Edit_TagSimpleTag_NameFavs);
+    st->addRow(Lbl_MT_Edit_TagSimpleTag_Name, nameRow);
+    RaB_MT_Edit_TagSimpleTag_String =
+        make(r, "RaB_MT_Edit_TagSimpleTag_String", TComponentKind::RadioButton, new QRadioButton(QStringLiteral("TagString")));
+    RaB_MT_Edit_TagSimpleTag_Binary =
+        make(r, "RaB_MT_Edit_TagSimpleTag_Binary", TComponentKind::RadioButton, new QRadioButton(QStringLiteral("TagBinary")));
+    auto *kinds = new QHBoxLayout;
+    kinds->addWidget(RaB_MT_Edit_TagSimpleTag_String);
+    kinds->addWidget(RaB_MT_Edit_TagSimpleTag_Binary);
+    kinds->addStretch(1);
+    st->addRow(kinds);
+    Lbl_MT_Edit_TagSimpleTag_StringBinary = new QLabel(QStringLiteral("TagString/TagBinary"));
+    LaE_MT_Edit_TagSimpleTag_StringBinary =
+        make(r, "LaE_MT_Edit_TagSimpleTag_StringBinary", TComponentKind::LabelledEdit, new QLineEdit);
+    LaE_MT_Edit_TagSimpleTag_StringBinary->setClearButtonEnabled(true);
+    auto *valueRow = new QHBoxLayout;
+    valueRow->addWidget(LaE_MT_Edit_TagSimpleTag_StringBinary, 1);
+    valueRow->addWidget(SpB_MT_Edit_TagSimpleTag_StringBinaryFavs);
+    st->addRow(Lbl_MT_Edit_TagSimpleTag_StringBinary, valueRow);
+    ChB_MT_Edit_TagSimpleTag_LngDef =
+        make(r, "ChB_MT_Edit_TagSimpleTag_LngDef", TComponentKind::CheckBox, new QCheckBox(LangComponentText(329)));
+    st->addRow(ChB_MT_Edit_TagSimpleTag_LngDef);
+    Lbl_MT_Edit_TagSimpleTag_Lng =
+        make(r, "Lbl_MT_Edit_TagSimpleTag_Lng", TComponentKind::Label, new QLabel(LangComponentText(128)));
+    Lbl_MT_Edit_TagSimpleTag_Lng->setToolTip(LangHelpText(266));
+    Lbl_MT_Edit_TagSimpleTag_Lng->setCursor(Qt::PointingHandCursor);
+    Lbl_MT_Edit_TagSimpleTag_Lng->installEventFilter(this);
+    CBE_MT_Edit_TagSimpleTag_LngIETF =
+        make(r, "CBE_MT_Edit_TagSimpleTag_LngIETF", TComponentKind::ExtComboBox, new QComboBox);
+    CBE_MT_Edit_TagSimpleTag_LngIETF->addItem(QStringLiteral("und"));
+    st->addRow(Lbl_MT_Edit_TagSimpleTag_Lng, CBE_MT_Edit_TagSimpleTag_LngIETF);
+    Lbl_MT_Edit_TagSimpleTag_ActRng =
+        make(r, "Lbl_MT_Edit_TagSimpleTag_ActRng", TComponentKind::Label, new QLabel(QStringLiteral("Action range")));
+    CBE_MT_Edit_TagSimpleTag_ActRngOptions =
+        make(r, "CBE_MT_Edit_TagSimpleTag_ActRngOptions", TComponentKind::ExtComboBox, new QComboBox);
+    for (int t : {92, 249, 250, 251, 252, 253})
+        CBE_MT_Edit_TagSimpleTag_ActRngOptions->addItem(LangComponentText(t));
+    SpE_MT_Edit_TagSimpleTag_RangeCountFix =
+        make(r, "SpE_MT_Edit_TagSimpleTag_RangeCountFix", TComponentKind::SpinEdit, new QSpinBox);
+    SpE_MT_Edit_TagSimpleTag_RangeCountFix->setRange(1, 10000);
+    SpE_MT_Edit_TagSimpleTag_RangeCountFix->hide();
+    ChB_MT_Edit_TagSimpleTag_ActRngALL =
+        make(r, "ChB_MT_Edit_TagSimpleTag_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+    auto *sRange = new QHBoxLayout;
+    sRange->addWidget(CBE_MT_Edit_TagSimpleTag_ActRngOptions, 1);
+    sRange->addWidget(SpE_MT_Edit_TagSimpleTag_RangeCountFix);
+    st->addRow(Lbl_MT_Edit_TagSimpleTag_ActRng, sRange);
+    st->addRow(ChB_MT_Edit_TagSimpleTag_ActRngALL);
+    outer->addWidget(Pan_MT_Edit_TagSimpleTag);
+    outer->addStretch(1);
+
+    // Help texts on the status line.
+    const std::pair<QWidget *, int> helps[] = {
+        {CoB_MT_Edit_TagTargetTypeValue, 8},     {CBE_MT_Edit_TagTargetType, 9},
+        {LaE_MT_Edit_TagTargetUID, 10},          {ChB_MT_Edit_TagTargets_ActRngALL, 236},
+        {CoB_MT_Edit_TagSimpleTag_Name, 16},     {LaE_MT_Edit_TagSimpleTag_StringBinary, 17},
+        {ChB_MT_Edit_TagSimpleTag_LngDef, 18},   {ChB_MT_Edit_TagSimpleTag_ActRngALL, 232},
+        {Lbl_MT_Edit_Tags_TagCountMax, 237},     {Lbl_MT_Edit_TagTargets_ActRng, 235},
+        {Lbl_MT_Edit_TagSimpleTag_ActRng, 231},
+    };
+    for (const auto &h : helps) {
+        h.first->setToolTip(LangHelpText(h.second));
+        h.first->setProperty("tagsHelp", h.second);
+        h.first->installEventFilter(this);
+    }
+
+    // ---- wiring
+    connect(ChB_MT_Edit_Tags_ActRng, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_busy)
+            TagsRange = on;
+    });
+    connect(ChB_MT_Edit_Tags_ActRngALL, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_busy)
+            TagsAllTabs = on;
+    });
+    connect(BiB_MT_Edit_Tags_ConsolidateSimpleTag, &QPushButton::clicked, this, [this] { ConsolidateSimpleTags(); });
+    connect(CoB_MT_Edit_TagTargetTypeValue, &QComboBox::currentIndexChanged, this, [this] { SetTargetTypeValue(); });
+    connect(CBE_MT_Edit_TagTargetType, &QComboBox::currentIndexChanged, this, [this] { SetTargetType(); });
+    connect(CBE_MT_Edit_TagTargetUIDType, &QComboBox::currentIndexChanged, this, [this] { SetTargetUIDKind(); });
+    connect(LaE_MT_Edit_TagTargetUID, &QLineEdit::textChanged, this, [this] { CheckTargetUIDText(); });
+    connect(LiV_MT_Edit_TagTargetUIDs, &QTreeWidget::itemSelectionChanged, this, [this] { SelectTargetUIDItem(); });
+    connect(SpB_MT_AktionBar_TargetsEdit, &QToolButton::clicked, this, [this] { EditTargetUID(); });
+    connect(SpB_MT_AktionBar_TargetsDelete, &QToolButton::clicked, this, [this] { DeleteTargetUID(); });
+    connect(SpB_MT_AktionBar_TargetsClear, &QToolButton::clicked, this, [this] { ClearTargetUIDs(); });
+    connect(LaE_MT_Edit_TagTargetUID, &QLineEdit::returnPressed, this,
+            [this] { AddTargetUID(LiV_MT_Edit_TagTargetUIDs->topLevelItemCount()); });
+    auto rangeRow = [this](QComboBox *combo, QSpinBox *count, bool targets) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [combo, count, targets](int i) {
+            const bool counted = i == combo->count() - 1;
+            count->setVisible(counted);
+            combo->setMinimumWidth(counted ? 250 : 300);
+            if (targets)
+                TargetsEditRange = kTargetsRanges[qBound(0, i, 4)];
+            else
+                SimpleTagEditRange = kSimpleRanges[qBound(0, i, 5)];
+        });
+        connect(count, &QSpinBox::valueChanged, this, [targets](int v) {
+            if (targets)
+                TargetsEditCount = v;
+            else
+                SimpleTagEditCount = v;
+        });
+    };
+    rangeRow(CBE_MT_Edit_TagTargets_ActRngOptions, SpE_MT_Edit_TagTargets_RangeCountFix, true);
+    rangeRow(CBE_MT_Edit_TagSimpleTag_ActRngOptions, SpE_MT_Edit_TagSimpleTag_RangeCountFix, false);
+    connect(ChB_MT_Edit_TagTargets_ActRngALL, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_busy)
+            TargetsAllTabs = on;
+    });
+    connect(ChB_MT_Edit_TagSimpleTag_ActRngALL, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_busy)
+            SimpleTagAllTabs = on;
+    });
+    connect(SpB_MT_Edit_TagSimpleTag_NameFavs, &QToolButton::clicked, this, [this] { OpenTagTextFavorites(true); });
+    connect(SpB_MT_Edit_TagSimpleTag_StringBinaryFavs, &QToolButton::clicked, this,
+            [this] { OpenTagTextFavorites(false); });
+    connect(CoB_MT_Edit_TagSimpleTag_Name, &QComboBox::currentTextChanged, this, [this] { SetSimpleTagName(); });
+    connect(RaB_MT_Edit_TagSimpleTag_String, &QRadioButton::toggled, this, [this] { SetSimpleTagKind(); });
+    connect(LaE_MT_Edit_TagSimpleTag_StringBinary, &QLineEdit::textEdited, this, [this] { SetSimpleTagValue(); });
+    connect(ChB_MT_Edit_TagSimpleTag_LngDef, &QCheckBox::toggled, this, [this] { SetSimpleTagDefault(); });
+    connect(CBE_MT_Edit_TagSimpleTag_LngIETF, &QComboBox::currentIndexChanged, this, [this] { SetSimpleTagLanguage(); });
+    (void)images;
+}
+
+bool TTagsEditPanelUi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (watched == Lbl_MT_Edit_TagSimpleTag_Lng)
+            EditSimpleTagLanguage(me->button());
+        else if (watched == SpB_MT_AktionBar_TargetsAdd && SpB_MT_AktionBar_TargetsAdd->rect().contains(me->position().toPoint())) {
+            const int rows = LiV_MT_Edit_TagTargetUIDs->topLevelItemCount();
+            const int selected = LiV_MT_Edit_TagTargetUIDs->currentIndex().isValid()
+                                     ? LiV_MT_Edit_TagTargetUIDs->currentIndex().row()
+                                     : -1;
+            const int position = me->button() == Qt::RightButton    ? 0
+                                 : me->button() == Qt::MiddleButton ? (selected >= 0 ? selected + 1 : rows)
+                                                                    : rows;
+            AddTargetUID(position);
+        }
+    } else if (event->type() == QEvent::Enter) {
+        const QVariant help = watched->property("tagsHelp");
+        if (help.isValid())
+            ShowHelpText(LangHelpText(help.toInt()));
+        else if (watched == Lbl_MT_Edit_TagSimpleTag_Lng)
+            ShowHelpText(LangHelpText(266), true);
+        else if (auto *b = qobject_cast<TSpeedButton *>(watched))
+            ShowHelpText(b->toolTip());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TTagsEditPanelUi::showPanel(TPanel *shown, const QString &caption)
+{
+    for (TPanel *p : {Pan_MT_Edit_Tags, Pan_MT_Edit_TagTarget, Pan_MT_Edit_TagSimpleTag})
+        p->setVisible(p == shown);
+    if (m_settings)
+        m_settings->setTabText(m_settings->indexOf(m_page), caption);
+}
+
+void TTagsEditPanelUi::fillTargetTypes(int valueIndex)
+{
+    FillTargetTypeList(CBE_MT_Edit_TagTargetType, valueIndex, m_images);
+}
+
+void TTagsEditPanelUi::fillUidList()
+{
+    LiV_MT_Edit_TagTargetUIDs->clear();
+    TMT_TagsTab *tab = m_editor.CurrentTab();
+    const TTagsNodeData *d = tab ? tab->Model->Node(tab->Tree->currentIndex()) : nullptr;
+    if (!d || d->Kind != dtTargets)
+        return;
+    for (int i = 0; i < d->Targets->Count(); ++i) {
+        const TTargetClass *t = d->Targets->GetTarget(i);
+        auto *item = new QTreeWidgetItem({UidKindName(t->Kind), t->UID});
+        item->setIcon(0, uidKindIcon(t->Kind));
+        LiV_MT_Edit_TagTargetUIDs->addTopLevelItem(item);
+    }
+}
+
+void TTagsEditPanelUi::Refill()
+{
+    TMT_TagsTab *tab = m_editor.CurrentTab();
+    const TTagsNodeData *d = tab ? tab->Model->Node(tab->Tree->currentIndex()) : nullptr;
+    m_busy = true;
+    if (!d) {
+        showPanel(nullptr, QString());
+        m_busy = false;
+        return;
+    }
+    switch (d->Kind) {
+    case dtTags: showPanel(Pan_MT_Edit_Tags, QStringLiteral("Tags ") + d->Path); break;
+    case dtTag: showPanel(nullptr, QStringLiteral("Tag ") + d->Path); break;
+    case dtTargets: {
+        const QString value = d->Targets->TargetTypeValue;
+        if (CoB_MT_Edit_TagTargetTypeValue->currentText() != value || CoB_MT_Edit_TagTargetTypeValue->currentIndex() < 0) {
+            const int i = value.isEmpty() ? 0 : CoB_MT_Edit_TagTargetTypeValue->findText(value);
+            CoB_MT_Edit_TagTargetTypeValue->setCurrentIndex(qMax(0, i));
+            fillTargetTypes(qMax(0, i));
+        }
+        int typeIndex = 0;
+        if (!d->Targets->TargetType.isEmpty()) {
+            typeIndex = -1;
+            for (int i = 1; i < CBE_MT_Edit_TagTargetType->count(); ++i)
+                if (CBE_MT_Edit_TagTargetType->itemText(i) == d->Targets->TargetType) {
+                    typeIndex = i;
+                    break;
+                }
+        }
+        CBE_MT_Edit_TagTargetType->setCurrentIndex(typeIndex);
+        fillUidList();
+        m_busy = false;
+        if (LiV_MT_Edit_TagTargetUIDs->topLevelItemCount() > 0) {
+            const int row = tab->RememberedUIDRow >= 0 && tab->RememberedUIDRow < LiV_MT_Edit_TagTargetUIDs->topLevelItemCount()
+                                ? tab->RememberedUIDRow
+                                : 0;
+            LiV_MT_Edit_TagTargetUIDs->setCurrentItem(LiV_MT_Edit_TagTargetUIDs->topLevelItem(row));
+        }
+        showPanel(Pan_MT_Edit_TagTarget, QStringLiteral("Targets ") + d->Path);
+        AutoFocusControl(LaE_MT_Edit_TagTargetUID);
+        tab->Tree->setFocus();
+        break;
+    }
+    default: {
+        const TSimpleTagClass *s = d->SubSimpleTag ? d->SubSimpleTag : d->SimpleTag;
+        CoB_MT_Edit_TagSimpleTag_Name->setCurrentText(s->Name);
+        const TTagKindButtons k = KindButtonsForShown(s->Name, s->IsString);
+        RaB_MT_Edit_TagSimpleTag_String->setEnabled(k.StringEnabled);
+        RaB_MT_Edit_TagSimpleTag_Binary->setEnabled(k.BinaryEnabled);
+        (s->IsString ? RaB_MT_Edit_TagSimpleTag_String : RaB_MT_Edit_TagSimpleTag_Binary)->setChecked(true);
+        LaE_MT_Edit_TagSimpleTag_StringBinary->setText(s->Value);
+        setEditColor(LaE_MT_Edit_TagSimpleTag_StringBinary, 0);
+        ChB_MT_Edit_TagSimpleTag_LngDef->setChecked(s->DefaultLanguage);
+        if (s->TagLanguageIETF != m_lastLanguage || CBE_MT_Edit_TagSimpleTag_LngIETF->currentText() != s->TagLanguageIETF) {
+            int i = CBE_MT_Edit_TagSimpleTag_LngIETF->findText(s->TagLanguageIETF);
+            if (i < 0 && !s->TagLanguageIETF.isEmpty()) {
+                CBE_MT_Edit_TagSimpleTag_LngIETF->addItem(s->TagLanguageIETF);
+                i = CBE_MT_Edit_TagSimpleTag_LngIETF->count() - 1;
+            }
+            CBE_MT_Edit_TagSimpleTag_LngIETF->setCurrentIndex(i);
+            m_lastLanguage = s->TagLanguageIETF;
+        }
+        showPanel(Pan_MT_Edit_TagSimpleTag, QStringLiteral("SimpleTag ") + d->Path);
+        break;
+    }
+    }
+    m_busy = false;
+}
+
+void TTagsEditPanelUi::setEditColor(QLineEdit *edit, int state)
+{
+    QPalette p = edit->palette();
+    const QColor c = state == 0 ? QColor(Qt::white) : ToQColor(state == 1 ? TimeWarningColor() : TimeErrorColor());
+    p.setColor(QPalette::Base, c);
+    edit->setPalette(p);
+    edit->setProperty("tagsInvalid", state == 2);
+}
+
+bool TTagsEditPanelUi::uidInvalid() const { return LaE_MT_Edit_TagTargetUID->property("tagsInvalid").toBool(); }
+
+void TTagsEditPanelUi::finish(const QString &errors, bool ranged, int okText)
+{
+    for (int i = 0; i < m_editor.TabCount(); ++i)
+        m_editor.GetTagsTab(i)->Model->Refresh();
+    if (!errors.isEmpty())
+        ShowErrorMessage(errors);
+    else if (ranged)
+        SetStatusText(StatusColorOK, LangDialogText(okText));
+}
+
+namespace {
+
+QList<TMkTags *> allModels(const TMT_Tags &editor)
+{
+    QList<TMkTags *> out;
+    for (int i = 0; i < editor.TabCount(); ++i)
+        out << editor.GetTagsTab(i)->Tags.get();
+    return out;
+}
+
+} // namespace
+
+// ---- Targets ------------------------------------------------------------------------------------
+
+#define TAGS_PANEL_NODE(kindTest)                                                                 \
+    TMT_TagsTab *tab = m_editor.CurrentTab();                                                     \
+    const TTagsNodeData *d = tab ? tab->Model->Node(tab->Tree->currentIndex()) : nullptr;         \
+    if (!d || !(kindTest))                                                                        \
+        return;
+
+void TTagsEditPanelUi::SetTargetTypeValue()
+{
+    const int index = CoB_MT_Edit_TagTargetTypeValue->currentIndex();
+    fillTargetTypes(qMax(0, index));
+    if (m_busy)
+        return;
+    TAGS_PANEL_NODE(d->Kind == dtTargets)
+    const QString value = index > 0 ? CoB_MT_Edit_TagTargetTypeValue->currentText() : QString();
+    // Without a value ("are not using") no type is written either.
+    const QString type = index > 0 && CBE_MT_Edit_TagTargetType->currentIndex() > 0
+                             ? CBE_MT_Edit_TagTargetType->currentText()
+                             : QString();
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
+                                              TargetsEditRange != arNone, QStringLiteral("Targets: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditTargets(p, tvTargetTypeValue, value, type, 0, utEdition, {});
+                                              });
+    if (!r.Ranged) {
+        d->Targets->TargetTypeValue = value;
+        d->Targets->TargetType = type;
+    }
+    finish(r.Errors, r.Ranged, 277);
+}
+
+void TTagsEditPanelUi::SetTargetType()
+{
+    if (m_busy)
+        return;
+    TAGS_PANEL_NODE(d->Kind == dtTargets)
+    const QString type = CBE_MT_Edit_TagTargetType->currentIndex() > 0 ? CBE_MT_Edit_TagTargetType->currentText() : QString();
+    const QString value =
+        CoB_MT_Edit_TagTargetTypeValue->currentIndex() > 0 ? CoB_MT_Edit_TagTargetTypeValue->currentText() : QString();
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
+                                              TargetsEditRange != arNone, QStringLiteral("Targets: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditTargets(p, tvTargetType, value, type, 0, utEdition, {});
+                                              });
+    if (!r.Ranged)
+        d->Targets->TargetType = type;
+    finish(r.Errors, r.Ranged, 278);
+}
+
+void TTagsEditPanelUi::AddTargetUID(int position)
+{
+    TAGS_PANEL_NODE(d->Kind == dtTargets)
+    QString uid = LaE_MT_Edit_TagTargetUID->text();
+    if (uid.isEmpty() || uidInvalid())
+        uid = QStringLiteral("0");
+    const TUIDType kind = TUIDType(CBE_MT_Edit_TagTargetUIDType->currentIndex());
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
+                                              TargetsEditRange != arNone, QStringLiteral("Targets: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditTargets(p, tvTargetUIDadd, {}, {}, position, kind, uid);
+                                              });
+    if (!r.Ranged)
+        d->Targets->InsertTarget(qBound(0, position, d->Targets->Count()), kind, uid);
+    m_busy = true;
+    fillUidList();
+    const int row = qBound(0, position, LiV_MT_Edit_TagTargetUIDs->topLevelItemCount() - 1);
+    LiV_MT_Edit_TagTargetUIDs->setCurrentItem(LiV_MT_Edit_TagTargetUIDs->topLevelItem(row));
+    if (uid == QLatin1String("0")) {
+        LaE_MT_Edit_TagTargetUID->setText(uid);
+        setEditColor(LaE_MT_Edit_TagTargetUID, 0);
+    }
+    m_busy = false;
+    finish(r.Errors, r.Ranged, 279);
+}
+
+void TTagsEditPanelUi::EditTargetUID()
+{
+    TAGS_PANEL_NODE(d->Kind == dtTargets)
+    QTreeWidgetItem *item = LiV_MT_Edit_TagTargetUIDs->currentItem();
+    const QString uid = LaE_MT_Edit_TagTargetUID->text();
+    if (!item || uid.isEmpty() || uidInvalid())
+        return;
+    const int row = LiV_MT_Edit_TagTargetUIDs->indexOfTopLevelItem(item);
+    const TUIDType kind = TUIDType(CBE_MT_Edit_TagTargetUIDType->currentIndex());
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
+                                              TargetsEditRange != arNone, QStringLiteral("Targets: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditTargets(p, tvTargetUIDedit, {}, {}, row, kind, uid);
+                                              });
+    if (!r.Ranged) {
+        if (TTargetClass *t = d->Targets->GetTarget(row)) {
+            t->Kind = kind;
+            t->UID = uid;
+        }
+    }
+    item->setText(0, UidKindName(kind));
+    item->setIcon(0, uidKindIcon(kind));
+    item->setText(1, uid);
+    finish(r.Errors, r.Ranged, 280);
+    if (!r.Ranged)
+        SetStatusText(StatusColorOK, LangDialogText(76), true);
+}
+
+void TTagsEditPanelUi::DeleteTargetUID()
+{
+    TAGS_PANEL_NODE(d->Kind == dtTargets)
+    QTreeWidgetItem *item = LiV_MT_Edit_TagTargetUIDs->currentItem();
+    if (!item)
+        return;
+    const int row = LiV_MT_Edit_TagTargetUIDs->indexOfTopLevelItem(item);
+    const int count = LiV_MT_Edit_TagTargetUIDs->topLevelItemCount();
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
+                                              TargetsEditRange != arNone, QStringLiteral("Targets: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditTargets(p, tvTargetUIDdel, {}, {}, row, utEdition, {});
+                                              });
+    if (!r.Ranged)
+        d->Targets->DeleteTarget(row);
+    const int next = UidRowAfterDelete(row, count);
+    fillUidList();
+    if (next >= 0)
+        LiV_MT_Edit_TagTargetUIDs->setCurrentItem(LiV_MT_Edit_TagTargetUIDs->topLevelItem(next));
+    finish(r.Errors, r.Ranged, 281);
+}
+
+void TTagsEditPanelUi::ClearTargetUIDs()
+{
+    TAGS_PANEL_NODE(d->Kind == dtTargets)
+    if (LiV_MT_Edit_TagTargetUIDs->topLevelItemCount() == 0)
+        return;
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
+                                              TargetsEditRange != arNone, QStringLiteral("Targets: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditTargets(p, tvTargetUIDclear, {}, {}, 0, utEdition, {});
+                                              });
+    if (!r.Ranged)
+        d->Targets->ClearTargets();
+    LiV_MT_Edit_TagTargetUIDs->clear();
+    finish(r.Errors, r.Ranged, 282);
+}
+
+void TTagsEditPanelUi::SelectTargetUIDItem()
+{
+    QTreeWidgetItem *item = LiV_MT_Edit_TagTargetUIDs->currentItem();
+    if (m_busy || !item)
+        return;
+    m_busy = true;
+    LaE_MT_Edit_TagTargetUID->setText(item->text(1));
+    setEditColor(LaE_MT_Edit_TagTargetUID, 0);
+    m_busy = false;
+    CBE_MT_Edit_TagTargetUIDType->setCurrentIndex(int(UidKindOfName(item->text(0))));
+    SetTargetUIDKind();
+    if (TMT_TagsTab *tab = m_editor.CurrentTab())
+        tab->RememberedUIDRow = LiV_MT_Edit_TagTargetUIDs->indexOfTopLevelItem(item);
+}
+
+void TTagsEditPanelUi::SetTargetUIDKind()
+{
+    Lbl_MT_Edit_TagTargetUID->setText(CBE_MT_Edit_TagTargetUIDType->currentText());
+}
+
+void TTagsEditPanelUi::CheckTargetUIDText()
+{
+    if (m_busy)
+        return;
+    const QString text = LaE_MT_Edit_TagTargetUID->text();
+    setEditColor(LaE_MT_Edit_TagTargetUID, text.isEmpty() ? 1 : IsValidTargetUID(text) ? 0 : 2);
+}
+
+// ---- SimpleTag ----------------------------------------------------------------------------------
+
+void TTagsEditPanelUi::SetSimpleTagName()
+{
+    // The name edit does not look at the busy flag, but filling the panel must not write.
+    if (m_busy)
+        return;
+    TAGS_PANEL_NODE(d->Kind == dtSimpleTag || d->Kind == dtSubSimpleTag)
+    const QString name = CoB_MT_Edit_TagSimpleTag_Name->currentText();
+    if (IsTagNameHeading(name))
+        return;
+    const TTagKindButtons k = KindButtonsForName(name, RaB_MT_Edit_TagSimpleTag_String->isChecked());
+    m_busy = true;
+    RaB_MT_Edit_TagSimpleTag_String->setEnabled(k.StringEnabled);
+    RaB_MT_Edit_TagSimpleTag_Binary->setEnabled(k.BinaryEnabled);
+    (k.StringChecked ? RaB_MT_Edit_TagSimpleTag_String : RaB_MT_Edit_TagSimpleTag_Binary)->setChecked(true);
+    m_busy = false;
+    const bool isString = k.StringChecked;
+    TSimpleTagClass *s = d->SubSimpleTag ? d->SubSimpleTag : d->SimpleTag;
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
+                                              SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditSimpleTags(p, stvName, name, isString);
+                                              });
+    if (!r.Ranged) {
+        s->IsString = isString;
+        s->Name = name;
+    }
+    finish(r.Errors, r.Ranged, 270);
+}
+
+void TTagsEditPanelUi::SetSimpleTagKind()
+{
+    if (m_busy)
+        return;
+    TAGS_PANEL_NODE(d->Kind == dtSimpleTag || d->Kind == dtSubSimpleTag)
+    const bool isString = RaB_MT_Edit_TagSimpleTag_String->isChecked();
+    TSimpleTagClass *s = d->SubSimpleTag ? d->SubSimpleTag : d->SimpleTag;
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
+                                              SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditSimpleTags(p, stvStr_or_Bin, {}, isString);
+                                              });
+    if (!r.Ranged)
+        s->IsString = isString;
+    if (isString)
+        setEditColor(LaE_MT_Edit_TagSimpleTag_StringBinary, 0);
+    finish(r.Errors, r.Ranged, 271);
+}
+
+void TTagsEditPanelUi::SetSimpleTagValue()
+{
+    if (m_busy)
+        return;
+    TAGS_PANEL_NODE(d->Kind == dtSimpleTag || d->Kind == dtSubSimpleTag)
+    const QString value = LaE_MT_Edit_TagSimpleTag_StringBinary->text();
+    const bool isString = RaB_MT_Edit_TagSimpleTag_String->isChecked();
+    if (!SimpleTagValueAccepted(value, isString)) {
+        setEditColor(LaE_MT_Edit_TagSimpleTag_StringBinary, 2);
+        return;
+    }
+    setEditColor(LaE_MT_Edit_TagSimpleTag_StringBinary, 0);
+    TSimpleTagClass *s = d->SubSimpleTag ? d->SubSimpleTag : d->SimpleTag;
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
+                                              SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditSimpleTags(p, stvStrBin, value, isString);
+                                              });
+    if (!r.Ranged)
+        s->Value = value;
+    finish(r.Errors, r.Ranged, 273);
+}
+
+void TTagsEditPanelUi::SetSimpleTagDefault()
+{
+    if (m_busy)
+        return;
+    TAGS_PANEL_NODE(d->Kind == dtSimpleTag || d->Kind == dtSubSimpleTag)
+    const bool on = ChB_MT_Edit_TagSimpleTag_LngDef->isChecked();
+    TSimpleTagClass *s = d->SubSimpleTag ? d->SubSimpleTag : d->SimpleTag;
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
+                                              SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditSimpleTags(p, stvLngDef, {}, on);
+                                              });
+    if (!r.Ranged)
+        s->DefaultLanguage = on;
+    finish(r.Errors, r.Ranged, 272);
+}
+
+void TTagsEditPanelUi::SetSimpleTagLanguage()
+{
+    if (m_busy)
+        return;
+    TAGS_PANEL_NODE(d->Kind == dtSimpleTag || d->Kind == dtSubSimpleTag)
+    const QString language = CBE_MT_Edit_TagSimpleTag_LngIETF->currentIndex() >= 0
+                                 ? CBE_MT_Edit_TagSimpleTag_LngIETF->currentText()
+                                 : QString();
+    m_lastLanguage = language;
+    TSimpleTagClass *s = d->SubSimpleTag ? d->SubSimpleTag : d->SimpleTag;
+    const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
+                                              SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
+                                              [&](TMkTags *t, const TXMLIndex &p) {
+                                                  return t->EditSimpleTags(p, stvLng, language, true);
+                                              });
+    if (!r.Ranged)
+        s->TagLanguageIETF = language;
+    finish(r.Errors, r.Ranged, 77);
+}
+
+void TTagsEditPanelUi::EditSimpleTagLanguage(Qt::MouseButton button)
+{
+    QComboBox *combo = CBE_MT_Edit_TagSimpleTag_LngIETF;
+    if (button == Qt::MiddleButton) {
+        const int i = combo->currentIndex();
+        if (i < 0)
+            return;
+        combo->removeItem(i);
+        if (combo->count() > 0)
+            combo->setCurrentIndex(qMin(i, combo->count() - 1));
+        SetSimpleTagLanguage();
+        return;
+    }
+    if (!LanguageListsOwner)
+        return;
+    const QString tag =
+        LanguageListsOwner->EditLanguageTag(button == Qt::RightButton ? combo->currentText() : QString());
+    if (tag.isEmpty())
+        return;
+    int i = combo->findText(tag);
+    if (i < 0) {
+        combo->addItem(tag);
+        i = combo->count() - 1;
+    }
+    combo->setCurrentIndex(i);
+    SetSimpleTagLanguage();
+}
+
+void TTagsEditPanelUi::ConsolidateSimpleTags()
+{
+    if (m_busy)
+        return;
+    TMT_TagsTab *tab = m_editor.CurrentTab();
+    const TXMLIndex focus = m_editor.FocusedPath();
+    if (!tab || focus.isEmpty())
+        return;
+    const int setIndex = focus.at(0);
+    const int count = SpE_MT_Edit_Tags_TagCountMax->value();
+    m_busy = true;
+    bool single = false;
+    if (TagsAllTabs && m_editor.TabCount() > 1) {
+        for (int i = 0; i < m_editor.TabCount(); ++i) {
+            TMT_TagsTab *t = m_editor.GetTagsTab(i);
+            t->Model->Change([&] { t->Tags->MergeTags(setIndex, count); });
+            t->Tree->expandAll();
+        }
+    } else if (TagsRange) {
+        tab->Model->Change([&] { tab->Tags->MergeTags(-1, count); });
+    } else {
+        tab->Model->Change([&] { tab->Tags->MergeTags(setIndex, count); });
+        single = true;
+    }
+    tab->Tree->expandAll();
+    m_busy = false;
+    m_editor.FocusPath(tab, {setIndex});
+    if (!single)
+        SetStatusText(StatusColorOK, LangDialogText(283));
+}
+
+void TTagsEditPanelUi::OpenTagTextFavorites(bool nameButton)
+{
+    IFrm_DFF *side = Features().Frm_DFF;
+    if (!side || !FavoritesStore)
+        return;
+    side->ShowFavorites(nameButton ? fttTagName : fttTagStrBin);
+    const QString text = FavoritesStore->FavText();
+    if (text.isEmpty())
+        return;
+    const bool append = FavoritesStore->FavAppend();
+    if (nameButton) {
+        const QString old = CoB_MT_Edit_TagSimpleTag_Name->currentText();
+        CoB_MT_Edit_TagSimpleTag_Name->setCurrentText(append ? old + text : text);
+        CoB_MT_Edit_TagSimpleTag_Name->setFocus();
+    } else {
+        const QString old = LaE_MT_Edit_TagSimpleTag_StringBinary->text();
+        LaE_MT_Edit_TagSimpleTag_StringBinary->setText(append ? old + text : text);
+        SetSimpleTagValue();
+        LaE_MT_Edit_TagSimpleTag_StringBinary->setFocus();
+    }
+}

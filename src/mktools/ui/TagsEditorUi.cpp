@@ -1,0 +1,1220 @@
+#include "TagsEditorUi.h"
+
+#include "TagsEditPanelUi.h"
+
+#include "base/Texts.h"
+#include "model/MatroskaTagsXml.h"
+#include "model/TimesEx.h"
+#include "mktools/TagsFileOps.h"
+#include "settings/SettingsInterface.h"
+#include "shell/Bars.h"
+#include "shell/EventHandlers.h"
+#include "shell/ui/KeyCodeMapper.h"
+#include "shell/ControlServices.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
+#include "shell/ui/MainWindow.h"
+#include "sources/MatroskaReader.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDomDocument>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTabBar>
+
+namespace {
+
+enum TTabIcon { tiNew, tiSaved, tiMatroska };
+
+QIcon tabIcon(int kind)
+{
+    switch (kind) {
+    case tiSaved: return ThemeOrStandardIcon(QStringLiteral("document-save"), QStringLiteral("SP_DialogSaveButton"));
+    case tiMatroska: return ThemeOrStandardIcon(QStringLiteral("video-x-generic"), QStringLiteral("SP_MediaPlay"));
+    default: return ThemeOrStandardIcon(QStringLiteral("document-new"), QStringLiteral("SP_FileIcon"));
+    }
+}
+
+QString fileNameOnly(const QString &file) { return QFileInfo(file).fileName(); }
+
+const char *kMime = "application/x-morvane-tags-element";
+
+} // namespace
+
+QVariant TagsNodeIcon(TDataType kind)
+{
+    static const QIcon tags = ThemeOrStandardIcon(QStringLiteral("folder"), QStringLiteral("SP_DirIcon"));
+    static const QIcon tag = ThemeOrStandardIcon(QStringLiteral("tag"), QStringLiteral("SP_FileDialogListView"));
+    static const QIcon targets =
+        ThemeOrStandardIcon(QStringLiteral("emblem-default"), QStringLiteral("SP_DialogApplyButton"));
+    static const QIcon simple =
+        ThemeOrStandardIcon(QStringLiteral("text-x-generic"), QStringLiteral("SP_FileDialogDetailedView"));
+    switch (kind) {
+    case dtTags: return tags;
+    case dtTag: return tag;
+    case dtTargets: return targets;
+    default: return simple;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree view
+
+TTagsTreeView::TTagsTreeView(TMT_Tags &editor, QWidget *parent) : QTreeView(parent), m_editor(editor)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAllColumnsShowFocus(true);
+    setUniformRowHeights(true);
+    setAlternatingRowColors(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionsMovable(true);
+    header()->setSectionsClickable(false);
+    header()->setHighlightSections(false);
+    header()->setStretchLastSection(false);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TTagsTreeView::startDrag(Qt::DropActions)
+{
+    TTagsTreeModel *m = TagsModel();
+    const TXMLIndex path = m ? m->PathOf(currentIndex()) : TXMLIndex();
+    if (!CanDragElement(path))
+        return;
+    m_dragged = path;
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kMime), NodePathToText(path).toUtf8());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    m_dragged.clear();
+}
+
+bool TTagsTreeView::dropTarget(const QPoint &pos, TXMLIndex &target, TTagsDropMode &mode) const
+{
+    const QModelIndex at = indexAt(pos);
+    target = TagsModel()->PathOf(at);
+    if (!at.isValid()) {
+        mode = tgdNowhere;
+        return true;
+    }
+    const QRect r = visualRect(at);
+    const int margin = qMax(2, r.height() / 4);
+    if (pos.y() < r.top() + margin)
+        mode = tgdAbove;
+    else if (pos.y() > r.bottom() - margin)
+        mode = tgdBelow;
+    else
+        mode = tgdOn;
+    return true;
+}
+
+void TTagsTreeView::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Only the tree's own drags are accepted.
+    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kMime)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TTagsTreeView::dragMoveEvent(QDragMoveEvent *event)
+{
+    TXMLIndex target;
+    TTagsDropMode mode;
+    if (event->source() != this || m_dragged.isEmpty() || !dropTarget(event->position().toPoint(), target, mode) ||
+        !DropAllowed(*TagsModel()->Tags(), m_dragged, target, mode)) {
+        event->ignore();
+        return;
+    }
+    QTreeView::dragMoveEvent(event);
+    event->acceptProposedAction();
+}
+
+void TTagsTreeView::dropEvent(QDropEvent *event)
+{
+    TXMLIndex target;
+    TTagsDropMode mode;
+    if (event->source() != this || m_dragged.isEmpty() || !dropTarget(event->position().toPoint(), target, mode) ||
+        !DropAllowed(*TagsModel()->Tags(), m_dragged, target, mode)) {
+        event->ignore();
+        return;
+    }
+    // The view does not move rows itself: the editor moves the element in the tags tree.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    m_editor.DropElement(m_editor.tabOfView(this), m_dragged, target, mode);
+}
+
+void TTagsTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton && m_editor.m_treePopup) {
+        m_editor.PrepareTagsTreePopup();
+        m_editor.m_treePopup->popup(event->globalPosition().toPoint());
+    }
+}
+
+void TTagsTreeView::keyPressEvent(QKeyEvent *event)
+{
+    // Every key first goes to the window's key dispatch (the bound actions of "VST - Tags");
+    // moving through the tree stays with the view.
+    TEventArgs args;
+    args.Sender = this;
+    args.QtKey = event->key();
+    const std::function<int(const QKeyEvent &)> &mapper = EventKeyCodeMapper();
+    args.Key = mapper ? mapper(*event) : event->key();
+    args.Shift.Shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    args.Shift.Alt = event->modifiers().testFlag(Qt::AltModifier);
+    args.Shift.Ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    EventHandlers().Call(QStringLiteral("Hotkeys_AllCompsKeyDown"), args);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!args.Handled && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QTreeView::keyPressEvent(event);
+            return;
+        }
+        break;
+    default: break;
+    }
+    event->accept();
+}
+
+void TTagsTreeView::keyboardSearch(const QString &) {}
+
+// ---------------------------------------------------------------------------------------------
+// The editor
+
+TMT_Tags::TMT_Tags(TPageControl *pages, TComponentRegistry &registry, QMenu *treePopup, QMenu *headerPopup,
+                   QObject *parent)
+    : QObject(parent), m_pages(pages), m_treePopup(treePopup)
+{
+    TagsSettings.ColWidthStringBinaryUserSet = TagsSettings.ColWidth[3];
+    if (TagsSettings.ColFixMainType == 1)
+        TagsSettings.ColShowElements = true;
+    buildMenus(registry, treePopup, headerPopup);
+    if (m_pages) {
+        connect(m_pages, &QTabWidget::currentChanged, this, [this] { pageShown(); });
+        // The TagString column takes the room the page control gains or loses.
+        m_pages->installEventFilter(this);
+    }
+}
+
+bool TMT_Tags::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pages && event->type() == QEvent::Resize)
+        SyncTagsColumnWidths();
+    return QObject::eventFilter(watched, event);
+}
+
+TMT_Tags::~TMT_Tags()
+{
+    // The views go with their pages; the tags trees go with the tabs.
+    for (auto &tab : m_tabs)
+        if (tab->Tree)
+            tab->Tree->setModel(nullptr);
+    TagsClipboard.Clear();
+}
+
+TMT_TagsTab *TMT_Tags::GetTagsTab(int index) const
+{
+    return index >= 0 && index < int(m_tabs.size()) ? m_tabs[size_t(index)].get() : nullptr;
+}
+
+int TMT_Tags::tabIndexOf(const TMkTags *tags) const
+{
+    for (size_t i = 0; i < m_tabs.size(); ++i)
+        if (m_tabs[i]->Tags.get() == tags)
+            return int(i);
+    return -1;
+}
+
+TMT_TagsTab *TMT_Tags::tabOfView(const QObject *view) const
+{
+    for (const auto &tab : m_tabs)
+        if (tab->Tree == view)
+            return tab.get();
+    return nullptr;
+}
+
+QAction *TMT_Tags::MenuItem(const QString &name) const { return m_menu.value(name); }
+
+void TMT_Tags::ShowTagsEditor()
+{
+    if (ActiveEditor == mvMTTags)
+        return;
+    SetActiveEditor(mvMTTags);
+    pageShown();
+    SetStatusText(StatusColorIdle, QString());
+}
+
+void TMT_Tags::pageShown()
+{
+    if (!m_pages)
+        return;
+    m_current = m_pages->currentIndex();
+    if (m_current >= int(m_tabs.size()))
+        m_current = -1;
+    emit FocusChanged();
+}
+
+void TMT_Tags::AddTagsTab(bool withFirstElement)
+{
+    if (!m_pages)
+        return;
+    ++m_counter;
+    auto tab = std::make_unique<TMT_TagsTab>();
+    tab->Sheet = new TTabSheet;
+    tab->Sheet->setProperty("Tag", m_counter);
+    auto *box = new QVBoxLayout(tab->Sheet);
+    box->setContentsMargins(2, 4, 2, 2);
+    box->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    tab->PathCaption = new QLabel(LangComponentText(16) + QLatin1Char(':'));
+    tab->FileLabel = new QLabel(LangComponentText(78));
+    tab->FileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(tab->PathCaption);
+    row->addWidget(tab->FileLabel, 1);
+    box->addLayout(row);
+    tab->Tree = new TTagsTreeView(*this);
+    QFont f = tab->Tree->font();
+    f.setFamily(FontName().isEmpty() ? f.family() : FontName());
+    f.setPointSize(9);
+    tab->Tree->setFont(f);
+    QFont hf = f;
+    hf.setBold(true);
+    tab->Tree->header()->setFont(hf);
+    box->addWidget(tab->Tree, 1);
+    tab->Tags = std::make_unique<TMkTags>();
+    tab->Model = new TTagsTreeModel(tab->Tags.get(), tab->Tree);
+    tab->Model->IconFor = TagsNodeIcon;
+    tab->Model->SetNodeIcons(TagsSettings.useNodeIcons);
+    tab->Tree->setModel(tab->Model);
+    TMT_TagsTab *t = tab.get();
+    connect(tab->Tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, t] {
+        if (t == CurrentTab())
+            emit FocusChanged();
+    });
+    connect(tab->Tree->header(), &QHeaderView::sectionResized, this,
+            [this, t](int column, int, int size) { columnResized(t, column, size); });
+    connect(tab->Tree->header(), &QHeaderView::sectionMoved, this, [this, t] { columnMoved(t); });
+    connect(tab->Tree->header(), &QWidget::customContextMenuRequested, this, [this, t](const QPoint &pos) {
+        if (QAction *a = m_menu.value(QStringLiteral("PoM_MT_Tags_VSTHeader")))
+            if (QMenu *m = a->menu())
+                m->popup(t->Tree->header()->mapToGlobal(pos));
+    });
+
+    const QString caption = TabNaming().UserTabNaming ? TagsUserTabCaption(m_counter) : LangComponentText(78);
+    const int position = TagsNewTabPosition(TabNaming().NewTabInsertType, m_current, int(m_tabs.size()));
+    m_tabs.insert(m_tabs.begin() + position, std::move(tab));
+    {
+        const QSignalBlocker block(m_pages);
+        m_pages->insertTab(position, t->Sheet, tabIcon(tiNew), caption);
+        m_pages->setCurrentIndex(position);
+    }
+    m_current = position;
+    applyColumns(t);
+    SyncTagsColumnWidths();
+    if (withFirstElement)
+        AddTagsElement(itLast, dtTags);
+    emit FocusChanged();
+}
+
+void TMT_Tags::FillTagsTree(TMT_TagsTab *tab, bool append)
+{
+    if (!tab)
+        return;
+    const int start = append ? tab->Model->rowCount() : 0;
+    tab->Tree->setUpdatesEnabled(false);
+    tab->Model->Rebuild();
+    for (int s = 0; s < tab->Model->rowCount(); ++s) {
+        if (s >= start)
+            tab->Tree->expandRecursively(tab->Model->index(s, 0));
+    }
+    tab->Tree->setUpdatesEnabled(true);
+    // The first simple tag made gets the focus.
+    for (int s = start; s < tab->Tags->Count(); ++s) {
+        TTagsClass *set = tab->Tags->GetTags(s);
+        for (int t = 0; t < set->Count(); ++t)
+            if (set->GetTag(t)->SimpleTagCount() > 0) {
+                FocusPath(tab, {s, t, 1});
+                return;
+            }
+    }
+    emit FocusChanged();
+}
+
+TXMLIndex TMT_Tags::FocusedPath() const
+{
+    TMT_TagsTab *tab = CurrentTab();
+    return tab ? tab->Model->PathOf(tab->Tree->currentIndex()) : TXMLIndex();
+}
+
+void TMT_Tags::FocusPath(TMT_TagsTab *tab, const TXMLIndex &path)
+{
+    if (!tab)
+        return;
+    const QModelIndex index = tab->Model->IndexAtPath(path);
+    if (!index.isValid()) {
+        tab->Tree->setCurrentIndex(QModelIndex());
+        return;
+    }
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        tab->Tree->expand(p);
+    tab->Tree->setCurrentIndex(index);
+    tab->Tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tab->Tree->scrollTo(index);
+}
+
+namespace {
+
+// Expanded elements of a view, to be expanded again after the model was rebuilt.
+void collectExpanded(QTreeView *view, TTagsTreeModel *model, const QModelIndex &parent, QSet<const TTagsNode *> &out)
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        if (view->isExpanded(i)) {
+            if (const TTagsNodeData *d = model->Node(i))
+                out.insert(d->Element);
+            collectExpanded(view, model, i, out);
+        }
+    }
+}
+
+void restoreExpanded(QTreeView *view, TTagsTreeModel *model, const QModelIndex &parent,
+                     const QSet<const TTagsNode *> &expanded)
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        const TTagsNodeData *d = model->Node(i);
+        if (d && expanded.contains(d->Element)) {
+            view->expand(i);
+            restoreExpanded(view, model, i, expanded);
+        }
+    }
+}
+
+// Runs a structural change of a tab's tags and keeps the view's expanded rows.
+void changeTree(TMT_TagsTab *tab, const std::function<void()> &change)
+{
+    QSet<const TTagsNode *> expanded;
+    collectExpanded(tab->Tree, tab->Model, QModelIndex(), expanded);
+    tab->Tree->setUpdatesEnabled(false);
+    tab->Model->Change(change);
+    restoreExpanded(tab->Tree, tab->Model, QModelIndex(), expanded);
+    tab->Tree->setUpdatesEnabled(true);
+}
+
+void expandAt(TMT_TagsTab *tab, const TXMLIndex &path)
+{
+    const QModelIndex i = tab->Model->IndexAtPath(path);
+    if (i.isValid())
+        tab->Tree->expandRecursively(i);
+}
+
+void warn(int text) { SetStatusText(StatusColorWarning, LangDialogText(text), true); }
+void fail(int text) { SetStatusText(StatusColorError, LangDialogText(text), true); }
+void ok(int text, bool beep) { SetStatusText(StatusColorOK, LangDialogText(text), beep); }
+
+} // namespace
+
+// ---- tabs -------------------------------------------------------------------------------------
+
+void TMT_Tags::resetCaption(TMT_TagsTab *tab)
+{
+    tab->FileLabel->setText(LangComponentText(78));
+    const int i = m_pages->indexOf(tab->Sheet);
+    if (!TabNaming().UserTabNaming)
+        m_pages->setTabText(i, LangComponentText(78));
+    m_pages->setTabIcon(i, tabIcon(tiNew));
+    tab->HasFile = false;
+}
+
+void TMT_Tags::DuplicateTagsTab()
+{
+    TMT_TagsTab *source = CurrentTab();
+    if (!source)
+        return;
+    AddTagsTab(false);
+    TMT_TagsTab *tab = CurrentTab();
+    source->Tags->CloneInto(tab->Tags.get());
+    FillTagsTree(tab, false);
+    const int from = m_pages->indexOf(source->Sheet);
+    const int to = m_pages->indexOf(tab->Sheet);
+    tab->FileLabel->setText(source->FileLabel->text());
+    m_pages->setTabText(to, m_pages->tabText(from));
+    if (source->HasFile) {
+        tab->HasFile = true;
+        m_pages->setTabIcon(to, tabIcon(tiSaved));
+    }
+    ok(14, false);
+}
+
+void TMT_Tags::NewTagsDocument()
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab)
+        return;
+    if (TagsClipboard.Source() == tab->Tags.get())
+        TagsClipboard.Clear();
+    changeTree(tab, [tab] { tab->Tags->Clear(); });
+    resetCaption(tab);
+    emit FocusChanged();
+}
+
+void TMT_Tags::removeTab(int index)
+{
+    TMT_TagsTab *tab = GetTagsTab(index);
+    if (!tab)
+        return;
+    // The copy buffer refers into this tab.
+    if (TagsClipboard.Source() == tab->Tags.get())
+        TagsClipboard.Clear();
+    std::unique_ptr<TMT_TagsTab> owned = std::move(m_tabs[size_t(index)]);
+    m_tabs.erase(m_tabs.begin() + index);
+    {
+        const QSignalBlocker block(m_pages);
+        m_pages->removeTab(m_pages->indexOf(owned->Sheet));
+    }
+    owned->Tree->setModel(nullptr);
+    delete owned->Sheet;
+}
+
+void TMT_Tags::CloseTagsTab(int index, int pageCount)
+{
+    if (index < 0 || index >= int(m_tabs.size()))
+        return;
+    removeTab(index);
+    if (pageCount <= 1 || m_tabs.empty()) {
+        m_current = -1;
+        m_counter = -1;
+        AddTagsTab(false);
+        return;
+    }
+    m_current = m_pages->currentIndex();
+    emit FocusChanged();
+}
+
+void TMT_Tags::CloseTabs(bool right, bool all)
+{
+    const int current = m_current;
+    for (int i = int(m_tabs.size()) - 1; i >= 0; --i) {
+        const bool close = all || (right ? i > current : i < current);
+        if (close)
+            CloseTagsTab(i, int(m_tabs.size()));
+    }
+}
+
+void TMT_Tags::MoveTagsTab(int from, int to)
+{
+    if (from < 0 || from >= int(m_tabs.size()) || to < 0 || to >= int(m_tabs.size()) || from == to)
+        return;
+    std::unique_ptr<TMT_TagsTab> tab = std::move(m_tabs[size_t(from)]);
+    m_tabs.erase(m_tabs.begin() + from);
+    m_tabs.insert(m_tabs.begin() + to, std::move(tab));
+    // The page control has the page at `to` already when a tab was dragged there.
+    if (m_pages->indexOf(m_tabs[size_t(to)]->Sheet) != to) {
+        const QSignalBlocker block(m_pages);
+        m_pages->tabBar()->moveTab(from, to);
+    }
+    m_current = to;
+}
+
+// ---- elements ---------------------------------------------------------------------------------
+
+void TMT_Tags::AddTagsElement(TInsertType insertType, TDataType kind)
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab) {
+        AddTagsTab(true);
+        return;
+    }
+    const TTagsPlace where = AddPlace(*tab->Tags, FocusedPath(), insertType, kind);
+    if (!where.Valid) {
+        warn(95);
+        return;
+    }
+    TXMLIndex focus;
+    changeTree(tab, [&] { focus = InsertNewElement(*tab->Tags, where, TagsSettings); });
+    if (focus.isEmpty()) {
+        warn(95);
+        return;
+    }
+    expandAt(tab, where.Path());
+    FocusPath(tab, focus);
+}
+
+void TMT_Tags::DuplicateTagsElement()
+{
+    TMT_TagsTab *tab = CurrentTab();
+    const TXMLIndex path = FocusedPath();
+    if (!tab || path.isEmpty())
+        return;
+    if (IsTargetsPath(path)) {
+        warn(90);
+        return;
+    }
+    const int row = DuplicateRow(*tab->Tags, path, TagsSettings.DuplicateInsertType);
+    changeTree(tab, [&] { tab->Tags->DuplicateItem(path, row); });
+    TXMLIndex copy = path;
+    copy.last() = row;
+    expandAt(tab, copy);
+    FocusPath(tab, copy);
+}
+
+void TMT_Tags::MoveTagsElement(bool up)
+{
+    TMT_TagsTab *tab = CurrentTab();
+    const TXMLIndex path = FocusedPath();
+    if (!tab || path.isEmpty())
+        return;
+    if (IsTargetsPath(path)) {
+        warn(99);
+        return;
+    }
+    const TXMLIndex to = MovedPath(*tab->Tags, path, up, Looping);
+    if (to == path)
+        return;
+    changeTree(tab, [&] { tab->Tags->MoveItemUpDown(path, up, Looping); });
+    FocusPath(tab, to);
+}
+
+void TMT_Tags::DeleteTagsElement()
+{
+    TMT_TagsTab *tab = CurrentTab();
+    const TXMLIndex path = FocusedPath();
+    if (!tab || path.isEmpty())
+        return;
+    if (IsTargetsPath(path)) {
+        warn(91);
+        return;
+    }
+    const TXMLIndex next = FocusAfterDelete(*tab->Tags, path);
+    m_busy = true;
+    changeTree(tab, [&] { tab->Tags->DeleteItem(path); });
+    m_busy = false;
+    // A buffered element that was deleted with it is no longer found: empty the buffer.
+    if (TagsClipboard.Source() == tab->Tags.get() && !TagsClipboard.Item())
+        TagsClipboard.Clear();
+    if (!tab->HasNodes()) {
+        tab->Tree->setCurrentIndex(QModelIndex());
+        emit FocusChanged();
+        return;
+    }
+    FocusPath(tab, next);
+}
+
+void TMT_Tags::CopyTagsElement(bool cut)
+{
+    TMT_TagsTab *tab = CurrentTab();
+    const TXMLIndex path = FocusedPath();
+    if (!tab || path.isEmpty())
+        return;
+    if (TagsClipboard.Fill(tab->Tags.get(), path, cut))
+        ok(92, false);
+}
+
+void TMT_Tags::PasteTagsElement(bool nested)
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab || TagsClipboard.IsEmpty())
+        return;
+    TXMLIndex source;
+    TTagsNode *item = TagsClipboard.Item(&source);
+    TMkTags *from = TagsClipboard.Source();
+    if (!item || !from)
+        return;
+    const bool cut = TagsClipboard.Cut();
+    const bool sameTab = from == tab->Tags.get();
+    const TXMLIndex focus = FocusedPath();
+    const TTagsPasteDecision d = PastePlace(*tab->Tags, focus, sameTab ? source : TXMLIndex(),
+                                            TagsLevel(source), item->Kind() == xoTargets, sameTab && cut,
+                                            !sameTab && !cut, nested);
+    switch (d.Result) {
+    case TTagsPasteDecision::NoFocus: fail(93); return;
+    case TTagsPasteDecision::NotTargets: fail(94); return;
+    case TTagsPasteDecision::NotPossible: warn(95); return;
+    case TTagsPasteDecision::TargetsData: {
+        bool done = false;
+        changeTree(tab, [&] { done = tab->Tags->PasteItem(focus); });
+        if (done) {
+            FocusPath(tab, focus);
+            ok(98, true);
+        }
+        return;
+    }
+    case TTagsPasteDecision::Place: break;
+    }
+    TXMLIndex target = d.Where.Path();
+    if (sameTab && cut)
+        target = PathAfterRemoval(source, target);
+    bool done = false;
+    TMT_TagsTab *other = sameTab || !cut ? nullptr : GetTagsTab(tabIndexOf(from));
+    if (other)
+        changeTree(other, [&] { changeTree(tab, [&] { done = tab->Tags->PasteItem(target); }); });
+    else
+        changeTree(tab, [&] { done = tab->Tags->PasteItem(target); });
+    if (!done) {
+        warn(95);
+        return;
+    }
+    expandAt(tab, target);
+    FocusPath(tab, target);
+    ok(cut ? 96 : 97, true);
+}
+
+void TMT_Tags::DropElement(TMT_TagsTab *tab, const TXMLIndex &source, const TXMLIndex &target, TTagsDropMode mode)
+{
+    if (!tab || !DropAllowed(*tab->Tags, source, target, mode))
+        return;
+    const TTagsPlace where = DropPlace(*tab->Tags, source, target, mode);
+    if (!where.Valid)
+        return;
+    const TXMLIndex to = PathAfterRemoval(source, where.Path());
+    changeTree(tab, [&] { tab->Tags->MoveItem(source, to); });
+    // The drop target shows its new children.
+    const TXMLIndex targetNow = PathAfterRemoval(source, target);
+    if (const QModelIndex t = tab->Model->IndexAtPath(targetNow); t.isValid() && tab->Model->rowCount(t) > 0)
+        tab->Tree->expand(t);
+    FocusPath(tab, to);
+}
+
+void TMT_Tags::ClearAllNodes()
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab || !tab->HasNodes())
+        return;
+    if (TagsClipboard.Source() == tab->Tags.get())
+        TagsClipboard.Clear();
+    changeTree(tab, [tab] { tab->Tags->Clear(); });
+    emit FocusChanged();
+}
+
+void TMT_Tags::ExpandAll(bool expand)
+{
+    if (TMT_TagsTab *tab = CurrentTab()) {
+        if (expand)
+            tab->Tree->expandAll();
+        else
+            tab->Tree->collapseAll();
+    }
+}
+
+void TMT_Tags::HotkeyAction(QObject *sender, int key, int shift)
+{
+    if (!qobject_cast<TTagsTreeView *>(sender) || !HotKeysStore)
+        return;
+    RunTreeAction(HotKeysStore->FindComponentAction(QStringLiteral("Matroska Tags"), QStringLiteral("VST - Tags"), key, shift));
+}
+
+void TMT_Tags::RunTreeAction(const QString &action)
+{
+    static const QHash<QString, std::function<void(TMT_Tags &)>> actions = {
+        {QStringLiteral("Video Play"), [](TMT_Tags &e) { e.PlayTabFile(); }},
+        {QStringLiteral("Save File As"), [](TMT_Tags &e) { e.SaveFileAs(false); }},
+        {QStringLiteral("Save File"), [](TMT_Tags &e) { e.SaveFile(false); }},
+        {QStringLiteral("Paste Sub-Element"), [](TMT_Tags &e) { e.PasteTagsElement(true); }},
+        {QStringLiteral("Paste Element"), [](TMT_Tags &e) { e.PasteTagsElement(false); }},
+        {QStringLiteral("Move Element UP"), [](TMT_Tags &e) { e.MoveTagsElement(true); }},
+        {QStringLiteral("Move Element DOWN"), [](TMT_Tags &e) { e.MoveTagsElement(false); }},
+        {QStringLiteral("Expand Nodes"), [](TMT_Tags &e) { e.ExpandAll(true); }},
+        {QStringLiteral("Collapse Nodes"), [](TMT_Tags &e) { e.ExpandAll(false); }},
+        {QStringLiteral("Duplicate Tab"), [](TMT_Tags &e) { e.DuplicateTagsTab(); }},
+        {QStringLiteral("Duplicate Element"), [](TMT_Tags &e) { e.DuplicateTagsElement(); }},
+        {QStringLiteral("Delete Element"), [](TMT_Tags &e) { e.DeleteTagsElement(); }},
+        {QStringLiteral("Cut Element"), [](TMT_Tags &e) { e.CopyTagsElement(true); }},
+        {QStringLiteral("Copy Element"), [](TMT_Tags &e) { e.CopyTagsElement(false); }},
+        {QStringLiteral("Add Tags Last"), [](TMT_Tags &e) { e.AddTagsElement(itLast, dtTags); }},
+        {QStringLiteral("Add Tag Last"), [](TMT_Tags &e) { e.AddTagsElement(itLast, dtTag); }},
+        {QStringLiteral("Add Sub-SimpleTag Last"), [](TMT_Tags &e) { e.AddTagsElement(itLast, dtSubSimpleTag); }},
+        {QStringLiteral("Add SimpleTag Last"), [](TMT_Tags &e) { e.AddTagsElement(itLast, dtSimpleTag); }},
+    };
+    auto it = actions.constFind(action);
+    if (it != actions.constEnd())
+        it.value()(*this);
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+void TMT_Tags::bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, int icon)
+{
+    tab->FileLabel->setText(file);
+    const int i = m_pages->indexOf(tab->Sheet);
+    if (!TabNaming().UserTabNaming)
+        m_pages->setTabText(i, fileNameOnly(file));
+    if (hasFile) {
+        tab->HasFile = true;
+        m_pages->setTabIcon(i, tabIcon(icon));
+    }
+}
+
+void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append, QDomDocument *document)
+{
+    errorText.clear();
+    bool made = false;
+    if (!append || !CurrentTab()) {
+        AddTagsTab(false);
+        made = true;
+    }
+    TMT_TagsTab *tab = CurrentTab();
+    const bool appending = append && !made;
+    std::unique_ptr<TMkTags> before = appending ? tab->Tags->Clone() : nullptr;
+    std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
+    LoadTagsXml(tab->Tags.get(), errorText, fileName, appending, std::move(doc));
+    if (!errorText.isEmpty()) {
+        if (made) {
+            removeTab(m_current);
+            m_current = m_pages->currentIndex();
+        } else {
+            // Nothing of a failed append stays: the tab shows what it had.
+            changeTree(tab, [&] {
+                tab->Tags->Clear();
+                if (before)
+                    before->CloneInto(tab->Tags.get());
+            });
+        }
+        return;
+    }
+    FillTagsTree(tab, appending);
+    if (!appending)
+        bindToFile(tab, fileName, LowerExtension(fileName) == QLatin1String(".xml") || TabNaming().SaveInMatroskaFiles, tiSaved);
+}
+
+bool TMT_Tags::LoadTagsFromParser(TMatroska_Parser *parser, bool append)
+{
+    if (!parser)
+        return false;
+    bool made = false;
+    if (!append || !CurrentTab()) {
+        AddTagsTab(false);
+        made = true;
+    }
+    TMT_TagsTab *tab = CurrentTab();
+    const bool appending = append && !made;
+    const bool done = parser->GetTags(*tab->Tags, appending);
+    if (!done) {
+        if (made) {
+            removeTab(m_current);
+            m_current = m_pages->currentIndex();
+        } else {
+            FillTagsTree(tab, false);
+        }
+        return false;
+    }
+    FillTagsTree(tab, appending);
+    if (!appending)
+        bindToFile(tab, parser->FileName, TabNaming().SaveInMatroskaFiles, tiSaved);
+    return true;
+}
+
+void TMT_Tags::AddTabForFile(const QString &fileName)
+{
+    AddTagsTab(false);
+    bindToFile(CurrentTab(), fileName, TabNaming().SaveInMatroskaFiles, tiMatroska);
+}
+
+void TMT_Tags::ReloadTagsTab()
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab || tab->FileName() == LangComponentText(78))
+        return;
+    if (!QFileInfo::exists(tab->FileName())) {
+        warn(101);
+        return;
+    }
+    if (TagsClipboard.Source() == tab->Tags.get())
+        TagsClipboard.Clear();
+    changeTree(tab, [tab] { tab->Tags->Clear(); });
+    if (ILoadSystem *loader = Features().LoadSystem)
+        loader->ReloadTagsFile(tab->FileName());
+}
+
+void TMT_Tags::PlayTabFile()
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab || !QFileInfo::exists(tab->FileName()))
+        return;
+    if (!TryOpenDocument(tab->FileName()))
+        ShowErrorMessage(tab->FileName());
+}
+
+QString TMT_Tags::LastDir() const { return TagsSettings.LastDir; }
+void TMT_Tags::SetLastDir(const QString &folder) { TagsSettings.LastDir = folder; }
+
+bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics)
+{
+    const bool keep = keepXml || TagsSettings.SaveToMKV_KeepXML;
+    const bool xmlTab = !tab->HasFile || LowerExtension(tab->FileName()) == QLatin1String(".xml");
+    const bool stats = keepStatistics && TagsSettings.StatsTagsKeep && xmlTab;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tab->Tags.get(), file, keep, stats);
+    QApplication::restoreOverrideCursor();
+    switch (r.Outcome) {
+    case TTagsIntoMatroska::FileMissing: fail(11); return false;
+    case TTagsIntoMatroska::XmlError: ShowErrorMessage(r.ErrorText); return false;
+    case TTagsIntoMatroska::ToolError:
+        // The user's file is untouched; the XML handed over stays for a look.
+        HandleMkvToolNixResult(r.ToolErrorType, r.ErrorText + (r.XmlPath.isEmpty() ? QString() : QStringLiteral("\n\n") + r.XmlPath), file);
+        return false;
+    case TTagsIntoMatroska::Written: break;
+    }
+    ok(89, true);
+    return true;
+}
+
+void TMT_Tags::SaveFileAs(bool keepXml)
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab || !tab->HasNodes())
+        return;
+    QString proposed = m_pages->tabText(m_pages->indexOf(tab->Sheet));
+    if (QFileInfo(proposed).suffix().isEmpty())
+        proposed += QStringLiteral(".xml");
+    ReplaceInvalidFileNameChars(proposed, QString());
+    ExecuteSaveDialog(sdMkTags, TagsSettings.LastDir, proposed);
+    TFileDialog *dialog = ShellDialogs().SvD_mrv;
+    if (!dialog || !dialog->Execute()) {
+        SetStatusText(StatusColorIdle, QString());
+        return;
+    }
+    const QString file = dialog->FileName;
+    TagsSettings.LastDir = QFileInfo(file).absolutePath();
+    if (LowerExtension(file) == QLatin1String(".xml")) {
+        QString error;
+        SaveTagsXml(tab->Tags.get(), error, file);
+        if (!error.isEmpty()) {
+            ShowErrorMessage(error);
+            return;
+        }
+        ok(88, true);
+        bindToFile(tab, file, true, tiSaved);
+        return;
+    }
+    if (IsMatroskaTagsTarget(file) && SaveTagsIntoMatroska(tab, file, keepXml, true))
+        bindToFile(tab, file, true, tiSaved);
+}
+
+void TMT_Tags::SaveFile(bool keepXml)
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab || !tab->HasNodes())
+        return;
+    if (!tab->HasFile) {
+        SaveFileAs(keepXml);
+        return;
+    }
+    const QString file = tab->FileName();
+    if (LowerExtension(file) == QLatin1String(".xml")) {
+        QString error;
+        SaveTagsXml(tab->Tags.get(), error, file);
+        if (!error.isEmpty())
+            ShowErrorMessage(error);
+        else
+            ok(88, true);
+        return;
+    }
+    if (IsMatroskaTagsTarget(file)) {
+        if (TabNaming().SaveInMatroskaFiles)
+            SaveTagsIntoMatroska(tab, file, keepXml, false);
+        else
+            SaveFileAs(keepXml);
+    }
+}
+
+void TMT_Tags::SaveAllTabs(bool)
+{
+    QList<TTagsSaveAllItem> items;
+    for (const auto &tab : m_tabs)
+        items.append({tab->Tags.get(), tab->FileName(), tab->HasFile});
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML);
+    QApplication::restoreOverrideCursor();
+    if (!r.Errors.isEmpty())
+        ShowErrorMessage(r.Errors);
+    else
+        ok(264, true);
+}
+
+// ---- columns ----------------------------------------------------------------------------------
+
+void TMT_Tags::applyColumns(TMT_TagsTab *tab)
+{
+    const TTagsEditorSettings &s = TagsSettings;
+    const TTagsColumnState c = TagsColumnState(s);
+    m_columnsUpdating = true;
+    QHeaderView *h = tab->Tree->header();
+    tab->Model->SetColumnState(c);
+    tab->Model->SetNodeIcons(s.useNodeIcons);
+    h->setSectionHidden(0, !c.Show0);
+    h->setSectionHidden(1, !c.Show1);
+    h->setSectionHidden(4, !c.Show4);
+    for (int col = 0; col < 3; ++col)
+        h->resizeSection(col, s.ColWidth[col]);
+    h->resizeSection(3, s.ColWidth[3]);
+    h->setSectionResizeMode(4, QHeaderView::Fixed);
+    h->resizeSection(4, TagsLanguageColumnWidth);
+    for (int visual = 0; visual < TagsColumnCount; ++visual) {
+        for (int logical = 0; logical < TagsColumnCount; ++logical)
+            if (s.ColPos[logical] == visual && h->visualIndex(logical) != visual)
+                h->moveSection(h->visualIndex(logical), visual);
+    }
+    tab->Tree->setTreePosition(EffectiveMainColumn(c));
+    m_columnsUpdating = false;
+}
+
+void TMT_Tags::applyColumnsToAll()
+{
+    SyncTagsColumnWidths();
+    for (auto &tab : m_tabs)
+        applyColumns(tab.get());
+    updateHeaderMarks();
+}
+
+void TMT_Tags::SyncTagsColumnWidths()
+{
+    if (m_tabs.empty() || !m_pages)
+        return;
+    TTagsEditorSettings &s = TagsSettings;
+    s.ColWidth[3] = StringColumnWidth(m_pages->width(), TagsColumnState(s), s.ColWidth[0], s.ColWidth[1],
+                                      s.ColWidth[2], s.ColWidthStringBinaryUserSet);
+    m_columnsUpdating = true;
+    for (auto &tab : m_tabs)
+        tab->Tree->header()->resizeSection(3, s.ColWidth[3]);
+    m_columnsUpdating = false;
+}
+
+void TMT_Tags::columnResized(TMT_TagsTab *tab, int column, int size)
+{
+    if (m_columnsUpdating || column < 0 || column > 3)
+        return;
+    TTagsEditorSettings &s = TagsSettings;
+    s.ColWidth[column] = size;
+    if (column == 3)
+        s.ColWidthStringBinaryUserSet = size;
+    if (!s.ColResizeAll)
+        return;
+    m_columnsUpdating = true;
+    for (auto &other : m_tabs)
+        if (other.get() != tab)
+            other->Tree->header()->resizeSection(column, size);
+    m_columnsUpdating = false;
+}
+
+void TMT_Tags::columnMoved(TMT_TagsTab *tab)
+{
+    if (m_columnsUpdating)
+        return;
+    QHeaderView *h = tab->Tree->header();
+    for (int logical = 0; logical < TagsColumnCount; ++logical)
+        TagsSettings.ColPos[logical] = h->visualIndex(logical);
+    for (auto &other : m_tabs)
+        if (other.get() != tab)
+            applyColumns(other.get());
+}
+
+void TMT_Tags::FixMainColumn(int type)
+{
+    TTagsEditorSettings &s = TagsSettings;
+    if (s.ColFixMainType == type)
+        return;
+    s.ColFixMainType = type;
+    if (type == 1)
+        s.ColShowElements = true;
+    applyColumnsToAll();
+}
+
+void TMT_Tags::ResetTagsColumns()
+{
+    TTagsEditorSettings &s = TagsSettings;
+    s.ColShowXMLIndex = s.ColShowElements = s.ColShowLanguage = true;
+    for (int i = 0; i < TagsColumnCount; ++i)
+        s.ColPos[i] = i;
+    s.ColWidth[0] = 116;
+    s.ColWidth[1] = 110;
+    s.ColWidth[2] = 150;
+    s.ColWidthStringBinaryUserSet = 150;
+    applyColumnsToAll();
+}
+
+void TMT_Tags::ToggleTagsColumn(int column)
+{
+    TTagsEditorSettings &s = TagsSettings;
+    bool *show = column == 0 ? &s.ColShowXMLIndex : column == 1 ? &s.ColShowElements : &s.ColShowLanguage;
+    *show = !*show;
+    if (column == 1 && !*show && s.ColFixMainType == 1)
+        s.ColFixMainType = 0;
+    applyColumnsToAll();
+}
+
+void TMT_Tags::updateHeaderMarks()
+{
+    const TTagsEditorSettings &s = TagsSettings;
+    const char *fix[] = {"Mit_MT_Tags_VSTHeader_ColFixDefault", "Mit_MT_Tags_VSTHeader_ColFixXMLElement",
+                         "Mit_MT_Tags_VSTHeader_ColFixTagName", "Mit_MT_Tags_VSTHeader_ColFixTagString"};
+    for (int i = 0; i < 4; ++i)
+        if (QAction *a = m_menu.value(QString::fromLatin1(fix[i])))
+            a->setChecked(s.ColFixMainType == i);
+    auto mark = [this](const char *name, bool shown) {
+        if (QAction *a = m_menu.value(QString::fromLatin1(name)))
+            a->setChecked(shown);
+    };
+    mark("Mit_MT_Tags_VSTHeader_ShowColXMLIndex", s.ColShowXMLIndex);
+    mark("Mit_MT_Tags_VSTHeader_ShowColXMLElement", s.ColShowElements);
+    mark("Mit_MT_Tags_VSTHeader_ShowColLanguage", s.ColShowLanguage);
+}
+
+// ---- menus ------------------------------------------------------------------------------------
+
+void TMT_Tags::buildMenus(TComponentRegistry &registry, QMenu *treePopup, QMenu *headerPopup)
+{
+    auto item = [&](QMenu *menu, const char *name, int text, const QString &theme, const QString &standard,
+                    std::function<void()> run) {
+        QAction *a = menu->addAction(ThemeOrStandardIcon(theme, standard), LangComponentText(text));
+        registry.Register(a, QString::fromLatin1(name), TComponentKind::MenuItem);
+        m_menu.insert(QString::fromLatin1(name), a);
+        connect(a, &QAction::triggered, this, std::move(run));
+        return a;
+    };
+    if (treePopup) {
+        item(treePopup, "Mit_MT_Tags_VST_TagsAddLast", 365, "folder-new", "SP_FileDialogNewFolder",
+             [this] { AddTagsElement(itLast, dtTags); });
+        treePopup->addSeparator();
+        item(treePopup, "Mit_MT_Tags_VST_TagAddLast", 366, "list-add", "SP_FileDialogListView",
+             [this] { AddTagsElement(itLast, dtTag); });
+        treePopup->addSeparator();
+        item(treePopup, "Mit_MT_Tags_VST_SimpleTagAddLast", 367, "document-new", "SP_FileIcon",
+             [this] { AddTagsElement(itLast, dtSimpleTag); });
+        item(treePopup, "Mit_MT_Tags_VST_SubSimpleTagAddLast", 368, "format-indent-more", "SP_ArrowRight",
+             [this] { AddTagsElement(itNestedLast, dtSubSimpleTag); });
+        treePopup->addSeparator();
+        item(treePopup, "Mit_MT_Tags_VST_Duplicate", 369, "edit-copy", "SP_FileDialogContentsView",
+             [this] { DuplicateTagsElement(); });
+        treePopup->addSeparator();
+        item(treePopup, "Mit_MT_Tags_VST_MoveUp", 370, "go-up", "SP_ArrowUp", [this] { MoveTagsElement(true); });
+        item(treePopup, "Mit_MT_Tags_VST_MoveDown", 371, "go-down", "SP_ArrowDown", [this] { MoveTagsElement(false); });
+        treePopup->addSeparator();
+        item(treePopup, "Mit_MT_Tags_VST_Delete", 372, "edit-delete", "SP_TrashIcon", [this] { DeleteTagsElement(); });
+        treePopup->addSeparator();
+        QMenu *all = treePopup->addMenu(LangComponentText(118));
+        registry.Register(all->menuAction(), QStringLiteral("Mit_MT_Tags_VST_AllNodes"), TComponentKind::MenuItem);
+        m_menu.insert(QStringLiteral("Mit_MT_Tags_VST_AllNodes"), all->menuAction());
+        item(all, "Mit_MT_Tags_VST_AllNodes_Expand", 120, "zoom-in", "SP_ArrowDown", [this] { ExpandAll(true); });
+        item(all, "Mit_MT_Tags_VST_AllNodes_Collapse", 121, "zoom-out", "SP_ArrowUp", [this] { ExpandAll(false); });
+        all->addSeparator();
+        all->addSeparator();
+        item(all, "Mit_MT_Tags_VST_AllNodes_Clear", 119, "edit-clear", "SP_DialogResetButton",
+             [this] { ClearAllNodes(); });
+        treePopup->addSeparator();
+        item(treePopup, "Mit_MT_Tags_VST_Copy", 373, "edit-copy", "SP_FileDialogContentsView",
+             [this] { CopyTagsElement(false); });
+        item(treePopup, "Mit_MT_Tags_VST_Cut", 374, "edit-cut", "SP_DialogDiscardButton", [this] { CopyTagsElement(true); });
+        item(treePopup, "Mit_MT_Tags_VST_Paste", 375, "edit-paste", "SP_DialogOkButton", [this] { PasteTagsElement(false); });
+        item(treePopup, "Mit_MT_Tags_VST_PasteSub", 376, "edit-paste", "SP_ArrowRight", [this] { PasteTagsElement(true); });
+        connect(treePopup, &QMenu::aboutToShow, this, [this] { PrepareTagsTreePopup(); });
+    }
+    if (headerPopup) {
+        m_menu.insert(QStringLiteral("PoM_MT_Tags_VSTHeader"), headerPopup->menuAction());
+        auto *group = new QActionGroup(this);
+        const std::pair<const char *, int> fix[] = {{"Mit_MT_Tags_VSTHeader_ColFixDefault", 361},
+                                                    {"Mit_MT_Tags_VSTHeader_ColFixXMLElement", 362},
+                                                    {"Mit_MT_Tags_VSTHeader_ColFixTagName", 363},
+                                                    {"Mit_MT_Tags_VSTHeader_ColFixTagString", 364}};
+        for (int i = 0; i < 4; ++i) {
+            QAction *a = item(headerPopup, fix[i].first, fix[i].second, QString(), QString(), [this, i] { FixMainColumn(i); });
+            a->setCheckable(true);
+            group->addAction(a);
+        }
+        headerPopup->addSeparator();
+        item(headerPopup, "Mit_MT_Tags_VSTHeader_ResetCols", 22, "view-refresh", "SP_BrowserReload",
+             [this] { ResetTagsColumns(); });
+        headerPopup->addSeparator();
+        const std::pair<const char *, int> cols[] = {{"Mit_MT_Tags_VSTHeader_ShowColXMLIndex", 73},
+                                                     {"Mit_MT_Tags_VSTHeader_ShowColXMLElement", 243},
+                                                     {"Mit_MT_Tags_VSTHeader_ShowColLanguage", 128}};
+        const int columns[] = {0, 1, 4};
+        for (int i = 0; i < 3; ++i) {
+            const int column = columns[i];
+            QAction *a = item(headerPopup, cols[i].first, cols[i].second, QString(), QString(),
+                              [this, column] { ToggleTagsColumn(column); });
+            a->setCheckable(true);
+        }
+        updateHeaderMarks();
+    }
+}
+
+void TMT_Tags::PrepareTagsTreePopup()
+{
+    QAction *paste = m_menu.value(QStringLiteral("Mit_MT_Tags_VST_Paste"));
+    QAction *pasteSub = m_menu.value(QStringLiteral("Mit_MT_Tags_VST_PasteSub"));
+    if (!paste || !pasteSub)
+        return;
+    paste->setEnabled(false);
+    pasteSub->setVisible(false);
+    TXMLIndex source;
+    TTagsNode *item = TagsClipboard.IsEmpty() ? nullptr : TagsClipboard.Item(&source);
+    if (!item)
+        return;
+    const int cl = TagsLevel(source);
+    const TXMLIndex focus = FocusedPath();
+    const int fl = focus.isEmpty() ? -1 : TagsLevel(focus);
+    const bool targets = item->Kind() == xoTargets;
+    paste->setText(LangComponentText(targets ? 254 : 255));
+    if (cl == 0)
+        paste->setEnabled(fl == -1 || fl == 0);
+    else if (cl == 1)
+        paste->setEnabled(fl == 0 || fl == 1);
+    else if (fl > 0) {
+        if (targets) {
+            paste->setEnabled(IsTargetsPath(focus));
+        } else {
+            paste->setEnabled(true);
+            pasteSub->setVisible(fl > 1 && !IsTargetsPath(focus));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IMT_Tags *MakeTagsEditor()
+{
+    if (!Frm_mrv)
+        return new IMT_Tags;
+    const TMkToolsPageControls &p = Frm_mrv->Pages().MkTools;
+    TComponentRegistry &registry = Frm_mrv->Components();
+    auto *treePopup = qobject_cast<QMenu *>(registry.TryFind(QStringLiteral("PoM_MT_Tags_VST")));
+    auto *headerPopup = qobject_cast<QMenu *>(registry.TryFind(QStringLiteral("PoM_MT_Tags_VSTHeader")));
+    auto *editor = new TMT_Tags(p.PgC_MT_Edit_Tags, registry, treePopup, headerPopup);
+    new TTagsEditPanelUi(*editor, p.PgC_MT_Edit_Settings, p.TaS_MT_Edit_MkTags, registry, Frm_mrv->Controls().ImL_16,
+                         editor);
+    return editor;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The tags editor: one tab per open tags document on PgC_MT_Edit_Tags, each with its TMkTags and
+// a tree view over it (TTagsTreeModel), the header and popup menus, element operations and the
+// file operations.
+#include "mktools/MkToolsInterface.h"
+#include "mktools/TagsElementOps.h"
+#include "mktools/TagsTreeModel.h"
+#include "shell/ui/Controls.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QTreeView>
+
+#include <memory>
+#include <vector>
+
+class TPageControl;
+class TTabSheet;
+class TComponentRegistry;
+class QMenu;
+class QAction;
+class TMT_Tags;
+
+// The tree of one tab: drag and drop by the editor's rules, the popup on right click.
+class TTagsTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    TTagsTreeView(TMT_Tags &editor, QWidget *parent = nullptr);
+    TTagsTreeModel *TagsModel() const { return qobject_cast<TTagsTreeModel *>(model()); }
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
+
+private:
+    bool dropTarget(const QPoint &pos, TXMLIndex &target, TTagsDropMode &mode) const;
+    TMT_Tags &m_editor;
+    TXMLIndex m_dragged;
+};
+
+class TMT_TagsTab
+{
+public:
+    // Guarded: the window may end before the editor.
+    QPointer<TTabSheet> Sheet;
+    QLabel *PathCaption = nullptr;
+    QLabel *FileLabel = nullptr;
+    QPointer<TTagsTreeView> Tree;
+    bool HasFile = false;
+    std::unique_ptr<TMkTags> Tags;
+    TTagsTreeModel *Model = nullptr;
+    int RememberedUIDRow = -1;
+    QString FileName() const { return FileLabel->text(); }
+    bool HasNodes() const { return Tags && Tags->Count() > 0; }
+};
+
+class TMT_Tags : public QObject, public IMT_Tags
+{
+    Q_OBJECT
+public:
+    // pages: PgC_MT_Edit_Tags; registry for the menus' entries.
+    TMT_Tags(TPageControl *pages, TComponentRegistry &registry, QMenu *treePopup, QMenu *headerPopup,
+             QObject *parent = nullptr);
+    ~TMT_Tags() override;
+
+    // ---- IMT_Tags ------------------------------------------------------------------------------
+    void ShowTagsEditor() override;
+    void AddTagsTab(bool withFirstElement) override;
+    void NewTagsDocument() override;
+    void ReloadTagsTab() override;
+    void MoveTagsTab(int from, int to) override;
+    void DuplicateTagsTab() override;
+    void CloseTagsTab(int index, int pageCount) override;
+    void CloseTabs(bool right, bool all) override;
+    void AddTagsElement(TInsertType insertType, TDataType kind) override;
+    void MoveTagsElement(bool up) override;
+    void DuplicateTagsElement() override;
+    void DeleteTagsElement() override;
+    void CopyTagsElement(bool cut) override;
+    void PasteTagsElement(bool nested) override;
+    void PlayTabFile() override;
+    void SaveFileAs(bool keepXml) override;
+    void SaveFile(bool keepXml) override;
+    void SaveAllTabs(bool quiet) override;
+    void SyncTagsColumnWidths() override;
+    void HotkeyAction(QObject *sender, int key, int shift) override;
+    void LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append,
+                            QDomDocument *document) override;
+    bool LoadTagsFromParser(TMatroska_Parser *parser, bool append) override;
+    void AddTabForFile(const QString &fileName) override;
+    QString LastDir() const override;
+    void SetLastDir(const QString &folder) override;
+
+    // ---- the editor's own ----------------------------------------------------------------------
+    int TabCount() const { return int(m_tabs.size()); }
+    int CurrentIndex() const { return m_current; }
+    TMT_TagsTab *GetTagsTab(int index) const;
+    TMT_TagsTab *CurrentTab() const { return GetTagsTab(m_current); }
+    void FillTagsTree(TMT_TagsTab *tab, bool append);
+    bool SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics);
+    // Clear, expand, collapse of "All nodes".
+    void ClearAllNodes();
+    void ExpandAll(bool expand);
+    // A key action of the tree by its name.
+    void RunTreeAction(const QString &action);
+    // Header menu.
+    void FixMainColumn(int type);
+    void ResetTagsColumns();
+    void ToggleTagsColumn(int column);
+    void PrepareTagsTreePopup();
+    // Drag and drop of the view.
+    void DropElement(TMT_TagsTab *tab, const TXMLIndex &source, const TXMLIndex &target, TTagsDropMode mode);
+    // Focused element of the current tab (empty: none).
+    TXMLIndex FocusedPath() const;
+    void FocusPath(TMT_TagsTab *tab, const TXMLIndex &path);
+    QAction *MenuItem(const QString &name) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // The focused element of the current tab changed (the edit panel follows it).
+    void FocusChanged();
+
+private:
+    void pageShown();
+    void bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, int icon);
+    void removeTab(int index);
+    void applyColumns(TMT_TagsTab *tab);
+    void applyColumnsToAll();
+    void columnResized(TMT_TagsTab *tab, int column, int newSize);
+    void columnMoved(TMT_TagsTab *tab);
+    void buildMenus(TComponentRegistry &registry, QMenu *treePopup, QMenu *headerPopup);
+    void updateHeaderMarks();
+    int tabIndexOf(const TMkTags *tags) const;
+    TMT_TagsTab *tabOfView(const QObject *view) const;
+    void resetCaption(TMT_TagsTab *tab);
+
+    QPointer<TPageControl> m_pages;
+    std::vector<std::unique_ptr<TMT_TagsTab>> m_tabs;
+    int m_current = -1;
+    int m_counter = -1;
+    bool m_busy = false;
+    bool m_columnsUpdating = false;
+    QHash<QString, QAction *> m_menu;
+    QPointer<QMenu> m_treePopup;
+    // Tree half of the copy buffer: the tab the buffered element came from.
+    const TMkTags *m_clipTabTags = nullptr;
+
+    friend class TTagsTreeView;
+};
+
+// Icons of the tags tree's elements (the desktop theme, standard icons where it has none).
+QVariant TagsNodeIcon(TDataType kind);
+// The editor for the window (Frm_mrv); none without a window.
+IMT_Tags *MakeTagsEditor();

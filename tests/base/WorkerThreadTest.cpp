@@ -1,0 +1,154 @@
+// The worker base: its own cancel token per run, exceptions kept inside, the end always
+// delivered after everything posted before it, and a cancel-and-wait that cannot hang on the
+// owner's thread.
+#include "base/WorkerThread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class TTestWorker : public TWorkerThread
+{
+public:
+    std::function<void(TTestWorker *)> Body;
+    int *WorkDoneCalls = nullptr;
+
+    using TWorkerThread::Post;
+    using TWorkerThread::PostLogLine;
+
+protected:
+    void Work() override
+    {
+        if (Body)
+            Body(this);
+    }
+    void WorkDone() override
+    {
+        if (WorkDoneCalls)
+            Post([n = WorkDoneCalls] { ++*n; });
+    }
+};
+
+struct TEndSeen
+{
+    int Count = 0;
+    QString Failure;
+};
+
+// Starts the worker and serves the main thread's events until it has ended and freed itself.
+bool RunToEnd(TTestWorker *w, TEndSeen &seen, int ms = 10000)
+{
+    QPointer<TTestWorker> guard(w);
+    QObject::connect(w, &TWorkerThread::Ended, qApp, [&seen](TWorkerThread *t) {
+        ++seen.Count;
+        seen.Failure = t->FailureText();
+    });
+    w->start();
+    QDeadlineTimer deadline(ms);
+    while ((guard || seen.Count == 0) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return !guard && seen.Count == 1;
+}
+
+} // namespace
+
+TEST(WorkerThread, ExceptionsEndTheRunAndTheEndStillComes)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TTestWorker *)> body;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"std exception", [](TTestWorker *) { throw std::runtime_error("disk gone"); }, "disk gone"},
+        {"anything else", [](TTestWorker *) { throw 42; }, "Unknown exception"},
+        {"clean run", [](TTestWorker *) {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *w = new TTestWorker;
+        EXPECT_EQ(w->stackSize(), 4194304u);
+        int workDone = 0;
+        w->Body = c.body;
+        w->WorkDoneCalls = &workDone;
+        TEndSeen seen;
+        ASSERT_TRUE(RunToEnd(w, seen));
+        EXPECT_EQ(seen.Failure, c.failure);
+        EXPECT_EQ(workDone, 1);
+    }
+}
+
+TEST(WorkerThread, CancelledBeforeStartRunsNothingButEnds)
+{
+    auto *w = new TTestWorker;
+    bool ran = false;
+    int workDone = 0;
+    w->Body = [&ran](TTestWorker *) { ran = true; };
+    w->WorkDoneCalls = &workDone;
+    w->RequestCancel();
+    TEndSeen seen;
+    ASSERT_TRUE(RunToEnd(w, seen));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(workDone, 0);
+}
+
+TEST(WorkerThread, EachRunHasItsOwnCancelToken)
+{
+    auto *first = new TTestWorker;
+    first->RequestCancel();
+    // A worker made later starts clear and leaves the earlier request alone.
+    auto *second = new TTestWorker;
+    EXPECT_TRUE(first->Cancelled());
+    EXPECT_FALSE(second->Cancelled());
+    EXPECT_NE(first->CancelToken(), second->CancelToken());
+    bool secondRan = false;
+    second->Body = [&secondRan](TTestWorker *) { secondRan = true; };
+    TEndSeen a, b;
+    ASSERT_TRUE(RunToEnd(first, a));
+    ASSERT_TRUE(RunToEnd(second, b));
+    EXPECT_TRUE(secondRan);
+}
+
+TEST(WorkerThread, CancelAndWaitWhileTheOwnerServesNoEvents)
+{
+    // The worker keeps posting until it is cancelled; the owner waits for it without serving a
+    // single event. Nothing posted is lost and the lines arrive in order before the end.
+    auto *w = new TTestWorker;
+    QStringList lines;
+    w->LogSink = [&lines](const QString &line) { lines << line.mid(10); };
+    std::atomic<int> posted{0};
+    w->Body = [&posted](TTestWorker *t) {
+        while (!t->Cancelled()) {
+            t->PostLogLine(QString::number(posted.load()));
+            ++posted;
+            QThread::msleep(1);
+        }
+    };
+    QPointer<TTestWorker> guard(w);
+    TEndSeen seen;
+    QObject::connect(w, &TWorkerThread::Ended, qApp, [&seen](TWorkerThread *) { ++seen.Count; });
+    w->start();
+    while (posted.load() < 20)
+        QThread::msleep(1);
+    w->CancelAndWait();
+    EXPECT_TRUE(w->isFinished());
+    EXPECT_TRUE(lines.isEmpty());
+    QDeadlineTimer deadline(10000);
+    while ((guard || seen.Count == 0) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(seen.Count, 1);
+    ASSERT_EQ(lines.size(), posted.load());
+    for (int i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines.at(i), QString::number(i));
+    EXPECT_FALSE(guard);
+}

@@ -1,0 +1,615 @@
+// The DVD worker over the fixture disc: PgcDemux and BDSup2Sub played by the fake tool, real
+// mkvmerge (or a scripted one for its exit codes). The page is a recorder that checks every
+// call arrives on the main thread.
+#include "common/DiscFixtures.h"
+#include "common/FakeTool.h"
+#include "common/TestSupport.h"
+#include "base/Texts.h"
+#include "disc2mkv/DvdWorker.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "sources/tools/BDSup2Sub.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/PgcDemux.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using json = nlohmann::json;
+
+class TRecordingPage : public IDVD2mkvWorkerPage
+{
+public:
+    QStringList Log; // without the time stamp
+    QStringList MkvMergeOutput;
+    int BDSup2SubOutputs = 0;
+    struct TLoaded
+    {
+        std::shared_ptr<TMkChapters> Chapters;
+        std::shared_ptr<TMkTags> Tags;
+        QString Label;
+        QString Caption;
+    };
+    QList<TLoaded> Loaded;
+    QStringList Ends;
+    TDVDRunResult Last;
+    int ItemsMuxed = 0;
+    QStringList Opened;
+    bool OnMainThread = true;
+
+    void AppendLogText(const QString &line) override
+    {
+        Check();
+        EXPECT_EQ(line.mid(8, 2), "> ") << line.toStdString();
+        Log << line.mid(10);
+    }
+    void ShowMkvMergeOutput(const QString &text) override
+    {
+        Check();
+        MkvMergeOutput << text;
+    }
+    void ShowBDSup2SubOutput(const QString &) override
+    {
+        Check();
+        ++BDSup2SubOutputs;
+    }
+    void LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> c, const QString &label, const QString &caption) override
+    {
+        Check();
+        Loaded << TLoaded{c, nullptr, label, caption};
+    }
+    void LoadTagsIntoEditor(std::shared_ptr<TMkTags> t, const QString &label, const QString &caption) override
+    {
+        Check();
+        Loaded << TLoaded{nullptr, t, label, caption};
+    }
+    void BatchItemMuxed() override
+    {
+        Check();
+        ++ItemsMuxed;
+    }
+    void OpenDocument(const QString &file) override { Opened << file; }
+    void InsertEditedSubtitle(const void *node, TDataSubPic *track, const QString &index) override
+    {
+        Check();
+        Inserted << index;
+        InsertedNode = node;
+        InsertedTrack = track;
+    }
+    QStringList Inserted;
+    const void *InsertedNode = nullptr;
+    TDataSubPic *InsertedTrack = nullptr;
+    void RunFinished(const TDVDRunResult &r) override { End("run", r); }
+    void BatchDemuxFinished(const TDVDRunResult &r) override { End("batch demux", r); }
+    void MultiDemuxFinished(const TDVDRunResult &r) override { End("multi demux", r); }
+    void BatchFinished(const TDVDRunResult &r) override { End("batch", r); }
+
+private:
+    void Check() { OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread(); }
+    void End(const char *which, const TDVDRunResult &r)
+    {
+        Check();
+        Ends << QString::fromLatin1(which);
+        Last = r;
+    }
+};
+
+// Serves the main thread until the worker has ended and freed itself.
+bool WaitForEnd(QPointer<TDVD2mkvThread> guard, const bool &ended, int ms = 120000)
+{
+    QDeadlineTimer deadline(ms);
+    while ((guard || !ended) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return !guard && ended;
+}
+
+// True when every item of wanted appears in list in this order (others may lie between).
+bool InOrder(const QStringList &list, const QStringList &wanted)
+{
+    int i = 0;
+    for (const QString &line : list)
+        if (i < wanted.size() && line == wanted.at(i))
+            ++i;
+    return i == wanted.size();
+}
+
+json MkvmergeJ(const QString &file)
+{
+    QByteArray out;
+    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
+    return json::parse(out.toStdString(), nullptr, false);
+}
+
+QString D(int n) { return LangDialogText(n); }
+
+class DvdWorker : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDisc2mkvSettings s;
+        s.MinPlayDuration = 0;
+        s.MinChapterCount = 1;
+        SetDisc2mkvSettings(s);
+        SetDVD2mkvSettings(TDVD2mkvSettings());
+    }
+    void TearDown() override
+    {
+        SetDisc2mkvSettings(TDisc2mkvSettings());
+        SetDVD2mkvSettings(TDVD2mkvSettings());
+        SetBDSup2SubFolder(QString());
+        SetJavaFolder(QString());
+        SetBDSup2SubUseJar(false);
+        SetPgcDemuxFolder(QString());
+        SetMTXPath(DefaultMTXFolder);
+    }
+
+    bool Prepare()
+    {
+        if (FakeToolDir::binary().isEmpty())
+            return false;
+        for (const char *t : {"ffmpeg", "dvdauthor", "spumux", "mkvmerge", "mkvextract"})
+            if (testsupport::findTool(QString::fromLatin1(t)).isEmpty())
+                return false;
+        QString log;
+        streams = discfix::DvdStreams(&log);
+        videoTs = discfix::VideoTs(&log);
+        const QString idx = discfix::VobSubIdx(&log);
+        if (!streams.ok() || videoTs.isEmpty() || idx.isEmpty())
+            return false;
+        EXPECT_TRUE(discfix::InstallDiscTools(tools));
+        SetPgcDemuxFolder(tools.path());
+        SetJavaFolder(tools.path());
+        SetBDSup2SubFolder(tools.path());
+        SetBDSup2SubUseJar(false);
+        tools.setScript("PgcDemux.exe", discfix::PgcDemuxScript(streams));
+        const QString sub = QString(idx).replace(QStringLiteral(".idx"), QStringLiteral(".sub"));
+        tools.setScript("BDSup2Sub",
+                        discfix::BDSup2SubScript(discfix::BDSup2SubIndexText("French", "fr", nullptr), sub, 3, 1));
+        dvd = std::make_unique<TDVD2mkv>(videoTs);
+        dvd->TargetFolder = testsupport::makeTempDir(QStringLiteral("dvdwork"));
+        ifo = dvd->GetIFO(0);
+        if (!ifo || ifo->Titles.Count() < 2)
+            return false;
+        for (TTitle_Data *t : ifo->Titles)
+            t->Selected = false;
+        return true;
+    }
+
+    TTitle_Data *TitleNumber(int n) const
+    {
+        for (TTitle_Data *t : ifo->Titles)
+            if (t->TitleNumber == n)
+                return t;
+        return nullptr;
+    }
+
+    // A worker for the page in mode; the caller sets the run's fields.
+    TDVD2mkvThread *NewWorker(TDiscEditMode mode)
+    {
+        // The page's mode is a setting the job writers read as well.
+        TDVD2mkvSettings d = DVD2mkvSettings();
+        d.DVD2mkvMode = mode;
+        SetDVD2mkvSettings(d);
+        auto *w = new TDVD2mkvThread(&page, dvd.get());
+        EXPECT_EQ(w->Options.Dvd.DVD2mkvMode, mode);
+        w->Options.Language = QStringLiteral("eng");
+        return w;
+    }
+
+    bool Run(TDVD2mkvThread *w)
+    {
+        QPointer<TDVD2mkvThread> guard(w);
+        bool ended = false;
+        QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
+        w->start();
+        return WaitForEnd(guard, ended);
+    }
+
+    bool DemuxInBatch(TTitle_Data *title)
+    {
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->BatchTask = bmtDemux;
+        w->TitleFlag = true;
+        w->Title = title;
+        w->IFO = ifo;
+        return Run(w) && page.Last.DemuxSuccess;
+    }
+
+    discfix::TDvdStreams streams;
+    QString videoTs;
+    FakeToolDir tools;
+    std::unique_ptr<TDVD2mkv> dvd;
+    TIFO_Data *ifo = nullptr;
+    TRecordingPage page;
+};
+
+#define PREPARE_OR_SKIP()                                                                          \
+    do {                                                                                           \
+        if (!Prepare())                                                                            \
+            GTEST_SKIP() << "fake tool or media tools missing";                                    \
+    } while (0)
+
+} // namespace
+
+TEST_F(DvdWorker, OneClickMakesAnMkvPerCheckedTitle)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *title = TitleNumber(1);
+    ASSERT_TRUE(title);
+    title->Selected = true;
+    title->OutputName = "Film";
+    ASSERT_TRUE(Run(NewWorker(dem1Click)));
+    EXPECT_TRUE(page.OnMainThread);
+    EXPECT_EQ(page.Ends, QStringList{"run"});
+    EXPECT_FALSE(page.Last.Cancelled);
+    // Only the checked title went through PgcDemux.
+    EXPECT_EQ(tools.calls("PgcDemux.exe").size(), 1);
+
+    const QString header = "{---------- IFO " + ifo->VtsNumber + ": " + LangComponentText(240) + " 1 ----------}";
+    EXPECT_TRUE(InOrder(page.Log, {header, D(113), D(116), D(117), D(123), D(124), D(127), D(128), D(129), D(130),
+                                   D(230), D(213), D(133), D(131)}))
+        << page.Log.join('\n').toStdString();
+    EXPECT_FALSE(page.MkvMergeOutput.isEmpty());
+    EXPECT_GE(page.BDSup2SubOutputs, 1);
+
+    // The MKV lies in the kept work folder with the title's tracks and chapters.
+    ASSERT_TRUE(QFileInfo::exists(title->OutputPath)) << title->OutputPath.toStdString();
+    EXPECT_TRUE(title->OutputPath.startsWith(title->WorkFolder + "/"));
+    EXPECT_TRUE(QFileInfo::exists(title->WorkFolder + "/QP_x264.txt"));
+    EXPECT_TRUE(QFileInfo::exists(title->WorkFolder + "/mtxMKVmerge"));
+    const json j = MkvmergeJ(title->OutputPath);
+    ASSERT_FALSE(j.is_discarded());
+    QStringList kinds;
+    for (const auto &t : j["tracks"])
+        kinds << QString::fromStdString(t["type"].get<std::string>() + " "
+                                        + t["properties"].value("language_ietf", std::string("?")));
+    EXPECT_EQ(kinds, QStringList({"video en", "audio en", "audio de", "subtitles fr", "subtitles fr"}));
+    ASSERT_TRUE(title->Chapters);
+    ASSERT_EQ(j["chapters"].size(), 1u);
+    EXPECT_EQ(j["chapters"][0]["num_entries"].get<int>(), title->Chapters->GetEdition(0)->Atoms.Count());
+
+    // The editor gets a copy with its edition name; the title keeps what it wrote.
+    ASSERT_EQ(page.Loaded.size(), 1);
+    const auto &loaded = page.Loaded.first();
+    ASSERT_TRUE(loaded.Chapters);
+    EXPECT_NE(loaded.Chapters.get(), title->Chapters.get());
+    EXPECT_EQ(loaded.Chapters->GetEdition(0)->Name, LangComponentText(79));
+    EXPECT_EQ(loaded.Label, title->WorkFolder + "/chapters.xml");
+    EXPECT_EQ(loaded.Caption, "Film");
+    EXPECT_EQ(QFileInfo(title->OutputPath).fileName(), "Film.mkv");
+}
+
+TEST_F(DvdWorker, BatchDemuxThenMuxSplitsAndJoinsTheParts)
+{
+    PREPARE_OR_SKIP();
+    SetDeleteTempFolder(btTrue);
+    SetSaveMKV2TempDir(false);
+    TTitle_Data *title = TitleNumber(1);
+    ASSERT_TRUE(title && title->CutJoin);
+    title->Selected = true;
+    ASSERT_TRUE(DemuxInBatch(title));
+    EXPECT_EQ(page.Ends, QStringList{"batch demux"});
+    ASSERT_TRUE(QFileInfo(title->WorkFolder).isDir());
+
+    title->CutJoin->SetDuration("00:00:06.000000000");
+    title->CutJoin->SetCutMode(cmTimestamps);
+    title->CutJoin->AddCutTime("00:00:02.000000000");
+    title->CutJoin->AddCutTime("00:00:04.000000000");
+    title->CutJoin->TogglePart(0);
+    title->CutJoin->TogglePart(2);
+    ASSERT_TRUE(title->CutJoin->HasSeveralParts());
+    title->CutJoin->AutoJoin = true;
+
+    page.Log.clear();
+    TDVD2mkvThread *w = NewWorker(demBatch);
+    w->BatchTask = bmtMuxSingle;
+    w->TitleFlag = true;
+    w->Title = title;
+    w->IFO = ifo;
+    ASSERT_TRUE(Run(w));
+    EXPECT_EQ(page.Ends, QStringList({"batch demux", "run"}));
+    EXPECT_TRUE(page.Last.MuxSuccess);
+    EXPECT_TRUE(InOrder(page.Log, {D(129), D(130), D(213), D(211), D(210), D(133), D(131), D(212), D(131)}))
+        << page.Log.join('\n').toStdString();
+
+    // mkvmerge split the title into its parts; the join glued the first and the last.
+    const QString out = title->OutputPath;
+    const QString base = out.left(out.size() - 4);
+    for (const char *part : {"-001.mkv", "-002.mkv", "-003.mkv"})
+        EXPECT_TRUE(QFileInfo::exists(base + part)) << part;
+    const json joined = MkvmergeJ(out);
+    ASSERT_FALSE(joined.is_discarded());
+    const double seconds = joined["container"]["properties"]["duration"].get<double>() / 1e9;
+    const double part1 = MkvmergeJ(base + "-001.mkv")["container"]["properties"]["duration"].get<double>() / 1e9;
+    const double part3 = MkvmergeJ(base + "-003.mkv")["container"]["properties"]["duration"].get<double>() / 1e9;
+    EXPECT_NEAR(seconds, part1 + part3, 0.3);
+    // After the join the work folder goes (DeleteTempFolder on, MKV outside it).
+    EXPECT_FALSE(QFileInfo::exists(title->WorkFolder));
+}
+
+TEST_F(DvdWorker, BatchMuxSkipsAVanishedFolderAndManualMuxKeepsTheMarks)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *gone = TitleNumber(1);
+    TTitle_Data *kept = TitleNumber(2);
+    ASSERT_TRUE(gone && kept);
+    for (TTitle_Data *t : {gone, kept}) {
+        t->Selected = true;
+        ASSERT_TRUE(DemuxInBatch(t));
+        t->ReadyForBatch = true;
+    }
+    ASSERT_TRUE(QDir(gone->WorkFolder).removeRecursively());
+
+    struct Case {
+        const char *what;
+        bool manual;
+        bool keptReadyAfter;
+        int itemsMuxed;
+        QStringList keptLines;
+    };
+    const Case cases[] = {
+        {"by hand", true, true, 0, {D(129), D(130), D(231)}},
+        {"mkvmerge", false, false, 1, {D(129), D(130), D(133), D(131)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetMuxMkFilesManually(c.manual);
+        page.Log.clear();
+        page.Ends.clear();
+        page.ItemsMuxed = 0;
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->BatchTask = bmtMuxBatch;
+        ASSERT_TRUE(Run(w));
+        EXPECT_EQ(page.Ends, QStringList{"batch"});
+        EXPECT_EQ(page.ItemsMuxed, c.itemsMuxed);
+        EXPECT_TRUE(gone->ReadyForBatch);
+        EXPECT_EQ(kept->ReadyForBatch, c.keptReadyAfter);
+        const QString h1 = "{---------- IFO " + ifo->VtsNumber + ": " + LangComponentText(240) + " 1 ----------}";
+        const QString h2 = "{---------- IFO " + ifo->VtsNumber + ": " + LangComponentText(240) + " 2 ----------}";
+        EXPECT_TRUE(InOrder(page.Log, QStringList{h1, D(257), h2} + c.keptLines)) << page.Log.join('\n').toStdString();
+        EXPECT_EQ(page.Log.contains(D(133)), !c.manual);
+        EXPECT_EQ(QFileInfo::exists(kept->OutputPath), !c.manual);
+    }
+    SetMuxMkFilesManually(false);
+}
+
+TEST_F(DvdWorker, MkvmergeExitCodesDecideTheLineAndTheWorkFolder)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *title = TitleNumber(1);
+    ASSERT_TRUE(title);
+    title->Selected = true;
+    SetSaveMKV2TempDir(false);
+    SetSave_mtxcfgFile(false);
+    // A cut whose parts are not joined: its time is a key frame in the QP file all the same.
+    ASSERT_TRUE(title->CutJoin);
+    title->CutJoin->SetDuration("00:00:06.000000000");
+    title->CutJoin->SetCutMode(cmTimestamps);
+    title->CutJoin->AddCutTime("00:00:02.000000000");
+    ASSERT_FALSE(title->CutJoin->HasSeveralParts());
+    // A scripted mkvmerge in its own folder (the wrapper looks for all three programs there).
+    FakeToolDir mtx(QStringLiteral("mtx"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    struct Case {
+        int code;
+        BoolTri deleteFolder;
+        QString line;
+        bool success;
+        bool folderKept;
+    };
+    const QString ok = D(131);
+    const Case cases[] = {
+        {0, btUndetermined, ok, true, false},
+        {1, btUndetermined, ok + "  --->   " + D(170), true, true},
+        {1, btTrue, ok + "  --->   " + D(170), true, false},
+        {2, btTrue, D(141), false, true},
+        {0, btFalse, ok, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(int(c.deleteFolder));
+        ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 100%", "exit " + QString::number(c.code)}));
+        SetMTXPath(QString());
+        SetMTXPath(mtx.path());
+        SetDeleteTempFolder(c.deleteFolder);
+        ASSERT_TRUE(DemuxInBatch(title));
+        page.Log.clear();
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->BatchTask = bmtMuxSingle;
+        w->TitleFlag = true;
+        w->Title = title;
+        w->IFO = ifo;
+        ASSERT_TRUE(Run(w));
+        EXPECT_EQ(page.Last.MuxSuccess, c.success);
+        ASSERT_FALSE(page.Log.isEmpty());
+        EXPECT_EQ(page.Log.last(), c.line);
+        EXPECT_EQ(QFileInfo::exists(title->WorkFolder), c.folderKept);
+        if (c.folderKept)
+            EXPECT_TRUE(testsupport::readFile(title->WorkFolder + "/QP_x264.txt").contains("\n50 I\n"));
+        EXPECT_EQ(mtx.calls("mkvmerge").last(), QStringList{"@" + title->WorkFolder + "/mtxOptions.json"});
+        EXPECT_TRUE(page.MkvMergeOutput.join(QString()).contains("Progress: 100%"));
+    }
+}
+
+TEST_F(DvdWorker, CancelDuringAHangingToolEndsTheRunAndStillReportsIt)
+{
+    PREPARE_OR_SKIP();
+    tools.setScript("PgcDemux.exe", {"out demuxing", "hang"});
+    TTitle_Data *title = TitleNumber(1);
+    ASSERT_TRUE(title);
+    title->Selected = true;
+    TDVD2mkvThread *w = NewWorker(dem1Click);
+    QPointer<TDVD2mkvThread> guard(w);
+    bool ended = false;
+    QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
+    w->start();
+    QDeadlineTimer started(30000);
+    while (!page.Log.contains(D(113)) && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(page.Log.contains(D(113)));
+    QThread::msleep(100); // the fake is inside its hang now
+    // The page's Reset: cancel and wait without serving events; the worker never waits for us.
+    QElapsedTimer timer;
+    timer.start();
+    w->CancelAndWait();
+    const qint64 ms = timer.elapsed();
+    // A guard against a hang, not a speed measurement (the loop polls every 10 ms).
+    EXPECT_LT(ms, 5000);
+    RecordProperty("cancel_ms", int(ms));
+    ASSERT_TRUE(WaitForEnd(guard, ended));
+    EXPECT_EQ(page.Ends, QStringList{"run"});
+    EXPECT_TRUE(page.Last.Cancelled);
+    EXPECT_FALSE(page.Log.contains(D(131)));
+    EXPECT_FALSE(page.Log.contains(D(127)));
+}
+
+TEST_F(DvdWorker, MultiTitleDemuxStopsAtAFailingVobID)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *first = TitleNumber(1);
+    TTitle_Data *second = TitleNumber(2);
+    ASSERT_TRUE(first && second);
+    first->Selected = true;
+    second->Selected = true;
+    // The main title demuxes; every VobID run fails.
+    QStringList script = discfix::PgcDemuxScript(streams);
+    script.prepend("ifarg -vid exit 2");
+    tools.setScript("PgcDemux.exe", script);
+    TDVD2mkvThread *w = NewWorker(demMulti);
+    w->MultiDemux = true;
+    w->IFO = ifo;
+    ASSERT_TRUE(Run(w));
+    EXPECT_EQ(page.Ends, QStringList{"multi demux"});
+    QList<QStringList> vobRuns;
+    for (const QStringList &call : tools.calls("PgcDemux.exe"))
+        if (call.contains("-vid"))
+            vobRuns << call;
+    ASSERT_EQ(vobRuns.size(), 1) << "the fixture's second title should add VobIDs";
+    EXPECT_FALSE(page.Last.DemuxSuccess);
+    EXPECT_FALSE(ifo->MultiDemuxed);
+    EXPECT_TRUE(InOrder(page.Log, {D(147), D(148), D(116), "------- " + D(149) + ": " + vobRuns.first().at(
+                                                                    vobRuns.first().indexOf("-vid") + 1) + " -------"}))
+        << page.Log.join('\n').toStdString();
+    EXPECT_FALSE(page.Log.contains(D(127)));
+    EXPECT_FALSE(QFileInfo::exists(ifo->MainTitle->WorkFolder + "/chapters.xml"));
+    EXPECT_TRUE(page.Loaded.isEmpty());
+}
+
+TEST_F(DvdWorker, SubtitleEditExtractsTheForcedCaptionsOfTheExport)
+{
+    PREPARE_OR_SKIP();
+    const QString idx = discfix::VobSubIdx(nullptr);
+    const QString sub = QString(idx).replace(QStringLiteral(".idx"), QStringLiteral(".sub"));
+    struct Case {
+        const char *what;
+        bool exported;
+        int forced;
+        bool inserted;
+    };
+    const Case cases[] = {
+        {"export with forced captions", true, 1, true},
+        {"no export", false, 1, false},
+        {"export without forced captions", true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = testsupport::makeTempDir(QStringLiteral("edit"));
+        const QString editFile = folder + "/Subpictures_20.sub";
+        ASSERT_TRUE(QFile::copy(sub, editFile));
+        QStringList script;
+        if (c.exported)
+            script << "ifnoarg --forced-only copy " + folder + "/Subpictures_20_exp.sub " + sub;
+        script << "ifnoarg --forced-only exit 0";
+        script << discfix::BDSup2SubScript(discfix::BDSup2SubIndexText("French", "fr", nullptr), sub, 3, c.forced);
+        tools.setScript("BDSup2Sub", script);
+        TDataSubPic track;
+        track.LanguageCode = "fr";
+        track.BDSup2SubLanguage = "fr";
+        track.StreamText = "0x20";
+        page = TRecordingPage();
+        const int node = 7;
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->SubtitleEdit = true;
+        w->EditFile = editFile;
+        w->EditNode = &node;
+        w->EditedSubtitle = &track;
+        ASSERT_TRUE(Run(w));
+        const QList<QStringList> calls = tools.calls("BDSup2Sub");
+        ASSERT_GE(calls.size(), 1);
+        const QString result = folder + "/fr(0x20)_forced.sub";
+        if (c.exported) {
+            EXPECT_EQ(calls.last(), QStringList({"--palette-mode", "keep", "--resolution", "keep", "--language", "fr",
+                                                 "--forced-only", "-o", result, folder + "/Subpictures_20_exp.sub"}));
+            EXPECT_EQ(calls.at(calls.size() - 2), QStringList({editFile, "--language", "fr"}));
+        } else {
+            EXPECT_EQ(calls.last(), QStringList({editFile, "--language", "fr"}));
+        }
+        EXPECT_EQ(page.Inserted.size(), c.inserted ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(result), c.inserted);
+        EXPECT_EQ(QFileInfo::exists(folder + "/fr(0x20)_forced.idx"), c.inserted);
+        if (c.inserted) {
+            EXPECT_EQ(page.Inserted.first(), folder + "/fr(0x20)_forced.idx");
+            EXPECT_EQ(page.InsertedNode, &node);
+            EXPECT_EQ(page.InsertedTrack, &track);
+        }
+        EXPECT_TRUE(page.Ends.isEmpty());
+    }
+}
+
+TEST_F(DvdWorker, MultiTitleDemuxAndMuxGiveOneFileWithAnEditionPerTitle)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *first = TitleNumber(1);
+    TTitle_Data *second = TitleNumber(2);
+    ASSERT_TRUE(first && second);
+    first->Selected = true;
+    second->Selected = true;
+    TDVD2mkvThread *w = NewWorker(demMulti);
+    w->MultiDemux = true;
+    w->IFO = ifo;
+    ASSERT_TRUE(Run(w));
+    EXPECT_EQ(page.Ends, QStringList{"multi demux"});
+    ASSERT_TRUE(page.Last.DemuxSuccess) << page.Log.join('\n').toStdString();
+    EXPECT_TRUE(ifo->MultiDemuxed);
+    TTitle_Data *main = ifo->MainTitle;
+    ASSERT_TRUE(main && main->Chapters);
+    EXPECT_EQ(main->Chapters->Count(), 2);
+    EXPECT_EQ(main->OtherTitles.Count(), ifo->VobIDs.Count() - int(main->VobIDList->size()));
+    EXPECT_TRUE(InOrder(page.Log, {D(147), D(148), D(127), D(128), D(213)})) << page.Log.join('\n').toStdString();
+
+    page.Log.clear();
+    TDVD2mkvThread *mux = NewWorker(demMulti);
+    mux->IFO = ifo;
+    mux->TitleFlag = true;
+    mux->Title = main;
+    ASSERT_TRUE(Run(mux));
+    EXPECT_EQ(page.Ends, QStringList({"multi demux", "run"}));
+    EXPECT_TRUE(page.Last.MuxSuccess) << page.Log.join('\n').toStdString();
+    EXPECT_TRUE(InOrder(page.Log, {D(152), D(153), D(129), D(130), D(133), D(131)})) << page.Log.join('\n').toStdString();
+    EXPECT_FALSE(page.Log.contains(D(213)));
+    ASSERT_EQ(page.Loaded.size(), 2);
+    EXPECT_TRUE(page.Loaded.last().Tags);
+    // mkvmerge -J counts chapters over all editions; the editions themselves come from mkvextract.
+    QByteArray xml;
+    ASSERT_EQ(testsupport::runTool("mkvextract", {main->OutputPath, "chapters", "-"}, &xml), 0);
+    EXPECT_EQ(xml.count("<EditionEntry>"), 2);
+    QByteArray tags;
+    ASSERT_EQ(testsupport::runTool("mkvextract", {main->OutputPath, "tags", "-"}, &tags), 0);
+    EXPECT_EQ(tags.count("<Name>TITLE</Name>"), 2) << tags.toStdString();
+}

@@ -1,0 +1,241 @@
+// Writing tags into Matroska files with the real mkvmerge, mkvpropedit and mkvextract, and the
+// save-all pass over tabs.
+#include "common/TestSupport.h"
+#include "common/ToolsTestMedia.h"
+#include "base/Texts.h"
+#include "mktools/TagsEditorSettings.h"
+#include "mktools/TagsFileOps.h"
+#include "model/MatroskaTagsXml.h"
+#include "sources/MatroskaReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+const char *kGlobalTags = R"(<?xml version="1.0"?>
+<Tags>
+  <Tag>
+    <Targets><TargetTypeValue>50</TargetTypeValue><TargetType>MOVIE</TargetType></Targets>
+    <Simple><Name>TITLE</Name><String>Film</String><TagLanguage>eng</TagLanguage>
+      <Simple><Name>SUBTITLE</Name><String>Part one</String></Simple>
+    </Simple>
+    <Simple><Name>ICRA</Name><Binary>0a0b0c</Binary></Simple>
+  </Tag>
+</Tags>
+)";
+
+const char *kTrackTags = R"(<?xml version="1.0"?>
+<Tags>
+  <Tag>
+    <Targets><TargetTypeValue>30</TargetTypeValue></Targets>
+    <Simple><Name>COMMENT</Name><String>video track</String></Simple>
+  </Tag>
+</Tags>
+)";
+
+// An mkvmerge-made file with global, track and statistics tags.
+QString taggedMkv()
+{
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        return {};
+    const QString dir = makeTempDir(QStringLiteral("tagsmkv"));
+    writeFile(dir + "/global.xml", kGlobalTags);
+    writeFile(dir + "/track.xml", kTrackTags);
+    const QString out = dir + "/movie.mkv";
+    if (runTool(QStringLiteral("mkvmerge"), {"-q", "-o", out, "--global-tags", dir + "/global.xml", "--tags",
+                                            "0:" + dir + "/track.xml", video}) > 1)
+        return {};
+    return out;
+}
+
+std::unique_ptr<TMkTags> tagsOf(const QString &mkv)
+{
+    auto tags = std::make_unique<TMkTags>();
+    TMatroska_Parser reader(mkv, {mptTags});
+    EXPECT_TRUE(reader.TagsFound);
+    EXPECT_TRUE(reader.GetTags(*tags, false)) << reader.ErrorText.toStdString();
+    return tags;
+}
+
+// mkvextract's view of the file's tags, as text.
+QString extracted(const QString &mkv)
+{
+    const QString xml = QFileInfo(mkv).absolutePath() + "/extracted.xml";
+    QFile::remove(xml);
+    EXPECT_EQ(runTool(QStringLiteral("mkvextract"), {mkv, "tags", xml}), 0);
+    TMkTags tags;
+    QString error;
+    LoadTagsXml(&tags, error, xml, false);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    QString text;
+    tags.DumpAsText(text);
+    return text;
+}
+
+int statisticsTagCount(const TMkTags &tags)
+{
+    int n = 0;
+    for (int s = 0; s < tags.Count(); ++s)
+        for (int t = 0; t < tags.GetTags(s)->Count(); ++t) {
+            TTagClass *tag = tags.GetTags(s)->GetTag(t);
+            if (tag->SimpleTagCount() > 0 && tag->GetSimpleTag(tag->Count() - 1)->Name == "_STATISTICS_TAGS")
+                ++n;
+        }
+    return n;
+}
+
+class TagsFileOpsPeers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(QStringLiteral("eng_def"));
+        TagsSettings = TTagsEditorSettings();
+    }
+    void TearDown() override { TagsSettings = TTagsEditorSettings(); }
+};
+
+} // namespace
+
+TEST(TagsFileOps, KeptXmlPathsAndExtensions)
+{
+    TagsSettings = TTagsEditorSettings();
+    EXPECT_EQ(KeptTagsXmlPath("/v/movie.mkv", ""), "/v/movie.mkv.tags.xml");
+    EXPECT_EQ(KeptTagsXmlPath("/v/movie.mkv", "mytags"), "/v/mytags.xml");
+    EXPECT_EQ(LowerExtension("/a.b/Movie.MKV"), ".mkv");
+    EXPECT_EQ(LowerExtension("/a.b/noext"), "");
+    EXPECT_TRUE(IsMatroskaTagsTarget("x.webmv"));
+    EXPECT_FALSE(IsMatroskaTagsTarget("x.mp4"));
+}
+
+TEST_F(TagsFileOpsPeers, EditedTagsOfAnMkvGoBackExactlyWithStatistics)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString mkv = taggedMkv();
+    ASSERT_FALSE(mkv.isEmpty());
+    std::unique_ptr<TMkTags> tags = tagsOf(mkv);
+    ASSERT_GE(statisticsTagCount(*tags), 1);
+    // Global tag with a nested simple tag and a binary value came in.
+    QString dump;
+    tags->DumpAsText(dump);
+    ASSERT_TRUE(dump.contains("SUBTITLE")) << dump.toStdString();
+    ASSERT_TRUE(dump.contains("ICRA")) << dump.toStdString();
+
+    // Edit: a new value, a new nested simple tag, one simple tag less.
+    TTagClass *global = nullptr;
+    for (int s = 0; s < tags->Count() && !global; ++s)
+        for (int t = 0; t < tags->GetTags(s)->Count(); ++t)
+            if (tags->GetTags(s)->GetTag(t)->GetTargets()->TargetType == "MOVIE")
+                global = tags->GetTags(s)->GetTag(t);
+    ASSERT_NE(global, nullptr);
+    global->GetSimpleTag(1)->Value = QStringLiteral("Film – edited ✓");
+    TSimpleTagClass *nested = global->GetSimpleTag(1)->AppendChild();
+    nested->Name = QStringLiteral("URL");
+    nested->Value = QStringLiteral("https://example.org");
+    global->DeleteSimpleTag(2);
+
+    // "Save" of a tab loaded from the file: its tags (statistics included) go back as they are.
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tags.get(), mkv, false, false);
+    ASSERT_EQ(r.Outcome, TTagsIntoMatroska::Written) << r.ErrorText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(r.XmlPath)); // the hand-over file is gone
+    EXPECT_FALSE(QFileInfo::exists(mkv + ".tags.xml"));
+    QString expected;
+    tags->DumpAsText(expected);
+    // The file always carries a language: an empty one reads back as "und".
+    expected.replace("LanguageIETF=,", "LanguageIETF=und,");
+    EXPECT_EQ(extracted(mkv), expected);
+}
+
+TEST_F(TagsFileOpsPeers, XmlTagsSavedIntoAnMkvKeepItsStatistics)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString mkv = taggedMkv();
+    ASSERT_FALSE(mkv.isEmpty());
+    std::unique_ptr<TMkTags> before = tagsOf(mkv);
+    const int stats = statisticsTagCount(*before);
+    ASSERT_GE(stats, 1);
+
+    TMkTags tags;
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(&tags, QString::fromUtf8(kGlobalTags), error)) << error.toStdString();
+    tags.GetTags(0)->GetTag(0)->GetSimpleTag(1)->Value = QStringLiteral("New title");
+
+    // Kept beside the file (right mouse button): the kept XML holds only the user's tags.
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, mkv, true, true);
+    ASSERT_EQ(r.Outcome, TTagsIntoMatroska::Written) << r.ErrorText.toStdString();
+    ASSERT_EQ(r.KeptXmlPath, mkv + ".tags.xml");
+    TMkTags kept;
+    LoadTagsXml(&kept, error, r.KeptXmlPath, false);
+    EXPECT_EQ(statisticsTagCount(kept), 0);
+
+    std::unique_ptr<TMkTags> after = tagsOf(mkv);
+    EXPECT_EQ(statisticsTagCount(*after), stats);
+    QString dump;
+    after->DumpAsText(dump);
+    EXPECT_TRUE(dump.contains("New title"));
+    EXPECT_FALSE(dump.contains("video track")); // the old track tag was replaced
+
+    // Without statistics they are gone.
+    const TTagsIntoMatroska plain = SaveTagsIntoMatroskaFile(&tags, mkv, false, false);
+    ASSERT_EQ(plain.Outcome, TTagsIntoMatroska::Written);
+    EXPECT_EQ(statisticsTagCount(*tagsOf(mkv)), 0);
+}
+
+TEST_F(TagsFileOpsPeers, FailingPropeditKeepsFileAndHandOverXml)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QString dir = makeTempDir(QStringLiteral("badmkv"));
+    const QString fake = dir + "/broken.mkv";
+    const QByteArray junk("this is no Matroska file at all");
+    writeFile(fake, junk);
+    TMkTags tags;
+    tags.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, fake, false, true);
+    EXPECT_EQ(r.Outcome, TTagsIntoMatroska::ToolError);
+    EXPECT_FALSE(r.ErrorText.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(r.XmlPath)) << r.XmlPath.toStdString();
+    EXPECT_EQ(readFile(fake), junk);
+    QFile::remove(r.XmlPath);
+    QDir(QFileInfo(r.XmlPath).absolutePath()).removeRecursively();
+
+    const TTagsIntoMatroska missing = SaveTagsIntoMatroskaFile(&tags, dir + "/none.mkv", false, false);
+    EXPECT_EQ(missing.Outcome, TTagsIntoMatroska::FileMissing);
+    EXPECT_EQ(missing.ErrorText, LangDialogText(11));
+}
+
+TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
+{
+    const QString dir = makeTempDir(QStringLiteral("saveall"));
+    TMkTags a, b, c, empty;
+    for (TMkTags *t : {&a, &b, &c})
+        t->AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    const QString good = dir + "/good.xml";
+    // A name that cannot be written (a folder holds it; permissions do not stop root).
+    const QString locked = dir + "/locked.xml";
+    QDir().mkpath(locked);
+    const QString webmv = dir + "/clip.webmv";
+    const TTagsSaveAllResult r = SaveAllTagsTabs({{&a, good, true},
+                                                  {&b, locked, true},
+                                                  {&c, webmv, true},
+                                                  {&empty, dir + "/empty.xml", true},
+                                                  {&a, dir + "/unbound.xml", false}},
+                                                 false);
+    EXPECT_EQ(r.Written, 1);
+    EXPECT_TRUE(QFileInfo::exists(good));
+    EXPECT_TRUE(r.Errors.contains(locked + "\n")) << r.Errors.toStdString();
+    EXPECT_TRUE(r.Errors.contains(webmv + "\n")) << r.Errors.toStdString();
+    EXPECT_FALSE(r.Errors.contains("empty.xml"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/unbound.xml"));
+    EXPECT_TRUE(QFileInfo(locked).isDir());
+}

@@ -1,0 +1,430 @@
+// The tags editor's tabs and tree: tab rules, element operations through the view, the item
+// model under Qt's model tester, and a long run of random operations.
+#include "base/Texts.h"
+#include "common/TestSupport.h"
+#include "mktools/ui/TagsEditPanelUi.h"
+#include "mktools/ui/TagsEditorUi.h"
+#include "model/MatroskaTagsXml.h"
+#include "shell/ControlServices.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QHeaderView>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TagsEditorUiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(QStringLiteral("eng_def"));
+        TagsSettings = TTagsEditorSettings();
+        naming = TTabNaming();
+        TabNamingSource() = [this] { return naming; };
+        Looping = true;
+        TagsClipboard.Clear();
+        pages = new TPageControl(&host);
+        host.resize(900, 600);
+        editor = std::make_unique<TMT_Tags>(pages, registry, &popup, &header);
+        host.show();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        TabNamingSource() = nullptr;
+        TagsSettings = TTagsEditorSettings();
+    }
+
+    TMT_TagsTab *tab() const { return editor->CurrentTab(); }
+    QString path() const { return NodePathToText(editor->FocusedPath()); }
+    void focus(const TXMLIndex &p) { editor->FocusPath(tab(), p); }
+
+    // The rows the view shows against the tags tree, element by element.
+    static void expectViewShowsModel(TMT_TagsTab *t)
+    {
+        ASSERT_EQ(t->Tree->model(), t->Model);
+        const TMkTags &tags = *t->Tags;
+        ASSERT_EQ(t->Model->rowCount(), tags.Count());
+        std::function<void(const QModelIndex &, TTagsNode *, const TXMLIndex &)> check =
+            [&](const QModelIndex &index, TTagsNode *element, const TXMLIndex &p) {
+                const TTagsNodeData *d = t->Model->Node(index);
+                ASSERT_NE(d, nullptr);
+                EXPECT_EQ(d->Element, element);
+                EXPECT_EQ(t->Model->data(index).toString(), NodePathToText(p));
+                QList<TTagsNode *> children;
+                if (TTagsClass *set = element->AsTags())
+                    for (int i = 0; i < set->Count(); ++i)
+                        children << set->GetTag(i);
+                else if (TTagClass *tag = element->AsTag())
+                    for (int i = 0; i < tag->Count(); ++i)
+                        children << tag->GetItem(i);
+                else if (TSimpleTagClass *simple = element->AsSimpleTag())
+                    for (int i = 0; i < simple->Count(); ++i)
+                        children << simple->GetChild(i);
+                ASSERT_EQ(t->Model->rowCount(index), children.size());
+                for (int i = 0; i < children.size(); ++i)
+                    check(t->Model->index(i, 0, index), children[i], p + TXMLIndex{i});
+            };
+        for (int s = 0; s < tags.Count(); ++s)
+            check(t->Model->index(s, 0), tags.GetTags(s), {s});
+    }
+
+    TTabNaming naming;
+    TTabSheet host;
+    TPageControl *pages = nullptr;
+    TComponentRegistry registry;
+    QMenu popup, header;
+    std::unique_ptr<TMT_Tags> editor;
+};
+
+} // namespace
+
+TEST_F(TagsEditorUiTest, NewTabShowsFirstElementsAndClosingTheOnlyTabRestartsTheCounter)
+{
+    naming.UserTabNaming = true;
+    editor->AddTagsTab(true);
+    editor->AddTagsTab(true);
+    ASSERT_EQ(editor->TabCount(), 2);
+    EXPECT_EQ(pages->tabText(1), "Tab 2");
+    EXPECT_EQ(path(), "1.1.2");
+    EXPECT_EQ(tab()->Model->data(tab()->Model->IndexAtPath({0, 0, 0})).toString(), "1.1.1");
+    editor->CloseTagsTab(0, 2);
+    editor->CloseTagsTab(0, 1);
+    ASSERT_EQ(editor->TabCount(), 1);
+    EXPECT_EQ(pages->tabText(0), "Tab 1");
+    EXPECT_FALSE(tab()->HasNodes());
+
+    // New tabs go where NewTabInsertType says.
+    naming.NewTabInsertType = itFirst;
+    editor->AddTagsTab(false);
+    EXPECT_EQ(editor->CurrentIndex(), 0);
+    EXPECT_EQ(pages->tabText(0), "Tab 2");
+    naming.NewTabInsertType = itAfter;
+    editor->AddTagsTab(false);
+    EXPECT_EQ(editor->CurrentIndex(), 1);
+    EXPECT_EQ(pages->tabText(1), "Tab 3");
+    for (int i = 0; i < editor->TabCount(); ++i)
+        EXPECT_EQ(editor->GetTagsTab(i)->Sheet, pages->widget(i));
+    editor->MoveTagsTab(0, 2);
+    for (int i = 0; i < editor->TabCount(); ++i)
+        EXPECT_EQ(editor->GetTagsTab(i)->Sheet, pages->widget(i));
+    editor->CloseTabs(true, true);
+    EXPECT_EQ(editor->TabCount(), 1);
+}
+
+TEST_F(TagsEditorUiTest, ElementOperationsFollowTheRules)
+{
+    editor->AddTagsTab(true);
+    focus({0, 0});
+    editor->AddTagsElement(itFirst, dtSimpleTag); // right button on a Tag: after the Targets
+    EXPECT_EQ(path(), "1.1.2");
+    EXPECT_EQ(tab()->Tags->GetTags(0)->GetTag(0)->SimpleTagCount(), 2);
+    editor->AddTagsElement(itAfter, dtTag); // middle button on a simple tag: after its Tag
+    EXPECT_EQ(path(), "1.2.1");
+
+    // The Targets stays where it is.
+    focus({0, 1, 0});
+    editor->DeleteTagsElement();
+    editor->MoveTagsElement(true);
+    editor->DuplicateTagsElement();
+    EXPECT_EQ(StatusText(), LangDialogText(90));
+    EXPECT_EQ(path(), "1.2.1");
+    EXPECT_EQ(tab()->Tags->GetTags(0)->GetTag(1)->Count(), 2);
+
+    // Looping moves the first simple tag to the end.
+    focus({0, 0, 1});
+    TTagsNode *first = tab()->Tags->GetItemAtPath({0, 0, 1});
+    editor->MoveTagsElement(true);
+    EXPECT_EQ(path(), "1.1.3");
+    EXPECT_EQ(tab()->Tags->GetItemAtPath({0, 0, 2}), first);
+
+    // Copy in one tab, paste into another with a Tag focused: appended to that Tag.
+    editor->CopyTagsElement(false);
+    TMT_TagsTab *source = tab();
+    editor->AddTagsTab(true);
+    focus({0, 0});
+    editor->PasteTagsElement(false);
+    EXPECT_EQ(StatusText(), LangDialogText(97));
+    EXPECT_EQ(path(), "1.1.3");
+    EXPECT_EQ(source->Tags->GetTags(0)->GetTag(0)->SimpleTagCount(), 2);
+
+    // Deleting the buffered element empties the buffer.
+    editor->FocusPath(source, {0, 0, 2});
+    pages->setCurrentIndex(0);
+    ASSERT_EQ(tab(), source);
+    focus({0, 0, 2});
+    editor->DeleteTagsElement();
+    EXPECT_TRUE(TagsClipboard.IsEmpty() || !TagsClipboard.Item());
+
+    // Cut a Tag and paste it on its own Tags while it already is the last Tag there.
+    focus({0, 1});
+    editor->CopyTagsElement(true);
+    focus({0});
+    editor->PasteTagsElement(false);
+    EXPECT_EQ(StatusText(), LangDialogText(95));
+
+    // Closing the buffer's tab empties it.
+    editor->CopyTagsElement(false);
+    editor->CloseTagsTab(0, 2);
+    EXPECT_TRUE(TagsClipboard.IsEmpty());
+
+    // Deleting the only Tags element leaves an empty tree.
+    TMT_TagsTab *t = tab();
+    editor->NewTagsDocument();
+    editor->AddTagsElement(itLast, dtTags);
+    focus({0});
+    editor->DeleteTagsElement();
+    EXPECT_FALSE(t->HasNodes());
+    EXPECT_FALSE(t->Tree->currentIndex().isValid());
+}
+
+TEST_F(TagsEditorUiTest, TargetsDataPasteAndPopupPreparation)
+{
+    editor->AddTagsTab(true);
+    editor->AddTagsElement(itLast, dtTag);
+    TTargetsClass *a = tab()->Tags->GetTags(0)->GetTag(0)->GetTargets();
+    a->TargetType = QStringLiteral("MOVIE");
+    a->AppendTarget(utTrack, QStringLiteral("123"));
+    focus({0, 0, 0});
+    editor->CopyTagsElement(false);
+    focus({0, 1, 1});
+    editor->PrepareTagsTreePopup();
+    EXPECT_EQ(editor->MenuItem("Mit_MT_Tags_VST_Paste")->text(), LangComponentText(254));
+    EXPECT_FALSE(editor->MenuItem("Mit_MT_Tags_VST_Paste")->isEnabled());
+    focus({0, 1, 0});
+    editor->PrepareTagsTreePopup();
+    EXPECT_TRUE(editor->MenuItem("Mit_MT_Tags_VST_Paste")->isEnabled());
+    editor->PasteTagsElement(false);
+    EXPECT_EQ(StatusText(), LangDialogText(98));
+    TTargetsClass *b = tab()->Tags->GetTags(0)->GetTag(1)->GetTargets();
+    EXPECT_EQ(b->TargetType, "MOVIE");
+    ASSERT_EQ(b->Count(), 1);
+    EXPECT_EQ(b->GetTarget(0)->UID, "123");
+    expectViewShowsModel(tab());
+
+    // A Tags element in the buffer and a Tag focused: the popup offers no paste.
+    focus({0});
+    editor->CopyTagsElement(false);
+    focus({0, 1});
+    editor->PrepareTagsTreePopup();
+    EXPECT_FALSE(editor->MenuItem("Mit_MT_Tags_VST_Paste")->isEnabled());
+    EXPECT_EQ(editor->MenuItem("Mit_MT_Tags_VST_Paste")->text(), LangComponentText(255));
+}
+
+TEST_F(TagsEditorUiTest, LoadingAndAppendingFiles)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("tagsload"));
+    TMkTags two;
+    for (int i = 0; i < 2; ++i)
+        two.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    QString error;
+    SaveTagsXml(&two, error, dir + "/two.xml");
+    ASSERT_TRUE(error.isEmpty());
+    testsupport::writeFile(dir + "/bad.xml", "<Chapters/>");
+
+    editor->LoadTagsXmlIntoTab(error, dir + "/two.xml", false, nullptr);
+    ASSERT_TRUE(error.isEmpty());
+    EXPECT_EQ(path(), "1.1.2");
+    EXPECT_TRUE(tab()->HasFile);
+    EXPECT_EQ(pages->tabText(0), "two.xml");
+    // A tab showing two Tags elements numbers an appended file's one 3.
+    editor->AddTagsElement(itLast, dtTags);
+    ASSERT_EQ(tab()->Tags->Count(), 2);
+    focus({0, 0});
+    editor->LoadTagsXmlIntoTab(error, dir + "/two.xml", true, nullptr);
+    ASSERT_EQ(tab()->Tags->Count(), 3);
+    EXPECT_EQ(tab()->Model->data(tab()->Model->IndexAtPath({2, 1, 1})).toString(), "3.2.2");
+    EXPECT_EQ(tab()->Model->data(tab()->Model->IndexAtPath({1, 0})).toString(), "2.1");
+
+    // A file that is no tags XML: the tab keeps its tags; opened alone it leaves no tab.
+    editor->LoadTagsXmlIntoTab(error, dir + "/bad.xml", true, nullptr);
+    EXPECT_EQ(error, "invalid");
+    EXPECT_EQ(tab()->Tags->Count(), 3);
+    editor->LoadTagsXmlIntoTab(error, dir + "/bad.xml", false, nullptr);
+    EXPECT_EQ(editor->TabCount(), 1);
+    expectViewShowsModel(tab());
+
+    // Save into the bound XML file.
+    focus({0, 0, 1});
+    editor->DeleteTagsElement();
+    editor->SaveFile(false);
+    EXPECT_EQ(StatusText(), LangDialogText(88));
+    TMkTags back;
+    LoadTagsXml(&back, error, dir + "/two.xml", false);
+    QString saved;
+    back.DumpAsText(saved);
+    QString shown;
+    tab()->Tags->DumpAsText(shown);
+    // One Tags root in the file; a Tag without simple tag is not written.
+    EXPECT_EQ(saved.count("SimpleTag:"), shown.count("SimpleTag:"));
+    EXPECT_EQ(saved.count("+Tag\n"), shown.count("+Tag\n") - 1);
+}
+
+TEST_F(TagsEditorUiTest, ColumnsFollowTheSettings)
+{
+    editor->AddTagsTab(true);
+    editor->AddTagsTab(true);
+    QHeaderView *h = tab()->Tree->header();
+    editor->ToggleTagsColumn(0);
+    editor->ToggleTagsColumn(1);
+    EXPECT_TRUE(h->isSectionHidden(0));
+    EXPECT_EQ(tab()->Tree->treePosition(), 2);
+    EXPECT_EQ(tab()->Model->data(tab()->Model->index(0, 2)).toString(), "Tags");
+    editor->FixMainColumn(1);
+    EXPECT_FALSE(h->isSectionHidden(1));
+    EXPECT_EQ(editor->GetTagsTab(0)->Tree->treePosition(), 1);
+    // A resize reaches every tab and both width settings of the TagString column.
+    h->resizeSection(3, 420);
+    EXPECT_EQ(TagsSettings.ColWidthStringBinaryUserSet, 420);
+    EXPECT_EQ(editor->GetTagsTab(0)->Tree->header()->sectionSize(3), 420);
+    TagsSettings.ColResizeAll = false;
+    h->resizeSection(2, 99);
+    EXPECT_EQ(TagsSettings.ColWidth[2], 99);
+    EXPECT_NE(editor->GetTagsTab(0)->Tree->header()->sectionSize(2), 99);
+    editor->ResetTagsColumns();
+    EXPECT_FALSE(h->isSectionHidden(0));
+    EXPECT_EQ(h->sectionSize(2), 150);
+    EXPECT_EQ(tab()->Tree->treePosition(), 1);
+    editor->FixMainColumn(0);
+    EXPECT_EQ(tab()->Tree->treePosition(), 0);
+}
+
+TEST_F(TagsEditorUiTest, RandomOperationsKeepViewAndModelEqual)
+{
+    editor->AddTagsTab(true);
+    editor->AddTagsTab(true);
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (int i = 0; i < editor->TabCount(); ++i)
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            editor->GetTagsTab(i)->Model, QAbstractItemModelTester::FailureReportingMode::Fatal));
+    QRandomGenerator rng(4711);
+    const TDataType kinds[] = {dtTags, dtTag, dtSimpleTag, dtSubSimpleTag};
+    const TInsertType modes[] = {itFirst, itLast, itBefore, itAfter, itNestedFirst, itNestedLast};
+    const TTagsDropMode drops[] = {tgdAbove, tgdOn, tgdBelow, tgdNowhere};
+    const TDuplicateInserType dups[] = {ditFirst, ditLast, ditBefore, ditAfter};
+    auto randomPath = [&](TMT_TagsTab *t) {
+        QList<QModelIndex> all;
+        std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &p) {
+            for (int r = 0; r < t->Model->rowCount(p); ++r) {
+                const QModelIndex child = t->Model->index(r, 0, p);
+                all << child;
+                collect(child);
+            }
+        };
+        collect(QModelIndex());
+        return all.isEmpty() ? TXMLIndex() : t->Model->PathOf(all.at(rng.bounded(int(all.size()))));
+    };
+    for (int step = 0; step < 1000; ++step) {
+        pages->setCurrentIndex(rng.bounded(2));
+        TMT_TagsTab *t = tab();
+        ASSERT_NE(t, nullptr);
+        focus(randomPath(t));
+        switch (rng.bounded(10)) {
+        case 0:
+        case 1: editor->AddTagsElement(modes[rng.bounded(6)], kinds[rng.bounded(4)]); break;
+        case 2:
+            TagsSettings.DuplicateInsertType = dups[rng.bounded(4)];
+            editor->DuplicateTagsElement();
+            break;
+        case 3: editor->MoveTagsElement(rng.bounded(2) == 0); break;
+        case 4: editor->DeleteTagsElement(); break;
+        case 5: editor->CopyTagsElement(rng.bounded(2) == 0); break;
+        case 6:
+        case 7: editor->PasteTagsElement(rng.bounded(3) == 0); break;
+        case 8: {
+            const TXMLIndex s = randomPath(t);
+            const TXMLIndex target = randomPath(t);
+            const TTagsDropMode mode = drops[rng.bounded(4)];
+            if (!s.isEmpty() && DropAllowed(*t->Tags, s, target, mode))
+                editor->DropElement(t, s, target, mode);
+            break;
+        }
+        default:
+            if (t->Tags->Count() > 12)
+                editor->ClearAllNodes();
+            else
+                editor->AddTagsElement(itLast, dtSimpleTag);
+            break;
+        }
+        for (int i = 0; i < editor->TabCount(); ++i)
+            expectViewShowsModel(editor->GetTagsTab(i));
+        if (HasFailure())
+            FAIL() << "after step " << step;
+    }
+}
+
+TEST_F(TagsEditorUiTest, EditPanelWritesIntoTheFocusedElement)
+{
+    TTabSheet settingsPage;
+    TPageControl settings;
+    auto *page = settings.AddPage(QStringLiteral("TaS_MT_Edit_MkTags"));
+    TTagsEditPanelUi panel(*editor, &settings, page, registry, nullptr);
+    editor->AddTagsTab(true);
+    TSimpleTagClass *s = tab()->Tags->GetTags(0)->GetTag(0)->GetSimpleTag(1);
+    ASSERT_TRUE(panel.Pan_MT_Edit_TagSimpleTag->isVisibleTo(&host) || !panel.Pan_MT_Edit_TagSimpleTag->isHidden());
+    EXPECT_EQ(settings.tabText(0), "SimpleTag 1.1.2");
+
+    // ICRA: binary only; an invalid binary value is refused and marked.
+    panel.CoB_MT_Edit_TagSimpleTag_Name->setCurrentText(QStringLiteral("ICRA"));
+    EXPECT_EQ(s->Name, "ICRA");
+    EXPECT_FALSE(s->IsString);
+    EXPECT_FALSE(panel.RaB_MT_Edit_TagSimpleTag_String->isEnabled());
+    panel.LaE_MT_Edit_TagSimpleTag_StringBinary->setText(QStringLiteral("xyz"));
+    panel.SetSimpleTagValue();
+    EXPECT_EQ(s->Value, "");
+    EXPECT_TRUE(panel.LaE_MT_Edit_TagSimpleTag_StringBinary->property("tagsInvalid").toBool());
+    panel.LaE_MT_Edit_TagSimpleTag_StringBinary->setText(QStringLiteral("0a0b"));
+    panel.SetSimpleTagValue();
+    EXPECT_EQ(s->Value, "0a0b");
+    // TITLE: string only.
+    panel.CoB_MT_Edit_TagSimpleTag_Name->setCurrentText(QStringLiteral("TITLE"));
+    EXPECT_TRUE(s->IsString);
+    EXPECT_FALSE(panel.RaB_MT_Edit_TagSimpleTag_Binary->isEnabled());
+    // A group heading is never written.
+    panel.CoB_MT_Edit_TagSimpleTag_Name->setCurrentIndex(0);
+    EXPECT_EQ(s->Name, "TITLE");
+
+    // Targets: the value "30" selects its first type; the UID list follows the element.
+    focus({0, 0, 0});
+    EXPECT_EQ(settings.tabText(0), "Targets 1.1.1");
+    TTargetsClass *t = tab()->Tags->GetTags(0)->GetTag(0)->GetTargets();
+    panel.CoB_MT_Edit_TagTargetTypeValue->setCurrentText(QStringLiteral("30"));
+    EXPECT_EQ(t->TargetTypeValue, "30");
+    EXPECT_EQ(t->TargetType, "TRACK");
+    panel.LaE_MT_Edit_TagTargetUID->setText(QString());
+    panel.AddTargetUID(0);
+    panel.LaE_MT_Edit_TagTargetUID->setText(QStringLiteral("0123"));
+    EXPECT_TRUE(panel.LaE_MT_Edit_TagTargetUID->property("tagsInvalid").toBool());
+    panel.AddTargetUID(1);
+    ASSERT_EQ(t->Count(), 2);
+    EXPECT_EQ(t->GetTarget(0)->UID, "0");
+    EXPECT_EQ(t->GetTarget(1)->UID, "0");
+    panel.LaE_MT_Edit_TagTargetUID->setText(QStringLiteral("77"));
+    panel.AddTargetUID(2);
+    EXPECT_EQ(t->GetTarget(2)->UID, "77");
+    EXPECT_EQ(tab()->Model->data(tab()->Model->IndexAtPath({0, 0, 0}).siblingAtColumn(3)).toString(),
+              "3 " + LangComponentText(248));
+    panel.LiV_MT_Edit_TagTargetUIDs->setCurrentItem(panel.LiV_MT_Edit_TagTargetUIDs->topLevelItem(2));
+    panel.DeleteTargetUID();
+    EXPECT_EQ(t->Count(), 2);
+    EXPECT_EQ(panel.LiV_MT_Edit_TagTargetUIDs->currentItem(), panel.LiV_MT_Edit_TagTargetUIDs->topLevelItem(1));
+    panel.ClearTargetUIDs();
+    EXPECT_EQ(t->Count(), 0);
+
+    // "are not using" writes two empty texts.
+    panel.CoB_MT_Edit_TagTargetTypeValue->setCurrentIndex(0);
+    EXPECT_EQ(t->TargetTypeValue, "");
+    EXPECT_EQ(t->TargetType, "");
+}
