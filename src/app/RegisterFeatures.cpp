@@ -9,6 +9,7 @@
 #include "editors/ui/MatroskaEditor.h"
 #include "editors/OggEditor.h"
 #include "editors/ui/OggEditorUi.h"
+#include "editors/ui/ChapNamingPanelUi.h"
 #include "editors/ui/SplitChapsPanelUi.h"
 #include "editors/ui/TimeEditPanelUi.h"
 #include "editors/AvchdEditor.h"
@@ -153,6 +154,8 @@ void RegisterFeatures(TFeatureFactories &factories)
         MakeSplitChapsPanel(MainForm ? MainForm : Frm_mrv);
         return MakeTimeEdit(MainForm ? MainForm : Frm_mrv);
     };
+    // The chapter naming panel over the options the settings file binds.
+    factories.ChapNaming = [] { return MakeChapNaming(MainForm ? MainForm : Frm_mrv); };
 
     // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
     RegisterTagsEditorSettings(SettingsRegistry());

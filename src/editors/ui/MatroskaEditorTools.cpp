@@ -1,6 +1,7 @@
 // The Matroska editor's side of the chapter tools: time changes and the removal of chapters
 // with duplicate times, each through the tab's model so views and copy buffers stay valid.
 #include "MatroskaEditor.h"
+#include "MatroskaEditorTools.h"
 #include "MatroskaTreeView.h"
 
 #include "base/Texts.h"
@@ -109,4 +110,43 @@ void InstallMatroskaToolHandlers(TMatroska &editor)
     EventHandlers().Set(QStringLiteral("SpB_mV_XML_Edition_DelChapsByDupTimesMouseUp"), [e](TEventArgs &a) {
         e->DeleteChapsByDuplicateTimes(a.Button == mbRight, a.Shift.Ctrl && !a.Shift.Shift && !a.Shift.Alt);
     });
+}
+
+namespace {
+class TNamingTabs final : public INamingMatroskaTabs
+{
+public:
+    explicit TNamingTabs(TMatroska &editor) : m_editor(editor) {}
+    int TabCount() const override { return m_editor.TabCount(); }
+    int CurrentTab() const override { return m_editor.CurrentTabIndex(); }
+    TMkChapters *TabChapters(int tab) override
+    {
+        TMatroskaTab *t = m_editor.GetMatroskaTab(tab);
+        return t ? t->Chapters.get() : nullptr;
+    }
+    bool FocusedPath(int tab, TXMLIndex &path) const override
+    {
+        TMatroskaTab *t = m_editor.GetMatroskaTab(tab);
+        path = t ? t->FocusedPath() : TXMLIndex();
+        return !path.isEmpty();
+    }
+    // Names and new displays change texts only: the rows stay, their texts are repainted.
+    void RepaintTab(int tab) override
+    {
+        TMatroskaTab *t = m_editor.GetMatroskaTab(tab);
+        if (!t)
+            return;
+        t->Model->AllChanged();
+        if (tab == m_editor.CurrentTabIndex())
+            m_editor.RefreshFocusedNode();
+    }
+
+private:
+    TMatroska &m_editor;
+};
+} // namespace
+
+std::unique_ptr<INamingMatroskaTabs> MakeMatroskaNamingTabs(TMatroska &editor)
+{
+    return std::make_unique<TNamingTabs>(editor);
 }
