@@ -5,6 +5,7 @@
 // commands of TFlatEditor with the OGG/OGM editor.
 #include "EditorsInterface.h"
 #include "FlatEditor.h"
+#include "MultiChaps.h"
 
 #include "sources/LoadSystem.h"
 
@@ -57,6 +58,9 @@ public:
     void SetRecordName(TAVCHDChapData &r, int line, const QString &name) const override;
     QString RecordThumbnailText(const TAVCHDChapData &r) const override { return r.ThumbnailText; }
     bool RunTreeAction(const QString &action) override;
+    // A series chapter; appended ones get thumbnails by the automatic thumbnail setting.
+    TAVCHDChapData SeriesRecord(int row, qint64 time, qint64 d, bool appended, bool last) const override;
+    void BeforeSeriesAppend(TAVCHDChapList &list, qint64 d) const override;
     // The chapter time and the thumbnail time, each with its own text.
     void ForEachTime(TAVCHDChapData &r, const std::function<void(qint64 &, QString &)> &fn) const override
     {
@@ -100,7 +104,7 @@ struct TDurationEditState
     QString Text;
 };
 
-class TAVCHD : public IAVCHD, public ITimeEditTarget
+class TAVCHD : public IAVCHD, public ITimeEditTarget, public IMultiChapsTarget
 {
 public:
     explicit TAVCHD(TAVCHDSettings &settings = AVCHDSettings());
@@ -165,6 +169,13 @@ public:
         m_core.CutTimesInRange(start, end, range, count);
     }
     void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
+    // The multiple chapters tool's hook (no movie duration, nesting or editions here).
+    bool InsertMultiChapters(int count, qint64 duration, qint64, bool append, bool, bool, bool moveTimes, bool allTabs,
+                             bool deleteExisting, TInsertType insertType) override
+    {
+        return m_core.InsertMultiChapters(count, duration, append, moveTimes, allTabs, deleteExisting, insertType);
+    }
+    bool HasOpenTab() const override { return m_core.Current() != nullptr; }
 
     ISplitEditor &SplitEditor();
     INamingFlatTabs &NamingTabs();

@@ -858,6 +858,76 @@ public:
             });
         });
     }
+    // ---- multiple chapters: a series of `count` chapters `d` apart ----------------------------
+    // New tab (append false), every tab (allTabs) or the current one; each tab by its own
+    // focused row. Answers whether any chapter was inserted.
+    bool InsertMultiChapters(int count, qint64 d, bool append, bool moveTimes, bool allTabs, bool deleteExisting,
+                             TInsertType type)
+    {
+        if (count <= 0)
+            return false;
+        QList<int> tabs;
+        if (!append)
+            tabs = {AddTab(true)};
+        else if (allTabs)
+            tabs = OpenSlots();
+        else if (Current())
+            tabs = {TabIndex};
+        bool any = false;
+        for (int slot : tabs)
+            any = InsertSeries(slot, count, d, moveTimes, deleteExisting, type) >= 0 || any;
+        return any;
+    }
+    // One tab; answers the row of the last new chapter (-1 for none).
+    int InsertSeries(int slot, int count, qint64 d, bool moveTimes, bool deleteExisting, TInsertType type)
+    {
+        Tab *t = TabAt(slot);
+        if (!t || count <= 0)
+            return -1;
+        if (Copy.Slot == slot && deleteExisting)
+            Copy = CopySource();
+        int lastNew = -1;
+        t->Model->Change([&](List &list) {
+            if (deleteExisting)
+                list.Clear();
+            const int f = t->Focused >= 0 && t->Focused < list.Count() ? t->Focused : -1;
+            TInsertType place = type;
+            if (f < 0 || (place == itAfter && f == list.Count() - 1) || (place != itFirst && place != itBefore && place != itAfter))
+                place = itLast;
+            int at = list.Count();
+            qint64 start = list.IsEmpty() ? 0 : list.At(list.Count() - 1).Time + d;
+            if (place == itFirst) {
+                at = 0;
+                start = 0;
+            } else if (place == itBefore) {
+                at = f;
+                start = list.At(f).Time;
+            } else if (place == itAfter) {
+                at = f + 1;
+                start = list.At(f).Time + d;
+            }
+            const bool appended = place == itLast;
+            if (appended)
+                BeforeSeriesAppend(list, d);
+            list.Reserve(list.Count() + count);
+            for (int i = 0; i < count; ++i)
+                list.Insert(at + i, SeriesRecord(at + i, start + qint64(i) * d, d, appended, i == count - 1));
+            lastNew = at + count - 1;
+            if (moveTimes && !appended)
+                for (int i = lastNew + 1; i < list.Count(); ++i)
+                    MoveTimes(list.At(i), qint64(count) * d);
+            list.Renumber(at);
+        });
+        t->Focused = lastNew;
+        if (slot == TabIndex)
+            focus(slot, lastNew);
+        return lastNew;
+    }
+    // A new chapter of a series at `row` (number, time and its text, automatic names).
+    virtual Record SeriesRecord(int row, qint64 time, qint64 d, bool appended, bool last) const = 0;
+    // Before a series goes at the end (multiAVCHD: the former last thumbnail).
+    virtual void BeforeSeriesAppend(List &, qint64) const {}
+
     // Every time of a record with its text (multiAVCHD adds the thumbnail).
     virtual void ForEachTime(Record &record, const std::function<void(qint64 &, QString &)> &fn) const
     {

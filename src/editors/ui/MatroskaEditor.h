@@ -5,6 +5,7 @@
 #include "editors/EditorsInterface.h"
 #include "editors/MatroskaElementRules.h"
 #include "editors/SplitChapsPanel.h"
+#include "editors/MultiChaps.h"
 #include "editors/TimeEdit.h"
 
 #include <QIcon>
@@ -80,7 +81,8 @@ public:
     QString FileName() const;
 };
 
-class TMatroska : public QObject, public IMatroska, public ISplitEditor, public ITimeEditTarget
+class TMatroska : public QObject, public IMatroska, public ISplitEditor, public ITimeEditTarget,
+                  public IMultiChapsTarget
 {
     Q_OBJECT
 public:
@@ -172,6 +174,11 @@ public:
     void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
     // Removal of chapters with duplicate times: the focused edition only, or every tab.
     void DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTabs);
+    // The multiple chapters tool's hook.
+    bool InsertMultiChapters(int count, qint64 duration, qint64 movieDuration, bool append, bool nested,
+                             bool newEdition, bool moveTimes, bool allTabs, bool deleteExisting,
+                             TInsertType insertType) override;
+    bool HasOpenTab() const override { return CurrentTab() != nullptr; }
 
     // Called after the focus moved in a tab's tree (the chapter-settings panel fills itself).
     std::function<void(TMatroskaTab *tab)> FocusChangedHook;

@@ -150,3 +150,59 @@ std::unique_ptr<INamingMatroskaTabs> MakeMatroskaNamingTabs(TMatroska &editor)
 {
     return std::make_unique<TNamingTabs>(editor);
 }
+
+bool TMatroska::InsertMultiChapters(int count, qint64 duration, qint64 movieDuration, bool append, bool nested,
+                                    bool newEdition, bool moveTimes, bool allTabs, bool deleteExisting,
+                                    TInsertType insertType)
+{
+    if (count <= 0)
+        return false;
+    QList<TMatroskaTab *> tabs;
+    if (!append)
+        tabs = {AddEmptyMatroskaTab()};
+    else if (allTabs)
+        for (int i = 0; i < TabCount(); ++i)
+            tabs << GetMatroskaTab(i);
+    else if (CurrentTab())
+        tabs = {CurrentTab()};
+    const int place = insertType == itFirst ? 1 : insertType == itBefore ? 2 : insertType == itAfter ? 3 : 4;
+    const TMatroskaEditorSettings &s = MatroskaSettings;
+    bool any = false;
+    for (TMatroskaTab *tab : tabs) {
+        if (!tab || !tab->Chapters)
+            continue;
+        TXMLIndex path = tab->FocusedPath();
+        const bool edition = newEdition || deleteExisting || path.isEmpty();
+        if (deleteExisting) {
+            // The copy buffer must not keep nodes of the emptied tree.
+            if (ChapterClipboard.Source() == tab->Chapters.get())
+                ChapterClipboard.Clear();
+            tab->Model->ClearAll();
+            tab->FocusedEdition = nullptr;
+            tab->FocusedAtom = nullptr;
+            path.clear();
+        }
+        tab->Tree->setUpdatesEnabled(false);
+        tab->Chapters->InsertChapterSeries(edition ? TXMLIndex() : path, count, duration, movieDuration, edition,
+                                           !edition && (nested || path.size() == 1), moveTimes, s.autoChapNamed,
+                                           s.autoChapNameFirst, s.autoChapName, s.autoChapLangIETF, s.autoChapNumbering,
+                                           s.autoChapNumLenght, place);
+        TXMLIndex focus = path;
+        if (edition && tab->Chapters->Count() > 0) {
+            const int e = tab->Chapters->Count() - 1;
+            if (TEditionEntry *entry = tab->Chapters->GetEdition(e))
+                entry->Name = LangComponentText(79);
+            focus = {e};
+        }
+        // The series may touch any part of the tree: the views reload it.
+        tab->Model->Reset();
+        tab->BuiltEditions = tab->Chapters->Count();
+        tab->Tree->expandAll();
+        tab->Tree->setUpdatesEnabled(true);
+        if (!focus.isEmpty())
+            tab->Focus(focus);
+        any = true;
+    }
+    RefreshFocusedNode();
+    return any;
+}
