@@ -10,6 +10,7 @@
 #include "editors/OggEditor.h"
 #include "editors/ui/OggEditorUi.h"
 #include "editors/ui/ChapNamingPanelUi.h"
+#include "editors/ui/MultiChapsPanelUi.h"
 #include "editors/ui/SplitChapsPanelUi.h"
 #include "editors/ui/TimeEditPanelUi.h"
 #include "editors/AvchdEditor.h"
@@ -156,6 +157,8 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     // The chapter naming panel over the options the settings file binds.
     factories.ChapNaming = [] { return MakeChapNaming(MainForm ? MainForm : Frm_mrv); };
+    // The multiple chapters tool; its settings section is bound when it is made.
+    factories.MultiChaps = [] { return MakeMultiChaps(MainForm ? MainForm : Frm_mrv); };
 
     // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
     RegisterTagsEditorSettings(SettingsRegistry());
