@@ -20,6 +20,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,9 +61,18 @@ const char *const kHelpControls[] = {
     "Lbl_ChapNaming_Matroska_Set_Language"};
 } // namespace
 
-TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *page)
+TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
 {
     TComponentRegistry &r = b.Registry();
+    // The Matroska rows make the panel taller than the tool area of a small window: it scrolls.
+    auto *outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(6, 6, 6, 6);
     int row = 0;
@@ -101,6 +111,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *page)
     grid->addWidget(type, row, 1);
     auto *digitsLabel = make<QLabel>(r, "Lbl_ChapNaming_MinNumbers", TComponentKind::Label, page);
     digitsLabel->setText(LangComponentText(154));
+    digitsLabel->setWordWrap(true);
     auto *digits = make<QSpinBox>(r, "SpE_ChapNaming_MinNumbers", TComponentKind::SpinEdit, page);
     digits->setRange(1, 9);
     digitsLabel->setBuddy(digits);
@@ -197,9 +208,9 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *page)
     grid->addWidget(actions, row++, 0, 1, 4);
     grid->setRowStretch(row, 1);
 
-    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+    for (QWidget *w = sheet->parentWidget(); w; w = w->parentWidget())
         if (auto *pageControl = qobject_cast<TPageControl *>(w)) {
-            pageControl->setTabIcon(pageControl->indexOf(page), b.ImL16()->Icon(58));
+            pageControl->setTabIcon(pageControl->indexOf(sheet), b.ImL16()->Icon(58));
             break;
         }
     return BoundControls<TChapNamingControls>(r);

@@ -68,7 +68,6 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *page);
 
 class TChapNamingPanelUi : public QObject, public IChapNamingView
 {
-    Q_OBJECT
 public:
     TChapNamingPanelUi(const TChapNamingControls &controls, const TChapEditsPageControls &chapEdits, QObject *parent = nullptr);
     // Sets the window's named handlers of the panel to `panel` (which must outlive the window).

@@ -17,7 +17,9 @@
 #include "shell/ui/PageBuilder.h"
 
 #include <QFileInfo>
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -42,35 +44,49 @@ void paint(QWidget *w, bool valid)
 }
 } // namespace
 
-TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *page)
+TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
 {
+    QWidget *page = sheet;
     TComponentRegistry &r = b.Registry();
-    auto *box = new QVBoxLayout(page);
+    // The panel is taller than the tool area of a small window: it scrolls.
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto *box = new QVBoxLayout(content);
     box->setContentsMargins(6, 6, 6, 6);
 
-    auto *newTab = make<QRadioButton>(r, "RaB_MultiChaps_NewTab", TComponentKind::RadioButton, page);
+    auto *newTab = make<QRadioButton>(r, "RaB_MultiChaps_NewTab", TComponentKind::RadioButton, content);
     newTab->setText(LangComponentText(30));
     newTab->setChecked(true);
-    auto *append = make<QRadioButton>(r, "RaB_MultiChaps_Append", TComponentKind::RadioButton, page);
+    auto *append = make<QRadioButton>(r, "RaB_MultiChaps_Append", TComponentKind::RadioButton, content);
     append->setText(LangComponentText(31));
     box->addWidget(newTab);
     box->addWidget(append);
-    auto *types = make<QComboBox>(r, "CBE_MultiChaps_Append_InsertTypes", TComponentKind::ExtComboBox, page);
+    // Two choices on one panel: where the chapters go, and how they are counted.
+    auto *target = new QButtonGroup(content);
+    target->addButton(newTab);
+    target->addButton(append);
+    auto *types = make<QComboBox>(r, "CBE_MultiChaps_Append_InsertTypes", TComponentKind::ExtComboBox, content);
     box->addWidget(types);
     const std::pair<const char *, int> checks[] = {
         {"ChB_MultiChaps_Append_MoveChapTimes", 41}, {"ChB_MultiChaps_Append_SubChaps", 110},
         {"ChB_MultiChaps_Append_NewEdition", 109}, {"ChB_MultiChaps_Append_DelExistChaps", 922},
         {"ChB_MultiChaps_Append_AllTabs", 832}};
     for (const auto &[name, text] : checks) {
-        auto *c = make<QCheckBox>(r, name, TComponentKind::CheckBox, page);
+        auto *c = make<QCheckBox>(r, name, TComponentKind::CheckBox, content);
         c->setText(LangComponentText(text));
         box->addWidget(c);
     }
 
-    auto *fix = make<QRadioButton>(r, "RaB_MultiChaps_Fix", TComponentKind::RadioButton, page);
+    auto *fix = make<QRadioButton>(r, "RaB_MultiChaps_Fix", TComponentKind::RadioButton, content);
     fix->setText(LangComponentText(32));
     box->addWidget(fix);
-    auto *fixPanel = make<TPanel>(r, "Pan_MultiChaps_Fix", TComponentKind::Panel, page);
+    auto *fixPanel = make<TPanel>(r, "Pan_MultiChaps_Fix", TComponentKind::Panel, content);
     auto *fl = new QGridLayout(fixPanel);
     auto *fixCount = make<QSpinBox>(r, "SpE_MultiChaps_Fix_Count", TComponentKind::SpinEdit, fixPanel);
     fixCount->setRange(2, 10000);
@@ -81,10 +97,13 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *page)
     fl->addWidget(fixTime, 1, 1);
     box->addWidget(fixPanel);
 
-    auto *depend = make<QRadioButton>(r, "RaB_MultiChaps_Depend", TComponentKind::RadioButton, page);
+    auto *depend = make<QRadioButton>(r, "RaB_MultiChaps_Depend", TComponentKind::RadioButton, content);
     depend->setText(LangComponentText(33));
     box->addWidget(depend);
-    auto *dependPanel = make<TPanel>(r, "Pan_MultiChaps_Depend", TComponentKind::Panel, page);
+    auto *modes = new QButtonGroup(content);
+    modes->addButton(fix);
+    modes->addButton(depend);
+    auto *dependPanel = make<TPanel>(r, "Pan_MultiChaps_Depend", TComponentKind::Panel, content);
     auto *dl = new QGridLayout(dependPanel);
     dl->addWidget(new QLabel(LangComponentText(36), dependPanel), 0, 0, 1, 2);
     auto *movie = make<QLineEdit>(r, "LaE_MultiChaps_Depend_TimeMovie", TComponentKind::LabelledEdit, dependPanel);
@@ -123,7 +142,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *page)
     dl->addWidget(countPanel, 5, 0, 1, 2);
     box->addWidget(dependPanel);
 
-    auto *actions = new QWidget(page);
+    auto *actions = new QWidget(content);
     auto *al = new QHBoxLayout(actions);
     al->setContentsMargins(0, 0, 0, 0);
     const std::tuple<const char *, int, int> buttons[] = {
@@ -138,9 +157,9 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *page)
     }
     box->addWidget(actions);
     box->addStretch(1);
-    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+    for (QWidget *w = sheet->parentWidget(); w; w = w->parentWidget())
         if (auto *pageControl = qobject_cast<TPageControl *>(w)) {
-            pageControl->setTabIcon(pageControl->indexOf(page), b.ImL16()->Icon(13));
+            pageControl->setTabIcon(pageControl->indexOf(sheet), b.ImL16()->Icon(13));
             break;
         }
     return BoundControls<TMultiChapsControls>(r);

@@ -53,7 +53,6 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *page);
 
 class TMultiChapsPanelUi : public QObject, public IMultiChapsView
 {
-    Q_OBJECT
 public:
     TMultiChapsPanelUi(const TMultiChapsControls &controls, const TChapEditsPageControls &chapEdits, QObject *parent = nullptr);
     void Connect(TMultiChaps &tool);

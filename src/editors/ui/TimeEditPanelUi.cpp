@@ -83,6 +83,8 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     for (QComboBox *c : {source, target}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // Every change converts at once: a typed "25" must not be completed to "25000/1001".
+        c->setCompleter(nullptr);
         c->addItems(StandardFrameRates());
         c->setCurrentIndex(0);
     }

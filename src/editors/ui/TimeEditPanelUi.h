@@ -45,7 +45,6 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page);
 
 class TTimeEditPanelUi : public QObject, public ITimeEditView
 {
-    Q_OBJECT
 public:
     TTimeEditPanelUi(const TTimeEditControls &controls, const TChapEditsPageControls &chapEdits, TImageList *images32,
                      QObject *parent = nullptr);
