@@ -738,6 +738,13 @@ template <class Row> static int indexIn(const std::vector<Row> &table, const Row
 void TFormBCP47::syncControls()
 {
     m_updating = true;
+    const TLanguageBCP47 &tag = *m_tag;
+    // Rows are added and removed before the blockers are made: a removed row's widgets are
+    // freed at once, and an added row's controls must be blocked like the rest.
+    syncRows(ptExtLang, int(tag.ExtLangs.size()));
+    syncRows(ptVariants, int(tag.Variants.size()));
+    syncRows(ptExtensions, int(tag.Extensions.size()));
+    syncRows(ptPrivateUse, int(tag.PrivateUse.size()));
     std::vector<QSignalBlocker> blockers;
     for (QObject *o : findChildren<QComboBox *>())
         if (o != CoB_FreeInput)
@@ -745,7 +752,6 @@ void TFormBCP47::syncControls()
     for (QObject *o : findChildren<QLineEdit *>())
         if (o->parent() != CoB_FreeInput)
             blockers.emplace_back(o);
-    const TLanguageBCP47 &tag = *m_tag;
 
     // 1. Language
     if (tag.Language.isEmpty()) {
@@ -759,7 +765,6 @@ void TFormBCP47::syncControls()
     }
 
     // 2. Extended languages
-    syncRows(ptExtLang, int(tag.ExtLangs.size()));
     for (size_t i = 0; i < m_extLangRows.size(); ++i) {
         auto *combo = ExtLangCombo(int(i));
         if (i >= size_t(tag.ExtLangs.size())) {
@@ -801,7 +806,6 @@ void TFormBCP47::syncControls()
     }
 
     // 5. Variants
-    syncRows(ptVariants, int(tag.Variants.size()));
     for (size_t i = 0; i < m_variantRows.size(); ++i) {
         auto *combo = VariantCombo(int(i));
         if (i >= size_t(tag.Variants.size())) {
@@ -816,7 +820,6 @@ void TFormBCP47::syncControls()
     }
 
     // 6. Extensions
-    syncRows(ptExtensions, int(tag.Extensions.size()));
     for (size_t i = 0; i < m_extensionRows.size(); ++i) {
         auto *combo = ExtensionCombo(int(i));
         QLineEdit *edit = ExtensionEdit(int(i));
@@ -842,7 +845,6 @@ void TFormBCP47::syncControls()
     }
 
     // 7. Private use
-    syncRows(ptPrivateUse, int(tag.PrivateUse.size()));
     for (size_t i = 0; i < m_privateUseRows.size(); ++i) {
         const QString text = i < size_t(tag.PrivateUse.size()) ? tag.PrivateUse.at(qsizetype(i)) : QString();
         m_privateUseRows[i].Text = text;

@@ -73,7 +73,8 @@ TFavoritesPanel::TFavoritesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
 
     m_model = new TFavoritesModel(this);
     list->setModel(m_model);
-    list->viewport()->installEventFilter(this);
+    m_viewport = list->viewport();
+    m_viewport->installEventFilter(this);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         if (current.isValid())
             m_c.LaE_TextFav->setText(current.data().toString());
@@ -258,7 +259,8 @@ bool TFavoritesPanel::KeyAction(const QString &action, bool inList)
 
 bool TFavoritesPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_c.LiB_Favorties->viewport())
+    if (!m_viewport || watched != m_viewport
+        || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease))
         return QObject::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QObject>
+#include <QPointer>
 
 class TFrm_DFF;
 class TPageBuilder;
@@ -63,6 +64,8 @@ private:
     TFrm_DFF &m_window;
     TFavoritesControls m_c;
     TFavoritesModel *m_model = nullptr;
+    // The list's viewport, kept: the filter still sees its events while the list is destroyed.
+    QPointer<QWidget> m_viewport;
     bool m_prepared = false;
     bool m_loaded = false;
 };

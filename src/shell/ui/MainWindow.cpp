@@ -76,6 +76,9 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
 
 TFrm_mrv::~TFrm_mrv()
 {
+    // QWidget's destructor still hides the window, which moves the focus: the bars' event
+    // filter must not see that after this object's members are gone.
+    qDeleteAll(findChildren<TBarsView *>(QString(), Qt::FindDirectChildrenOnly));
     UnregisterFontTarget(this);
     if (Frm_mrv == this)
         Frm_mrv = nullptr;
