@@ -125,6 +125,8 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *rangeLabel = new QLabel(LangComponentText(163), page);
     grid->addWidget(rangeLabel, row++, 0, 1, 4);
     auto *range = make<QComboBox>(r, "CBE_ChapNaming_ActionRange", TComponentKind::ExtComboBox, page);
+    // Refilled for its editor at every opening; filled now so the captions can follow a language switch.
+    range->addItems(NamingRangeItems(mvOGG));
     rangeLabel->setBuddy(range);
     auto *count = make<QSpinBox>(r, "SpE_ChapNaming_RangeCountFix", TComponentKind::SpinEdit, page);
     count->setRange(1, 10000);

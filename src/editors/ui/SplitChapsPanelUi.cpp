@@ -132,6 +132,7 @@ TSplitChapsPanelUi::TSplitChapsPanelUi(const TSplitChapsControls &controls, cons
                                        std::function<ISplitEditor *()> editor, QObject *parent)
     : QObject(parent), m_c(controls), m_chapEdits(chapEdits), m_editor(std::move(editor)), m_logic(this)
 {
+    m_list = m_c.VST_SplitChaps;
     m_c.VST_SplitChaps->setModel(m_logic.Model());
     m_logic.ModeChange(m_c.CoB_SplitChaps_Options->currentIndex());
 
@@ -170,7 +171,8 @@ TSplitChapsPanelUi::TSplitChapsPanelUi(const TSplitChapsControls &controls, cons
 
 TSplitChapsPanelUi::~TSplitChapsPanelUi()
 {
-    m_c.VST_SplitChaps->setModel(nullptr);
+    if (m_list)
+        m_list->setModel(nullptr);
 }
 
 bool TSplitChapsPanelUi::eventFilter(QObject *watched, QEvent *event)

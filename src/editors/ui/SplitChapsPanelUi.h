@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeView>
@@ -84,6 +85,8 @@ private:
     TChapEditsPageControls m_chapEdits;
     std::function<ISplitEditor *()> m_editor;
     TSplit_Chaps m_logic;
+    // The list may go before the panel when the window frees its children.
+    QPointer<QTreeView> m_list;
 };
 
 // Builds the panel on the window's split page; the feature bar opens and closes it, the

@@ -67,6 +67,7 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     auto *rangeCombo = make<QComboBox>(r, "CBE_TimeEdit_ActionRange", TComponentKind::ExtComboBox, range);
     rangeCombo->setMinimumWidth(200);
     rangeCombo->setToolTip(LangComponentText(163));
+    rangeCombo->addItems(TimeEditRangeItems(mvOGG));
     auto *count = make<QSpinBox>(r, "SpE_TimeEdit_RangeCountFix", TComponentKind::SpinEdit, range);
     count->setRange(1, 10000);
     count->setValue(1);
