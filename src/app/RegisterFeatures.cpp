@@ -11,6 +11,10 @@
 #include "editors/ui/MatroskaEditor.h"
 #include "editors/OggEditor.h"
 #include "editors/ui/OggEditorUi.h"
+#include "editors/ui/ChapNamingPanelUi.h"
+#include "editors/ui/MultiChapsPanelUi.h"
+#include "editors/ui/SplitChapsPanelUi.h"
+#include "editors/ui/TimeEditPanelUi.h"
 #include "editors/AvchdEditor.h"
 #include "editors/ui/AvchdEditorUi.h"
 #include "langtags/LanguageLists.h"
@@ -161,7 +165,9 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterDelChapsByTimesSettings(SettingsRegistry());
     RegisterMatroskaEditorSettings(SettingsRegistry());
     factories.Matroska = [] {
-        return new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+        auto *editor = new TMatroska(Frm_mrv ? MatroskaEditorWidgets(*Frm_mrv) : TMatroskaEditorWidgets());
+        InstallMatroskaToolHandlers(*editor);
+        return editor;
     };
     // Key presses reach the editors' key bindings as the binding file stores keys.
     RegisterKeyCodeMapper();
@@ -173,6 +179,16 @@ void RegisterFeatures(TFeatureFactories &factories)
     // The multiAVCHD editor, built like the OGG one.
     RegisterAVCHDSettings(SettingsRegistry());
     factories.AVCHD = [] { return MakeAVCHDEditor(MainForm ? MainForm : Frm_mrv); };
+    // The time tool in the chapter editors' tool area, made with the split panel beside it
+    // (the split panel has no feature object of its own).
+    factories.TimeEdit = [] {
+        MakeSplitChapsPanel(MainForm ? MainForm : Frm_mrv);
+        return MakeTimeEdit(MainForm ? MainForm : Frm_mrv);
+    };
+    // The chapter naming panel over the options the settings file binds.
+    factories.ChapNaming = [] { return MakeChapNaming(MainForm ? MainForm : Frm_mrv); };
+    // The multiple chapters tool; its settings section is bound when it is made.
+    factories.MultiChaps = [] { return MakeMultiChaps(MainForm ? MainForm : Frm_mrv); };
 
     // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
     RegisterTagsEditorSettings(SettingsRegistry());

@@ -130,6 +130,48 @@ void TAVCHDChapters::SetRecordName(TAVCHDChapData &r, int line, const QString &n
     }
 }
 
+TAVCHDChapData TAVCHDChapters::SeriesRecord(int row, qint64 time, qint64 d, bool appended, bool last) const
+{
+    const TAVCHDSettings &s = m_avchd;
+    TAVCHDChapData r;
+    r.Number = QString::number(row + 1);
+    r.Time = time;
+    r.TimeText = NsToTimeText(time, tfHHMMSSMS);
+    AVCHDAutoChapterName(s.Names, r);
+    qint64 thumb = time;
+    if (appended && s.autoThumbnail) {
+        switch (s.ThumbnailMode) {
+        case tmTimeMiddle:
+            thumb = last ? time : HalfSumRounded(time, time + d);
+            break;
+        case tmTimeMiddleMovieDuration:
+            if (!last) {
+                thumb = HalfSumRounded(time, time + d);
+            } else {
+                thumb = HalfSumRounded(time, s.ThumbnailMovieDuration);
+                if (thumb > s.ThumbnailMovieDuration)
+                    thumb = time;
+            }
+            break;
+        case tmVariableDuration: thumb = time + s.ThumbnailVariableDuration; break;
+        }
+    }
+    r.ThumbnailTime = qMax<qint64>(0, thumb);
+    r.ThumbnailText = NsToTimeText(r.ThumbnailTime, tfHHMMSSMS);
+    return r;
+}
+
+void TAVCHDChapters::BeforeSeriesAppend(TAVCHDChapList &list, qint64 d) const
+{
+    const TAVCHDSettings &s = m_avchd;
+    if (list.IsEmpty() || !s.autoThumbnail || s.ThumbnailMode == tmVariableDuration)
+        return;
+    // The former last chapter's thumbnail moves to the middle of its span.
+    TAVCHDChapData &last = list.At(list.Count() - 1);
+    last.ThumbnailTime = qMax<qint64>(0, HalfSumRounded(last.Time, last.Time + d));
+    last.ThumbnailText = NsToTimeText(last.ThumbnailTime, tfHHMMSSMS);
+}
+
 bool TAVCHDChapters::RunTreeAction(const QString &action)
 {
     if (action == QLatin1String("Thumbnail Time Generator")) {

@@ -5,6 +5,7 @@
 // commands of TFlatEditor with the OGG/OGM editor.
 #include "EditorsInterface.h"
 #include "FlatEditor.h"
+#include "MultiChaps.h"
 
 #include "sources/LoadSystem.h"
 
@@ -57,6 +58,15 @@ public:
     void SetRecordName(TAVCHDChapData &r, int line, const QString &name) const override;
     QString RecordThumbnailText(const TAVCHDChapData &r) const override { return r.ThumbnailText; }
     bool RunTreeAction(const QString &action) override;
+    // A series chapter; appended ones get thumbnails by the automatic thumbnail setting.
+    TAVCHDChapData SeriesRecord(int row, qint64 time, qint64 d, bool appended, bool last) const override;
+    void BeforeSeriesAppend(TAVCHDChapList &list, qint64 d) const override;
+    // The chapter time and the thumbnail time, each with its own text.
+    void ForEachTime(TAVCHDChapData &r, const std::function<void(qint64 &, QString &)> &fn) const override
+    {
+        fn(r.Time, r.TimeText);
+        fn(r.ThumbnailTime, r.ThumbnailText);
+    }
 
 protected:
     QString NewFileText() const override { return LangComponentText(60); }
@@ -94,7 +104,7 @@ struct TDurationEditState
     QString Text;
 };
 
-class TAVCHD : public IAVCHD
+class TAVCHD : public IAVCHD, public ITimeEditTarget, public IMultiChapsTarget
 {
 public:
     explicit TAVCHD(TAVCHDSettings &settings = AVCHDSettings());
@@ -147,6 +157,25 @@ public:
     QString ThumbnailTimeExit(bool movie, const QString &text, bool &refocus);
 
     void DeleteChapsByDuplicateTimes(bool allTabs);
+
+    // The time tool on the current tab.
+    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
+    {
+        m_core.ConvertFPS(range, count, offset, factor);
+    }
+    void MoveTimes(qint64 time, TActionRange range, int count) override { m_core.MoveTimesInRange(time, range, count); }
+    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
+    {
+        m_core.CutTimesInRange(start, end, range, count);
+    }
+    void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
+    // The multiple chapters tool's hook (no movie duration, nesting or editions here).
+    bool InsertMultiChapters(int count, qint64 duration, qint64, bool append, bool, bool, bool moveTimes, bool allTabs,
+                             bool deleteExisting, TInsertType insertType) override
+    {
+        return m_core.InsertMultiChapters(count, duration, append, moveTimes, allTabs, deleteExisting, insertType);
+    }
+    bool HasOpenTab() const override { return m_core.Current() != nullptr; }
 
     ISplitEditor &SplitEditor();
     INamingFlatTabs &NamingTabs();

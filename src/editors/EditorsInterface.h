@@ -207,6 +207,7 @@ public:
 class ITimeEdit : public TMorvane
 {
 public:
+    virtual void ShowPanel() {}
     virtual void ApplyMoveCut() {}
     virtual void ClosePanel() {}
     virtual void ShowFieldHelp(QObject *control) {}

@@ -4,6 +4,7 @@
 // command on a tab's list. The list is the data; its table model tells the views. Widgets are
 // reached through IFlatEditorView only, so all of this runs headless.
 #include "FlatChapterModels.h"
+#include "TimeEdit.h"
 #include "MatroskaEditorSettings.h"
 
 #include "base/SharedEnums.h"
@@ -24,6 +25,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -818,6 +820,120 @@ public:
         }
     }
 
+    // ---- time tool: the current tab's rows from the first (arAll) or the focused one on,
+    // arCounted stopping after `count` chapters ---------------------------------------------
+    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor)
+    {
+        // The same bounds as the Matroska model: no stretch by 0, no recorded factor of 0.
+        if (!(factor >= 1e-9L) || factor > 10000.0L)
+            return;
+        changeTimesInRange(range, count, [&](Record &r) {
+            const long double recorded = r.Factor;
+            ForEachTime(r, [&](qint64 &time, QString &text) {
+                time = ScaleChapterTime(time, offset, recorded, factor);
+                text = NsToTimeText(time, tfHHMMSSMS);
+            });
+            r.Factor = factor;
+        });
+    }
+    void MoveTimesInRange(qint64 d, TActionRange range, int count)
+    {
+        if (d == 0)
+            return;
+        changeTimesInRange(range, count, [&](Record &r) {
+            ForEachTime(r, [d](qint64 &time, QString &text) { MoveFlatTime(time, text, d); });
+        });
+    }
+    void CutTimesInRange(qint64 start, qint64 end, TActionRange range, int count)
+    {
+        if (start >= end)
+            return;
+        changeTimesInRange(range, count, [&](Record &r) {
+            ForEachTime(r, [&](qint64 &time, QString &text) {
+                const qint64 cut = CutChapterTime(time, start, end);
+                if (cut != time) {
+                    time = cut;
+                    text = NsToTimeText(time, tfHHMMSSMS);
+                }
+            });
+        });
+    }
+    // ---- multiple chapters: a series of `count` chapters `d` apart ----------------------------
+    // New tab (append false), every tab (allTabs) or the current one; each tab by its own
+    // focused row. Answers whether any chapter was inserted.
+    bool InsertMultiChapters(int count, qint64 d, bool append, bool moveTimes, bool allTabs, bool deleteExisting,
+                             TInsertType type)
+    {
+        if (count <= 0)
+            return false;
+        QList<int> tabs;
+        if (!append)
+            tabs = {AddTab(true)};
+        else if (allTabs)
+            tabs = OpenSlots();
+        else if (Current())
+            tabs = {TabIndex};
+        bool any = false;
+        for (int slot : tabs)
+            any = InsertSeries(slot, count, d, moveTimes, deleteExisting, type) >= 0 || any;
+        return any;
+    }
+    // One tab; answers the row of the last new chapter (-1 for none).
+    int InsertSeries(int slot, int count, qint64 d, bool moveTimes, bool deleteExisting, TInsertType type)
+    {
+        Tab *t = TabAt(slot);
+        if (!t || count <= 0)
+            return -1;
+        if (Copy.Slot == slot && deleteExisting)
+            Copy = CopySource();
+        int lastNew = -1;
+        t->Model->Change([&](List &list) {
+            if (deleteExisting)
+                list.Clear();
+            const int f = t->Focused >= 0 && t->Focused < list.Count() ? t->Focused : -1;
+            TInsertType place = type;
+            if (f < 0 || (place == itAfter && f == list.Count() - 1) || (place != itFirst && place != itBefore && place != itAfter))
+                place = itLast;
+            int at = list.Count();
+            qint64 start = list.IsEmpty() ? 0 : list.At(list.Count() - 1).Time + d;
+            if (place == itFirst) {
+                at = 0;
+                start = 0;
+            } else if (place == itBefore) {
+                at = f;
+                start = list.At(f).Time;
+            } else if (place == itAfter) {
+                at = f + 1;
+                start = list.At(f).Time + d;
+            }
+            const bool appended = place == itLast;
+            if (appended)
+                BeforeSeriesAppend(list, d);
+            list.Reserve(list.Count() + count);
+            for (int i = 0; i < count; ++i)
+                list.Insert(at + i, SeriesRecord(at + i, start + qint64(i) * d, d, appended, i == count - 1));
+            lastNew = at + count - 1;
+            if (moveTimes && !appended)
+                for (int i = lastNew + 1; i < list.Count(); ++i)
+                    MoveTimes(list.At(i), qint64(count) * d);
+            list.Renumber(at);
+        });
+        t->Focused = lastNew;
+        if (slot == TabIndex)
+            focus(slot, lastNew);
+        return lastNew;
+    }
+    // A new chapter of a series at `row` (number, time and its text, automatic names).
+    virtual Record SeriesRecord(int row, qint64 time, qint64 d, bool appended, bool last) const = 0;
+    // Before a series goes at the end (multiAVCHD: the former last thumbnail).
+    virtual void BeforeSeriesAppend(List &, qint64) const {}
+
+    // Every time of a record with its text (multiAVCHD adds the thumbnail).
+    virtual void ForEachTime(Record &record, const std::function<void(qint64 &, QString &)> &fn) const
+    {
+        fn(record.Time, record.TimeText);
+    }
+
     // Name line 1..4 of a record (OGG: line 1 only) and the thumbnail text (multiAVCHD only).
     virtual QString RecordName(const Record &record, int line) const = 0;
     virtual void SetRecordName(Record &record, int line, const QString &name) const = 0;
@@ -865,6 +981,30 @@ protected:
     TFlatEditorSettings &m_settings;
 
 private:
+    template <class F>
+    void changeTimesInRange(TActionRange range, int count, F &&change)
+    {
+        Tab *t = Current();
+        if (!t)
+            return;
+        int first = 0;
+        if (range != arAll) {
+            if (t->Focused < 0 || t->Focused >= t->Chapters.Count()) {
+                ShowNoStartChapterError();
+                return;
+            }
+            first = t->Focused;
+        }
+        t->Model->Change([&](List &list) {
+            int last = list.Count();
+            if (range == arCounted)
+                last = qMin(last, first + qMax(count, 0));
+            for (int i = first; i < last; ++i)
+                change(list.At(i));
+        });
+        RefreshFocusedNode();
+    }
+
     std::vector<std::unique_ptr<Tab>> m_tabs;
     IFlatEditorView *m_view = nullptr;
     mutable IFlatEditorView m_none;

@@ -4,6 +4,7 @@
 // record, its edits, the key actions and the services other parts use.
 #include "EditorsInterface.h"
 #include "FlatEditor.h"
+#include "MultiChaps.h"
 
 #include <functional>
 
@@ -38,6 +39,15 @@ public:
         if (line == 1)
             r.Name = name;
     }
+    TOGGChapData SeriesRecord(int row, qint64 time, qint64, bool, bool) const override
+    {
+        TOGGChapData r;
+        r.Number = QString::number(row + 1);
+        r.Time = time;
+        r.TimeText = NsToTimeText(time, tfHHMMSSMS);
+        r.Name = OGGAutoChapterName(m_ogg.Names, row);
+        return r;
+    }
 
 protected:
     QString NewFileText() const override { return LangComponentText(15); }
@@ -59,7 +69,7 @@ private:
     TOGGSettings &m_ogg;
 };
 
-class TOGG : public IOGG
+class TOGG : public IOGG, public ITimeEditTarget, public IMultiChapsTarget
 {
 public:
     explicit TOGG(TOGGSettings &settings = OGGSettings());
@@ -109,6 +119,25 @@ public:
 
     // Removal of chapters with duplicate times from the current tab or all tabs.
     void DeleteChapsByDuplicateTimes(bool allTabs);
+
+    // The time tool on the current tab.
+    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
+    {
+        m_core.ConvertFPS(range, count, offset, factor);
+    }
+    void MoveTimes(qint64 time, TActionRange range, int count) override { m_core.MoveTimesInRange(time, range, count); }
+    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
+    {
+        m_core.CutTimesInRange(start, end, range, count);
+    }
+    void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
+    // The multiple chapters tool's hook (no movie duration, nesting or editions here).
+    bool InsertMultiChapters(int count, qint64 duration, qint64, bool append, bool, bool, bool moveTimes, bool allTabs,
+                             bool deleteExisting, TInsertType insertType) override
+    {
+        return m_core.InsertMultiChapters(count, duration, append, moveTimes, allTabs, deleteExisting, insertType);
+    }
+    bool HasOpenTab() const override { return m_core.Current() != nullptr; }
 
     // The tabs as the chapter tools see them (tab numbers are page-independent open slots).
     ISplitEditor &SplitEditor();

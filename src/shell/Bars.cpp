@@ -707,7 +707,11 @@ void TFeaturebar::openTool(TFeatureTool tool)
         if (f.ChapNaming)
             f.ChapNaming->ShowPanel();
         break;
-    case ftTimeEdit: captionId = 168; break;
+    case ftTimeEdit:
+        captionId = 168;
+        if (f.TimeEdit)
+            f.TimeEdit->ShowPanel();
+        break;
     case ftSplitChaps: captionId = 899; break;
     default: break;
     }

@@ -593,12 +593,10 @@ bool EditorKeyDown(QObject *sender, int key, int shift)
     case mvMatroska:
     case mvOGG:
     case mvAVCHD:
-        // The open naming tool takes every key; the editor's own bindings wait until it closes.
-        if (ActiveFeatureTool == ftChapNaming) {
-            if (f.ChapNaming)
-                f.ChapNaming->HotkeyAction(sender, key, shift);
-            return f.ChapNaming != nullptr;
-        }
+        // The open naming tool sees every key first; a key it does not use goes on to the
+        // editor's own bindings.
+        if (ActiveFeatureTool == ftChapNaming && f.ChapNaming && f.ChapNaming->HotkeyAction(sender, key, shift))
+            return true;
         if (IChapterEditor *e = ChapterEditorOf(ActiveEditor)) {
             e->EditorHotkeyAction(sender, key, shift);
             return true;

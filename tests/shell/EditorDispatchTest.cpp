@@ -504,7 +504,7 @@ TEST_F(EditorDispatchTest, TabMouseEvents)
     EXPECT_TRUE(g_calls.isEmpty());
 }
 
-TEST_F(EditorDispatchTest, KeysWithTheNamingToolOpenNeverReachTheEditor)
+TEST_F(EditorDispatchTest, KeysWithTheNamingToolOpenGoToTheEditorWhenNotUsed)
 {
     QObject sender;
     struct Row
@@ -516,8 +516,8 @@ TEST_F(EditorDispatchTest, KeysWithTheNamingToolOpenNeverReachTheEditor)
     };
     const Row rows[] = {
         {mvMatroska, ftChapNaming, 1, {"naming key 1"}},
-        {mvMatroska, ftChapNaming, 2, {"naming key 2"}}, // not handled: still not the editor's
-        {mvOGG, ftChapNaming, 2, {"naming key 2"}},
+        {mvMatroska, ftChapNaming, 2, {"naming key 2", "mk key 2"}}, // not used: the editor's own action
+        {mvOGG, ftChapNaming, 2, {"naming key 2", "ogg key 2"}},
         {mvMatroska, ftNone, 2, {"mk key 2"}},
         {mvOGG, ftMultiChaps, 3, {"ogg key 3"}},
         {mvConverter, ftChapNaming, 4, {"conv key 4"}},

@@ -5,6 +5,8 @@
 #include "editors/EditorsInterface.h"
 #include "editors/MatroskaElementRules.h"
 #include "editors/SplitChapsPanel.h"
+#include "editors/MultiChaps.h"
+#include "editors/TimeEdit.h"
 
 #include <QIcon>
 #include <QObject>
@@ -80,7 +82,8 @@ public:
     QString FileName() const;
 };
 
-class TMatroska : public QObject, public IMatroska, public ISplitEditor
+class TMatroska : public QObject, public IMatroska, public ISplitEditor, public ITimeEditTarget,
+                  public IMultiChapsTarget
 {
     Q_OBJECT
 public:
@@ -186,6 +189,19 @@ public:
     void PlayVideo() override;
     void OpenNameFavorites() override;
 
+    // ---- chapter tools (MatroskaEditorTools.cpp) -----------------------------------------------
+    // The time tool on the current tab, through the tab's model.
+    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override;
+    void MoveTimes(qint64 time, TActionRange range, int count) override;
+    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
+    // Removal of chapters with duplicate times: the focused edition only, or every tab.
+    void DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTabs);
+    // The multiple chapters tool's hook.
+    bool InsertMultiChapters(int count, qint64 duration, qint64 movieDuration, bool append, bool nested,
+                             bool newEdition, bool moveTimes, bool allTabs, bool deleteExisting,
+                             TInsertType insertType) override;
+    bool HasOpenTab() const override { return CurrentTab() != nullptr; }
+
     // Called after the focus moved in a tab's tree (the chapter-settings panel fills itself).
     std::function<void(TMatroskaTab *tab)> FocusChangedHook;
 
@@ -223,3 +239,6 @@ private:
     QHash<QAction *, std::function<void()>> m_runs;
     QPointer<QObject> m_triggered;
 };
+
+// The window's handlers of the Matroska editor's tool buttons (removal of duplicate times).
+void InstallMatroskaToolHandlers(TMatroska &editor);

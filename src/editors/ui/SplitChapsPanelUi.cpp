@@ -1,7 +1,13 @@
 #include "SplitChapsPanelUi.h"
 
 #include "base/Texts.h"
+#include "editors/AvchdEditor.h"
+#include "editors/OggEditor.h"
+#include "shell/EditorDispatch.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/PageBuilder.h"
 
@@ -126,6 +132,7 @@ TSplitChapsPanelUi::TSplitChapsPanelUi(const TSplitChapsControls &controls, cons
                                        std::function<ISplitEditor *()> editor, QObject *parent)
     : QObject(parent), m_c(controls), m_chapEdits(chapEdits), m_editor(std::move(editor)), m_logic(this)
 {
+    m_list = m_c.VST_SplitChaps;
     m_c.VST_SplitChaps->setModel(m_logic.Model());
     m_logic.ModeChange(m_c.CoB_SplitChaps_Options->currentIndex());
 
@@ -164,7 +171,8 @@ TSplitChapsPanelUi::TSplitChapsPanelUi(const TSplitChapsControls &controls, cons
 
 TSplitChapsPanelUi::~TSplitChapsPanelUi()
 {
-    m_c.VST_SplitChaps->setModel(nullptr);
+    if (m_list)
+        m_list->setModel(nullptr);
 }
 
 bool TSplitChapsPanelUi::eventFilter(QObject *watched, QEvent *event)
@@ -274,4 +282,33 @@ void TSplitChapsPanelUi::HidePanel(TMorvanes editor)
                                : editor == mvAVCHD ? m_chapEdits.TaS_ChapSet_AVCHD
                                                    : m_chapEdits.TaS_ChapSet_Matroska);
     settings->show();
+}
+
+void MakeSplitChapsPanel(TFrm_mrv *window)
+{
+    if (!window)
+        return;
+    const TMainWindowControls &wc = window->Controls();
+    const TChapEditsPageControls &ce = window->Pages().ChapEdits;
+    TPageBuilder b(window->Components(), wc.ImL_16, wc.ImL_32, wc.ImL_48);
+    const TSplitChapsControls controls = BuildSplitChapsPage(b, ce.TaS_ChapSet_SplitChaps);
+    // The editor shown now; the feature bar opens the panel only over the three tab editors.
+    auto editor = []() -> ISplitEditor * {
+        const TFeatureObjects &f = Features();
+        switch (ActiveEditor) {
+        case mvMatroska: return dynamic_cast<ISplitEditor *>(f.Matroska);
+        case mvOGG:
+            if (auto *ogg = dynamic_cast<TOGG *>(f.OGG))
+                return &ogg->SplitEditor();
+            return nullptr;
+        case mvAVCHD:
+            if (auto *avchd = dynamic_cast<TAVCHD *>(f.AVCHD))
+                return &avchd->SplitEditor();
+            return nullptr;
+        default: return nullptr;
+        }
+    };
+    auto *panel = new TSplitChapsPanelUi(controls, ce, editor, window);
+    ApplySplitChapsHook = [panel](bool andExit) { panel->Apply(andExit); };
+    QObject::connect(panel, &QObject::destroyed, [] { ApplySplitChapsHook = nullptr; });
 }

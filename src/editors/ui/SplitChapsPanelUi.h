@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeView>
@@ -18,6 +19,7 @@
 #include <functional>
 
 class TPageBuilder;
+class TFrm_mrv;
 
 #define SPLITCHAPS_PANEL_CONTROLS(X) \
     X(QLabel, Lbl_SplitChaps_ActionRange) \
@@ -83,4 +85,10 @@ private:
     TChapEditsPageControls m_chapEdits;
     std::function<ISplitEditor *()> m_editor;
     TSplit_Chaps m_logic;
+    // The list may go before the panel when the window frees its children.
+    QPointer<QTreeView> m_list;
 };
+
+// Builds the panel on the window's split page; the feature bar opens and closes it, the
+// window's feature-OK keys and its own buttons split.
+void MakeSplitChapsPanel(TFrm_mrv *window);

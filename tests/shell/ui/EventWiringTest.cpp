@@ -259,7 +259,7 @@ TEST_F(EventWiringTest, TabsAnswerTheWheelTheMiddleButtonAndTheirMenu)
     menu->hide();
 }
 
-TEST_F(EventWiringTest, KeysWithTheNamingToolOpenGoToTheToolOnly)
+TEST_F(EventWiringTest, KeysWithTheNamingToolOpenGoToTheToolFirst)
 {
     auto *edit = new QLineEdit(window.get());
     ASSERT_TRUE(window->Components().Register(edit, QStringLiteral("LaE_Keys_Test"), TComponentKind::Edit));
@@ -272,9 +272,11 @@ TEST_F(EventWiringTest, KeysWithTheNamingToolOpenGoToTheToolOnly)
     QTest::keyClick(edit, Qt::Key_Delete);
     ActiveFeatureTool = ftNone;
     QTest::keyClick(edit, Qt::Key_Delete);
-    ASSERT_EQ(g_calls.size(), 2);
+    // The tool does not use the key, so the editor's own action runs after it.
+    ASSERT_EQ(g_calls.size(), 3);
     EXPECT_TRUE(g_calls.at(0).startsWith("naming key "));
     EXPECT_TRUE(g_calls.at(1).startsWith("mk key "));
+    EXPECT_TRUE(g_calls.at(2).startsWith("mk key "));
     // The arrows select a field's text instead of moving in it.
     edit->setCursorPosition(0);
     QTest::keyClick(edit, Qt::Key_Down);
