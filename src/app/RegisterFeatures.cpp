@@ -3,6 +3,7 @@
 #include "database/ChapterDBSettingsTable.h"
 #include "database/DatabasePassword.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "disc2mkv/ui/DvdPage.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
 #include "editors/MatroskaEditorSettings.h"
@@ -152,4 +153,5 @@ void RegisterFeatures(TFeatureFactories &factories)
                           m.SaveInMatroskaFiles};
     };
     factories.MT_Tags = MakeTagsEditor;
+    factories.DVD2mkvEditor = MakeDVD2mkvEditor;
 }
