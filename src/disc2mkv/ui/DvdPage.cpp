@@ -218,11 +218,16 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     opts->addStretch();
     opts->addWidget(m_start);
     grid->addLayout(opts, 2, 1, 1, 3);
-    m_reset = Tool(reg, page, QStringLiteral("SpB_D2m_DVD_Reset"), QStringLiteral("edit-clear"), LangDialogText(143));
+    grid->setColumnStretch(1, 1);
+    // Reset stays usable while the start panel is disabled (after Start, during a run).
+    auto *top = new QWidget(page);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 6, 0);
+    topLayout->addWidget(start, 1);
+    m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_DVD_Reset"), QStringLiteral("edit-clear"), LangDialogText(143));
     m_reset->setText(QStringLiteral("Reset"));
     m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    grid->addWidget(m_reset, 1, 3);
-    grid->setColumnStretch(1, 1);
+    topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
 
     // The tree left, names, track panel and logs right.
     auto *split = new QSplitter(Qt::Horizontal, page);
@@ -319,7 +324,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     }
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
-    pageLayout->insertWidget(0, start);
+    pageLayout->insertWidget(0, top);
     pageLayout->addWidget(split, 1);
 
     // Change handlers (each returns at once while the page fills its controls).
@@ -377,6 +382,18 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
 
 // ---------------------------------------------------------------------------------------------
 // Paths, mode, options
+
+void TDVD2mkvEditor::SelectTool()
+{
+    // The settings are loaded after the page was made: show their mode.
+    if (m_dvd)
+        return;
+    {
+        TBusy busy(m_busy);
+        m_mode->setCurrentIndex(int(DVD2mkvSettings().DVD2mkvMode));
+    }
+    ApplyLayout();
+}
 
 void TDVD2mkvEditor::SetSourcePath(const QString &path)
 {

@@ -50,6 +50,7 @@ public:
     ~TDVD2mkvEditor() override;
 
     // ---- IDVD2mkvEditor ---------------------------------------------------------------------
+    void SelectTool() override;
     void CreateMkv() override;
     void RunBatch() override;
     void CancelConversion() override;

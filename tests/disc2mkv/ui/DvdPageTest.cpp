@@ -167,6 +167,8 @@ TEST_F(DvdPage, OneClickConvertsTheCheckedTitles)
     SetMode(dem1Click);
     editor->Start();
     ASSERT_TRUE(editor->Scan());
+    EXPECT_TRUE(Enabled("SpB_D2m_DVD_Reset"));
+    EXPECT_FALSE(Enabled("Pan_D2m_DVD_Start"));
     TDvdNode *t1 = TitleNode(1);
     ASSERT_TRUE(t1);
     EXPECT_TRUE(t1->Title->Selected);
