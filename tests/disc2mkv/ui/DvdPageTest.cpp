@@ -239,6 +239,27 @@ TEST_F(DvdPage, BatchDemuxShowsTracksAndBatchMarksCount)
     EXPECT_EQ(t1->Children[1]->Track, last);
     // The video does not move.
     EXPECT_FALSE(editor->MoveNode(t1->Children[0].get(), 2));
+
+    // A subtitle edit's forced-only result goes right before the edited track, node and list.
+    TDvdNode *subNode = nullptr;
+    for (const auto &c : t1->Children)
+        if (c->Track->Kind == dtkSubPic)
+            subNode = c.get();
+    ASSERT_TRUE(subNode);
+    auto *edited = static_cast<TDataSubPic *>(subNode->Track);
+    const int at = t1->Title->Tracks.IndexOf(edited);
+    editor->InsertEditedSubtitle(subNode, edited, QStringLiteral("/x/fr(0x20)_forced.idx"));
+    ASSERT_EQ(t1->Title->Tracks.IndexOf(edited), at + 1);
+    auto *added = static_cast<TDataSubPic *>(t1->Title->Tracks.At(at));
+    EXPECT_EQ(added->SubPicKind, sptExtern);
+    EXPECT_TRUE(added->Forced);
+    EXPECT_EQ(added->LanguageCode, edited->LanguageCode);
+    EXPECT_EQ(t1->Children[size_t(at)]->Track, added);
+    // After a Reset the late result finds nothing to change.
+    const void *gone = subNode;
+    editor->Reset();
+    editor->InsertEditedSubtitle(gone, edited, QStringLiteral("/x/late.idx"));
+    EXPECT_EQ(editor->Model()->RootCount(), 0);
 }
 
 TEST_F(DvdPage, BatchCheckWithoutFileNameIsRefused)
