@@ -4,6 +4,7 @@
 #include "database/DatabasePassword.h"
 #include "database/ui/ChapterDBPage.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "disc2mkv/ui/DvdPage.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
 #include "editors/MatroskaEditorSettings.h"
@@ -199,4 +200,5 @@ void RegisterFeatures(TFeatureFactories &factories)
                           m.SaveInMatroskaFiles};
     };
     factories.MT_Tags = MakeTagsEditor;
+    factories.DVD2mkvEditor = MakeDVD2mkvEditor;
 }

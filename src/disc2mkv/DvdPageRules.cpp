@@ -1,0 +1,262 @@
+#include "disc2mkv/DvdPageRules.h"
+
+#include "base/Texts.h"
+#include "model/TimesEx.h"
+#include "disc2mkv/DiscTitleProfiles.h"
+#include "sources/IfoParser.h"
+#include "sources/tools/BDSup2Sub.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/PgcDemux.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString CleanDvdOutputName(const QString &text)
+{
+    static const QString banned = QStringLiteral("\\/:*?<>|");
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!banned.contains(c) && c.category() != QChar::Other_Control)
+            out += c;
+    return out;
+}
+
+bool IsUsableDvdOutputName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.startsWith(QLatin1Char('-')) && CleanDvdOutputName(name) == name;
+}
+
+bool IsRefusedDvdPathText(const QString &text) { return text.contains(QLatin1String("file:///")); }
+
+int ShownChapterCount(const TPGCTable &pgc)
+{
+    const int n = pgc.Programs;
+    return pgc.LastChapterNearEnd && n > 0 ? n - 1 : n;
+}
+
+QString DvdItemDetailText(const TPGCTable *pgc, int angle)
+{
+    if (!pgc)
+        return {};
+    const int n = ShownChapterCount(*pgc);
+    QString text = QString::number(n) + QLatin1Char(' ') + LangComponentText(n == 1 ? 17 : 18) + QStringLiteral(" - ")
+                   + NsToTimeText(pgc->PlaybackTime, tfHHMMSSMS);
+    if (angle > 0)
+        text += QStringLiteral(" (") + LangComponentText(514) + QLatin1Char(' ') + QString::number(angle) + QLatin1Char(')');
+    return text;
+}
+
+QString SubtitleFileDescription(const QString &file)
+{
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("xml") || ext == QLatin1String("usf"))
+        return QStringLiteral("Universal Subtitle Format-usf");
+    if (ext == QLatin1String("sup"))
+        return QStringLiteral("PGS Bluray-sup");
+    if (ext == QLatin1String("ssa"))
+        return QStringLiteral("Substation Alpha-ssa");
+    if (ext == QLatin1String("srt"))
+        return QStringLiteral("Subtitle Ripper-srt");
+    if (ext == QLatin1String("ogx") || ext == QLatin1String("ogg"))
+        return QStringLiteral("OggKate-ogx");
+    if (ext == QLatin1String("idx"))
+        return QStringLiteral("VobSub-idx");
+    if (ext == QLatin1String("ass"))
+        return QStringLiteral("Advanced Substation Alpha-ass");
+    return {};
+}
+
+QString DvdTrackDescription(const TDataTrack &track)
+{
+    switch (track.Kind) {
+    case dtkVideo: {
+        const auto &v = static_cast<const TDataVideo &>(track);
+        return v.Format + QStringLiteral(", ") + v.Resolution + QStringLiteral(", ") + v.Standard + QStringLiteral(", ")
+               + v.AspectRatio;
+    }
+    case dtkAudio: {
+        const auto &a = static_cast<const TDataAudio &>(track);
+        QString text = a.Format + QStringLiteral(", ") + a.Channels;
+        if (!a.Quantisation.isEmpty())
+            text += QStringLiteral(", ") + a.Quantisation;
+        return text;
+    }
+    case dtkSubPic: {
+        const auto &s = static_cast<const TDataSubPic &>(track);
+        if (s.SubPicKind == sptExtern)
+            return s.Content.isEmpty() ? SubtitleFileDescription(s.ConvertedFile) : s.Content;
+        return QStringLiteral("VobSub-idx");
+    }
+    }
+    return {};
+}
+
+QString DvdTrackDetailText(const TDataTrack &track)
+{
+    const QString description = DvdTrackDescription(track);
+    QString text = track.TrackName.isEmpty() ? description : track.TrackName + QStringLiteral(" - ") + description;
+    if (track.Kind == dtkSubPic) {
+        const auto &s = static_cast<const TDataSubPic &>(track);
+        if (s.SubPicKind == sptForced || s.ForcedOnly)
+            text += QStringLiteral(", ") + LangComponentText(556);
+        else if (s.SubPicKind == sptExtern)
+            text += QStringLiteral(", ") + LangComponentText(557);
+    }
+    return text;
+}
+
+TDvdPageLayout DvdPageLayout(TDiscEditMode mode)
+{
+    TDvdPageLayout l;
+    switch (mode) {
+    case dem1Click:
+        l.InfoLogTop = 110;
+        break;
+    case demBatch:
+        l.Column2 = l.Column3 = true;
+        l.UseMenuEnabled = true;
+        l.TrackPanelShown = true;
+        l.TrackPanelTop = 110;
+        l.InfoLogTop = 256;
+        l.RunBatchWidth = 50;
+        l.ItemButtonsShown = true;
+        l.CuttingShown = true;
+        l.TitleProfilesFromRight = 200;
+        break;
+    case demMulti:
+        l.Column2 = true;
+        l.EditionShown = true;
+        l.TrackPanelShown = true;
+        l.TrackPanelTop = 152;
+        l.DelayVobIDsShown = true;
+        l.InfoLogTop = 300;
+        l.DemuxMultiWidth = 50;
+        l.ItemButtonsShown = true;
+        l.TitleProfilesFromRight = 150;
+        break;
+    }
+    return l;
+}
+
+QString MissingDvdTool(const TDvdToolPresence &t)
+{
+    QString missing;
+    if (!t.MkvMerge)
+        missing = QStringLiteral("mkvmerge");
+    if (!t.PgcDemux && !t.PgcDemuxMod)
+        missing = QStringLiteral("PgcDemux");
+    if (t.BDSup2SubJar) {
+        if (!t.Java)
+            missing = QStringLiteral("java");
+        if (!t.Jar)
+            missing = QStringLiteral("BDS2Sjar");
+    }
+    return missing;
+}
+
+TDvdToolPresence FindDvdTools()
+{
+    TDvdToolPresence t;
+    t.MkvMerge = MKVmergeFound();
+    const QDir pgc(PgcDemuxFolder());
+    t.PgcDemux = !PgcDemuxFolder().isEmpty() && QFileInfo::exists(pgc.filePath(QStringLiteral("PgcDemux.exe")));
+    t.PgcDemuxMod = !PgcDemuxFolder().isEmpty() && QFileInfo::exists(pgc.filePath(QStringLiteral("PgcDemuxMod.exe")));
+    t.BDSup2SubJar = BDSup2SubUseJar();
+    if (t.BDSup2SubJar) {
+        t.Java = !JavaFolder().isEmpty() && QFileInfo::exists(QDir(JavaFolder()).filePath(QStringLiteral("java")));
+        t.Jar = !BDSup2SubFolder().isEmpty()
+                && QFileInfo::exists(QDir(BDSup2SubFolder()).filePath(QStringLiteral("BDSup2Sub.jar")));
+    }
+    return t;
+}
+
+void SetSubtitleDefault(TOwningList<TDataTrack> &tracks, TDataSubPic *track, qint32 flag, const QString &autoName)
+{
+    if (!track)
+        return;
+    if (flag == 1) {
+        for (TDataTrack *t : tracks)
+            if (t != track && t->Kind == dtkSubPic) {
+                auto *other = static_cast<TDataSubPic *>(t);
+                if (other->DefaultFlag == 1)
+                    other->DefaultFlag = 0;
+            }
+        if (!autoName.isEmpty() && track->TrackName.isEmpty())
+            track->TrackName = autoName;
+    }
+    track->DefaultFlag = flag;
+}
+
+int SubtitleInsertPosition(const TOwningList<TDataTrack> &tracks, bool emptySubtitle)
+{
+    if (emptySubtitle)
+        for (int i = 0; i < tracks.Count(); ++i)
+            if (tracks.At(i)->Kind == dtkSubPic)
+                return i;
+    return tracks.Count();
+}
+
+namespace {
+quint8 FlagToProfile(qint32 flag) { return flag == 1 ? 1 : flag == 0 ? 0 : 255; }
+qint32 ProfileToFlag(quint8 value) { return value == 1 ? 1 : value == 0 ? 0 : 2; }
+} // namespace
+
+std::unique_ptr<TTitleProfile> BuildDvdTitleProfile(const TTitle_Data &title, bool details)
+{
+    auto profile = std::make_unique<TTitleProfile>();
+    profile->Name = LangComponentText(847);
+    for (TDataTrack *t : title.Tracks) {
+        if (t->Kind == dtkVideo) {
+            profile->AddTrack(0, t->TrackName, t->LanguageCode);
+        } else if (t->Kind == dtkAudio) {
+            auto *a = static_cast<TDataAudio *>(t);
+            if (!a->Selected)
+                continue;
+            TTitleTrack *p = profile->AddTrack(1, a->TrackName, a->LanguageCode);
+            if (details)
+                p->Delay = a->Delay;
+        } else {
+            auto *s = static_cast<TDataSubPic *>(t);
+            if (!s->Selected)
+                continue;
+            TTitleTrack *p = profile->AddTrack(2, s->TrackName, s->LanguageCode);
+            if (details) {
+                p->Forced = s->Forced;
+                p->Default = FlagToProfile(s->DefaultFlag);
+                p->Compression = FlagToProfile(s->Compression);
+            }
+        }
+    }
+    return profile;
+}
+
+bool ApplyDvdTitleProfile(TTitle_Data &title, const TTitleProfile &profile)
+{
+    int k = 0;
+    for (TDataTrack *t : title.Tracks) {
+        if (k >= profile.Count())
+            return true;
+        const TTitleTrack *p = profile.GetTrack(k);
+        if (t->Kind == dtkAudio && !static_cast<TDataAudio *>(t)->Selected)
+            continue;
+        if (t->Kind == dtkSubPic && !static_cast<TDataSubPic *>(t)->Selected)
+            continue;
+        const quint8 wanted = t->Kind == dtkAudio ? 1 : 2;
+        if (t->Kind != dtkVideo && p->Kind != wanted)
+            return false;
+        t->TrackName = p->Name;
+        t->LanguageCode = p->Language;
+        if (t->Kind == dtkAudio) {
+            static_cast<TDataAudio *>(t)->Delay = p->Delay.isEmpty() ? QStringLiteral("0") : p->Delay;
+        } else if (t->Kind == dtkSubPic) {
+            auto *s = static_cast<TDataSubPic *>(t);
+            s->Forced = p->Forced;
+            s->DefaultFlag = ProfileToFlag(p->Default);
+            s->Compression = ProfileToFlag(p->Compression);
+        }
+        ++k;
+    }
+    return k >= profile.Count();
+}

@@ -1,0 +1,1510 @@
+#include "disc2mkv/ui/DvdPage.h"
+
+#include "base/Texts.h"
+#include "disc2mkv/DiscShared.h"
+#include "disc2mkv/DvdPageRules.h"
+#include "disc2mkv/ui/DvdTitleTreeModel.h"
+#include "langtags/LegacyLanguages.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "model/TimesEx.h"
+#include "settings/SettingsInterface.h"
+#include "shell/FeatureServices.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/pages/Disc2mkvPage.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+
+TDvdPageHooks &DvdPageHooks()
+{
+    static TDvdPageHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+// Sets busy for a scope: the change handlers return at once meanwhile.
+class TBusy
+{
+public:
+    explicit TBusy(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~TBusy() { m_flag = m_old; }
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
+// The busy cursor while the window waits on the main thread.
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// The title tree: a right click toggles the check mark anywhere on a node.
+class TDvdTreeView : public QTreeView
+{
+public:
+    std::function<void(const QModelIndex &)> RightClick;
+    using QTreeView::QTreeView;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton && RightClick) {
+            const QModelIndex i = indexAt(event->position().toPoint());
+            if (i.isValid())
+                RightClick(i);
+            return;
+        }
+        QTreeView::mouseReleaseEvent(event);
+    }
+};
+
+QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name)
+{
+    auto *m = new QPlainTextEdit(page);
+    m->setReadOnly(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reg.Register(m, name, TComponentKind::Memo);
+    if (!page->layout())
+        new QVBoxLayout(page);
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    page->layout()->addWidget(m);
+    return m;
+}
+
+QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,
+                  const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(QIcon::fromTheme(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    reg.Register(b, name, TComponentKind::SpeedButton);
+    return b;
+}
+
+QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setClearButtonEnabled(false);
+    reg.Register(e, name, TComponentKind::LabelledEdit);
+    return e;
+}
+
+QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text, bool tristate)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setTristate(tristate);
+    reg.Register(c, name, TComponentKind::CheckBox);
+    return c;
+}
+
+Qt::CheckState FlagState(qint32 flag)
+{
+    return flag == 1 ? Qt::Checked : flag == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
+}
+qint32 StateFlag(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::Unchecked ? 0 : 2; }
+
+} // namespace
+
+TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
+    : QObject(parent), m_registry(&registry)
+{
+    SetDummySubtitle(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/DVD/dummy.idx")));
+    Build(page, registry);
+    {
+        TBusy busy(m_busy);
+        m_mode->setCurrentIndex(int(DVD2mkvSettings().DVD2mkvMode));
+    }
+    Reset();
+    ApplyLayout();
+}
+
+TDVD2mkvEditor::~TDVD2mkvEditor()
+{
+    StopWorker();
+    if (m_editThread)
+        m_editThread->CancelAndWait();
+    m_model->Clear();
+    m_dvd.reset();
+}
+
+void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
+{
+    auto *pageLayout = qobject_cast<QBoxLayout *>(page->layout());
+    m_bar = qobject_cast<QWidget *>(reg.TryFind(QStringLiteral("Pan_D2m_DVD_CtrlBar")));
+    m_infoLog = qobject_cast<TPageControl *>(reg.TryFind(QStringLiteral("PgC_D2m_DVD_InfoLog")));
+    m_infoPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_Info")));
+    m_logPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_Log")));
+    auto *mtxPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogMTX")));
+    auto *bdsPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogBDS2S")));
+    if (m_infoLog) {
+        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), QStringLiteral("Info"));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), QStringLiteral("Log"));
+        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), QStringLiteral("mkvmerge"));
+        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), QStringLiteral("BDSup2Sub"));
+    }
+    m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_DVD_Info"));
+    m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_DVD_Log"));
+    m_logMtx = Memo(reg, mtxPage, QStringLiteral("Mem_D2m_DVD_LogMTX"));
+    m_logBds = Memo(reg, bdsPage, QStringLiteral("Mem_D2m_DVD_LogBDS2S"));
+
+    // Source, target, mode and start.
+    auto *start = new TPanel(page);
+    reg.Register(start, QStringLiteral("Pan_D2m_DVD_Start"), TComponentKind::Panel);
+    m_startPanel = start;
+    auto *grid = new QGridLayout(start);
+    grid->setContentsMargins(6, 6, 6, 2);
+    m_source = Edit(reg, start, QStringLiteral("LaE_D2m_DVD_PathSource"));
+    m_source->setPlaceholderText(LangDialogText(119));
+    m_target = Edit(reg, start, QStringLiteral("LaE_D2m_DVD_PathTarget"));
+    m_target->setPlaceholderText(LangDialogText(122));
+    auto *pathDvd = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathDVD"), QStringLiteral("media-optical"), LangDialogText(119));
+    auto *pathIfo = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathIFO"), QStringLiteral("document-open"), LangDialogText(121));
+    auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathTarget"), QStringLiteral("folder-open"),
+                            LangDialogText(122));
+    auto *sourceLabel = new QLabel(QStringLiteral("DVD / IFO:"), start);
+    sourceLabel->setBuddy(m_source);
+    auto *targetLabel = new QLabel(QStringLiteral("Target:"), start);
+    targetLabel->setBuddy(m_target);
+    grid->addWidget(sourceLabel, 0, 0);
+    grid->addWidget(m_source, 0, 1);
+    grid->addWidget(pathDvd, 0, 2);
+    grid->addWidget(pathIfo, 0, 3);
+    grid->addWidget(targetLabel, 1, 0);
+    grid->addWidget(m_target, 1, 1);
+    grid->addWidget(pathTarget, 1, 2);
+    m_mode = new QComboBox(start);
+    reg.Register(m_mode, QStringLiteral("CBE_D2m_DVD_Mode"), TComponentKind::ExtComboBox);
+    m_mode->addItems({QStringLiteral("1-Click"), QStringLiteral("Batch"), QStringLiteral("Multi-Edition")});
+    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), QStringLiteral("File name as sub-folder"), false);
+    m_subFolder->setToolTip(LangHelpText(210));
+    m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
+    m_start = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), QStringLiteral("media-playback-start"), LangDialogText(109));
+    m_start->setText(QStringLiteral("Start"));
+    m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *opts = new QHBoxLayout;
+    opts->addWidget(m_mode);
+    opts->addWidget(m_subFolder);
+    opts->addWidget(m_useMenu);
+    opts->addStretch();
+    opts->addWidget(m_start);
+    grid->addLayout(opts, 2, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    // Reset stays usable while the start panel is disabled (after Start, during a run).
+    auto *top = new QWidget(page);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 6, 0);
+    topLayout->addWidget(start, 1);
+    m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_DVD_Reset"), QStringLiteral("edit-clear"), LangDialogText(143));
+    m_reset->setText(QStringLiteral("Reset"));
+    m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
+
+    // The tree left, names, track panel and logs right.
+    auto *split = new QSplitter(Qt::Horizontal, page);
+    reg.Register(split, QStringLiteral("Spl_DVD2mkv"), TComponentKind::Splitter);
+    auto *tree = new TDvdTreeView(split);
+    m_tree = tree;
+    reg.Register(m_tree, QStringLiteral("VST_D2m_DVD"), TComponentKind::VirtualStringTree);
+    m_model = new TDvdTitleTreeModel(this);
+    m_tree->setModel(m_model);
+    m_tree->setMinimumWidth(448);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(TDvdTitleTreeModel::ColDetail, QHeaderView::Stretch);
+    m_tree->setColumnWidth(TDvdTitleTreeModel::ColName, 170);
+    m_tree->setColumnWidth(TDvdTitleTreeModel::ColLanguage, 60);
+    m_tree->setColumnWidth(TDvdTitleTreeModel::ColBatch, 50);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    tree->RightClick = [this](const QModelIndex &i) {
+        if (TDvdNode *n = m_model->NodeOf(i))
+            ToggleCheckMark(n);
+    };
+    connect(m_model, &TDvdTitleTreeModel::CheckClicked, this, &TDVD2mkvEditor::ToggleCheckMark);
+    connect(m_model, &TDvdTitleTreeModel::BatchClicked, this, &TDVD2mkvEditor::ToggleBatchMark);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
+
+    auto *right = new QWidget(split);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto *settings = new TPanel(right);
+    reg.Register(settings, QStringLiteral("Pan_D2m_DVD_Settings"), TComponentKind::Panel);
+    m_settingsPanel = settings;
+    auto *form = new QFormLayout(settings);
+    m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileName"));
+    m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileTitle"));
+    form->addRow(QStringLiteral("File name:"), m_fileName);
+    form->addRow(QStringLiteral("Title:"), m_fileTitle);
+    m_editionRow = new QWidget(settings);
+    auto *editionLayout = new QHBoxLayout(m_editionRow);
+    editionLayout->setContentsMargins(0, 0, 0, 0);
+    m_edition = Edit(reg, m_editionRow, QStringLiteral("LaE_D2m_DVD_MKV_EditionName"));
+    editionLayout->addWidget(m_edition);
+    editionLayout->addWidget(Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_DVD_MKV_EditionName"),
+                                  QStringLiteral("bookmarks"), LangHelpText(110)));
+    form->addRow(QStringLiteral("Edition:"), m_editionRow);
+
+    auto *track = new TPanel(settings);
+    reg.Register(track, QStringLiteral("Pan_D2m_DVD_Track"), TComponentKind::Panel);
+    m_trackPanel = track;
+    auto *tform = new QFormLayout(track);
+    tform->setContentsMargins(0, 4, 0, 0);
+    auto *nameRow = new QHBoxLayout;
+    m_trackName = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Name"));
+    nameRow->addWidget(m_trackName);
+    nameRow->addWidget(Tool(reg, track, QStringLiteral("SpB_D2m_DVD_Track_Name"), QStringLiteral("bookmarks"),
+                            LangHelpText(110)));
+    tform->addRow(QStringLiteral("Track name:"), nameRow);
+    m_trackLanguage = new QComboBox(track);
+    m_trackLanguage->setEditable(false);
+    reg.Register(m_trackLanguage, QStringLiteral("CBE_D2m_DVD_Track_LngIETF"), TComponentKind::ExtComboBox);
+    auto *lngLabel = new QLabel(QStringLiteral("Language:"), track);
+    reg.Register(lngLabel, QStringLiteral("Lbl_D2m_DVD_Settings_Track_Lng"), TComponentKind::Label);
+    lngLabel->setToolTip(LangHelpText(266));
+    tform->addRow(lngLabel, m_trackLanguage);
+    auto *delayRow = new QHBoxLayout;
+    m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Delay"));
+    m_trackDelay->setValidator(nullptr);
+    delayRow->addWidget(m_trackDelay);
+    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID:"), track);
+    reg.Register(m_delayVobIDsLabel, QStringLiteral("Lbl_D2m_DVD_Track_DelayVobIDs"), TComponentKind::Label);
+    m_delayVobIDs = new QComboBox(track);
+    reg.Register(m_delayVobIDs, QStringLiteral("CoB_D2m_DVD_Track_DelayVobIDs"), TComponentKind::ComboBox);
+    delayRow->addWidget(m_delayVobIDsLabel);
+    delayRow->addWidget(m_delayVobIDs);
+    tform->addRow(QStringLiteral("Delay (ms):"), delayRow);
+    auto *flags = new QHBoxLayout;
+    m_default = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Default"), QStringLiteral("Default"), true);
+    m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
+    m_forced = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Forced"), QStringLiteral("Forced"), false);
+    m_forced->setToolTip(LangHelpText(222));
+    m_compression = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Compression"), QStringLiteral("Compression"), true);
+    m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
+    flags->addWidget(m_default);
+    flags->addWidget(m_forced);
+    flags->addWidget(m_compression);
+    flags->addStretch();
+    tform->addRow(flags);
+    form->addRow(track);
+    FillIETFLanguageCombo(m_trackLanguage);
+
+    rightLayout->addWidget(settings);
+    if (m_infoLog) {
+        pageLayout->removeWidget(m_infoLog);
+        rightLayout->addWidget(m_infoLog, 1);
+    }
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    pageLayout->insertWidget(0, top);
+    pageLayout->addWidget(split, 1);
+
+    // Change handlers (each returns at once while the page fills its controls).
+    connect(m_source, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (m_busy || t == m_sourcePath)
+            return;
+        if (IsRefusedDvdPathText(t)) {
+            TBusy busy(m_busy);
+            m_source->setText(m_sourcePath);
+            return;
+        }
+        m_sourcePath = t;
+    });
+    connect(m_target, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (m_busy || t == m_targetPath)
+            return;
+        if (IsRefusedDvdPathText(t)) {
+            TBusy busy(m_busy);
+            m_target->setText(m_targetPath);
+            return;
+        }
+        m_targetPath = t;
+    });
+    connect(pathDvd, &QToolButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(119), m_sourcePath);
+        if (!d.isEmpty())
+            SetSourcePath(d);
+    });
+    connect(pathIfo, &QToolButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(m_tree->window(), LangDialogText(121), m_sourcePath,
+                                                       QStringLiteral("IFO (*.IFO *.ifo)"));
+        if (!f.isEmpty())
+            SetSourcePath(f);
+    });
+    connect(pathTarget, &QToolButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(122), m_targetPath);
+        if (!d.isEmpty())
+            SetTargetPath(d);
+    });
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &TDVD2mkvEditor::SetEditMode);
+    connect(m_subFolder, &QCheckBox::toggled, this, &TDVD2mkvEditor::SetFileNameAsSubFolder);
+    connect(m_useMenu, &QCheckBox::toggled, this, &TDVD2mkvEditor::SetUseMenus);
+    connect(m_start, &QToolButton::clicked, this, &TDVD2mkvEditor::Start);
+    connect(m_reset, &QToolButton::clicked, this, &TDVD2mkvEditor::Reset);
+    connect(m_fileName, &QLineEdit::textEdited, this, [this] { SetOutputFileName(); });
+    connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
+    connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
+    connect(m_trackName, &QLineEdit::textEdited, this, [this] { SetTrackName(); });
+    connect(m_trackDelay, &QLineEdit::textEdited, this, [this] { SetTrackDelay(); });
+    connect(m_trackLanguage, &QComboBox::currentIndexChanged, this, [this] { SetTrackLanguage(); });
+    connect(m_default, &QCheckBox::stateChanged, this, [this] { SetTrackDefault(); });
+    connect(m_forced, &QCheckBox::stateChanged, this, [this] { SetTrackForced(); });
+    connect(m_compression, &QCheckBox::stateChanged, this, [this] { SetTrackCompression(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths, mode, options
+
+void TDVD2mkvEditor::SelectTool()
+{
+    // The settings are loaded after the page was made: show their mode.
+    if (m_dvd)
+        return;
+    {
+        TBusy busy(m_busy);
+        m_mode->setCurrentIndex(int(DVD2mkvSettings().DVD2mkvMode));
+    }
+    ApplyLayout();
+}
+
+void TDVD2mkvEditor::SetSourcePath(const QString &path)
+{
+    if (IsRefusedDvdPathText(path))
+        return;
+    m_sourcePath = path;
+    TBusy busy(m_busy);
+    m_source->setText(path);
+}
+
+void TDVD2mkvEditor::SetTargetPath(const QString &path)
+{
+    if (IsRefusedDvdPathText(path))
+        return;
+    m_targetPath = path;
+    TBusy busy(m_busy);
+    m_target->setText(path);
+}
+
+void TDVD2mkvEditor::SetEditMode(int mode)
+{
+    if (!m_busy && mode >= 0 && mode <= 2) {
+        TDVD2mkvSettings s = DVD2mkvSettings();
+        s.DVD2mkvMode = TDiscEditMode(mode);
+        SetDVD2mkvSettings(s);
+    }
+    ApplyLayout();
+}
+
+void TDVD2mkvEditor::ApplyLayout()
+{
+    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    const TDvdPageLayout l = DvdPageLayout(mode);
+    m_tree->setColumnHidden(TDvdTitleTreeModel::ColLanguage, !l.Column2);
+    m_tree->setColumnHidden(TDvdTitleTreeModel::ColBatch, !l.Column3);
+    m_useMenu->setEnabled(l.UseMenuEnabled && m_startPanel->isEnabled());
+    m_editionRow->setVisible(l.EditionShown);
+    if (auto *form = qobject_cast<QFormLayout *>(m_settingsPanel->layout()))
+        form->setRowVisible(m_editionRow, l.EditionShown);
+    m_trackPanel->setVisible(l.TrackPanelShown);
+    m_delayVobIDs->setVisible(l.DelayVobIDsShown);
+    m_delayVobIDsLabel->setVisible(l.DelayVobIDsShown);
+    TComponentRegistry &reg = *m_registry;
+    auto show = [&reg](const char *name, bool on) {
+        if (auto *w = qobject_cast<QWidget *>(reg.TryFind(QString::fromLatin1(name))))
+            w->setVisible(on);
+    };
+    show("Pan_SpB_D2m_DVD_RunBatch", l.RunBatchWidth > 0);
+    show("Pan_SpB_D2m_DVD_DemuxMulti", l.DemuxMultiWidth > 0);
+    show("Pan_SpB_D2m_DVD_AddSub", l.ItemButtonsShown);
+    show("Pan_SpB_D2m_DVD_PlayOpen", l.ItemButtonsShown);
+    show("Pan_SpB_D2m_DVD_TitleProfiles", l.ItemButtonsShown);
+    show("Pan_SpB_D2m_DVD_Cutting", l.CuttingShown);
+}
+
+void TDVD2mkvEditor::SetFileNameAsSubFolder(bool on)
+{
+    m_fileNameAsSubFolder = on;
+    TBusy busy(m_busy);
+    m_subFolder->setChecked(on);
+}
+
+void TDVD2mkvEditor::SetUseMenus(bool on)
+{
+    m_useMenus = on;
+    TBusy busy(m_busy);
+    m_useMenu->setChecked(on);
+}
+
+void TDVD2mkvEditor::SetDummySubtitle(const QString &indexFile)
+{
+    if (indexFile == m_dummyIdx)
+        return;
+    m_dummyIdx = indexFile;
+    m_dummySub = indexFile.left(indexFile.size() - 4) + QStringLiteral(".sub");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log and status
+
+void TDVD2mkvEditor::Log(const QString &text, bool clear)
+{
+    AppendLogText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("> ") + text);
+    if (clear) {
+        const QString last = m_log->toPlainText().section(QLatin1Char('\n'), -1);
+        m_log->setPlainText(last);
+    }
+}
+
+void TDVD2mkvEditor::AppendLogText(const QString &line)
+{
+    m_log->appendPlainText(line);
+    if (m_infoLog && m_logPage)
+        m_infoLog->setCurrentWidget(m_logPage);
+}
+
+void TDVD2mkvEditor::ShowMkvMergeOutput(const QString &text)
+{
+    m_logMtx->appendPlainText(text);
+    if (Disc2mkvSettings().Log_GotoLastLine)
+        m_logMtx->verticalScrollBar()->setValue(m_logMtx->verticalScrollBar()->maximum());
+}
+
+void TDVD2mkvEditor::ShowBDSup2SubOutput(const QString &text)
+{
+    m_logBds->appendPlainText(QStringLiteral("{------------- BDSup2Sub -------------}"));
+    m_logBds->appendPlainText(text);
+}
+
+void TDVD2mkvEditor::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
+
+void TDVD2mkvEditor::LoadChaptersIntoEditor(std::shared_ptr<TMkChapters>, const QString &, const QString &) {}
+void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags>, const QString &, const QString &) {}
+
+void TDVD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
+
+// ---------------------------------------------------------------------------------------------
+// Start, scan, tree
+
+bool TDVD2mkvEditor::CheckExternalTools()
+{
+    const TDvdToolPresence tools = FindDvdTools();
+    m_pgcDemuxFound = tools.PgcDemux;
+    m_pgcDemuxModFound = m_pgcDemuxModFound || tools.PgcDemuxMod;
+    const QString missing = MissingDvdTool(tools);
+    if (missing.isEmpty())
+        return true;
+    if (ExternalProgramNotFound(missing) == mvoSetExternProg)
+        if (ISettings *settings = Features().Settings)
+            settings->OpenSettingsPage(9);
+    return false;
+}
+
+bool TDVD2mkvEditor::TargetUsable(const QString &folder) const
+{
+    return !folder.isEmpty() && QDir().mkpath(folder);
+}
+
+void TDVD2mkvEditor::Start()
+{
+    SetStatusText(StatusColorIdle, QString());
+    if (!CheckExternalTools())
+        return;
+    Log(LangDialogText(109), true);
+    m_log->setPlainText(m_log->toPlainText().section(QLatin1Char('\n'), -1));
+    if (m_sourcePath.isEmpty()) {
+        Status(StatusColorError, LangDialogText(106));
+        return;
+    }
+    if (m_targetPath.isEmpty()) {
+        Status(StatusColorError, LangDialogText(107));
+        return;
+    }
+    if (!TargetUsable(m_targetPath)) {
+        Status(StatusColorError, LangDialogText(108));
+        return;
+    }
+    if (m_minFreeSpace > 0 && !HasEnoughFreeSpace(m_targetPath, m_minFreeSpace)) {
+        Status(StatusColorWarning, LangDialogText(256));
+        return;
+    }
+    Log(LangDialogText(110));
+    {
+        TWaitCursor wait;
+        m_dvd = std::make_unique<TDVD2mkv>(m_sourcePath);
+    }
+    Log(LangDialogText(111));
+    if (!m_dvd->ErrorText.isEmpty())
+        Log(LangDialogText(235) + m_dvd->ErrorText);
+    if (m_dvd->IFOs.IsEmpty()) {
+        Status(StatusColorWarning, LangDialogText(120));
+        m_dvd.reset();
+        m_log->clear();
+        return;
+    }
+    m_startPanel->setEnabled(false);
+    m_tree->setEnabled(true);
+    m_settingsPanel->setEnabled(true);
+    m_reset->setEnabled(true);
+    m_dvd->TargetFolder = m_targetPath;
+    FillTitleTree();
+    switch (DVD2mkvSettings().DVD2mkvMode) {
+    case dem1Click: PrepareOneClick(); break;
+    case demBatch:
+        if (auto *b = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
+            b->setEnabled(false);
+        if (!m_pgcDemuxFound)
+            Log(LangDialogText(135));
+        break;
+    case demMulti:
+        if (m_model->RootCount() == 0) {
+            Reset();
+            Status(StatusColorWarning, LangDialogText(233));
+        }
+        break;
+    }
+    if (m_model->RootCount() > 0)
+        m_tree->setCurrentIndex(m_model->index(0, 0));
+    m_tree->setFocus();
+}
+
+void TDVD2mkvEditor::FillTitleTree()
+{
+    m_model->Fill(m_dvd.get(), DVD2mkvSettings().DVD2mkvMode, m_pgcDemuxFound && m_useMenus);
+    m_tree->expandAll();
+}
+
+void TDVD2mkvEditor::PrepareOneClick()
+{
+    for (int r = 0; r < m_model->RootCount(); ++r)
+        for (const auto &n : m_model->Root(r)->Children) {
+            if (!n->Title)
+                continue;
+            TTitle_Data *t = n->Title;
+            t->Selected = true;
+            t->OutputName = QStringLiteral("IFO ") + n->IFO->VtsNumber + QStringLiteral(" - ") + LangComponentText(240)
+                            + QLatin1Char(' ') + QString::number(t->TitleNumber);
+            if (t->Angle > 0)
+                t->OutputName += QStringLiteral("(") + LangComponentText(514) + QLatin1Char(' ') + QString::number(t->Angle)
+                                 + QLatin1Char(')');
+        }
+    m_model->Refresh();
+    if (auto *b = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
+        b->setEnabled(true);
+}
+
+void TDVD2mkvEditor::StopWorker()
+{
+    if (m_thread) {
+        m_thread->CancelAndWait();
+    }
+}
+
+void TDVD2mkvEditor::Reset()
+{
+    StopWorker();
+    m_demuxNode = nullptr;
+    m_shownLanguage.clear();
+    m_pendingInserts.clear();
+    SetBatchCount(0);
+    SetStatusText(StatusColorIdle, QString());
+    {
+        TBusy busy(m_busy);
+        m_model->Clear();
+        m_tree->setEnabled(false);
+        m_settingsPanel->setEnabled(false);
+        for (QLineEdit *e : {m_fileName, m_fileTitle, m_edition, m_trackName, m_trackDelay})
+            e->clear();
+        m_delayVobIDs->clear();
+        m_default->setCheckState(Qt::PartiallyChecked);
+        m_compression->setCheckState(Qt::PartiallyChecked);
+        m_forced->setChecked(false);
+        for (const char *b : {"SpB_D2m_DVD_DemuxMulti", "SpB_D2m_DVD_RunBatch", "SpB_D2m_DVD_MKV",
+                              "SpB_D2m_DVD_UserExit", "SpB_D2m_DVD_AddSub", "SpB_D2m_DVD_PlayOpen",
+                              "SpB_D2m_DVD_Cutting", "SpB_D2m_DVD_TitleProfiles"})
+            if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(b))))
+                w->setEnabled(false);
+        m_trackPanel->setEnabled(false);
+        m_info->clear();
+        m_log->clear();
+        m_logMtx->clear();
+        m_logBds->clear();
+        if (m_infoLog && m_logPage)
+            m_infoLog->setCurrentWidget(m_logPage);
+        m_reset->setEnabled(false);
+        m_startPanel->setEnabled(true);
+    }
+    ApplyLayout();
+    m_dvd.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus and the item edits
+
+TDvdNode *TDVD2mkvEditor::CurrentNode() const { return m_model->NodeOf(m_tree->currentIndex()); }
+
+void TDVD2mkvEditor::FocusChanged()
+{
+    if (m_busy)
+        return;
+    TBusy busy(m_busy);
+    TDvdNode *n = CurrentNode();
+    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    auto enable = [this](const char *name, bool on) {
+        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name))))
+            w->setEnabled(on);
+    };
+    if (!n)
+        return;
+    m_info->clear();
+    if (m_infoLog && m_infoPage)
+        m_infoLog->setCurrentWidget(m_infoPage);
+    const bool running = ConversionRunning();
+    if (n->Kind == TDvdNode::nkIFO) {
+        m_fileName->clear();
+        m_fileTitle->clear();
+        m_fileName->setEnabled(false);
+        m_fileTitle->setEnabled(false);
+        enable("SpB_D2m_DVD_AddSub", false);
+        enable("SpB_D2m_DVD_PlayOpen", false);
+        enable("SpB_D2m_DVD_TitleProfiles", false);
+        if (mode == demBatch) {
+            enable("SpB_D2m_DVD_MKV", false);
+            enable("SpB_D2m_DVD_Cutting", false);
+        }
+        if (mode == demMulti) {
+            m_edition->clear();
+            m_edition->setEnabled(false);
+            if (n->IFO->MultiDemuxed)
+                m_info->appendPlainText(LangComponentText(559) + QStringLiteral(": ") + n->IFO->VobIDText);
+        }
+        ShowTrackPanel(false);
+    } else {
+        const bool checked = n->ItemChecked();
+        const QString out = n->Title ? n->Title->OutputName : n->Menu->OutputName;
+        const QString titleText = n->Title ? n->Title->TitleText : n->Menu->TitleText;
+        if (n->IsItem()) {
+            const TPGCTable *pgc = n->Title ? n->Title->ProgramChain : n->Menu->ProgramChain;
+            m_info->appendPlainText(LangComponentText(515) + QStringLiteral(": ")
+                                    + (n->Title ? n->Title->VobIDText : n->Menu->VobIDText));
+            if (pgc) {
+                m_info->appendPlainText(LangComponentText(547) + QStringLiteral(": ") + pgc->AudioSummary);
+                m_info->appendPlainText(LangComponentText(548) + QStringLiteral(": ") + pgc->SubPicSummary);
+            }
+        } else if (n->Track->Kind == dtkAudio) {
+            m_info->appendPlainText(QStringLiteral("ID: ") + static_cast<TDataAudio *>(n->Track)->StreamText);
+        } else if (n->Track->Kind == dtkSubPic && static_cast<TDataSubPic *>(n->Track)->SubPicKind != sptExtern) {
+            m_info->appendPlainText(QStringLiteral("ID: ") + static_cast<TDataSubPic *>(n->Track)->StreamText);
+        }
+        m_fileName->setText(out);
+        m_fileTitle->setText(titleText);
+        m_fileName->setEnabled(!running);
+        m_fileTitle->setEnabled(!running);
+        const bool isTrack = n->Kind == TDvdNode::nkTrack;
+        const bool firstOfIfo = n->IFO->Titles.First() == n->Title;
+        enable("SpB_D2m_DVD_TitleProfiles", n->Title && (isTrack || checked) && (mode != demMulti || firstOfIfo));
+        enable("SpB_D2m_DVD_AddSub", isTrack || checked);
+        enable("SpB_D2m_DVD_PlayOpen", isTrack || checked);
+        if (mode == demBatch) {
+            enable("SpB_D2m_DVD_Cutting", n->Title && (isTrack || checked));
+            enable("SpB_D2m_DVD_MKV", checked && !running && (isTrack || !n->Children.empty()));
+        }
+        if (mode == demMulti) {
+            enable("SpB_D2m_DVD_DemuxMulti", !isTrack && !n->IFO->MultiDemuxed && n->IFO->CheckedTitleCount > 1 && !running);
+            if (n->Title) {
+                m_edition->setEnabled(true);
+                m_edition->setText(n->Title->EditionName);
+            }
+        }
+        ShowTrackPanel(isTrack);
+    }
+    if (mode == demMulti)
+        enable("SpB_D2m_DVD_MKV", n->IFO->MultiDemuxed && !running);
+}
+
+void TDVD2mkvEditor::ShowTrackPanel(bool on)
+{
+    TDvdNode *n = CurrentNode();
+    TDataTrack *t = on && n ? n->Track : nullptr;
+    m_trackPanel->setEnabled(t != nullptr);
+    if (!t) {
+        m_trackName->clear();
+        m_trackDelay->clear();
+        m_shownLanguage.clear();
+        return;
+    }
+    m_trackName->setText(t->TrackName);
+    const bool audio = t->Kind == dtkAudio;
+    const bool sub = t->Kind == dtkSubPic;
+    m_trackDelay->setEnabled(audio);
+    m_delayVobIDs->setEnabled(audio && DVD2mkvSettings().DVD2mkvMode == demMulti);
+    m_trackDelay->setText(audio ? static_cast<TDataAudio *>(t)->Delay : QString());
+    if (audio && DVD2mkvSettings().DVD2mkvMode == demMulti) {
+        m_delayVobIDs->clear();
+        m_delayVobIDs->addItem(LangComponentText(240));
+        if (n->IFO)
+            for (TDataVobID *v : n->IFO->VobIDs)
+                m_delayVobIDs->addItem(QStringLiteral("VobID ") + v->VobID);
+    }
+    m_default->setEnabled(sub);
+    m_forced->setEnabled(sub);
+    m_compression->setEnabled(sub);
+    if (sub) {
+        auto *s = static_cast<TDataSubPic *>(t);
+        m_default->setCheckState(FlagState(s->DefaultFlag));
+        m_compression->setCheckState(FlagState(s->Compression));
+        m_forced->setChecked(s->Forced);
+    }
+    if (t->LanguageCode != m_shownLanguage) {
+        AddLanguageToCombo(m_trackLanguage, t->LanguageCode, true);
+        m_shownLanguage = t->LanguageCode;
+    }
+}
+
+void TDVD2mkvEditor::SetOutputFileName()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || n->Kind == TDvdNode::nkIFO)
+        return;
+    const QString cleaned = CleanDvdOutputName(m_fileName->text());
+    if (cleaned != m_fileName->text()) {
+        TBusy busy(m_busy);
+        m_fileName->setText(cleaned);
+        m_fileName->end(false);
+    }
+    if (n->Menu)
+        n->Menu->OutputName = cleaned;
+    else if (DVD2mkvSettings().DVD2mkvMode == demMulti)
+        for (TTitle_Data *t : n->IFO->Titles)
+            t->OutputName = cleaned;
+    else
+        n->Title->OutputName = cleaned;
+    if (!cleaned.isEmpty() && !IsUsableDvdOutputName(cleaned))
+        SetStatusText(StatusColorWarning, LangDialogText(134), false);
+}
+
+void TDVD2mkvEditor::SetOutputTitle()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || n->Kind == TDvdNode::nkIFO)
+        return;
+    if (n->Menu)
+        n->Menu->TitleText = m_fileTitle->text();
+    else if (DVD2mkvSettings().DVD2mkvMode == demMulti)
+        for (TTitle_Data *t : n->IFO->Titles)
+            t->TitleText = m_fileTitle->text();
+    else
+        n->Title->TitleText = m_fileTitle->text();
+}
+
+void TDVD2mkvEditor::SetEditionName()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Title)
+        return;
+    n->Title->EditionName = m_edition->text();
+}
+
+void TDVD2mkvEditor::SetTrackName()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Track)
+        return;
+    n->Track->TrackName = m_trackName->text();
+    m_model->Refresh();
+}
+
+void TDVD2mkvEditor::SetTrackLanguage()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Track)
+        return;
+    const QString tag = LanguageComboTag(m_trackLanguage, m_trackLanguage->currentIndex());
+    if (tag.isEmpty())
+        return;
+    n->Track->LanguageCode = tag;
+    m_shownLanguage = tag;
+    m_model->Refresh();
+}
+
+void TDVD2mkvEditor::SetTrackDelay()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Track || n->Track->Kind != dtkAudio)
+        return;
+    TDataAudio *target = static_cast<TDataAudio *>(n->Track);
+    const int vob = m_delayVobIDs->isVisible() ? m_delayVobIDs->currentIndex() : 0;
+    if (DVD2mkvSettings().DVD2mkvMode == demMulti && vob > 0 && n->Title) {
+        const int pos = n->Title->Tracks.IndexOf(n->Track);
+        TTitle_Data *other = n->Title->OtherTitles.At(vob - 1);
+        TDataTrack *t = other ? other->GetTrack(pos) : nullptr;
+        if (!t || t->Kind != dtkAudio)
+            return;
+        target = static_cast<TDataAudio *>(t);
+    }
+    bool ok = false;
+    m_trackDelay->text().toInt(&ok);
+    target->Delay = ok ? QString::number(m_trackDelay->text().toInt()) : QStringLiteral("0");
+    m_model->Refresh();
+}
+
+void TDVD2mkvEditor::SetTrackDefault()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Track || n->Track->Kind != dtkSubPic || !n->ItemTracks())
+        return;
+    auto *s = static_cast<TDataSubPic *>(n->Track);
+    SetSubtitleDefault(*n->ItemTracks(), s, StateFlag(m_default->checkState()), Disc2mkvSettings().AutoNameDefSubTrack);
+    TBusy busy(m_busy);
+    m_trackName->setText(s->TrackName);
+    m_model->Refresh();
+}
+
+void TDVD2mkvEditor::SetTrackForced()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Track || n->Track->Kind != dtkSubPic)
+        return;
+    static_cast<TDataSubPic *>(n->Track)->Forced = m_forced->isChecked();
+}
+
+void TDVD2mkvEditor::SetTrackCompression()
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Track || n->Track->Kind != dtkSubPic)
+        return;
+    static_cast<TDataSubPic *>(n->Track)->Compression = StateFlag(m_compression->checkState());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Check marks, batch marks, moves
+
+void TDVD2mkvEditor::ToggleCheckMark(TDvdNode *node)
+{
+    if (!node || node->Kind == TDvdNode::nkIFO || ConversionRunning())
+        return;
+    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    if (node->IsItem()) {
+        bool &checked = node->Title ? node->Title->Selected : node->Menu->Selected;
+        switch (mode) {
+        case dem1Click: checked = !checked; break;
+        case demBatch:
+            if (checked)
+                return;
+            checked = true;
+            m_demuxNode = node;
+            StartBatchDemux(node);
+            break;
+        case demMulti:
+            if (node->IFO->MultiDemuxed || !node->Title)
+                return;
+            checked = !checked;
+            node->IFO->CheckedTitleCount = qMax(0, node->IFO->CheckedTitleCount + (checked ? 1 : -1));
+            if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_DemuxMulti"))))
+                w->setEnabled(node->IFO->CheckedTitleCount >= 2);
+            break;
+        }
+    } else if (node->Track) {
+        TDataTrack *t = node->Track;
+        if (t->Kind == dtkVideo)
+            return;
+        bool &sel = t->Kind == dtkAudio ? static_cast<TDataAudio *>(t)->Selected : static_cast<TDataSubPic *>(t)->Selected;
+        sel = !sel;
+        if (mode == demMulti && node->Title) {
+            const int pos = node->Title->Tracks.IndexOf(t);
+            for (TTitle_Data *other : node->Title->OtherTitles) {
+                TDataTrack *o = other->GetTrack(pos);
+                if (o && o->Kind == dtkAudio)
+                    static_cast<TDataAudio *>(o)->Selected = sel;
+                else if (o && o->Kind == dtkSubPic)
+                    static_cast<TDataSubPic *>(o)->Selected = sel;
+            }
+        }
+    }
+    m_model->Refresh();
+    FocusChanged();
+}
+
+void TDVD2mkvEditor::SetBatchCount(int count)
+{
+    m_batchCount = qMax(0, count);
+    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_RunBatch"))))
+        w->setEnabled(m_batchCount != 0 && !ConversionRunning());
+}
+
+void TDVD2mkvEditor::ToggleBatchMark(TDvdNode *node)
+{
+    if (!node || !node->IsItem() || DVD2mkvSettings().DVD2mkvMode != demBatch || !node->ItemChecked()
+        || ConversionRunning())
+        return;
+    bool &ready = node->Title ? node->Title->ReadyForBatch : node->Menu->ReadyForBatch;
+    ready = !ready;
+    SetBatchCount(m_batchCount + (ready ? 1 : -1));
+    m_model->Refresh();
+}
+
+bool TDVD2mkvEditor::MoveNode(TDvdNode *node, int toRow)
+{
+    if (!node || ConversionRunning())
+        return false;
+    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    TDvdNode *parent = node->Parent;
+    if (!parent)
+        return false;
+    const auto &list = parent->Children;
+    int from = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == node)
+            from = int(i);
+    if (from < 0)
+        return false;
+    if (node->Track) {
+        // The video stays first; a track dropped on it goes right after it.
+        if (from == 0 || mode == dem1Click)
+            return false;
+        toRow = qMax(1, toRow);
+        if (mode == demBatch) {
+            TOwningList<TDataTrack> *tracks = node->ItemTracks();
+            if (!tracks || toRow >= tracks->Count())
+                return false;
+            tracks->Move(from, toRow);
+        } else if (mode == demMulti && node->Title) {
+            if (!node->Title->MoveTrack(from, toRow))
+                return false;
+        } else {
+            return false;
+        }
+    } else if (node->Title && mode == demMulti && !node->IFO->MultiDemuxed) {
+        const int dataFrom = node->IFO->Titles.IndexOf(node->Title);
+        TDvdNode *target = parent->Children[size_t(qBound(0, toRow, int(list.size()) - 1))].get();
+        const int dataTo = target->Title ? node->IFO->Titles.IndexOf(target->Title) : -1;
+        if (dataFrom < 0 || dataTo < 0)
+            return false;
+        node->IFO->Titles.Move(dataFrom, dataTo);
+    } else {
+        return false;
+    }
+    m_model->MoveRow(parent, from, qBound(0, toRow, int(list.size()) - 1));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs
+
+TDVD2mkvThread *TDVD2mkvEditor::NewWorker()
+{
+    auto *w = new TDVD2mkvThread(this, m_dvd.get(), this);
+    w->Options.TargetFolder = m_targetPath;
+    w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
+    w->Options.PgcDemuxModFound = m_pgcDemuxModFound;
+    w->Options.DummyIdxFile = m_dummyIdx;
+    w->Options.DummySubFile = m_dummySub;
+    w->Options.Language = LanguageName();
+    return w;
+}
+
+void TDVD2mkvEditor::StartWorker(TDVD2mkvThread *worker)
+{
+    if (PrepareWorker)
+        PrepareWorker(worker);
+    m_thread = worker;
+    m_running = true;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    connect(worker, &TWorkerThread::Ended, this, [this] {
+        QGuiApplication::restoreOverrideCursor();
+        // Also when the run was cancelled before it began and no end handler came.
+        if (m_running) {
+            SetRunning(false);
+            m_tree->setEnabled(m_dvd != nullptr);
+        }
+    });
+    worker->start();
+}
+
+void TDVD2mkvEditor::SetRunning(bool running)
+{
+    m_running = running;
+    for (const char *b : {"SpB_D2m_DVD_UserExit"})
+        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(b))))
+            w->setEnabled(running);
+    m_fileName->setEnabled(!running);
+    m_fileTitle->setEnabled(!running);
+}
+
+void TDVD2mkvEditor::StartBatchDemux(TDvdNode *node)
+{
+    if (m_fileNameAsSubFolder && m_fileName->text().isEmpty()) {
+        (node->Title ? node->Title->Selected : node->Menu->Selected) = false;
+        m_model->Refresh();
+        Status(StatusColorError, LangDialogText(134));
+        m_fileName->setFocus();
+        return;
+    }
+    m_tree->setEnabled(false);
+    SetRunning(true);
+    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_RunBatch"))))
+        w->setEnabled(false);
+    TDVD2mkvThread *w = NewWorker();
+    w->BatchTask = bmtDemux;
+    w->TitleFlag = node->Title != nullptr;
+    w->Title = node->Title;
+    w->Menu = node->Menu;
+    w->IFO = node->IFO;
+    StartWorker(w);
+}
+
+void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
+{
+    SetRunning(false);
+    SetBatchCount(m_batchCount);
+    if (!m_dvd || !m_model->Contains(m_demuxNode)) {
+        m_tree->setEnabled(m_dvd != nullptr);
+        return;
+    }
+    TDvdNode *n = m_demuxNode;
+    auto enable = [this](const char *name, bool on) {
+        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name))))
+            w->setEnabled(on);
+    };
+    enable("SpB_D2m_DVD_AddSub", result.DemuxSuccess);
+    enable("SpB_D2m_DVD_PlayOpen", result.DemuxSuccess);
+    if (!result.DemuxSuccess) {
+        (n->Title ? n->Title->Selected : n->Menu->Selected) = false;
+    } else {
+        m_model->FillTrackNodes(n);
+        m_tree->expand(m_model->IndexOf(n));
+        enable("SpB_D2m_DVD_MKV", true);
+        enable("SpB_D2m_DVD_Cutting", n->Title != nullptr);
+        enable("SpB_D2m_DVD_TitleProfiles", true);
+        Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
+    }
+    m_model->Refresh();
+    m_tree->setEnabled(true);
+    m_tree->setFocus();
+    ApplyPendingInserts();
+}
+
+void TDVD2mkvEditor::StartMultiEditionDemux()
+{
+    auto *button = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_DemuxMulti")));
+    if (!m_dvd || ConversionRunning())
+        return;
+    if (!TargetUsable(m_targetPath)) {
+        Status(StatusColorError, LangDialogText(257));
+        return;
+    }
+    if (!button || !button->isEnabled())
+        return;
+    if (m_fileNameAsSubFolder && m_fileName->text().isEmpty()) {
+        Status(StatusColorError, LangDialogText(134));
+        m_fileName->setFocus();
+        return;
+    }
+    TDvdNode *n = CurrentNode();
+    if (!n)
+        return;
+    m_tree->setEnabled(false);
+    m_edition->setEnabled(false);
+    button->setEnabled(false);
+    SetRunning(true);
+    TDVD2mkvThread *w = NewWorker();
+    w->MultiDemux = true;
+    w->IFO = n->IFO;
+    m_demuxNode = n->Kind == TDvdNode::nkIFO ? n : n->Parent;
+    StartWorker(w);
+    Log(QStringLiteral("{------------- IFO ") + n->IFO->VtsNumber + QStringLiteral(": ") + LangDialogText(146)
+        + QStringLiteral(" -------------}"));
+}
+
+void TDVD2mkvEditor::MultiDemuxFinished(const TDVDRunResult &result)
+{
+    SetRunning(false);
+    if (!m_dvd || !m_model->Contains(m_demuxNode)) {
+        m_tree->setEnabled(m_dvd != nullptr);
+        return;
+    }
+    TDvdNode *ifoNode = m_demuxNode;
+    if (!result.DemuxSuccess) {
+        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_DemuxMulti"))))
+            w->setEnabled(true);
+        m_edition->setEnabled(true);
+    } else {
+        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_TitleProfiles"))))
+            w->setEnabled(true);
+        TDvdNode *main = nullptr;
+        for (int i = int(ifoNode->Children.size()) - 1; i >= 0; --i) {
+            TDvdNode *c = ifoNode->Children[size_t(i)].get();
+            if (c->Title && c->Title->Selected)
+                main = c;
+            else
+                m_model->RemoveNode(c);
+        }
+        m_demuxNode = main;
+        if (main) {
+            m_model->FillTrackNodes(main);
+            m_tree->expand(m_model->IndexOf(main));
+        }
+        m_model->Refresh();
+        Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
+        m_tree->setCurrentIndex(m_model->IndexOf(ifoNode));
+    }
+    m_tree->setEnabled(true);
+    m_tree->setFocus();
+    FocusChanged();
+    ApplyPendingInserts();
+}
+
+void TDVD2mkvEditor::CreateMkv()
+{
+    auto *mkv = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV")));
+    if (!m_dvd || !mkv || !mkv->isEnabled() || ConversionRunning())
+        return;
+    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    TDvdNode *n = CurrentNode();
+    QString folder = m_targetPath;
+    if (mode == demBatch)
+        folder = n && n->Title ? n->Title->WorkFolder : n && n->Menu ? n->Menu->WorkFolder : QString();
+    else if (mode == demMulti)
+        folder = n && n->IFO && n->IFO->MainTitle ? n->IFO->MainTitle->WorkFolder : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        Status(StatusColorError, LangDialogText(257));
+        return;
+    }
+    if (mode == demMulti) {
+        bool asked = false;
+        for (int i = 0; i < n->IFO->SelectedTitles.size(); ++i) {
+            TTitle_Data *t = n->IFO->SelectedTitles.at(i);
+            if (!t->EditionName.isEmpty())
+                continue;
+            if (!asked) {
+                if (AskEditionNames() != mvoOK)
+                    return;
+                asked = true;
+            }
+            t->EditionName = LangComponentText(79) + QLatin1Char(' ') + QString::number(i + 1);
+        }
+    }
+    mkv->setEnabled(false);
+    SetRunning(true);
+    TDVD2mkvThread *w = NewWorker();
+    switch (mode) {
+    case dem1Click:
+        m_tree->setEnabled(false);
+        Log(LangDialogText(112));
+        break;
+    case demBatch:
+        if (auto *b = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_RunBatch"))))
+            b->setEnabled(false);
+        w->BatchTask = bmtMuxSingle;
+        w->TitleFlag = n->Title != nullptr;
+        w->Title = n->Title;
+        w->Menu = n->Menu;
+        w->IFO = n->IFO;
+        m_tree->setEnabled(false);
+        break;
+    case demMulti:
+        m_edition->setEnabled(false);
+        m_trackPanel->setEnabled(false);
+        m_tree->setEnabled(false);
+        w->TitleFlag = true;
+        w->IFO = n->IFO;
+        w->Title = n->IFO->MainTitle;
+        break;
+    }
+    StartWorker(w);
+}
+
+void TDVD2mkvEditor::RunBatch()
+{
+    if (!m_dvd || m_batchCount <= 0 || ConversionRunning())
+        return;
+    if (!TargetUsable(m_targetPath)) {
+        Status(StatusColorError, LangDialogText(257));
+        return;
+    }
+    for (const char *b : {"SpB_D2m_DVD_MKV", "SpB_D2m_DVD_RunBatch"})
+        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(b))))
+            w->setEnabled(false);
+    m_tree->setEnabled(false);
+    m_trackPanel->setEnabled(false);
+    SetRunning(true);
+    Log(QStringLiteral("----------------") + LangDialogText(139) + QStringLiteral("-----------------"));
+    TDVD2mkvThread *w = NewWorker();
+    w->BatchTask = bmtMuxBatch;
+    StartWorker(w);
+}
+
+void TDVD2mkvEditor::BatchItemMuxed() { SetBatchCount(m_batchCount - 1); }
+
+void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
+{
+    static const QString okLine = QStringLiteral("<-------------------- OK ------------------------>");
+    static const QString plainLine = QStringLiteral("<------------------------------------------------>");
+    SetRunning(false);
+    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
+        w->setEnabled(m_dvd != nullptr);
+    m_tree->setEnabled(m_dvd != nullptr);
+    if (!m_dvd)
+        return;
+    switch (DVD2mkvSettings().DVD2mkvMode) {
+    case dem1Click:
+        if (!result.Cancelled)
+            Log(okLine);
+        break;
+    case demBatch:
+        if (!result.MuxSuccess)
+            Log(plainLine);
+        else if (!result.Cancelled)
+            Log(okLine);
+        SetBatchCount(m_batchCount);
+        break;
+    case demMulti:
+        Log(result.MuxSuccess ? okLine : plainLine);
+        m_edition->setEnabled(true);
+        m_trackPanel->setEnabled(true);
+        break;
+    }
+    m_model->Refresh();
+    ApplyPendingInserts();
+}
+
+void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &)
+{
+    SetRunning(false);
+    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
+        w->setEnabled(m_dvd != nullptr);
+    SetBatchCount(m_batchCount);
+    m_tree->setEnabled(m_dvd != nullptr);
+    m_trackPanel->setEnabled(m_dvd != nullptr);
+    m_model->Refresh();
+    if (!m_dvd)
+        return;
+    Log(QStringLiteral("----------------") + LangDialogText(142) + QStringLiteral("-----------------"));
+    ApplyPendingInserts();
+}
+
+void TDVD2mkvEditor::CancelConversion()
+{
+    if (!m_thread || !m_thread->isRunning())
+        return;
+    m_thread->RequestCancel();
+    SetStatusText(StatusColorIdle, QString());
+    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_UserExit"))))
+        w->setEnabled(false);
+    Log(QStringLiteral("--------- ") + LangDialogText(132) + QStringLiteral(" ---------"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Subtitles, files, cutting, profiles
+
+void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
+{
+    TDvdNode *n = CurrentNode();
+    if (!m_dvd || !n || n->Kind == TDvdNode::nkIFO || ConversionRunning())
+        return;
+    TDvdNode *item = n->IsItem() ? n : n->Parent;
+    if (!item->ItemChecked())
+        return;
+    QString file = fileIn;
+    if (file.isEmpty()) {
+        file = QFileDialog::getOpenFileName(m_tree->window(), QString(), m_targetPath,
+                                            QStringLiteral("Subtitles (*.srt *.idx *.sup *.ass *.ssa *.usf *.xml *.ogx *.ogg)"));
+        if (file.isEmpty())
+            return;
+    }
+    TMTX mtx;
+    bool identified = false;
+    {
+        TWaitCursor wait;
+        identified = mtx.IdentifyFull(file);
+    }
+    if (!identified) {
+        Status(StatusColorError, mtx.ErrorText.isEmpty() ? file : mtx.ErrorText);
+        return;
+    }
+    auto track = std::make_unique<TDataSubPic>();
+    const QString ext = QFileInfo(file).suffix().toLower();
+    track->Selected = true;
+    track->SubPicKind = sptExtern;
+    track->Content = LangComponentText(557);
+    if (ext == QLatin1String("idx") || ext == QLatin1String("usf")) {
+        QString lng = mtx.Identify.Tracks.isEmpty() ? QString() : mtx.Identify.Tracks.first().Language;
+        if (lng.isEmpty())
+            lng = QStringLiteral("und");
+        track->LanguageCode = LanguageToBCP47(lng);
+        track->BDSup2SubLanguage = track->LanguageCode;
+        track->LanguageName = lng == QLatin1String("und") ? QStringLiteral("Undetermined") : LanguageDescription(lng, false);
+    } else {
+        track->LanguageCode = Disc2mkvSettings().LngIETF_Chaps_Tags;
+        track->LanguageName = LanguageDescription(track->LanguageCode, true);
+    }
+    track->ConvertedFile = file;
+    track->Identify = mtx.Identify;
+    track->TrackID = QStringLiteral("0");
+    track->DefaultFlag = Disc2mkvSettings().PreTrackFlagDefault == btUndetermined ? 2 : 0;
+    const BoolTri c = Disc2mkvSettings().PreTrackFlagCompress;
+    track->Compression = c == btTrue ? 1 : c == btFalse ? 0 : 2;
+    if (empty)
+        track->TrackName = LangComponentText(864);
+    TOwningList<TDataTrack> *tracks = item->ItemTracks();
+    const int pos = SubtitleInsertPosition(*tracks, empty);
+    TDataTrack *raw = tracks->Insert(pos, std::move(track));
+    m_model->InsertTrackNode(item, pos, raw);
+    m_tree->expand(m_model->IndexOf(item));
+}
+
+void TDVD2mkvEditor::LoadEmptySubtitle()
+{
+    SetStatusText(StatusColorIdle, QString());
+    const QString file = QFileInfo(m_dummyIdx).dir().filePath(QStringLiteral("empty.srt"));
+    if (!QFileInfo::exists(file))
+        return;
+    LoadSubtitleFile(file, true);
+    SetStatusText(StatusColorOK, LangDialogText(268), false);
+}
+
+void TDVD2mkvEditor::PlayOrEditFile()
+{
+    TDvdNode *n = CurrentNode();
+    if (!m_dvd || !n || n->Kind == TDvdNode::nkIFO)
+        return;
+    QString file;
+    if (n->IsItem()) {
+        TOwningList<TDataTrack> *tracks = n->ItemTracks();
+        if (!n->ItemChecked() || !tracks || tracks->IsEmpty())
+            return;
+        file = static_cast<TDataVideo *>(tracks->First())->SourceFile;
+    } else if (n->Track->Kind == dtkVideo) {
+        file = static_cast<TDataVideo *>(n->Track)->SourceFile;
+    } else if (n->Track->Kind == dtkAudio) {
+        file = static_cast<TDataAudio *>(n->Track)->SourceFile;
+    } else {
+        auto *s = static_cast<TDataSubPic *>(n->Track);
+        if (s->SubPicKind != sptExtern || s->ConvertedFile.endsWith(QLatin1String(".idx"), Qt::CaseInsensitive)) {
+            EditSubtitle();
+            return;
+        }
+        file = s->ConvertedFile;
+    }
+    if (!TryOpenDocument(file))
+        Status(StatusColorError, file);
+}
+
+void TDVD2mkvEditor::EditSubtitle()
+{
+    TDvdNode *n = CurrentNode();
+    if (!m_dvd || !n || !n->Track || n->Track->Kind != dtkSubPic || m_editThread)
+        return;
+    auto *s = static_cast<TDataSubPic *>(n->Track);
+    auto *w = NewWorker();
+    w->SubtitleEdit = true;
+    w->EditFile = s->SupFile.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive)
+                      ? s->SupFile.left(s->SupFile.size() - 3) + QStringLiteral("sub")
+                      : s->ConvertedFile;
+    w->EditNode = n;
+    w->EditedSubtitle = s;
+    if (PrepareWorker)
+        PrepareWorker(w);
+    m_editThread = w;
+    w->start();
+}
+
+void TDVD2mkvEditor::InsertEditedSubtitle(const void *editNode, TDataSubPic *edited, const QString &indexFile)
+{
+    m_pendingInserts.push_back({editNode, edited, indexFile});
+    ApplyPendingInserts();
+}
+
+void TDVD2mkvEditor::ApplyPendingInserts()
+{
+    // A running mux reads the track lists: the new track waits for its end.
+    if (ConversionRunning())
+        return;
+    const auto pending = std::move(m_pendingInserts);
+    m_pendingInserts.clear();
+    for (const TPendingInsert &p : pending) {
+        auto *node = static_cast<TDvdNode *>(const_cast<void *>(p.Node));
+        // The node or its track may have gone with a Reset or a new scan.
+        if (!m_dvd || !m_model->Contains(node) || node->Track != p.Track || !node->Parent)
+            continue;
+        TDvdNode *item = node->Parent;
+        TOwningList<TDataTrack> *tracks = item->ItemTracks();
+        const int pos = tracks ? tracks->IndexOf(p.Track) : -1;
+        if (pos < 0)
+            continue;
+        auto track = std::make_unique<TDataSubPic>();
+        track->Selected = true;
+        track->SubPicKind = sptExtern;
+        track->Content = LangComponentText(557);
+        track->LanguageCode = p.Track->LanguageCode;
+        track->LanguageName = p.Track->LanguageName;
+        track->BDSup2SubLanguage = p.Track->BDSup2SubLanguage;
+        track->Forced = true;
+        track->ConvertedFile = p.IndexFile;
+        track->TrackID = QStringLiteral("0");
+        track->DefaultFlag = 0;
+        track->Compression = p.Track->Compression;
+        TDataTrack *raw = tracks->Insert(pos, std::move(track));
+        m_model->InsertTrackNode(item, pos, raw);
+    }
+}
+
+void TDVD2mkvEditor::OpenCutting()
+{
+    TDvdNode *n = CurrentNode();
+    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode != demBatch)
+        return;
+    if (DvdPageHooks().OpenCutting)
+        DvdPageHooks().OpenCutting(n->Title);
+}
+
+void TDVD2mkvEditor::TitleProfileAction(int button)
+{
+    TDvdNode *n = CurrentNode();
+    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode == dem1Click)
+        return;
+    if (DvdPageHooks().TitleProfiles)
+        DvdPageHooks().TitleProfiles(button, n->Title);
+    m_model->Refresh();
+    FocusChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IDVD2mkvEditor *MakeDVD2mkvEditor()
+{
+    if (!Frm_mrv)
+        return new IDVD2mkvEditor;
+    TComponentRegistry &registry = Frm_mrv->Components();
+    auto *page = qobject_cast<TTabSheet *>(registry.TryFind(QStringLiteral("TaS_D2m_DVD")));
+    if (!page)
+        return new IDVD2mkvEditor;
+    return new TDVD2mkvEditor(page, registry);
+}

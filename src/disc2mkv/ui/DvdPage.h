@@ -1,0 +1,195 @@
+#pragma once
+// The DVD page: source and target, the edit mode, the scan shown as the title tree, the track
+// panel, the logs, and the runs of the DVD worker. The page owns the scan; while a worker runs
+// it leaves the scan alone (the controls that could change it are disabled) and Reset or the
+// page's end cancel the worker and wait for it before the scan is freed.
+#include "disc2mkv/Disc2mkvInterface.h"
+#include "disc2mkv/DvdWorker.h"
+#include "shell/Colors.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSplitter;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TComponentRegistry;
+class TDvdTitleTreeModel;
+class TPageControl;
+class TTabSheet;
+struct TDvdNode;
+
+// The side window's title profiles and the cut-and-join dialog live with other features; they
+// plug in here once built. Unset hooks leave their buttons without effect.
+struct TDvdPageHooks
+{
+    // Opens the cut-and-join dialog for a title; true when its settings changed.
+    std::function<bool(TTitle_Data *title)> OpenCutting;
+    // Title profiles: 0 open the panel, 1 add a profile made from the title, 2 apply the last
+    // one. The page repaints its tree afterwards.
+    std::function<void(int action, TTitle_Data *title)> TitleProfiles;
+};
+TDvdPageHooks &DvdPageHooks();
+
+class TDVD2mkvEditor : public QObject, public IDVD2mkvEditor, public IDVD2mkvWorkerPage
+{
+    Q_OBJECT
+public:
+    // page: TaS_D2m_DVD with the control bar and the info and log pages already on it.
+    TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent = nullptr);
+    ~TDVD2mkvEditor() override;
+
+    // ---- IDVD2mkvEditor ---------------------------------------------------------------------
+    void SelectTool() override;
+    void CreateMkv() override;
+    void RunBatch() override;
+    void CancelConversion() override;
+    void PlayOrEditFile() override;
+    void OpenCutting() override;
+    void LoadEmptySubtitle() override;
+    void LoadSubtitleFile(const QString &file, bool empty) override;
+    void TitleProfileAction(int button) override;
+    void SetSourcePath(const QString &path) override;
+    void SetTargetPath(const QString &path) override;
+    bool ConversionRunning() const override { return m_running; }
+    void StartMultiEditionDemux() override;
+
+    // ---- the page -----------------------------------------------------------------------------
+    void Start();
+    void Reset();
+    void SetEditMode(int mode);
+    void ToggleCheckMark(TDvdNode *node);
+    void ToggleBatchMark(TDvdNode *node);
+    void SetBatchCount(int count);
+    int BatchCount() const { return m_batchCount; }
+    TDVD2mkv *Scan() const { return m_dvd.get(); }
+    TDvdTitleTreeModel *Model() const { return m_model; }
+    QTreeView *Tree() const { return m_tree; }
+    void SetFileNameAsSubFolder(bool on);
+    void SetUseMenus(bool on);
+    void SetMinFreeSpace(int gib) { m_minFreeSpace = gib; }
+    void SetDummySubtitle(const QString &indexFile);
+    // Moves a track (batch) or title (multi, before the multi demux) to a new row.
+    bool MoveNode(TDvdNode *node, int toRow);
+    // Starts a BDSup2Sub edit of the current subtitle track.
+    void EditSubtitle();
+
+    // ---- IDVD2mkvWorkerPage -------------------------------------------------------------------
+    void AppendLogText(const QString &line) override;
+    void ShowMkvMergeOutput(const QString &text) override;
+    void ShowBDSup2SubOutput(const QString &text) override;
+    void LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel,
+                                const QString &caption) override;
+    void LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption) override;
+    void BatchItemMuxed() override;
+    void OpenDocument(const QString &file) override;
+    void InsertEditedSubtitle(const void *editNode, TDataSubPic *edited, const QString &indexFile) override;
+    void RunFinished(const TDVDRunResult &result) override;
+    void BatchDemuxFinished(const TDVDRunResult &result) override;
+    void MultiDemuxFinished(const TDVDRunResult &result) override;
+    void BatchFinished(const TDVDRunResult &result) override;
+
+    // Called for each worker made, before it starts (tests set their options here).
+    std::function<void(TDVD2mkvThread *)> PrepareWorker;
+
+private:
+    void Build(TTabSheet *page, TComponentRegistry &registry);
+    void ApplyLayout();
+    void Log(const QString &text, bool clear = false);
+    void Status(TColor color, const QString &text);
+    bool CheckExternalTools();
+    void FillTitleTree();
+    void PrepareOneClick();
+    void FocusChanged();
+    void ShowTrackPanel(bool on);
+    void StartBatchDemux(TDvdNode *node);
+    TDVD2mkvThread *NewWorker();
+    void StartWorker(TDVD2mkvThread *worker);
+    void StopWorker();
+    void SetRunning(bool running);
+    void ApplyPendingInserts();
+    void SetOutputFileName();
+    void SetOutputTitle();
+    void SetEditionName();
+    void SetTrackName();
+    void SetTrackLanguage();
+    void SetTrackDelay();
+    void SetTrackDefault();
+    void SetTrackForced();
+    void SetTrackCompression();
+    TDvdNode *CurrentNode() const;
+    bool TargetUsable(const QString &folder) const;
+
+    std::unique_ptr<TDVD2mkv> m_dvd;
+    QPointer<TDVD2mkvThread> m_thread;
+    bool m_running = false; // a conversion worker runs (its end handler has not run yet)
+    QPointer<TDVD2mkvThread> m_editThread;
+    struct TPendingInsert
+    {
+        const void *Node;
+        TDataSubPic *Track;
+        QString IndexFile;
+    };
+    std::vector<TPendingInsert> m_pendingInserts;
+    bool m_busy = false;
+    QString m_sourcePath;
+    QString m_targetPath;
+    QString m_dummyIdx;
+    QString m_dummySub;
+    bool m_fileNameAsSubFolder = false;
+    bool m_pgcDemuxFound = false;
+    bool m_pgcDemuxModFound = false;
+    bool m_useMenus = false;
+    int m_batchCount = 0;
+    int m_minFreeSpace = 8;
+    TDvdNode *m_demuxNode = nullptr;
+    QString m_shownLanguage;
+
+    TDvdTitleTreeModel *m_model = nullptr;
+    QTreeView *m_tree = nullptr;
+    QWidget *m_startPanel = nullptr;
+    QWidget *m_settingsPanel = nullptr;
+    QWidget *m_trackPanel = nullptr;
+    QLineEdit *m_source = nullptr;
+    QLineEdit *m_target = nullptr;
+    QComboBox *m_mode = nullptr;
+    QCheckBox *m_subFolder = nullptr;
+    QCheckBox *m_useMenu = nullptr;
+    QToolButton *m_start = nullptr;
+    QToolButton *m_reset = nullptr;
+    QLineEdit *m_fileName = nullptr;
+    QLineEdit *m_fileTitle = nullptr;
+    QLineEdit *m_edition = nullptr;
+    QWidget *m_editionRow = nullptr;
+    QLineEdit *m_trackName = nullptr;
+    QComboBox *m_trackLanguage = nullptr;
+    QLineEdit *m_trackDelay = nullptr;
+    QComboBox *m_delayVobIDs = nullptr;
+    QLabel *m_delayVobIDsLabel = nullptr;
+    QCheckBox *m_default = nullptr;
+    QCheckBox *m_forced = nullptr;
+    QCheckBox *m_compression = nullptr;
+    QPlainTextEdit *m_info = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QPlainTextEdit *m_logMtx = nullptr;
+    QPlainTextEdit *m_logBds = nullptr;
+    TPageControl *m_infoLog = nullptr;
+    TTabSheet *m_infoPage = nullptr;
+    TTabSheet *m_logPage = nullptr;
+    QWidget *m_bar = nullptr;
+    QObject *m_registryOwner = nullptr;
+    TComponentRegistry *m_registry = nullptr;
+};
+
+// The window builder's maker: the page's controller on the main window's DVD page.
+IDVD2mkvEditor *MakeDVD2mkvEditor();

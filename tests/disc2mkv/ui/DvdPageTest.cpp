@@ -1,0 +1,296 @@
+// The DVD page on the offscreen platform over the fixture disc: PgcDemux and BDSup2Sub played
+// by the fake tool, real mkvmerge.
+#include "common/DiscFixtures.h"
+#include "common/FakeTool.h"
+#include "common/TestSupport.h"
+#include "base/Texts.h"
+#include "disc2mkv/ui/DvdPage.h"
+#include "disc2mkv/ui/DvdTitleTreeModel.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/PageBuilder.h"
+#include "shell/ui/pages/Disc2mkvPage.h"
+#include "sources/tools/BDSup2Sub.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/PgcDemux.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeView>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DvdPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDisc2mkvSettings s;
+        s.MinPlayDuration = 0;
+        s.MinChapterCount = 1;
+        SetDisc2mkvSettings(s);
+        SetDVD2mkvSettings(TDVD2mkvSettings());
+        iml16 = std::make_unique<TImageList>(16);
+        iml32 = std::make_unique<TImageList>(32);
+        iml48 = std::make_unique<TImageList>(48);
+        TPageBuilder b(registry, iml16.get(), iml32.get(), iml48.get());
+        auto *sheet = new TTabSheet(&host);
+        BuildDisc2mkvPage(b, sheet);
+        page = qobject_cast<TTabSheet *>(registry.TryFind(QStringLiteral("TaS_D2m_DVD")));
+        editor = std::make_unique<TDVD2mkvEditor>(page, registry);
+        editor->SetMinFreeSpace(0);
+        host.resize(1400, 900);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        SetDisc2mkvSettings(TDisc2mkvSettings());
+        SetDVD2mkvSettings(TDVD2mkvSettings());
+        SetBDSup2SubFolder(QString());
+        SetPgcDemuxFolder(QString());
+        SetMTXPath(DefaultMTXFolder);
+    }
+
+    bool Prepare()
+    {
+        if (FakeToolDir::binary().isEmpty())
+            return false;
+        for (const char *t : {"ffmpeg", "dvdauthor", "spumux", "mkvmerge", "mkvextract"})
+            if (testsupport::findTool(QString::fromLatin1(t)).isEmpty())
+                return false;
+        QString log;
+        streams = discfix::DvdStreams(&log);
+        videoTs = discfix::VideoTs(&log);
+        const QString idx = discfix::VobSubIdx(&log);
+        if (!streams.ok() || videoTs.isEmpty() || idx.isEmpty())
+            return false;
+        EXPECT_TRUE(discfix::InstallDiscTools(tools));
+        SetPgcDemuxFolder(tools.path());
+        SetBDSup2SubFolder(tools.path());
+        SetBDSup2SubUseJar(false);
+        // The page prefers PgcDemuxMod when it is there.
+        for (const char *name : {"PgcDemux.exe", "PgcDemuxMod.exe"})
+            tools.setScript(QString::fromLatin1(name), discfix::PgcDemuxScript(streams));
+        const QString sub = QString(idx).replace(QStringLiteral(".idx"), QStringLiteral(".sub"));
+        tools.setScript("BDSup2Sub",
+                        discfix::BDSup2SubScript(discfix::BDSup2SubIndexText("French", "fr", nullptr), sub, 3, 1));
+        target = testsupport::makeTempDir(QStringLiteral("dvdpage"));
+        editor->SetSourcePath(videoTs);
+        editor->SetTargetPath(target);
+        return true;
+    }
+
+    void SetMode(TDiscEditMode m) { qobject_cast<QComboBox *>(registry.TryFind(QStringLiteral("CBE_D2m_DVD_Mode")))->setCurrentIndex(int(m)); }
+    QStringList LogLines() const
+    {
+        QStringList out;
+        const auto *log = qobject_cast<QPlainTextEdit *>(registry.TryFind(QStringLiteral("Mem_D2m_DVD_Log")));
+        for (const QString &l : log->toPlainText().split(QLatin1Char('\n')))
+            out << l.mid(10);
+        return out;
+    }
+    // Serves the main thread until no conversion runs.
+    bool WaitIdle(int ms = 120000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (editor->ConversionRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        return !editor->ConversionRunning();
+    }
+    TDvdNode *TitleNode(int n) const
+    {
+        TDvdTitleTreeModel *m = editor->Model();
+        for (int r = 0; r < m->RootCount(); ++r)
+            for (const auto &c : m->Root(r)->Children)
+                if (c->Title && c->Title->TitleNumber == n)
+                    return c.get();
+        return nullptr;
+    }
+    bool Enabled(const char *name) const
+    {
+        return qobject_cast<QWidget *>(registry.TryFind(QString::fromLatin1(name)))->isEnabled();
+    }
+
+    QWidget host;
+    TComponentRegistry registry;
+    std::unique_ptr<TImageList> iml16, iml32, iml48;
+    TTabSheet *page = nullptr;
+    std::unique_ptr<TDVD2mkvEditor> editor;
+    discfix::TDvdStreams streams;
+    QString videoTs, target;
+    FakeToolDir tools;
+};
+
+#define PREPARE_OR_SKIP()                                                                          \
+    do {                                                                                           \
+        if (!Prepare())                                                                            \
+            GTEST_SKIP() << "fake tool or media tools missing";                                    \
+    } while (0)
+
+} // namespace
+
+TEST_F(DvdPage, PathEditsRefuseUrls)
+{
+    auto *targetEdit = qobject_cast<QLineEdit *>(registry.TryFind(QStringLiteral("LaE_D2m_DVD_PathTarget")));
+    editor->SetTargetPath(QStringLiteral("/tmp/out"));
+    targetEdit->setText(QStringLiteral("file:///tmp/other"));
+    EXPECT_EQ(targetEdit->text(), QStringLiteral("/tmp/out"));
+    targetEdit->setText(QStringLiteral("/tmp/typed"));
+    EXPECT_EQ(targetEdit->text(), QStringLiteral("/tmp/typed"));
+}
+
+TEST_F(DvdPage, StartWithoutSourceReportsIt)
+{
+    // The tool check comes first; with every tool present, the missing source is reported.
+    if (testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty() || FakeToolDir::binary().isEmpty())
+        GTEST_SKIP();
+    EXPECT_TRUE(discfix::InstallDiscTools(tools));
+    SetPgcDemuxFolder(tools.path());
+    editor->Start();
+    EXPECT_EQ(editor->Scan(), nullptr);
+    EXPECT_TRUE(LogLines().contains(LangDialogText(109)));
+}
+
+TEST_F(DvdPage, OneClickConvertsTheCheckedTitles)
+{
+    PREPARE_OR_SKIP();
+    SetMode(dem1Click);
+    editor->Start();
+    ASSERT_TRUE(editor->Scan());
+    EXPECT_TRUE(Enabled("SpB_D2m_DVD_Reset"));
+    EXPECT_FALSE(Enabled("Pan_D2m_DVD_Start"));
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    EXPECT_TRUE(t1->Title->Selected);
+    EXPECT_EQ(t1->Title->OutputName, QStringLiteral("IFO 1 - ") + LangComponentText(240) + QStringLiteral(" 1"));
+    // Only title 1 goes through.
+    for (int r = 0; r < editor->Model()->RootCount(); ++r)
+        for (const auto &c : editor->Model()->Root(r)->Children)
+            if (c.get() != t1)
+                editor->ToggleCheckMark(c.get());
+    ASSERT_TRUE(Enabled("SpB_D2m_DVD_MKV"));
+    editor->CreateMkv();
+    EXPECT_TRUE(editor->ConversionRunning());
+    EXPECT_FALSE(editor->Tree()->isEnabled());
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(LangDialogText(112)));
+    EXPECT_TRUE(log.contains(QStringLiteral("<-------------------- OK ------------------------>"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(editor->Tree()->isEnabled());
+    EXPECT_FALSE(Enabled("SpB_D2m_DVD_UserExit"));
+    QStringList mkvs;
+    QDirIterator it(target, {QStringLiteral("*.mkv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        mkvs << it.next();
+    ASSERT_EQ(mkvs.size(), 1) << log.join(QLatin1Char(10)).toStdString();
+    QByteArray out;
+    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), mkvs.first()}, &out);
+    const auto j = nlohmann::json::parse(out.toStdString(), nullptr, false);
+    ASSERT_TRUE(j.is_object());
+    int audio = 0, video = 0;
+    for (const auto &t : j["tracks"]) {
+        audio += t["type"] == "audio";
+        video += t["type"] == "video";
+    }
+    EXPECT_EQ(video, 1);
+    EXPECT_EQ(audio, 2);
+}
+
+TEST_F(DvdPage, BatchDemuxShowsTracksAndBatchMarksCount)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->Start();
+    ASSERT_TRUE(editor->Scan());
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    // Ready marks need a checked title.
+    editor->ToggleBatchMark(t1);
+    EXPECT_EQ(editor->BatchCount(), 0);
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(t1->Title->Selected) << LogLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(t1->Children.size(), 3u);
+    EXPECT_EQ(t1->Children[0]->Track->Kind, dtkVideo);
+    // A checked title stays checked in batch mode.
+    editor->ToggleCheckMark(t1);
+    EXPECT_TRUE(t1->Title->Selected);
+    EXPECT_FALSE(editor->ConversionRunning());
+    editor->ToggleBatchMark(t1);
+    EXPECT_EQ(editor->BatchCount(), 1);
+    EXPECT_TRUE(Enabled("SpB_D2m_DVD_RunBatch"));
+    editor->ToggleBatchMark(t1);
+    EXPECT_EQ(editor->BatchCount(), 0);
+    EXPECT_FALSE(Enabled("SpB_D2m_DVD_RunBatch"));
+    // Dropping an audio track on the video puts it right after it.
+    TDataTrack *last = t1->Children.back()->Track;
+    ASSERT_TRUE(editor->MoveNode(t1->Children.back().get(), 0));
+    EXPECT_EQ(t1->Title->Tracks.At(1), last);
+    EXPECT_EQ(t1->Children[1]->Track, last);
+    // The video does not move.
+    EXPECT_FALSE(editor->MoveNode(t1->Children[0].get(), 2));
+
+    // A subtitle edit's forced-only result goes right before the edited track, node and list.
+    TDvdNode *subNode = nullptr;
+    for (const auto &c : t1->Children)
+        if (c->Track->Kind == dtkSubPic)
+            subNode = c.get();
+    ASSERT_TRUE(subNode);
+    auto *edited = static_cast<TDataSubPic *>(subNode->Track);
+    const int at = t1->Title->Tracks.IndexOf(edited);
+    editor->InsertEditedSubtitle(subNode, edited, QStringLiteral("/x/fr(0x20)_forced.idx"));
+    ASSERT_EQ(t1->Title->Tracks.IndexOf(edited), at + 1);
+    auto *added = static_cast<TDataSubPic *>(t1->Title->Tracks.At(at));
+    EXPECT_EQ(added->SubPicKind, sptExtern);
+    EXPECT_TRUE(added->Forced);
+    EXPECT_EQ(added->LanguageCode, edited->LanguageCode);
+    EXPECT_EQ(t1->Children[size_t(at)]->Track, added);
+    // After a Reset the late result finds nothing to change.
+    const void *gone = subNode;
+    editor->Reset();
+    editor->InsertEditedSubtitle(gone, edited, QStringLiteral("/x/late.idx"));
+    EXPECT_EQ(editor->Model()->RootCount(), 0);
+}
+
+TEST_F(DvdPage, BatchCheckWithoutFileNameIsRefused)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->SetFileNameAsSubFolder(true);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1->Parent));
+    editor->ToggleCheckMark(t1);
+    EXPECT_FALSE(editor->ConversionRunning());
+    EXPECT_FALSE(t1->Title->Selected);
+}
+
+TEST_F(DvdPage, ResetDuringARunCancelsAndFreesTheScan)
+{
+    PREPARE_OR_SKIP();
+    for (const char *name : {"PgcDemux.exe", "PgcDemuxMod.exe"})
+        tools.setScript(QString::fromLatin1(name), discfix::PgcDemuxScript(streams, {discfix::TFakeEnd::Hang}));
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(editor->ConversionRunning());
+    editor->Reset();
+    EXPECT_EQ(editor->Scan(), nullptr);
+    // The end handler of the cancelled run comes afterwards and finds the page reset.
+    ASSERT_TRUE(WaitIdle(10000));
+    EXPECT_EQ(editor->Model()->RootCount(), 0);
+    EXPECT_FALSE(editor->Tree()->isEnabled());
+}
