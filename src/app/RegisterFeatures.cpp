@@ -17,6 +17,7 @@
 #include "mktools/MultiMkvSettingsTable.h"
 #include "mktools/TagsEditorSettings.h"
 #include "mktools/ui/TagsEditorUi.h"
+#include "mktools/ui/MultiMkvPageUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -152,4 +153,6 @@ void RegisterFeatures(TFeatureFactories &factories)
                           m.SaveInMatroskaFiles};
     };
     factories.MT_Tags = MakeTagsEditor;
+    // The multi-MKV page; its settings are bound with the job's (RegisterMultiMkvSettings).
+    factories.MT_MultiMKV = MakeMultiMkvPage;
 }
