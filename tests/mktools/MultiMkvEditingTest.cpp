@@ -72,8 +72,9 @@ TEST(MultiMkvEditing, DeletingKeepsTheRightDefaultEdition)
         EXPECT_EQ(DeleteEditionElement(*job, c.deleted, -1), c.result);
         EXPECT_EQ(job->DefaultEdition, c.defaultAfter);
         EXPECT_EQ(job->EditionCount(), c.countAfter);
-        if (c.result == TDeleteResult::Deleted && c.deleted != c.defaultEdition)
+        if (c.result == TDeleteResult::Deleted && c.deleted != c.defaultEdition) {
             EXPECT_EQ(Names(*job).value(job->DefaultEdition), defaultName);
+        }
     }
 }
 

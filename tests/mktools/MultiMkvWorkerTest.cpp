@@ -130,9 +130,9 @@ TEST(MultiMkvWorker, ProgressIsTheLastLineUpToItsPercentSign)
 
 TEST(MultiMkvWorker, SplitsTheSelectedEditionsOfARealFile)
 {
-    // Edition 1 is one range (plain cut), edition 2 skips segment 2 (cut and join), edition 3 is
-    // not selected.
-    auto job = SplitJob({{1, 2}, {1, 3, 4}, {5}});
+    // Edition 1 is one range (plain cut), edition 2 plays segment 4 before segment 1 (cut apart,
+    // then joined), edition 3 is not selected.
+    auto job = SplitJob({{1, 2}, {4, 1}, {5}});
     if (!job)
         GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
     ASSERT_EQ(job->EditionCount(), 3);
@@ -169,7 +169,7 @@ TEST(MultiMkvWorker, SplitsTheSelectedEditionsOfARealFile)
     EXPECT_NEAR(double(one.Duration), 2.0 * Sec, 0.25 * Sec);
     const TFileInfo two = Inspect(job->EditionOutputFile(*job->GetEdition(1)));
     ASSERT_TRUE(two.Ok);
-    EXPECT_NEAR(double(two.Duration), 3.0 * Sec, 0.25 * Sec);
+    EXPECT_NEAR(double(two.Duration), 2.0 * Sec, 0.25 * Sec);
     EXPECT_FALSE(QFileInfo::exists(job->EditionOutputFile(*job->GetEdition(2))));
 }
 
@@ -205,9 +205,8 @@ TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
         w->SplitTask = true;
         ASSERT_TRUE(RunToEnd(w));
         EXPECT_TRUE(page.Progress.contains("Progress: 45%"));
-        // The edition's result follows the split start, which the progress line replaced.
-        const QStringList wanted = {D(244) + " 1\n" + D(250) + ": " + job->GetEdition(0)->SplitMap,
-                                    "Progress: 45%", c.last};
+        const QStringList wanted = {D(244) + " 1\n" + D(250) + ": " + job->GetEdition(0)->SplitMap, D(245),
+                                    c.last};
         ASSERT_GE(page.Log.size(), 3);
         EXPECT_EQ(page.Log.mid(0, 3), wanted) << page.Log.join('|').toStdString();
         // A failed edition does not stop the next one.

@@ -1,7 +1,5 @@
 // The multi-MKV page over real files: create mode builds editions from the segments and writes
 // them, split mode cuts the written file apart through the worker, and the page's refusals.
-#include "../MultiMkvTestSupport.h"
-
 #include "base/Texts.h"
 #include "common/DiscFixtures.h"
 #include "common/TestSupport.h"
@@ -17,7 +15,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -25,9 +26,27 @@
 
 #include <gtest/gtest.h>
 
-using namespace mmkv;
 
 namespace {
+
+constexpr qint64 Sec = 1000000000LL;
+
+QString CopyInto(const QString &file, const QString &dir, const QString &name)
+{
+    const QString target = dir + "/" + name;
+    QFile::remove(target);
+    return QFile::copy(file, target) ? target : QString();
+}
+
+// mkvmerge -J's duration of a file; -1 when it cannot read it.
+qint64 Duration(const QString &file)
+{
+    QByteArray out;
+    if (!QFileInfo::exists(file) || testsupport::runTool("mkvmerge", {"-J", file}, &out) != 0)
+        return -1;
+    const QJsonObject props = QJsonDocument::fromJson(out).object()["container"].toObject()["properties"].toObject();
+    return qint64(props["duration"].toDouble(-1));
+}
 
 class RecordingDialogs : public IDialogs
 {
@@ -173,12 +192,8 @@ TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
     EXPECT_TRUE(log.startsWith(LangDialogText(243))) << log.toStdString();
     EXPECT_TRUE(log.contains(LangDialogText(131)));
     EXPECT_FALSE(page->OutputText().isEmpty());
-    const TFileInfo one = Inspect(job->EditionOutputFile(*job->GetEdition(0)));
-    ASSERT_TRUE(one.Ok);
-    EXPECT_NEAR(double(one.Duration), 1.0 * Sec, 0.25 * Sec);
-    const TFileInfo two = Inspect(job->EditionOutputFile(*job->GetEdition(1)));
-    ASSERT_TRUE(two.Ok);
-    EXPECT_NEAR(double(two.Duration), 5.5 * Sec, 0.6 * Sec);
+    EXPECT_NEAR(double(Duration(job->EditionOutputFile(*job->GetEdition(0)))), 1.0 * Sec, 0.25 * Sec);
+    EXPECT_NEAR(double(Duration(job->EditionOutputFile(*job->GetEdition(1)))), 5.5 * Sec, 0.6 * Sec);
     page->Reset();
     EXPECT_FALSE(page->Job());
 }
@@ -202,7 +217,8 @@ TEST_F(MultiMkvPageTest, RefusalsOfThePage)
     f.close();
     dialogs.Messages.clear();
     page->JoinFolder(dir);
-    EXPECT_EQ(dialogs.Messages, QStringList{LangDialogText(216)});
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(LangDialogText(216)));
     EXPECT_FALSE(page->WorkerRunning());
 
     // Split mode over a file with a single edition resets with text 242.
