@@ -2,6 +2,7 @@
 
 #include "database/ChapterDBSettingsTable.h"
 #include "database/DatabasePassword.h"
+#include "database/ui/ChapterDBPage.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
@@ -110,6 +111,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterDisc2mkvSettings(SettingsRegistry());
     RegisterChapterDBServerSettings(SettingsRegistry());
     RegisterDBUserPasswordSetting(SettingsRegistry());
+    RegisterChapterDBPage();
     RegisterMultiMkvSettings(SettingsRegistry());
     factories.XBar = MakeBars;
     RegisterBarsSettings(SettingsRegistry());

@@ -14,6 +14,7 @@ class QDomDocument;
 class QObject;
 class TSimpleChaps;
 class TMatroska_Parser;
+class TMkChapters;
 
 class IMatroska : public IChapterEditor
 {
@@ -50,6 +51,12 @@ public:
     virtual void LoadSegmentUIDFromFile(const QString &file) {}
     virtual void LoadTrackUIDsFromFile(const QString &file) {}
     virtual void OpenSegmentLinking() {}
+    // What the chapter database fills and reads: a new tab without an edition (its index, -1
+    // when none was made), the chapter tree of a tab (none for a wrong index) and, after the
+    // caller changed that tree, the rebuild of the tab's view.
+    virtual int NewEmptyMatroskaTab() { return -1; }
+    virtual TMkChapters *MatroskaTabChapters(int index) { return nullptr; }
+    virtual void RefreshMatroskaTab(int index) {}
 
     void NewTab() final { AddMatroskaTab(); }
     void ClearTab() final { ClearMatroskaTab(); }

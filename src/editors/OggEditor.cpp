@@ -1,5 +1,7 @@
 #include "OggEditor.h"
 
+#include "MatroskaEditorSettings.h"
+
 #include "ChapterNaming.h"
 #include "DelChapsByTimes.h"
 #include "FlatEditorTools.h"
@@ -188,4 +190,14 @@ void TOGG::DeleteChapsByDuplicateTimes(bool allTabs)
     TDelChapsByDuplicateTimes remover;
     if (DeleteFlatChapsByDuplicateTimes(*m_adapters, allTabs, remover.Tolerance))
         SetStatusText(StatusColorOK, LangDialogText(304), true);
+}
+
+void TOGG::SetEditorTabCaption(int index, const QString &caption)
+{
+    const int slot = index < 0 ? m_core.TabIndex : m_core.SlotAtPage(index);
+    auto *t = m_core.TabAt(slot);
+    if (!t || MatroskaSettings.UserTabNaming)
+        return;
+    t->Labels.Caption = caption;
+    m_core.View().SetLabels(slot, t->Labels);
 }

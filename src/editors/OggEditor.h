@@ -88,6 +88,9 @@ public:
     void SaveChapters() override { m_core.SaveChapters(); }
     void SaveAllChapters(bool quiet) override { m_core.SaveAllChapters(quiet); }
     void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) override;
+    // Tabs as the chapter database counts and names them (index: page position).
+    int EditorTabCount() const override { return int(m_core.OpenSlots().size()); }
+    void SetEditorTabCaption(int index, const QString &caption) override;
     void ReloadFile() override;
     void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }
     // The naming tool first while it is open, then the bound action; true when one ran.

@@ -13,6 +13,7 @@
 class QDomDocument;
 class QObject;
 class TMatroska_Parser;
+class TMkTags;
 
 class IMT_Tags : public IChapterEditor
 {
@@ -44,6 +45,10 @@ public:
                                     QDomDocument *document) { errorText.clear(); }
     virtual bool LoadTagsFromParser(TMatroska_Parser *parser, bool append) { return false; }
     virtual void AddTabForFile(const QString &fileName) {}
+    // The tags tree of a tab (none for a wrong index); after changing it the caller fills the
+    // tab's tree again.
+    virtual TMkTags *TagsTabTags(int index) { return nullptr; }
+    virtual void FillTagsTreeOfTab(int index) {}
 
     void ActivateEditor() final { ShowTagsEditor(); }
     void NewTab() final { AddTagsTab(true); }

@@ -35,6 +35,13 @@ public:
     virtual void MoveTab(int from, int to) {}
     // Reads the current tab's file again.
     virtual void ReloadFile() {}
+    // Tabs as other features list and name them (the database page's tab lists and downloads).
+    virtual int EditorTabCount() const { return 0; }
+    // Page position of the current tab, -1 for none.
+    virtual int CurrentEditorTab() const { return -1; }
+    virtual QString EditorTabCaption(int index) const { return {}; }
+    // index -1: the current tab (the one a new-tab command just made).
+    virtual void SetEditorTabCaption(int index, const QString &caption) {}
 
     // ---- elements of the current tab's tree ---------------------------------------------------
     // Editors with one kind of element ignore `kind`.

@@ -69,9 +69,13 @@ TEST_F(ChapterDbTest, LoginNeedsExactlyOneMatchingRow)
     EXPECT_FALSE(cdb.LoginUser(QStringLiteral("' OR '1'='1"), QStringLiteral("' OR '1'='1")));
     EXPECT_TRUE(cdb.ErrorText.isEmpty());
 
+    // A database made before user names were unique may hold a name twice.
+    ASSERT_TRUE(admin(QStringLiteral("ALTER TABLE users DROP INDEX u_name, ADD INDEX u_name (u_name)")));
     admin(QStringLiteral("INSERT INTO users (u_name,u_pass,u_email) VALUES ('alice',?,'')"),
           {TChapterDataBase::PasswordDigest(QStringLiteral("alice-pw"))});
     EXPECT_FALSE(cdb.LoginUser(QStringLiteral("alice"), QStringLiteral("alice-pw")));
+    admin(QStringLiteral("DELETE FROM users WHERE u_name='alice' AND u_id<>3"));
+    ASSERT_TRUE(admin(QStringLiteral("ALTER TABLE users DROP INDEX u_name, ADD UNIQUE INDEX u_name (u_name)")));
 }
 
 // The keep-alive statement comes only after a pause and runs on the program's own session.

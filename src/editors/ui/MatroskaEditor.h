@@ -109,6 +109,13 @@ public:
                              const QString &caption);
     void ResizeColumns() override;
     void CreateTagsFromChapters() override;
+    // Tabs as the chapter database lists, fills and reads them.
+    int EditorTabCount() const override { return TabCount(); }
+    QString EditorTabCaption(int index) const override;
+    void SetEditorTabCaption(int index, const QString &caption) override;
+    int NewEmptyMatroskaTab() override;
+    TMkChapters *MatroskaTabChapters(int index) override;
+    void RefreshMatroskaTab(int index) override;
 
     // ---- elements ------------------------------------------------------------------------------
     void AddElement(TInsertType insertType, TDataType kind) override { AddElementEx(insertType, kind, false); }

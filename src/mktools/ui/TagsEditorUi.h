@@ -78,6 +78,13 @@ public:
     void MoveTagsTab(int from, int to) override;
     void DuplicateTagsTab() override;
     void CloseTagsTab(int index, int pageCount) override;
+    // Tabs as the chapter database lists, fills and reads them (index -1: the current tab).
+    int EditorTabCount() const override { return TabCount(); }
+    int CurrentEditorTab() const override { return m_current; }
+    QString EditorTabCaption(int index) const override;
+    void SetEditorTabCaption(int index, const QString &caption) override;
+    TMkTags *TagsTabTags(int index) override;
+    void FillTagsTreeOfTab(int index) override;
     void CloseTabs(bool right, bool all) override;
     void AddTagsElement(TInsertType insertType, TDataType kind) override;
     void MoveTagsElement(bool up) override;

@@ -1,0 +1,97 @@
+#pragma once
+// What the chapter database page decides without widgets: its settings, the disc lists, the
+// cells of the result list and the chapters view, the ordering by header, download file names
+// and the checks of an upload.
+#include "database/ChapterDataBase.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TMkChapters;
+class TMkTags;
+class TEditionEntry;
+class TChapterAtom;
+class TSettingsRegistry;
+
+// Section [Chapter_Database] as the page uses it (the password lives in the keyring, see
+// DatabasePassword.h; the server keys in ChapterDBSettingsTable.h).
+struct TChapterDBPageSettings
+{
+    bool MoviesWithChapNames = true;
+    bool SearchDirect = false;
+    QString UserName;
+    bool RememberUserData = false;
+    bool AutoLogin = false;
+    bool AutoLoadTags = true;
+    bool AutoSelTabs_Chaps = true;
+    bool AutoSelTabs_Names = true;
+    bool AutoSelTabs_Append = true;
+    bool AutoSelTabs_Tags = true;
+    bool DownloadToFolder = false;
+    QString DownloadFolder;
+};
+TChapterDBPageSettings &ChapterDBPageSettings();
+
+// Binds the keys and runs `initPage` after the section was read (the page's InitPage).
+void RegisterChapterDBPageSettings(TSettingsRegistry &registry, std::function<void()> initPage);
+
+// ---- disc types ------------------------------------------------------------------------------
+// Entries of the info disc list (the search list has "All" in front).
+QStringList DiscListEntries();
+// Code of an info-list position, empty for none.
+QString DiscCodeOfInfoPos(int pos);
+// Position in the info list of a code, 0 for an unknown one.
+int InfoPosOfDiscCode(const QString &code);
+// Cell text of a disc code ("0".."6").
+QString DiscCodeText(const QString &code);
+
+// ---- result list -----------------------------------------------------------------------------
+enum { MovieColumnCount = 13 };
+QString MovieColumnCaption(int column);
+QString MovieCellText(const TMovieData &movie, int column);
+// The order a header click asks for; false for a column that does not order.
+bool HeaderClickOrder(int column, bool plainLeftClick, TOrderByOption &order);
+// Title, and " - " and the episode when there is one (tab captions, file names).
+QString RecordTitleText(const TMovieData &movie);
+
+// ---- chapters view ---------------------------------------------------------------------------
+QString EditionFlagsText(const TEditionEntry &edition);
+QString ChapterFlagsText(const TChapterAtom &atom);
+QString ChapterNamesText(const TChapterAtom &atom);
+
+// ---- downloads -------------------------------------------------------------------------------
+// A file name from a record's title text: no path or reserved characters, no control
+// characters, never "." or ".." or empty.
+QString DownloadFileName(const QString &titleText);
+
+// ---- uploads ---------------------------------------------------------------------------------
+// Editions and top-level chapters over all editions.
+void CountChapters(const TMkChapters &chapters, int &editions, int &topChapters);
+// Whether a tag holds a SimpleTag besides its Targets.
+bool HasSimpleTags(const TMkTags &tags);
+
+enum TUploadFault { ufNone, ufTitle, ufFPS, ufDuration, ufChapters, ufSimpleTags, ufWriter };
+
+struct TUploadInput
+{
+    QString Title;
+    QString Episode;
+    QString FPS;
+    QString Duration;
+    QString Notes;
+    QString LangIETF;
+    QString DiscCode;
+    bool ChapNaming = false;
+    TMkChapters *Chapters = nullptr; // none: keep the stored chapters (edit mode)
+    TMkTags *Tags = nullptr;         // none: no tags (upload) or keep them (edit)
+    bool DeleteTags = false;
+};
+
+// Fills the record from the panel's values in the order the page checks them; the first
+// fault stops. errorText holds a writer's message for ufWriter.
+TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString &errorText);
+
+// Logs list: the caption of a row and its sub-items, from the current row of LoadLogs.
+QStringList LogRowTexts(const TChapterDataBase &db);

@@ -1,0 +1,1665 @@
+#include "ChapterDBPage.h"
+
+#include "base/Texts.h"
+#include "database/ChapterDBPageLogic.h"
+#include "database/DatabasePassword.h"
+#include "editors/EditorsInterface.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/LanguageListsInterface.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+#include "model/SimpleChapters.h"
+#include "model/TimesEx.h"
+#include "settings/SettingsInterface.h"
+#include "settings/SettingsKeysInterface.h"
+#include "shell/Bars.h"
+#include "shell/Colors.h"
+#include "shell/EditorDispatch.h"
+#include "shell/EventHandlers.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "base/TextFiles.h"
+#include "shell/ui/ColorsUi.h"
+#include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/pages/Pages.h"
+#include "sources/LoadSystem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+QString CT(int id) { return LangComponentText(id); }
+QString DT(int id) { return LangDialogText(id); }
+QString HT(int id) { return LangHelpText(id); }
+
+void statusError(int text) { SetStatusText(StatusColorError, DT(text), true); }
+void statusOK(const QString &text, bool beep = true) { SetStatusText(StatusColorOK, text, beep); }
+
+// Busy cursor while the window waits for the server.
+struct TBusy
+{
+    TBusy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+struct TUpdating
+{
+    explicit TUpdating(bool &flag) : f(flag), old(flag) { f = true; }
+    ~TUpdating() { f = old; }
+    bool &f;
+    bool old;
+};
+
+QString tabEntry(int i, const QString &caption)
+{
+    return CT(611) + QLatin1Char(' ') + QString::number(i + 1) + QStringLiteral(": ") + caption;
+}
+
+} // namespace
+
+// ---- result list model -----------------------------------------------------------------------
+
+int TMoviesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+int TMoviesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : MovieColumnCount; }
+
+QVariant TMoviesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_db.SearchResults.size())
+        return {};
+    const TMovieData &m = m_db.SearchResults.at(index.row());
+    if (role == Qt::DisplayRole)
+        return MovieCellText(m, index.column());
+    if (role == Qt::DecorationRole && index.column() == 2)
+        return m.m_chapnaming ? NamesIcon : NoNamesIcon;
+    if (role == Qt::ToolTipRole && index.column() == 9 && !m.m_notes.isEmpty())
+        return m.m_notes;
+    return {};
+}
+
+QVariant TMoviesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return MovieColumnCaption(section);
+    return {};
+}
+
+void TMoviesModel::Reload()
+{
+    beginResetModel();
+    m_rows = int(m_db.SearchResults.size());
+    endResetModel();
+}
+
+void TMoviesModel::Repaint()
+{
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, MovieColumnCount - 1));
+}
+
+// ---- the page ----------------------------------------------------------------------------------
+
+TChapterDB::TChapterDB(TFrm_mrv &window) : m_window(window), m_chapters(std::make_unique<TMkChapters>())
+{
+    build();
+    setHandlers();
+}
+
+TChapterDB::~TChapterDB() = default;
+
+void TChapterDB::build()
+{
+    TComponentRegistry &r = m_window.Components();
+    const TDatabasePageControls &p = m_window.Pages().Database;
+    PgC_DataBase = p.PgC_DataBase;
+    TaS_DB_Login = p.TaS_DB_Login;
+    TaS_DB_Account = p.TaS_DB_Account;
+    TaS_DB_Main = p.TaS_DB_Main;
+    TaS_DB_Logs = p.TaS_DB_Logs;
+    PgC_DB_Main_Top = p.PgC_DB_Main_Top;
+    TaS_DB_Main_TopSearch = p.TaS_DB_Main_TopSearch;
+    TaS_DB_Main_TopInfo = p.TaS_DB_Main_TopInfo;
+    using K = TComponentKind;
+    auto reg = [&r](auto *w, const char *name, K kind) {
+        r.Register(w, QString::fromLatin1(name), kind);
+        return w;
+    };
+    auto edit = [&](const char *name, const QString &placeholder) {
+        auto *e = reg(new QLineEdit, name, K::LabelledEdit);
+        e->setPlaceholderText(placeholder);
+        e->setClearButtonEnabled(true);
+        return e;
+    };
+    auto button = [&](const char *name, const QString &caption, const char *icon) {
+        auto *b = reg(new QPushButton(caption), name, K::BitButton);
+        if (icon)
+            b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+        return b;
+    };
+    auto check = [&](const char *name, const QString &caption) { return reg(new QCheckBox(caption), name, K::CheckBox); };
+    auto label = [&](const char *name, const QString &caption) { return reg(new QLabel(caption), name, K::Label); };
+    auto combo = [&](const char *name, bool ext) {
+        auto *c = reg(new QComboBox, name, ext ? K::ExtComboBox : K::ComboBox);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
+        return c;
+    };
+
+    // ---- log-in ----
+    {
+        auto *outer = new QVBoxLayout(TaS_DB_Login);
+        auto *box = new QWidget;
+        auto *form = new QFormLayout(box);
+        LaE_DB_Login_UserName = edit("LaE_DB_Login_UserName", CT(586));
+        LaE_DB_Login_UserPass = edit("LaE_DB_Login_UserPass", CT(587));
+        LaE_DB_Login_UserPass->setEchoMode(QLineEdit::Password);
+        form->addRow(CT(586), LaE_DB_Login_UserName);
+        form->addRow(CT(587), LaE_DB_Login_UserPass);
+        ChB_DB_Login_Remember = check("ChB_DB_Login_Remember", CT(588));
+        ChB_DB_Login_AutoLogin = check("ChB_DB_Login_AutoLogin", CT(589));
+        ChB_DB_Login_Remember->setEnabled(false);
+        ChB_DB_Login_AutoLogin->setEnabled(false);
+        form->addRow(QString(), ChB_DB_Login_Remember);
+        form->addRow(QString(), ChB_DB_Login_AutoLogin);
+        BiB_DB_Login = button("BiB_DB_Login", CT(591), "network-connect");
+        BiB_DB_Login->setEnabled(false);
+        BiB_DB_Login->setDefault(true);
+        BiB_DB_Login_NewAccount = button("BiB_DB_Login_NewAccount", CT(592), "contact-new");
+        auto *row = new QHBoxLayout;
+        row->addWidget(BiB_DB_Login);
+        row->addWidget(BiB_DB_Login_NewAccount);
+        form->addRow(QString(), row);
+        box->setMaximumWidth(520);
+        outer->addStretch(1);
+        outer->addWidget(box, 0, Qt::AlignHCenter);
+        outer->addStretch(2);
+        connect(LaE_DB_Login_UserPass, &QLineEdit::returnPressed, BiB_DB_Login, &QPushButton::click);
+    }
+    // ---- account ----
+    {
+        auto *outer = new QVBoxLayout(TaS_DB_Account);
+        auto *box = new QWidget;
+        auto *form = new QFormLayout(box);
+        LaE_DB_Acc_Name = edit("LaE_DB_Acc_Name", CT(586));
+        LaE_DB_Acc_Email = edit("LaE_DB_Acc_Email", QStringLiteral("E-mail"));
+        LaE_DB_Acc_Pass = edit("LaE_DB_Acc_Pass", CT(587));
+        LaE_DB_Acc_PassRepeat = edit("LaE_DB_Acc_PassRepeat", CT(590));
+        LaE_DB_Acc_Pass->setEchoMode(QLineEdit::Password);
+        LaE_DB_Acc_PassRepeat->setEchoMode(QLineEdit::Password);
+        form->addRow(CT(586), LaE_DB_Acc_Name);
+        form->addRow(QStringLiteral("E-mail"), LaE_DB_Acc_Email);
+        form->addRow(CT(587), LaE_DB_Acc_Pass);
+        form->addRow(CT(590), LaE_DB_Acc_PassRepeat);
+        BiB_DB_Acc_Edit = button("BiB_DB_Acc_Edit", CT(584), "document-save");
+        BiB_DB_Acc_Exit = button("BiB_DB_Acc_Exit", CT(415), "go-previous");
+        auto *row = new QHBoxLayout;
+        row->addWidget(BiB_DB_Acc_Edit);
+        row->addWidget(BiB_DB_Acc_Exit);
+        form->addRow(QString(), row);
+        box->setMaximumWidth(520);
+        outer->addStretch(1);
+        outer->addWidget(box, 0, Qt::AlignHCenter);
+        outer->addStretch(2);
+    }
+    // ---- search panel ----
+    {
+        auto *g = new QGridLayout(TaS_DB_Main_TopSearch);
+        g->setContentsMargins(4, 4, 4, 4);
+        label("Lbl_DB_Main_TopSearch", CT(599));
+        LaE_DB_Main_TopSearch_Title = edit("LaE_DB_Main_TopSearch_Title", CT(598));
+        ChB_DB_Main_TopSearch_Direct = check("ChB_DB_Main_TopSearch_Direct", CT(888));
+        ChB_DB_Main_TopSearch_WithNamesOnly = check("ChB_DB_Main_TopSearch_WithNamesOnly", CT(600));
+        Lbl_DB_Main_TopSearch_Language = label("Lbl_DB_Main_TopSearch_Language", CT(128));
+        Lbl_DB_Main_TopSearch_Language->setCursor(Qt::PointingHandCursor);
+        CBE_DB_Main_TopSearch_LangIETF = combo("CBE_DB_Main_TopSearch_LangIETF", true);
+        auto *discLabel = label("Lbl_DB_Main_TopSearch_Disc", CT(601));
+        CBE_DB_Main_TopSearch_Disc = combo("CBE_DB_Main_TopSearch_Disc", true);
+        CoB_DB_Main_TopSearch_FPS = combo("CoB_DB_Main_TopSearch_FPS", false);
+        CoB_DB_Main_TopSearch_FPS->setEditable(true);
+        CoB_DB_Main_TopSearch_FPS->setInsertPolicy(QComboBox::NoInsert);
+        auto *userLabel = label("Lbl_DB_Main_TopSearch_User", CT(602));
+        CoB_DB_Main_TopSearch_User = combo("CoB_DB_Main_TopSearch_User", false);
+        BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", CT(595), "view-list-details");
+        BiB_DB_Main_TopSearch_UserAll->setToolTip(HT(127));
+        auto *title = r.Find(QStringLiteral("Lbl_DB_Main_TopSearch"));
+        g->addWidget(qobject_cast<QWidget *>(title), 0, 0);
+        g->addWidget(LaE_DB_Main_TopSearch_Title, 0, 1, 1, 5);
+        g->addWidget(ChB_DB_Main_TopSearch_Direct, 0, 6);
+        g->addWidget(Lbl_DB_Main_TopSearch_Language, 1, 0);
+        g->addWidget(CBE_DB_Main_TopSearch_LangIETF, 1, 1);
+        g->addWidget(discLabel, 1, 2);
+        g->addWidget(CBE_DB_Main_TopSearch_Disc, 1, 3);
+        g->addWidget(new QLabel(QStringLiteral("FPS")), 1, 4);
+        g->addWidget(CoB_DB_Main_TopSearch_FPS, 1, 5);
+        g->addWidget(ChB_DB_Main_TopSearch_WithNamesOnly, 1, 6);
+        g->addWidget(userLabel, 2, 0);
+        auto *userRow = new QHBoxLayout;
+        userRow->addWidget(CoB_DB_Main_TopSearch_User, 1);
+        userRow->addWidget(BiB_DB_Main_TopSearch_UserAll);
+        g->addLayout(userRow, 2, 1, 1, 3);
+        g->setColumnStretch(1, 2);
+        g->setColumnStretch(3, 1);
+        g->setColumnStretch(5, 1);
+        g->setRowStretch(3, 1);
+    }
+    // ---- info panel ----
+    {
+        auto *g = new QGridLayout(TaS_DB_Main_TopInfo);
+        g->setContentsMargins(4, 4, 4, 4);
+        label("Lbl_DB_Main_TopInfo", CT(623));
+        LaE_DB_Main_TopInfo_Title = edit("LaE_DB_Main_TopInfo_Title", CT(240));
+        LaE_DB_Main_TopInfo_Episode = edit("LaE_DB_Main_TopInfo_Episode", CT(604));
+        LaE_DB_Main_TopInfo_Notes = edit("LaE_DB_Main_TopInfo_Notes", CT(605));
+        LaE_DB_Main_TopInfo_Duration = edit("LaE_DB_Main_TopInfo_Duration", CT(35));
+        Lbl_DB_Main_TopInfo_Language = label("Lbl_DB_Main_TopInfo_Language", CT(128));
+        Lbl_DB_Main_TopInfo_Language->setCursor(Qt::PointingHandCursor);
+        CBE_DB_Main_TopInfo_LangIETF = combo("CBE_DB_Main_TopInfo_LangIETF", true);
+        auto *discLabel = label("Lbl_DB_Main_TopInfo_Disc", CT(601));
+        CBE_DB_Main_TopInfo_Disc = combo("CBE_DB_Main_TopInfo_Disc", true);
+        CoB_DB_Main_TopInfo_FPS = combo("CoB_DB_Main_TopInfo_FPS", false);
+        CoB_DB_Main_TopInfo_FPS->setEditable(true);
+        CoB_DB_Main_TopInfo_FPS->setInsertPolicy(QComboBox::NoInsert);
+        auto *chapsLabel = label("Lbl_DB_Main_TopInfo_ChapsTabs", CT(609));
+        CoB_DB_Main_TopInfo_ChapsTabs = combo("CoB_DB_Main_TopInfo_ChapsTabs", false);
+        auto *tagsLabel = label("Lbl_DB_Main_TopInfo_TagsTabs", CT(621));
+        CoB_DB_Main_TopInfo_TagsTabs = combo("CoB_DB_Main_TopInfo_TagsTabs", false);
+        ChB_DB_Main_TopInfo_ChapNames = check("ChB_DB_Main_TopInfo_ChapNames", CT(622));
+        BiB_DB_Main_TopInfo_UpEdit = button("BiB_DB_Main_TopInfo_UpEdit", CT(620), "go-up");
+        BiB_DB_Main_TopInfo_Exit = button("BiB_DB_Main_TopInfo_Exit", CT(28), "dialog-cancel");
+        g->addWidget(new QLabel(CT(240)), 0, 0);
+        g->addWidget(LaE_DB_Main_TopInfo_Title, 0, 1, 1, 3);
+        g->addWidget(new QLabel(CT(604)), 0, 4);
+        g->addWidget(LaE_DB_Main_TopInfo_Episode, 0, 5);
+        g->addWidget(Lbl_DB_Main_TopInfo_Language, 1, 0);
+        g->addWidget(CBE_DB_Main_TopInfo_LangIETF, 1, 1);
+        g->addWidget(discLabel, 1, 2);
+        g->addWidget(CBE_DB_Main_TopInfo_Disc, 1, 3);
+        g->addWidget(new QLabel(QStringLiteral("FPS")), 1, 4);
+        g->addWidget(CoB_DB_Main_TopInfo_FPS, 1, 5);
+        g->addWidget(new QLabel(CT(35)), 2, 0);
+        g->addWidget(LaE_DB_Main_TopInfo_Duration, 2, 1);
+        g->addWidget(chapsLabel, 2, 2);
+        g->addWidget(CoB_DB_Main_TopInfo_ChapsTabs, 2, 3);
+        g->addWidget(tagsLabel, 2, 4);
+        g->addWidget(CoB_DB_Main_TopInfo_TagsTabs, 2, 5);
+        g->addWidget(new QLabel(CT(605)), 3, 0);
+        g->addWidget(LaE_DB_Main_TopInfo_Notes, 3, 1, 1, 3);
+        g->addWidget(ChB_DB_Main_TopInfo_ChapNames, 3, 4, 1, 2);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(BiB_DB_Main_TopInfo_UpEdit);
+        buttons->addWidget(BiB_DB_Main_TopInfo_Exit);
+        g->addLayout(buttons, 4, 0, 1, 6);
+        g->setColumnStretch(1, 2);
+        g->setColumnStretch(3, 1);
+        g->setColumnStretch(5, 1);
+    }
+    // ---- results, edit search and chapters (below the top page control in the splitter) ----
+    auto *split = m_window.Pages().Database.Spl_DB_Main;
+    // The filters keep their height; the lists take what the window gives.
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    PgC_DB_Main_Top->setMaximumHeight(200);
+    QWidget *results = split->widget(1);
+    {
+        auto *v = new QVBoxLayout(results);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto *inner = new QSplitter(Qt::Vertical);
+        v->addWidget(inner);
+        Pan_DB_Main_Movies = reg(new TPanel, "Pan_DB_Main_Movies", K::Panel);
+        auto *mv = new QVBoxLayout(Pan_DB_Main_Movies);
+        mv->setContentsMargins(0, 0, 0, 0);
+        mv->addWidget(label("Lbl_DB_Main_Movies", CT(603)));
+        Pan_DB_MoviesEdit_Search = reg(new TPanel, "Pan_DB_MoviesEdit_Search", K::Panel);
+        auto *es = new QHBoxLayout(Pan_DB_MoviesEdit_Search);
+        es->setContentsMargins(0, 0, 0, 0);
+        es->addWidget(label("Lbl_DB_MoviesEdit_Search", CT(599)));
+        ChB_DB_MoviesEdit_IDSearch = check("ChB_DB_MoviesEdit_IDSearch", CT(628));
+        ChB_DB_MoviesEdit_IDSearch->setTristate(true);
+        LaE_DB_MoviesEdit_SearchTitle = edit("LaE_DB_MoviesEdit_SearchTitle", CT(598));
+        Lbl_DB_MoviesEdit_SearchUser = label("Lbl_DB_MoviesEdit_SearchUser", CT(602));
+        CoB_DB_MoviesEdit_SearchUser = combo("CoB_DB_MoviesEdit_SearchUser", false);
+        BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", CT(595), "view-list-details");
+        BiB_DB_MoviesEdit_SearchAll->setToolTip(HT(126));
+        es->addWidget(ChB_DB_MoviesEdit_IDSearch);
+        es->addWidget(LaE_DB_MoviesEdit_SearchTitle, 1);
+        es->addWidget(Lbl_DB_MoviesEdit_SearchUser);
+        es->addWidget(CoB_DB_MoviesEdit_SearchUser);
+        es->addWidget(BiB_DB_MoviesEdit_SearchAll);
+        Pan_DB_MoviesEdit_Search->hide();
+        mv->addWidget(Pan_DB_MoviesEdit_Search);
+        VST_DB_Main_Movies = reg(new QTreeView, "VST_DB_Main_Movies", K::VirtualStringTree);
+        m_movies = new TMoviesModel(m_db, this);
+        if (const TImageList *images = m_window.Controls().ImL_16) {
+            m_movies->NamesIcon = images->Icon(46);
+            m_movies->NoNamesIcon = QIcon();
+        }
+        VST_DB_Main_Movies->setModel(m_movies);
+        VST_DB_Main_Movies->setRootIsDecorated(false);
+        VST_DB_Main_Movies->setUniformRowHeights(true);
+        VST_DB_Main_Movies->setAlternatingRowColors(true);
+        VST_DB_Main_Movies->setSelectionBehavior(QAbstractItemView::SelectRows);
+        VST_DB_Main_Movies->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        VST_DB_Main_Movies->header()->setSectionsMovable(false);
+        VST_DB_Main_Movies->header()->setStretchLastSection(false);
+        const int widths[MovieColumnCount] = {80, 300, 28, 60, 130, 60, 60, 70, 110, 200, 50, 70, 0};
+        for (int c = 0; c < MovieColumnCount; ++c)
+            VST_DB_Main_Movies->setColumnWidth(c, widths[c]);
+        VST_DB_Main_Movies->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+        VST_DB_Main_Movies->setColumnHidden(12, true);
+        VST_DB_Main_Movies->header()->viewport()->installEventFilter(this);
+        mv->addWidget(VST_DB_Main_Movies, 1);
+        inner->addWidget(Pan_DB_Main_Movies);
+
+        Pan_DB_Main_Chaps = reg(new TPanel, "Pan_DB_Main_Chaps", K::Panel);
+        auto *ch = new QHBoxLayout(Pan_DB_Main_Chaps);
+        ch->setContentsMargins(0, 0, 0, 0);
+        auto *left = new QVBoxLayout;
+        left->addWidget(label("Lbl_DB_Main_Chaps", CT(18)));
+        VST_DB_Main_Chaps = reg(new QTreeView, "VST_DB_Main_Chaps", K::VirtualStringTree);
+        m_chaps = new QStandardItemModel(0, 5, this);
+        m_chaps->setHorizontalHeaderLabels({CT(23), CT(24), CT(909), CT(412), CT(76)});
+        VST_DB_Main_Chaps->setModel(m_chaps);
+        VST_DB_Main_Chaps->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        VST_DB_Main_Chaps->setUniformRowHeights(true);
+        VST_DB_Main_Chaps->setColumnWidth(0, 90);
+        VST_DB_Main_Chaps->setColumnWidth(1, 260);
+        VST_DB_Main_Chaps->setColumnWidth(2, 130);
+        VST_DB_Main_Chaps->setColumnWidth(3, 130);
+        left->addWidget(VST_DB_Main_Chaps, 1);
+        ch->addLayout(left, 1);
+
+        Pan_DB_Main_Chaps_Load = reg(new TPanel, "Pan_DB_Main_Chaps_Load", K::Panel);
+        auto *ld = new QVBoxLayout(Pan_DB_Main_Chaps_Load);
+        ChB_DB_Main_Chaps_LoadDownToFolder = check("ChB_DB_Main_Chaps_LoadDownToFolder", CT(893));
+        BiB_DB_Main_Chaps_LoadDown = button("BiB_DB_Main_Chaps_LoadDown", CT(607), "document-save");
+        auto *tabsLabel = label("Lbl_DB_Main_Chaps_LoadTabs", CT(609));
+        CoB_DB_Main_Chaps_LoadTabs = combo("CoB_DB_Main_Chaps_LoadTabs", false);
+        BiB_DB_Main_Chaps_LoadNames = button("BiB_DB_Main_Chaps_LoadNames", CT(610), "format-text-bold");
+        BiB_DB_Main_Chaps_LoadAppend = button("BiB_DB_Main_Chaps_LoadAppend", CT(31), "list-add");
+        BiB_DB_Main_Chaps_LoadTags = button("BiB_DB_Main_Chaps_LoadTags", CT(608), "tag");
+        BiB_DB_Main_Chaps_LoadDownOGG = button("BiB_DB_Main_Chaps_LoadDownOGG", CT(13), "document-save");
+        for (QWidget *w : std::initializer_list<QWidget *>{ChB_DB_Main_Chaps_LoadDownToFolder, BiB_DB_Main_Chaps_LoadDown,
+                                                           BiB_DB_Main_Chaps_LoadDownOGG, BiB_DB_Main_Chaps_LoadTags,
+                                                           tabsLabel, CoB_DB_Main_Chaps_LoadTabs,
+                                                           BiB_DB_Main_Chaps_LoadNames, BiB_DB_Main_Chaps_LoadAppend})
+            ld->addWidget(w);
+        ld->addStretch(1);
+        Pan_DB_Main_Chaps_Load->setFixedWidth(240);
+        ch->addWidget(Pan_DB_Main_Chaps_Load);
+        inner->addWidget(Pan_DB_Main_Chaps);
+        inner->setStretchFactor(0, 3);
+        inner->setStretchFactor(1, 2);
+    }
+    // ---- logs ----
+    {
+        auto *v = new QVBoxLayout(TaS_DB_Logs);
+        auto *row = new QHBoxLayout;
+        row->addWidget(label("Lbl_DB_Logs", CT(629)));
+        row->addWidget(label("Lbl_DB_Logs_from", CT(630)));
+        DaE_DB_Logs_from = reg(new QDateEdit, "DaE_DB_Logs_from", K::DateEdit);
+        DaE_DB_Logs_to = reg(new QDateEdit, "DaE_DB_Logs_to", K::DateEdit);
+        for (QDateEdit *d : {DaE_DB_Logs_from, DaE_DB_Logs_to}) {
+            d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+            d->setCalendarPopup(true);
+            d->setSpecialValueText(QStringLiteral(" "));
+            d->setMinimumDate(QDate(2000, 1, 1));
+            d->setDate(d->minimumDate());
+        }
+        row->addWidget(DaE_DB_Logs_from);
+        row->addWidget(label("Lbl_DB_Logs_to", CT(631)));
+        row->addWidget(DaE_DB_Logs_to);
+        BiB_DB_Logs_Show = button("BiB_DB_Logs_Show", CT(632), "view-refresh");
+        BiB_DB_Logs_Exit = button("BiB_DB_Logs_Exit", CT(415), "go-previous");
+        row->addWidget(BiB_DB_Logs_Show);
+        row->addStretch(1);
+        row->addWidget(BiB_DB_Logs_Exit);
+        v->addLayout(row);
+        LiV_DB_Logs = reg(new QTreeWidget, "LiV_DB_Logs", K::ListView);
+        LiV_DB_Logs->setRootIsDecorated(false);
+        LiV_DB_Logs->setUniformRowHeights(true);
+        LiV_DB_Logs->setHeaderLabels({CT(602), CT(633), CT(602), CT(206), CT(634), CT(635), CT(636)});
+        v->addWidget(LiV_DB_Logs, 1);
+    }
+
+    PgC_DataBase->setCurrentWidget(TaS_DB_Login);
+    PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopSearch);
+    LaE_DB_Main_TopSearch_Title->installEventFilter(this);
+    Lbl_DB_Main_TopSearch_Language->installEventFilter(this);
+    Lbl_DB_Main_TopInfo_Language->installEventFilter(this);
+    connect(VST_DB_Main_Movies->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { MoviesFocusChanged(); });
+    // Fresh lists until the settings load runs InitPage.
+    for (QComboBox *c : {CBE_DB_Main_TopSearch_Disc, CBE_DB_Main_TopInfo_Disc}) {
+        const QSignalBlocker block(c);
+        c->clear();
+        if (c == CBE_DB_Main_TopSearch_Disc)
+            c->addItem(CT(595));
+        c->addItems(DiscListEntries());
+        c->setCurrentIndex(0);
+    }
+
+    // Group handlers: which controls they serve.
+    TBindingTable &t = EventBindings();
+    using E = TEventKind;
+    t.Add(QStringLiteral("LaE_DB_Login_UserName_PassChange"), QStringLiteral("LaE_DB_Login_UserName"), E::Change);
+    t.Add(QStringLiteral("LaE_DB_Login_UserName_PassChange"), QStringLiteral("LaE_DB_Login_UserPass"), E::Change);
+    t.Add(QStringLiteral("ChB_DB_Login_Remember_AutoLoginChange"), QStringLiteral("ChB_DB_Login_Remember"), E::Change);
+    t.Add(QStringLiteral("ChB_DB_Login_Remember_AutoLoginChange"), QStringLiteral("ChB_DB_Login_AutoLogin"), E::Change);
+    for (const char *c : {"ChB_DB_Main_TopSearch_Direct", "Lbl_DB_Main_TopSearch_Language", "Lbl_DB_Main_TopInfo_Language",
+                          "BiB_DB_Main_Chaps_LoadNames", "ChB_DB_Main_Chaps_LoadDownToFolder",
+                          "BiB_DB_Main_Chaps_LoadDownOGG", "BiB_DB_Main_Chaps_LoadAppend", "BiB_DB_Main_TopInfo_Exit",
+                          "BiB_DB_Main_TopInfo_UpEdit", "ChB_DB_Main_TopInfo_ChapNames",
+                          "BiB_DB_Main_TopSearch_UserAll", "BiB_DB_MoviesEdit_SearchAll"}) {
+        t.Add(QStringLiteral("DataBase_CompsEnter"), QString::fromLatin1(c), E::MouseEnter);
+        t.Add(QStringLiteral("DataBase_CompsEnter"), QString::fromLatin1(c), E::FocusEnter);
+    }
+    // These two have no window handler of their own.
+    connect(CoB_DB_Main_TopInfo_TagsTabs, &QComboBox::currentIndexChanged, this, [] {});
+    connect(ChB_DB_Main_TopInfo_ChapNames, &QCheckBox::toggled, this, [] {});
+}
+
+void TChapterDB::setHandlers()
+{
+    auto set = [this](const char *name, std::function<void()> f) {
+        QPointer<TChapterDB> self(this);
+        EventHandlers().Set(QString::fromLatin1(name), [self, f](TEventArgs &) {
+            if (self)
+                f();
+        });
+    };
+    set("BiB_DB_LoginClick", [this] { Login(); });
+    set("BiB_DB_Login_NewAccountClick", [this] { StartNewAccount(); });
+    QPointer<TChapterDB> self(this);
+    EventHandlers().Set(QStringLiteral("LaE_DB_Login_UserName_PassChange"), [self](TEventArgs &a) {
+        if (self)
+            self->LoginFieldsChange(a.Sender);
+    });
+    EventHandlers().Set(QStringLiteral("ChB_DB_Login_Remember_AutoLoginChange"), [self](TEventArgs &a) {
+        if (self)
+            self->LoginOptionsChange(a.Sender);
+    });
+    auto mouseUp = [self](bool info) {
+        return [self, info](TEventArgs &a) {
+            if (!self)
+                return;
+            const Qt::MouseButton b = a.Button == mbRight ? Qt::RightButton : a.Button == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
+            if (info)
+                self->InfoLanguageMouseUp(b);
+            else
+                self->SearchLanguageMouseUp(b);
+        };
+    };
+    EventHandlers().Set(QStringLiteral("Lbl_DB_Main_TopSearch_LanguageMouseUp"), mouseUp(false));
+    EventHandlers().Set(QStringLiteral("Lbl_DB_Main_TopInfo_LanguageMouseUp"), mouseUp(true));
+    set("BiB_DB_Acc_EditClick", [this] { SaveAccount(); });
+    set("BiB_DB_Acc_ExitClick", [this] { ExitAccount(); });
+    set("LaE_DB_Main_TopSearch_TitleChange", [this] { SearchTitleChange(); });
+    set("ChB_DB_Main_TopSearch_DirectChange", [this] { SearchDirectChange(); });
+    set("ChB_DB_Main_TopSearch_WithNamesOnlyChange", [this] { NamesOnlyChange(); });
+    set("CBE_DB_Main_TopSearch_LangIETFChange", [this] { SearchLanguageChange(); });
+    set("CBE_DB_Main_TopSearch_DiscChange", [this] { SearchDiscChange(); });
+    set("CoB_DB_Main_TopSearch_FPSChange", [this] { SearchFPSChange(); });
+    set("CoB_DB_Main_TopSearch_UserChange", [this] { SearchUserChange(); });
+    set("BiB_DB_MoviesEdit_SearchAllClick", [this] { SearchAll(); });
+    set("TaS_DB_MainResize", [] {});
+    set("BiB_DB_Main_Chaps_LoadDownClick", [this] { DownloadChapters(); });
+    set("CoB_DB_Main_Chaps_LoadTabsChange", [this] { TargetTabChange(); });
+    set("BiB_DB_Main_Chaps_LoadNamesClick", [this] { TransferChapterNames(); });
+    set("BiB_DB_Main_Chaps_LoadAppendClick", [this] { AppendChapters(); });
+    set("BiB_DB_Main_Chaps_LoadTagsClick", [this] { DownloadTags(); });
+    set("BiB_DB_Main_Chaps_LoadDownOGGClick", [this] { DownloadToOGG(); });
+    set("ChB_DB_Main_Chaps_LoadDownToFolderChange", [this] { DownloadToFolderChange(); });
+    set("CoB_DB_Main_TopInfo_ChapsTabsChange", [this] { InfoChapsTabChange(); });
+    set("BiB_DB_Main_TopInfo_UpEditClick", [this] { CommitUploadEdit(); });
+    set("BiB_DB_Main_TopInfo_ExitClick", [this] { CloseInfoPanel(true); });
+    set("LaE_DB_MoviesEdit_SearchTitleChange", [this] { EditSearchTitleChange(); });
+    set("ChB_DB_MoviesEdit_IDSearchChange", [this] { IDSearchChange(); });
+    set("CoB_DB_MoviesEdit_SearchUserChange", [this] { EditSearchUserChange(); });
+    set("BiB_DB_Logs_ShowClick", [this] { ShowLogsList(); });
+    set("BiB_DB_Logs_ExitClick", [this] { CloseLogsPage(); });
+    // The window's change event misses grey to checked (both count as checked).
+    connect(ChB_DB_MoviesEdit_IDSearch, &QCheckBox::stateChanged, this, [this] { IDSearchChange(); });
+    // The user-all button of the search panel has no handler of its own in the window's list.
+    connect(BiB_DB_Main_TopSearch_UserAll, &QPushButton::clicked, this, [this] { SearchAll(); });
+}
+
+bool TChapterDB::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LaE_DB_Main_TopSearch_Title && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        SearchTitleKeyDown(k->key(), k->modifiers());
+    } else if (VST_DB_Main_Movies && watched == VST_DB_Main_Movies->header()->viewport()
+               && event->type() == QEvent::MouseButtonRelease) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const int column = VST_DB_Main_Movies->header()->logicalIndexAt(m->position().toPoint());
+        if (column >= 0)
+            MoviesHeaderClick(column, m->button(), m->modifiers());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TChapterDB::showPanel(QWidget *page)
+{
+    PgC_DataBase->setCurrentWidget(page);
+}
+
+bool TChapterDB::connectDb()
+{
+    TBusy busy;
+    if (m_db.ConnectDataBase(dbhBuiltInServer, DataFolderMySQL))
+        return true;
+    m_loggedIn = false;
+    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+    return false;
+}
+
+// ---- showing, log-in and accounts -----------------------------------------------------------------
+
+void TChapterDB::InitPage()
+{
+    const TChapterDBPageSettings &s = ChapterDBPageSettings();
+    m_db.MoviesWithChapNames = s.MoviesWithChapNames;
+    {
+        TUpdating u(m_updating);
+        ChB_DB_Main_TopSearch_WithNamesOnly->setChecked(s.MoviesWithChapNames);
+        VST_DB_Main_Movies->setColumnHidden(2, s.MoviesWithChapNames);
+    }
+    ChB_DB_Main_TopSearch_Direct->setChecked(s.SearchDirect);
+    for (QComboBox *c : {CBE_DB_Main_TopSearch_Disc, CBE_DB_Main_TopInfo_Disc}) {
+        const QSignalBlocker block(c);
+        c->clear();
+        if (c == CBE_DB_Main_TopSearch_Disc)
+            c->addItem(CT(595));
+        c->addItems(DiscListEntries());
+        c->setCurrentIndex(0);
+    }
+    TUpdating u(m_updating);
+    ChB_DB_Main_Chaps_LoadDownToFolder->setChecked(s.DownloadToFolder);
+}
+
+void TChapterDB::ShowDataBasePage()
+{
+    TChapterDBPageSettings &s = ChapterDBPageSettings();
+    if (ActiveEditor != mvDatabase)
+        SetActiveEditor(mvDatabase);
+    if (!m_firstShown) {
+        m_firstShown = true;
+        TUpdating u(m_updating);
+        ChB_DB_Login_Remember->setChecked(s.RememberUserData);
+        ChB_DB_Login_AutoLogin->setChecked(s.AutoLogin);
+        ChB_DB_Login_AutoLogin->setEnabled(s.RememberUserData);
+    }
+    if (m_loggedIn) {
+        FillTabLists();
+        if (m_dbTask == dbtUp)
+            InfoChapsTabChange();
+    } else {
+        if (s.RememberUserData) {
+            m_userName = s.UserName;
+            m_password = RememberedDBUserPassword();
+            {
+                TUpdating u(m_updating);
+                LaE_DB_Login_UserName->setText(m_userName);
+                LaE_DB_Login_UserPass->setText(m_password);
+            }
+            const bool both = !m_userName.isEmpty() && !m_password.isEmpty();
+            ChB_DB_Login_Remember->setEnabled(both);
+            BiB_DB_Login->setEnabled(both);
+            if (s.AutoLogin && both) {
+                FillTabLists();
+                Login();
+                return;
+            }
+        }
+        showPanel(TaS_DB_Login);
+    }
+    SetStatusText(StatusColorDefault, QString());
+}
+
+void TChapterDB::LoginFieldsChange(QObject *sender)
+{
+    if (m_updating)
+        return;
+    if (sender == LaE_DB_Login_UserName)
+        m_userName = LaE_DB_Login_UserName->text();
+    else if (sender == LaE_DB_Login_UserPass)
+        m_password = LaE_DB_Login_UserPass->text();
+    ChapterDBPageSettings().UserName = m_userName;
+    const bool both = !m_userName.isEmpty() && !m_password.isEmpty();
+    if (!both) {
+        ChB_DB_Login_Remember->setChecked(false);
+        ChB_DB_Login_AutoLogin->setChecked(false);
+    }
+    ChB_DB_Login_Remember->setEnabled(both);
+    BiB_DB_Login->setEnabled(both);
+}
+
+void TChapterDB::LoginOptionsChange(QObject *sender)
+{
+    if (m_updating)
+        return;
+    TChapterDBPageSettings &s = ChapterDBPageSettings();
+    if (sender == ChB_DB_Login_Remember) {
+        s.RememberUserData = ChB_DB_Login_Remember->isChecked();
+        ChB_DB_Login_AutoLogin->setEnabled(s.RememberUserData);
+        if (!s.RememberUserData) {
+            ChB_DB_Login_AutoLogin->setChecked(false);
+            s.AutoLogin = false;
+            ForgetDBUserPassword();
+        }
+    } else if (sender == ChB_DB_Login_AutoLogin) {
+        s.AutoLogin = ChB_DB_Login_AutoLogin->isChecked();
+    }
+}
+
+void TChapterDB::setLoggedInControls(bool on)
+{
+    const TMainWindowControls &c = m_window.Controls();
+    for (QAction *a : {c.Mit_mrv_DB_ChapUpload, c.Mit_mrv_DB_ChapEdit, c.Mit_mrv_DB_Acc, c.Mit_mrv_DB_LogOut})
+        if (a)
+            a->setEnabled(on);
+    const bool logs = on && m_db.UserLevel <= 3;
+    if (c.Mit_mrv_DB_Logs) {
+        c.Mit_mrv_DB_Logs->setVisible(logs);
+        c.Mit_mrv_DB_Logs->setEnabled(logs);
+    }
+}
+
+void TChapterDB::Login()
+{
+    if (!connectDb())
+        return;
+    {
+        TBusy busy;
+        if (!m_db.LoginUser(m_userName, m_password)) {
+            m_loggedIn = false;
+            if (!m_db.ErrorText.isEmpty())
+                ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+            else
+                ExternalToolError(QStringLiteral("db"), DT(162));
+            return;
+        }
+    }
+    if (m_db.UserLevel == 255) {
+        statusError(181);
+        m_db.LogoutUser();
+        return;
+    }
+    // Only a password that logged in is remembered.
+    if (ChapterDBPageSettings().RememberUserData)
+        RememberDBUserPassword(m_password);
+    if (m_db.LoadUploaders()) {
+        QStringList names;
+        QStringList ids;
+        for (; !m_db.Eof(); m_db.Next()) {
+            ids << m_db.FieldAsString(QStringLiteral("u_id"));
+            names << m_db.FieldAsString(QStringLiteral("u_name"));
+        }
+        const QSignalBlocker b1(CoB_DB_Main_TopSearch_User);
+        const QSignalBlocker b2(CoB_DB_MoviesEdit_SearchUser);
+        CoB_DB_Main_TopSearch_User->clear();
+        CoB_DB_Main_TopSearch_User->addItem(CT(595));
+        CoB_DB_Main_TopSearch_User->addItems(names);
+        m_db.UploaderIDs = QStringList{QString()} + ids;
+        CoB_DB_MoviesEdit_SearchUser->clear();
+        CoB_DB_MoviesEdit_SearchUser->addItem(CT(627));
+        m_db.EditSearchUserIDs = {m_db.UserID};
+        for (int i = 0; i < ids.size(); ++i)
+            if (ids[i] != m_db.UserID) {
+                CoB_DB_MoviesEdit_SearchUser->addItem(names[i]);
+                m_db.EditSearchUserIDs << ids[i];
+            }
+        CoB_DB_MoviesEdit_SearchUser->addItem(QStringLiteral("Chapter Grabber"));
+        m_db.EditSearchUserIDs << QStringLiteral("2");
+        CoB_DB_Main_TopSearch_User->setCurrentIndex(0);
+        CoB_DB_MoviesEdit_SearchUser->setCurrentIndex(0);
+        m_db.SearchUser.clear();
+        m_db.EditSearchUserID = m_db.UserID;
+    }
+    setLoggedInControls(true);
+    PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopSearch);
+    showPanel(TaS_DB_Main);
+    const bool idSearch = m_db.UserLevel <= 2;
+    ChB_DB_MoviesEdit_IDSearch->setVisible(idSearch);
+    CoB_DB_MoviesEdit_SearchUser->setVisible(idSearch);
+    Lbl_DB_MoviesEdit_SearchUser->setVisible(idSearch);
+    m_loggedIn = true;
+    FillTabLists();
+    statusOK(m_userName + DT(161), false);
+}
+
+void TChapterDB::Logout()
+{
+    if (m_dbTask != dbtDown)
+        CloseInfoPanel(true);
+    m_accountTask = atNone;
+    showPanel(TaS_DB_Login);
+    setLoggedInControls(false);
+    {
+        TUpdating u(m_updating);
+        LaE_DB_Main_TopSearch_Title->clear();
+        m_db.SearchTitle.clear();
+        m_selected = -1;
+        m_db.SearchResults.clear();
+        m_movies->Reload();
+        clearChapters();
+    }
+    m_db.LogoutUser();
+    m_loggedIn = false;
+}
+
+void TChapterDB::StartNewAccount()
+{
+    m_accountTask = atNew;
+    LaE_DB_Acc_Name->setVisible(true);
+    BiB_DB_Acc_Edit->setText(CT(584));
+    showPanel(TaS_DB_Account);
+    LaE_DB_Acc_Name->setFocus();
+}
+
+void TChapterDB::StartEditAccount()
+{
+    if (!m_loggedIn)
+        return;
+    m_accountTask = atEdit;
+    LaE_DB_Acc_Name->setVisible(false);
+    LaE_DB_Acc_Email->setText(m_db.UserEmail);
+    LaE_DB_Acc_Pass->clear();
+    LaE_DB_Acc_PassRepeat->clear();
+    BiB_DB_Acc_Edit->setText(CT(585));
+    showPanel(TaS_DB_Account);
+}
+
+void TChapterDB::SaveAccount()
+{
+    const QString name = LaE_DB_Acc_Name->text().trimmed();
+    const QString email = LaE_DB_Acc_Email->text().trimmed();
+    const QString pass = LaE_DB_Acc_Pass->text();
+    const QString repeat = LaE_DB_Acc_PassRepeat->text();
+    if (m_accountTask == atNew) {
+        for (QLineEdit *e : {LaE_DB_Acc_Name, LaE_DB_Acc_Email, LaE_DB_Acc_Pass, LaE_DB_Acc_PassRepeat})
+            if (e->text().trimmed().isEmpty()) {
+                e->setFocus();
+                return;
+            }
+        if (pass != repeat) {
+            LaE_DB_Acc_PassRepeat->setFocus();
+            statusError(163);
+            return;
+        }
+        if (!connectDb())
+            return;
+        TBusy busy;
+        if (m_db.UserNameExists(name)) {
+            ExternalToolError(QStringLiteral("db"), DT(164));
+            return;
+        }
+        if (!m_db.ErrorText.isEmpty()) {
+            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+            return;
+        }
+        if (m_db.CreateUserAccount(name, pass, email)) {
+            statusOK(DT(165));
+            {
+                TUpdating u(m_updating);
+                LaE_DB_Login_UserName->setText(name);
+                LaE_DB_Login_UserPass->setText(pass);
+            }
+            m_userName = name;
+            m_password = pass;
+            ChB_DB_Login_Remember->setEnabled(true);
+            BiB_DB_Login->setEnabled(true);
+            m_accountTask = atNone;
+            showPanel(TaS_DB_Login);
+        } else if (!m_db.ErrorText.isEmpty()) {
+            // Two clients racing for one name: the server's unique key refuses the second.
+            if (m_db.ErrorText.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
+                ExternalToolError(QStringLiteral("db"), DT(164));
+            else
+                ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+        }
+    } else if (m_accountTask == atEdit) {
+        const bool emailChanged = !email.isEmpty() && email != m_db.UserEmail;
+        const bool passChanged = !pass.isEmpty() && pass == repeat;
+        if (!emailChanged && !passChanged)
+            return;
+        TBusy busy;
+        if (m_db.EditUserAccount(email, passChanged ? pass : QString())) {
+            statusOK(DT(166));
+            if (passChanged) {
+                m_password = pass;
+                if (ChapterDBPageSettings().RememberUserData)
+                    RememberDBUserPassword(pass);
+            }
+            BiB_DB_Acc_Exit->setFocus();
+        } else if (!m_db.ErrorText.isEmpty()) {
+            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+        }
+    }
+}
+
+void TChapterDB::ExitAccount()
+{
+    showPanel(m_accountTask == atEdit ? TaS_DB_Main : TaS_DB_Login);
+    m_accountTask = atNone;
+}
+
+// ---- search ---------------------------------------------------------------------------------
+
+void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
+{
+    TBusy busy;
+    const bool ok = m_db.SearchMovies(ownRecords, showAll, order);
+    {
+        TUpdating u(m_updating);
+        m_selected = -1;
+        m_movies->Reload();
+    }
+    if (!ok) {
+        clearChapters();
+        if (!m_db.ErrorText.isEmpty())
+            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+    }
+}
+
+void TChapterDB::SearchTitleChange()
+{
+    if (m_updating)
+        return;
+    m_db.SearchTitle = LaE_DB_Main_TopSearch_Title->text();
+    if (ChapterDBPageSettings().SearchDirect)
+        searchDefault();
+}
+
+void TChapterDB::SearchTitleKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (m_updating || ChapterDBPageSettings().SearchDirect)
+        return;
+    if ((qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier)
+        searchDefault();
+}
+
+void TChapterDB::SearchDirectChange()
+{
+    if (m_updating)
+        return;
+    ChapterDBPageSettings().SearchDirect = ChB_DB_Main_TopSearch_Direct->isChecked();
+}
+
+void TChapterDB::NamesOnlyChange()
+{
+    const bool on = ChB_DB_Main_TopSearch_WithNamesOnly->isChecked();
+    VST_DB_Main_Movies->setColumnHidden(2, on);
+    if (m_updating)
+        return;
+    m_db.MoviesWithChapNames = on;
+    ChapterDBPageSettings().MoviesWithChapNames = on;
+    searchDefault();
+}
+
+void TChapterDB::SearchLanguageChange()
+{
+    if (m_updating)
+        return;
+    const int i = CBE_DB_Main_TopSearch_LangIETF->currentIndex();
+    m_db.SearchLangIETF = i > 0 ? LanguageComboTag(CBE_DB_Main_TopSearch_LangIETF, i) : QString();
+    searchDefault();
+}
+
+void TChapterDB::editLanguageList(QComboBox *combo, Qt::MouseButton button, bool hasAllEntry)
+{
+    const int first = hasAllEntry ? 1 : 0;
+    const int sel = combo->currentIndex();
+    if (button == Qt::MiddleButton) {
+        if (sel < first)
+            return;
+        if (IsLanguageIETFFavorite(LanguageComboTag(combo, sel)))
+            return;
+        {
+            const QSignalBlocker block(combo);
+            combo->removeItem(sel);
+            combo->setCurrentIndex(sel < combo->count() ? sel : combo->count() - 1);
+        }
+        return;
+    }
+    QString tag;
+    if (button == Qt::RightButton && sel >= first)
+        tag = LanguageComboTag(combo, sel);
+    const QString chosen = AskLanguageTag ? AskLanguageTag(tag)
+                                          : (LanguageListsOwner ? LanguageListsOwner->EditLanguageTag(tag) : QString());
+    if (chosen.isEmpty())
+        return;
+    const QSignalBlocker block(combo);
+    AddLanguageToCombo(combo, chosen, true);
+}
+
+void TChapterDB::SearchLanguageMouseUp(Qt::MouseButton button)
+{
+    const int before = CBE_DB_Main_TopSearch_LangIETF->currentIndex();
+    const int count = CBE_DB_Main_TopSearch_LangIETF->count();
+    editLanguageList(CBE_DB_Main_TopSearch_LangIETF, button, true);
+    if (before != CBE_DB_Main_TopSearch_LangIETF->currentIndex() || count != CBE_DB_Main_TopSearch_LangIETF->count())
+        SearchLanguageChange();
+}
+
+void TChapterDB::SearchDiscChange()
+{
+    if (m_updating)
+        return;
+    const int i = CBE_DB_Main_TopSearch_Disc->currentIndex();
+    m_db.SearchDisc = i > 0 ? DiscCodeOfInfoPos(i - 1) : QString();
+    searchDefault();
+}
+
+void TChapterDB::SearchFPSChange()
+{
+    if (m_updating)
+        return;
+    QComboBox *c = CoB_DB_Main_TopSearch_FPS;
+    const QString text = c->currentText().trimmed();
+    const int listed = c->findText(text);
+    if (listed == 0) {
+        m_db.SearchFPS.clear();
+    } else if (listed > 0 || DetectFPSFormat(text) != fpsUnknown) {
+        m_db.SearchFPS = text;
+    } else {
+        QPalette pal = c->palette();
+        pal.setColor(QPalette::Base, ToQColor(TimeErrorColor()));
+        c->setPalette(pal);
+        return;
+    }
+    c->setPalette(QPalette());
+    searchDefault();
+}
+
+void TChapterDB::SearchUserChange()
+{
+    if (m_updating)
+        return;
+    m_db.SearchUser = m_db.UploaderIDs.value(CoB_DB_Main_TopSearch_User->currentIndex());
+    searchDefault();
+}
+
+void TChapterDB::MoviesHeaderClick(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (m_dbTask != dbtDown)
+        return;
+    TOrderByOption order;
+    const bool plain = button == Qt::LeftButton && (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (HeaderClickOrder(column, plain, order))
+        Search(false, false, order);
+}
+
+void TChapterDB::MoviesFocusChanged()
+{
+    if (m_updating)
+        return;
+    const QModelIndex current = VST_DB_Main_Movies->currentIndex();
+    m_selected = current.isValid() ? current.row() : -1;
+    ShowMovie(m_selected);
+}
+
+void TChapterDB::clearChapters()
+{
+    m_chapters = std::make_unique<TMkChapters>();
+    m_chaps->removeRows(0, m_chaps->rowCount());
+}
+
+void TChapterDB::ShowMovie(int index)
+{
+    if (index < 0 || index >= m_db.SearchResults.size()) {
+        clearChapters();
+        return;
+    }
+    if (m_db.SearchResults[index].m_chaps.isEmpty()) {
+        TBusy busy;
+        if (!m_db.LoadMovieBlobs(index)) {
+            if (!m_db.ErrorText.isEmpty())
+                ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+            clearChapters();
+            return;
+        }
+    }
+    const TMovieData &m = m_db.SearchResults[index];
+    auto chapters = std::make_unique<TMkChapters>();
+    QString error;
+    if (!LoadChaptersXmlText(*chapters, m.m_chaps, error) || !error.isEmpty()) {
+        clearChapters();
+        ShowErrorMessage(error);
+        return;
+    }
+    m_chapters = std::move(chapters);
+    FillChapsTree();
+    if (m_dbTask == dbtEdit)
+        fillLanguageInfo(m);
+}
+
+namespace {
+void addAtoms(QStandardItem *parent, const TOwningList<TChapterAtom> &atoms, const QString &prefix, const QIcon &icon)
+{
+    for (int i = 0; i < atoms.Count(); ++i) {
+        const TChapterAtom *a = atoms.At(i);
+        const QString path = prefix + QString::number(i + 1);
+        QList<QStandardItem *> row{new QStandardItem(icon, path), new QStandardItem(ChapterNamesText(*a)),
+                                   new QStandardItem(a->StartText), new QStandardItem(a->EndText),
+                                   new QStandardItem(ChapterFlagsText(*a))};
+        parent->appendRow(row);
+        addAtoms(row.first(), a->Atoms, path + QLatin1Char('.'), icon);
+    }
+}
+} // namespace
+
+void TChapterDB::FillChapsTree()
+{
+    VST_DB_Main_Chaps->setUpdatesEnabled(false);
+    m_chaps->removeRows(0, m_chaps->rowCount());
+    const TImageList *images = m_window.Controls().ImL_16;
+    const QIcon editionIcon = images ? images->Icon(40) : QIcon();
+    const QIcon chapterIcon = images ? images->Icon(41) : QIcon();
+    for (int e = 0; e < m_chapters->Count(); ++e) {
+        const TEditionEntry *edition = m_chapters->GetEdition(e);
+        QList<QStandardItem *> row{new QStandardItem(editionIcon, QString::number(e + 1)),
+                                   new QStandardItem(editionIcon, edition->Name.isEmpty() ? CT(193) : edition->Name),
+                                   new QStandardItem, new QStandardItem, new QStandardItem(EditionFlagsText(*edition))};
+        m_chaps->appendRow(row);
+        addAtoms(row.first(), edition->Atoms, QString(), chapterIcon);
+    }
+    VST_DB_Main_Chaps->expandAll();
+    VST_DB_Main_Chaps->setUpdatesEnabled(true);
+}
+
+void TChapterDB::fillLanguageInfo(const TMovieData &m)
+{
+    TUpdating u(m_updating);
+    CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(CoB_DB_Main_TopInfo_ChapsTabs->count() > 0 ? 0 : -1);
+    CoB_DB_Main_TopInfo_TagsTabs->setCurrentIndex(CoB_DB_Main_TopInfo_TagsTabs->count() > 0 ? 0 : -1);
+    LaE_DB_Main_TopInfo_Title->setText(m.m_title);
+    LaE_DB_Main_TopInfo_Episode->setText(m.m_episode);
+    LaE_DB_Main_TopInfo_Notes->setText(m.m_notes);
+    const int sel = CBE_DB_Main_TopInfo_LangIETF->currentIndex();
+    if (sel < 0 || LanguageComboTag(CBE_DB_Main_TopInfo_LangIETF, sel) != m.m_langietf)
+        if (!m.m_langietf.isEmpty())
+            AddLanguageToCombo(CBE_DB_Main_TopInfo_LangIETF, m.m_langietf, true);
+    CBE_DB_Main_TopInfo_Disc->setCurrentIndex(InfoPosOfDiscCode(m.m_disc));
+    CoB_DB_Main_TopInfo_FPS->setEditText(m.m_fps);
+    const int fps = CoB_DB_Main_TopInfo_FPS->findText(m.m_fps);
+    if (fps >= 0)
+        CoB_DB_Main_TopInfo_FPS->setCurrentIndex(fps);
+    LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
+    ChB_DB_Main_TopInfo_ChapNames->setChecked(m.m_chapnaming);
+}
+
+// ---- downloads ------------------------------------------------------------------------------
+
+void TChapterDB::FillTabLists()
+{
+    const bool info = m_dbTask != dbtDown;
+    IMatroska *mk = Features().Matroska;
+    IMT_Tags *tags = Features().MT_Tags;
+    const int mkCount = mk ? mk->EditorTabCount() : 0;
+    TUpdating u(m_updating);
+    CoB_DB_Main_Chaps_LoadTabs->clear();
+    if (info)
+        CoB_DB_Main_TopInfo_ChapsTabs->clear();
+    for (int i = 0; i < mkCount; ++i) {
+        const QString entry = tabEntry(i, mk->EditorTabCaption(i));
+        CoB_DB_Main_Chaps_LoadTabs->addItem(entry);
+        if (info)
+            CoB_DB_Main_TopInfo_ChapsTabs->addItem(entry);
+    }
+    FitComboDropDownWidth(CoB_DB_Main_Chaps_LoadTabs);
+    CoB_DB_Main_Chaps_LoadTabs->setCurrentIndex(CoB_DB_Main_Chaps_LoadTabs->count() > 0 ? 0 : -1);
+    m_targetTab = CoB_DB_Main_Chaps_LoadTabs->currentIndex();
+    if (!info)
+        return;
+    if (m_dbTask == dbtEdit)
+        CoB_DB_Main_TopInfo_ChapsTabs->insertItem(0, CT(618));
+    CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(CoB_DB_Main_TopInfo_ChapsTabs->count() > 0 ? 0 : -1);
+    CoB_DB_Main_TopInfo_TagsTabs->clear();
+    const int tagCount = tags ? tags->EditorTabCount() : 0;
+    for (int i = 0; i < tagCount; ++i)
+        CoB_DB_Main_TopInfo_TagsTabs->addItem(tabEntry(i, tags->EditorTabCaption(i)));
+    FitComboDropDownWidth(CoB_DB_Main_TopInfo_TagsTabs);
+    if (m_dbTask == dbtEdit) {
+        CoB_DB_Main_TopInfo_TagsTabs->insertItem(0, CT(619));
+        CoB_DB_Main_TopInfo_TagsTabs->addItem(CT(626));
+    } else {
+        CoB_DB_Main_TopInfo_TagsTabs->insertItem(0, CT(126));
+    }
+    CoB_DB_Main_TopInfo_TagsTabs->setCurrentIndex(0);
+}
+
+void TChapterDB::TargetTabChange() { m_targetTab = CoB_DB_Main_Chaps_LoadTabs->currentIndex(); }
+
+void TChapterDB::DownloadToFolderChange()
+{
+    if (m_updating)
+        return;
+    ChapterDBPageSettings().DownloadToFolder = ChB_DB_Main_Chaps_LoadDownToFolder->isChecked();
+}
+
+void TChapterDB::DownloadChapters()
+{
+    if (m_chapters->Count() < 1 || m_selected < 0)
+        return;
+    if (ChapterDBPageSettings().DownloadToFolder)
+        DownloadToFiles();
+    else
+        DownloadToMatroskaTab();
+}
+
+void TChapterDB::showMatroskaEditor()
+{
+    ShowEditorByName(QStringLiteral("mvMatroska"));
+    if (ActiveEditor != mvMatroska)
+        if (IMatroska *mk = Features().Matroska)
+            mk->ActivateEditor();
+}
+
+namespace {
+// A new tags tab read from the text; false (and the tab closed again) on a reader error.
+bool addTagsTab(const QString &xml, const QString &caption)
+{
+    IMT_Tags *tags = Features().MT_Tags;
+    if (!tags)
+        return false;
+    const int before = tags->EditorTabCount();
+    tags->AddTagsTab(false);
+    // No tags editor in this build: the chapters come alone.
+    if (tags->EditorTabCount() <= before)
+        return false;
+    // The new tab is the current one (its place follows the new-tab setting).
+    const int current = tags->CurrentEditorTab();
+    const int index = current >= 0 ? current : tags->EditorTabCount() - 1;
+    TMkTags *tree = tags->TagsTabTags(index);
+    if (!tree)
+        return false;
+    QString error;
+    if (!LoadTagsXmlText(tree, xml, error)) {
+        tags->CloseTagsTab(index, tags->EditorTabCount());
+        ShowErrorMessage(error.isEmpty() ? QStringLiteral("tags") : error);
+        return false;
+    }
+    tags->FillTagsTreeOfTab(index);
+    tags->SetEditorTabCaption(index, caption);
+    return true;
+}
+} // namespace
+
+void TChapterDB::DownloadToMatroskaTab()
+{
+    IMatroska *mk = Features().Matroska;
+    if (!mk)
+        return;
+    const TMovieData &m = m_db.SearchResults[m_selected];
+    const int index = mk->NewEmptyMatroskaTab();
+    TMkChapters *tree = index >= 0 ? mk->MatroskaTabChapters(index) : nullptr;
+    if (!tree)
+        return;
+    // The record's own text gives the same tree as the page's copy of it.
+    QString error;
+    LoadChaptersXmlText(*tree, m.m_chaps, error);
+    mk->SetEditorTabCaption(index, RecordTitleText(m));
+    mk->RefreshMatroskaTab(index);
+    bool withTags = false;
+    if (ChapterDBPageSettings().AutoLoadTags && !m.m_tags.isEmpty())
+        withTags = addTagsTab(m.m_tags, m.m_title);
+    m_db.CountDownload(m_selected, false, withTags, false);
+    if (ChapterDBPageSettings().AutoSelTabs_Chaps)
+        showMatroskaEditor();
+    else
+        FillTabLists();
+    statusOK(DT(withTags ? 169 : 167));
+}
+
+void TChapterDB::DownloadToFiles()
+{
+    const TChapterDBPageSettings &s = ChapterDBPageSettings();
+    if (s.DownloadFolder.isEmpty() || !QFileInfo(s.DownloadFolder).isDir()) {
+        const int answer = QuestionDlg(CT(247), DT(294), TMsgDlgType::mtError,
+                                       {{DT(62), mrOk}, {CT(28), mrCancel}});
+        if (answer == mrOk)
+            if (ISettings *settings = Features().Settings)
+                settings->OpenSettingsPage(0);
+        return;
+    }
+    const TMovieData &m = m_db.SearchResults[m_selected];
+    const QString base = QDir(s.DownloadFolder).filePath(DownloadFileName(RecordTitleText(m)));
+    const QString chapsFile = base + QStringLiteral(".xml");
+    if (WarningOverrideFile && QFileInfo::exists(chapsFile) && !AskOverwriteFile())
+        return;
+    QString error;
+    SaveChaptersXml(*m_chapters, error, chapsFile, true);
+    if (!error.isEmpty()) {
+        ShowErrorMessage(error);
+        return;
+    }
+    bool withTags = false;
+    if (s.AutoLoadTags && !m.m_tags.isEmpty()) {
+        const QString tagsFile = base + QStringLiteral("_Tags.xml");
+        if (SaveTextFile(tagsFile, m.m_tags, error))
+            withTags = true;
+        else
+            ShowErrorMessage(error);
+    }
+    m_db.CountDownload(m_selected, false, withTags, false);
+    statusOK(DT(withTags ? 169 : 167));
+}
+
+void TChapterDB::DownloadToOGG()
+{
+    IOGG *ogg = Features().OGG;
+    if (!ogg || m_selected < 0 || m_chapters->Count() < 1)
+        return;
+    const TMovieData &m = m_db.SearchResults[m_selected];
+    const bool hidden = ::LoadSystem ? ::LoadSystem->UseHiddenChaps : false;
+    const bool disabled = ::LoadSystem ? ::LoadSystem->UseDisabledChaps : false;
+    const bool nested = ::LoadSystem ? ::LoadSystem->UseNestedChaps : true;
+    const int editions = m_chapters->Count();
+    for (int e = 0; e < editions; ++e) {
+        TSimpleChaps list;
+        ExportToSimpleChaps(*m_chapters->GetEdition(e), list, hidden, disabled, nested);
+        // Not appending: the editor makes a new tab without a first chapter for the list.
+        ogg->FillOGGTabFromSimpleChaps(&list, false, nullptr);
+        const QString caption = editions == 1 ? RecordTitleText(m)
+                                              : RecordTitleText(m) + QStringLiteral(" - ") + QString::number(e + 1)
+                                                    + QStringLiteral(". ") + CT(193);
+        ogg->SetEditorTabCaption(-1, caption);
+    }
+    m_db.CountDownload(m_selected, false, false, false);
+    if (ChapterDBPageSettings().AutoSelTabs_Chaps) {
+        ShowEditorByName(QStringLiteral("mvOGG"));
+        if (ActiveEditor != mvOGG)
+            ogg->ActivateEditor();
+    }
+    statusOK(DT(167));
+}
+
+void TChapterDB::TransferChapterNames()
+{
+    IMatroska *mk = Features().Matroska;
+    TMkChapters *target = mk && m_selected >= 0 && m_targetTab >= 0 ? mk->MatroskaTabChapters(m_targetTab) : nullptr;
+    if (!target)
+        return;
+    target->TakeNamesFrom(m_chapters.get());
+    mk->RefreshMatroskaTab(m_targetTab);
+    m_db.CountDownload(m_selected, true, false, false);
+    if (ChapterDBPageSettings().AutoSelTabs_Names)
+        showMatroskaEditor();
+    statusOK(DT(171));
+}
+
+void TChapterDB::AppendChapters()
+{
+    IMatroska *mk = Features().Matroska;
+    TMkChapters *target = mk && m_selected >= 0 && m_targetTab >= 0 ? mk->MatroskaTabChapters(m_targetTab) : nullptr;
+    if (!target)
+        return;
+    QString error;
+    LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true);
+    mk->RefreshMatroskaTab(m_targetTab);
+    m_db.CountDownload(m_selected, false, false, false);
+    if (ChapterDBPageSettings().AutoSelTabs_Append)
+        showMatroskaEditor();
+    statusOK(DT(167));
+}
+
+void TChapterDB::DownloadTags()
+{
+    if (m_selected < 0 || m_db.SearchResults[m_selected].m_tags.isEmpty())
+        return;
+    const TMovieData &m = m_db.SearchResults[m_selected];
+    if (!addTagsTab(m.m_tags, m.m_title))
+        return;
+    m_db.CountDownload(m_selected, false, true, true);
+    if (ChapterDBPageSettings().AutoSelTabs_Tags) {
+        ShowEditorByName(QStringLiteral("mvMTTags"));
+        if (ActiveEditor != mvMTTags)
+            if (IMT_Tags *tags = Features().MT_Tags)
+                tags->ShowTagsEditor();
+    }
+    statusOK(DT(168));
+}
+
+// ---- upload and edit --------------------------------------------------------------------------------
+
+void TChapterDB::StartUpload()
+{
+    if (!m_loggedIn || (m_accountTask == atNone && m_dbTask == dbtUp))
+        return;
+    IMatroska *mk = Features().Matroska;
+    const int count = mk ? mk->EditorTabCount() : 0;
+    const TMkChapters *first = count > 0 ? mk->MatroskaTabChapters(0) : nullptr;
+    if (count == 0 || (count == 1 && (!first || first->Count() == 0))) {
+        statusError(182);
+        return;
+    }
+    if (m_dbTask == dbtEdit)
+        CloseInfoPanel(false);
+    m_accountTask = atNone;
+    showPanel(TaS_DB_Main);
+    PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopInfo);
+    Pan_DB_Main_Movies->hide();
+    Pan_DB_Main_Chaps_Load->hide();
+    BiB_DB_Main_TopInfo_UpEdit->setText(CT(620));
+    BiB_DB_Main_TopInfo_UpEdit->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
+    m_dbTask = dbtUp;
+    FillTabLists();
+    InfoChapsTabChange();
+}
+
+void TChapterDB::StartEdit()
+{
+    if (!m_loggedIn || (m_accountTask == atNone && m_dbTask == dbtEdit))
+        return;
+    if (m_db.UserLevel > 3 && m_db.UserUploads < 1) {
+        SetStatusText(StatusColorWarning, DT(177), true);
+        return;
+    }
+    if (m_selected >= 0 || !m_db.SearchResults.isEmpty()) {
+        TUpdating u(m_updating);
+        LaE_DB_Main_TopSearch_Title->clear();
+        m_db.SearchTitle.clear();
+        m_db.SearchResults.clear();
+        m_selected = -1;
+        m_movies->Reload();
+        clearChapters();
+    }
+    if (m_dbTask == dbtUp)
+        CloseInfoPanel(false);
+    m_accountTask = atNone;
+    showPanel(TaS_DB_Main);
+    Pan_DB_MoviesEdit_Search->show();
+    Pan_DB_Main_Movies->show();
+    VST_DB_Main_Movies->setColumnHidden(2, false);
+    VST_DB_Main_Movies->setColumnHidden(8, true);
+    PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopInfo);
+    Pan_DB_Main_Chaps_Load->hide();
+    BiB_DB_Main_TopInfo_UpEdit->setText(CT(594));
+    BiB_DB_Main_TopInfo_UpEdit->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+    m_dbTask = dbtEdit;
+    FillTabLists();
+}
+
+void TChapterDB::CloseInfoPanel(bool restore)
+{
+    Pan_DB_Main_Movies->show();
+    if (m_dbTask == dbtEdit) {
+        Pan_DB_MoviesEdit_Search->hide();
+        VST_DB_Main_Movies->setColumnHidden(2, m_db.MoviesWithChapNames);
+        VST_DB_Main_Movies->setColumnHidden(8, false);
+    }
+    if (!restore)
+        return;
+    Pan_DB_Main_Chaps_Load->show();
+    PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopSearch);
+    m_dbTask = dbtDown;
+    if (m_selected < 0)
+        clearChapters();
+    else
+        ShowMovie(m_selected);
+}
+
+void TChapterDB::InfoChapsTabChange()
+{
+    if (m_updating)
+        return;
+    IMatroska *mk = Features().Matroska;
+    const int p = CoB_DB_Main_TopInfo_ChapsTabs->currentIndex();
+    if (m_dbTask == dbtUp) {
+        const TMkChapters *src = mk && p >= 0 ? mk->MatroskaTabChapters(p) : nullptr;
+        if (!src || src->Count() == 0) {
+            if (!mk || mk->EditorTabCount() == 0
+                || (mk->EditorTabCount() == 1 && (!src || src->Count() == 0)))
+                CloseInfoPanel(true);
+            return;
+        }
+        m_chapters = src->Clone();
+        FillChapsTree();
+        LaE_DB_Main_TopInfo_Duration->setText(m_chapters->GetEdition(0)->DurationText);
+    } else if (m_dbTask == dbtEdit) {
+        if (p > 0) {
+            const TMkChapters *src = mk ? mk->MatroskaTabChapters(p - 1) : nullptr;
+            m_chapters = src ? src->Clone() : std::make_unique<TMkChapters>();
+            if (m_chapters->Count() > 0)
+                LaE_DB_Main_TopInfo_Duration->setText(m_chapters->GetEdition(0)->DurationText);
+        } else if (m_selected >= 0) {
+            const TMovieData &m = m_db.SearchResults[m_selected];
+            LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
+            m_chapters = std::make_unique<TMkChapters>();
+            QString error;
+            LoadChaptersXmlText(*m_chapters, m.m_chaps, error);
+        } else {
+            m_chapters = std::make_unique<TMkChapters>();
+        }
+        FillChapsTree();
+    }
+}
+
+void TChapterDB::InfoLanguageMouseUp(Qt::MouseButton button)
+{
+    editLanguageList(CBE_DB_Main_TopInfo_LangIETF, button, false);
+}
+
+void TChapterDB::CommitUploadEdit()
+{
+    if (m_updating || m_dbTask == dbtDown)
+        return;
+    if (m_dbTask == dbtEdit && m_selected < 0) {
+        statusError(178);
+        return;
+    }
+    SetStatusText(StatusColorDefault, QString());
+    const int answer = QuestionDlg(CT(247), DT(176), TMsgDlgType::mtConfirmation, {{CT(620), mrOk}, {CT(28), mrAbort}});
+    if (answer == mrAbort || answer == mrCancel)
+        return;
+    KeepStatusText = true;
+    const QString title = LaE_DB_Main_TopInfo_Title->text().trimmed();
+    if (title.isEmpty()) {
+        statusError(172);
+        LaE_DB_Main_TopInfo_Title->setFocus();
+        return;
+    }
+    if (m_dbTask == dbtUp && m_db.MovieAlreadyUploaded(title, LaE_DB_Main_TopInfo_Episode->text().trimmed())) {
+        const int a = QuestionDlg(CT(247), DT(274), TMsgDlgType::mtWarning,
+                                  {{DT(276), mrOk}, {DT(275), mrIgnore}, {CT(28), mrAbort}});
+        if (a == mrOk) {
+            m_chaps->removeRows(0, m_chaps->rowCount());
+            StartEdit();
+            SearchAll();
+            return;
+        }
+        if (a != mrIgnore)
+            return;
+    }
+    IMatroska *mk = Features().Matroska;
+    IMT_Tags *tags = Features().MT_Tags;
+    TUploadInput in;
+    in.Title = title;
+    in.Episode = LaE_DB_Main_TopInfo_Episode->text();
+    in.FPS = CoB_DB_Main_TopInfo_FPS->currentText();
+    in.Duration = LaE_DB_Main_TopInfo_Duration->text();
+    in.Notes = LaE_DB_Main_TopInfo_Notes->text();
+    const int lang = CBE_DB_Main_TopInfo_LangIETF->currentIndex();
+    in.LangIETF = lang >= 0 ? LanguageComboTag(CBE_DB_Main_TopInfo_LangIETF, lang) : QString();
+    in.DiscCode = DiscCodeOfInfoPos(CBE_DB_Main_TopInfo_Disc->currentIndex());
+    in.ChapNaming = ChB_DB_Main_TopInfo_ChapNames->isChecked();
+    const int p = CoB_DB_Main_TopInfo_ChapsTabs->currentIndex();
+    if (mk) {
+        if (m_dbTask == dbtUp)
+            in.Chapters = mk->MatroskaTabChapters(p);
+        else if (p > 0)
+            in.Chapters = mk->MatroskaTabChapters(p - 1);
+    }
+    const int t = CoB_DB_Main_TopInfo_TagsTabs->currentIndex();
+    if (m_dbTask == dbtEdit && t == CoB_DB_Main_TopInfo_TagsTabs->count() - 1 && t > 0)
+        in.DeleteTags = true;
+    else if (t > 0 && tags)
+        in.Tags = tags->TagsTabTags(t - 1);
+    TMovieData record;
+    QString error;
+    switch (BuildUploadRecord(in, record, error)) {
+    case ufNone: break;
+    case ufTitle: statusError(172); LaE_DB_Main_TopInfo_Title->setFocus(); return;
+    case ufFPS: statusError(180); CoB_DB_Main_TopInfo_FPS->setFocus(); return;
+    case ufDuration: ShowTimeFormatHelp(); LaE_DB_Main_TopInfo_Duration->setFocus(); return;
+    case ufChapters: statusError(173); return;
+    case ufSimpleTags: statusError(174); return;
+    case ufWriter: ShowErrorMessage(error); return;
+    }
+    if (m_dbTask == dbtUp && !in.Chapters)
+        return;
+    TUpdating u(m_updating);
+    TBusy busy;
+    bool ok;
+    if (m_dbTask == dbtEdit) {
+        ok = m_db.EditMovie(record, m_selected);
+        if (ok)
+            statusOK(DT(179));
+    } else {
+        ok = m_db.UploadMovie(record);
+        if (ok)
+            statusOK(DT(175));
+    }
+    if (!ok && !m_db.ErrorText.isEmpty())
+        ShowErrorMessage(m_db.ErrorText);
+    m_movies->Repaint();
+}
+
+void TChapterDB::EditSearchTitleChange()
+{
+    if (m_updating)
+        return;
+    m_db.EditSearchTitle = LaE_DB_MoviesEdit_SearchTitle->text();
+    Search(true, false, oboDef);
+}
+
+void TChapterDB::IDSearchChange()
+{
+    if (m_updating)
+        return;
+    TIDSearchType type = istNone;
+    switch (ChB_DB_MoviesEdit_IDSearch->checkState()) {
+    case Qt::Unchecked: type = istNone; break;
+    case Qt::Checked: type = istCG; break;
+    case Qt::PartiallyChecked: type = istmV; break;
+    }
+    // Reached from the window's change event and from the three-state signal.
+    if (type == m_db.IDSearchType)
+        return;
+    m_db.IDSearchType = type;
+    Search(true, false, oboDef);
+}
+
+void TChapterDB::EditSearchUserChange()
+{
+    if (m_updating)
+        return;
+    m_db.EditSearchUserID = m_db.EditSearchUserIDs.value(CoB_DB_MoviesEdit_SearchUser->currentIndex());
+    Search(true, false, oboDef);
+}
+
+void TChapterDB::SearchAll()
+{
+    if (!m_loggedIn)
+        return;
+    Search(m_dbTask == dbtEdit, true, oboDef);
+}
+
+// ---- logs and help --------------------------------------------------------------------------------
+
+void TChapterDB::ShowLogsPage()
+{
+    if (!m_loggedIn || m_db.UserLevel > 3)
+        return;
+    const QDate today = QDate::currentDate();
+    if (DaE_DB_Logs_from->date() == DaE_DB_Logs_from->minimumDate())
+        DaE_DB_Logs_from->setDate(today.addDays(-14));
+    if (DaE_DB_Logs_to->date() == DaE_DB_Logs_to->minimumDate())
+        DaE_DB_Logs_to->setDate(today);
+    showPanel(TaS_DB_Logs);
+}
+
+void TChapterDB::ShowLogsList()
+{
+    LiV_DB_Logs->clear();
+    const QString from = TSQL_DB::ConvertDate(DaE_DB_Logs_from->date().toString(QStringLiteral("dd.MM.yyyy")));
+    const QString to = TSQL_DB::ConvertDate(DaE_DB_Logs_to->date().toString(QStringLiteral("dd.MM.yyyy")));
+    TBusy busy;
+    if (!m_db.LoadLogs(from, to))
+        return;
+    QList<QTreeWidgetItem *> items;
+    for (; !m_db.Eof(); m_db.Next())
+        items << new QTreeWidgetItem(LogRowTexts(m_db));
+    LiV_DB_Logs->addTopLevelItems(items);
+}
+
+void TChapterDB::CloseLogsPage() { showPanel(TaS_DB_Main); }
+
+void TChapterDB::CompsEnter(QObject *control)
+{
+    KeepStatusText = false;
+    if (!control)
+        return;
+    const QString n = control->objectName();
+    int text = 0;
+    bool force = false;
+    if (n == QLatin1String("ChB_DB_Main_TopSearch_Direct")) {
+        text = 245;
+        force = true;
+    } else if (n == QLatin1String("Lbl_DB_Main_TopSearch_Language") || n == QLatin1String("Lbl_DB_Main_TopInfo_Language")) {
+        text = 266;
+        force = true;
+    } else if (n == QLatin1String("BiB_DB_Main_Chaps_LoadNames")) text = 119;
+    else if (n == QLatin1String("ChB_DB_Main_Chaps_LoadDownToFolder")) text = 248;
+    else if (n == QLatin1String("BiB_DB_Main_Chaps_LoadDownOGG")) text = 247;
+    else if (n == QLatin1String("BiB_DB_Main_Chaps_LoadAppend")) text = 120;
+    else if (n == QLatin1String("BiB_DB_Main_TopInfo_Exit")) text = m_dbTask == dbtUp ? 121 : m_dbTask == dbtEdit ? 122 : 0;
+    else if (n == QLatin1String("BiB_DB_Main_TopInfo_UpEdit")) text = m_dbTask == dbtUp ? 123 : m_dbTask == dbtEdit ? 124 : 0;
+    else if (n == QLatin1String("ChB_DB_Main_TopInfo_ChapNames")) text = 125;
+    else if (n == QLatin1String("BiB_DB_Main_TopSearch_UserAll")) text = 127;
+    else if (n == QLatin1String("BiB_DB_MoviesEdit_SearchAll")) text = 126;
+    if (text > 0)
+        ShowHelpText(HT(text), force);
+}
+
+// ---- installation ------------------------------------------------------------------------------
+
+void RegisterChapterDBPage()
+{
+    FeatureFactories().ChapterDB = []() -> IChapterDB * {
+        if (!Frm_mrv)
+            return new IChapterDB;
+        return new TChapterDB(*Frm_mrv);
+    };
+    RegisterChapterDBPageSettings(SettingsRegistry(), [] {
+        if (auto *page = dynamic_cast<TChapterDB *>(Features().ChapterDB))
+            page->InitPage();
+    });
+}

@@ -1,0 +1,224 @@
+#pragma once
+// The chapter database page: log-in, accounts, search over the result list, the chapters view
+// of the selected record, downloads into the editors or files, upload and edit of records, logs.
+// Its controls are made inside the window's empty database page and registered by name; the
+// window's handlers reach it by name (EventHandlers), the trees and a few events it binds itself.
+#include "database/ChapterDataBase.h"
+#include "database/DatabaseInterface.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTreeView;
+class QTreeWidget;
+class QWidget;
+class TFrm_mrv;
+class TMkChapters;
+class TPageControl;
+class TPanel;
+class TTabSheet;
+struct TEventArgs;
+
+enum TAccountTask { atNone, atNew, atEdit };
+enum TDBTask { dbtDown, dbtUp, dbtEdit };
+
+// The result list: one row per search result, read straight from the database object's list.
+class TMoviesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TMoviesModel(TChapterDataBase &db, QObject *parent = nullptr) : QAbstractTableModel(parent), m_db(db) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // After the list changed under the model.
+    void Reload();
+    void Repaint();
+    QIcon NamesIcon;
+    QIcon NoNamesIcon;
+
+private:
+    TChapterDataBase &m_db;
+    int m_rows = 0;
+};
+
+class TChapterDB : public QObject, public IChapterDB
+{
+    Q_OBJECT
+public:
+    explicit TChapterDB(TFrm_mrv &window);
+    ~TChapterDB() override;
+
+    // ---- what the shell calls -----------------------------------------------------------------
+    void ShowDataBasePage() override;
+    void ShowHelp(QObject *control) override { CompsEnter(control); }
+    void UploadChapters() override { StartUpload(); }
+    void EditChapters() override { StartEdit(); }
+    void EditAccount() override { StartEditAccount(); }
+    void ShowLogs() override { ShowLogsPage(); }
+    void LogOut() override { Logout(); }
+
+    // ---- log-in and accounts ------------------------------------------------------------------
+    void InitPage();
+    void Login();
+    void Logout();
+    void LoginFieldsChange(QObject *sender);
+    void LoginOptionsChange(QObject *sender);
+    void StartNewAccount();
+    void StartEditAccount();
+    void SaveAccount();
+    void ExitAccount();
+
+    // ---- search ---------------------------------------------------------------------------------
+    void Search(bool ownRecords, bool showAll, TOrderByOption order);
+    void SearchTitleChange();
+    void SearchTitleKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
+    void SearchDirectChange();
+    void NamesOnlyChange();
+    void SearchLanguageChange();
+    void SearchLanguageMouseUp(Qt::MouseButton button);
+    void SearchDiscChange();
+    void SearchFPSChange();
+    void SearchUserChange();
+    void MoviesHeaderClick(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void MoviesFocusChanged();
+    void ShowMovie(int index);
+    void FillChapsTree();
+
+    // ---- downloads ------------------------------------------------------------------------------
+    void FillTabLists();
+    void TargetTabChange();
+    void DownloadToFolderChange();
+    void DownloadChapters();
+    void DownloadToMatroskaTab();
+    void DownloadToFiles();
+    void DownloadToOGG();
+    void TransferChapterNames();
+    void AppendChapters();
+    void DownloadTags();
+
+    // ---- upload and edit ------------------------------------------------------------------------
+    void StartUpload();
+    void StartEdit();
+    void CloseInfoPanel(bool restore);
+    void InfoChapsTabChange();
+    void InfoLanguageMouseUp(Qt::MouseButton button);
+    void CommitUploadEdit();
+    void EditSearchTitleChange();
+    void IDSearchChange();
+    void EditSearchUserChange();
+    void SearchAll();
+
+    // ---- logs and help --------------------------------------------------------------------------
+    void ShowLogsPage();
+    void ShowLogsList();
+    void CloseLogsPage();
+    void CompsEnter(QObject *control);
+
+    // State, for the window and tests.
+    bool LoggedIn() const { return m_loggedIn; }
+    TAccountTask AccountTask() const { return m_accountTask; }
+    TDBTask DBTask() const { return m_dbTask; }
+    int SelectedRecord() const { return m_selected; }
+    int TargetTab() const { return m_targetTab; }
+    TChapterDataBase &DataBase() { return m_db; }
+    const TMkChapters &PageChapters() const { return *m_chapters; }
+    TMoviesModel &MoviesModel() { return *m_movies; }
+    QStandardItemModel &ChapsModel() { return *m_chaps; }
+    QString UserName() const { return m_userName; }
+    QString Password() const { return m_password; }
+    // The language dialog (tag in, confirmed tag out, empty after Cancel); tests replace it.
+    std::function<QString(const QString &tag)> AskLanguageTag;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void setHandlers();
+    void showPanel(QWidget *page);
+    void clearChapters();
+    void searchDefault() { Search(false, false, oboDef); }
+    bool connectDb();
+    void showMatroskaEditor();
+    int currentTagsPos() const;
+    void setLoggedInControls(bool on);
+    void fillLanguageInfo(const TMovieData &m);
+    void editLanguageList(QComboBox *combo, Qt::MouseButton button, bool hasAllEntry);
+
+    TFrm_mrv &m_window;
+    TChapterDataBase m_db;
+    std::unique_ptr<TMkChapters> m_chapters;
+    TMoviesModel *m_movies = nullptr;
+    QStandardItemModel *m_chaps = nullptr;
+
+    bool m_updating = false;
+    bool m_firstShown = false;
+    bool m_loggedIn = false;
+    QString m_userName;
+    QString m_password;
+    TAccountTask m_accountTask = atNone;
+    TDBTask m_dbTask = dbtDown;
+    int m_selected = -1;
+    int m_targetTab = -1;
+    QWidget *m_accountFrom = nullptr;
+
+public:
+    // The page's controls (all registered by name in the window).
+    TPageControl *PgC_DataBase = nullptr;
+    TTabSheet *TaS_DB_Login = nullptr, *TaS_DB_Account = nullptr, *TaS_DB_Main = nullptr, *TaS_DB_Logs = nullptr;
+    TPageControl *PgC_DB_Main_Top = nullptr;
+    TTabSheet *TaS_DB_Main_TopSearch = nullptr, *TaS_DB_Main_TopInfo = nullptr;
+    QLineEdit *LaE_DB_Login_UserName = nullptr, *LaE_DB_Login_UserPass = nullptr;
+    QCheckBox *ChB_DB_Login_Remember = nullptr, *ChB_DB_Login_AutoLogin = nullptr;
+    QPushButton *BiB_DB_Login = nullptr, *BiB_DB_Login_NewAccount = nullptr;
+    QLineEdit *LaE_DB_Acc_Name = nullptr, *LaE_DB_Acc_Email = nullptr, *LaE_DB_Acc_Pass = nullptr,
+              *LaE_DB_Acc_PassRepeat = nullptr;
+    QPushButton *BiB_DB_Acc_Edit = nullptr, *BiB_DB_Acc_Exit = nullptr;
+    QLineEdit *LaE_DB_Main_TopSearch_Title = nullptr;
+    QCheckBox *ChB_DB_Main_TopSearch_Direct = nullptr, *ChB_DB_Main_TopSearch_WithNamesOnly = nullptr;
+    QLabel *Lbl_DB_Main_TopSearch_Language = nullptr;
+    QComboBox *CBE_DB_Main_TopSearch_LangIETF = nullptr, *CBE_DB_Main_TopSearch_Disc = nullptr,
+              *CoB_DB_Main_TopSearch_FPS = nullptr, *CoB_DB_Main_TopSearch_User = nullptr;
+    QPushButton *BiB_DB_Main_TopSearch_UserAll = nullptr;
+    TPanel *Pan_DB_Main_Movies = nullptr, *Pan_DB_MoviesEdit_Search = nullptr, *Pan_DB_Main_Chaps = nullptr,
+           *Pan_DB_Main_Chaps_Load = nullptr;
+    QTreeView *VST_DB_Main_Movies = nullptr, *VST_DB_Main_Chaps = nullptr;
+    QLineEdit *LaE_DB_MoviesEdit_SearchTitle = nullptr;
+    QComboBox *CoB_DB_MoviesEdit_SearchUser = nullptr;
+    QLabel *Lbl_DB_MoviesEdit_SearchUser = nullptr;
+    QCheckBox *ChB_DB_MoviesEdit_IDSearch = nullptr;
+    QPushButton *BiB_DB_MoviesEdit_SearchAll = nullptr;
+    QPushButton *BiB_DB_Main_Chaps_LoadDown = nullptr, *BiB_DB_Main_Chaps_LoadNames = nullptr,
+                *BiB_DB_Main_Chaps_LoadAppend = nullptr, *BiB_DB_Main_Chaps_LoadTags = nullptr,
+                *BiB_DB_Main_Chaps_LoadDownOGG = nullptr;
+    QComboBox *CoB_DB_Main_Chaps_LoadTabs = nullptr;
+    QCheckBox *ChB_DB_Main_Chaps_LoadDownToFolder = nullptr;
+    QLineEdit *LaE_DB_Main_TopInfo_Title = nullptr, *LaE_DB_Main_TopInfo_Episode = nullptr,
+              *LaE_DB_Main_TopInfo_Notes = nullptr, *LaE_DB_Main_TopInfo_Duration = nullptr;
+    QLabel *Lbl_DB_Main_TopInfo_Language = nullptr;
+    QComboBox *CBE_DB_Main_TopInfo_LangIETF = nullptr, *CBE_DB_Main_TopInfo_Disc = nullptr,
+              *CoB_DB_Main_TopInfo_FPS = nullptr, *CoB_DB_Main_TopInfo_ChapsTabs = nullptr,
+              *CoB_DB_Main_TopInfo_TagsTabs = nullptr;
+    QCheckBox *ChB_DB_Main_TopInfo_ChapNames = nullptr;
+    QPushButton *BiB_DB_Main_TopInfo_UpEdit = nullptr, *BiB_DB_Main_TopInfo_Exit = nullptr;
+    QDateEdit *DaE_DB_Logs_from = nullptr, *DaE_DB_Logs_to = nullptr;
+    QPushButton *BiB_DB_Logs_Show = nullptr, *BiB_DB_Logs_Exit = nullptr;
+    QTreeWidget *LiV_DB_Logs = nullptr;
+};
+
+// Installs the page as the window's database feature (composition root).
+void RegisterChapterDBPage();

@@ -1,0 +1,42 @@
+// The Matroska tabs as other features list, fill and read them (the chapter database page).
+#include "MatroskaEditor.h"
+
+#include "editors/MatroskaEditorSettings.h"
+#include "shell/ui/Controls.h"
+
+QString TMatroska::EditorTabCaption(int index) const
+{
+    const TMatroskaTab *tab = GetMatroskaTab(index);
+    if (!tab || !tab->TabSheet || !m_w.Pages)
+        return {};
+    return m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet));
+}
+
+void TMatroska::SetEditorTabCaption(int index, const QString &caption)
+{
+    TMatroskaTab *tab = GetMatroskaTab(index);
+    if (tab && tab->TabSheet && !MatroskaSettings.UserTabNaming)
+        setTabCaption(tab, caption);
+}
+
+int TMatroska::NewEmptyMatroskaTab()
+{
+    TMatroskaTab *tab = AddEmptyMatroskaTab();
+    if (!tab)
+        return -1;
+    for (int i = 0; i < TabCount(); ++i)
+        if (GetMatroskaTab(i) == tab)
+            return i;
+    return -1;
+}
+
+TMkChapters *TMatroska::MatroskaTabChapters(int index)
+{
+    TMatroskaTab *tab = GetMatroskaTab(index);
+    return tab ? tab->Chapters.get() : nullptr;
+}
+
+void TMatroska::RefreshMatroskaTab(int index)
+{
+    RebuildChapterTree(GetMatroskaTab(index), false);
+}

@@ -1,0 +1,193 @@
+// What the database page decides without widgets: result cells, header orders, download file
+// names and the checks of an upload.
+#include "database/ChapterDBPageLogic.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TMkChapters> chapters(const QString &xml)
+{
+    auto c = std::make_unique<TMkChapters>();
+    QString error;
+    EXPECT_TRUE(LoadChaptersXmlText(*c, xml, error)) << error.toStdString();
+    return c;
+}
+
+QString atoms(int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QStringLiteral("<ChapterAtom><ChapterTimeStart>00:0%1:00.000000000</ChapterTimeStart>"
+                            "<ChapterDisplay><ChapterString>C%1</ChapterString></ChapterDisplay></ChapterAtom>")
+                 .arg(i);
+    return s;
+}
+
+QString editions(std::initializer_list<int> counts)
+{
+    QString s = QStringLiteral("<?xml version=\"1.0\"?><Chapters>");
+    for (int n : counts)
+        s += QStringLiteral("<EditionEntry>") + atoms(n) + QStringLiteral("</EditionEntry>");
+    return s + QStringLiteral("</Chapters>");
+}
+
+} // namespace
+
+TEST(ChapterDBPageLogic, ResultCellsAndDiscCodes)
+{
+    TMovieData m;
+    m.m_disc = QStringLiteral("6");
+    m.m_title = QStringLiteral("Heat");
+    m.m_episode = QStringLiteral("Part 2");
+    m.m_id = QStringLiteral("17");
+    m.m_cgid = QStringLiteral("4711");
+    EXPECT_EQ(MovieCellText(m, 0), "UHD-Blu-ray");
+    EXPECT_EQ(MovieCellText(m, 1), "Heat / Part 2");
+    EXPECT_EQ(MovieCellText(m, 11), "17-4711");
+    EXPECT_EQ(RecordTitleText(m), "Heat - Part 2");
+    m.m_episode.clear();
+    m.m_cgid.clear();
+    EXPECT_EQ(MovieCellText(m, 1), "Heat");
+    EXPECT_EQ(MovieCellText(m, 11), "17");
+    EXPECT_EQ(MovieCellText(m, 12), "");
+    // Info list order and codes round trip; an unknown code selects the first entry.
+    for (int pos = 0; pos < DiscListEntries().size(); ++pos)
+        EXPECT_EQ(InfoPosOfDiscCode(DiscCodeOfInfoPos(pos)), pos);
+    EXPECT_EQ(DiscCodeOfInfoPos(1), "6");
+    EXPECT_EQ(DiscCodeOfInfoPos(2), "1");
+    EXPECT_EQ(InfoPosOfDiscCode(QStringLiteral("9")), 0);
+    EXPECT_EQ(DiscCodeOfInfoPos(7), "");
+}
+
+TEST(ChapterDBPageLogic, HeaderClicksOrderOnlyTheirColumns)
+{
+    const struct
+    {
+        int column;
+        bool plain;
+        bool orders;
+        TOrderByOption order;
+    } cases[] = {{4, true, true, oboDurationASC}, {4, false, true, oboDurationDESC}, {5, true, true, oboChapsASC},
+                 {5, false, true, oboChapsDESC},  {7, true, true, oboFPS_ASC},       {7, false, true, oboFPS_DESC},
+                 {10, true, true, oboDownloadASC}, {10, false, true, oboDownloadDESC}, {1, true, false, oboDef},
+                 {6, false, false, oboDef},        {11, true, false, oboDef}};
+    for (const auto &c : cases) {
+        TOrderByOption order = oboDef;
+        EXPECT_EQ(HeaderClickOrder(c.column, c.plain, order), c.orders) << c.column;
+        if (c.orders)
+            EXPECT_EQ(order, c.order) << c.column << " " << c.plain;
+    }
+}
+
+TEST(ChapterDBPageLogic, DownloadFileNamesNeverLeaveTheFolder)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Alien: Director's Cut", "Alien Director's Cut"},
+        {"AC/DC - Live", "ACDC - Live"},
+        {"a\\b*c?d<e>f|g\"h", "abcde" "fg\"h"},
+        {"..", "chapters"},
+        {".", "chapters"},
+        {"../../etc/passwd", "etcpasswd"},
+        {"...hidden", "hidden"},
+        {QString("Bell\aTab\tNew\nLine") + QChar(0x7F), "BellTabNewLine"},
+        {"   ", "chapters"},
+        {"", "chapters"},
+        {"Vol. 2 - Part 1", "Vol. 2 - Part 1"},
+    };
+    for (const auto &c : cases) {
+        const QString name = DownloadFileName(c.first);
+        EXPECT_EQ(name, c.second) << c.first.toStdString();
+        EXPECT_FALSE(name.contains('/'));
+        EXPECT_NE(name, ".");
+        EXPECT_NE(name, "..");
+    }
+}
+
+TEST(ChapterDBPageLogic, UploadChecksInTheirOrder)
+{
+    auto two = chapters(editions({2}));
+    auto threeEditions = chapters(editions({1, 1, 1}));
+    auto twoOverTwo = chapters(editions({1, 1}));
+    TMkTags noSimple;
+    noSimple.AppendTags()->AppendTag();
+    TMkTags withSimple;
+    QString error;
+    ASSERT_TRUE(LoadTagsXmlText(&withSimple,
+                                "<?xml version=\"1.0\"?><Tags><Tag><Targets/><Simple><Name>TITLE</Name>"
+                                "<String>Heat</String></Simple></Tag></Tags>",
+                                error))
+        << error.toStdString();
+
+    auto input = [&](TMkChapters *c) {
+        TUploadInput in;
+        in.Title = QStringLiteral("Heat");
+        in.FPS = QStringLiteral("23.976");
+        in.Chapters = c;
+        return in;
+    };
+    TMovieData out;
+    struct Case
+    {
+        const char *what;
+        TUploadInput in;
+        TUploadFault fault;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"three editions of one chapter", input(threeEditions.get()), ufNone});
+    cases.push_back({"two chapters in one edition", input(two.get()), ufChapters});
+    cases.push_back({"two chapters over two editions", input(twoOverTwo.get()), ufChapters});
+    {
+        TUploadInput in = input(threeEditions.get());
+        in.Title = QStringLiteral("  ");
+        cases.push_back({"blank title", in, ufTitle});
+    }
+    {
+        TUploadInput in = input(two.get());
+        in.FPS = QStringLiteral("fast");
+        cases.push_back({"frame rate before chapters", in, ufFPS});
+    }
+    {
+        TUploadInput in = input(threeEditions.get());
+        in.Duration = QStringLiteral("1 hour");
+        cases.push_back({"unreadable duration", in, ufDuration});
+    }
+    {
+        TUploadInput in = input(threeEditions.get());
+        in.Tags = &noSimple;
+        cases.push_back({"tags without a SimpleTag", in, ufSimpleTags});
+    }
+    {
+        TUploadInput in = input(threeEditions.get());
+        in.Tags = &withSimple;
+        cases.push_back({"tags with a SimpleTag", in, ufNone});
+    }
+    {
+        TUploadInput in = input(nullptr);
+        in.DeleteTags = true;
+        cases.push_back({"edit keeping chapters, deleting tags", in, ufNone});
+    }
+    for (Case &c : cases)
+        EXPECT_EQ(BuildUploadRecord(c.in, out, error), c.fault) << c.what;
+
+    // What a good record carries.
+    TUploadInput in = input(threeEditions.get());
+    in.Tags = &withSimple;
+    in.DiscCode = QStringLiteral("6");
+    ASSERT_EQ(BuildUploadRecord(in, out, error), ufNone);
+    EXPECT_EQ(out.m_editions, "3");
+    EXPECT_EQ(out.m_chapters, "3");
+    EXPECT_EQ(out.m_duration, "00:00:00.000000000");
+    EXPECT_TRUE(out.m_chaps.contains("C0"));
+    EXPECT_TRUE(out.m_tags.contains("TITLE"));
+    EXPECT_EQ(out.m_disc, "6");
+    TUploadInput keep = input(nullptr);
+    keep.DeleteTags = true;
+    ASSERT_EQ(BuildUploadRecord(keep, out, error), ufNone);
+    EXPECT_TRUE(out.m_chaps.isEmpty());
+    EXPECT_EQ(out.m_tags, "delTags");
+}

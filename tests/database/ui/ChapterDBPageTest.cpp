@@ -1,0 +1,546 @@
+// The database page in the real main window against the private MariaDB server: log-in per
+// level, accounts, search and its Enter rules, records into the chapters view, downloads into
+// stand-ins of the Matroska, OGG and tags editors and into files, upload and edit.
+#include "common/MariaDbServer.h"
+#include "common/TestSupport.h"
+#include "base/Texts.h"
+#include "database/ChapterDBPageLogic.h"
+#include "database/ui/ChapterDBPage.h"
+#include "editors/EditorsInterface.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+#include "model/SimpleChapters.h"
+#include "shell/FeatureServices.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/Startup.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QRegularExpression>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kChapters =
+    "<?xml version=\"1.0\"?><Chapters><EditionEntry><EditionFlagDefault>1</EditionFlagDefault>"
+    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Opening</ChapterString></ChapterDisplay>"
+    "<ChapterAtom><ChapterTimeStart>00:00:10.000000000</ChapterTimeStart><ChapterFlagHidden>1</ChapterFlagHidden>"
+    "<ChapterDisplay><ChapterString>Inner</ChapterString></ChapterDisplay></ChapterAtom></ChapterAtom>"
+    "<ChapterAtom><ChapterTimeStart>00:10:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Middle</ChapterString></ChapterDisplay></ChapterAtom>"
+    "<ChapterAtom><ChapterTimeStart>00:20:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>End</ChapterString></ChapterDisplay></ChapterAtom>"
+    "</EditionEntry><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Second</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
+const char *const kTags = "<?xml version=\"1.0\"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
+                          "<Simple><Name>TITLE</Name><String>Heat</String></Simple></Tag></Tags>";
+
+// Dialogs answer from a script and are recorded.
+struct ScriptedDialogs : IDialogs
+{
+    QStringList shown;
+    QList<int> answers;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        shown << caption + QStringLiteral(": ") + message;
+        return answers.isEmpty() ? mrCancel : answers.takeFirst();
+    }
+};
+
+// Stand-ins of the editors: tabs with their trees and captions.
+struct FakeMatroska : IMatroska
+{
+    std::vector<std::unique_ptr<TMkChapters>> tabs;
+    QStringList captions;
+    int refreshed = 0;
+    int EditorTabCount() const override { return int(tabs.size()); }
+    QString EditorTabCaption(int i) const override { return captions.value(i); }
+    void SetEditorTabCaption(int i, const QString &c) override { captions[i] = c; }
+    int NewEmptyMatroskaTab() override
+    {
+        tabs.push_back(std::make_unique<TMkChapters>());
+        captions << QStringLiteral("Tab");
+        return int(tabs.size()) - 1;
+    }
+    TMkChapters *MatroskaTabChapters(int i) override { return i >= 0 && i < int(tabs.size()) ? tabs[size_t(i)].get() : nullptr; }
+    void RefreshMatroskaTab(int) override { ++refreshed; }
+};
+
+struct FakeOGG : IOGG
+{
+    QStringList captions;
+    QList<QStringList> names;
+    int EditorTabCount() const override { return captions.size(); }
+    void SetEditorTabCaption(int i, const QString &c) override { captions[i < 0 ? captions.size() - 1 : i] = c; }
+    void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override
+    {
+        if (!append) {
+            captions << QString();
+            names << QStringList();
+        }
+        for (int i = 0; i < list->Count(); ++i)
+            names.last() << list->GetChapter(i)->Name1;
+    }
+};
+
+struct FakeTags : IMT_Tags
+{
+    std::vector<std::unique_ptr<TMkTags>> tabs;
+    QStringList captions;
+    int EditorTabCount() const override { return int(tabs.size()); }
+    QString EditorTabCaption(int i) const override { return captions.value(i); }
+    void SetEditorTabCaption(int i, const QString &c) override { captions[i] = c; }
+    void AddTagsTab(bool) override
+    {
+        tabs.push_back(std::make_unique<TMkTags>());
+        captions << QString();
+    }
+    void CloseTagsTab(int index, int) override
+    {
+        tabs.erase(tabs.begin() + index);
+        captions.removeAt(index);
+    }
+    TMkTags *TagsTabTags(int i) override { return i >= 0 && i < int(tabs.size()) ? tabs[size_t(i)].get() : nullptr; }
+};
+
+struct User
+{
+    int id;
+    const char *name;
+    const char *password;
+    int level;
+    int uploads;
+};
+constexpr User kAdmin{1, "admin", "admin-pw", 2, 0};
+constexpr User kGrabber{2, "ChapterGrabber", "cg-pw", 7, 2};
+constexpr User kMod{3, "mod", "mod-pw", 3, 0};
+constexpr User kAlice{4, "alice", "alice-pw", 7, 3};
+constexpr User kBlocked{5, "mallory", "mallory-pw", 255, 0};
+constexpr User kNewbie{6, "newbie", "newbie-pw", 7, 0};
+
+class ChapterDBPageTest : public ::testing::Test
+{
+protected:
+    testsupport::ChapterDbServer *db = nullptr;
+    std::unique_ptr<TFrm_mrv> window;
+    ScriptedDialogs dialogs;
+    FakeMatroska *mk = nullptr;
+    FakeOGG *ogg = nullptr;
+    FakeTags *tags = nullptr;
+
+    void SetUp() override
+    {
+        db = testsupport::sharedChapterDb();
+        ASSERT_TRUE(db->server.running()) << db->server.error().toStdString();
+        ASSERT_TRUE(db->clearTables());
+        for (const User &u : {kAdmin, kGrabber, kMod, kAlice, kBlocked, kNewbie})
+            ASSERT_TRUE(admin("INSERT INTO users (u_id,u_name,u_pass,u_email,u_level,u_uploads,u_downloads) "
+                              "VALUES (?,?,?,?,?,?,0)",
+                              {u.id, QString::fromLatin1(u.name),
+                               TChapterDataBase::PasswordDigest(QString::fromLatin1(u.password)),
+                               QString::fromLatin1(u.name) + "@example.org", u.level, u.uploads}));
+        SetChapterDBServerHost("127.0.0.1");
+        SetChapterDBServerPort(db->server.port());
+        SetChapterDBServerDatabase(db->database);
+        SetChapterDBServerUser(db->user);
+        SetChapterDBServerPassword(db->password);
+
+        ChapterDBPageSettings() = TChapterDBPageSettings();
+        ResetFeatureFactories();
+        RegisterChapterDBPage();
+        FeatureFactories().Matroska = [this] { return mk = new FakeMatroska; };
+        FeatureFactories().OGG = [this] { return ogg = new FakeOGG; };
+        FeatureFactories().MT_Tags = [this] { return tags = new FakeTags; };
+        BaseObject = TMorvane::Create(testsupport::makeTempDir("dbpage-program"));
+        window = std::make_unique<TFrm_mrv>();
+        SetDialogs(&dialogs);
+        FillFpsLists(*window);
+        ASSERT_NE(dynamic_cast<TChapterDB *>(Features().ChapterDB), nullptr);
+        page().InitPage();
+    }
+
+    void TearDown() override
+    {
+        SetDialogs(nullptr);
+        window->close();
+        window.reset();
+        FinalizeUnits();
+        ResetSharedState();
+        ResetFeatureFactories();
+    }
+
+    bool admin(const char *sql, const QVariantList &values = {})
+    {
+        const bool ok = db->server.adminExec("USE " + db->database) && db->server.adminExec(QString::fromLatin1(sql), values);
+        if (!ok)
+            ADD_FAILURE() << sql << ": " << db->server.lastAdminError().toStdString();
+        return ok;
+    }
+    QVariant value(const char *sql)
+    {
+        db->server.adminExec("USE " + db->database);
+        return db->server.adminValue(QString::fromLatin1(sql));
+    }
+    int addMovie(int uid, const QString &title, const QString &episode, const QString &fps, int downloads,
+                 const QVariant &chapsBlob, const QVariant &tagsBlob = QVariant(QMetaType(QMetaType::QByteArray)))
+    {
+        admin("INSERT INTO movies (m_uid,m_disc,m_title,m_episode,m_duration,m_editions,m_chapters,m_langietf,m_notes,"
+              "m_downloads,m_chapnaming,m_fps,m_cgid,m_chaps,m_tags) VALUES (?,0,?,?,'01:30:00.000000000',2,4,'en',"
+              "'old notes',?,1,?,NULL,?,?)",
+              {uid, title, episode.isNull() ? QStringLiteral("") : episode, downloads, fps, chapsBlob, tagsBlob});
+        return value("SELECT MAX(m_id) FROM movies").toInt();
+    }
+    int addMovie(int uid, const QString &title, int downloads = 0)
+    {
+        return addMovie(uid, title, QString(), "25", downloads, TChapterDataBase::PackBlob(kChapters),
+                        TChapterDataBase::PackBlob(kTags));
+    }
+
+    TChapterDB &page() { return *dynamic_cast<TChapterDB *>(Features().ChapterDB); }
+    void typeLogin(const User &u)
+    {
+        page().LaE_DB_Login_UserName->setText(QString::fromLatin1(u.name));
+        page().LaE_DB_Login_UserPass->setText(QString::fromLatin1(u.password));
+    }
+    bool logIn(const User &u)
+    {
+        page().ShowDataBasePage();
+        typeLogin(u);
+        QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+        return page().LoggedIn();
+    }
+    void searchFor(const QString &title)
+    {
+        page().LaE_DB_Main_TopSearch_Title->setText(title);
+        QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+    }
+    QStringList resultTitles()
+    {
+        QStringList out;
+        for (int r = 0; r < page().MoviesModel().rowCount(); ++r)
+            out << page().MoviesModel().index(r, 1).data().toString();
+        return out;
+    }
+    void select(int row) { page().VST_DB_Main_Movies->setCurrentIndex(page().MoviesModel().index(row, 0)); }
+};
+
+} // namespace
+
+TEST_F(ChapterDBPageTest, LoginPerLevelShowsItsControls)
+{
+    const struct
+    {
+        User user;
+        bool logs;
+        bool idSearch;
+    } cases[] = {{kAdmin, true, true}, {kMod, true, false}, {kAlice, false, false}};
+    const TMainWindowControls &c = window->Controls();
+    for (const auto &k : cases) {
+        ASSERT_TRUE(logIn(k.user)) << k.user.name << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(page().PgC_DataBase->currentWidget(), page().TaS_DB_Main);
+        EXPECT_EQ(StatusText(), QString::fromLatin1(k.user.name) + LangDialogText(161));
+        EXPECT_EQ(c.Mit_mrv_DB_Logs->isVisible(), k.logs) << k.user.name;
+        EXPECT_EQ(c.Mit_mrv_DB_Logs->isEnabled(), k.logs) << k.user.name;
+        EXPECT_EQ(page().ChB_DB_MoviesEdit_IDSearch->isVisibleTo(page().Pan_DB_MoviesEdit_Search), k.idSearch);
+        EXPECT_TRUE(c.Mit_mrv_DB_ChapUpload->isEnabled());
+        // The uploader list: "All" and every uploader but the grabber.
+        EXPECT_EQ(page().CoB_DB_Main_TopSearch_User->itemText(0), LangComponentText(595));
+        page().Logout();
+        EXPECT_FALSE(page().LoggedIn());
+        EXPECT_EQ(page().PgC_DataBase->currentWidget(), page().TaS_DB_Login);
+        EXPECT_FALSE(c.Mit_mrv_DB_ChapUpload->isEnabled());
+        EXPECT_FALSE(c.Mit_mrv_DB_Logs->isVisible());
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+}
+
+TEST_F(ChapterDBPageTest, RefusedLogins)
+{
+    // Blocked: a status message, nothing else.
+    EXPECT_FALSE(logIn(kBlocked));
+    EXPECT_EQ(StatusText(), LangDialogText(181));
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(window->Controls().Mit_mrv_DB_ChapUpload->isEnabled());
+    // A wrong password is no account.
+    typeLogin({4, "alice", "wrong", 0, 0});
+    page().Login();
+    EXPECT_FALSE(page().LoggedIn());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].endsWith(LangDialogText(162)));
+    // An empty field unchecks and disables remembering and the log-in button.
+    page().ChB_DB_Login_Remember->setChecked(true);
+    page().LaE_DB_Login_UserPass->clear();
+    EXPECT_FALSE(page().ChB_DB_Login_Remember->isChecked());
+    EXPECT_FALSE(page().ChB_DB_Login_Remember->isEnabled());
+    EXPECT_FALSE(page().BiB_DB_Login->isEnabled());
+    // No server: the "mysql" dialog.
+    SetChapterDBServerPort(1);
+    typeLogin(kAlice);
+    page().Login();
+    EXPECT_FALSE(page().LoggedIn());
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown[1].startsWith("MySQL: ")) << dialogs.shown[1].toStdString();
+}
+
+TEST_F(ChapterDBPageTest, NewAccountsAndTakenNames)
+{
+    page().ShowDataBasePage();
+    QTest::mouseClick(page().BiB_DB_Login_NewAccount, Qt::LeftButton);
+    ASSERT_EQ(page().PgC_DataBase->currentWidget(), page().TaS_DB_Account);
+    page().LaE_DB_Acc_Name->setText("alice");
+    page().LaE_DB_Acc_Email->setText("x@example.org");
+    page().LaE_DB_Acc_Pass->setText("one");
+    page().LaE_DB_Acc_PassRepeat->setText("two");
+    page().SaveAccount();
+    EXPECT_EQ(StatusText(), LangDialogText(163));
+    page().LaE_DB_Acc_PassRepeat->setText("one");
+    page().SaveAccount();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].endsWith(LangDialogText(164)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM users").toInt(), 6);
+
+    page().LaE_DB_Acc_Name->setText("zoe");
+    page().SaveAccount();
+    EXPECT_EQ(StatusText(), LangDialogText(165));
+    EXPECT_EQ(page().PgC_DataBase->currentWidget(), page().TaS_DB_Login);
+    EXPECT_EQ(page().LaE_DB_Login_UserName->text(), "zoe");
+    EXPECT_TRUE(page().BiB_DB_Login->isEnabled());
+    QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+    EXPECT_TRUE(page().LoggedIn());
+}
+
+TEST_F(ChapterDBPageTest, SearchRulesAndRecordIntoTheChaptersView)
+{
+    addMovie(kAlice.id, "Heat", 3);
+    addMovie(kAlice.id, "Heat", 9);
+    addMovie(kAlice.id, "Heathers", 1);
+    // A record whose packed chapters do not unpack.
+    admin("INSERT INTO movies (m_uid,m_disc,m_title,m_episode,m_duration,m_editions,m_chapters,m_langietf,m_notes,"
+          "m_downloads,m_chapnaming,m_fps,m_chaps) VALUES (4,0,'Broken','','00:00:00.000000000',1,3,'en','',0,1,'25',?)",
+          {QByteArray("not a packed record")});
+    ASSERT_TRUE(logIn(kAlice));
+
+    // Search immediately off: typing searches nothing, Shift+Enter neither, Enter does.
+    page().LaE_DB_Main_TopSearch_Title->setText("Heat");
+    EXPECT_EQ(page().MoviesModel().rowCount(), 0);
+    QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(page().MoviesModel().rowCount(), 0);
+    QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+    EXPECT_EQ(resultTitles(), QStringList({"Heat", "Heat", "Heathers"}));
+
+    // Downloads header: plain left click ascending, right click descending.
+    const int x = page().VST_DB_Main_Movies->header()->sectionViewportPosition(10) + 5;
+    QWidget *header = page().VST_DB_Main_Movies->header()->viewport();
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(x, 5));
+    EXPECT_EQ(page().MoviesModel().index(0, 10).data().toString(), "3");
+    QTest::mouseClick(header, Qt::RightButton, {}, QPoint(x, 5));
+    EXPECT_EQ(page().MoviesModel().index(0, 10).data().toString(), "9");
+
+    // A typed frame rate that is no rate colours the field and searches nothing.
+    QComboBox *fps = page().CoB_DB_Main_TopSearch_FPS;
+    fps->setEditText("fast");
+    page().SearchFPSChange();
+    EXPECT_NE(fps->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+    EXPECT_EQ(page().MoviesModel().rowCount(), 3);
+    fps->setEditText("50");
+    page().SearchFPSChange();
+    EXPECT_EQ(fps->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+    EXPECT_EQ(page().MoviesModel().rowCount(), 0);
+    fps->setCurrentIndex(0);
+    page().SearchFPSChange();
+
+    // Search immediately on: an emptied title empties the list and the chapters view quietly.
+    page().ChB_DB_Main_TopSearch_Direct->setChecked(true);
+    page().LaE_DB_Main_TopSearch_Title->setText("Heat");
+    ASSERT_EQ(page().MoviesModel().rowCount(), 3);
+    select(0);
+    ASSERT_EQ(page().SelectedRecord(), 0);
+    QStandardItemModel &chaps = page().ChapsModel();
+    ASSERT_EQ(chaps.rowCount(), 2);
+    EXPECT_EQ(chaps.index(0, 4).data().toString(), LangComponentText(88));
+    const QModelIndex opening = chaps.index(0, 0, chaps.index(0, 0));
+    EXPECT_EQ(chaps.index(0, 1, chaps.index(0, 0)).data().toString(), "Opening");
+    EXPECT_EQ(chaps.index(0, 0, opening).data().toString(), "1.1");
+    EXPECT_EQ(chaps.index(0, 4, opening).data().toString(), LangComponentText(94));
+    page().LaE_DB_Main_TopSearch_Title->clear();
+    EXPECT_EQ(page().MoviesModel().rowCount(), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+
+    // The broken record: an error, an empty view, the program goes on.
+    page().LaE_DB_Main_TopSearch_Title->setText("Broken");
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(chaps.rowCount(), 0);
+    EXPECT_EQ(page().PageChapters().Count(), 0);
+}
+
+TEST_F(ChapterDBPageTest, UploadSearchDownloadRoundTrip)
+{
+    ASSERT_TRUE(logIn(kAlice));
+    // An editor tab with chapters and a tags tab to upload.
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    tags->AddTagsTab(false);
+    ASSERT_TRUE(LoadTagsXmlText(tags->tabs[0].get(), kTags, error));
+    page().StartUpload();
+    ASSERT_EQ(page().DBTask(), dbtUp);
+    EXPECT_EQ(page().CoB_DB_Main_TopInfo_TagsTabs->count(), 2);
+    page().LaE_DB_Main_TopInfo_Title->setText("Heat: Director/Cut");
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("23.976");
+    page().CoB_DB_Main_TopInfo_TagsTabs->setCurrentIndex(1);
+    page().ChB_DB_Main_TopInfo_ChapNames->setChecked(true);
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    ASSERT_EQ(StatusText(), LangDialogText(175)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 1);
+
+    // Again: the duplicate question; "Edit uploaded titles" lists the own records in edit mode.
+    dialogs.answers = {mrOk, mrOk};
+    page().CommitUploadEdit();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 1);
+    EXPECT_EQ(page().DBTask(), dbtEdit);
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    page().CloseInfoPanel(true);
+    ASSERT_EQ(page().DBTask(), dbtDown);
+
+    // Search, select, download into a new Matroska tab with its tags, into files, into OGG tabs.
+    searchFor("Heat");
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    page().DownloadChapters();
+    ASSERT_EQ(mk->tabs.size(), 2u);
+    EXPECT_EQ(mk->captions[1], "Heat: Director/Cut");
+    QString original, downloaded;
+    TMkChapters reference;
+    LoadChaptersXmlText(reference, kChapters, error);
+    SaveChaptersXmlText(reference, original);
+    SaveChaptersXmlText(*mk->tabs[1], downloaded);
+    // UIDs are made on writing when the source had none; compare without them.
+    auto noUids = [](QString s) {
+        return s.remove(QRegularExpression("<(Chapter|Edition)UID>\\d+</(Chapter|Edition)UID>"));
+    };
+    EXPECT_EQ(noUids(downloaded), noUids(original));
+    ASSERT_EQ(tags->tabs.size(), 2u);
+    QString tagsBack, tagsOriginal;
+    SaveTagsXmlText(tags->tabs[1].get(), tagsBack);
+    SaveTagsXmlText(tags->tabs[0].get(), tagsOriginal);
+    EXPECT_EQ(tagsBack, tagsOriginal);
+    EXPECT_EQ(StatusText(), LangDialogText(169));
+    EXPECT_EQ(value("SELECT m_downloads FROM movies").toInt(), 1);
+    EXPECT_GE(value("SELECT COUNT(*) FROM logs WHERE l_log LIKE '%chaps tags%'").toInt(), 1);
+
+    const QString folder = testsupport::makeTempDir("dbpage-downloads");
+    ChapterDBPageSettings().DownloadToFolder = true;
+    ChapterDBPageSettings().DownloadFolder = folder;
+    page().DownloadChapters();
+    EXPECT_TRUE(QFile::exists(folder + "/Heat DirectorCut.xml")) << QDir(folder).entryList().join(',').toStdString();
+    TMkChapters fromFile;
+    LoadChaptersXml(fromFile, error, folder + "/Heat DirectorCut.xml", false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QString fileText;
+    SaveChaptersXmlText(fromFile, fileText);
+    EXPECT_EQ(noUids(fileText), noUids(original));
+    QString tagsFileError;
+    TMkTags fileTags;
+    LoadTagsXmlText(&fileTags, QString::fromUtf8(testsupport::readFile(folder + "/Heat DirectorCut_Tags.xml")), tagsFileError);
+    QString fileTagsText;
+    SaveTagsXmlText(&fileTags, fileTagsText);
+    EXPECT_EQ(fileTagsText, tagsOriginal);
+    // A missing folder asks and downloads nothing.
+    ChapterDBPageSettings().DownloadFolder = folder + "/missing";
+    const int shown = dialogs.shown.size();
+    page().DownloadChapters();
+    ASSERT_EQ(dialogs.shown.size(), shown + 1);
+    EXPECT_TRUE(dialogs.shown.last().endsWith(LangDialogText(294)));
+    ChapterDBPageSettings().DownloadToFolder = false;
+
+    page().DownloadToOGG();
+    ASSERT_EQ(ogg->captions.size(), 2);
+    EXPECT_EQ(ogg->captions[0], "Heat: Director/Cut - 1. " + LangComponentText(193));
+    EXPECT_EQ(ogg->captions[1], "Heat: Director/Cut - 2. " + LangComponentText(193));
+    EXPECT_EQ(ogg->names[1], QStringList{"Second"});
+}
+
+TEST_F(ChapterDBPageTest, EditChangesOnlyWhatChanged)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    page().SearchAll();
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "Heat");
+    EXPECT_EQ(page().CoB_DB_Main_TopInfo_ChapsTabs->currentText(), LangComponentText(618));
+    EXPECT_EQ(page().CoB_DB_Main_TopInfo_TagsTabs->currentText(), LangComponentText(619));
+    const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
+
+    // Nothing changed: nothing sent.
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 0);
+
+    page().LaE_DB_Main_TopInfo_Notes->setText("new notes");
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT m_notes FROM movies").toString(), "new notes");
+    EXPECT_EQ(value("SELECT m_title FROM movies").toString(), "Heat");
+    EXPECT_EQ(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore);
+    EXPECT_FALSE(value("SELECT m_tags FROM movies").isNull());
+
+    // "Delete Tags" stores NULL.
+    QComboBox *t = page().CoB_DB_Main_TopInfo_TagsTabs;
+    t->setCurrentIndex(t->count() - 1);
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    EXPECT_TRUE(value("SELECT m_tags FROM movies").isNull());
+    EXPECT_EQ(value("SELECT l_log FROM logs ORDER BY l_id DESC LIMIT 1").toString(), "delTags");
+
+    // A user without uploads may not edit.
+    page().Logout();
+    ASSERT_TRUE(logIn(kNewbie));
+    page().StartEdit();
+    EXPECT_EQ(page().DBTask(), dbtDown);
+    EXPECT_EQ(StatusText(), LangDialogText(177));
+}
+
+TEST_F(ChapterDBPageTest, IdSearchInEditMode)
+{
+    const int id = addMovie(kAlice.id, "Heat", 0);
+    admin("UPDATE movies SET m_cgid=4711");
+    ASSERT_TRUE(logIn(kAdmin));
+    page().StartEdit();
+    // The admin sees every uploader's records by id.
+    page().ChB_DB_MoviesEdit_IDSearch->setCheckState(Qt::PartiallyChecked);
+    page().LaE_DB_MoviesEdit_SearchTitle->setText(QString::number(id));
+    EXPECT_EQ(page().MoviesModel().rowCount(), 1);
+    page().ChB_DB_MoviesEdit_IDSearch->setCheckState(Qt::Checked);
+    page().LaE_DB_MoviesEdit_SearchTitle->setText("4711");
+    EXPECT_EQ(page().MoviesModel().rowCount(), 1);
+    page().LaE_DB_MoviesEdit_SearchTitle->setText("0");
+    EXPECT_EQ(page().MoviesModel().rowCount(), 0);
+    page().LaE_DB_MoviesEdit_SearchTitle->setText("abc");
+    EXPECT_EQ(page().MoviesModel().rowCount(), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+}
