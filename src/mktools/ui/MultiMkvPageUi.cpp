@@ -396,7 +396,7 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     grid->addWidget(endLabel, 2, 0, 1, 3);
     grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
     grid->addWidget(ChapOptions, 4, 0, 1, 3);
-    auto *xmlLabel = new QLabel(LangComponentText(805));
+    auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
     xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
     ChapterXmlEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
     ChapterXmlEdit->setToolTip(LangHelpText(195));
@@ -644,6 +644,7 @@ void TMT_MultiMKV::SetSplitMode(bool split)
     ChapOptions->setVisible(!split);
     ChapterXmlEdit->setVisible(!split);
     ChapterXmlButton->setVisible(!split);
+    m_xmlLabel->setVisible(!split);
     if (!m_updating)
         m_splitMode = split;
 }

@@ -197,6 +197,7 @@ private:
     QStringList m_output;
     QPointer<TMT_MultiMKVThread> m_worker;
     bool m_joinRunning = false;
+    QLabel *m_xmlLabel = nullptr;
     QIcon m_defaultIcon;
     QIcon m_plainIcon;
     QIcon m_joinIcon;
