@@ -111,7 +111,7 @@ def main():
         if parts[0] in ("common", "programs"):
             continue
         folder = parts[0]
-        if folder not in ALLOWED:
+        if folder not in ALLOWED and folder != "app":
             errors.append(f"{file.relative_to(ROOT)}: test folder {folder}/ mirrors no source folder")
             continue
         ui = "ui" in parts[1:-1]

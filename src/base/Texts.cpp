@@ -135,6 +135,15 @@ void SetLanguage(const QString &name)
         t->ApplyCaptions();
 }
 
+void ReapplyCaptions()
+{
+    if (g_languageName.isEmpty())
+        return;
+    const auto targets = g_captionTargets;
+    for (ICaptionPass *t : targets)
+        t->ApplyCaptions();
+}
+
 void SetFontName(const QString &name)
 {
     if (name == g_fontName)

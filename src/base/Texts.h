@@ -26,6 +26,9 @@ QString FontName();
 // column (empty texts). The same name again does nothing; otherwise every registered caption
 // target is asked to reapply its captions. Main thread only.
 void SetLanguage(const QString &name);
+// Runs the caption targets again in the current language (nothing before the first
+// SetLanguage): for controls made after the switch, e.g. a page built at its first opening.
+void ReapplyCaptions();
 // Sets the font name of every control through the registered font targets; the same name again
 // does nothing. Main thread only.
 void SetFontName(const QString &name);

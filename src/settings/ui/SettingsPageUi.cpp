@@ -108,6 +108,7 @@ TSettingsPageUi::TSettingsPageUi(TSettings &settings, TFrm_mrv &window)
     : m_settings(settings), m_values(settings.Values()), m_window(window),
       m_registry(window.Components())
 {
+    RegisterCaptionPass(this);
     ChooseColor = [this](quint32 &color) {
         auto *d = m_window.Component<TColorDialog>(QStringLiteral("ClD_mrv"));
         d->Color = color;
@@ -157,7 +158,16 @@ TSettingsPageUi::TSettingsPageUi(TSettings &settings, TFrm_mrv &window)
     };
 }
 
-TSettingsPageUi::~TSettingsPageUi() = default;
+TSettingsPageUi::~TSettingsPageUi()
+{
+    UnregisterCaptionPass(this);
+}
+
+void TSettingsPageUi::ApplyCaptions()
+{
+    if (m_navBuilt)
+        buildNavTree();
+}
 
 // ---- building ------------------------------------------------------------------------------------
 
@@ -438,6 +448,8 @@ void TSettingsPageUi::build()
         l->setToolTip(LangHelpText(266).trimmed());
     }
     m_built = true;
+    // Texts that only the caption pass puts together (numbered lines, joined hints).
+    ReapplyCaptions();
 }
 
 void TSettingsPageUi::buildSpecials()
@@ -729,7 +741,6 @@ void TSettingsPageUi::connectSpecials()
             if (m_filling || i > 1)
                 return;
             SetLanguage(i == 1 ? QStringLiteral("ger_def") : QStringLiteral("eng_def"));
-            buildNavTree();
         });
     if (auto *box = c<QCheckBox>("ChB_Set_GUI_GeneralUnique"))
         connect(box, &QCheckBox::toggled, this, [this](bool on) {

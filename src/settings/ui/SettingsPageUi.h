@@ -3,6 +3,7 @@
 // builder), fills them once on the first opening, and writes each change at once into its
 // setting (no apply step). Special controls (colours, font, language lists, tool folders,
 // coupled fields) have their own handlers here.
+#include "base/Texts.h"
 #include "settings/Settings.h"
 
 #include <QHash>
@@ -23,7 +24,7 @@ class TSpeedButton;
 class TFrm_mrv;
 class QTreeWidget;
 
-class TSettingsPageUi : public QObject, public ISettingsPage
+class TSettingsPageUi : public QObject, public ISettingsPage, public ICaptionPass
 {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ public:
     void OpenSettingsPage(int page) override;
     void LocateExternalTools(const QString &path, const QString &target) override;
     void LeaveSettingsTab();
+    // A change of language: the navigation tree, once built, in the new language.
+    void ApplyCaptions() override;
 
     // Dialogs, replaceable in tests: a colour (preset given, false when cancelled), a font name,
     // a folder of a dialog kind, a file of an open-dialog kind, a language tag (template given).

@@ -85,6 +85,8 @@ public:
     // Key actions of the disc-files bindings; false for names without an operation.
     bool KeyAction(const QString &action);
     void FocusTree();
+    // The captions that follow the page and the auto-load option, in the current language.
+    void RefreshCaptions() { updateCaptions(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

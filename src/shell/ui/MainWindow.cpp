@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CaptionPass.h"
 #include "Controls.h"
 #include "Icons.h"
 #include "PageBuilder.h"
@@ -59,6 +60,7 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     m_controls = BoundControls<TMainWindowControls>(m_registry);
 
     RegisterFontTarget(this);
+    new TCaptionPass(*this);
     Frm_mrv = this;
     // Every component event reaches its handler through the binder; the pages the builder
     // made are bound now, what the creation adds is bound after it.

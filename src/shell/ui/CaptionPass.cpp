@@ -1,0 +1,375 @@
+#include "CaptionPass.h"
+
+#include "Controls.h"
+#include "DiscFilesPanel.h"
+#include "MainWindow.h"
+#include "SideWindow.h"
+#include "TabsOverviewUi.h"
+#include "editors/EditorsInterface.h"
+#include "shell/EditorDispatch.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+// The pseudo-name of a labelled edit's label in the map.
+const QLatin1String kLabelSuffix(".f0x618");
+
+TPageControl *pageControlOf(QWidget *page)
+{
+    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+        if (auto *pc = qobject_cast<TPageControl *>(w))
+            return pc;
+    return nullptr;
+}
+
+// Icon-only speed buttons show their caption as the hint.
+bool captionIsHint(const QAbstractButton *b)
+{
+    return qobject_cast<const TSpeedButton *>(b) && b->text().isEmpty() && !b->toolTip().isEmpty();
+}
+} // namespace
+
+TCaptionPass::TCaptionPass(TFrm_mrv &window) : QObject(&window), m_window(window)
+{
+    RegisterCaptionPass(this);
+}
+
+TCaptionPass::~TCaptionPass()
+{
+    UnregisterCaptionPass(this);
+}
+
+QLabel *TCaptionPass::EditLabel(QWidget *edit)
+{
+    if (!edit)
+        return nullptr;
+    if (QWidget *parent = edit->parentWidget()) {
+        if (auto *form = qobject_cast<QFormLayout *>(parent->layout()))
+            if (auto *l = qobject_cast<QLabel *>(form->labelForField(edit)))
+                return l;
+        for (QLabel *l : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (l->buddy() == edit)
+                return l;
+    }
+    for (QLabel *l : edit->window()->findChildren<QLabel *>())
+        if (l->buddy() == edit)
+            return l;
+    return nullptr;
+}
+
+QObject *TCaptionPass::Target(const QString &name) const
+{
+    QString base = name;
+    const bool label = name.endsWith(kLabelSuffix);
+    if (label)
+        base.chop(kLabelSuffix.size());
+    const TCaptionArea *area = CaptionAreaOf(name);
+    QObject *o = nullptr;
+    switch (area ? area->Window : cwMain) {
+    case cwMain: o = m_window.Components().TryFind(base); break;
+    case cwSide: o = Frm_DFF ? Frm_DFF->Components().TryFind(base) : nullptr; break;
+    case cwShortcut:
+        // The dialog is made by its feature; it is found by its object name.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("Frm_Shortcut"))
+                o = base == QLatin1String("Frm_Shortcut") ? w : w->findChild<QObject *>(base);
+        break;
+    }
+    if (label)
+        return EditLabel(qobject_cast<QWidget *>(o));
+    return o;
+}
+
+bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QString &text)
+{
+    using P = TCaptionProperty;
+    if (!o)
+        return false;
+    switch (p) {
+    case P::Caption:
+        if (auto *a = qobject_cast<QAction *>(o)) {
+            text = a->text();
+            return true;
+        }
+        if (auto *page = qobject_cast<TTabSheet *>(o)) {
+            TPageControl *pc = pageControlOf(page);
+            if (!pc || pc->indexOf(page) < 0)
+                return false;
+            text = pc->tabText(pc->indexOf(page));
+            return true;
+        }
+        if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+            text = captionIsHint(b) ? b->toolTip() : b->text();
+            return true;
+        }
+        if (auto *l = qobject_cast<QLabel *>(o)) {
+            text = l->text();
+            return true;
+        }
+        if (auto *g = qobject_cast<QGroupBox *>(o)) {
+            text = g->title();
+            return true;
+        }
+        if (qobject_cast<QLineEdit *>(o))
+            return ReadProperty(o, P::Label, index, text);
+        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow()) {
+            text = w->windowTitle();
+            return true;
+        }
+        // A control without a caption of its own (a colour panel) shows it on its row's label.
+        if (QLabel *l = EditLabel(qobject_cast<QWidget *>(o))) {
+            text = l->text();
+            return true;
+        }
+        return false;
+    case P::Label: {
+        auto *edit = qobject_cast<QWidget *>(o);
+        if (QLabel *l = EditLabel(edit)) {
+            text = l->text();
+            return true;
+        }
+        // A labelled edit without a label of its own shows its caption as the grey text.
+        if (auto *e = qobject_cast<QLineEdit *>(o)) {
+            text = e->placeholderText();
+            return true;
+        }
+        return false;
+    }
+    case P::Item:
+        if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
+            text = cb->itemText(index);
+            return true;
+        }
+        return false;
+    case P::Column:
+        if (auto *tw = qobject_cast<QTreeWidget *>(o)) {
+            if (index < 0 || index >= tw->columnCount())
+                return false;
+            text = tw->headerItem()->text(index);
+            return true;
+        }
+        if (auto *tv = qobject_cast<QTreeView *>(o); tv && tv->model() && index >= 0
+                                                     && index < tv->model()->columnCount()) {
+            text = tv->model()->headerData(index, Qt::Horizontal).toString();
+            return true;
+        }
+        return false;
+    case P::GridCell:
+        if (auto *g = qobject_cast<QTableWidget *>(o); g && index >= 0 && index < g->columnCount()) {
+            const QTableWidgetItem *item = g->horizontalHeaderItem(index);
+            text = item ? item->text() : QString();
+            return true;
+        }
+        return false;
+    case P::Placeholder:
+        if (auto *e = qobject_cast<QLineEdit *>(o)) {
+            text = e->placeholderText();
+            return true;
+        }
+        return false;
+    case P::Hint:
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            text = w->toolTip();
+            return true;
+        }
+        return false;
+    case P::Selection:
+        if (auto *cb = qobject_cast<QComboBox *>(o)) {
+            text = QString::number(cb->currentIndex());
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, const QString &text)
+{
+    using P = TCaptionProperty;
+    if (!o)
+        return false;
+    switch (p) {
+    case P::Caption:
+        if (auto *a = qobject_cast<QAction *>(o)) {
+            a->setText(text);
+            return true;
+        }
+        if (auto *page = qobject_cast<TTabSheet *>(o)) {
+            TPageControl *pc = pageControlOf(page);
+            if (!pc || pc->indexOf(page) < 0)
+                return false;
+            pc->setTabText(pc->indexOf(page), text);
+            return true;
+        }
+        if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+            if (captionIsHint(b))
+                b->setToolTip(text);
+            else
+                b->setText(text);
+            return true;
+        }
+        if (auto *l = qobject_cast<QLabel *>(o)) {
+            l->setText(text);
+            return true;
+        }
+        if (auto *g = qobject_cast<QGroupBox *>(o)) {
+            g->setTitle(text);
+            return true;
+        }
+        if (qobject_cast<QLineEdit *>(o))
+            return WriteProperty(o, P::Label, index, text);
+        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow()) {
+            w->setWindowTitle(text);
+            return true;
+        }
+        if (QLabel *l = EditLabel(qobject_cast<QWidget *>(o))) {
+            l->setText(text);
+            return true;
+        }
+        return false;
+    case P::Label: {
+        auto *edit = qobject_cast<QWidget *>(o);
+        if (QLabel *l = EditLabel(edit)) {
+            l->setText(text);
+            return true;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(o)) {
+            e->setPlaceholderText(text);
+            return true;
+        }
+        return false;
+    }
+    case P::Item:
+        if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
+            cb->setItemText(index, text);
+            return true;
+        }
+        return false;
+    case P::Column:
+        if (auto *tw = qobject_cast<QTreeWidget *>(o)) {
+            if (index < 0 || index >= tw->columnCount())
+                return false;
+            tw->headerItem()->setText(index, text);
+            return true;
+        }
+        if (auto *tv = qobject_cast<QTreeView *>(o); tv && tv->model() && index >= 0
+                                                     && index < tv->model()->columnCount()) {
+            // Models that make their titles from the text tables refuse; a repaint shows them.
+            if (!tv->model()->setHeaderData(index, Qt::Horizontal, text))
+                tv->header()->viewport()->update();
+            return true;
+        }
+        return false;
+    case P::GridCell:
+        if (auto *g = qobject_cast<QTableWidget *>(o); g && index >= 0 && index < g->columnCount()) {
+            if (QTableWidgetItem *item = g->horizontalHeaderItem(index))
+                item->setText(text);
+            else
+                g->setHorizontalHeaderItem(index, new QTableWidgetItem(text));
+            return true;
+        }
+        return false;
+    case P::Placeholder:
+        if (auto *e = qobject_cast<QLineEdit *>(o)) {
+            e->setPlaceholderText(text);
+            return true;
+        }
+        return false;
+    case P::Hint:
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            w->setToolTip(text);
+            return true;
+        }
+        return false;
+    case P::Selection:
+        if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
+            cb->setCurrentIndex(index);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+TCaptionState TCaptionPass::State() const
+{
+    TCaptionState s;
+    s.Editor = ActiveEditor;
+    s.Tool = ActiveFeatureTool;
+    s.ToolEditor = ActiveEditor == mvOGG || ActiveEditor == mvAVCHD ? ActiveEditor : mvMatroska;
+    const TComponentRegistry &r = m_window.Components();
+    const QList<QPair<const char *, TMorvanes>> pages = {
+        {"PgC_ChapsMatroska", mvMatroska}, {"PgC_ChapsOGG", mvOGG}, {"PgC_ChapsAVCHD", mvAVCHD}};
+    for (const auto &[name, editor] : pages)
+        if (auto *w = qobject_cast<QWidget *>(r.TryFind(QString::fromLatin1(name))); w && !w->isHidden()) {
+            s.SplitEditor = editor;
+            break;
+        }
+    if (Features().Converter)
+        s.ConverterFormat = Features().Converter->OutputFormat();
+    // The database page keeps its account task on the button; none until it sets one.
+    if (QObject *acc = r.TryFind(QStringLiteral("BiB_DB_Acc_Edit")))
+        s.AccountTask = acc->property("AccountTask").toInt();
+    if (auto *split = qobject_cast<QAbstractButton *>(r.TryFind(QStringLiteral("ChB_MT_MultiMKV_Split"))))
+        s.MultiMkvSplit = split->isChecked();
+    if (auto *proc = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CBE_ChapSet_Matroska_ChapterProcessCodecID_Time")));
+        proc && proc->count() > 0)
+        s.ProcessCodecTag = proc->property("Tag").isValid() ? proc->property("Tag").toInt() : 0;
+    if (auto *names = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CoB_ChapNaming_Name1"))))
+        s.NameComboSelected = names->currentIndex() >= 0;
+    s.LanguageName = LanguageName();
+    return s;
+}
+
+void TCaptionPass::applyRow(const TCaptionRow &row)
+{
+    QObject *o = Target(row.Target);
+    if (!o)
+        return;
+    if (row.OnlyWhenFilled)
+        if (auto *cb = qobject_cast<QComboBox *>(o); cb && cb->count() == 0)
+            return;
+    WriteProperty(o, row.Property, row.Index, CaptionText(row.Pieces));
+}
+
+void TCaptionPass::ApplyCaptions()
+{
+    // The tab overview's pop-up, once it is made.
+    for (QObject *root : {static_cast<QObject *>(&m_window), static_cast<QObject *>(Frm_DFF)})
+        if (root)
+            for (TTabsOverviewUi *overview : root->findChildren<TTabsOverviewUi *>())
+                overview->UpdateTabsPopupCaptions();
+    // While the settings page is shown the window caption names it; the other editors set
+    // theirs when they are switched to.
+    if (ActiveEditor == mvSettings)
+        m_window.setWindowTitle(EditorWindowCaption(mvSettings));
+    for (const TCaptionRow &row : CaptionRows())
+        applyRow(row);
+    for (const TCaptionRow &row : StateCaptionRows(State()))
+        applyRow(row);
+    // The tag-target options select their first item after a refill of their texts.
+    if (auto *cb = qobject_cast<QComboBox *>(Target(QStringLiteral("CBE_MT_Edit_TagTargets_ActRngOptions")));
+        cb && cb->count() > 0)
+        cb->setCurrentIndex(0);
+    // The disc-files captions follow the page and the auto-load option.
+    if (Frm_DFF)
+        Frm_DFF->DiscPanel().RefreshCaptions();
+    // The converter's file-path label sits right of its caption.
+    auto *file = qobject_cast<QWidget *>(Target(QStringLiteral("Lbl_mV_Converter_File")));
+    auto *path = qobject_cast<QWidget *>(m_window.Components().TryFind(QStringLiteral("Lbl_mV_Converter_FilePath")));
+    if (file && path && !path->parentWidget()->layout())
+        path->move(file->sizeHint().width() + 10, path->y());
+}
