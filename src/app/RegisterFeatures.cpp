@@ -7,6 +7,7 @@
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
 #include "editors/MatroskaEditorSettings.h"
+#include "editors/ui/ConverterPage.h"
 #include "editors/ui/MatroskaEditor.h"
 #include "editors/OggEditor.h"
 #include "editors/ui/OggEditorUi.h"
@@ -15,8 +16,11 @@
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
+#include "mktools/MkToolsInterface.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "mktools/TagsEditorSettings.h"
+#include "mktools/TagsProfilesPanel.h"
+#include "mktools/ui/CutJoinDialog.h"
 #include "mktools/ui/TagsEditorUi.h"
 #include "mktools/ui/MultiMkvPageUi.h"
 #include "settings/Settings.h"
@@ -69,6 +73,7 @@ void registerSideWindow(TFeatureFactories &factories)
         return static_cast<IFrm_DFF *>(window);
     };
     factories.DiscFiles = [] { return new TDiscFilesObject; };
+    CutJoinDialog() = [](TCutting_Join *cutting) { ShowCutJoinDialog(cutting); };
     RegisterSideWindowSettings(SettingsRegistry());
     FileOpenHooks().ShowFrameFiles = [](bool append) {
         if (::SourceFPS)
@@ -87,6 +92,28 @@ void registerSideWindow(TFeatureFactories &factories)
         else
             window->ShowBlurayFiles({}, true);
     };
+}
+
+// The converter page on the main window's chapter pages, with its settings section.
+void registerConverter(TFeatureFactories &factories)
+{
+    factories.Converter = []() -> IConverter * {
+        if (!Frm_mrv)
+            return nullptr;
+        // FreeFeatureObjects frees it, not the window.
+        return new TConverter(BuildConverterPage(Frm_mrv->Components()));
+    };
+    auto converter = [] { return dynamic_cast<TConverter *>(Features().Converter); };
+    RegisterChapterConverterSettings(
+        SettingsRegistry(),
+        [converter]() -> TChapterConverter * {
+            TConverter *c = converter();
+            return c ? &c->Conv() : nullptr;
+        },
+        [converter] {
+            if (TConverter *c = converter())
+                c->ApplySettings();
+        });
 }
 
 } // namespace
@@ -130,6 +157,7 @@ void RegisterFeatures(TFeatureFactories &factories)
         };
         return loader;
     };
+    registerConverter(factories);
     RegisterChapNamingSettings(SettingsRegistry());
     RegisterDelChapsByTimesSettings(SettingsRegistry());
     RegisterMatroskaEditorSettings(SettingsRegistry());
@@ -149,6 +177,7 @@ void RegisterFeatures(TFeatureFactories &factories)
 
     // The tags editor; it reads the shell's tab switches from the Matroska editor's binding.
     RegisterTagsEditorSettings(SettingsRegistry());
+    RegisterTagsProfilesSettings(SettingsRegistry());
     TabNamingSource() = [] {
         const TMatroskaEditorSettings &m = MatroskaSettings;
         return TTabNaming{m.UserTabNaming, m.UserTabName, m.UserTabNameFirst, m.NewTabInsertType,

@@ -92,7 +92,7 @@ QString MovieColumnCaption(int column)
 {
     switch (column) {
     case 0: return LangComponentText(601);
-    case 1: return LangComponentText(240);
+    case 1: return LangComponentText(240) + QStringLiteral(" / ") + LangComponentText(604);
     case 3: return LangComponentText(128);
     case 4: return LangComponentText(35);
     case 5: return LangComponentText(18);

@@ -61,6 +61,13 @@ void RegisterMatroskaEditorSettings(TSettingsRegistry &r)
                     {"autoChapNameFirst", BindVar(s.autoChapNameFirst)},
                     {"autoChapNumbering", BindEnum(s.autoChapNumbering, {"ntNone", "ntNumbered", "ntNestedNum", "ntIndexed"})},
                     {"autoChapNumLenght", BindVar(s.autoChapNumLenght)},
+                    {"SegmentLinkingTimes",
+                     BindText([&s] { return MorvaneOptionName(s.SegmentLinkingTimes); },
+                              [&s](const QString &name) {
+                                  const TMorvaneOption o = MorvaneOptionFromName(name, mvoChapter);
+                                  s.SegmentLinkingTimes =
+                                      o == mvoASK || o == mvoNO || o == mvoPlayTime ? o : mvoChapter;
+                              })},
                     {"useComments", BindVar(s.useComments)},
                     {"useNodeIcons", BindVar(s.useNodeIcons)},
                     {"DuplicateInsertTypeEdition", BindEnum(s.DuplicateInsertTypeEdition, dit)},

@@ -6,6 +6,8 @@
 
 #include "model/MatroskaChapters.h" // TNumberingType
 
+#include "base/SharedEnums.h"
+
 #include <QString>
 
 class TSettingsRegistry;
@@ -62,6 +64,8 @@ struct TMatroskaEditorSettings
     bool SaveToMKV_KeepXML = false;
     QString SaveToMKV_XMLName;
     QString LastDir;
+    // What follows a segment UID read from a file: mvoASK, mvoNO, mvoChapter or mvoPlayTime.
+    TMorvaneOption SegmentLinkingTimes = mvoChapter;
 
     // Whether a column is shown in the trees (the comment column needs comments in use).
     bool ColumnShown(int column) const;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDomDocument;
 class QObject;
 class TMatroska_Parser;
@@ -99,3 +101,7 @@ public:
     virtual void AddFiles(const QString &file) {}
     virtual void ShowHelp(QObject *control) {}
 };
+
+// Shows the cut-and-join dialog modally for a title's settings (the disc pages call it); set by
+// the composition root, empty until then.
+std::function<void(TCutting_Join *cutting)> &CutJoinDialog();

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "HotKeys.h"
+#include "MenuShortcuts.h"
 #include "RecentFiles.h"
 #include "SettingsOwners.h"
 #include "base/Texts.h"
@@ -225,4 +226,23 @@ void TSettings::OpenRecentFile(int index)
 void InstallSettingsFeature(TFeatureFactories &factories, std::function<std::unique_ptr<ISettingsWindow>()> window)
 {
     factories.Settings = [window] { return new TSettings(window ? window() : nullptr); };
+}
+
+void TSettings::AssignMenuShortcuts()
+{
+    if (m_window && m_window->Exists() && HotKeysStore)
+        ::AssignMenuShortcuts(*HotKeysStore, *m_window);
+}
+
+void TSettings::SetGlobalBinding(int position, int key, int shift)
+{
+    auto *store = dynamic_cast<THotKeys *>(HotKeysStore);
+    if (!store || position < 0 || position >= store->GlobalHotkeyCount())
+        return;
+    if (key == 0)
+        store->ClearGlobalHotkey(position);
+    else
+        store->SetGlobalHotkey(position, key, shift);
+    if (m_window && m_window->Exists())
+        RebindGlobalShortcut(*m_window, store->GlobalHotkeyCaptionID(position), key ? MenuShortcutValue(key, shift) : 0);
 }

@@ -38,6 +38,9 @@ public:
     // The language boxes of the window after the language lists were read.
     virtual void RefillLanguageBoxes() = 0;
     virtual void ShowEditor(TMorvanes editor) = 0;
+    // A menu item or action of the main window (or of the side window) takes a shortcut (Qt's
+    // combined key and modifiers); 0 removes it.
+    virtual void SetMenuShortcut(const QString &component, bool sideWindow, int qtKey) {}
 };
 
 class TSettings;
@@ -71,6 +74,10 @@ public:
     void OpenSettingsTab() override;
     void OpenSettingsPage(int page) override;
     void LocateExternalTools(const QStringList &names, int lastIndex, const QString &target) override;
+    void AssignMenuShortcuts() override;
+    // A global binding changed (by position in the store): the store takes it and its menu
+    // shortcut changes at once. key 0 clears the binding.
+    void SetGlobalBinding(int position, int key, int shift);
 
     // Every setting by "Section.Key", for the settings page.
     TSettingsValueStore &Values() { return m_values; }

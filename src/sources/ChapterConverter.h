@@ -80,7 +80,8 @@ public:
     QString CueDate;
     TPreGapOption CuePreGap = pgoNone;
     qint32 CuePreGapTime = 2; // seconds
-    std::unique_ptr<TSimpleChaps> Source;
+    // Borrowed: the list belongs to whoever loaded it (the page keeps its file or its editions).
+    TSimpleChaps *Source = nullptr;
     std::unique_ptr<TSimpleChaps> Target;
     QString OutFolder; // ends with "/"
     bool OutFolderAlwaysUse = false;

@@ -8,7 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// The converter borrows its source; the tests keep the lists alive until the program ends.
+TSimpleChaps *Keep(std::unique_ptr<TSimpleChaps> list)
+{
+    static std::vector<std::unique_ptr<TSimpleChaps>> kept;
+    kept.push_back(std::move(list));
+    return kept.back().get();
+}
 
 constexpr qint64 kSec = 1000000000LL;
 
@@ -34,7 +44,7 @@ TChapterConverter *Make(TChapterConverter &conv, TChapterFormat format, double f
     conv.OutFormat = format;
     conv.SourceFps = conv.TargetFps = fps;
     conv.SourceFpsText = conv.TargetFpsText = QString::number(fps);
-    conv.Source = std::make_unique<TSimpleChaps>();
+    conv.Source = Keep(std::make_unique<TSimpleChaps>());
     for (const auto &[ns, name] : chaps) {
         TChapterData *c = conv.Source->AddChapter();
         c->StartNs = ns;

@@ -9,9 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 
 namespace {
+
+// The converter borrows its source; the tests keep the lists alive until the program ends.
+TSimpleChaps *Keep(std::unique_ptr<TSimpleChaps> list)
+{
+    static std::vector<std::unique_ptr<TSimpleChaps>> kept;
+    kept.push_back(std::move(list));
+    return kept.back().get();
+}
 
 constexpr qint64 kSec = 1000000000LL;
 
@@ -77,7 +87,7 @@ TEST(ConverterRoundTrip, EveryFormatOpensAgain)
         conv.OutFormat = c.format;
         conv.SetSourceFpsText(QStringLiteral("25"));
         conv.SetTargetFpsText(QStringLiteral("24000/1001"));
-        conv.Source = std::make_unique<TSimpleChaps>();
+        conv.Source = Keep(std::make_unique<TSimpleChaps>());
         conv.Source->FileName = dir + QStringLiteral("/movie.mkv");
         for (int i = 0; i < 3; ++i) {
             TChapterData *d = conv.Source->AddChapter();
@@ -122,7 +132,7 @@ TEST(ConverterRoundTrip, CueSheetIndexesAndOpeningTrack)
     conv.OutFormat = cfCueSheet_cue;
     conv.CueTitle = QStringLiteral("Album");
     conv.CuePreGap = pgoAll;
-    conv.Source = std::make_unique<TSimpleChaps>();
+    conv.Source = Keep(std::make_unique<TSimpleChaps>());
     conv.Source->FileName = testsupport::makeTempDir(QStringLiteral("convcueround")) + QStringLiteral("/live.mkv");
     const struct {
         qint64 start;

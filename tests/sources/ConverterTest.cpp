@@ -7,10 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
+
+// The converter borrows its source; the tests keep the lists alive until the program ends.
+TSimpleChaps *Keep(std::unique_ptr<TSimpleChaps> list)
+{
+    static std::vector<std::unique_ptr<TSimpleChaps>> kept;
+    kept.push_back(std::move(list));
+    return kept.back().get();
+}
 
 constexpr qint64 kSec = 1000000000LL;
 
@@ -45,7 +55,7 @@ void Prepare(TChapterConverter &conv, TChapterFormat format, std::initializer_li
     conv.SetTargetFpsText(QString::fromLatin1(fps));
     conv.OutFormat = format;
     conv.Now = &FixedNow;
-    conv.Source = MakeList(chaps);
+    conv.Source = Keep(MakeList(chaps));
     conv.ConvertChapterTimes(false);
 }
 
@@ -81,7 +91,7 @@ TEST(ConverterTimes, FrameRateChangeKeepsTheFrame)
         conv.SetSourceFpsText(QStringLiteral("25"));
         conv.SetTargetFpsText(QStringLiteral("24000/1001"));
         conv.OutFormat = c.format;
-        conv.Source = MakeList({{60 * kSec}});
+        conv.Source = Keep(MakeList({{60 * kSec}}));
         conv.ConvertChapterTimes(false);
         ASSERT_EQ(conv.Target->Count(), 1);
         EXPECT_EQ(conv.Target->GetChapter(0)->TimeText, QString::fromLatin1(c.text)) << ChapterFormatName(c.format).toStdString();
@@ -106,7 +116,7 @@ TEST(ConverterTimes, UnusableRatesNeverDivideByZero)
     for (double bad : {0.0, -25.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
         TChapterConverter conv;
         conv.OutFormat = cfOGG_txt;
-        conv.Source = MakeList({{60 * kSec}});
+        conv.Source = Keep(MakeList({{60 * kSec}}));
         conv.SourceFps = 25;
         conv.TargetFps = bad;
         conv.ConvertChapterTimes(false);
@@ -168,7 +178,7 @@ TEST(ConverterTimes, IgnoreFirstChapAndRecomputeWithKeptTarget)
     EXPECT_EQ(conv.Target->GetChapter(0)->Name1, QStringLiteral("B"));
 
     // An empty source changes nothing.
-    conv.Source = MakeList({});
+    conv.Source = Keep(MakeList({}));
     conv.ConvertChapterTimes(false);
     EXPECT_EQ(conv.Target->Count(), 3);
 }
@@ -179,7 +189,7 @@ TEST(ConverterTimes, EndTimesAndEdiusDurations)
     conv.SetSourceFpsText(QStringLiteral("25"));
     conv.SetTargetFpsText(QStringLiteral("24000/1001"));
     conv.OutFormat = cfGrassValleyEdiusV3;
-    conv.Source = MakeList({{60 * kSec, "a", 120 * kSec}, {120 * kSec, "b"}, {130 * kSec, "c", 125 * kSec}});
+    conv.Source = Keep(MakeList({{60 * kSec, "a", 120 * kSec}, {120 * kSec, "b"}, {130 * kSec, "c", 125 * kSec}}));
     conv.Source->GetChapter(1)->DurationNs = 4 * kSec;
     conv.ConvertChapterTimes(false);
     // Source durations are filled from end - start where they were 0 and the end lies behind.
@@ -401,7 +411,7 @@ TEST(ConverterSave, DefaultNamesBesideTheSource)
     for (const Case &c : cases) {
         TChapterConverter conv;
         conv.OutFormat = c.format;
-        conv.Source = MakeList({{0, "A"}}, dir + QStringLiteral("/movie.mkv"));
+        conv.Source = Keep(MakeList({{0, "A"}}, dir + QStringLiteral("/movie.mkv")));
         conv.ConvertChapterTimes(false);
         QString error;
         ASSERT_TRUE(conv.SaveConvertedChapters(error)) << error.toStdString();
@@ -435,7 +445,7 @@ TEST(ConverterSave, EditionAndTitleMarks)
     for (const Case &c : cases) {
         TChapterConverter conv;
         conv.OutFormat = cfOGG_txt;
-        conv.Source = MakeList({{0}});
+        conv.Source = Keep(MakeList({{0}}));
         conv.Source->Format = c.sourceFormat;
         conv.Source->Title = QString::fromUtf8(c.title);
         conv.Source->SourceName = QString::fromUtf8(c.sourceName);
@@ -444,7 +454,7 @@ TEST(ConverterSave, EditionAndTitleMarks)
     }
     TChapterConverter conv;
     conv.OutFormat = cfCueSheet_cue;
-    conv.Source = MakeList({{0}}, QStringLiteral("/videos/movie.mkv"));
+    conv.Source = Keep(MakeList({{0}}, QStringLiteral("/videos/movie.mkv")));
     conv.Source->Format = cfMatroskaChapters_xml;
     conv.Source->Title = QStringLiteral("2. Edition");
     conv.ConvertChapterTimes(false);
@@ -461,7 +471,7 @@ TEST(ConverterSave, OutFolderAlwaysAndAsFallback)
     const QString src = testsupport::makeTempDir(QStringLiteral("convsrc"));
     TChapterConverter conv;
     conv.OutFormat = cfOGG_txt;
-    conv.Source = MakeList({{0, "A"}}, src + QStringLiteral("/movie.mkv"));
+    conv.Source = Keep(MakeList({{0, "A"}}, src + QStringLiteral("/movie.mkv")));
     conv.ConvertChapterTimes(false);
     conv.OutFolder = out;
     QString error;
@@ -499,7 +509,7 @@ TEST(ConverterSave, FailedWriteKeepsThePreviousFile)
     ASSERT_TRUE(testsupport::writeFile(file, "previous\n"));
     TChapterConverter conv;
     conv.OutFormat = cfOGG_txt;
-    conv.Source = std::make_unique<TSimpleChaps>();
+    conv.Source = Keep(std::make_unique<TSimpleChaps>());
     for (int i = 0; i < 2000; ++i)
         conv.Source->AddChapter()->Name1 = QString(20, QLatin1Char('n'));
     conv.ConvertChapterTimes(false);

@@ -1,6 +1,11 @@
 #include "MatroskaEditor.h"
 
+#include "MatroskaFieldsPanel.h"
+#include "MatroskaListsPanel.h"
 #include "MatroskaTreeView.h"
+
+#include "editors/MatroskaKeyActions.h"
+#include "shell/ui/KeyDispatchUi.h"
 
 #include "base/Texts.h"
 #include "editors/MatroskaTagsFromChapters.h"
@@ -113,6 +118,36 @@ TMatroska::TMatroska(const TMatroskaEditorWidgets &widgets) : m_w(widgets)
     }
     buildTreeMenu();
     buildHeaderMenu();
+    if (m_w.SettingsSheet && m_w.ChapterPages) {
+        m_fields = new TMatroskaFieldsPanel(*this, m_w);
+        FocusChangedHook = [this](TMatroskaTab *tab) { m_fields->Fill(tab); };
+        CommitPendingEdit = [this] { return m_fields->CommitPending(); };
+        bindPanelKeys();
+    }
+}
+
+void TMatroska::LoadEditionDurationFromFile(const QString &file)
+{
+    if (m_fields)
+        m_fields->LoadEditionDurationFromFile(file);
+}
+
+void TMatroska::LoadSegmentUIDFromFile(const QString &file)
+{
+    if (m_fields)
+        m_fields->LoadSegmentUIDFromFile(file);
+}
+
+void TMatroska::LoadTrackUIDsFromFile(const QString &file)
+{
+    if (m_fields && m_fields->Lists)
+        m_fields->Lists->LoadTrackUIDsFromFile(file);
+}
+
+void TMatroska::OpenSegmentLinking()
+{
+    if (m_fields)
+        m_fields->OpenSegmentLinking(0);
 }
 
 TMatroska::~TMatroska()
@@ -194,6 +229,7 @@ void TMatroska::setupTab(TMatroskaTab *tab)
             m_w.TreeMenu->popup(pos);
     };
     tree->KeyPressed = [this, tab](QKeyEvent *e) { return keyPressed(tab, e); };
+    BindEditorKeys(tree, MatroskaKeySubComponent(mksTree));
     QHeaderView *header = tree->header();
     connect(header, &QHeaderView::sectionResized, tree, [this, tab](int column, int, int width) {
         if (m_resizeGuard || width <= 0)

@@ -30,6 +30,7 @@ class TChapterAtom;
 class TMatroskaTreeModel;
 class TMatroskaTreeView;
 class TFrm_mrv;
+class TMatroskaFieldsPanel;
 
 // The window's parts the editor works on; tests make their own.
 struct TMatroskaEditorWidgets
@@ -171,10 +172,28 @@ public:
     void AddFlatTab(const TSimpleChaps &) override {}
     void FocusCurrentTree() override;
 
+    // ---- chapter-settings panel (none without the window's sheets) ------------------------------
+    TMatroskaFieldsPanel *Fields() const { return m_fields; }
+    void LoadEditionDurationFromFile(const QString &file) override;
+    void LoadSegmentUIDFromFile(const QString &file) override;
+    void LoadTrackUIDsFromFile(const QString &file) override;
+    void OpenSegmentLinking() override;
+
+    // ---- keys, help, play --------------------------------------------------------------------------
+    void EditorHotkeyAction(QObject *sender, int key, int shift) override;
+    void ShowFieldHelp(QObject *control) override;
+    void ShowBarButtonHelp(QObject *button) override;
+    void PlayVideo() override;
+    void OpenNameFavorites() override;
+
     // Called after the focus moved in a tab's tree (the chapter-settings panel fills itself).
     std::function<void(TMatroskaTab *tab)> FocusChangedHook;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void bindPanelKeys();
     void buildTreeMenu();
     void buildHeaderMenu();
     void setupTab(TMatroskaTab *tab);
@@ -193,6 +212,7 @@ private:
     bool firstCall(QObject *sender);
 
     TMatroskaEditorWidgets m_w;
+    TMatroskaFieldsPanel *m_fields = nullptr;
     std::vector<std::unique_ptr<TMatroskaTab>> m_tabs;
     int m_counter = -1;
     int m_index = -1;

@@ -16,6 +16,12 @@
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/Icons.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "shell/Bars.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -129,6 +135,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     tg->addRow(QStringLiteral("UID"), CBE_MT_Edit_TagTargetUIDType);
     tg->addRow(Lbl_MT_Edit_TagTargetUID, LaE_MT_Edit_TagTargetUID);
     auto *bar = make(r, "Pan_MT_AktionBar_Targets", TComponentKind::Panel, new TPanel);
+    m_uidBar = bar;
     auto *barBox = new QHBoxLayout(bar);
     barBox->setContentsMargins(0, 0, 0, 0);
     auto button = [&](const char *name, const char *theme, const char *standard, int help) {
@@ -221,9 +228,12 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     Lbl_MT_Edit_TagSimpleTag_Lng->setToolTip(LangHelpText(266));
     Lbl_MT_Edit_TagSimpleTag_Lng->setCursor(Qt::PointingHandCursor);
     Lbl_MT_Edit_TagSimpleTag_Lng->installEventFilter(this);
+    auto *languages = new TComboBoxEx;
+    languages->SetImages([images](int i) { return images ? images->Icon(i) : QIcon(); });
     CBE_MT_Edit_TagSimpleTag_LngIETF =
-        make(r, "CBE_MT_Edit_TagSimpleTag_LngIETF", TComponentKind::ExtComboBox, new QComboBox);
-    CBE_MT_Edit_TagSimpleTag_LngIETF->addItem(QStringLiteral("und"));
+        make(r, "CBE_MT_Edit_TagSimpleTag_LngIETF", TComponentKind::ExtComboBox, static_cast<QComboBox *>(languages));
+    // The favourites now; the language lists refill it when the settings are read.
+    FillIETFLanguageCombo(CBE_MT_Edit_TagSimpleTag_LngIETF);
     st->addRow(Lbl_MT_Edit_TagSimpleTag_Lng, CBE_MT_Edit_TagSimpleTag_LngIETF);
     Lbl_MT_Edit_TagSimpleTag_ActRng =
         make(r, "Lbl_MT_Edit_TagSimpleTag_ActRng", TComponentKind::Label, new QLabel(QStringLiteral("Action range")));
@@ -259,6 +269,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
         h.first->setProperty("tagsHelp", h.second);
         h.first->installEventFilter(this);
     }
+    CoB_MT_Edit_TagSimpleTag_Name->lineEdit()->installEventFilter(this);
 
     // ---- wiring
     connect(ChB_MT_Edit_Tags_ActRng, &QCheckBox::toggled, this, [this](bool on) {
@@ -278,8 +289,6 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     connect(SpB_MT_AktionBar_TargetsEdit, &QToolButton::clicked, this, [this] { EditTargetUID(); });
     connect(SpB_MT_AktionBar_TargetsDelete, &QToolButton::clicked, this, [this] { DeleteTargetUID(); });
     connect(SpB_MT_AktionBar_TargetsClear, &QToolButton::clicked, this, [this] { ClearTargetUIDs(); });
-    connect(LaE_MT_Edit_TagTargetUID, &QLineEdit::returnPressed, this,
-            [this] { AddTargetUID(LiV_MT_Edit_TagTargetUIDs->topLevelItemCount()); });
     auto rangeRow = [this](QComboBox *combo, QSpinBox *count, bool targets) {
         connect(combo, &QComboBox::currentIndexChanged, this, [combo, count, targets](int i) {
             const bool counted = i == combo->count() - 1;
@@ -320,6 +329,28 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
 
 bool TTagsEditPanelUi::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // The editable name box gets its keys in its own line edit.
+        QObject *control = watched == CoB_MT_Edit_TagSimpleTag_Name->lineEdit() ? CoB_MT_Edit_TagSimpleTag_Name : watched;
+        if (control == LaE_MT_Edit_TagTargetUID || control == LaE_MT_Edit_TagSimpleTag_StringBinary
+            || control == CoB_MT_Edit_TagSimpleTag_Name)
+            DispatchTagsKey(control, static_cast<QKeyEvent *>(event));
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Leave) {
+        if (auto *b = qobject_cast<TSpeedButton *>(watched); b && b->parentWidget() == m_uidBar)
+            b->setAutoFillBackground(false);
+    }
+    if (event->type() == QEvent::Enter) {
+        // The UID bar's buttons take the bars' highlight colour under the mouse.
+        if (auto *b = qobject_cast<TSpeedButton *>(watched); b && b->parentWidget() == m_uidBar) {
+            QPalette p = b->palette();
+            p.setColor(QPalette::Button, ToQColor(XBarMain ? XBarMain->PanelSpBMouseEnter : TColor(0xFFFFFF)));
+            p.setColor(QPalette::Window, p.color(QPalette::Button));
+            b->setPalette(p);
+            b->setAutoFillBackground(true);
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (watched == Lbl_MT_Edit_TagSimpleTag_Lng)
@@ -427,13 +458,13 @@ void TTagsEditPanelUi::Refill()
         LaE_MT_Edit_TagSimpleTag_StringBinary->setText(s->Value);
         setEditColor(LaE_MT_Edit_TagSimpleTag_StringBinary, 0);
         ChB_MT_Edit_TagSimpleTag_LngDef->setChecked(s->DefaultLanguage);
-        if (s->TagLanguageIETF != m_lastLanguage || CBE_MT_Edit_TagSimpleTag_LngIETF->currentText() != s->TagLanguageIETF) {
-            int i = CBE_MT_Edit_TagSimpleTag_LngIETF->findText(s->TagLanguageIETF);
-            if (i < 0 && !s->TagLanguageIETF.isEmpty()) {
-                CBE_MT_Edit_TagSimpleTag_LngIETF->addItem(s->TagLanguageIETF);
-                i = CBE_MT_Edit_TagSimpleTag_LngIETF->count() - 1;
-            }
-            CBE_MT_Edit_TagSimpleTag_LngIETF->setCurrentIndex(i);
+        if (s->TagLanguageIETF != m_lastLanguage
+            || LanguageComboTag(CBE_MT_Edit_TagSimpleTag_LngIETF, CBE_MT_Edit_TagSimpleTag_LngIETF->currentIndex())
+                   != s->TagLanguageIETF) {
+            if (s->TagLanguageIETF.isEmpty())
+                CBE_MT_Edit_TagSimpleTag_LngIETF->setCurrentIndex(-1);
+            else
+                AddLanguageToCombo(CBE_MT_Edit_TagSimpleTag_LngIETF, s->TagLanguageIETF, true);
             m_lastLanguage = s->TagLanguageIETF;
         }
         showPanel(Pan_MT_Edit_TagSimpleTag, QStringLiteral("SimpleTag ") + d->Path);
@@ -741,9 +772,8 @@ void TTagsEditPanelUi::SetSimpleTagLanguage()
     if (m_busy)
         return;
     TAGS_PANEL_NODE(d->Kind == dtSimpleTag || d->Kind == dtSubSimpleTag)
-    const QString language = CBE_MT_Edit_TagSimpleTag_LngIETF->currentIndex() >= 0
-                                 ? CBE_MT_Edit_TagSimpleTag_LngIETF->currentText()
-                                 : QString();
+    const QString language =
+        LanguageComboTag(CBE_MT_Edit_TagSimpleTag_LngIETF, CBE_MT_Edit_TagSimpleTag_LngIETF->currentIndex());
     m_lastLanguage = language;
     TSimpleTagClass *s = d->SubSimpleTag ? d->SubSimpleTag : d->SimpleTag;
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
@@ -761,7 +791,8 @@ void TTagsEditPanelUi::EditSimpleTagLanguage(Qt::MouseButton button)
     QComboBox *combo = CBE_MT_Edit_TagSimpleTag_LngIETF;
     if (button == Qt::MiddleButton) {
         const int i = combo->currentIndex();
-        if (i < 0)
+        // Favourites stay in the list.
+        if (i < 0 || IsLanguageIETFFavorite(LanguageComboTag(combo, i)))
             return;
         combo->removeItem(i);
         if (combo->count() > 0)
@@ -771,16 +802,14 @@ void TTagsEditPanelUi::EditSimpleTagLanguage(Qt::MouseButton button)
     }
     if (!LanguageListsOwner)
         return;
-    const QString tag =
-        LanguageListsOwner->EditLanguageTag(button == Qt::RightButton ? combo->currentText() : QString());
+    const QString tag = LanguageListsOwner->EditLanguageTag(
+        button == Qt::RightButton ? LanguageComboTag(combo, combo->currentIndex()) : QString());
     if (tag.isEmpty())
         return;
-    int i = combo->findText(tag);
-    if (i < 0) {
-        combo->addItem(tag);
-        i = combo->count() - 1;
+    {
+        const QSignalBlocker block(combo);
+        AddLanguageToCombo(combo, tag, true);
     }
-    combo->setCurrentIndex(i);
     SetSimpleTagLanguage();
 }
 
@@ -834,5 +863,98 @@ void TTagsEditPanelUi::OpenTagTextFavorites(bool nameButton)
         LaE_MT_Edit_TagSimpleTag_StringBinary->setText(append ? old + text : text);
         SetSimpleTagValue();
         LaE_MT_Edit_TagSimpleTag_StringBinary->setFocus();
+    }
+}
+
+// ---- key actions of the edit fields ---------------------------------------------------------------
+
+namespace {
+bool takeFocus(QWidget *w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    w->setFocus();
+    return true;
+}
+} // namespace
+
+void TTagsEditPanelUi::FocusMainEdit()
+{
+    if (Pan_MT_Edit_TagSimpleTag->isVisible())
+        takeFocus(LaE_MT_Edit_TagSimpleTag_StringBinary);
+    else if (Pan_MT_Edit_TagTarget->isVisible())
+        takeFocus(LaE_MT_Edit_TagTargetUID);
+}
+
+void TTagsEditPanelUi::RunFieldAction(const QString &subComponent, const QString &action)
+{
+    const bool uidEdit = subComponent == QLatin1String("Edit - TagElementUID");
+    const bool valueEdit = subComponent == QLatin1String("Edit - TagStringBinary");
+    auto backToTree = [this] {
+        if (TMT_TagsTab *tab = m_editor.CurrentTab())
+            tab->Tree->setFocus();
+    };
+    // A step of a list without its own change handler running; the edit runs once, here.
+    auto step = [](QComboBox *combo, bool forward) {
+        const QSignalBlocker block(combo);
+        StepListItem(combo, forward, false);
+    };
+    const bool up = action.endsWith(QLatin1String(" UP"));
+    if (subComponent == QLatin1String("ComboBox - TagName")) {
+        if (action == QLatin1String("Open Text Favorites"))
+            OpenTagTextFavorites(true);
+        return;
+    }
+    if (!uidEdit && !valueEdit)
+        return;
+    if (action == QLatin1String("Select Prior Element") || action == QLatin1String("Select Next Element")) {
+        m_editor.StepTreeNode(action == QLatin1String("Select Next Element"));
+        QWidget *first = uidEdit ? static_cast<QWidget *>(LaE_MT_Edit_TagTargetUID) : LaE_MT_Edit_TagSimpleTag_StringBinary;
+        QWidget *second = uidEdit ? static_cast<QWidget *>(LaE_MT_Edit_TagSimpleTag_StringBinary) : LaE_MT_Edit_TagTargetUID;
+        if (!takeFocus(first) && !takeFocus(second))
+            backToTree();
+        return;
+    }
+    if (action == QLatin1String("Back To Main Component")) {
+        backToTree();
+        return;
+    }
+    if (uidEdit) {
+        if (action == QLatin1String("Edit TagElement And UID")) {
+            EditTargetUID();
+        } else if (action == QLatin1String("Delete TagElementUID")) {
+            DeleteTargetUID();
+        } else if (action == QLatin1String("Add TagElementUID")) {
+            AddTargetUID(LiV_MT_Edit_TagTargetUIDs->topLevelItemCount());
+        } else if (action.startsWith(QLatin1String("Change TargetValue "))) {
+            // "TargetValue" names the TargetType list.
+            step(CBE_MT_Edit_TagTargetType, !up);
+            SetTargetType();
+        } else if (action.startsWith(QLatin1String("Change TargetTypeValue "))) {
+            step(CoB_MT_Edit_TagTargetTypeValue, !up);
+            SetTargetTypeValue();
+        } else if (action.startsWith(QLatin1String("Change TagUID Type "))) {
+            step(CBE_MT_Edit_TagTargetUIDType, !up);
+            SetTargetUIDKind();
+        }
+        return;
+    }
+    if (action == QLatin1String("Open Text Favorites")) {
+        OpenTagTextFavorites(false);
+    } else if (action.startsWith(QLatin1String("Change TagName "))) {
+        QComboBox *names = CoB_MT_Edit_TagSimpleTag_Name;
+        {
+            const QSignalBlocker block(names);
+            int i = names->findText(names->currentText());
+            if (i < 0)
+                i = names->currentIndex();
+            names->setCurrentIndex(i);
+            StepListItem(names, !up, false);
+            names->setEditText(names->itemText(names->currentIndex()));
+        }
+        SetSimpleTagName();
+    } else if (action.startsWith(QLatin1String("Change TagLanguage "))) {
+        step(CBE_MT_Edit_TagSimpleTag_LngIETF, !up);
+        SetSimpleTagLanguage();
     }
 }

@@ -48,6 +48,10 @@ public:
     void SetSimpleTagLanguage();
     void EditSimpleTagLanguage(Qt::MouseButton button);
     void ConsolidateSimpleTags();
+    // "Focus - Tag Main Edit": the value edit of a SimpleTag, else the UID edit of a Targets.
+    void FocusMainEdit();
+    // The key actions of the edit fields by sub-component and action name.
+    void RunFieldAction(const QString &subComponent, const QString &action);
     // The text favourites for the name (nameButton) or the value.
     void OpenTagTextFavorites(bool nameButton);
 
@@ -111,6 +115,7 @@ private:
     void setEditColor(QLineEdit *edit, int state); // 0 white, 1 warning, 2 error
     bool uidInvalid() const;
 
+    QWidget *m_uidBar = nullptr;
     TMT_Tags &m_editor;
     TPageControl *m_settings;
     TTabSheet *m_page;

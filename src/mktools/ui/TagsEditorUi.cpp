@@ -1,6 +1,7 @@
 #include "TagsEditorUi.h"
 
 #include "TagsEditPanelUi.h"
+#include "TagsProfilesUi.h"
 
 #include "base/Texts.h"
 #include "model/MatroskaTagsXml.h"
@@ -31,6 +32,7 @@
 #include <QDragMoveEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -181,15 +183,7 @@ void TTagsTreeView::keyPressEvent(QKeyEvent *event)
 {
     // Every key first goes to the window's key dispatch (the bound actions of "VST - Tags");
     // moving through the tree stays with the view.
-    TEventArgs args;
-    args.Sender = this;
-    args.QtKey = event->key();
-    const std::function<int(const QKeyEvent &)> &mapper = EventKeyCodeMapper();
-    args.Key = mapper ? mapper(*event) : event->key();
-    args.Shift.Shift = event->modifiers().testFlag(Qt::ShiftModifier);
-    args.Shift.Alt = event->modifiers().testFlag(Qt::AltModifier);
-    args.Shift.Ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-    EventHandlers().Call(QStringLiteral("Hotkeys_AllCompsKeyDown"), args);
+    const bool handled = DispatchTagsKey(this, event);
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -199,7 +193,7 @@ void TTagsTreeView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        if (!args.Handled && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!handled && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             QTreeView::keyPressEvent(event);
             return;
         }
@@ -210,6 +204,20 @@ void TTagsTreeView::keyPressEvent(QKeyEvent *event)
 }
 
 void TTagsTreeView::keyboardSearch(const QString &) {}
+
+bool DispatchTagsKey(QObject *sender, const QKeyEvent *event)
+{
+    TEventArgs args;
+    args.Sender = sender;
+    args.QtKey = event->key();
+    const std::function<int(const QKeyEvent &)> &mapper = EventKeyCodeMapper();
+    args.Key = mapper ? mapper(*event) : event->key();
+    args.Shift.Shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    args.Shift.Alt = event->modifiers().testFlag(Qt::AltModifier);
+    args.Shift.Ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    EventHandlers().Call(QStringLiteral("Hotkeys_AllCompsKeyDown"), args);
+    return args.Handled;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The editor
@@ -732,15 +740,108 @@ void TMT_Tags::ExpandAll(bool expand)
 
 void TMT_Tags::HotkeyAction(QObject *sender, int key, int shift)
 {
-    if (!qobject_cast<TTagsTreeView *>(sender) || !HotKeysStore)
+    // Keys of the profiles page stay there.
+    if (TMkTagsProfiles *profiles = TagsProfilesPanel();
+        profiles && sender && (sender == profiles->VST_MkTagsProfiles || sender == profiles->LaE_MkTagsProfiles_Name)) {
+        profiles->HotkeyAction(sender, key, shift);
         return;
-    RunTreeAction(HotKeysStore->FindComponentAction(QStringLiteral("Matroska Tags"), QStringLiteral("VST - Tags"), key, shift));
+    }
+    const QString sub = KeySubComponent(sender);
+    if (sub.isEmpty() || !HotKeysStore)
+        return;
+    const QString action = HotKeysStore->FindComponentAction(QStringLiteral("Matroska Tags"), sub, key, shift);
+    if (sub == QLatin1String("VST - Tags"))
+        RunTreeAction(action);
+    else
+        RunFieldAction(sub, action);
+}
+
+QString TMT_Tags::KeySubComponent(const QObject *control) const
+{
+    if (!control)
+        return {};
+    if (qobject_cast<const TTagsTreeView *>(control))
+        return QStringLiteral("VST - Tags");
+    const QString name = control->objectName();
+    if (name == QLatin1String("LaE_MT_Edit_TagTargetUID"))
+        return QStringLiteral("Edit - TagElementUID");
+    if (name == QLatin1String("LaE_MT_Edit_TagSimpleTag_StringBinary"))
+        return QStringLiteral("Edit - TagStringBinary");
+    if (name == QLatin1String("CoB_MT_Edit_TagSimpleTag_Name"))
+        return QStringLiteral("ComboBox - TagName");
+    return {};
+}
+
+void TMT_Tags::OpenProfiles()
+{
+    if (SettingsPages && ProfilesSheet)
+        SettingsPages->setCurrentWidget(ProfilesSheet);
+    OpenTagsProfiles(*this);
+}
+
+void TMT_Tags::StepTreeNode(bool forward)
+{
+    TMT_TagsTab *tab = CurrentTab();
+    if (!tab || !tab->HasNodes())
+        return;
+    QTreeView *tree = tab->Tree;
+    const QModelIndex current = tree->currentIndex();
+    QModelIndex next;
+    if (!current.isValid()) {
+        next = tab->Model->index(0, 0);
+    } else {
+        next = forward ? tree->indexBelow(current) : tree->indexAbove(current);
+        if (!next.isValid() && Looping) {
+            if (forward) {
+                next = tab->Model->index(0, 0);
+            } else {
+                // The last visible row.
+                QModelIndex last = tab->Model->index(tab->Model->rowCount() - 1, 0);
+                while (last.isValid() && tree->isExpanded(last) && tab->Model->rowCount(last) > 0)
+                    last = tab->Model->index(tab->Model->rowCount(last) - 1, 0, last);
+                next = last;
+            }
+        }
+    }
+    if (next.isValid())
+        tree->setCurrentIndex(next);
 }
 
 void TMT_Tags::RunTreeAction(const QString &action)
 {
     static const QHash<QString, std::function<void(TMT_Tags &)>> actions = {
         {QStringLiteral("Video Play"), [](TMT_Tags &e) { e.PlayTabFile(); }},
+        {QStringLiteral("Use Last Profile"),
+         [](TMT_Tags &) {
+             if (TMkTagsProfiles *p = TagsProfilesPanel())
+                 p->ApplyProfile(true);
+         }},
+        {QStringLiteral("Append Last Profile"),
+         [](TMT_Tags &) {
+             if (TMkTagsProfiles *p = TagsProfilesPanel())
+                 p->AppendProfile(true);
+         }},
+        {QStringLiteral("Open Tags Profiles"), [](TMT_Tags &e) { e.OpenProfiles(); }},
+        {QStringLiteral("Focus - Tag Main Edit"),
+         [](TMT_Tags &e) {
+             if (e.EditPanel)
+                 e.EditPanel->FocusMainEdit();
+         }},
+        {QStringLiteral("Consolidate SimpleTag"),
+         [](TMT_Tags &e) {
+             if (e.EditPanel)
+                 e.EditPanel->ConsolidateSimpleTags();
+         }},
+        {QStringLiteral("Append Files"),
+         [](TMT_Tags &) {
+             if (ILoadSystem *l = Features().LoadSystem)
+                 l->OpenFiles(true);
+         }},
+        {QStringLiteral("Append Disc Or Folder"),
+         [](TMT_Tags &) {
+             if (ILoadSystem *l = Features().LoadSystem)
+                 l->OpenDiscFolder(true);
+         }},
         {QStringLiteral("Save File As"), [](TMT_Tags &e) { e.SaveFileAs(false); }},
         {QStringLiteral("Save File"), [](TMT_Tags &e) { e.SaveFile(false); }},
         {QStringLiteral("Paste Sub-Element"), [](TMT_Tags &e) { e.PasteTagsElement(true); }},
@@ -762,6 +863,12 @@ void TMT_Tags::RunTreeAction(const QString &action)
     auto it = actions.constFind(action);
     if (it != actions.constEnd())
         it.value()(*this);
+}
+
+void TMT_Tags::RunFieldAction(const QString &subComponent, const QString &action)
+{
+    if (EditPanel && !action.isEmpty())
+        EditPanel->RunFieldAction(subComponent, action);
 }
 
 // ---- files ------------------------------------------------------------------------------------
@@ -1214,7 +1321,17 @@ IMT_Tags *MakeTagsEditor()
     auto *treePopup = qobject_cast<QMenu *>(registry.TryFind(QStringLiteral("PoM_MT_Tags_VST")));
     auto *headerPopup = qobject_cast<QMenu *>(registry.TryFind(QStringLiteral("PoM_MT_Tags_VSTHeader")));
     auto *editor = new TMT_Tags(p.PgC_MT_Edit_Tags, registry, treePopup, headerPopup);
-    new TTagsEditPanelUi(*editor, p.PgC_MT_Edit_Settings, p.TaS_MT_Edit_MkTags, registry, Frm_mrv->Controls().ImL_16,
-                         editor);
+    editor->EditPanel = new TTagsEditPanelUi(*editor, p.PgC_MT_Edit_Settings, p.TaS_MT_Edit_MkTags, registry,
+                                             Frm_mrv->Controls().ImL_16, editor);
+    editor->SettingsPages = p.PgC_MT_Edit_Settings;
+    // The edit page and the profiles page are switched by their tabs.
+    p.PgC_MT_Edit_Settings->setTabText(p.PgC_MT_Edit_Settings->indexOf(p.TaS_MT_Edit_MTProfiles),
+                                       QStringLiteral("Tags Profiles"));
+    p.PgC_MT_Edit_Settings->SetTabsVisible(true);
+    editor->ProfilesSheet = p.TaS_MT_Edit_MTProfiles;
+    editor->ProfilesStart = p.Pan_MkTagsProfilesStart;
+    editor->Components = &registry;
+    editor->ImageList = Frm_mrv->Controls().ImL_16;
+    EventHandlers().Set(QStringLiteral("SpB_MkTagsProfilesStartClick"), [editor](TEventArgs &) { OpenTagsProfiles(*editor); });
     return editor;
 }

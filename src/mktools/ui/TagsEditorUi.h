@@ -20,7 +20,11 @@ class TTabSheet;
 class TComponentRegistry;
 class QMenu;
 class QAction;
+class QKeyEvent;
+class TImageList;
+class TPanel;
 class TMT_Tags;
+class TTagsEditPanelUi;
 
 // The tree of one tab: drag and drop by the editor's rules, the popup on right click.
 class TTagsTreeView : public QTreeView
@@ -115,8 +119,30 @@ public:
     // Clear, expand, collapse of "All nodes".
     void ClearAllNodes();
     void ExpandAll(bool expand);
-    // A key action of the tree by its name.
+    // A key action by its name: of a tags tree, or of the edit fields ("Edit - TagElementUID",
+    // "Edit - TagStringBinary", "ComboBox - TagName").
     void RunTreeAction(const QString &action);
+    void RunFieldAction(const QString &subComponent, const QString &action);
+    // The sub-component of a control that takes the editor's keys; empty for others.
+    QString KeySubComponent(const QObject *control) const;
+    // "Open Tags Profiles": the profiles page, the panel made on first use.
+    void OpenProfiles();
+    // Selects the previous or next node of the current tree (wrapping with Looping).
+    void StepTreeNode(bool forward);
+    TPageControl *TagsPageControl() const { return m_pages; }
+    TPageControl *SettingsPageControl() const { return SettingsPages; }
+    TTabSheet *ProfilesPage() const { return ProfilesSheet; }
+    TPanel *ProfilesStartPanel() const { return ProfilesStart; }
+    TComponentRegistry &Registry() const { return *Components; }
+    const TImageList *Images() const { return ImageList; }
+
+    // Set by the window builder: the edit panel, the side page control and the profiles page.
+    TTagsEditPanelUi *EditPanel = nullptr;
+    TPageControl *SettingsPages = nullptr;
+    TTabSheet *ProfilesSheet = nullptr;
+    TPanel *ProfilesStart = nullptr;
+    TComponentRegistry *Components = nullptr;
+    const TImageList *ImageList = nullptr;
     // Header menu.
     void FixMainColumn(int type);
     void ResetTagsColumns();
@@ -164,6 +190,10 @@ private:
     friend class TTagsTreeView;
 };
 
+// A key press of a control of the tags page goes to the window's key dispatch, which reaches
+// TMT_Tags::HotkeyAction while the tags editor is active.
+// True when the dispatch used the key up.
+bool DispatchTagsKey(QObject *sender, const QKeyEvent *event);
 // Icons of the tags tree's elements (the desktop theme, standard icons where it has none).
 QVariant TagsNodeIcon(TDataType kind);
 // The editor for the window (Frm_mrv); none without a window.

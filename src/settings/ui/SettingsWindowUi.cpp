@@ -3,8 +3,11 @@
 #include "shell/EditorDispatch.h"
 #include "shell/FeatureServices.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/ComponentRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeySequence>
 
 namespace {
 class TSettingsWindowUi : public ISettingsWindow
@@ -45,6 +48,23 @@ public:
     }
 
     void RefillLanguageBoxes() override {}
+
+    void SetMenuShortcut(const QString &component, bool sideWindow, int qtKey) override
+    {
+        QAction *action = nullptr;
+        if (sideWindow) {
+            // The side window is a window of its own; its actions are not in the main registry.
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top != Frm_mrv)
+                    if ((action = top->findChild<QAction *>(component)))
+                        break;
+        } else {
+            action = qobject_cast<QAction *>(Frm_mrv->Components().TryFind(component));
+        }
+        if (!action)
+            return;
+        action->setShortcut(qtKey ? QKeySequence(QKeyCombination::fromCombined(qtKey)) : QKeySequence());
+    }
 
     void ShowEditor(TMorvanes editor) override
     {

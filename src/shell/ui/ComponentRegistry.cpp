@@ -123,7 +123,8 @@ bool ObjectIsKind(const QObject *o, TComponentKind kind)
     case TComponentKind::ListView: return qobject_cast<const QListView *>(o);
     case TComponentKind::ListBox: return qobject_cast<const QListWidget *>(o);
     case TComponentKind::Splitter: return qobject_cast<const QSplitter *>(o);
-    case TComponentKind::StringGrid: return qobject_cast<const QTableWidget *>(o);
+    // Grids over a model of their own data are plain table views.
+    case TComponentKind::StringGrid: return qobject_cast<const QTableView *>(o);
     case TComponentKind::ImageList: return qobject_cast<const TImageList *>(o);
     case TComponentKind::Divider: return qobject_cast<const QWidget *>(o);
     case TComponentKind::Edit: return qobject_cast<const QLineEdit *>(o);

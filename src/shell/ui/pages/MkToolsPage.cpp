@@ -40,7 +40,13 @@ void buildTagsEditor(TPageBuilder &b, QWidget *parent)
     b.Page(settings, QStringLiteral("TaS_MT_Edit_MkTags"));
     TTabSheet *profiles = b.Page(settings, QStringLiteral("TaS_MT_Edit_MTProfiles"));
     TPageBuilder::VBox(profiles);
-    b.Panel(profiles, QStringLiteral("Pan_MkTagsProfilesStart"));
+    TPanel *start = b.Panel(profiles, QStringLiteral("Pan_MkTagsProfilesStart"));
+    TPageBuilder::VBox(start);
+    TSpeedButton *activate = b.SpeedButton(start, QStringLiteral("SpB_MkTagsProfilesStart"),
+                                           QIcon::fromTheme(QStringLiteral("media-playback-start")), LangComponentText(879));
+    activate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    activate->setToolTip(LangComponentText(879));
+    start->layout()->setAlignment(activate, Qt::AlignHCenter | Qt::AlignTop);
 }
 
 void buildMenuTool(TPageBuilder &b, QWidget *parent)

@@ -58,6 +58,7 @@ class TPageBuilder;
     X(TTabSheet, TaS_MT_Edit_MkTags) \
     X(TTabSheet, TaS_MT_Edit_MTProfiles) \
     X(TPanel, Pan_MkTagsProfilesStart) \
+    X(TSpeedButton, SpB_MkTagsProfilesStart) \
     X(TPanel, Pan_MT_Menu) \
     X(TPanel, Pan_MT_Menu_CtrlBar) \
     X(TPanel, Pan_SpB_MT_MenuReset) \

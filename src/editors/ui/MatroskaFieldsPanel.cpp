@@ -1,0 +1,1144 @@
+#include "MatroskaFieldsPanel.h"
+
+#include "MatroskaEditor.h"
+#include "MatroskaListsPanel.h"
+#include "RowDragDrop.h"
+#include "MatroskaTreeView.h"
+
+#include "base/Texts.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/MatroskaTreeModel.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "model/MatroskaChapters.h"
+#include "model/TimesEx.h"
+#include "settings/SettingsInterface.h"
+#include "shell/EditorDispatch.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ColorsUi.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "sources/LoadSystem.h"
+#include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+const QString NineDigitZero = QStringLiteral("00:00:00.000000000");
+
+bool canFocus(QWidget *w) { return w && w->isVisible() && w->isEnabled(); }
+
+void refocus(QWidget *w)
+{
+    if (canFocus(w))
+        w->setFocus();
+}
+
+bool useMatroskaParser() { return ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true; }
+} // namespace
+
+// ---- displays model ------------------------------------------------------------------------------
+
+void TDisplaysModel::SetAtom(TChapterAtom *atom)
+{
+    beginResetModel();
+    m_atom = atom;
+    endResetModel();
+}
+
+int TDisplaysModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_atom ? 0 : m_atom->Displays.Count();
+}
+
+int TDisplaysModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant TDisplaysModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_atom || !index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const TChapterDisplay *d = m_atom->GetDisplay(index.row());
+    if (!d)
+        return {};
+    if (index.column() == 0)
+        return d->ChapterString;
+    return d->LanguagesIETF.isEmpty() ? QStringLiteral("eng") : d->LanguagesIETF.join(QLatin1Char(','));
+}
+
+QVariant TDisplaysModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? TMatroskaFieldsPanel::tr("Name") : TMatroskaFieldsPanel::tr("Languages");
+}
+
+void TDisplaysModel::RowChanged(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, 1));
+}
+
+void TDisplaysModel::AllChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 1));
+}
+
+// ---- building --------------------------------------------------------------------------------------
+
+TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEditorWidgets &widgets)
+    : QObject(&editor), m_editor(editor), m_chapterPages(widgets.ChapterPages), m_settings(widgets.SettingsSheet)
+{
+    build();
+    if (auto *pages = qobject_cast<QTabWidget *>(m_chapterPages); pages && pages->count() > 2)
+        Lists = new TMatroskaListsPanel(editor, pages->widget(1), pages->widget(2));
+    if (widgets.Registry) {
+        auto reg = [&](QObject *o, const char *name, TComponentKind kind) {
+            widgets.Registry->Register(o, QString::fromLatin1(name), kind);
+        };
+        reg(EditionPanel, "Pan_ChapSet_Matroska_Edition", TComponentKind::Panel);
+        reg(EditionDefault, "ChB_mV_XML_Edition_default", TComponentKind::CheckBox);
+        reg(EditionHidden, "ChB_mV_XML_Edition_hidden", TComponentKind::CheckBox);
+        reg(EditionOrdered, "ChB_mV_XML_Edition_ordered", TComponentKind::CheckBox);
+        reg(EditionUID, "LaE_mV_XML_Edition_UID", TComponentKind::LabelledEdit);
+        reg(EditionDuration, "LaE_mV_XML_Edition_Duration", TComponentKind::LabelledEdit);
+        reg(EditionComment, "LaE_mV_XML_Edition_Comment", TComponentKind::LabelledEdit);
+        reg(EditionDurationButton, "SpB_mV_XML_Edition_Duration", TComponentKind::SpeedButton);
+        reg(DelChapEndTimes, "SpB_mV_XML_Edition_DelChapEndTimes", TComponentKind::SpeedButton);
+        reg(Start, "LaE_ChapSet_Matroska_Chapter_Start", TComponentKind::LabelledEdit);
+        reg(End, "LaE_ChapSet_Matroska_Chapter_End", TComponentKind::LabelledEdit);
+        reg(Enabled, "ChB_ChapSet_Matroska_Chapter_Enabled", TComponentKind::CheckBox);
+        reg(Hidden, "ChB_ChapSet_Matroska_Chapter_Hidden", TComponentKind::CheckBox);
+        reg(ChapterUID, "LaE_ChapSet_Matroska_Chapter_UID", TComponentKind::LabelledEdit);
+        reg(StringUID, "LaE_ChapSet_Matroska_Chapter_UIDString", TComponentKind::LabelledEdit);
+        reg(Comment, "LaE_ChapSet_Matroska_Chapter_Comment", TComponentKind::LabelledEdit);
+        reg(SegmentUID, "LaE_ChapSet_Matroska_Chapter_SegmentUID", TComponentKind::LabelledEdit);
+        reg(SegmentEditionUID, "LaE_ChapSet_Matroska_Chapter_SegmentEditionUID", TComponentKind::LabelledEdit);
+        reg(SegmentUIDLoad, "SpB_ChapSet_Matroska_Chapter_SegmentUIDLoad", TComponentKind::SpeedButton);
+        reg(SegmentLinkingOpen, "SpB_ChapSet_Matroska_Chapter_SegmentLinkingOpen", TComponentKind::SpeedButton);
+        reg(PhysicalEquiv, "CoB_ChapSet_Matroska_Chapter_PhysicalEquiv", TComponentKind::ComboBox);
+        reg(Names, "VST_ChapSet_Matroska_ChapterNames", TComponentKind::VirtualStringTree);
+        reg(Name, "Edt_ChapSet_Matroska_ChapterNamesName", TComponentKind::Edit);
+        reg(NameAdd, "SpB_ChapSet_Matroska_ChapterNamesAddLast", TComponentKind::SpeedButton);
+        reg(NameDelete, "SpB_ChapSet_Matroska_ChapterNamesDelete", TComponentKind::SpeedButton);
+        reg(LanguageLabel, "Lbl_ChapSet_Matroska_ChapterNamesLanguage", TComponentKind::Label);
+        reg(Language, "CBE_ChapSet_Matroska_ChapterNamesLangIETF", TComponentKind::ExtComboBox);
+        if (Lists) {
+            reg(Lists->Tracks, "VST_ChapSet_Matroska_ChapterTrackUIDs", TComponentKind::VirtualStringTree);
+            reg(Lists->TrackUID, "LaE_ChapSet_Matroska_ChapterTrackUID", TComponentKind::LabelledEdit);
+            reg(Lists->TrackComment, "LaE_ChapSet_Matroska_ChapterTrackComment", TComponentKind::LabelledEdit);
+            reg(Lists->TrackAdd, "SpB_ChapSet_Matroska_ChapterTrackUIDsAddLast", TComponentKind::SpeedButton);
+            reg(Lists->TrackDelete, "SpB_ChapSet_Matroska_ChapterTrackUIDsDelete", TComponentKind::SpeedButton);
+            reg(Lists->TrackLoad, "SpB_ChapSet_Matroska_ChapterTrackUIDsLoad", TComponentKind::SpeedButton);
+            reg(Lists->Processes, "VST_ChapSet_Matroska_ChapterProcess", TComponentKind::VirtualStringTree);
+            reg(Lists->CodecTime, "CBE_ChapSet_Matroska_ChapterProcessCodecID_Time", TComponentKind::ExtComboBox);
+            reg(Lists->Data, "LaE_ChapSet_Matroska_ChapterProcessPrivate_Data", TComponentKind::LabelledEdit);
+            reg(Lists->ProcessComment, "LaE_ChapSet_Matroska_ChapterProcessCommandComment", TComponentKind::LabelledEdit);
+            reg(Lists->ProcessAdd, "SpB_ChapSet_Matroska_ChapterProcessAddLast", TComponentKind::SpeedButton);
+            reg(Lists->CommandAdd, "SpB_ChapSet_Matroska_ChapterProcessAddLastCMD", TComponentKind::SpeedButton);
+            reg(Lists->ProcessDelete, "SpB_ChapSet_Matroska_ChapterProcessDelete", TComponentKind::SpeedButton);
+            reg(Lists->Commands, "SpB_ChapSet_Matroska_Commands", TComponentKind::SpeedButton);
+        }
+    }
+    if (widgets.Image16)
+        if (auto *ex = qobject_cast<TComboBoxEx *>(Language))
+            ex->SetImages(widgets.Image16);
+    FillIETFLanguageCombo(Language);
+    Fill(nullptr);
+}
+
+namespace {
+QLineEdit *labeledEdit(QGridLayout *grid, int row, int column, const QString &caption, QLabel **label = nullptr,
+                       int span = 1)
+{
+    auto *l = new QLabel(caption);
+    auto *e = new QLineEdit;
+    l->setBuddy(e);
+    grid->addWidget(l, row, column);
+    grid->addWidget(e, row, column + 1, 1, span);
+    e->setProperty("mvLabel", QVariant::fromValue<QObject *>(l));
+    if (label)
+        *label = l;
+    return e;
+}
+
+QToolButton *button(const QString &icon, const QString &tip)
+{
+    auto *b = new TSpeedButton;
+    b->setIcon(QIcon::fromTheme(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+} // namespace
+
+void TMatroskaFieldsPanel::build()
+{
+    // Edition panel above the chapter pages; one of the two shows at a time.
+    EditionPanel = new TPanel;
+    auto *eg = new QGridLayout(EditionPanel);
+    eg->setContentsMargins(4, 4, 4, 4);
+    EditionDefault = new QCheckBox(LangComponentText(88));
+    EditionHidden = new QCheckBox(LangComponentText(94));
+    EditionOrdered = new QCheckBox(LangComponentText(90));
+    auto *flags = new QHBoxLayout;
+    flags->addWidget(EditionDefault);
+    flags->addWidget(EditionHidden);
+    flags->addWidget(EditionOrdered);
+    flags->addStretch(1);
+    eg->addLayout(flags, 0, 0, 1, 3);
+    EditionUID = labeledEdit(eg, 1, 0, QStringLiteral("EditionUID"));
+    EditionDuration = labeledEdit(eg, 2, 0, tr("Duration"));
+    EditionDurationButton = button(QStringLiteral("document-open"), tr("Duration from a file"));
+    eg->addWidget(EditionDurationButton, 2, 2);
+    EditionComment = labeledEdit(eg, 3, 0, tr("Comment"));
+    DelChapEndTimes = button(QStringLiteral("edit-clear"), tr("Delete the chapter end times (right button: all editions)"));
+    eg->addWidget(DelChapEndTimes, 4, 2);
+    eg->setRowStretch(5, 1);
+    eg->setColumnStretch(1, 1);
+    EditionPanel->hide();
+    if (m_settings) {
+        if (auto *box = qobject_cast<QBoxLayout *>(m_settings->layout()))
+            box->insertWidget(0, EditionPanel, 1);
+        else
+            EditionPanel->setParent(m_settings);
+    }
+
+    // Chapter main page.
+    auto *pages = qobject_cast<QTabWidget *>(m_chapterPages);
+    QWidget *main = pages ? pages->widget(0) : new QWidget;
+    QWidget *comments = pages && pages->count() > 3 ? pages->widget(3) : new QWidget;
+    if (pages) {
+        // The window hides tab rows without captions; these pages are switched by their tabs.
+        if (auto *pc = qobject_cast<TPageControl *>(pages))
+            pc->SetTabsVisible(true);
+        pages->setTabText(0, tr("Chapter"));
+        pages->setTabText(1, QStringLiteral("Tracks"));
+        pages->setTabText(2, QStringLiteral("Process"));
+        pages->setTabText(3, tr("Comment"));
+    }
+    auto *mv = new QVBoxLayout(main);
+    mv->setContentsMargins(4, 4, 4, 4);
+    auto *g = new QGridLayout;
+    mv->addLayout(g);
+    Start = labeledEdit(g, 0, 0, tr("Start"));
+    End = labeledEdit(g, 0, 2, tr("End"));
+    Enabled = new QCheckBox(tr("enabled"));
+    Hidden = new QCheckBox(LangComponentText(94));
+    auto *cf = new QHBoxLayout;
+    cf->addWidget(Enabled);
+    cf->addWidget(Hidden);
+    cf->addStretch(1);
+    g->addLayout(cf, 1, 0, 1, 4);
+    ChapterUID = labeledEdit(g, 2, 0, QStringLiteral("ChapterUID"));
+    StringUID = labeledEdit(g, 2, 2, QStringLiteral("StringUID"));
+    SegmentUID = labeledEdit(g, 3, 0, QStringLiteral("SegmentUID"), nullptr, 3);
+    SegmentEditionUID = labeledEdit(g, 4, 0, QStringLiteral("SegmentEditionUID"));
+    auto *seg = new QHBoxLayout;
+    SegmentUIDLoad = button(QStringLiteral("document-open"), tr("Segment UID from a Matroska file"));
+    SegmentLinkingOpen = button(QStringLiteral("insert-link"), tr("Segment linking"));
+    SegmentLinkingOpen->setEnabled(false);
+    seg->addWidget(SegmentUIDLoad);
+    seg->addWidget(SegmentLinkingOpen);
+    auto *peLabel = PhysicalEquivLabel = new QLabel(QStringLiteral("PhysicalEquiv"));
+    PhysicalEquiv = new QComboBox;
+    PhysicalEquiv->addItem(LangComponentText(126));
+    for (const char *v : {"70", "60", "50", "40", "30", "20", "10"})
+        PhysicalEquiv->addItem(QString::fromLatin1(v));
+    peLabel->setBuddy(PhysicalEquiv);
+    seg->addWidget(peLabel);
+    seg->addWidget(PhysicalEquiv);
+    seg->addStretch(1);
+    g->addLayout(seg, 4, 2, 1, 2);
+    g->setColumnStretch(1, 3);
+    g->setColumnStretch(3, 2);
+    for (QLineEdit *e : {Start, End, ChapterUID, SegmentEditionUID})
+        e->setMinimumWidth(110);
+
+    // Names.
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    NamesDivider = divider;
+    mv->addWidget(divider);
+    auto *nb = new QHBoxLayout;
+    NameAdd = button(QStringLiteral("list-add"), tr("Add a chapter name"));
+    NameDelete = button(QStringLiteral("list-remove"), tr("Delete the chapter name"));
+    Name = new QLineEdit;
+    auto *fav = NameFavs = button(QStringLiteral("bookmarks"), tr("Favourites"));
+    fav->setObjectName(QStringLiteral("SpB_ChapSet_Matroska_ChapterNamesNameFavs"));
+    LanguageLabel = new QLabel(tr("Language:"));
+    LanguageLabel->setToolTip(tr("Left: language-tag dialog; right: derive from the selected tag; middle: remove"));
+    Language = new TComboBoxEx;
+    Language->setMinimumWidth(120);
+    Name->setMinimumWidth(100);
+    nb->addWidget(NameAdd);
+    nb->addWidget(NameDelete);
+    nb->addWidget(Name, 1);
+    nb->addWidget(fav);
+    nb->addWidget(LanguageLabel);
+    nb->addWidget(Language);
+    mv->addLayout(nb);
+    Names = new QTreeView;
+    Names->setRootIsDecorated(false);
+    Names->setSelectionMode(QAbstractItemView::SingleSelection);
+    NamesModel = new TDisplaysModel(this);
+    Names->setModel(NamesModel);
+    Names->header()->setStretchLastSection(false);
+    Names->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Names->header()->resizeSection(1, 100);
+    mv->addWidget(Names, 1);
+    EnableRowDragDrop(Names, [this](int from, int to) {
+        TChapterAtom *a = NamesModel->Atom();
+        if (!a)
+            return;
+        a->MoveDisplay(from, to);
+        NamesModel->AllChanged();
+        if (from == 0 || to == 0)
+            repaintTree();
+    });
+
+    auto *cv = new QVBoxLayout(comments);
+    auto *cg = new QGridLayout;
+    cv->addLayout(cg);
+    Comment = labeledEdit(cg, 0, 0, tr("Comment"));
+    cv->addStretch(1);
+
+    // Wiring: change and leave of the checked edits.
+    for (int f = 0; f < mfFieldCount; ++f) {
+        QLineEdit *e = FieldEdit(TMatroskaField(f));
+        connect(e, &QLineEdit::textChanged, this, [this, f] { FieldChanged(TMatroskaField(f)); });
+        e->installEventFilter(this);
+    }
+    connect(EditionComment, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (TEditionEntry *ed = m_filling ? nullptr : focusedEdition())
+            ed->Comment = t, repaintTree();
+    });
+    connect(Comment, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (TChapterAtom *a = m_filling ? nullptr : focusedAtom()) {
+            a->Comment = t;
+            if (MatroskaSettings.ColumnShown(mcComment))
+                repaintTree();
+        }
+    });
+    connect(StringUID, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (TChapterAtom *a = m_filling ? nullptr : focusedAtom())
+            a->ChapterStringUID = t;
+    });
+    for (QCheckBox *b : {EditionDefault, EditionHidden, EditionOrdered})
+        connect(b, &QCheckBox::toggled, this, [this, b] { EditionFlagsChange(b); });
+    for (QCheckBox *b : {Enabled, Hidden})
+        connect(b, &QCheckBox::toggled, this, [this, b] { ChapterFlagsChange(b); });
+    connect(PhysicalEquiv, &QComboBox::currentIndexChanged, this, [this] { PhysicalEquivChange(); });
+    connect(EditionDurationButton, &QToolButton::clicked, this, [this] { ExtractFileDuration(); });
+    connect(SegmentUIDLoad, &QToolButton::clicked, this, [this] { SelectSegmentUIDFile(); });
+    DelChapEndTimes->installEventFilter(this);
+    SegmentLinkingOpen->installEventFilter(this);
+    LanguageLabel->installEventFilter(this);
+    connect(NameAdd, &QToolButton::clicked, this, [this] { AddChapterDisplay(); });
+    connect(NameDelete, &QToolButton::clicked, this, [this] { DeleteChapterDisplay(); });
+    connect(fav, &QToolButton::clicked, this, [this] { OpenNameFavorites(); });
+    connect(Name, &QLineEdit::textChanged, this, [this] { ChapterDisplayNameChange(); });
+    connect(Names->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { NamesFocusChanged(); });
+    // The language list stays open while ticks are set: a click on an item's tick area toggles
+    // it and is not passed on, so the popup does not close.
+    Language->view()->viewport()->installEventFilter(this);
+    Language->installEventFilter(this);
+    NamesFocusChanged();
+}
+
+QLineEdit *TMatroskaFieldsPanel::FieldEdit(TMatroskaField field) const
+{
+    switch (field) {
+    case mfEditionUID: return EditionUID;
+    case mfEditionDuration: return EditionDuration;
+    case mfStart: return Start;
+    case mfEnd: return End;
+    case mfChapterUID: return ChapterUID;
+    case mfSegmentUID: return SegmentUID;
+    case mfSegmentEditionUID: return SegmentEditionUID;
+    default: return nullptr;
+    }
+}
+
+// ---- state ---------------------------------------------------------------------------------------
+
+TMatroskaTab *TMatroskaFieldsPanel::tab() const { return m_editor.CurrentTab(); }
+
+TEditionEntry *TMatroskaFieldsPanel::focusedEdition() const
+{
+    TMatroskaTab *t = tab();
+    return t ? t->FocusedEdition : nullptr;
+}
+
+TChapterAtom *TMatroskaFieldsPanel::focusedAtom() const
+{
+    TMatroskaTab *t = tab();
+    return t ? t->FocusedAtom : nullptr;
+}
+
+bool TMatroskaFieldsPanel::atomOrdered() const
+{
+    TMatroskaTab *t = tab();
+    if (!t || !t->FocusedAtom)
+        return false;
+    const TXMLIndex path = t->FocusedPath();
+    TChapterNode *node = path.isEmpty() ? nullptr : t->Chapters->GetItemAtPath({path.first()});
+    TEditionEntry *ed = node ? node->AsEdition() : nullptr;
+    return ed && ed->FlagOrdered;
+}
+
+void TMatroskaFieldsPanel::setState(TMatroskaField field, TFieldState state)
+{
+    m_state[field] = state;
+    QLineEdit *e = FieldEdit(field);
+    QPalette p = e->palette();
+    const TColor c = state == fsError ? TimeErrorColor() : state == fsWarning ? TimeWarningColor() : TColor(0xFFFFFF);
+    p.setColor(QPalette::Base, ToQColor(c));
+    p.setColor(QPalette::Text, Qt::black);
+    e->setPalette(p);
+    e->setProperty("mvFieldState", int(state));
+}
+
+void TMatroskaFieldsPanel::setText(QLineEdit *edit, const QString &text)
+{
+    const QSignalBlocker block(edit);
+    edit->setText(text);
+}
+
+void TMatroskaFieldsPanel::repaintTree()
+{
+    if (TMatroskaTab *t = tab()) {
+        t->Model->ElementChanged(t->FocusedPath());
+        t->Tree->viewport()->update();
+    }
+}
+
+// ---- filling ---------------------------------------------------------------------------------------
+
+void TMatroskaFieldsPanel::Fill(TMatroskaTab *t)
+{
+    m_filling = true;
+    for (int f = 0; f < mfFieldCount; ++f)
+        setState(TMatroskaField(f), fsAccepted);
+    TChapterAtom *atom = t ? t->FocusedAtom : nullptr;
+    TEditionEntry *edition = t ? t->FocusedEdition : nullptr;
+    if (atom) {
+        EditionPanel->hide();
+        fillChapter(atom, nullptr);
+        if (m_chapterPages)
+            m_chapterPages->show();
+    } else {
+        if (m_chapterPages)
+            m_chapterPages->hide();
+        NamesModel->SetAtom(nullptr);
+        if (Lists)
+            Lists->Fill(nullptr);
+        if (edition) {
+            fillEdition(edition);
+            EditionPanel->show();
+        } else {
+            EditionPanel->hide();
+        }
+    }
+    m_filling = false;
+    NamesFocusChanged();
+}
+
+void TMatroskaFieldsPanel::fillEdition(TEditionEntry *ed)
+{
+    for (auto [box, on] : {std::pair{EditionDefault, ed->FlagDefault}, std::pair{EditionHidden, ed->FlagHidden},
+                           std::pair{EditionOrdered, ed->FlagOrdered}}) {
+        const QSignalBlocker block(box);
+        box->setChecked(on);
+    }
+    setText(EditionUID, ed->EditionUID);
+    setText(EditionDuration, ed->DurationText);
+    setText(EditionComment, ed->Comment);
+    EditionComment->setVisible(MatroskaSettings.useComments);
+    if (auto *l = qobject_cast<QWidget *>(EditionComment->property("mvLabel").value<QObject *>()))
+        l->setVisible(MatroskaSettings.useComments);
+}
+
+void TMatroskaFieldsPanel::fillChapter(TChapterAtom *a, TEditionEntry *)
+{
+    setText(Start, a->StartText);
+    setText(End, a->EndText);
+    for (auto [box, on] : {std::pair{Enabled, a->FlagEnabled}, std::pair{Hidden, a->FlagHidden}}) {
+        const QSignalBlocker block(box);
+        box->setChecked(on);
+    }
+    setText(ChapterUID, a->ChapterUID);
+    setText(StringUID, a->ChapterStringUID);
+    setText(SegmentUID, a->SegmentUID);
+    setText(SegmentEditionUID, a->SegmentEditionUID);
+    setText(Comment, a->Comment);
+    {
+        const QSignalBlocker block(PhysicalEquiv);
+        const int i = PhysicalEquiv->findText(a->PhysicalEquiv);
+        PhysicalEquiv->setCurrentIndex(a->PhysicalEquiv.isEmpty() || i < 0 ? 0 : i);
+    }
+    if (auto *pages = qobject_cast<QTabWidget *>(m_chapterPages); pages && pages->count() > 3)
+        pages->setTabVisible(3, MatroskaSettings.useComments);
+    if (Lists)
+        Lists->Fill(a);
+    NamesModel->SetAtom(a);
+    if (NamesModel->rowCount() > 0)
+        Names->setCurrentIndex(NamesModel->index(0, 0));
+}
+
+void TMatroskaFieldsPanel::SetCommentsVisible(bool visible)
+{
+    MatroskaSettings.useComments = visible;
+    Fill(tab());
+}
+
+// ---- typing and leaving ---------------------------------------------------------------------------
+
+void TMatroskaFieldsPanel::FieldChanged(TMatroskaField field)
+{
+    if (m_filling)
+        return;
+    const QString text = FieldEdit(field)->text();
+    TEditionEntry *ed = focusedEdition();
+    TChapterAtom *atom = focusedAtom();
+    const bool editionField = field == mfEditionUID || field == mfEditionDuration;
+    if (editionField ? !ed : !atom)
+        return;
+    TFieldCheck c;
+    switch (field) {
+    case mfEditionUID:
+        c = CheckEditionUID(text);
+        if (c.Store == fstText || c.Store == fstClear)
+            ed->EditionUID = c.Text;
+        break;
+    case mfEditionDuration:
+        c = CheckEditionDuration(text);
+        if (c.Store == fstClear)
+            ed->SetDurationText(QString());
+        else if (c.Store == fstText)
+            ed->SetDurationText(c.Text);
+        else if (c.Store == fstTime)
+            ed->SetDuration(c.Ns);
+        else if (c.Store == fstRestoreEdit)
+            setText(EditionDuration, ed->DurationText);
+        repaintTree();
+        break;
+    case mfStart:
+        c = CheckChapterStart(text, atomOrdered(), atom->End);
+        if (c.Store == fstTime)
+            atom->SetStart(c.Ns);
+        repaintTree();
+        break;
+    case mfEnd:
+        c = CheckChapterEnd(text, atomOrdered(), atom->Start);
+        if (c.Store == fstClear)
+            atom->SetEndText(QString());
+        else if (c.Store == fstText)
+            atom->SetEndText(c.Text);
+        else if (c.Store == fstTime)
+            atom->SetEnd(c.Ns);
+        repaintTree();
+        break;
+    case mfChapterUID:
+        c = CheckChapterUID(text);
+        if (c.Store == fstText)
+            atom->ChapterUID = c.Text;
+        break;
+    case mfSegmentUID:
+        c = CheckSegmentUID(text);
+        if (c.Store == fstText || c.Store == fstClear)
+            atom->SegmentUID = c.Text;
+        else if (c.Store == fstRestoreEdit)
+            setText(SegmentUID, atom->SegmentUID);
+        break;
+    case mfSegmentEditionUID:
+        c = CheckSegmentEditionUID(text);
+        if (c.Store == fstText || c.Store == fstClear)
+            atom->SegmentEditionUID = c.Text;
+        break;
+    default:
+        return;
+    }
+    setState(field, c.State);
+}
+
+void TMatroskaFieldsPanel::regenerateUID(TMatroskaField field, bool duplicate)
+{
+    ShowUIDError(duplicate, field == mfChapterUID);
+    const QString uid = GenerateChapterUID();
+    setText(FieldEdit(field), uid);
+    if (field == mfChapterUID) {
+        if (TChapterAtom *a = focusedAtom())
+            a->ChapterUID = uid;
+    } else if (TEditionEntry *ed = focusedEdition()) {
+        ed->EditionUID = uid;
+    }
+    refocus(FieldEdit(field));
+}
+
+void TMatroskaFieldsPanel::FieldLeft(TMatroskaField field)
+{
+    if (m_filling || m_leaving)
+        return;
+    TMatroskaTab *t = tab();
+    TEditionEntry *ed = focusedEdition();
+    TChapterAtom *atom = focusedAtom();
+    const bool editionField = field == mfEditionUID || field == mfEditionDuration;
+    if (!t || (editionField ? !ed : !atom))
+        return;
+    m_leaving = true;
+    m_filling = true;
+    QLineEdit *edit = FieldEdit(field);
+    const QString text = edit->text();
+    switch (field) {
+    case mfEditionUID:
+    case mfChapterUID: {
+        const bool dup = IsValidUIDText(text) && t->Chapters->IsUIDDuplicate(text);
+        const TUIDLeave leave = field == mfEditionUID ? LeaveEditionUID(text, dup) : LeaveChapterUID(text, dup);
+        if (leave != ulKeep)
+            regenerateUID(field, leave == ulDuplicate);
+        setState(field, fsAccepted);
+        break;
+    }
+    case mfEditionDuration:
+        if (m_state[field] == fsError) {
+            ShowTimeFormatHelp(true);
+            setText(edit, ed->DurationText);
+            setState(field, fsAccepted);
+            if (ed->Duration > 0)
+                SetStatusText(StatusColorHelp, LangDialogText(60), true);
+        }
+        break;
+    case mfStart:
+        if (m_state[field] == fsError) {
+            ShowTimeFormatHelp(true);
+            setState(field, fsAccepted);
+            setText(edit, atom->StartText);
+            refocus(edit);
+        } else if (m_state[field] == fsWarning) {
+            ShowChapterTimesError(true);
+            atom->SetEnd(atom->Start);
+            setText(End, atom->EndText);
+            setState(mfEnd, fsAccepted);
+            setState(field, fsAccepted);
+            repaintTree();
+            refocus(edit);
+        }
+        break;
+    case mfEnd:
+        if (m_state[field] == fsError) {
+            ShowTimeFormatHelp(true);
+            setState(field, fsAccepted);
+            setText(edit, atom->StartText);
+            atom->SetEndText(atom->StartText);
+            repaintTree();
+            refocus(edit);
+        } else if (m_state[field] == fsWarning) {
+            ShowChapterTimesError(false);
+            atom->SetStart(atom->End);
+            setText(Start, atom->StartText);
+            setState(mfStart, fsAccepted);
+            setState(field, fsAccepted);
+            repaintTree();
+            refocus(edit);
+        }
+        break;
+    case mfSegmentUID:
+        if (m_state[field] == fsError) {
+            ShowHexDataError(false);
+            setText(edit, atom->SegmentUID);
+            setState(field, fsAccepted);
+            refocus(edit);
+        }
+        break;
+    case mfSegmentEditionUID:
+        if (m_state[field] == fsError) {
+            ShowUIDError(false, false);
+            setText(edit, atom->SegmentEditionUID);
+            setState(field, fsAccepted);
+            refocus(edit);
+        }
+        break;
+    default:
+        break;
+    }
+    m_filling = false;
+    m_leaving = false;
+}
+
+bool TMatroskaFieldsPanel::CommitPending()
+{
+    // The model holds the last accepted value of every field; a refused text is dropped.
+    TEditionEntry *ed = focusedEdition();
+    TChapterAtom *atom = focusedAtom();
+    for (int f = 0; f < mfFieldCount; ++f) {
+        if (m_state[f] != fsError)
+            continue;
+        QString value;
+        switch (TMatroskaField(f)) {
+        case mfEditionUID: value = ed ? ed->EditionUID : QString(); break;
+        case mfEditionDuration: value = ed ? ed->DurationText : QString(); break;
+        case mfStart: value = atom ? atom->StartText : QString(); break;
+        case mfEnd: value = atom ? atom->EndText : QString(); break;
+        case mfChapterUID: value = atom ? atom->ChapterUID : QString(); break;
+        case mfSegmentUID: value = atom ? atom->SegmentUID : QString(); break;
+        case mfSegmentEditionUID: value = atom ? atom->SegmentEditionUID : QString(); break;
+        default: break;
+        }
+        setText(FieldEdit(TMatroskaField(f)), value);
+        setState(TMatroskaField(f), fsAccepted);
+    }
+    return true;
+}
+
+// ---- flags and buttons -------------------------------------------------------------------------------
+
+void TMatroskaFieldsPanel::EditionFlagsChange(QCheckBox *box)
+{
+    TMatroskaTab *t = tab();
+    TEditionEntry *ed = focusedEdition();
+    if (m_filling || !t || !ed)
+        return;
+    const int index = t->FocusedPath().value(0, -1);
+    if (box == EditionDefault)
+        t->Chapters->SetEditionDefault(index, box->isChecked());
+    else if (box == EditionOrdered)
+        t->Chapters->SetEditionOrdered(index, box->isChecked());
+    else
+        ed->FlagHidden = box->isChecked();
+    t->Model->AllChanged();
+}
+
+void TMatroskaFieldsPanel::ChapterFlagsChange(QCheckBox *box)
+{
+    TChapterAtom *a = focusedAtom();
+    if (m_filling || !a)
+        return;
+    if (box == Enabled)
+        a->FlagEnabled = box->isChecked();
+    else
+        a->FlagHidden = box->isChecked();
+    repaintTree();
+}
+
+void TMatroskaFieldsPanel::DeleteChapterEndTimes(bool allEditions)
+{
+    TMatroskaTab *t = tab();
+    if (!t)
+        return;
+    if (allEditions) {
+        if (t->Chapters->Editions.Count() == 0)
+            return;
+        t->Chapters->RemoveOrdering();
+    } else {
+        const TXMLIndex path = t->FocusedPath();
+        TChapterNode *node = path.isEmpty() ? nullptr : t->Chapters->GetItemAtPath({path.first()});
+        if (!node || !node->AsEdition())
+            return;
+        node->AsEdition()->RemoveOrdering();
+    }
+    m_editor.RefreshFocusedNode();
+    t->Model->AllChanged();
+    refocus(t->Tree);
+}
+
+void TMatroskaFieldsPanel::PhysicalEquivChange()
+{
+    if (TChapterAtom *a = m_filling ? nullptr : focusedAtom())
+        a->PhysicalEquiv = PhysicalEquiv->currentIndex() <= 0 ? QString() : PhysicalEquiv->currentText();
+}
+
+// ---- durations and segment UIDs from files ---------------------------------------------------------
+
+void TMatroskaFieldsPanel::ExtractFileDuration()
+{
+    SetStatusText(StatusColorDefault, QString(), false);
+    ExecuteOpenDialog(odPlayTime, MatroskaSettings.LastDir);
+    TFileDialog *d = ShellDialogs().OpD_mrv;
+    if (d && d->Execute() && !d->FileName.isEmpty())
+        LoadEditionDurationFromFile(d->FileName);
+}
+
+void TMatroskaFieldsPanel::LoadEditionDurationFromFile(const QString &file)
+{
+    if (!TLoadSystem::CheckFileExt(TLoadSystem::LowerExtension(file), fecPlayTime))
+        return;
+    TLoadSystem own;
+    TLoadSystem &loader = ::LoadSystem ? *::LoadSystem : own;
+    const TFileData data = loader.GetPlayTime(file);
+    const QString text = NsToTimeText(data.PlayTime, tfHHMMSSNS);
+    if (!loader.UseMatroskaParser) {
+        if (data.ResultCode == PlayTimeNeedsProgram) {
+            ShowSettingsPage(9);
+            return;
+        }
+        if (data.PlayTime <= 0) {
+            if (data.ResultCode == 1)
+                ShowErrorMessage(data.ErrorText);
+            else
+                SetStatusText(StatusColorError, LangDialogText(69), true);
+            return;
+        }
+        if (data.ResultCode == 1) {
+            EditionDuration->setText(text);
+            SetStatusText(StatusColorWarning, LangDialogText(61) + QStringLiteral(" -> ") + data.ErrorText, true);
+            return;
+        }
+    } else if (data.ResultCode != 0) {
+        ShowErrorMessage(data.ErrorText);
+        return;
+    }
+    EditionDuration->setText(text);
+    SetStatusText(StatusColorOK, LangDialogText(61), true);
+}
+
+void TMatroskaFieldsPanel::SelectSegmentUIDFile()
+{
+    ExecuteOpenDialog(odMatroska, MatroskaSettings.LastDir);
+    TFileDialog *d = ShellDialogs().OpD_mrv;
+    if (d && d->Execute() && !d->FileName.isEmpty())
+        LoadSegmentUIDFromFile(d->FileName);
+}
+
+void TMatroskaFieldsPanel::LoadSegmentUIDFromFile(const QString &file)
+{
+    if (!tab())
+        return;
+    SetStatusText(StatusColorDefault, QString(), false);
+    if (!TLoadSystem::CheckFileExt(TLoadSystem::LowerExtension(file), fecMatroska))
+        return;
+    QString uid;
+    qint64 duration = 0;
+    int exitCode = 0;
+    QString output;
+    std::unique_ptr<TMatroska_Parser> parser;
+    if (!useMatroskaParser()) {
+        TMTX runner;
+        if (!runner.IdentifySegmentUID(file)) {
+            HandleMkvToolNixResult(runner);
+            return;
+        }
+        uid = runner.Identify.Container.SegmentUID;
+        duration = runner.Identify.Duration;
+        exitCode = runner.ExitCode();
+        output = runner.Output;
+    } else {
+        TMkParserTasks tasks;
+        tasks.Include(mptChaps);
+        tasks.Include(mptDuration);
+        tasks.Include(mptSegUID);
+        parser = std::make_unique<TMatroska_Parser>(file, tasks);
+        if (!parser->SegmentFound)
+            return;
+        uid = parser->SegmentUID;
+        duration = qMax<qint64>(0, parser->Duration);
+    }
+    if (uid.isEmpty()) {
+        SetStatusText(StatusColorError, LangDialogText(67), true);
+        return;
+    }
+    SegmentUID->setText(uid);
+    QString note;
+    TMorvaneOption mode = MatroskaSettings.SegmentLinkingTimes;
+    if (mode == mvoASK)
+        mode = AskSegmentLinking();
+    if (mode == mvoChapter) {
+        if (IFrm_DFF *side = Features().Frm_DFF) {
+            side->SegmentLink().SegmentUID = uid;
+            side->ShowSegmentLinking(file, false, duration, parser.get());
+            const TSegmentLinkHandOver &link = side->SegmentLink();
+            if (!link.Start.isEmpty()) {
+                End->setText(link.End);
+                Start->setText(link.Start);
+                note = link.Message.isEmpty() ? QLatin1Char(' ') + LangDialogText(70) : link.Message;
+            }
+            SegmentLinkingOpen->setEnabled(side->HasLinkedChapters());
+        }
+    } else if (mode == mvoPlayTime) {
+        Start->setText(NineDigitZero);
+        End->setText(NsToTimeText(duration, tfHHMMSSNS));
+        note = QLatin1Char(' ') + LangDialogText(68);
+    }
+    if (exitCode == 0)
+        SetStatusText(StatusColorOK, LangDialogText(64) + note, true);
+    else if (exitCode == 1)
+        SetStatusText(StatusColorWarning, LangDialogText(64) + note + QStringLiteral(" -> ") + output, true);
+}
+
+void TMatroskaFieldsPanel::OpenSegmentLinking(int button)
+{
+    IFrm_DFF *side = Features().Frm_DFF;
+    if (!side || !focusedAtom())
+        return;
+    TSegmentLinkHandOver &link = side->SegmentLink();
+    if (button == 0) {
+        SetStatusText(StatusColorDefault, QString(), false);
+        side->ShowSegmentLinking(QString(), true, 0, nullptr);
+        if (link.Start.isEmpty())
+            return;
+        End->setText(link.End);
+        Start->setText(link.Start);
+        SegmentUID->setText(link.SegmentUID);
+        FieldLeft(mfSegmentUID);
+        SetStatusText(StatusColorOK, LangDialogText(64) + QLatin1Char(' ') + LangDialogText(70), true);
+    } else if (button == 1) {
+        SegmentUID->setText(link.SegmentUID);
+        SetStatusText(StatusColorOK, LangDialogText(64), true);
+    } else {
+        Start->setText(NineDigitZero);
+        End->setText(link.Duration);
+        SegmentUID->setText(link.SegmentUID);
+        SetStatusText(StatusColorOK, LangDialogText(64) + QLatin1Char(' ') + LangDialogText(68), true);
+    }
+}
+
+// ---- displays -------------------------------------------------------------------------------------------
+
+int TMatroskaFieldsPanel::focusedDisplay() const
+{
+    const QModelIndex i = Names->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int TMatroskaFieldsPanel::AddChapterDisplay()
+{
+    TMatroskaTab *t = tab();
+    TChapterAtom *a = focusedAtom();
+    if (!t || !a)
+        return -1;
+    const TMatroskaEditorSettings &s = MatroskaSettings;
+    const int row = a->Displays.Count();
+    NamesModel->BeginInsert(row);
+    if (s.autoChapNamed)
+        a->AddDisplay(row, s.autoChapName, s.autoChapLangIETF, s.autoChapNumbering, s.autoChapNameFirst,
+                      s.autoChapNumLenght);
+    else
+        a->AddDisplay(row, LangComponentText(17), s.autoChapLangIETF, ntNone, true, 1);
+    NamesModel->EndInsert();
+    if (row == 0)
+        repaintTree();
+    const QModelIndex idx = NamesModel->index(row, 0);
+    Names->setCurrentIndex(idx);
+    Names->scrollTo(idx);
+    if (canFocus(Name)) {
+        Name->setFocus();
+        Name->selectAll();
+    }
+    return row;
+}
+
+void TMatroskaFieldsPanel::DeleteChapterDisplay()
+{
+    TChapterAtom *a = focusedAtom();
+    const int row = focusedDisplay();
+    if (!a || row < 0)
+        return;
+    const int count = a->Displays.Count();
+    const int next = count > 1 ? (row + 1 < count ? row : row - 1) : -1;
+    NamesModel->BeginRemove(row);
+    a->DeleteDisplay(row);
+    NamesModel->EndRemove();
+    if (row == 0)
+        repaintTree();
+    if (next >= 0)
+        Names->setCurrentIndex(NamesModel->index(next, 0));
+    NamesFocusChanged();
+}
+
+void TMatroskaFieldsPanel::ChapterDisplayNameChange()
+{
+    if (m_filling)
+        return;
+    TChapterAtom *a = focusedAtom();
+    const int row = focusedDisplay();
+    TChapterDisplay *d = a ? a->GetDisplay(row) : nullptr;
+    if (!d)
+        return;
+    d->ChapterString = Name->text();
+    if (row == 0) {
+        a->Name = d->ChapterString;
+        repaintTree();
+    }
+    NamesModel->RowChanged(row);
+}
+
+void TMatroskaFieldsPanel::NamesFocusChanged()
+{
+    const bool rows = NamesModel->rowCount() > 0;
+    const bool was = m_filling;
+    m_filling = true;
+    for (QWidget *w : std::initializer_list<QWidget *>{Name, LanguageLabel, Language, NameDelete})
+        w->setEnabled(rows);
+    const int row = focusedDisplay();
+    TChapterAtom *a = NamesModel->Atom();
+    TChapterDisplay *d = a && row >= 0 ? a->GetDisplay(row) : nullptr;
+    if (!d) {
+        setText(Name, QString());
+        const QSignalBlocker block(Language);
+        if (!rows)
+            MarkSelectedLanguages(Language, {}, false, 0);
+        Language->setCurrentIndex(-1);
+        m_languages.clear();
+    } else {
+        setText(Name, d->ChapterString);
+        const QString tags = d->LanguagesIETF.join(QLatin1Char(','));
+        if (tags != m_languages || Language->currentIndex() < 0) {
+            const QSignalBlocker block(Language);
+            MarkSelectedLanguages(Language, d->LanguagesIETF, false, 0);
+            m_languages = tags;
+        }
+    }
+    m_filling = was;
+}
+
+void TMatroskaFieldsPanel::DisplayLanguageChange()
+{
+    TChapterAtom *a = focusedAtom();
+    const int row = focusedDisplay();
+    TChapterDisplay *d = a ? a->GetDisplay(row) : nullptr;
+    const int item = Language->currentIndex();
+    const QString tag = LanguageComboTag(Language, item);
+    if (!d || item < 0 || tag.isEmpty())
+        return;
+    TLanguageComboAdapter box(Language);
+    if (box.ItemImage(item) == LanguageImageChosen) {
+        box.SetItemImage(item, LanguageImageNotChosen);
+        d->RemoveLanguageIETF(tag);
+    } else {
+        box.SetItemImage(item, LanguageImageChosen);
+        d->AddLanguageIETF(tag);
+    }
+    m_languages = d->LanguagesIETF.join(QLatin1Char(','));
+    NamesModel->RowChanged(row);
+}
+
+void TMatroskaFieldsPanel::SelectDisplayLanguage(int button)
+{
+    if (button == 2) {
+        const int item = Language->currentIndex();
+        const QString tag = LanguageComboTag(Language, item);
+        if (item < 0 || tag.isEmpty())
+            return;
+        TLanguageComboAdapter box(Language);
+        if (box.ItemImage(item) == LanguageImageChosen)
+            DisplayLanguageChange();
+        if (!IsLanguageIETFFavorite(tag)) {
+            const QSignalBlocker block(Language);
+            Language->removeItem(item);
+            Language->setCurrentIndex(qMin(item, Language->count() - 1));
+        }
+        return;
+    }
+    QString start;
+    if (button == 1)
+        start = LanguageComboTag(Language, Language->currentIndex());
+    EditLanguageTag(start);
+    const QString tag = GetBCP47FormTag();
+    if (tag.isEmpty())
+        return;
+    const QSignalBlocker block(Language);
+    const int item = AddLanguageToCombo(Language, tag, true);
+    TLanguageComboAdapter box(Language);
+    if (item >= 0 && box.ItemImage(item) != LanguageImageChosen)
+        DisplayLanguageChange();
+}
+
+void TMatroskaFieldsPanel::OpenNameFavorites()
+{
+    // The side window's favourites panel leaves its choice (text, languages after "||", the
+    // append flag) in the store.
+    IFrm_DFF *side = Features().Frm_DFF;
+    if (!side || !FavoritesStore)
+        return;
+    side->ShowFavorites(fttChapName);
+    const QString text = FavoritesStore->FavText();
+    if (text.isEmpty())
+        return;
+    const QStringList tags = FavoritesStore->FavLangList();
+    TChapterAtom *a = focusedAtom();
+    const int row = focusedDisplay();
+    if (!tags.isEmpty() && a && a->GetDisplay(row)) {
+        TChapterDisplay *d = a->GetDisplay(row);
+        d->LanguagesIETF.clear();
+        for (const QString &t : tags)
+            d->AddLanguageIETF(t);
+        const QSignalBlocker block(Language);
+        MarkSelectedLanguages(Language, d->LanguagesIETF, false, 0);
+        m_languages = d->LanguagesIETF.join(QLatin1Char(','));
+        NamesModel->RowChanged(row);
+    }
+    Name->setText(FavoritesStore->FavAppend() ? Name->text() + text : text);
+    if (canFocus(Name))
+        Name->setFocus();
+}
+
+// ---- events ---------------------------------------------------------------------------------------------
+
+bool TMatroskaFieldsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (int f = 0; f < mfFieldCount; ++f)
+            if (watched == FieldEdit(TMatroskaField(f)))
+                FieldLeft(TMatroskaField(f));
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const int button = me->button() == Qt::RightButton ? 1 : me->button() == Qt::MiddleButton ? 2 : 0;
+        if (watched == DelChapEndTimes) {
+            if (DelChapEndTimes->rect().contains(me->position().toPoint()))
+                DeleteChapterEndTimes(button == 1);
+        } else if (watched == SegmentLinkingOpen) {
+            if (SegmentLinkingOpen->isEnabled() && SegmentLinkingOpen->rect().contains(me->position().toPoint()))
+                OpenSegmentLinking(button);
+        } else if (watched == LanguageLabel) {
+            if (LanguageLabel->isEnabled())
+                SelectDisplayLanguage(button);
+        } else if (watched == Language->view()->viewport()) {
+            const QModelIndex i = Language->view()->indexAt(me->position().toPoint());
+            if (i.isValid() && me->position().x() < 22) {
+                {
+                    const QSignalBlocker block(Language);
+                    Language->setCurrentIndex(i.row());
+                }
+                DisplayLanguageChange();
+                Language->view()->viewport()->update();
+                return true; // the list stays open for the next tick
+            }
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched == Language) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            DisplayLanguageChange();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == Language) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Space) &&
+            ke->modifiers() == Qt::NoModifier) {
+            DisplayLanguageChange();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The chapter-settings panel of the Matroska editor: the edition fields, the chapter's times,
+// flags, UIDs, segment link and comment, and the chapter's names (displays) with their
+// languages. It fills itself when the focused node changes and writes what its field checks
+// accept into the current tab's model.
+#include "editors/MatroskaFieldChecks.h"
+
+#include <QAbstractTableModel>
+#include <QObject>
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TMatroska;
+class TMatroskaListsPanel;
+class TMatroskaTab;
+class TChapterAtom;
+class TEditionEntry;
+class TComponentRegistry;
+struct TMatroskaEditorWidgets;
+
+// Rows = the displays of one chapter atom; column 0 the name, 1 the languages.
+class TDisplaysModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetAtom(TChapterAtom *atom);
+    TChapterAtom *Atom() const { return m_atom; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void RowChanged(int row);
+    void BeginInsert(int row) { beginInsertRows({}, row, row); }
+    void EndInsert() { endInsertRows(); }
+    void BeginRemove(int row) { beginRemoveRows({}, row, row); }
+    void EndRemove() { endRemoveRows(); }
+    void AllChanged();
+
+private:
+    TChapterAtom *m_atom = nullptr;
+};
+
+// The edits whose text is checked while typed and again when left.
+enum TMatroskaField {
+    mfEditionUID, mfEditionDuration, mfStart, mfEnd, mfChapterUID, mfSegmentUID, mfSegmentEditionUID,
+    mfFieldCount
+};
+
+class TMatroskaFieldsPanel : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the controls into the editor's settings sheet and chapter pages and registers them.
+    TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEditorWidgets &widgets);
+
+    // Edition panel.
+    QWidget *EditionPanel = nullptr;
+    QCheckBox *EditionDefault = nullptr, *EditionHidden = nullptr, *EditionOrdered = nullptr;
+    QLineEdit *EditionUID = nullptr, *EditionDuration = nullptr, *EditionComment = nullptr;
+    QToolButton *EditionDurationButton = nullptr, *DelChapEndTimes = nullptr;
+    // Chapter main page.
+    QLineEdit *Start = nullptr, *End = nullptr, *ChapterUID = nullptr, *StringUID = nullptr;
+    QLineEdit *SegmentUID = nullptr, *SegmentEditionUID = nullptr, *Comment = nullptr;
+    QCheckBox *Enabled = nullptr, *Hidden = nullptr;
+    QComboBox *PhysicalEquiv = nullptr;
+    QToolButton *SegmentUIDLoad = nullptr, *SegmentLinkingOpen = nullptr;
+    QLabel *PhysicalEquivLabel = nullptr;
+    // Names.
+    QTreeView *Names = nullptr;
+    TDisplaysModel *NamesModel = nullptr;
+    QLineEdit *Name = nullptr;
+    QToolButton *NameAdd = nullptr, *NameDelete = nullptr, *NameFavs = nullptr;
+    QWidget *NamesDivider = nullptr;
+    QLabel *LanguageLabel = nullptr;
+    QComboBox *Language = nullptr;
+    // Tracks and processes pages.
+    TMatroskaListsPanel *Lists = nullptr;
+
+    QLineEdit *FieldEdit(TMatroskaField field) const;
+    TFieldState State(TMatroskaField field) const { return m_state[field]; }
+
+    // Fills the controls from the tab's focused node (no change handler runs).
+    void Fill(TMatroskaTab *tab);
+    // Before a save: an edit still showing a refused text gets the model's value back.
+    bool CommitPending();
+    // The handlers, also called by key actions and tests.
+    void FieldChanged(TMatroskaField field);
+    void FieldLeft(TMatroskaField field);
+    void EditionFlagsChange(QCheckBox *box);
+    void ChapterFlagsChange(QCheckBox *box);
+    void DeleteChapterEndTimes(bool allEditions);
+    void ExtractFileDuration();
+    void LoadEditionDurationFromFile(const QString &file);
+    void SelectSegmentUIDFile();
+    void LoadSegmentUIDFromFile(const QString &file);
+    void OpenSegmentLinking(int button);
+    void PhysicalEquivChange();
+    void SetCommentsVisible(bool visible);
+    // Displays.
+    int AddChapterDisplay();
+    void DeleteChapterDisplay();
+    void ChapterDisplayNameChange();
+    void NamesFocusChanged();
+    // Ticks or unticks the selected language of the box for the focused display.
+    void DisplayLanguageChange();
+    void SelectDisplayLanguage(int button);
+    void OpenNameFavorites();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void setState(TMatroskaField field, TFieldState state);
+    void setText(QLineEdit *edit, const QString &text);
+    void repaintTree();
+    void fillChapter(TChapterAtom *atom, TEditionEntry *edition);
+    void fillEdition(TEditionEntry *edition);
+    void fillLanguages(bool force);
+    bool atomOrdered() const;
+    TMatroskaTab *tab() const;
+    TEditionEntry *focusedEdition() const;
+    TChapterAtom *focusedAtom() const;
+    int focusedDisplay() const;
+    void regenerateUID(TMatroskaField field, bool duplicate);
+    void linkFollowUp(QString &note);
+
+    TMatroska &m_editor;
+    QWidget *m_chapterPages = nullptr;
+    QWidget *m_settings = nullptr;
+    TFieldState m_state[mfFieldCount] = {};
+    bool m_filling = false;
+    bool m_leaving = false;
+    QString m_languages; // the tags last ticked in the box
+};

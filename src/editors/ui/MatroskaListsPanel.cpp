@@ -1,0 +1,709 @@
+#include "MatroskaListsPanel.h"
+
+#include "MatroskaEditor.h"
+#include "MatroskaTreeView.h"
+#include "RowDragDrop.h"
+
+#include "base/Texts.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/MatroskaTrackRules.h"
+#include "editors/MatroskaTreeModel.h"
+#include "model/MatroskaChapters.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MkvToolNixResult.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ColorsUi.h"
+#include "shell/ui/Controls.h"
+#include "sources/LoadSystem.h"
+#include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+QToolButton *button(const QString &icon, const QString &tip)
+{
+    auto *b = new TSpeedButton;
+    b->setIcon(QIcon::fromTheme(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+void setText(QLineEdit *e, const QString &text)
+{
+    const QSignalBlocker block(e);
+    e->setText(text);
+}
+
+bool useMatroskaParser() { return ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true; }
+} // namespace
+
+// ---- models -------------------------------------------------------------------------------------------
+
+void TTracksModel::SetAtom(TChapterAtom *atom)
+{
+    beginResetModel();
+    m_atom = atom;
+    endResetModel();
+}
+
+int TTracksModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_atom ? 0 : m_atom->Tracks.Count();
+}
+
+int TTracksModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant TTracksModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_atom || role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const TChapterTrackNumber *t = m_atom->Tracks.At(index.row());
+    if (!t)
+        return {};
+    return index.column() == 0 ? t->TrackUID : t->Comment;
+}
+
+QVariant TTracksModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? QStringLiteral("ChapterTrackUID") : QStringLiteral("Comment");
+}
+
+void TTracksModel::RowChanged(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, 1));
+}
+
+void TProcessModel::SetAtom(TChapterAtom *atom)
+{
+    beginResetModel();
+    m_atom = atom;
+    endResetModel();
+}
+
+// Internal id: 0 for a process row, process index + 1 for a command row.
+QModelIndex TProcessModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    return createIndex(row, column, parent.isValid() ? quintptr(parent.row() + 1) : quintptr(0));
+}
+
+QModelIndex TProcessModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    return createIndex(int(child.internalId() - 1), 0, quintptr(0));
+}
+
+int TProcessModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_atom)
+        return 0;
+    if (!parent.isValid())
+        return m_atom->Processes.Count();
+    if (parent.internalId() != 0 || parent.column() != 0)
+        return 0;
+    const TChapterProcess *p = m_atom->GetProcess(parent.row());
+    return p ? p->Commands.Count() : 0;
+}
+
+int TProcessModel::columnCount(const QModelIndex &) const { return 4; }
+
+QVariant TProcessModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_atom || !index.isValid() || role != Qt::DisplayRole)
+        return {};
+    if (index.internalId() == 0) {
+        const TChapterProcess *p = m_atom->GetProcess(index.row());
+        if (!p)
+            return {};
+        switch (index.column()) {
+        case 0: return LangComponentText(102);
+        case 1: return p->CodecID;
+        case 2: return p->PrivateData;
+        default: return p->Comment;
+        }
+    }
+    const TChapterProcess *p = m_atom->GetProcess(int(index.internalId() - 1));
+    const TChapterProcessCommand *c = p ? p->GetCommand(index.row()) : nullptr;
+    if (!c)
+        return {};
+    switch (index.column()) {
+    case 0: return LangComponentText(103);
+    case 1: return c->Time;
+    case 2: return c->Data;
+    default: return c->Comment;
+    }
+}
+
+QVariant TProcessModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const captions[] = {"Process", "CodecID / Time", "Data", "Comment"};
+    return QString::fromLatin1(captions[qBound(0, section, 3)]);
+}
+
+void TProcessModel::RowChanged(const QModelIndex &i)
+{
+    if (i.isValid())
+        emit dataChanged(index(i.row(), 0, i.parent()), index(i.row(), 3, i.parent()));
+}
+
+// ---- panel --------------------------------------------------------------------------------------------
+
+TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage)
+    : QObject(&editor), m_editor(editor)
+{
+    auto *tv = new QVBoxLayout(tracksPage);
+    tv->setContentsMargins(4, 4, 4, 4);
+    auto *tb = new QHBoxLayout;
+    TrackAdd = button(QStringLiteral("list-add"), tr("Add a track"));
+    TrackDelete = button(QStringLiteral("list-remove"), tr("Delete the track"));
+    TrackLoad = button(QStringLiteral("document-open"), tr("Track UIDs from a Matroska file"));
+    TrackUID = new QLineEdit;
+    TrackUID->setPlaceholderText(QStringLiteral("ChapterTrackUID"));
+    TrackComment = new QLineEdit;
+    TrackComment->setPlaceholderText(tr("Comment"));
+    for (QWidget *w : std::initializer_list<QWidget *>{TrackAdd, TrackDelete, TrackLoad})
+        tb->addWidget(w);
+    tb->addWidget(TrackUID, 2);
+    tb->addWidget(TrackComment, 1);
+    tv->addLayout(tb);
+    Tracks = new QTreeView;
+    Tracks->setRootIsDecorated(false);
+    TracksModel = new TTracksModel(this);
+    Tracks->setModel(TracksModel);
+    Tracks->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Tracks->header()->setStretchLastSection(false);
+    tv->addWidget(Tracks, 1);
+    EnableRowDragDrop(Tracks, [this](int from, int to) {
+        if (TChapterAtom *a = TracksModel->Atom()) {
+            a->Tracks.Move(from, to);
+            TracksModel->Reset();
+        }
+    });
+    TrackUID->setObjectName(QStringLiteral("LaE_ChapSet_Matroska_ChapterTrackUID"));
+    TrackComment->setObjectName(QStringLiteral("LaE_ChapSet_Matroska_ChapterTrackComment"));
+    Tracks->setObjectName(QStringLiteral("VST_ChapSet_Matroska_ChapterTrackUIDs"));
+    TrackLoad->setObjectName(QStringLiteral("SpB_ChapSet_Matroska_ChapterTrackUIDsLoad"));
+
+    auto *pv = new QVBoxLayout(processPage);
+    pv->setContentsMargins(4, 4, 4, 4);
+    auto *pb = new QHBoxLayout;
+    ProcessAdd = button(QStringLiteral("list-add"), tr("Add a process"));
+    CommandAdd = button(QStringLiteral("insert-object"), tr("Add a command"));
+    ProcessDelete = button(QStringLiteral("list-remove"), tr("Delete the process or command"));
+    Commands = button(QStringLiteral("media-playback-start"), QStringLiteral("GotoAndPlay"));
+    for (QWidget *w : std::initializer_list<QWidget *>{ProcessAdd, CommandAdd, ProcessDelete, Commands})
+        pb->addWidget(w);
+    pb->addStretch(1);
+    pv->addLayout(pb);
+    auto *pg = new QGridLayout;
+    CodecTimeLabel = new QLabel(QStringLiteral("ChapterProcessCodecID"));
+    CodecTime = new QComboBox;
+    DataLabel = new QLabel(QStringLiteral("ChapterProcessPrivate"));
+    Data = new QLineEdit;
+    ProcessComment = new QLineEdit;
+    ProcessComment->setPlaceholderText(tr("Comment"));
+    pg->addWidget(CodecTimeLabel, 0, 0);
+    pg->addWidget(CodecTime, 0, 1);
+    pg->addWidget(DataLabel, 1, 0);
+    pg->addWidget(Data, 1, 1);
+    pg->addWidget(ProcessComment, 2, 1);
+    pg->setColumnStretch(1, 1);
+    pv->addLayout(pg);
+    Processes = new QTreeView;
+    ProcessModel = new TProcessModel(this);
+    Processes->setModel(ProcessModel);
+    Processes->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    Processes->header()->setStretchLastSection(false);
+    pv->addWidget(Processes, 1);
+    Data->setObjectName(QStringLiteral("LaE_ChapSet_Matroska_ChapterProcessPrivate_Data"));
+    Processes->setObjectName(QStringLiteral("VST_ChapSet_Matroska_ChapterProcess"));
+
+    connect(TrackAdd, &QToolButton::clicked, this, [this] { AddChapterTrack(); });
+    connect(TrackDelete, &QToolButton::clicked, this, [this] { DeleteChapterTrack(); });
+    connect(TrackLoad, &QToolButton::clicked, this, [this] { SelectTrackUIDsFile(); });
+    connect(TrackUID, &QLineEdit::textChanged, this, [this] { TrackUIDChanged(); });
+    connect(TrackComment, &QLineEdit::textChanged, this, [this](const QString &t) {
+        TChapterAtom *a = TracksModel->Atom();
+        if (m_filling || !a || !a->Tracks.At(trackRow()))
+            return;
+        a->Tracks.At(trackRow())->Comment = t;
+        TracksModel->RowChanged(trackRow());
+    });
+    connect(Tracks->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { TrackFocusChanged(); });
+    connect(ProcessAdd, &QToolButton::clicked, this, [this] { AddChapterProcess(); });
+    connect(CommandAdd, &QToolButton::clicked, this, [this] { AddProcessCommand(); });
+    connect(ProcessDelete, &QToolButton::clicked, this, [this] { DeleteProcessCommand(); });
+    connect(Commands, &QToolButton::clicked, this, [this] { MakeGotoAndPlayCommand(); });
+    connect(CodecTime, &QComboBox::currentIndexChanged, this, [this] { ProcessCodecIDChange(); });
+    connect(Data, &QLineEdit::textChanged, this, [this] { ProcessDataChanged(); });
+    connect(ProcessComment, &QLineEdit::textChanged, this, [this](const QString &t) {
+        const QModelIndex i = Processes->currentIndex();
+        TChapterAtom *a = ProcessModel->Atom();
+        if (m_filling || !a || !i.isValid())
+            return;
+        if (i.internalId() == 0)
+            a->GetProcess(i.row())->Comment = t;
+        else
+            a->GetProcess(int(i.internalId() - 1))->GetCommand(i.row())->Comment = t;
+        ProcessModel->RowChanged(i);
+    });
+    connect(Processes->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ProcessFocusChanged(); });
+    TrackUID->installEventFilter(this);
+    Data->installEventFilter(this);
+    Processes->setDragEnabled(true);
+    Processes->setAcceptDrops(true);
+    Processes->setDropIndicatorShown(true);
+    Processes->setDragDropMode(QAbstractItemView::DragDrop);
+    Processes->viewport()->installEventFilter(this);
+    Fill(nullptr);
+}
+
+void TMatroskaListsPanel::colour(QLineEdit *edit, bool refused)
+{
+    QPalette p = edit->palette();
+    // A disabled edit takes the button face, as the panel's other disabled controls.
+    const QColor face = edit->style() ? edit->style()->standardPalette().color(QPalette::Button) : QColor(Qt::lightGray);
+    p.setColor(QPalette::Base, !edit->isEnabled() ? face : ToQColor(refused ? TimeErrorColor() : TColor(0xFFFFFF)));
+    p.setColor(QPalette::Text, Qt::black);
+    edit->setPalette(p);
+}
+
+void TMatroskaListsPanel::Fill(TChapterAtom *atom)
+{
+    TracksModel->SetAtom(atom);
+    ProcessModel->SetAtom(atom);
+    if (atom && atom->Tracks.Count() > 0)
+        Tracks->setCurrentIndex(TracksModel->index(0, 0));
+    if (atom && atom->Processes.Count() > 0)
+        Processes->setCurrentIndex(ProcessModel->index(0, 0));
+    TrackFocusChanged();
+    ProcessFocusChanged();
+    for (QWidget *w : std::initializer_list<QWidget *>{TrackAdd, TrackLoad, ProcessAdd, CommandAdd})
+        w->setEnabled(atom != nullptr);
+}
+
+void TMatroskaListsPanel::infoChanged()
+{
+    // The chapter tree's track/process column reads the counts when it paints.
+    if (TMatroskaTab *tab = m_editor.CurrentTab()) {
+        tab->Model->ElementChanged(tab->FocusedPath());
+        tab->Tree->viewport()->update();
+    }
+}
+
+// ---- tracks -------------------------------------------------------------------------------------------
+
+int TMatroskaListsPanel::trackRow() const
+{
+    const QModelIndex i = Tracks->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int TMatroskaListsPanel::AddChapterTrack()
+{
+    TChapterAtom *a = TracksModel->Atom();
+    if (!a)
+        return -1;
+    const int row = a->Tracks.Count();
+    TracksModel->Reset();
+    a->AddTrack(QString());
+    TracksModel->Reset();
+    Tracks->setCurrentIndex(TracksModel->index(row, 0));
+    if (TrackUID->isVisible())
+        TrackUID->setFocus();
+    infoChanged();
+    return row;
+}
+
+void TMatroskaListsPanel::DeleteChapterTrack()
+{
+    TChapterAtom *a = TracksModel->Atom();
+    const int row = trackRow();
+    if (!a || row < 0)
+        return;
+    const int count = a->Tracks.Count();
+    const int next = count > 1 ? (row + 1 < count ? row : row - 1) : -1;
+    a->DeleteTrack(row);
+    TracksModel->Reset();
+    if (next >= 0)
+        Tracks->setCurrentIndex(TracksModel->index(next, 0));
+    TrackFocusChanged();
+    infoChanged();
+}
+
+void TMatroskaListsPanel::TrackFocusChanged()
+{
+    const bool was = m_filling;
+    m_filling = true;
+    const bool rows = TracksModel->rowCount() > 0;
+    TrackUID->setEnabled(rows);
+    TrackComment->setEnabled(rows);
+    TrackDelete->setEnabled(rows);
+    TChapterAtom *a = TracksModel->Atom();
+    const TChapterTrackNumber *t = a ? a->Tracks.At(trackRow()) : nullptr;
+    setText(TrackUID, t ? t->TrackUID : QString());
+    setText(TrackComment, t ? t->Comment : QString());
+    m_uidRefused = false;
+    colour(TrackUID, false);
+    m_filling = was;
+}
+
+void TMatroskaListsPanel::TrackUIDChanged()
+{
+    TChapterAtom *a = TracksModel->Atom();
+    TChapterTrackNumber *t = a ? a->Tracks.At(trackRow()) : nullptr;
+    if (m_filling || !t)
+        return;
+    m_uidRefused = !IsValidUIDText(TrackUID->text());
+    if (!m_uidRefused)
+        t->TrackUID = TrackUID->text();
+    colour(TrackUID, m_uidRefused);
+    TracksModel->RowChanged(trackRow());
+}
+
+void TMatroskaListsPanel::TrackUIDLeft()
+{
+    TChapterAtom *a = TracksModel->Atom();
+    TChapterTrackNumber *t = a ? a->Tracks.At(trackRow()) : nullptr;
+    if (m_filling || m_leaving || !t)
+        return;
+    m_leaving = true;
+    if (m_uidRefused && !TrackUID->text().isEmpty()) {
+        ShowUIDError(false, false);
+        setText(TrackUID, t->TrackUID);
+        if (TrackUID->isVisible())
+            TrackUID->setFocus();
+    }
+    m_uidRefused = false;
+    colour(TrackUID, false);
+    m_leaving = false;
+}
+
+void TMatroskaListsPanel::SelectTrackUIDsFile()
+{
+    ExecuteOpenDialog(odMatroska, MatroskaSettings.LastDir);
+    TFileDialog *d = ShellDialogs().OpD_mrv;
+    if (d && d->Execute() && !d->FileName.isEmpty())
+        LoadTrackUIDsFromFile(d->FileName);
+}
+
+void TMatroskaListsPanel::LoadTrackUIDsFromFile(const QString &file)
+{
+    TChapterAtom *a = TracksModel->Atom();
+    if (!a || !TLoadSystem::CheckFileExt(TLoadSystem::LowerExtension(file), fecMatroska))
+        return;
+    struct Found { QString uid; int kind; QString codec; };
+    QList<Found> found;
+    int exitCode = 0;
+    QString output;
+    if (!useMatroskaParser()) {
+        TMTX runner;
+        if (!runner.IdentifyTrackUIDs(file)) {
+            HandleMkvToolNixResult(runner);
+            return;
+        }
+        exitCode = runner.ExitCode();
+        output = runner.Output;
+        for (const TIdentifyTrack &t : runner.Identify.Tracks)
+            found.append({t.UID, TrackKindOfTypeName(t.TrackType), t.Codec});
+        if (exitCode == 1 && found.isEmpty()) {
+            ShowErrorMessage(output);
+            return;
+        }
+        if (exitCode > 1)
+            return;
+    } else {
+        TMkParserTasks tasks;
+        tasks.Include(mptTracks);
+        TMatroska_Parser parser(file, tasks);
+        for (int i = 0; i < parser.TrackCount(); ++i) {
+            const TTrackEntry *t = parser.Track(i);
+            const int kind = t ? TrackKindOfMatroskaType(t->TrackType) : -1;
+            if (kind >= 0)
+                found.append({QString::number(t->TrackUID), kind, t->CodecID});
+        }
+        if (found.isEmpty())
+            return;
+    }
+    for (const Found &f : found) {
+        TChapterTrackNumber *t = a->AddTrack(f.uid);
+        t->TrackKind = quint8(f.kind);
+        t->Comment = f.codec;
+    }
+    TracksModel->Reset();
+    Tracks->setCurrentIndex(TracksModel->index(0, 0));
+    TrackFocusChanged();
+    infoChanged();
+    if (exitCode == 1)
+        SetStatusText(StatusColorWarning, LangDialogText(194) + QStringLiteral(" -> ") + output, true);
+    else
+        SetStatusText(StatusColorOK, LangDialogText(194), true);
+}
+
+// ---- processes ----------------------------------------------------------------------------------------
+
+void TMatroskaListsPanel::setMode(int mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    const QSignalBlocker block(CodecTime);
+    CodecTime->clear();
+    if (mode == 0) {
+        CodecTimeLabel->setText(QStringLiteral("ChapterProcessCodecID"));
+        DataLabel->setText(QStringLiteral("ChapterProcessPrivate"));
+        for (int t : {97, 98})
+            CodecTime->addItem(LangComponentText(t));
+    } else if (mode == 1) {
+        CodecTimeLabel->setText(QStringLiteral("ChapterProcessTime"));
+        DataLabel->setText(QStringLiteral("ChapterProcessData"));
+        for (int t : {99, 100, 101})
+            CodecTime->addItem(LangComponentText(t));
+    }
+}
+
+int TMatroskaListsPanel::AddChapterProcess()
+{
+    TChapterAtom *a = ProcessModel->Atom();
+    if (!a)
+        return -1;
+    const int row = a->Processes.Count();
+    ProcessModel->BeginInsert({}, row);
+    a->AddProcess(QStringLiteral("0"), QString());
+    ProcessModel->EndInsert();
+    Processes->setCurrentIndex(ProcessModel->index(row, 0));
+    if (Data->isVisible())
+        Data->setFocus();
+    infoChanged();
+    return row;
+}
+
+int TMatroskaListsPanel::AddProcessCommand()
+{
+    TChapterAtom *a = ProcessModel->Atom();
+    if (!a)
+        return -1;
+    QModelIndex i = Processes->currentIndex();
+    int process = !i.isValid() ? -1 : i.internalId() == 0 ? i.row() : int(i.internalId() - 1);
+    if (process < 0)
+        process = AddChapterProcess();
+    TChapterProcess *p = a->GetProcess(process);
+    const QModelIndex parent = ProcessModel->index(process, 0);
+    const int row = p->Commands.Count();
+    ProcessModel->BeginInsert(parent, row);
+    p->AddCommand(QStringLiteral("2"), QString());
+    ProcessModel->EndInsert();
+    Processes->expand(parent);
+    Processes->setCurrentIndex(ProcessModel->index(row, 0, parent));
+    if (Data->isVisible())
+        Data->setFocus();
+    return row;
+}
+
+void TMatroskaListsPanel::DeleteProcessCommand()
+{
+    TChapterAtom *a = ProcessModel->Atom();
+    const QModelIndex i = Processes->currentIndex();
+    if (!a || !i.isValid())
+        return;
+    const QModelIndex parent = i.parent();
+    const int count = ProcessModel->rowCount(parent);
+    const int next = count > 1 ? (i.row() + 1 < count ? i.row() : i.row() - 1) : -1;
+    const int row = i.row();
+    ProcessModel->BeginRemove(parent, row);
+    if (i.internalId() == 0)
+        a->Processes.Delete(row);
+    else
+        a->GetProcess(parent.row())->DeleteCommand(row);
+    ProcessModel->EndRemove();
+    if (next >= 0)
+        Processes->setCurrentIndex(ProcessModel->index(next, 0, parent));
+    else if (parent.isValid())
+        Processes->setCurrentIndex(parent);
+    ProcessFocusChanged();
+    infoChanged();
+}
+
+void TMatroskaListsPanel::ProcessFocusChanged()
+{
+    const bool was = m_filling;
+    m_filling = true;
+    const bool rows = ProcessModel->rowCount() > 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{CodecTimeLabel, CodecTime, Data, ProcessComment, ProcessDelete})
+        w->setEnabled(rows);
+    TChapterAtom *a = ProcessModel->Atom();
+    const QModelIndex i = Processes->currentIndex();
+    Commands->setEnabled(false);
+    if (!rows || !a || !i.isValid()) {
+        setMode(-1);
+        setText(Data, QString());
+        setText(ProcessComment, QString());
+    } else if (i.internalId() == 0) {
+        const TChapterProcess *p = a->GetProcess(i.row());
+        setMode(0);
+        const QSignalBlocker block(CodecTime);
+        CodecTime->setCurrentIndex(qMax(0, p->CodecID.toInt()));
+        setText(Data, p->PrivateData);
+        setText(ProcessComment, p->Comment);
+    } else {
+        const TChapterProcess *p = a->GetProcess(int(i.internalId() - 1));
+        const TChapterProcessCommand *c = p->GetCommand(i.row());
+        Commands->setEnabled(p->CodecID == QLatin1String("0"));
+        setMode(1);
+        const QSignalBlocker block(CodecTime);
+        CodecTime->setCurrentIndex(qMax(0, c->Time.toInt()));
+        setText(Data, c->Data);
+        setText(ProcessComment, c->Comment);
+    }
+    m_dataRefused = false;
+    colour(Data, false);
+    m_filling = was;
+}
+
+void TMatroskaListsPanel::ProcessCodecIDChange()
+{
+    TChapterAtom *a = ProcessModel->Atom();
+    const QModelIndex i = Processes->currentIndex();
+    if (m_filling || !a || !i.isValid() || CodecTime->currentIndex() < 0)
+        return;
+    const QString value = QString::number(CodecTime->currentIndex());
+    if (i.internalId() == 0)
+        a->GetProcess(i.row())->CodecID = value;
+    else
+        a->GetProcess(int(i.internalId() - 1))->GetCommand(i.row())->Time = value;
+    ProcessModel->RowChanged(i);
+}
+
+void TMatroskaListsPanel::ProcessDataChanged()
+{
+    TChapterAtom *a = ProcessModel->Atom();
+    const QModelIndex i = Processes->currentIndex();
+    if (m_filling || !a || !i.isValid())
+        return;
+    m_dataRefused = !IsAcceptedHexData(Data->text());
+    colour(Data, m_dataRefused);
+    // Stored as typed; a refused text is emptied when the edit is left (and never saved: the
+    // save refuses malformed hex data).
+    if (i.internalId() == 0)
+        a->GetProcess(i.row())->PrivateData = Data->text();
+    else
+        a->GetProcess(int(i.internalId() - 1))->GetCommand(i.row())->Data = Data->text();
+    ProcessModel->RowChanged(i);
+}
+
+void TMatroskaListsPanel::ProcessDataLeft()
+{
+    if (m_filling || m_leaving || !m_dataRefused)
+        return;
+    m_leaving = true;
+    ShowHexDataError(true);
+    Data->setText(QString()); // stores the empty text
+    m_dataRefused = false;
+    colour(Data, false);
+    if (Data->isVisible())
+        Data->setFocus();
+    m_leaving = false;
+}
+
+void TMatroskaListsPanel::MakeGotoAndPlayCommand()
+{
+    if (!Commands->isEnabled())
+        return;
+    const QString text = Data->text();
+    bool ok = false;
+    const quint64 n = text.toULongLong(&ok);
+    if (!ok || n == 0 || text.startsWith(QLatin1Char('+')))
+        return;
+    Data->setText(::MakeGotoAndPlayCommand(text));
+    SetStatusText(StatusColorOK, LangDialogText(232), true);
+}
+
+bool TMatroskaListsPanel::DropProcessRow(const QModelIndex &target, int drop)
+{
+    TChapterAtom *a = ProcessModel->Atom();
+    const QModelIndex current = Processes->currentIndex();
+    if (!a || !current.isValid())
+        return false;
+    auto rowOf = [](const QModelIndex &i) {
+        TProcessRow r;
+        if (i.isValid()) {
+            r.Process = i.internalId() == 0 ? i.row() : int(i.internalId() - 1);
+            r.Command = i.internalId() == 0 ? -1 : i.row();
+        }
+        return r;
+    };
+    QList<int> counts;
+    for (int p = 0; p < a->Processes.Count(); ++p)
+        counts << a->GetProcess(p)->Commands.Count();
+    const TProcessRow s = rowOf(current);
+    const TProcessMove m = ProcessDropTarget(counts, s, rowOf(target), target.isValid() ? TRowDrop(drop) : rdNowhere);
+    if (!m.Valid)
+        return false;
+    if (s.Command < 0)
+        a->MoveProcessItem({s.Process}, {m.ToProcess});
+    else
+        a->MoveProcessItem({s.Process, s.Command}, {m.ToProcess, m.ToCommand});
+    ProcessModel->Reset();
+    Processes->expandAll();
+    const QModelIndex to = s.Command < 0 ? ProcessModel->index(m.ToProcess, 0)
+                                         : ProcessModel->index(m.ToCommand, 0, ProcessModel->index(m.ToProcess, 0));
+    Processes->setCurrentIndex(to);
+    ProcessFocusChanged();
+    return true;
+}
+
+bool TMatroskaListsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Processes->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            if (static_cast<QDropEvent *>(event)->source() != Processes)
+                return event->ignore(), true;
+            return false;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (e->source() == Processes) {
+                const QPoint pos = e->position().toPoint();
+                const QModelIndex t = Processes->indexAt(pos);
+                int drop = rdNowhere;
+                if (t.isValid()) {
+                    const QRect r = Processes->visualRect(t);
+                    const int margin = qMax(2, r.height() / 4);
+                    drop = pos.y() < r.top() + margin ? rdAbove : pos.y() > r.bottom() - margin ? rdBelow : rdOn;
+                }
+                DropProcessRow(t.sibling(t.row(), 0), drop);
+            }
+            e->setDropAction(Qt::IgnoreAction);
+            e->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == TrackUID)
+            TrackUIDLeft();
+        else if (watched == Data)
+            ProcessDataLeft();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The tracks and processes pages of a chapter: the track-UID list and the two-level process
+// tree over the focused atom, with their edits and buttons.
+#include <QAbstractItemModel>
+#include <QObject>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TChapterAtom;
+class TMatroska;
+
+class TTracksModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetAtom(TChapterAtom *atom);
+    TChapterAtom *Atom() const { return m_atom; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void Reset() { beginResetModel(); endResetModel(); }
+    void RowChanged(int row);
+
+private:
+    TChapterAtom *m_atom = nullptr;
+};
+
+// Top-level rows are processes, their children the commands.
+class TProcessModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+    void SetAtom(TChapterAtom *atom);
+    TChapterAtom *Atom() const { return m_atom; }
+    void Reset() { beginResetModel(); endResetModel(); }
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractItemModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void RowChanged(const QModelIndex &index);
+    void BeginInsert(const QModelIndex &parent, int row) { beginInsertRows(parent, row, row); }
+    void EndInsert() { endInsertRows(); }
+    void BeginRemove(const QModelIndex &parent, int row) { beginRemoveRows(parent, row, row); }
+    void EndRemove() { endRemoveRows(); }
+
+private:
+    TChapterAtom *m_atom = nullptr;
+};
+
+class TMatroskaListsPanel : public QObject
+{
+    Q_OBJECT
+public:
+    TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage);
+
+    QTreeView *Tracks = nullptr;
+    TTracksModel *TracksModel = nullptr;
+    QLineEdit *TrackUID = nullptr, *TrackComment = nullptr;
+    QToolButton *TrackAdd = nullptr, *TrackDelete = nullptr, *TrackLoad = nullptr;
+    QTreeView *Processes = nullptr;
+    TProcessModel *ProcessModel = nullptr;
+    QLabel *CodecTimeLabel = nullptr, *DataLabel = nullptr;
+    QComboBox *CodecTime = nullptr;
+    QLineEdit *Data = nullptr, *ProcessComment = nullptr;
+    QToolButton *ProcessAdd = nullptr, *CommandAdd = nullptr, *ProcessDelete = nullptr, *Commands = nullptr;
+
+    void Fill(TChapterAtom *atom);
+    int AddChapterTrack();
+    void DeleteChapterTrack();
+    void TrackFocusChanged();
+    void TrackUIDChanged();
+    void TrackUIDLeft();
+    void SelectTrackUIDsFile();
+    void LoadTrackUIDsFromFile(const QString &file);
+    int AddChapterProcess();
+    int AddProcessCommand();
+    void DeleteProcessCommand();
+    void ProcessFocusChanged();
+    void ProcessCodecIDChange();
+    void ProcessDataChanged();
+    void ProcessDataLeft();
+    void MakeGotoAndPlayCommand();
+    bool DataRefused() const { return m_dataRefused; }
+    bool TrackUIDRefused() const { return m_uidRefused; }
+    // Moves the focused process or command as a drop at `target` says (the process drag table).
+    bool DropProcessRow(const QModelIndex &target, int drop);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void infoChanged();
+    void setMode(int mode);
+    int trackRow() const;
+    void colour(QLineEdit *edit, bool refused);
+
+    TMatroska &m_editor;
+    bool m_filling = false;
+    bool m_leaving = false;
+    bool m_dataRefused = false;
+    bool m_uidRefused = false;
+    int m_mode = -1; // codec/time box: -1 empty, 0 codec IDs, 1 command times
+};

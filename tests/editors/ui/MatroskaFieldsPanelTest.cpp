@@ -1,0 +1,479 @@
+// The chapter-settings panel of the Matroska editor on real widgets (offscreen): typing and
+// leaving its fields, saving with a field still refused, the segment UID from a real file,
+// displays and the key path.
+#include "editors/ui/MatroskaEditor.h"
+#include "editors/ui/MatroskaFieldsPanel.h"
+#include "editors/ui/MatroskaListsPanel.h"
+#include "editors/ui/MatroskaTreeView.h"
+
+#include "common/ToolsTestMedia.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/MatroskaTrackRules.h"
+#include "editors/MatroskaTreeModel.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "settings/SettingsInterface.h"
+#include "shell/ControlServices.h"
+#include "shell/FeatureServices.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/KeyCodeMapper.h"
+#include "sources/LoadSystem.h"
+#include "sources/MatroskaReader.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <gtest/gtest.h>
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest/QTest>
+
+namespace {
+
+class CountingDialogs : public IDialogs
+{
+public:
+    QStringList Messages;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        Messages << caption + QLatin1Char('|') + message;
+        return mrOk;
+    }
+};
+
+// The bindings of a few keys, as the key-binding store answers them.
+class FakeHotKeys : public IHotKeys
+{
+public:
+    QHash<QString, QString> Bindings; // "sub|key|shift" -> action
+    QString FindComponentAction(const QString &component, const QString &sub, int key, int shift) override
+    {
+        if (component != QLatin1String("Matroska Chapters"))
+            return {};
+        return Bindings.value(sub + QLatin1Char('|') + QString::number(key) + QLatin1Char('|') + QString::number(shift));
+    }
+};
+
+class MatroskaFieldsPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MatroskaSettings = TMatroskaEditorSettings();
+        MatroskaSettings.SegmentLinkingTimes = mvoNO;
+        ChapterClipboard.Clear();
+        ActiveEditor = mvMatroska;
+        ActiveFeatureTool = ftNone;
+        SetDialogs(&dialogs);
+        host = std::make_unique<QWidget>();
+        host->resize(1200, 700);
+        auto *row = new QHBoxLayout(host.get());
+        pages = new TPageControl;
+        row->addWidget(pages, 1);
+        settings = new TPageControl;
+        row->addWidget(settings, 1);
+        sheet = settings->AddPage(QStringLiteral("TaS_ChapSet_Matroska"), QStringLiteral("Matroska"));
+        new QVBoxLayout(sheet);
+        chapterPages = new TPageControl(sheet);
+        sheet->layout()->addWidget(chapterPages);
+        for (const char *p : {"Main", "Tracks", "Process", "Comments"})
+            chapterPages->AddPage(QString::fromLatin1(p), QString::fromLatin1(p));
+        TMatroskaEditorWidgets w;
+        w.Pages = pages;
+        w.ChapSettings = settings;
+        w.SettingsSheet = sheet;
+        w.ChapterPages = chapterPages;
+        editor = std::make_unique<TMatroska>(w);
+        fields = editor->Fields();
+        host->show();
+        ASSERT_TRUE(fields);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        host.reset();
+        SetDialogs(nullptr);
+        HotKeysStore = nullptr;
+        ActiveEditor = mvNone;
+    }
+    // A new tab (one edition with chapter 1.1) with the chapter focused.
+    TChapterAtom *chapter()
+    {
+        editor->AddMatroskaTab();
+        editor->CurrentTab()->Focus({0, 0});
+        return editor->CurrentTab()->FocusedAtom;
+    }
+    // Types a text as a user does: the edit's change handling runs.
+    void type(QLineEdit *edit, const QString &text) { edit->setText(text); }
+
+    CountingDialogs dialogs;
+    std::unique_ptr<QWidget> host;
+    TPageControl *pages = nullptr;
+    TPageControl *settings = nullptr;
+    TTabSheet *sheet = nullptr;
+    TPageControl *chapterPages = nullptr;
+    std::unique_ptr<TMatroska> editor;
+    TMatroskaFieldsPanel *fields = nullptr;
+};
+
+constexpr qint64 S = 1000000000LL;
+} // namespace
+
+TEST_F(MatroskaFieldsPanelTest, TimesAreStoredWhileTypedAndRestoredOnLeaving)
+{
+    TChapterAtom *a = chapter();
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(chapterPages->isVisible());
+    EXPECT_FALSE(fields->EditionPanel->isVisible());
+    EXPECT_EQ(fields->Start->text(), a->StartText);
+
+    type(fields->Start, QStringLiteral("01:02:03"));
+    EXPECT_EQ(a->Start, 3723 * S);
+    EXPECT_EQ(a->StartText, QStringLiteral("01:02:03.000000000"));
+    EXPECT_EQ(fields->Start->text(), QStringLiteral("01:02:03"));
+    EXPECT_EQ(fields->State(mfStart), fsAccepted);
+
+    type(fields->Start, QStringLiteral("1:02:03"));
+    EXPECT_EQ(fields->State(mfStart), fsError);
+    EXPECT_EQ(a->Start, 3723 * S);
+    fields->FieldLeft(mfStart);
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(fields->Start->text(), QStringLiteral("01:02:03.000000000"));
+    EXPECT_EQ(fields->State(mfStart), fsAccepted);
+
+    // The end: nine fraction digits kept as typed, empty removes it (edition not ordered).
+    type(fields->End, QStringLiteral("01:10:00.123456789"));
+    EXPECT_EQ(a->EndText, QStringLiteral("01:10:00.123456789"));
+    type(fields->End, QString());
+    EXPECT_TRUE(a->EndText.isEmpty());
+
+    // Ordered edition: an end before the start warns; leaving moves the start to the end.
+    editor->CurrentTab()->Chapters->GetEdition(0)->FlagOrdered = true;
+    type(fields->End, QStringLiteral("00:30:00"));
+    EXPECT_EQ(fields->State(mfEnd), fsWarning);
+    fields->FieldLeft(mfEnd);
+    EXPECT_EQ(a->Start, 1800 * S);
+    EXPECT_EQ(fields->Start->text(), QStringLiteral("00:30:00.000000000"));
+    // Emptying the end of an ordered chapter is refused; leaving sets it to the start.
+    type(fields->End, QString());
+    EXPECT_EQ(fields->State(mfEnd), fsError);
+    fields->FieldLeft(mfEnd);
+    EXPECT_EQ(a->End, a->Start);
+    EXPECT_EQ(fields->End->text(), a->StartText);
+}
+
+TEST_F(MatroskaFieldsPanelTest, UIDsAndSegmentLink)
+{
+    TChapterAtom *a = chapter();
+    const QString uid = a->ChapterUID;
+    ASSERT_FALSE(uid.isEmpty());
+    type(fields->ChapterUID, QStringLiteral("12x"));
+    EXPECT_EQ(fields->State(mfChapterUID), fsError);
+    EXPECT_EQ(a->ChapterUID, uid); // never the refused text
+    type(fields->ChapterUID, QString());
+    fields->FieldLeft(mfChapterUID);
+    EXPECT_TRUE(IsValidUIDText(a->ChapterUID));
+    EXPECT_EQ(fields->ChapterUID->text(), a->ChapterUID);
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+
+    type(fields->SegmentUID, QStringLiteral("01 23 45 67 89 AB CD EF 01 23 45 67 89 AB CD EF"));
+    EXPECT_EQ(a->SegmentUID, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(fields->SegmentUID->text(), QStringLiteral("01 23 45 67 89 AB CD EF 01 23 45 67 89 AB CD EF"));
+    type(fields->SegmentUID, QStringLiteral("01 23 45 67 89 AB CD EF 01 23 45 67 89 AB CD"));
+    EXPECT_EQ(fields->State(mfSegmentUID), fsError);
+    EXPECT_EQ(a->SegmentUID, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    fields->FieldLeft(mfSegmentUID);
+    EXPECT_EQ(fields->SegmentUID->text(), a->SegmentUID);
+    type(fields->SegmentUID, QString());
+    EXPECT_TRUE(a->SegmentUID.isEmpty());
+
+    // The edition: an empty UID stays empty; the first entry of the box removes PhysicalEquiv.
+    fields->PhysicalEquiv->setCurrentIndex(2);
+    EXPECT_EQ(a->PhysicalEquiv, QStringLiteral("60"));
+    fields->PhysicalEquiv->setCurrentIndex(0);
+    EXPECT_TRUE(a->PhysicalEquiv.isEmpty());
+    editor->CurrentTab()->Focus({0});
+    TEditionEntry *ed = editor->CurrentTab()->FocusedEdition;
+    ASSERT_TRUE(ed);
+    EXPECT_TRUE(fields->EditionPanel->isVisible());
+    type(fields->EditionUID, QString());
+    fields->FieldLeft(mfEditionUID);
+    EXPECT_TRUE(ed->EditionUID.isEmpty());
+}
+
+TEST_F(MatroskaFieldsPanelTest, SavingWhileAUIDIsRefusedWritesTheLastValidOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.xml");
+    TChapterAtom *a = chapter();
+    type(fields->ChapterUID, QStringLiteral("4242"));
+    editor->CurrentTab()->Focus({0});
+    type(fields->EditionUID, QStringLiteral("777"));
+    editor->CurrentTab()->Focus({0, 0});
+    a = editor->CurrentTab()->FocusedAtom;
+    QString error;
+    SaveChaptersXml(*editor->CurrentTab()->Chapters, error, path, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    editor->LoadChaptersXml(error, path, false, nullptr, 0);
+    ASSERT_TRUE(error.isEmpty());
+    editor->CurrentTab()->Focus({0, 0});
+    type(fields->ChapterUID, QStringLiteral("4243x"));
+    editor->SaveChapters(false); // what Ctrl+S runs
+    TMkChapters back;
+    LoadChaptersXml(back, error, path, false);
+    ASSERT_TRUE(error.isEmpty());
+    EXPECT_EQ(back.GetEdition(0)->GetAtom(0)->ChapterUID, QStringLiteral("4242"));
+    EXPECT_EQ(fields->ChapterUID->text(), QStringLiteral("4242"));
+    EXPECT_EQ(fields->State(mfChapterUID), fsAccepted);
+}
+
+TEST_F(MatroskaFieldsPanelTest, DisplaysNameTheChapter)
+{
+    TChapterAtom *a = chapter();
+    TMatroskaTab *tab = editor->CurrentTab();
+    while (a->Displays.Count() > 0) {
+        fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+        fields->DeleteChapterDisplay();
+    }
+    EXPECT_TRUE(a->Name.isEmpty());
+    EXPECT_FALSE(fields->Name->isEnabled());
+    EXPECT_EQ(fields->AddChapterDisplay(), 0);
+    EXPECT_FALSE(a->Name.isEmpty());
+    type(fields->Name, QStringLiteral("Opening"));
+    EXPECT_EQ(a->Name, QStringLiteral("Opening"));
+    EXPECT_EQ(tab->Model->data(tab->Model->IndexOf({0, 0}, mcName)).toString(), QStringLiteral("Opening"));
+    EXPECT_EQ(fields->AddChapterDisplay(), 1);
+    type(fields->Name, QStringLiteral("Vorspann"));
+    EXPECT_EQ(a->Name, QStringLiteral("Opening")); // only display 0 names the chapter
+    EXPECT_EQ(a->GetDisplay(1)->ChapterString, QStringLiteral("Vorspann"));
+    fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+    fields->DeleteChapterDisplay();
+    EXPECT_EQ(a->Name, QStringLiteral("Vorspann"));
+    // A display without languages shows "eng".
+    a->GetDisplay(0)->LanguagesIETF.clear();
+    EXPECT_EQ(fields->NamesModel->data(fields->NamesModel->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("eng"));
+}
+
+TEST_F(MatroskaFieldsPanelTest, KeysRunTheBoundActions)
+{
+    FakeHotKeys keys;
+    keys.Bindings.insert(QStringLiteral("VST - Chapters|85|0"), QStringLiteral("Chapter Enabled"));
+    keys.Bindings.insert(QStringLiteral("VST - Chapters|79|0"), QStringLiteral("Edition Ordered"));
+    keys.Bindings.insert(QStringLiteral("VST - Chapters|69|0"), QStringLiteral("Add Chapter after"));
+    keys.Bindings.insert(QStringLiteral("Edit - Chapter Name|85|0"), QString());
+    HotKeysStore = &keys;
+    Features().Matroska = editor.get();
+    EventKeyCodeMapper() = [](const QKeyEvent &e) { return e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z ? e.key() : 0; };
+    TChapterAtom *a = chapter();
+    TMatroskaTab *tab = editor->CurrentTab();
+    tab->Tree->setFocus();
+    ASSERT_TRUE(a->FlagEnabled);
+    QTest::keyClick(tab->Tree, Qt::Key_U);
+    EXPECT_FALSE(a->FlagEnabled);
+    EXPECT_FALSE(fields->Enabled->isChecked());
+    QTest::keyClick(tab->Tree, Qt::Key_O); // an edition-only action on a chapter
+    EXPECT_FALSE(tab->Chapters->GetEdition(0)->FlagOrdered);
+    QTest::keyClick(tab->Tree, Qt::Key_E);
+    EXPECT_EQ(tab->Chapters->GetEdition(0)->Atoms.Count(), 2);
+    // On the edition, U inverts its default flag.
+    tab->Focus({0});
+    const bool wasDefault = tab->Chapters->GetEdition(0)->FlagDefault;
+    QTest::keyClick(tab->Tree, Qt::Key_U);
+    EXPECT_NE(tab->Chapters->GetEdition(0)->FlagDefault, wasDefault);
+    // The same key in the name edit is typing, not an action.
+    tab->Focus({0, 0});
+    fields->Name->setFocus();
+    const QString before = fields->Name->text();
+    QTest::keyClick(fields->Name, Qt::Key_U);
+    EXPECT_EQ(fields->Name->text(), before + QStringLiteral("u"));
+    EventKeyCodeMapper() = nullptr;
+    Features().Matroska = nullptr;
+}
+
+TEST_F(MatroskaFieldsPanelTest, SegmentUIDOfARealFileIsTheSameThroughBothReaders)
+{
+    const QString mkv = toolmedia::videoMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    TMTX runner;
+    ASSERT_TRUE(runner.IdentifySegmentUID(mkv)) << runner.ErrorText.toStdString();
+    const QString viaMkvmerge = runner.Identify.Container.SegmentUID;
+    TMkParserTasks tasks;
+    tasks.Include(mptSegUID);
+    TMatroska_Parser parser(mkv, tasks);
+    EXPECT_EQ(parser.SegmentUID, viaMkvmerge);
+    ASSERT_EQ(viaMkvmerge.size(), 32);
+
+    // Through the panel, with each reader.
+    TChapterAtom *a = chapter();
+    TLoadSystem loader;
+    LoadSystem = &loader;
+    for (bool own : {true, false}) {
+        loader.UseMatroskaParser = own;
+        a->SegmentUID.clear();
+        editor->RefreshFocusedNode();
+        fields->LoadSegmentUIDFromFile(mkv);
+        EXPECT_EQ(a->SegmentUID, viaMkvmerge) << own;
+    }
+    LoadSystem = nullptr;
+}
+
+TEST_F(MatroskaFieldsPanelTest, ProcessesAndTracks)
+{
+    TChapterAtom *a = chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    ASSERT_TRUE(l);
+    // A command with no row focused first makes a process with codec "0".
+    EXPECT_EQ(l->AddProcessCommand(), 0);
+    ASSERT_EQ(a->Processes.Count(), 1);
+    EXPECT_EQ(a->GetProcess(0)->CodecID, QStringLiteral("0"));
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Time, QStringLiteral("2"));
+    l->Data->setText(QStringLiteral("123"));
+    l->MakeGotoAndPlayCommand();
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Data, QStringLiteral("476f746f416e64506c617928313233293b"));
+    // Odd hex digits are refused while typed and emptied when the edit is left.
+    l->Data->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(l->DataRefused());
+    l->ProcessDataLeft();
+    EXPECT_TRUE(a->GetProcess(0)->GetCommand(0)->Data.isEmpty());
+    EXPECT_TRUE(l->Data->text().isEmpty());
+    // Two blank-separated pairs in mixed case are kept as typed.
+    l->Data->setText(QStringLiteral("aB 0c"));
+    EXPECT_FALSE(l->DataRefused());
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Data, QStringLiteral("aB 0c"));
+    // The time box writes the command's time.
+    l->CodecTime->setCurrentIndex(1);
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(0)->Time, QStringLiteral("1"));
+    l->DeleteProcessCommand();
+    EXPECT_EQ(a->GetProcess(0)->Commands.Count(), 0);
+
+    // Tracks: a new row has an empty UID; a refused UID leaves the last valid one.
+    dialogs.Messages.clear();
+    EXPECT_EQ(l->AddChapterTrack(), 0);
+    EXPECT_TRUE(a->Tracks.At(0)->TrackUID.isEmpty());
+    l->TrackUIDLeft(); // empty: no dialog
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+    l->TrackUID->setText(QStringLiteral("77"));
+    l->TrackUID->setText(QStringLiteral("77a"));
+    EXPECT_TRUE(l->TrackUIDRefused());
+    l->TrackUIDLeft();
+    EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("77"));
+    EXPECT_EQ(l->TrackUID->text(), QStringLiteral("77"));
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+}
+
+namespace {
+int runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+} // namespace
+
+TEST_F(MatroskaFieldsPanelTest, WholeEditSavedIntoAMatroskaFileComesBack)
+{
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    QTemporaryDir dir;
+    const QString srt = dir.filePath("s.srt");
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,100 --> 00:00:00,500\nHallo\n\n");
+    }
+    // One video, two audio and one subtitle track.
+    const QString mkv = dir.filePath("four.mkv");
+    ASSERT_LE(runTool(QStringLiteral("mkvmerge"),
+                      {QStringLiteral("-q"), QStringLiteral("-o"), mkv, video, QStringLiteral("-D"), QStringLiteral("-S"),
+                       video, srt}),
+              1);
+
+    TChapterAtom *a = chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    TLoadSystem loader;
+    LoadSystem = &loader;
+    QStringList kinds[2];
+    for (bool own : {true, false}) {
+        loader.UseMatroskaParser = own;
+        while (a->Tracks.Count() > 0)
+            a->DeleteTrack(0);
+        l->LoadTrackUIDsFromFile(mkv);
+        for (int i = 0; i < a->Tracks.Count(); ++i)
+            kinds[own] << QString::number(a->Tracks.At(i)->TrackKind);
+    }
+    EXPECT_EQ(kinds[1], QStringList({"0", "1", "1", "2"}));
+    EXPECT_EQ(kinds[0], kinds[1]);
+    LoadSystem = nullptr;
+
+    // Names in three languages, the tracks and a process with a command.
+    fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+    type(fields->Name, QStringLiteral("Anfang"));
+    a->GetDisplay(0)->LanguagesIETF = {QStringLiteral("de")};
+    fields->AddChapterDisplay();
+    type(fields->Name, QStringLiteral("Start"));
+    a->GetDisplay(1)->LanguagesIETF = {QStringLiteral("en")};
+    fields->AddChapterDisplay();
+    type(fields->Name, QStringLiteral("Début"));
+    a->GetDisplay(2)->LanguagesIETF = {QStringLiteral("fr")};
+    l->AddProcessCommand();
+    l->Data->setText(QStringLiteral("123"));
+    l->MakeGotoAndPlayCommand();
+    ASSERT_TRUE(editor->SaveChaptersIntoMatroska(editor->CurrentTab()->Chapters.get(), mkv, false));
+
+    const QString out = dir.filePath("back.xml");
+    ASSERT_EQ(runTool(QStringLiteral("mkvextract"), {mkv, QStringLiteral("chapters"), out}), 0);
+    TMkChapters back;
+    QString error;
+    LoadChaptersXml(back, error, out, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TChapterAtom *b = back.GetEdition(0)->GetAtom(0);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->Displays.Count(), 3);
+    const char *names[] = {"Anfang", "Start", "Début"};
+    const char *langs[] = {"de", "en", "fr"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(b->GetDisplay(i)->ChapterString, QString::fromUtf8(names[i]));
+        EXPECT_EQ(b->GetDisplay(i)->LanguagesIETF, QStringList{QString::fromLatin1(langs[i])});
+    }
+    ASSERT_EQ(b->Tracks.Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(b->Tracks.At(i)->TrackUID, a->Tracks.At(i)->TrackUID);
+    ASSERT_EQ(b->Processes.Count(), 1);
+    EXPECT_EQ(b->GetProcess(0)->CodecID, QStringLiteral("0"));
+    ASSERT_EQ(b->GetProcess(0)->Commands.Count(), 1);
+    EXPECT_EQ(b->GetProcess(0)->GetCommand(0)->Time, QStringLiteral("2"));
+    EXPECT_EQ(b->GetProcess(0)->GetCommand(0)->Data.toLower(), QStringLiteral("476f746f416e64506c617928313233293b"));
+    EXPECT_EQ(b->ChapterUID, a->ChapterUID);
+}
+
+TEST_F(MatroskaFieldsPanelTest, DraggedCommandJoinsAnotherProcess)
+{
+    TChapterAtom *a = chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    l->AddProcessCommand(); // process 0 with one command
+    l->Processes->setCurrentIndex(QModelIndex());
+    l->AddChapterProcess(); // process 1
+    l->AddProcessCommand(); // its only command, focused
+    ASSERT_EQ(a->Processes.Count(), 2);
+    ASSERT_EQ(a->GetProcess(1)->Commands.Count(), 1);
+    const TChapterProcessCommand *moved = a->GetProcess(1)->GetCommand(0);
+    EXPECT_TRUE(l->DropProcessRow(l->ProcessModel->index(0, 0), rdOn));
+    EXPECT_EQ(a->GetProcess(1)->Commands.Count(), 0);
+    ASSERT_EQ(a->GetProcess(0)->Commands.Count(), 2);
+    EXPECT_EQ(a->GetProcess(0)->GetCommand(1), moved);
+    // A process dropped on a command is refused.
+    l->Processes->setCurrentIndex(l->ProcessModel->index(1, 0));
+    EXPECT_FALSE(l->DropProcessRow(l->ProcessModel->index(0, 0, l->ProcessModel->index(0, 0)), rdOn));
+}
