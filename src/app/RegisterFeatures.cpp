@@ -27,6 +27,7 @@
 #include "mktools/TagsProfilesPanel.h"
 #include "mktools/ui/CutJoinDialog.h"
 #include "mktools/ui/TagsEditorUi.h"
+#include "mktools/ui/MultiMkvPageUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
 #include "settings/StoreFactories.h"
@@ -201,4 +202,6 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     factories.MT_Tags = MakeTagsEditor;
     factories.DVD2mkvEditor = MakeDVD2mkvEditor;
+    // The multi-MKV page; its settings are bound with the job's (RegisterMultiMkvSettings).
+    factories.MT_MultiMKV = MakeMultiMkvPage;
 }

@@ -1,6 +1,7 @@
 #include "MultiMkvSettingsTable.h"
 
 #include "MultiMkvJob.h"
+#include "MultiMkvWorker.h"
 #include "settings/SettingsKeysInterface.h"
 
 void RegisterMultiMkvSettings(TSettingsRegistry &registry)
@@ -9,5 +10,12 @@ void RegisterMultiMkvSettings(TSettingsRegistry &registry)
                        {
                            {"LngIETF", BindText(MultiMKVLanguage, SetMultiMKVLanguage)},
                            {"MTXChapNameTemplate", BindText(MTXChapNameTemplate, SetMTXChapNameTemplate)},
+                           {"PathMkFile", BindText([] { return MultiMkvPageSettings().PathMkFile; },
+                                                   [](const QString &v) { MultiMkvPageSettings().PathMkFile = v; })},
+                           {"LoadChapTagsToEditor",
+                            BindBool([] { return MultiMkvPageSettings().LoadChapTagsToEditor; },
+                                     [](bool v) { MultiMkvPageSettings().LoadChapTagsToEditor = v; })},
+                           {"ManuallySplitMux", BindBool([] { return MultiMkvPageSettings().ManuallySplitMux; },
+                                                         [](bool v) { MultiMkvPageSettings().ManuallySplitMux = v; })},
                        });
 }

@@ -1,6 +1,7 @@
 // The multi-MKV variables as the settings file sees them.
 #include "mktools/MultiMkvJob.h"
 #include "mktools/MultiMkvSettingsTable.h"
+#include "mktools/MultiMkvWorker.h"
 #include "settings/SettingsKeysInterface.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ TEST(MultiMkvSettingsTable, KeysReachTheUnitVariables)
 {
     TSettingsRegistry registry;
     RegisterMultiMkvSettings(registry);
-    EXPECT_EQ(registry.BoundNames().size(), 2);
+    EXPECT_EQ(registry.BoundNames().size(), 5);
     EXPECT_EQ(SettingsBindingFaults(registry), QStringList());
     const QString language = MultiMKVLanguage();
     registry.Find("Matroska_MultiMKV", "LngIETF")->set(QString("de"));
@@ -19,6 +20,16 @@ TEST(MultiMkvSettingsTable, KeysReachTheUnitVariables)
     EXPECT_EQ(std::get<QString>(registry.Find("Matroska_MultiMKV", "MTXChapNameTemplate")->get()),
               MTXChapNameTemplate());
     SetMultiMKVLanguage(language);
+
+    // The page's own keys and their defaults.
+    MultiMkvPageSettings() = TMultiMkvPageSettings();
+    EXPECT_TRUE(std::get<bool>(registry.Find("Matroska_MultiMKV", "LoadChapTagsToEditor")->get()));
+    EXPECT_FALSE(std::get<bool>(registry.Find("Matroska_MultiMKV", "ManuallySplitMux")->get()));
+    registry.Find("Matroska_MultiMKV", "ManuallySplitMux")->set(true);
+    registry.Find("Matroska_MultiMKV", "PathMkFile")->set(QString("/films/a.mkv"));
+    EXPECT_TRUE(MultiMkvPageSettings().ManuallySplitMux);
+    EXPECT_EQ(MultiMkvPageSettings().PathMkFile, "/films/a.mkv");
+    MultiMkvPageSettings() = TMultiMkvPageSettings();
 }
 
 } // namespace

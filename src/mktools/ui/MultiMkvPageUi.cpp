@@ -1,0 +1,1318 @@
+#include "MultiMkvPageUi.h"
+
+#include "base/Texts.h"
+#include "editors/EditorsInterface.h"
+#include "mktools/MultiMkvEditing.h"
+#include "settings/SettingsInterface.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTagsXml.h"
+#include "model/TimesEx.h"
+#include "shell/Bars.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QThread>
+#include <QToolButton>
+
+namespace {
+
+const QString kPartsMime = QStringLiteral("application/x-morvane-multimkv-segments");
+const QString kEditionsMime = QStringLiteral("application/x-morvane-multimkv-editions");
+
+// Busy cursor for a run on the main thread.
+struct TBusy
+{
+    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QApplication::restoreOverrideCursor(); }
+};
+
+QByteArray packInts(const QList<int> &values)
+{
+    QByteArray out;
+    for (int v : values)
+        out += QByteArray::number(v) + ',';
+    return out;
+}
+
+QList<int> unpackInts(const QByteArray &data)
+{
+    QList<int> values;
+    for (const QByteArray &p : data.split(','))
+        if (!p.isEmpty())
+            values << p.toInt();
+    return values;
+}
+
+QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+
+} // namespace
+
+// ---- segments model ---------------------------------------------------------------------------
+
+void TMultiMkvPartsModel::SetJob(TMultiMKV *job)
+{
+    beginResetModel();
+    m_job = job;
+    endResetModel();
+}
+
+void TMultiMkvPartsModel::Refresh()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 2));
+}
+
+int TMultiMkvPartsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_job ? 0 : m_job->PartCount();
+}
+
+int TMultiMkvPartsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant TMultiMkvPartsModel::data(const QModelIndex &index, int role) const
+{
+    const TSegmentPart *p = m_job ? m_job->GetPart(index.row()) : nullptr;
+    if (!p || role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0: return index.row() + 1;
+    case 1: return p->Name;
+    default: return p->StartText + QStringLiteral(" - ") + p->EndText;
+    }
+}
+
+QVariant TMultiMkvPartsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0: return QStringLiteral("#");
+    case 1: return LangComponentText(800);
+    default: return LangComponentText(801);
+    }
+}
+
+Qt::ItemFlags TMultiMkvPartsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList TMultiMkvPartsModel::mimeTypes() const
+{
+    return {kPartsMime};
+}
+
+QMimeData *TMultiMkvPartsModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : indexes)
+        if (!rows.contains(i.row()))
+            rows << i.row();
+    auto *data = new QMimeData;
+    data->setData(kPartsMime, packInts(rows));
+    return data;
+}
+
+// ---- editions model ---------------------------------------------------------------------------
+
+void TMultiMkvEditionsModel::SetJob(TMultiMKV *job)
+{
+    beginResetModel();
+    m_job = job;
+    endResetModel();
+}
+
+void TMultiMkvEditionsModel::Refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+QModelIndex TMultiMkvEditionsModel::EditionIndex(int edition) const
+{
+    return index(edition, 0);
+}
+
+QModelIndex TMultiMkvEditionsModel::PartIndex(int edition, int part) const
+{
+    return index(part, 0, EditionIndex(edition));
+}
+
+bool TMultiMkvEditionsModel::Locate(const QModelIndex &index, int &edition, int &part)
+{
+    edition = part = -1;
+    if (!index.isValid())
+        return false;
+    if (index.internalId() == 0) {
+        edition = index.row();
+    } else {
+        edition = int(index.internalId()) - 1;
+        part = index.row();
+    }
+    return true;
+}
+
+QModelIndex TMultiMkvEditionsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!m_job || row < 0 || column < 0 || column > 1)
+        return {};
+    if (!parent.isValid())
+        return row < m_job->EditionCount() ? createIndex(row, column, quintptr(0)) : QModelIndex();
+    if (parent.internalId() != 0)
+        return {};
+    const TMultiEdition *e = m_job->GetEdition(parent.row());
+    return e && row < e->Count() ? createIndex(row, column, quintptr(parent.row() + 1)) : QModelIndex();
+}
+
+QModelIndex TMultiMkvEditionsModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    return createIndex(int(child.internalId()) - 1, 0, quintptr(0));
+}
+
+int TMultiMkvEditionsModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_job)
+        return 0;
+    if (!parent.isValid())
+        return m_job->EditionCount();
+    if (parent.internalId() != 0 || parent.column() != 0)
+        return 0;
+    const TMultiEdition *e = m_job->GetEdition(parent.row());
+    return e ? e->Count() : 0;
+}
+
+int TMultiMkvEditionsModel::columnCount(const QModelIndex &) const
+{
+    return 2;
+}
+
+QVariant TMultiMkvEditionsModel::data(const QModelIndex &index, int role) const
+{
+    int ed = -1, part = -1;
+    if (!m_job || !Locate(index, ed, part))
+        return {};
+    const TMultiEdition *e = m_job->GetEdition(ed);
+    if (!e)
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (part < 0)
+            return index.column() == 0 ? QVariant(ed + 1) : QVariant(e->Name);
+        const TSegmentPart *p = e->GetPart(part);
+        if (!p)
+            return {};
+        return index.column() == 0 ? QVariant(QString::number(ed + 1) + QLatin1Char('.') + QString::number(part + 1))
+                                   : QVariant(p->Name);
+    }
+    if (role == Qt::CheckStateRole && SplitMode && part < 0 && index.column() == 1)
+        return e->Selected ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::FontRole && part < 0 && ed == DefaultEdition && !SplitMode) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    return {};
+}
+
+bool TMultiMkvEditionsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    int ed = -1, part = -1;
+    if (role != Qt::CheckStateRole || !SplitMode || !Locate(index, ed, part) || part >= 0)
+        return false;
+    TMultiEdition *e = m_job->GetEdition(ed);
+    if (!e)
+        return false;
+    e->Selected = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+QVariant TMultiMkvEditionsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? QStringLiteral("#") : LangComponentText(807);
+}
+
+Qt::ItemFlags TMultiMkvEditionsModel::flags(const QModelIndex &index) const
+{
+    int ed = -1, part = -1;
+    if (!m_job || !Locate(index, ed, part))
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    const TMultiEdition *e = m_job->GetEdition(ed);
+    // Only a node with siblings can be dragged: there is nowhere else for it to go.
+    if (part < 0 ? m_job->EditionCount() > 1 : (e && e->Count() > 1))
+        f |= Qt::ItemIsDragEnabled;
+    if (SplitMode && part < 0 && index.column() == 1)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QStringList TMultiMkvEditionsModel::mimeTypes() const
+{
+    return {kPartsMime, kEditionsMime};
+}
+
+QMimeData *TMultiMkvEditionsModel::mimeData(const QModelIndexList &indexes) const
+{
+    int ed = -1, part = -1;
+    if (indexes.isEmpty() || !Locate(indexes.first(), ed, part))
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(kEditionsMime, packInts({ed, part}));
+    return data;
+}
+
+bool TMultiMkvEditionsModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                             const QModelIndex &parent) const
+{
+    return Drop && Drop(data, row, parent, true);
+}
+
+bool TMultiMkvEditionsModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                          const QModelIndex &parent)
+{
+    // The page rearranges the job itself; the view must not remove the dragged rows afterwards.
+    return Drop && Drop(data, row, parent, false) && false;
+}
+
+// ---- page -------------------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+T *named(TComponentRegistry &r, T *w, const char *name, TComponentKind kind)
+{
+    r.Register(w, QString::fromLatin1(name), kind);
+    return w;
+}
+
+QToolButton *speedButton(TComponentRegistry &r, const char *name, const QIcon &icon, const QString &tip)
+{
+    auto *b = named(r, new TSpeedButton, name, TComponentKind::SpeedButton);
+    b->setIcon(icon);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+TMT_MultiMKV::TMT_MultiMKV(TPanel *multi, TComponentRegistry &registry, TImageList *images16, QObject *parent)
+    : QObject(parent)
+{
+    m_defaultIcon = themeIcon("starred", QStyle::SP_DialogApplyButton);
+    m_plainIcon = themeIcon("non-starred", QStyle::SP_DialogResetButton);
+    build(multi, registry, images16);
+    ApplySettings();
+    applyIdle();
+}
+
+TMT_MultiMKV::~TMT_MultiMKV()
+{
+    // A running split reads the job: stop it and wait before anything goes.
+    if (m_worker)
+        m_worker->CancelAndWait();
+}
+
+void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
+{
+    auto find = [&r](const char *name) { return qobject_cast<QToolButton *>(r.TryFind(QString::fromLatin1(name))); };
+    StartButton = find("SpB_MT_MultiMKVStart");
+    ResetButton = find("SpB_MT_MultiMKVReset");
+    UndoButton = find("SpB_MT_MultiMKV_Undo");
+    JoinButton = find("SpB_MT_MultiMKV_Join");
+    AddEditionButton = find("SpB_MT_MultiMKVAddEdition");
+    AddPartButton = find("SpB_MT_MultiMKVAddPart");
+    PlayButton = find("SpB_MT_MultiMKVPlay");
+    if (JoinButton)
+        m_joinIcon = JoinButton->icon();
+    // The restore button tells which mouse button pressed it (left: restore and start again).
+    if (UndoButton)
+        UndoButton->installEventFilter(this);
+
+    auto *content = new QSplitter(Qt::Horizontal);
+    content->setChildrenCollapsible(false);
+    if (multi->layout())
+        static_cast<QBoxLayout *>(multi->layout())->insertWidget(1, content, 1);
+
+    // Source side.
+    auto *source = new QWidget;
+    auto *grid = new QGridLayout(source);
+    grid->setContentsMargins(4, 4, 4, 4);
+    auto *pathLabel = new QLabel(LangComponentText(797));
+    PathEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_PathMKV", TComponentKind::LabelledEdit);
+    PathEdit->setClearButtonEnabled(true);
+    pathLabel->setBuddy(PathEdit);
+    PathButton = speedButton(r, "SpB_MT_MultiMKV_PathMKV", themeIcon("document-open", QStyle::SP_DialogOpenButton),
+                             LangHelpText(193));
+    SplitCheck = named(r, new QCheckBox(LangComponentText(799)), "ChB_MT_MultiMKV_Split", TComponentKind::CheckBox);
+    SplitCheck->setToolTip(LangHelpText(186));
+    grid->addWidget(pathLabel, 0, 0, 1, 3);
+    grid->addWidget(PathEdit, 1, 0);
+    grid->addWidget(PathButton, 1, 1);
+    grid->addWidget(SplitCheck, 1, 2);
+
+    auto *endLabel = new QLabel(LangComponentText(798));
+    endLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_EndTimeMKV"));
+    EndTimeEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_EndTimeMKV", TComponentKind::LabelledEdit);
+    EndTimeEdit->setToolTip(LangHelpText(187));
+    endLabel->setBuddy(EndTimeEdit);
+    ChapOptions = named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
+    ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
+    grid->addWidget(endLabel, 2, 0, 1, 3);
+    grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
+    grid->addWidget(ChapOptions, 4, 0, 1, 3);
+    auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
+    xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
+    ChapterXmlEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
+    ChapterXmlEdit->setToolTip(LangHelpText(195));
+    xmlLabel->setBuddy(ChapterXmlEdit);
+    ChapterXmlButton = speedButton(r, "SpB_MT_MultiMKV_ChapterXML",
+                                   themeIcon("document-open", QStyle::SP_DialogOpenButton), LangDialogText(238));
+    grid->addWidget(xmlLabel, 5, 0, 1, 3);
+    grid->addWidget(ChapterXmlEdit, 6, 0, 1, 2);
+    grid->addWidget(ChapterXmlButton, 6, 2);
+
+    m_parts = new TMultiMkvPartsModel(this);
+    PartsTree = named(r, new QTreeView, "VST_MT_MultiMKV_Parts", TComponentKind::VirtualStringTree);
+    PartsTree->setModel(m_parts);
+    PartsTree->setRootIsDecorated(false);
+    PartsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PartsTree->setDragEnabled(true);
+    PartsTree->setDragDropMode(QAbstractItemView::DragOnly);
+    PartsTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    PartsTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    PartsTree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    PartsTree->header()->setStretchLastSection(false);
+    grid->addWidget(PartsTree, 7, 0, 1, 3);
+    grid->setRowStretch(7, 1);
+    grid->setColumnStretch(0, 1);
+    content->addWidget(source);
+
+    // Editions side.
+    EditionsPanel = named(r, new TPanel, "Pan_MT_MultiMKV_Editions", TComponentKind::Panel);
+    auto *ev = new QVBoxLayout(EditionsPanel);
+    ev->setContentsMargins(4, 4, 4, 4);
+    m_editions = new TMultiMkvEditionsModel(this);
+    m_editions->Drop = [this](const QMimeData *d, int row, const QModelIndex &p, bool test) {
+        return DropOnEditions(d, row, p, test);
+    };
+    EditionsTree = named(r, new QTreeView, "VST_MT_MultiMKV_Editions", TComponentKind::VirtualStringTree);
+    EditionsTree->setModel(m_editions);
+    EditionsTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    EditionsTree->setDragDropMode(QAbstractItemView::DragDrop);
+    EditionsTree->setDefaultDropAction(Qt::MoveAction);
+    EditionsTree->setDropIndicatorShown(true);
+    EditionsTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    EditionsTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    EditionsTree->header()->setStretchLastSection(false);
+    EditionsTree->viewport()->installEventFilter(this);
+    ev->addWidget(EditionsTree, 1);
+    auto *nameRow = new QHBoxLayout;
+    auto *nameLabel = new QLabel(LangComponentText(806));
+    EditionNameEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_EditionName", TComponentKind::LabelledEdit);
+    nameLabel->setBuddy(EditionNameEdit);
+    FavsButton = speedButton(r, "SpB_MT_MultiMKV_EditionNameFavs", themeIcon("bookmarks", QStyle::SP_FileDialogContentsView),
+                             LangHelpText(110));
+    DefaultButton = speedButton(r, "SpB_MT_MultiMKV_EditionDef", m_plainIcon, LangHelpText(196));
+    DeleteButton = speedButton(r, "SpB_MT_MultiMKV_Del", themeIcon("edit-delete", QStyle::SP_TrashIcon), LangHelpText(197));
+    ClearButton = speedButton(r, "SpB_MT_MultiMKV_Clear", themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton),
+                              LangHelpText(198));
+    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(EditionNameEdit, 1);
+    for (QToolButton *b : {FavsButton, DefaultButton, DeleteButton, ClearButton})
+        nameRow->addWidget(b);
+    ev->addLayout(nameRow);
+    CreateButton = speedButton(r, "SpB_MT_MultiMKV_Create", themeIcon("document-save", QStyle::SP_DialogSaveButton), {});
+    CreateButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    CreateButton->setAutoRaise(false);
+    ev->addWidget(CreateButton, 0, Qt::AlignRight);
+    content->addWidget(EditionsPanel);
+    content->setStretchFactor(0, 1);
+    content->setStretchFactor(1, 1);
+
+    // Split panel: the split option and the log, below both.
+    SplitPanel = r.TryFind(QStringLiteral("Pan_MT_MultiMKV_EditionsSplit")) ? qobject_cast<QWidget *>(
+                     r.TryFind(QStringLiteral("Pan_MT_MultiMKV_EditionsSplit")))
+                                                                             : new QWidget(multi);
+    auto *sv = SplitPanel->layout() ? static_cast<QBoxLayout *>(SplitPanel->layout()) : new QVBoxLayout(SplitPanel);
+    sv->setContentsMargins(4, 0, 4, 4);
+    SplitOptions = named(r, new QComboBox, "CBE_MT_MultiMKV_SpliOptions", TComponentKind::ExtComboBox);
+    SplitOptions->addItems({LangComponentText(810), LangComponentText(811), LangComponentText(812)});
+    Log = named(r, new QPlainTextEdit, "Mem_MT_MultiMKV_EditionsSplit", TComponentKind::Memo);
+    Log->setReadOnly(true);
+    Log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Log->setMinimumHeight(140);
+    sv->addWidget(SplitOptions);
+    sv->addWidget(Log, 1);
+
+    // Each control's event reaches its operation; programmatic fills run under m_updating.
+    connect(PathEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetSourcePath);
+    connect(PathButton, &QToolButton::clicked, this, [this] { OpenSource(false); });
+    PathButton->installEventFilter(this);
+    connect(SplitCheck, &QCheckBox::toggled, this, &TMT_MultiMKV::SetSplitMode);
+    connect(EndTimeEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetEndTime);
+    connect(ChapOptions, &QComboBox::currentIndexChanged, this, &TMT_MultiMKV::SetChapOption);
+    connect(ChapterXmlEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetChapterFile);
+    connect(ChapterXmlButton, &QToolButton::clicked, this, &TMT_MultiMKV::OpenChapterFile);
+    connect(EditionNameEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetEditionName);
+    connect(FavsButton, &QToolButton::clicked, this, &TMT_MultiMKV::OpenEditionNameFavorites);
+    connect(DefaultButton, &QToolButton::clicked, this, &TMT_MultiMKV::SetDefaultEdition);
+    connect(DeleteButton, &QToolButton::clicked, this, &TMT_MultiMKV::DeleteElement);
+    connect(ClearButton, &QToolButton::clicked, this, &TMT_MultiMKV::ClearEditions);
+    connect(SplitOptions, &QComboBox::currentIndexChanged, this, &TMT_MultiMKV::SetSplitOption);
+    connect(CreateButton, &QToolButton::clicked, this, &TMT_MultiMKV::CreateFiles);
+    connect(EditionsTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { editionFocusChanged(); });
+    connect(m_editions, &QAbstractItemModel::modelReset, this, [this] { editionFocusChanged(); });
+    for (QWidget *w : {static_cast<QWidget *>(PathButton), static_cast<QWidget *>(PathEdit),
+                       static_cast<QWidget *>(SplitCheck), static_cast<QWidget *>(endLabel),
+                       static_cast<QWidget *>(xmlLabel), static_cast<QWidget *>(ChapterXmlEdit),
+                       static_cast<QWidget *>(ChapterXmlButton), static_cast<QWidget *>(FavsButton),
+                       static_cast<QWidget *>(DefaultButton), static_cast<QWidget *>(DeleteButton),
+                       static_cast<QWidget *>(ClearButton)})
+        w->installEventFilter(this);
+}
+
+bool TMT_MultiMKV::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
+        ShowHelp(watched);
+    if (watched == UndoButton && event->type() == QEvent::MouseButtonRelease && UndoButton->isEnabled()) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (UndoButton->rect().contains(me->position().toPoint()))
+            RestoreOriginalChapsTags(me->button() == Qt::LeftButton);
+        return false;
+    }
+    if (watched == PathButton && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton && PathButton->isEnabled()) {
+        OpenSource(true);
+        return true;
+    }
+    if (EditionsTree && watched == EditionsTree->viewport() && event->type() == QEvent::MouseButtonPress && m_splitMode) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex at = EditionsTree->indexAt(me->position().toPoint());
+        int ed = -1, part = -1;
+        if (TMultiMkvEditionsModel::Locate(at, ed, part) && part < 0 && me->button() == Qt::RightButton) {
+            // Right click anywhere on an edition row toggles it as well as its check box.
+            if (TMultiEdition *e = m_job ? m_job->GetEdition(ed) : nullptr) {
+                e->Selected = !e->Selected;
+                EditionsTree->viewport()->update();
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TMT_MultiMKV::ApplySettings()
+{
+    m_updating = true;
+    m_sourcePath = MultiMkvPageSettings().PathMkFile;
+    PathEdit->setText(m_sourcePath);
+    m_updating = false;
+    if (PlayButton)
+        PlayButton->setEnabled(!m_sourcePath.isEmpty());
+}
+
+void TMT_MultiMKV::SelectTool()
+{
+    // The settings are read after the page is made: show the stored path on first use.
+    if (!m_started && PathEdit->text().isEmpty() && !MultiMkvPageSettings().PathMkFile.isEmpty())
+        ApplySettings();
+    if (ActiveEditor != mvMTMultiMKV)
+        SetActiveEditor(mvMTMultiMKV);
+    SetStatusText(StatusColorDefault, QString());
+}
+
+void TMT_MultiMKV::setLogEnabled(bool on)
+{
+    Log->setEnabled(on);
+    if (!on)
+        Log->clear();
+}
+
+void TMT_MultiMKV::applyIdle()
+{
+    m_started = false;
+    const QSignalBlocker b1(EndTimeEdit), b2(ChapterXmlEdit), b3(EditionNameEdit);
+    PathEdit->setEnabled(true);
+    PathButton->setEnabled(true);
+    SplitCheck->setEnabled(true);
+    PartsTree->setEnabled(false);
+    EditionsPanel->setEnabled(false);
+    SplitOptions->setEnabled(false);
+    setLogEnabled(false);
+    EndTimeEdit->setEnabled(false);
+    EndTimeEdit->clear();
+    ChapOptions->setEnabled(false);
+    ChapterXmlEdit->setEnabled(false);
+    ChapterXmlButton->setEnabled(false);
+    EditionNameEdit->clear();
+    for (QToolButton *b : {FavsButton, DefaultButton, DeleteButton, ClearButton})
+        b->setEnabled(false);
+    EditionNameEdit->setEnabled(false);
+    if (StartButton)
+        StartButton->setEnabled(true);
+    if (JoinButton)
+        JoinButton->setEnabled(true);
+    for (QToolButton *b : {ResetButton, UndoButton, AddEditionButton, AddPartButton})
+        if (b)
+            b->setEnabled(false);
+    m_updating = true;
+    SetSplitMode(SplitCheck->isChecked());
+    m_updating = false;
+    m_splitMode = SplitCheck->isChecked();
+    applyWorkerLock();
+}
+
+void TMT_MultiMKV::applyStarted()
+{
+    m_started = true;
+    if (StartButton)
+        StartButton->setEnabled(false);
+    if (ResetButton)
+        ResetButton->setEnabled(true);
+    if (!m_splitMode) {
+        if (JoinButton)
+            JoinButton->setEnabled(false);
+        for (QToolButton *b : {UndoButton, AddEditionButton, AddPartButton})
+            if (b)
+                b->setEnabled(true);
+    }
+    PathEdit->setEnabled(false);
+    PathButton->setEnabled(false);
+    SplitCheck->setEnabled(false);
+    PartsTree->setEnabled(true);
+    EndTimeEdit->setEnabled(true);
+}
+
+// A running split works on the job: nothing may start, reset, restore or rewrite it meanwhile.
+void TMT_MultiMKV::applyWorkerLock()
+{
+    const bool splitting = m_worker && !m_joinRunning;
+    if (!splitting)
+        return;
+    for (QToolButton *b : {StartButton, ResetButton, UndoButton, CreateButton})
+        if (b)
+            b->setEnabled(false);
+    if (JoinButton)
+        JoinButton->setEnabled(false);
+}
+
+void TMT_MultiMKV::SetSplitMode(bool split)
+{
+    CreateButton->setText(split ? LangComponentText(799) : LangComponentText(802));
+    for (QToolButton *b : {UndoButton, JoinButton, AddEditionButton, AddPartButton})
+        if (b && b->parentWidget())
+            b->parentWidget()->setVisible(!split);
+    SplitPanel->setVisible(split);
+    ChapOptions->setVisible(!split);
+    ChapterXmlEdit->setVisible(!split);
+    ChapterXmlButton->setVisible(!split);
+    m_xmlLabel->setVisible(!split);
+    if (!m_updating)
+        m_splitMode = split;
+}
+
+void TMT_MultiMKV::Start()
+{
+    if (m_started || m_worker || m_sourcePath.isEmpty() || !QFileInfo(m_sourcePath).isFile())
+        return;
+    m_splitMode = SplitCheck->isChecked();
+    applyStarted();
+    auto job = std::make_shared<TMultiMKV>(m_splitMode);
+    job->AskOverwrite = [](const QStringList &) { return AskOverwriteFile(); };
+    bool ok = false;
+    {
+        TBusy busy;
+        ok = job->ReadSource(m_sourcePath);
+    }
+    if (!ok) {
+        Reset();
+        SetStatusText(StatusColorError, job->ErrorText, true);
+        return;
+    }
+    m_job = job;
+    m_parts->SetJob(m_job.get());
+    m_editions->SplitMode = m_splitMode;
+    m_editions->DefaultEdition = m_job->DefaultEdition;
+    m_editions->SetJob(m_job.get());
+    EditionsPanel->setEnabled(true);
+    if (m_splitMode) {
+        if (m_job->NotEnoughEditions || m_job->EditionCount() < 2) {
+            Reset();
+            SetStatusText(StatusColorError, LangDialogText(242), true);
+            return;
+        }
+        EditionsTree->expandAll();
+        FocusEditionNode(0, -1);
+        EditionsTree->setFocus();
+        SplitOptions->setEnabled(true);
+        {
+            const QSignalBlocker b(EndTimeEdit);
+            EndTimeEdit->clear();
+        }
+        EndTimeEdit->setEnabled(false);
+        m_job->SplitOption = TMKVSplitOption(qMax(0, SplitOptions->currentIndex()));
+    } else {
+        if (m_job->PartCount() == 0) {
+            Reset();
+            SetStatusText(StatusColorError, LangDialogText(46), true);
+            return;
+        }
+        ChapOptions->setEnabled(true);
+        {
+            const QSignalBlocker b(EndTimeEdit);
+            EndTimeEdit->setText(NsToTimeText(m_job->LastEnd, tfHHMMSSNS));
+        }
+        m_job->ChapterOption = TMKVChapterOption(qMax(0, ChapOptions->currentIndex()));
+        SetChapOption(ChapOptions->currentIndex());
+        m_job->AfterWrite = [this](TMultiMKV &j) { afterWrite(j); };
+    }
+    if (m_job->PartCount() > 0) {
+        PartsTree->setCurrentIndex(m_parts->index(0, 0));
+        if (!m_splitMode)
+            PartsTree->setFocus();
+    } else {
+        PartsTree->setEnabled(false);
+    }
+}
+
+void TMT_MultiMKV::Reset()
+{
+    if (m_worker && !m_joinRunning)
+        return;
+    m_currentEdition = m_currentPart = -1;
+    m_parts->SetJob(nullptr);
+    m_editions->SetJob(nullptr);
+    m_job.reset();
+    applyIdle();
+}
+
+void TMT_MultiMKV::PlaySource()
+{
+    if (!m_sourcePath.isEmpty() && !TryOpenDocument(m_sourcePath))
+        ShowErrorMessage(LangDialogText(63) + QLatin1Char(' ') + m_sourcePath);
+}
+
+QList<int> TMT_MultiMKV::selectedParts() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : PartsTree->selectionModel()->selectedRows())
+        rows << i.row();
+    return rows;
+}
+
+void TMT_MultiMKV::AddEdition()
+{
+    if (!m_job || m_splitMode)
+        return;
+    const QList<int> rows = selectedParts();
+    if (rows.isEmpty())
+        return;
+    TMultiEdition *e = AddEditionOfParts(*m_job, rows);
+    if (!e)
+        return;
+    m_editions->Refresh();
+    const int ed = m_job->EditionCount() - 1;
+    EditionsTree->expand(m_editions->EditionIndex(ed));
+    FocusEditionNode(ed, -1);
+}
+
+void TMT_MultiMKV::AddPart()
+{
+    if (!m_job || m_splitMode)
+        return;
+    if (m_currentEdition < 0) {
+        AddEdition();
+        return;
+    }
+    const QList<int> rows = selectedParts();
+    if (rows.isEmpty())
+        return;
+    const int ed = m_currentEdition;
+    AddPartsToEdition(*m_job, ed, rows);
+    m_editions->Refresh();
+    EditionsTree->expand(m_editions->EditionIndex(ed));
+    FocusEditionNode(ed, m_job->GetEdition(ed)->Count() - 1);
+}
+
+void TMT_MultiMKV::FocusEditionNode(int edition, int part)
+{
+    const QModelIndex i = part < 0 ? m_editions->EditionIndex(edition) : m_editions->PartIndex(edition, part);
+    if (!i.isValid()) {
+        editionFocusChanged();
+        return;
+    }
+    if (part >= 0)
+        EditionsTree->expand(i.parent());
+    EditionsTree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    editionFocusChanged();
+}
+
+void TMT_MultiMKV::editionFocusChanged()
+{
+    int ed = -1, part = -1;
+    const bool focused = TMultiMkvEditionsModel::Locate(EditionsTree->currentIndex(), ed, part) && m_job &&
+                         m_job->GetEdition(ed);
+    m_currentEdition = focused ? ed : -1;
+    m_currentPart = focused ? part : -1;
+    const bool editable = focused && EditionsPanel->isEnabled();
+    EditionNameEdit->setEnabled(editable);
+    for (QToolButton *b : {FavsButton, DefaultButton, DeleteButton, ClearButton})
+        b->setEnabled(editable);
+    m_updating = true;
+    EditionNameEdit->setText(focused ? m_job->GetEdition(ed)->Name : QString());
+    m_updating = false;
+    updateDefaultImage();
+}
+
+void TMT_MultiMKV::updateDefaultImage()
+{
+    const bool isDefault = m_job && m_currentEdition >= 0 && m_currentEdition == m_job->DefaultEdition;
+    DefaultButton->setIcon(isDefault ? m_defaultIcon : m_plainIcon);
+    DefaultButton->setCheckable(true);
+    DefaultButton->setChecked(isDefault);
+    m_editions->DefaultEdition = m_job ? m_job->DefaultEdition : -1;
+    EditionsTree->viewport()->update();
+}
+
+void TMT_MultiMKV::SetEditionName(const QString &text)
+{
+    if (m_updating || !m_job || m_currentEdition < 0)
+        return;
+    if (TMultiEdition *e = m_job->GetEdition(m_currentEdition)) {
+        e->Name = text;
+        const QModelIndex i = m_editions->index(m_currentEdition, 1);
+        emit m_editions->dataChanged(i, i);
+    }
+}
+
+void TMT_MultiMKV::OpenEditionNameFavorites()
+{
+    IFrm_DFF *side = Features().Frm_DFF;
+    if (!side || !FavoritesStore)
+        return;
+    side->ShowFavorites(fttTagStrBin);
+    const QString text = FavoritesStore->FavText();
+    if (!text.isEmpty())
+        EditionNameEdit->setText(FavoritesStore->FavAppend() ? EditionNameEdit->text() + text : text);
+    EditionNameEdit->setFocus();
+}
+
+void TMT_MultiMKV::SetDefaultEdition()
+{
+    if (!m_job || m_currentEdition < 0)
+        return;
+    m_job->DefaultEdition = m_currentEdition;
+    updateDefaultImage();
+}
+
+void TMT_MultiMKV::DeleteElement()
+{
+    if (!m_job || m_currentEdition < 0)
+        return;
+    const int ed = m_currentEdition, part = m_currentPart;
+    const int siblings = part < 0 ? m_job->EditionCount() : m_job->GetEdition(ed)->Count();
+    switch (DeleteEditionElement(*m_job, ed, part)) {
+    case TDeleteResult::LastSegmentRefused:
+        SetStatusText(StatusColorWarning, LangDialogText(239), true);
+        return;
+    case TDeleteResult::Cleared:
+        ClearEditions();
+        return;
+    case TDeleteResult::Nothing: return;
+    case TDeleteResult::Deleted: break;
+    }
+    m_editions->Refresh();
+    EditionsTree->expandAll();
+    // The next sibling, else the previous one.
+    const int index = part < 0 ? ed : part;
+    const int next = index < siblings - 1 ? index : index - 1;
+    if (part < 0)
+        FocusEditionNode(next, -1);
+    else
+        FocusEditionNode(ed, next);
+}
+
+void TMT_MultiMKV::ClearEditions()
+{
+    if (!m_job)
+        return;
+    m_job->Editions.Clear();
+    m_job->DefaultEdition = 0;
+    m_editions->Refresh();
+}
+
+void TMT_MultiMKV::SetEndTime(const QString &text)
+{
+    if (m_updating || !m_job)
+        return;
+    QPalette pal = EndTimeEdit->palette();
+    pal.setColor(QPalette::Base, EndTimeEdit->style()->standardPalette().color(QPalette::Base));
+    if (!text.isEmpty()) {
+        const TTimeFormat format = DetectTimeFormat(text);
+        if (format == tfUnknown) {
+            pal.setColor(QPalette::Base, QColor(0xFF, 0xC0, 0xC0));
+        } else {
+            m_job->SetLastEnd(AnyTimeTextToNs(text));
+            if (TSegmentPart *last = m_job->Parts.Last())
+                last->Duration = last->End - last->Start;
+            m_parts->Refresh();
+        }
+    }
+    EndTimeEdit->setPalette(pal);
+}
+
+void TMT_MultiMKV::SetChapOption(int item)
+{
+    const bool external = item == mcoExtern;
+    ChapterXmlEdit->setEnabled(external && m_started);
+    ChapterXmlButton->setEnabled(external && m_started);
+    if (!m_updating && m_job && item >= 0)
+        m_job->ChapterOption = TMKVChapterOption(item);
+}
+
+void TMT_MultiMKV::SetChapterFile(const QString &text)
+{
+    if (m_updating)
+        return;
+    if (IsRefusedPathText(text)) {
+        m_updating = true;
+        ChapterXmlEdit->setText(m_chapterFile);
+        m_updating = false;
+        return;
+    }
+    m_chapterFile = text;
+}
+
+void TMT_MultiMKV::SetSourcePath(const QString &text)
+{
+    if (m_updating)
+        return;
+    if (IsRefusedPathText(text)) {
+        m_updating = true;
+        PathEdit->setText(m_sourcePath);
+        m_updating = false;
+        return;
+    }
+    m_sourcePath = text;
+    MultiMkvPageSettings().PathMkFile = text;
+    if (PlayButton)
+        PlayButton->setEnabled(!text.isEmpty());
+}
+
+void TMT_MultiMKV::OpenChapterFile()
+{
+    ExecuteOpenDialog(odXMLChaps, QFileInfo(m_sourcePath).absolutePath());
+    TFileDialog *dialog = ShellDialogs().OpD_mrv;
+    if (dialog && dialog->Execute() && !dialog->FileName.isEmpty())
+        ChapterXmlEdit->setText(dialog->FileName);
+}
+
+void TMT_MultiMKV::OpenSource(bool split)
+{
+    ExecuteOpenDialog(odMultiMKV, m_sourcePath.isEmpty() ? QString() : QFileInfo(m_sourcePath).absolutePath());
+    TFileDialog *dialog = ShellDialogs().OpD_mrv;
+    if (!dialog || !dialog->Execute() || dialog->FileName.isEmpty())
+        return;
+    PathEdit->setText(dialog->FileName);
+    SplitCheck->setChecked(split);
+}
+
+void TMT_MultiMKV::AddFiles(const QString &file)
+{
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext == QLatin1String("xml")) {
+        if (ChapterXmlEdit->isEnabled())
+            ChapterXmlEdit->setText(file);
+    } else if (ext == QLatin1String("mkv") || ext == QLatin1String("mka") || ext == QLatin1String("mk3d")) {
+        if (PathEdit->isEnabled())
+            PathEdit->setText(file);
+    }
+}
+
+void TMT_MultiMKV::SetSplitOption(int item)
+{
+    if (!m_updating && m_job && item >= 0)
+        m_job->SplitOption = TMKVSplitOption(item);
+}
+
+void TMT_MultiMKV::afterWrite(TMultiMKV &job)
+{
+    if (!MultiMkvPageSettings().LoadChapTagsToEditor || !job.OutputChapters)
+        return;
+    const QString folder = job.SourceFolder;
+    if (IMatroska *matroska = Features().Matroska) {
+        QString text;
+        if (SaveChaptersXmlText(*job.OutputChapters, text)) {
+            QDomDocument doc;
+            if (doc.setContent(text)) {
+                QString error;
+                matroska->LoadChaptersXml(error, folder + QStringLiteral("chapters.xml"), false, &doc, -1);
+            }
+        }
+    }
+    if (job.OutputTags)
+        if (IMT_Tags *tags = Features().MT_Tags) {
+            QString text;
+            if (SaveTagsXmlText(job.OutputTags.get(), text)) {
+                QDomDocument doc;
+                if (doc.setContent(text)) {
+                    QString error;
+                    tags->LoadTagsXmlIntoTab(error, folder + QStringLiteral("tags.xml"), false, &doc);
+                }
+            }
+        }
+}
+
+void TMT_MultiMKV::CreateFiles()
+{
+    if (!m_job || m_worker)
+        return;
+    if (!m_splitMode) {
+        if (m_job->EditionCount() < 1)
+            return;
+        bool ok = false;
+        {
+            TBusy busy;
+            ok = m_job->WriteChaptersAndTags(m_chapterFile);
+        }
+        if (ok)
+            ShowMultiMKVError(LangDialogText(240), false);
+        else
+            ShowMultiMKVError(m_job->ErrorText, true);
+        return;
+    }
+    Log->setEnabled(true);
+    Log->clear();
+    Log->appendPlainText(LangDialogText(243));
+    bool ok = false;
+    {
+        TBusy busy;
+        ok = m_job->SplitEditions();
+    }
+    if (!ok) {
+        ShowMultiMKVError(m_job->ErrorText, true);
+        setLogEnabled(false);
+        return;
+    }
+    if (MultiMkvPageSettings().ManuallySplitMux) {
+        Log->appendPlainText(LangDialogText(251));
+        return;
+    }
+    auto *worker = new TMT_MultiMKVThread(this, this);
+    worker->Job = m_job;
+    worker->SplitTask = true;
+    startWorker(worker);
+}
+
+void TMT_MultiMKV::startWorker(TMT_MultiMKVThread *worker)
+{
+    m_worker = worker;
+    connect(worker, &TWorkerThread::Ended, this, [this](TWorkerThread *w) {
+        if (m_worker == w)
+            m_worker = nullptr;
+        if (m_joinRunning) {
+            m_joinRunning = false;
+            if (JoinButton)
+                JoinButton->setIcon(m_joinIcon);
+        }
+        // Back to the state the page was in before the run.
+        if (StartButton)
+            StartButton->setEnabled(!m_started);
+        if (ResetButton)
+            ResetButton->setEnabled(m_started);
+        if (UndoButton)
+            UndoButton->setEnabled(m_started && !m_splitMode);
+        if (JoinButton)
+            JoinButton->setEnabled(!m_started || m_splitMode);
+        CreateButton->setEnabled(true);
+    });
+    applyWorkerLock();
+    worker->start();
+}
+
+void TMT_MultiMKV::RestoreOriginalChapsTags(bool restart)
+{
+    if (!m_job || m_worker)
+        return;
+    bool ok = false;
+    try {
+        TBusy busy;
+        ok = m_job->RestoreOriginal();
+    } catch (const std::exception &e) {
+        ShowMultiMKVError(QString::fromLocal8Bit(e.what()), true);
+        return;
+    }
+    if (!ok) {
+        ShowMultiMKVError(m_job->ErrorText, false);
+        return;
+    }
+    Reset();
+    ShowMultiMKVError(LangDialogText(241), false);
+    if (restart)
+        Start();
+}
+
+void TMT_MultiMKV::JoinFiles()
+{
+    if (m_joinRunning) {
+        if (m_worker)
+            m_worker->RequestCancel();
+        QThread::msleep(5);
+        return;
+    }
+    if (m_worker)
+        return;
+    QString folder;
+    if (AskJoinFolder) {
+        folder = AskJoinFolder();
+    } else {
+        ExecuteDirDialog(ddOutFolder, m_sourcePath.isEmpty() ? QString() : QFileInfo(m_sourcePath).absolutePath());
+        TFileDialog *dialog = ShellDialogs().DiD_mrv;
+        if (dialog && dialog->Execute())
+            folder = dialog->FileName;
+    }
+    if (!folder.isEmpty())
+        JoinFolder(folder);
+}
+
+void TMT_MultiMKV::JoinFolder(const QString &folder)
+{
+    if (m_worker)
+        return;
+    const QStringList files = MatroskaFilesOfFolder(folder);
+    if (files.size() < 2) {
+        ShowMultiMKVError(LangDialogText(216), true);
+        return;
+    }
+    QString output, error;
+    bool ok = false;
+    {
+        TBusy busy;
+        ok = JoinFilesFinal(nullptr, files, output, error, [](const QStringList &) { return AskOverwriteFile(); });
+    }
+    if (!ok) {
+        ShowMultiMKVError(error, true);
+        return;
+    }
+    auto *worker = new TMT_MultiMKVThread(this, this);
+    worker->SplitTask = false;
+    worker->JoinFolder = QFileInfo(output).absolutePath();
+    PathEdit->setText(output);
+    m_joinRunning = true;
+    if (JoinButton)
+        JoinButton->setIcon(themeIcon("process-stop", QStyle::SP_BrowserStop));
+    startWorker(worker);
+    if (JoinButton)
+        JoinButton->setEnabled(true);
+}
+
+// ---- worker calls ------------------------------------------------------------------------------
+
+void TMT_MultiMKV::AddLogLine(const QString &line)
+{
+    Log->appendPlainText(line);
+}
+
+void TMT_MultiMKV::ReplaceLastLogLine(const QString &line)
+{
+    QTextCursor c(Log->document()->lastBlock());
+    c.select(QTextCursor::BlockUnderCursor);
+    if (Log->document()->blockCount() > 1) {
+        c.removeSelectedText();
+        Log->appendPlainText(line);
+    } else {
+        Log->setPlainText(line);
+    }
+}
+
+void TMT_MultiMKV::ShowOutput(const QString &chunk, bool splitTask)
+{
+    if (chunk.isEmpty())
+        return;
+    // Kept per page for the whole program run.
+    m_output << chunk;
+    const QString progress = MultiMkvProgressText(chunk);
+    if (progress.isEmpty())
+        return;
+    if (splitTask)
+        ReplaceLastLogLine(progress);
+    else if (ActiveEditor == mvMTMultiMKV)
+        SetStatusText(StatusColorDefault, progress);
+}
+
+void TMT_MultiMKV::ShowWorkerError(const QString &text)
+{
+    ShowErrorMessage(text);
+}
+
+void TMT_MultiMKV::JoinFinished(int exitCode)
+{
+    m_joinRunning = false;
+    if (JoinButton)
+        JoinButton->setIcon(m_joinIcon);
+    switch (exitCode) {
+    case 0: SetStatusText(StatusColorOK, LangDialogText(131), true); break;
+    case 1: SetStatusText(StatusColorWarning, LangDialogText(131) + QLatin1Char(' ') + LangDialogText(170), true); break;
+    default: SetStatusText(StatusColorError, LangDialogText(141), true); break;
+    }
+    if (exitCode == 0 || exitCode == 1)
+        PlaySource();
+}
+
+void TMT_MultiMKV::SplitFinished() {}
+
+// ---- drag and drop -----------------------------------------------------------------------------
+
+bool TMT_MultiMKV::DropOnEditions(const QMimeData *data, int row, const QModelIndex &parent, bool test)
+{
+    if (!m_job || m_splitMode || !data)
+        return false;
+    int ped = -1, ppart = -1;
+    TMultiMkvEditionsModel::Locate(parent, ped, ppart);
+    if (data->hasFormat(kPartsMime)) {
+        if (test)
+            return true;
+        const QList<int> rows = unpackInts(data->data(kPartsMime));
+        if (ped >= 0) {
+            FocusEditionNode(ped, -1);
+            AddPartsToEdition(*m_job, ped, rows);
+            m_editions->Refresh();
+            EditionsTree->expandAll();
+            FocusEditionNode(ped, m_job->GetEdition(ped)->Count() - 1);
+        } else {
+            TMultiEdition *e = AddEditionOfParts(*m_job, rows);
+            if (!e)
+                return false;
+            m_editions->Refresh();
+            EditionsTree->expandAll();
+            FocusEditionNode(m_job->EditionCount() - 1, -1);
+        }
+        return true;
+    }
+    if (!data->hasFormat(kEditionsMime))
+        return false;
+    const QList<int> source = unpackInts(data->data(kEditionsMime));
+    if (source.size() != 2)
+        return false;
+    const int sed = source[0], spart = source[1];
+    int to = -1, toPart = -1;
+    if (spart < 0) {
+        // An edition: between editions (row) or onto one; never onto a segment.
+        if (ppart >= 0)
+            return false;
+        if (ped >= 0)
+            to = ped;
+        else
+            to = row < 0 ? m_job->EditionCount() - 1 : (row > sed ? row - 1 : row);
+        to = qBound(0, to, m_job->EditionCount() - 1);
+        if (test)
+            return true;
+        MoveEdition(*m_job, sed, to);
+        m_editions->Refresh();
+        EditionsTree->expandAll();
+        FocusEditionNode(to, -1);
+        return true;
+    }
+    // A segment moves only within its own edition.
+    const TMultiEdition *e = m_job->GetEdition(sed);
+    if (!e)
+        return false;
+    if (ped == sed && ppart >= 0)
+        toPart = ppart;
+    else if (ped == sed && ppart < 0)
+        toPart = row < 0 ? e->Count() - 1 : (row > spart ? row - 1 : row);
+    else if (ped < 0 && row == sed)
+        toPart = 0; // above its own edition node
+    else
+        return false;
+    toPart = qBound(0, toPart, e->Count() - 1);
+    if (test)
+        return true;
+    MoveEditionPart(*m_job, sed, spart, toPart);
+    m_editions->Refresh();
+    EditionsTree->expandAll();
+    FocusEditionNode(sed, toPart);
+    return true;
+}
+
+// ---- help --------------------------------------------------------------------------------------
+
+void TMT_MultiMKV::ShowHelp(QObject *control)
+{
+    if (!control)
+        return;
+    struct THelp
+    {
+        const char *name;
+        int id;
+        bool dialog;
+        bool forced;
+    };
+    static const THelp table[] = {
+        {"SpB_MT_MultiMKV_PathMKV", 193, false, false},
+        {"LaE_MT_MultiMKV_PathMKV", 185, false, true},
+        {"ChB_MT_MultiMKV_Split", 186, false, false},
+        {"Lbl_MT_MultiMKV_EndTimeMKV", 187, false, true},
+        {"Lbl_MT_MultiMKV_ChapterXML", 194, false, true},
+        {"LaE_MT_MultiMKV_ChapterXML", 195, false, true},
+        {"SpB_MT_MultiMKV_ChapterXML", 238, true, false},
+        {"SpB_MT_MultiMKV_EditionNameFavs", 110, false, false},
+        {"SpB_MT_MultiMKV_EditionDef", 196, false, true},
+        {"SpB_MT_MultiMKV_Del", 197, false, false},
+        {"SpB_MT_MultiMKV_Clear", 198, false, false},
+    };
+    const QString name = control->objectName();
+    for (const THelp &h : table)
+        if (name == QLatin1String(h.name)) {
+            ShowHelpText(h.dialog ? LangDialogText(h.id) : LangHelpText(h.id), h.forced);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IMT_MultiMKV *MakeMultiMkvPage()
+{
+    if (!Frm_mrv)
+        return new IMT_MultiMKV;
+    const TMkToolsPageControls &p = Frm_mrv->Pages().MkTools;
+    return new TMT_MultiMKV(p.Pan_MT_MultiMKV, Frm_mrv->Components(), Frm_mrv->Controls().ImL_16);
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The multi-MKV page: a Matroska file's chapters become segments, the user assembles editions
+// from them (create mode) or picks the editions of a multi-MKV file to cut out (split mode),
+// and a folder of Matroska files can be joined. The long mkvmerge runs go to TMT_MultiMKVThread.
+#include "mktools/MkToolsInterface.h"
+#include "mktools/MultiMkvWorker.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractTableModel>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TPanel;
+class TComponentRegistry;
+class TImageList;
+
+// The job's segments: position, name, "start - end".
+class TMultiMkvPartsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetJob(TMultiMKV *job);
+    void Refresh();
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+private:
+    TMultiMKV *m_job = nullptr;
+};
+
+// The job's editions with their segments as children; in split mode an edition has a check.
+class TMultiMkvEditionsModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+    void SetJob(TMultiMKV *job);
+    void Refresh();
+    TMultiMKV *Job() const { return m_job; }
+    QModelIndex EditionIndex(int edition) const;
+    QModelIndex PartIndex(int edition, int part) const;
+    // Edition and segment of an index (part -1 for an edition node).
+    static bool Locate(const QModelIndex &index, int &edition, int &part);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    // The page carries out drops (focus and default follow).
+    std::function<bool(const QMimeData *, int row, const QModelIndex &parent, bool test)> Drop;
+    bool SplitMode = false;
+    int DefaultEdition = -1;
+
+private:
+    TMultiMKV *m_job = nullptr;
+};
+
+class TMT_MultiMKV : public QObject, public IMT_MultiMKV, public IMultiMKVWorkerPage
+{
+    Q_OBJECT
+public:
+    // multi: Pan_MT_MultiMKV with its control bar; the page's own controls are added to it and
+    // registered by name.
+    TMT_MultiMKV(TPanel *multi, TComponentRegistry &registry, TImageList *images16, QObject *parent = nullptr);
+    ~TMT_MultiMKV() override;
+
+    // ---- IMT_MultiMKV --------------------------------------------------------------------------
+    void SelectTool() override;
+    void Start() override;
+    void PlaySource() override;
+    void AddEdition() override;
+    void AddPart() override;
+    void Reset() override;
+    void JoinFiles() override;
+    void RestoreOriginalChapsTags(bool leftButton) override;
+    void AddFiles(const QString &file) override;
+    void ShowHelp(QObject *control) override;
+
+    // ---- the page's own --------------------------------------------------------------------------
+    void ApplySettings();
+    void SetSourcePath(const QString &text);
+    void OpenSource(bool split);
+    void SetSplitMode(bool split);
+    void SetEndTime(const QString &text);
+    void SetChapOption(int item);
+    void SetChapterFile(const QString &text);
+    void OpenChapterFile();
+    void SetEditionName(const QString &text);
+    void OpenEditionNameFavorites();
+    void SetDefaultEdition();
+    void DeleteElement();
+    void ClearEditions();
+    void SetSplitOption(int item);
+    void CreateFiles();
+    // Folder join of the given folder (JoinFiles asks for it).
+    void JoinFolder(const QString &folder);
+    bool WorkerRunning() const { return !m_worker.isNull(); }
+    bool JoinRunning() const { return m_joinRunning; }
+    TMultiMKV *Job() const { return m_job.get(); }
+    QStringList OutputText() const { return m_output; }
+    // Focuses an edition (part -1) or one of its segments in the editions tree.
+    void FocusEditionNode(int edition, int part);
+    bool DropOnEditions(const QMimeData *data, int row, const QModelIndex &parent, bool test);
+    // A folder chooser for JoinFiles; defaults to the window's folder dialog.
+    std::function<QString()> AskJoinFolder;
+
+    QLineEdit *PathEdit = nullptr;
+    QToolButton *PathButton = nullptr;
+    QCheckBox *SplitCheck = nullptr;
+    QLineEdit *EndTimeEdit = nullptr;
+    QComboBox *ChapOptions = nullptr;
+    QLineEdit *ChapterXmlEdit = nullptr;
+    QToolButton *ChapterXmlButton = nullptr;
+    QTreeView *PartsTree = nullptr;
+    TPanel *EditionsPanel = nullptr;
+    QTreeView *EditionsTree = nullptr;
+    QLineEdit *EditionNameEdit = nullptr;
+    QToolButton *FavsButton = nullptr;
+    QToolButton *DefaultButton = nullptr;
+    QToolButton *DeleteButton = nullptr;
+    QToolButton *ClearButton = nullptr;
+    QToolButton *CreateButton = nullptr;
+    QWidget *SplitPanel = nullptr;
+    QComboBox *SplitOptions = nullptr;
+    QPlainTextEdit *Log = nullptr;
+    QToolButton *StartButton = nullptr;
+    QToolButton *ResetButton = nullptr;
+    QToolButton *UndoButton = nullptr;
+    QToolButton *JoinButton = nullptr;
+    QToolButton *AddEditionButton = nullptr;
+    QToolButton *AddPartButton = nullptr;
+    QToolButton *PlayButton = nullptr;
+
+    // ---- IMultiMKVWorkerPage ---------------------------------------------------------------------
+    void AddLogLine(const QString &line) override;
+    void ReplaceLastLogLine(const QString &line) override;
+    void ShowOutput(const QString &chunk, bool splitTask) override;
+    void ShowWorkerError(const QString &text) override;
+    void JoinFinished(int exitCode) override;
+    void SplitFinished() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build(TPanel *multi, TComponentRegistry &registry, TImageList *images16);
+    void applyIdle();
+    void applyStarted();
+    void applyWorkerLock();
+    void editionFocusChanged();
+    void updateDefaultImage();
+    void afterWrite(TMultiMKV &job);
+    void startWorker(TMT_MultiMKVThread *worker);
+    QList<int> selectedParts() const;
+    void setLogEnabled(bool on);
+
+    std::shared_ptr<TMultiMKV> m_job;
+    TMultiMkvPartsModel *m_parts = nullptr;
+    TMultiMkvEditionsModel *m_editions = nullptr;
+    bool m_updating = false;
+    bool m_splitMode = false;
+    bool m_started = false;
+    QString m_sourcePath;
+    QString m_chapterFile;
+    int m_currentEdition = -1;
+    int m_currentPart = -1;
+    QStringList m_output;
+    QPointer<TMT_MultiMKVThread> m_worker;
+    bool m_joinRunning = false;
+    QLabel *m_xmlLabel = nullptr;
+    QIcon m_defaultIcon;
+    QIcon m_plainIcon;
+    QIcon m_joinIcon;
+};
+
+// The page for the window (Frm_mrv); none without a window.
+IMT_MultiMKV *MakeMultiMkvPage();

@@ -1,0 +1,253 @@
+// The multi-MKV worker: a split of a real multi-MKV file by real mkvmerge and mkvpropedit, the
+// log lines of every exit code and the progress of a scripted mkvmerge, and the cancel of a
+// join whose mkvmerge hangs.
+#include "MultiMkvTestSupport.h"
+
+#include "base/Texts.h"
+#include "common/DiscFixtures.h"
+#include "common/FakeTool.h"
+#include "common/TestSupport.h"
+#include "mktools/MultiMkvWorker.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace mmkv;
+
+namespace {
+
+QString D(int id)
+{
+    return LangDialogText(id);
+}
+
+class RecordingPage : public IMultiMKVWorkerPage
+{
+public:
+    QStringList Log;
+    QStringList Output;
+    QStringList Progress; // what went in place of the last line or to the status bar
+    QStringList Errors;
+    QList<int> Joins;
+    int SplitEnds = 0;
+    bool OnMainThread = true;
+
+    void AddLogLine(const QString &line) override { check(); Log << line; }
+    void ReplaceLastLogLine(const QString &line) override
+    {
+        check();
+        if (!Log.isEmpty())
+            Log.removeLast();
+        Log << line;
+    }
+    void ShowOutput(const QString &chunk, bool) override
+    {
+        check();
+        Output << chunk;
+        const QString p = MultiMkvProgressText(chunk);
+        if (!p.isEmpty())
+            Progress << p;
+    }
+    void ShowWorkerError(const QString &text) override { check(); Errors << text; }
+    void JoinFinished(int code) override { check(); Joins << code; }
+    void SplitFinished() override { check(); ++SplitEnds; }
+
+private:
+    void check() { OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread(); }
+};
+
+bool RunToEnd(TMT_MultiMKVThread *w, int ms = 180000)
+{
+    QPointer<TMT_MultiMKVThread> guard(w);
+    bool ended = false;
+    QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
+    w->start();
+    QDeadlineTimer deadline(ms);
+    while ((guard || !ended) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return !guard && ended;
+}
+
+// A multi-MKV "Film.mkv" over the segment fixture (0-1, 1-2, 2-3, 3-4, 4-6.5 s) with these
+// editions by segment numbers, read back in split mode.
+std::shared_ptr<TMultiMKV> SplitJob(const QList<QList<int>> &editions)
+{
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    if (segments.isEmpty())
+        return nullptr;
+    const QString film = CopyInto(segments, testsupport::makeTempDir(QStringLiteral("multimkv-worker")),
+                                  QStringLiteral("Film.mkv"));
+    {
+        TMultiMKV create(false);
+        if (!create.ReadSource(film))
+            return nullptr;
+        int n = 0;
+        for (const QList<int> &parts : editions) {
+            TMultiEdition *e = create.AddMultiEdition();
+            e->Name = QStringLiteral("Cut %1").arg(++n);
+            for (int p : parts)
+                e->AddPart(create.GetPart(p - 1));
+        }
+        create.ChapterOption = mcoParts;
+        if (!create.WriteChaptersAndTags(QString()))
+            return nullptr;
+    }
+    auto job = std::make_shared<TMultiMKV>(true);
+    if (!job->ReadSource(film))
+        return nullptr;
+    return job;
+}
+
+} // namespace
+
+TEST(MultiMkvWorker, ProgressIsTheLastLineUpToItsPercentSign)
+{
+    struct Case {
+        const char *chunk;
+        const char *progress;
+    };
+    const Case cases[] = {
+        {"Progress: 45%\n", "Progress: 45%"},
+        {"Multiplexing\nProgress: 45% done", "Progress: 45%"},
+        {"\rProgress: 12%\rProgress: 45%\r", "Progress: 45%"},
+        {"Progress: 100%\nThe cue entries are written.\n", ""},
+        {"", ""},
+        {"Progress: 5%% odd", "Progress: 5%"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chunk);
+        EXPECT_EQ(MultiMkvProgressText(QString::fromLatin1(c.chunk)), QString::fromLatin1(c.progress));
+    }
+}
+
+TEST(MultiMkvWorker, SplitsTheSelectedEditionsOfARealFile)
+{
+    // Edition 1 is one range (plain cut), edition 2 plays segment 4 before segment 1 (cut apart,
+    // then joined), edition 3 is not selected.
+    auto job = SplitJob({{1, 2}, {4, 1}, {5}});
+    if (!job)
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    ASSERT_EQ(job->EditionCount(), 3);
+    job->GetEdition(2)->Selected = false;
+    job->SplitOption = msoEditions;
+    ASSERT_TRUE(job->SplitEditions()) << job->ErrorText.toStdString();
+    ASSERT_EQ(job->GetEdition(1)->Task, mstSplitAndJoin);
+
+    RecordingPage page;
+    QObject receiver;
+    auto *w = new TMT_MultiMKVThread(&page, &receiver);
+    w->Job = job;
+    w->SplitTask = true;
+    ASSERT_TRUE(RunToEnd(w));
+    EXPECT_TRUE(page.OnMainThread);
+    EXPECT_EQ(page.SplitEnds, 1);
+    const QString first = D(244) + " 1\n" + D(250) + ": " + job->GetEdition(0)->SplitMap;
+    ASSERT_TRUE(page.Log.contains(first)) << page.Log.join('|').toStdString();
+    EXPECT_FALSE(page.Log.join('|').contains(D(244) + " 3"));
+    // Edition 2: its parts are extracted, then joined.
+    const int second = page.Log.indexOf(D(244) + " 2\n" + D(250) + ": " + job->GetEdition(1)->SplitMap);
+    ASSERT_GE(second, 0);
+    const QStringList tail = page.Log.mid(second + 1);
+    ASSERT_GE(tail.size(), 5) << page.Log.join('|').toStdString();
+    EXPECT_EQ(tail[0], D(245));
+    EXPECT_EQ(tail[1], D(249));
+    EXPECT_EQ(tail[2], D(246));
+    EXPECT_EQ(tail[3], D(131));
+    EXPECT_EQ(tail[4], D(247));
+    EXPECT_FALSE(page.Output.isEmpty());
+
+    const TFileInfo one = Inspect(job->EditionOutputFile(*job->GetEdition(0)));
+    ASSERT_TRUE(one.Ok);
+    EXPECT_NEAR(double(one.Duration), 2.0 * Sec, 0.25 * Sec);
+    const TFileInfo two = Inspect(job->EditionOutputFile(*job->GetEdition(1)));
+    ASSERT_TRUE(two.Ok);
+    EXPECT_NEAR(double(two.Duration), 2.0 * Sec, 0.25 * Sec);
+    EXPECT_FALSE(QFileInfo::exists(job->EditionOutputFile(*job->GetEdition(2))));
+}
+
+TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
+{
+    REQUIRE_FAKETOOL();
+    auto job = SplitJob({{1, 2}, {3, 4}});
+    if (!job)
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    job->SplitOption = msoEditions;
+    ASSERT_TRUE(job->SplitEditions()) << job->ErrorText.toStdString();
+    FakeToolDir mtx(QStringLiteral("mtx"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    struct Case {
+        int code;
+        QString last;
+    };
+    const Case cases[] = {
+        {0, D(131)},
+        {1, D(131) + "  --->   " + D(170)},
+        {2, D(141)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 45%", "exit " + QString::number(c.code)}));
+        SetMTXPath(QString());
+        SetMTXPath(mtx.path());
+        RecordingPage page;
+        QObject receiver;
+        auto *w = new TMT_MultiMKVThread(&page, &receiver);
+        w->Job = job;
+        w->SplitTask = true;
+        ASSERT_TRUE(RunToEnd(w));
+        EXPECT_TRUE(page.Progress.contains("Progress: 45%"));
+        const QStringList wanted = {D(244) + " 1\n" + D(250) + ": " + job->GetEdition(0)->SplitMap, D(245),
+                                    c.last};
+        ASSERT_GE(page.Log.size(), 3);
+        EXPECT_EQ(page.Log.mid(0, 3), wanted) << page.Log.join('|').toStdString();
+        // A failed edition does not stop the next one.
+        EXPECT_TRUE(page.Log.join('|').contains(D(244) + " 2"));
+    }
+    SetMTXPath(QString());
+}
+
+TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir mtx(QStringLiteral("mtxhang"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 10%", "hang"}));
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    RecordingPage page;
+    QObject receiver;
+    auto *w = new TMT_MultiMKVThread(&page, &receiver);
+    const QString folder = testsupport::makeTempDir(QStringLiteral("multimkv-join"));
+    w->JoinFolder = folder;
+    QPointer<TMT_MultiMKVThread> guard(w);
+    bool ended = false;
+    QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
+    w->start();
+    QDeadlineTimer started(30000);
+    while (page.Progress.isEmpty() && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(page.Progress.value(0), "Progress: 10%");
+    w->RequestCancel();
+    // Hang guard only: the tool is ended within one read cycle.
+    QDeadlineTimer deadline(10000);
+    while ((guard || !ended) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(page.Joins.size(), 1);
+    EXPECT_EQ(page.Joins[0], -1);
+    EXPECT_EQ(mtx.calls("mkvmerge").value(0),
+              QStringList{"@" + folder + "/mtxOptionsJoin.json"});
+    SetMTXPath(QString());
+}

@@ -1,0 +1,234 @@
+// The multi-MKV page over real files: create mode builds editions from the segments and writes
+// them, split mode cuts the written file apart through the worker, and the page's refusals.
+#include "base/Texts.h"
+#include "common/DiscFixtures.h"
+#include "common/TestSupport.h"
+#include "mktools/ui/MultiMkvPageUi.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+
+#include <QAbstractItemModelTester>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+constexpr qint64 Sec = 1000000000LL;
+
+QString CopyInto(const QString &file, const QString &dir, const QString &name)
+{
+    const QString target = dir + "/" + name;
+    QFile::remove(target);
+    return QFile::copy(file, target) ? target : QString();
+}
+
+// mkvmerge -J's duration of a file; -1 when it cannot read it.
+qint64 Duration(const QString &file)
+{
+    QByteArray out;
+    if (!QFileInfo::exists(file) || testsupport::runTool("mkvmerge", {"-J", file}, &out) != 0)
+        return -1;
+    const QJsonObject props = QJsonDocument::fromJson(out).object()["container"].toObject()["properties"].toObject();
+    return qint64(props["duration"].toDouble(-1));
+}
+
+class RecordingDialogs : public IDialogs
+{
+public:
+    QStringList Messages;
+    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        Messages << message;
+        return mrOk;
+    }
+};
+
+class MultiMkvPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetLanguage(QStringLiteral("eng_def"));
+        MultiMkvPageSettings() = TMultiMkvPageSettings();
+        SetDialogs(&dialogs);
+        panel = new TPanel(&host);
+        auto *v = new QVBoxLayout(panel);
+        auto *bar = new QWidget;
+        auto *h = new QHBoxLayout(bar);
+        v->addWidget(bar);
+        // The control bar's buttons, each in its holder as the window builds them.
+        for (const char *n : {"SpB_MT_MultiMKVReset", "SpB_MT_MultiMKV_Undo", "SpB_MT_MultiMKV_Join",
+                              "SpB_MT_MultiMKVAddEdition", "SpB_MT_MultiMKVAddPart", "SpB_MT_MultiMKVPlay",
+                              "SpB_MT_MultiMKVStart"}) {
+            auto *holder = new QWidget;
+            auto *hl = new QHBoxLayout(holder);
+            auto *b = new TSpeedButton;
+            hl->addWidget(b);
+            registry.Register(b, QString::fromLatin1(n), TComponentKind::SpeedButton);
+            h->addWidget(holder);
+        }
+        auto *split = new TPanel;
+        registry.Register(split, QStringLiteral("Pan_MT_MultiMKV_EditionsSplit"), TComponentKind::Panel);
+        v->addWidget(split);
+        page = std::make_unique<TMT_MultiMKV>(panel, registry, nullptr);
+        host.resize(1000, 700);
+        host.show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        SetDialogs(nullptr);
+        MultiMkvPageSettings() = TMultiMkvPageSettings();
+    }
+    void selectParts(const QList<int> &rows)
+    {
+        auto *sel = page->PartsTree->selectionModel();
+        sel->clearSelection();
+        for (int r : rows)
+            sel->select(page->PartsTree->model()->index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    bool waitForWorker(int ms = 180000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (page->WorkerRunning() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return !page->WorkerRunning();
+    }
+
+    RecordingDialogs dialogs;
+    QWidget host;
+    TPanel *panel = nullptr;
+    TComponentRegistry registry;
+    std::unique_ptr<TMT_MultiMKV> page;
+};
+
+} // namespace
+
+TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
+{
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    if (segments.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    const QString film = CopyInto(segments, testsupport::makeTempDir(QStringLiteral("multimkv-page")),
+                                  QStringLiteral("Film.mkv"));
+    page->PathEdit->setText(film);
+    page->SplitCheck->setChecked(false);
+    page->Start();
+    ASSERT_TRUE(page->Job());
+    EXPECT_FALSE(page->PathEdit->isEnabled());
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_TRUE(page->ResetButton->isEnabled());
+    ASSERT_EQ(page->PartsTree->model()->rowCount(), 5);
+    QAbstractItemModelTester tester(page->EditionsTree->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    selectParts({0, 1});
+    page->AddEdition();
+    selectParts({0, 2, 3});
+    page->AddEdition();
+    ASSERT_EQ(page->Job()->EditionCount(), 2);
+    EXPECT_EQ(page->EditionNameEdit->text(), LangComponentText(79) + " 2");
+    page->EditionNameEdit->setText("Director's cut");
+    EXPECT_EQ(page->Job()->GetEdition(1)->Name, "Director's cut");
+    page->SetDefaultEdition();
+    EXPECT_EQ(page->Job()->DefaultEdition, 1);
+    // Add segment appends to the focused edition.
+    selectParts({4});
+    page->AddPart();
+    EXPECT_EQ(page->Job()->GetEdition(1)->Count(), 4);
+    // The last segment of an edition cannot go: remove down to one and try.
+    page->FocusEditionNode(0, 1);
+    page->DeleteElement();
+    EXPECT_EQ(page->Job()->GetEdition(0)->Count(), 1);
+    page->FocusEditionNode(0, 0);
+    page->DeleteElement();
+    EXPECT_EQ(StatusText(), LangDialogText(239));
+    EXPECT_EQ(page->Job()->GetEdition(0)->Count(), 1);
+
+    dialogs.Messages.clear();
+    page->CreateFiles();
+    ASSERT_EQ(dialogs.Messages.value(0), LangDialogText(240)) << dialogs.Messages.join('|').toStdString();
+    page->Reset();
+    EXPECT_FALSE(page->Job());
+    EXPECT_TRUE(page->PathEdit->isEnabled());
+
+    // Split mode: both editions out, the second cut from three ranges and joined.
+    page->SplitCheck->setChecked(true);
+    EXPECT_EQ(page->CreateButton->text(), LangComponentText(799));
+    page->Start();
+    ASSERT_TRUE(page->Job());
+    ASSERT_EQ(page->Job()->EditionCount(), 2);
+    page->SplitOptions->setCurrentIndex(msoEditions);
+    page->CreateFiles();
+    ASSERT_TRUE(page->WorkerRunning());
+    // The job is in use: no start, reset, restore or create until the worker ends.
+    EXPECT_FALSE(page->StartButton->isEnabled());
+    EXPECT_FALSE(page->ResetButton->isEnabled());
+    EXPECT_FALSE(page->CreateButton->isEnabled());
+    TMultiMKV *job = page->Job();
+    page->Reset();
+    EXPECT_EQ(page->Job(), job);
+    ASSERT_TRUE(waitForWorker());
+    EXPECT_TRUE(page->ResetButton->isEnabled());
+    const QString log = page->Log->toPlainText();
+    EXPECT_TRUE(log.startsWith(LangDialogText(243))) << log.toStdString();
+    EXPECT_TRUE(log.contains(LangDialogText(131)));
+    EXPECT_FALSE(page->OutputText().isEmpty());
+    EXPECT_NEAR(double(Duration(job->EditionOutputFile(*job->GetEdition(0)))), 1.0 * Sec, 0.25 * Sec);
+    EXPECT_NEAR(double(Duration(job->EditionOutputFile(*job->GetEdition(1)))), 5.5 * Sec, 0.6 * Sec);
+    page->Reset();
+    EXPECT_FALSE(page->Job());
+}
+
+TEST_F(MultiMkvPageTest, RefusalsOfThePage)
+{
+    // A file URL is refused and the previous path comes back.
+    page->PathEdit->setText("/tmp/a.mkv");
+    page->PathEdit->setText("file:///tmp/b.mkv");
+    EXPECT_EQ(page->PathEdit->text(), "/tmp/a.mkv");
+    page->AddFiles("/tmp/c.MKV");
+    EXPECT_EQ(page->PathEdit->text(), "/tmp/c.MKV");
+    // The chapter file edit is off outside create mode's external option: a dropped XML waits.
+    page->AddFiles("/tmp/chapters.xml");
+    EXPECT_TRUE(page->ChapterXmlEdit->text().isEmpty());
+
+    // A folder with one Matroska file is no join.
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-join1"));
+    QFile f(dir + "/only.mkv");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    dialogs.Messages.clear();
+    page->JoinFolder(dir);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(LangDialogText(216)));
+    EXPECT_FALSE(page->WorkerRunning());
+
+    // Split mode over a file with a single edition resets with text 242.
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    if (segments.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    page->PathEdit->setText(segments);
+    page->SplitCheck->setChecked(true);
+    page->Start();
+    EXPECT_FALSE(page->Job());
+    EXPECT_EQ(StatusText(), LangDialogText(242));
+    EXPECT_TRUE(page->StartButton->isEnabled());
+}
