@@ -218,6 +218,15 @@ int TTabsOverviewUi::dropTarget(const QPoint &pos, TTabDropMode &mode) const
 
 bool TTabsOverviewUi::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only these events are ours; the rest also come while the tree is being destroyed, when
+    // it must not be touched.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::MouseButtonRelease: break;
+    default: return false;
+    }
     TTabManagement *t = TabManagement();
     if (!m_tree || watched != m_tree->viewport() || !t)
         return false;
