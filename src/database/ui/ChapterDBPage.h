@@ -22,7 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTreeView;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 class TFrm_mrv;
 class TMkChapters;
@@ -53,6 +53,25 @@ public:
 private:
     TChapterDataBase &m_db;
     int m_rows = 0;
+};
+
+// The logs list: the rows of the last logs query as the database gave them.
+class TLogsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    TLogsModel(QStringList titles, QObject *parent = nullptr)
+        : QAbstractTableModel(parent), m_titles(std::move(titles)) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
+    void SetRows(QList<QStringList> rows);
+
+private:
+    QStringList m_titles;
+    QList<QStringList> m_rows;
 };
 
 class TChapterDB : public QObject, public IChapterDB
@@ -217,7 +236,8 @@ public:
     QPushButton *BiB_DB_Main_TopInfo_UpEdit = nullptr, *BiB_DB_Main_TopInfo_Exit = nullptr;
     QDateEdit *DaE_DB_Logs_from = nullptr, *DaE_DB_Logs_to = nullptr;
     QPushButton *BiB_DB_Logs_Show = nullptr, *BiB_DB_Logs_Exit = nullptr;
-    QTreeWidget *LiV_DB_Logs = nullptr;
+    QTreeView *LiV_DB_Logs = nullptr;
+    TLogsModel *m_logs = nullptr;
 };
 
 // Installs the page as the window's database feature (composition root).
