@@ -92,23 +92,6 @@ QVariant TLogsModel::data(const QModelIndex &index, int role) const
     return index.column() < row.size() ? row.at(index.column()) : QString();
 }
 
-QVariant TLogsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TLogsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0
-        || section >= m_titles.size())
-        return false;
-    m_titles[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
-}
-
 void TLogsModel::SetRows(QList<QStringList> rows)
 {
     beginResetModel();

@@ -5,6 +5,7 @@
 // window's handlers reach it by name (EventHandlers), the trees and a few events it binds itself.
 #include "database/ChapterDataBase.h"
 #include "database/DatabaseInterface.h"
+#include "shell/ui/TitledTableModel.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -56,21 +57,15 @@ private:
 };
 
 // The logs list: the rows of the last logs query as the database gave them.
-class TLogsModel : public QAbstractTableModel
+class TLogsModel : public TTitledTableModel
 {
-    Q_OBJECT
 public:
-    TLogsModel(QStringList titles, QObject *parent = nullptr)
-        : QAbstractTableModel(parent), m_titles(std::move(titles)) {}
+    using TTitledTableModel::TTitledTableModel;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
     void SetRows(QList<QStringList> rows);
 
 private:
-    QStringList m_titles;
     QList<QStringList> m_rows;
 };
 

@@ -14,14 +14,8 @@ QIcon UidKindIcon(TUIDType kind)
 }
 
 TTagsTargetUidModel::TTagsTargetUidModel(TResolver resolve, QObject *parent)
-    : QAbstractTableModel(parent), m_resolve(std::move(resolve))
+    : TTitledTableModel({QStringLiteral("UID type"), QStringLiteral("UID")}, parent), m_resolve(std::move(resolve))
 {
-}
-
-void TTagsTargetUidModel::Refresh()
-{
-    beginResetModel();
-    endResetModel();
 }
 
 TTargetClass *TTagsTargetUidModel::Target(int row) const
@@ -36,11 +30,6 @@ int TTagsTargetUidModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() || !targets ? 0 : targets->Count();
 }
 
-int TTagsTargetUidModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 2;
-}
-
 QVariant TTagsTargetUidModel::data(const QModelIndex &index, int role) const
 {
     const TTargetClass *t = Target(index.row());
@@ -51,21 +40,4 @@ QVariant TTagsTargetUidModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DecorationRole && index.column() == 0)
         return UidKindIcon(t->Kind);
     return {};
-}
-
-QVariant TTagsTargetUidModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_titles.size())
-        return m_titles.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TTagsTargetUidModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
-{
-    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0
-        || section >= m_titles.size())
-        return false;
-    m_titles[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
