@@ -195,6 +195,8 @@ protected:
             t->Extension = extensions[i];
             t->TsMuxeRCodecID = codecs[i];
             t->TsMuxeRStreamType = i == 0 ? "H.264" : i == 3 ? "PGS" : "AC3";
+            if (t->Language.isEmpty())
+                t->Language = "en";
         }
         return p;
     }
@@ -261,7 +263,7 @@ TEST_F(BlurayDemux, ForcedSubtitlesAfterTsMuxeR)
         EXPECT_EQ(page.Ends, QStringList{"demux"});
         EXPECT_TRUE(QFileInfo::exists(final));
         EXPECT_FALSE(QFileInfo::exists(work + "/00001+00002.track_4608.sup"));
-        EXPECT_EQ(p->GetTrack(3)->FileName, final);
+        EXPECT_EQ(p->GetTrack(3)->FileName.toStdString(), final.toStdString());
         EXPECT_EQ(page.Set.value(7), LangDialogText(199) + ": -- OK -- ->" + LangDialogText(202));
         EXPECT_EQ(page.Forced.size(), c.TrackAdded ? 1 : 0);
         EXPECT_EQ(QFileInfo::exists(bdnames::ForcedExtractFile(final)), c.ExtractStays);
@@ -486,6 +488,7 @@ TEST_F(BlurayDemux, OneClickGoesOnAfterAFailedIdentification)
     EXPECT_TRUE(page.Logged(ltChapFile));
     EXPECT_TRUE(page.Logged(ltMKVFile)) << lines.toStdString();
     EXPECT_FALSE(page.Mkvmerge.isEmpty());
+    ASSERT_TRUE(page.Logged(ltMKVFile)) << page.Mkvmerge.join("").toStdString();
 
     ASSERT_FALSE(good->OutputPath.isEmpty());
     QProcess mkvmerge;
