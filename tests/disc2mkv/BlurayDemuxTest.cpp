@@ -7,6 +7,7 @@
 #include "disc2mkv/BlurayDemuxNames.h"
 #include "disc2mkv/BlurayWorker.h"
 #include "disc2mkv/DiscLog.h"
+#include "mktools/MkToolsInterface.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"
 #include "sources/tools/eac3to.h"
@@ -183,6 +184,9 @@ protected:
         TBDTrackList tracks;
         w.BuildTrackList(tracks);
         TBD2mkvThread::InstallTracks(p, tracks);
+        // As the preparation leaves it: the chapters file beside the tracks.
+        if (!disc->WriteTitleChapters(p, LangComponentText(17)))
+            return nullptr;
         const char *numbers[] = {"2", "3", "4", "5"};
         const char *descriptions[] = {"h264/AVC, 480p24 /1.001", "AC3, 2.0 xxxxx, 96kbps", "AC3, 2.0 xxxxx, 96kbps",
                                       "Subtitle (PGS)"};
@@ -502,4 +506,126 @@ TEST_F(BlurayDemux, OneClickGoesOnAfterAFailedIdentification)
     EXPECT_EQ(kinds, QStringList({"video", "audio", "audio", "subtitles"}));
     ASSERT_EQ(json["chapters"].size(), 1u);
     EXPECT_GE(json["chapters"][0]["num_entries"].get<int>(), 1);
+}
+
+// The batch mux over the marked playlists: a playlist without its work folder is skipped, a
+// cut playlist is muxed into its parts (joined only with the join flag) and keeps its folder,
+// and muxing by hand clears the mark without running mkvmerge.
+TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
+{
+    TBD2mkvSettings bd;
+    bd.BDEditMode = demBatch;
+    SetBD2mkvSettings(bd);
+    PREPARE_OR_SKIP();
+    struct Case
+    {
+        const char *What;
+        bool ByHand;
+        bool AutoJoin;
+    };
+    const Case cases[] = {
+        {"parts, not joined", false, false},
+        {"parts joined", false, true},
+        {"muxed by hand", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        page = TDemuxPage();
+        Tmpls_Data *p = Playlist();
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->CutJoin);
+        TCutting_Join &cut = *p->CutJoin;
+        cut.SetDuration("00:00:05.000000000");
+        cut.SetCutMode(cmTimestamps);
+        if (cut.CutTimes.isEmpty()) {
+            cut.AddCutTime("00:00:01.000000000");
+            cut.AddCutTime("00:00:03.000000000");
+        }
+        for (int i = 0; i < cut.Parts.size(); ++i)
+            if (!cut.Parts[i].Selected)
+                cut.TogglePart(i);
+        cut.AutoJoin = c.AutoJoin;
+        ASSERT_TRUE(cut.HasSeveralParts());
+        p->OutputName = "film";
+        p->Checked = p->BatchMark = true;
+        Tmpls_Data *gone = disc->GetPlaylist(1);
+        gone->Checked = gone->BatchMark = true;
+        gone->WorkFolder = disc->TargetFolder + "/gone";
+
+        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
+        w->Task = btt_EditMode;
+        w->Options.Bluray.BDEditMode = demBatch;
+        w->BatchTask = bmtMuxBatch;
+        w->Options.Disc.MuxMkFilesManually = c.ByHand;
+        w->Options.Disc.Save_mtxcfgFile = false;
+        w->Options.Disc.DeleteTempFolder = btTrue;
+        ASSERT_TRUE(RunToEnd(w, 120000));
+        const std::string lines = page.Lines.join('\n').toStdString();
+        EXPECT_EQ(page.Ends, QStringList{"batch"});
+        EXPECT_TRUE(page.Logged(ltNoTargetFolder)) << lines;
+        EXPECT_TRUE(gone->BatchMark);
+        EXPECT_FALSE(p->BatchMark);
+        EXPECT_EQ(page.BatchDone, 1);
+        EXPECT_TRUE(page.Logged(ltMTXoptionJoin)) << lines;
+        EXPECT_TRUE(QFileInfo::exists(p->WorkFolder + "/mtxOptionsJoin.json"));
+        EXPECT_TRUE(QFileInfo::exists(p->WorkFolder + "/QP_x264.txt"));
+        EXPECT_EQ(page.Logged(ltMuxMkManually), c.ByHand) << lines;
+        EXPECT_EQ(page.Logged(ltMKVFile), !c.ByHand) << lines << page.Mkvmerge.join("").toStdString();
+        EXPECT_EQ(page.Logged(ltMKVjoin), c.AutoJoin) << lines;
+        EXPECT_EQ(page.Mkvmerge.isEmpty(), c.ByHand);
+        if (!c.AutoJoin)
+            EXPECT_TRUE(QFileInfo(p->WorkFolder).isDir()) << "the parts' folder stays for the join";
+    }
+}
+
+// BDSup2Sub's own window: only an export leads to a forced-only extract, and only forced
+// captions in it make a track.
+TEST_F(BlurayDemux, SubtitleEditNeedsAnExportWithForcedCaptions)
+{
+    PREPARE_OR_SKIP();
+    Tmpls_Data *p = Playlist();
+    ASSERT_TRUE(p);
+    const QString work = p->WorkFolder;
+    TTrack_Data *sub = p->GetTrack(3);
+    sub->FileName = work + "/edit.sup";
+    ASSERT_TRUE(QFile::copy(streams.Subtitles, sub->FileName));
+    const QString extract = work + "/" + sub->Language + "(4608)_forced.sup";
+    struct Case
+    {
+        const char *What;
+        bool Export;
+        int Forced;
+        bool Track;
+    };
+    const Case cases[] = {
+        {"closed without an export", false, 1, false},
+        {"export with forced captions", true, 1, true},
+        {"export without forced captions", true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        page = TDemuxPage();
+        QFile::remove(work + "/edit_exp.sup");
+        QFile::remove(extract);
+        QStringList script;
+        if (c.Export)
+            script << "ifnoarg --forced-only copy " + work + "/edit_exp.sup " + streams.Subtitles;
+        for (const QString &l : SupScript(3, c.Forced, streams.Subtitles))
+            script << "ifarg --forced-only " + l;
+        script << "exit 0";
+        tools.setScript("BDSup2Sub", script);
+        const qsizetype runs = tools.calls("BDSup2Sub").size();
+        TBD2mkvThread *w = NewWorker(btt_SupEdit, p, teteac3to);
+        w->SubtitleTrack = sub;
+        ASSERT_TRUE(RunToEnd(w));
+        EXPECT_EQ(page.Ends, QStringList{"demux"});
+        const QList<QStringList> calls = tools.calls("BDSup2Sub");
+        ASSERT_EQ(calls.size() - runs, c.Export ? 2 : 1);
+        EXPECT_EQ(calls.at(runs), QStringList({sub->FileName, "--palette-mode", "keep", "--resolution", "keep"}));
+        EXPECT_EQ(page.SupEditExtract, c.Track ? extract : QString());
+        EXPECT_EQ(QFileInfo::exists(extract), c.Track);
+        if (c.Export)
+            EXPECT_EQ(calls.last(), QStringList({"--palette-mode", "keep", "--resolution", "keep", "--forced-only", "-o",
+                                                 extract, work + "/edit_exp.sup"}));
+    }
 }
