@@ -2,6 +2,7 @@
 
 #include "MatroskaEditor.h"
 #include "MatroskaEditorTools.h"
+#include "OggEditorUi.h"
 
 #include "base/Texts.h"
 #include "ConverterPage.h"
@@ -95,7 +96,8 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     TImageList icons24(24);
     FillImageList(icons24, QStringLiteral("ImL_24"));
     auto favs = [&](const char *n, QWidget *parent) {
-        TSpeedButton *s = b.SpeedButton(parent, QString::fromLatin1(n), icons24.Icon(16));
+        // The favourites picture of the flat editors' name buttons (a theme icon where the list has none).
+        TSpeedButton *s = b.SpeedButton(parent, QString::fromLatin1(n), FlatEditorIcon(&icons24, 28));
         s->setIconSize(QSize(24, 24));
         s->setToolTip(LangHelpText(110));
         return s;

@@ -115,7 +115,10 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     dl->addWidget(movie, 1, 0);
     TImageList icons24(24);
     FillImageList(icons24, QStringLiteral("ImL_24"));
-    TSpeedButton *file = b.SpeedButton(dependPanel, QStringLiteral("SpB_MultiChaps_Depend_TimeMovie"), b.ImL32()->Icon(20));
+    QIcon fileIcon = b.ImL32()->Icon(20);
+    if (fileIcon.isNull())
+        fileIcon = ThemeOrStandardIcon(QStringLiteral("document-open"), QStringLiteral("SP_DialogOpenButton"));
+    TSpeedButton *file = b.SpeedButton(dependPanel, QStringLiteral("SpB_MultiChaps_Depend_TimeMovie"), fileIcon);
     file->setIconSize(QSize(24, 24));
     file->setToolTip(LangHelpText(97));
     dl->addWidget(file, 1, 1);
