@@ -187,7 +187,9 @@ void TBD2mkvThread::RunOneClick()
             continue;
         }
         if (Options.Disc.MuxMkFilesManually) {
+            // Left to the user: done as far as this run goes.
             AddLogStep(ltMuxMkManually);
+            m_success = true;
             continue;
         }
         if (RunMkvMerge(false))

@@ -677,14 +677,7 @@ void TBD2mkvThread::PrepareTracks()
         return;
     if (m_disc->WriteTitleChapters(Playlist, LangComponentText(17), LangComponentText(560))) {
         AddLogStep(ltChapFile);
-        if (Options.Disc.LoadChapsToEditor && Playlist->Chapters) {
-            std::shared_ptr<TMkChapters> copy(Playlist->Chapters->Clone().release());
-            if (copy) {
-                IBD2mkvWorkerPage *page = m_page;
-                const QString label = Playlist->WorkFolder + QStringLiteral("/chapters.xml");
-                const QString caption = Playlist->OutputName.isEmpty() ? QStringLiteral("chapters.xml") : Playlist->OutputName;
-                Post([page, copy, label, caption] { page->OpenChaptersInEditor(copy, label, caption); });
-            }
-        }
+        if (Options.Disc.LoadChapsToEditor)
+            OpenChapters();
     }
 }

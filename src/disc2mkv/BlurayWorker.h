@@ -1,13 +1,19 @@
 #pragma once
 // The Blu-ray page's long work on a worker thread, one task per worker: listing the playlists
 // with eac3to, identifying them with mkvmerge and preparing one playlist's tracks (work folder,
-// track list from the identification, eac3to or tsMuxeR scan, language preselection, chapters).
+// track list from the identification, eac3to or tsMuxeR scan, language preselection, chapters);
+// demuxing subtitles, one or all selected tracks, converting an audio track, forced-only
+// subtitles with BDSup2Sub and the subtitle edit; the one-click, batch and multi-edition runs
+// with their job files and mkvmerge.
 // The page sets the task's fields, starts the worker and leaves the disc data alone until the
 // task's end call; Reset or closing the page cancels every running worker and waits for it.
+// The one-click run and the multi-edition preparation put the tracks into their playlists
+// themselves (no track is shown in those modes while they run).
 //
 // Each worker has its own cancel token, so starting a task never revives a cancelled one. The
 // tracks of a prepared playlist come back to the page as a list of their own, which the page
-// puts into the playlist on its thread; the worker never appends to a list the window shows.
+// puts into the playlist on its thread; so do the tracks a demux task makes (TBDNewTrack). The
+// demux tasks read the playlist's tracks through the list as it was when they began.
 #include "base/WorkerThread.h"
 #include "disc2mkv/BlurayPlaylistData.h"
 #include "disc2mkv/DiscLog.h"

@@ -1,4 +1,6 @@
 // The names the Blu-ray demux steps give their files and tsMuxeR's "demux.meta".
+#include "common/MplsBuilder.h"
+#include "common/TestSupport.h"
 #include "disc2mkv/BlurayDemuxNames.h"
 
 #include <gtest/gtest.h>
@@ -151,4 +153,34 @@ TEST(BlurayDemuxNames, DemuxMetaAndConversions)
     EXPECT_EQ(bdnames::TsMuxeRConvertedAudioFile(W, *ac3), W + "/AC3, 2 Ch_de_track_4352");
     ac3->TsMuxeRStreamType = "DTS-HD";
     EXPECT_EQ(bdnames::TsMuxeRConvertedAudioFile(W, *ac3), W + "/AC3, 2 Ch_de_track_4352.dts");
+}
+
+// Clip names from a playlist become paths: a playlist naming anything else is not offered.
+TEST(BlurayDemuxNames, PlaylistsWithUnsafeClipNamesAreRefused)
+{
+    TDisc2mkvSettings settings;
+    settings.MinPlayDuration = 0;
+    settings.MinChapterCount = 0;
+    SetDisc2mkvSettings(settings);
+    auto playlist = [](const QString &clip, const QStringList &angles = {}) {
+        mplsbuild::Playlist pl;
+        mplsbuild::Item item = mplsbuild::simpleItem(clip, 60);
+        item.angleClips = angles;
+        pl.items << item;
+        pl.marks = mplsbuild::marksAtItemStarts(pl.items);
+        return pl;
+    };
+    const QString root = testsupport::makeTempDir(QStringLiteral("bdclips"));
+    mplsbuild::writeDisc(root, {{1, playlist("00010")},
+                                {2, playlist("../..")},
+                                {3, playlist("00030", {"a/b:c"})}});
+    TBD2mkv disc(root);
+    disc.ScanBluray();
+    SetDisc2mkvSettings(TDisc2mkvSettings());
+    QStringList numbers;
+    for (const Tmpls_Data *p : disc.Playlists)
+        numbers << p->Number;
+    EXPECT_EQ(numbers, QStringList{"00001"});
+    EXPECT_TRUE(disc.ErrorText.contains("00002.mpls")) << disc.ErrorText.toStdString();
+    EXPECT_TRUE(disc.ErrorText.contains("00003.mpls")) << disc.ErrorText.toStdString();
 }

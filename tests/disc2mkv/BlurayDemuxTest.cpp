@@ -629,3 +629,49 @@ TEST_F(BlurayDemux, SubtitleEditNeedsAnExportWithForcedCaptions)
                                                  extract, work + "/edit_exp.sup"}));
     }
 }
+
+// The multi-edition output: the checked playlists in order, the work folder of the first with
+// its chapters and QP file, then the mux with the tags into one MKV.
+TEST_F(BlurayDemux, MultiEditionPrepareAndMux)
+{
+    TBD2mkvSettings bd;
+    bd.BDEditMode = demMulti;
+    SetBD2mkvSettings(bd);
+    PREPARE_OR_SKIP();
+    Tmpls_Data *first = disc->GetPlaylist(0);
+    Tmpls_Data *second = disc->GetPlaylist(1);
+    ASSERT_TRUE(first->IdentifyPlaylist() && second->IdentifyPlaylist());
+    first->Checked = second->Checked = true;
+    first->OutputName = "editions";
+    auto worker = [this](TBDThreadTask task) {
+        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
+        w->Task = task;
+        w->Options.Bluray.BDEditMode = demMulti;
+        w->Options.Disc.Save_mtxcfgFile = false;
+        w->Options.Disc.LoadChapsToEditor = false;
+        w->Options.Disc.LoadTagsToEditor = false;
+        return w;
+    };
+    ASSERT_TRUE(RunToEnd(worker(btt_MultiPrepare), 120000));
+    const std::string lines = page.Lines.join('\n').toStdString();
+    EXPECT_EQ(page.Ends, QStringList{"multi"});
+    ASSERT_TRUE(page.Last.Success) << page.Last.ErrorText.toStdString() << lines;
+    EXPECT_EQ(disc->SelectedPlaylists, QList<Tmpls_Data *>({first, second}));
+    EXPECT_TRUE(page.Logged(ltMultiSegMap)) << lines;
+    EXPECT_TRUE(page.Logged(ltQPFile)) << lines;
+    EXPECT_TRUE(QFileInfo::exists(first->WorkFolder + "/chapters.xml"));
+    EXPECT_EQ(first->Tracks.Count(), 4) << "the tracks go straight into the playlist";
+
+    page = TDemuxPage();
+    ASSERT_TRUE(RunToEnd(worker(btt_EditMode), 120000));
+    EXPECT_EQ(page.Ends, QStringList{"mux"});
+    EXPECT_TRUE(page.Last.Success) << page.Lines.join('\n').toStdString() << page.Mkvmerge.join("").toStdString();
+    EXPECT_TRUE(page.Logged(ltTagsFile));
+    EXPECT_TRUE(QFileInfo::exists(first->OutputPath));
+
+    // On the page's side, after the preparation, only the checked playlists stay.
+    second->Checked = false;
+    TBD2mkvThread::RemoveUncheckedPlaylists(disc.get());
+    ASSERT_EQ(disc->Playlists.Count(), 1);
+    EXPECT_EQ(disc->GetPlaylist(0), first);
+}
