@@ -192,8 +192,9 @@ TEST_F(HotkeyEditorTest, GlobalListShowsEachBindingInDocumentOrder)
     EXPECT_EQ(m.index(save, 1).data().toString(), "Ctrl + S");
     store->ClearGlobalHotkey(save);
     EXPECT_EQ(m.index(save, 1).data().toString(), "");
-    // Global rows without an icon of their own show none.
-    EXPECT_EQ(HotkeyGlobalImage(899), -1);
+    // A caption without an icon: global rows show none, action rows icon 0.
+    EXPECT_EQ(HotkeyGlobalImage(12345), -1);
+    EXPECT_EQ(HotkeyActionImage(12345), 0);
     EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Shortcut");
 }
 
