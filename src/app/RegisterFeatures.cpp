@@ -33,6 +33,7 @@
 #include "settings/StoreFactories.h"
 #include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
+#include "settings/ui/ShortcutDialog.h"
 #include "shell/BarsSettingsTable.h"
 #include "shell/EditorLoader.h"
 #include "settings/SettingsInterface.h"
@@ -137,6 +138,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     RegisterSettingsStores(factories);
     registerLanguageLists(factories);
     registerSideWindow(factories);
+    factories.Frm_Shortcut = MakeShortcutDialog;
     InstallSettingsFeature(factories, MakeSettingsWindow);
     SetSettingsPageMaker(MakeSettingsPage);
     // The settings tables of the features that own settings.

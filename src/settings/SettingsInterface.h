@@ -87,8 +87,19 @@ public:
     virtual void SetFavAppend(bool append) {}
 };
 
+// The shortcut capture dialog: shown modally, it waits for one key combination and closes
+// when a key goes up after it. The caller looks at Captured() only, then reads the rest.
 class IFrm_Shortcut
 {
 public:
     virtual ~IFrm_Shortcut() = default;
+    virtual void ShowModal() {}
+    // A combination was captured since the dialog was last shown.
+    virtual bool Captured() const { return false; }
+    // Key code and the whole modifier set of the event (Meta included).
+    virtual int CapturedKey() const { return 0; }
+    virtual int CapturedShift() const { return 0; }
+    // Text of the combination (KeyComboToText) and its menu shortcut value (Meta counted).
+    virtual QString ShortcutText() const { return {}; }
+    virtual quint16 ShortcutValue() const { return 0; }
 };

@@ -1,5 +1,6 @@
 #include "SettingsPageUi.h"
 
+#include "HotkeysPageUi.h"
 #include "SettingsListView.h"
 
 #include "base/RegEx.h"
@@ -167,6 +168,13 @@ void TSettingsPageUi::ApplyCaptions()
 {
     if (m_navBuilt)
         buildNavTree();
+    RefreshHotkeyEditorTree();
+}
+
+void TSettingsPageUi::RefreshHotkeyEditorTree()
+{
+    if (m_navBuilt && m_hotkeys)
+        m_hotkeys->BuildHotkeyEditorTree(false);
 }
 
 // ---- building ------------------------------------------------------------------------------------
@@ -360,6 +368,8 @@ void TSettingsPageUi::build()
     buildSpecials();
     buildLists();
     buildTools();
+    m_hotkeys = new THotkeysPageUi(m_settings, m_window,
+                                   [this](QWidget *w, const QString &name, int kind) { add(w, name, kind); }, this);
     // The two UID digit spin edits share one row.
     if (auto *min = c<QSpinBox>("SpE_Set_MVs_MatroskaUIDRange_Min"); min && c<QSpinBox>("SpE_Set_MVs_MatroskaUIDRange_Max")) {
         auto *max = c<QSpinBox>("SpE_Set_MVs_MatroskaUIDRange_Max");
@@ -429,7 +439,8 @@ void TSettingsPageUi::build()
         int image;
     } tabs[] = {{"TaS_Set_GUI_OftSelect_Lng", 129, nullptr, 27},     {"TaS_Set_GUI_OftSelect_Regions", 131, nullptr, 28},
                 {"TaS_Set_Disc2mkv_Bluray", 0, "BD2mkv", 51},        {"TaS_Set_Disc2mkv_DVD", 0, "DVD2mkv", 40},
-                {"TaS_Set_Disc2mkv_Attachments", 826, nullptr, 61},  {"TaS_Set_GUI_HKs_GlobalGUI", 0, nullptr, 85}};
+                {"TaS_Set_Disc2mkv_Attachments", 826, nullptr, 61},  {"TaS_Set_GUI_HKs_GlobalGUI", 399, nullptr, 85},
+                {"TaS_Set_GUI_HKs_Comps", 400, nullptr, 52}};
     for (const auto &t : tabs) {
         auto *sheet = qobject_cast<QWidget *>(m_registry.TryFind(QString::fromLatin1(t.tab)));
         auto *pc = sheet ? qobject_cast<QTabWidget *>(sheet->parentWidget() ? sheet->parentWidget()->parentWidget() : nullptr) : nullptr;
@@ -1004,6 +1015,10 @@ void TSettingsPageUi::fill()
             lng->setCurrentIndex(1);
         else if (LanguageName() == QLatin1String("eng_def"))
             lng->setCurrentIndex(0);
+    }
+    if (m_hotkeys) {
+        m_hotkeys->FillGroupChange(m_values.Bool(QStringLiteral("Morvane.HotkeyCompGroupChange")));
+        m_hotkeys->BuildHotkeyEditorTree(true);
     }
     if (auto *font = c<QLineEdit>("LaE_Set_GUI_GeneralFont")) {
         font->setText(FontName());

@@ -22,6 +22,7 @@ class TPageControl;
 class TSettingsListModel;
 class TSpeedButton;
 class TFrm_mrv;
+class THotkeysPageUi;
 class QTreeWidget;
 
 class TSettingsPageUi : public QObject, public ISettingsPage, public ICaptionPass
@@ -35,8 +36,12 @@ public:
     void OpenSettingsPage(int page) override;
     void LocateExternalTools(const QString &path, const QString &target) override;
     void LeaveSettingsTab();
-    // A change of language: the navigation tree, once built, in the new language.
+    // A change of language: the navigation tree and the key-binding page, once built, in the
+    // new language.
     void ApplyCaptions() override;
+    // The key-binding page's texts in the current language, once the page was filled.
+    void RefreshHotkeyEditorTree();
+    THotkeysPageUi *Hotkeys() const { return m_hotkeys; }
 
     // Dialogs, replaceable in tests: a colour (preset given, false when cancelled), a font name,
     // a folder of a dialog kind, a file of an open-dialog kind, a language tag (template given).
@@ -104,6 +109,7 @@ private:
     TMorvanes m_previous = mvNone;
     QTreeWidget *m_nav = nullptr;
     TPageControl *m_pages = nullptr;
+    THotkeysPageUi *m_hotkeys = nullptr;
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QWidget *> m_forms;
     QHash<QObject *, QString> m_helpOf; // control -> its binding's control name

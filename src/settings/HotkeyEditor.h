@@ -1,0 +1,100 @@
+#pragma once
+// The key-binding editor of the settings page without its widgets: a list model over the
+// global bindings and a tree model over the component bindings, both reading the store's
+// document itself (a row is addressed by its member positions, no copy of the bindings is
+// kept), and the edits the page makes on them.
+#include "JsonStore.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractListModel>
+
+#include <functional>
+
+// Not KeyCodes.h: the shell has a TShiftState of its own and moc puts headers together.
+class THotKeys;
+
+// Caption number and icon of a component or sub-component row, by its member name; a name
+// the table does not know gets 0 and 0.
+struct THotkeyRowLook
+{
+    int CaptionID = 0;
+    int ImageIndex = 0;
+};
+THotkeyRowLook HotkeyComponentLook(const QString &component);
+THotkeyRowLook HotkeySubComponentLook(const QString &subComponent);
+// Icon of an action row by its caption number (0 when the table has none); of a global row
+// (-1 when it has none: such rows show no icon).
+int HotkeyActionImage(int captionId);
+int HotkeyGlobalImage(int captionId);
+
+// Roles both models answer besides the display and decoration roles.
+enum THotkeyRole {
+    HotkeyImageRole = Qt::UserRole + 1, // icon number in the 16-pixel image list
+    HotkeyCaptionRole,                  // caption number
+    HotkeyKeyRole,                      // bound key code (action and global rows)
+    HotkeyShiftRole,                    // bound modifiers
+    HotkeyGroupRole                     // group sign (action rows)
+};
+
+// One row per global binding, in document order: the command's caption and its key text.
+class TGlobalHotkeyModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TGlobalHotkeyModel(THotKeys &store, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The picture of an icon number (the window's image list); none without it.
+    std::function<QVariant(int image)> Image;
+    // The document was read again or the rows' count changed.
+    void Reload();
+    // Texts in the current language (the rows are the same).
+    void RefreshTexts();
+    // One binding changed in the store.
+    void RowChanged(int row);
+
+private:
+    THotKeys &m_store;
+};
+
+// Three levels: component, sub-component, action. Columns: caption, key text, group sign.
+class THotkeyTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit THotkeyTreeModel(THotKeys &store, QObject *parent = nullptr);
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    std::function<QVariant(int image)> Image;
+    void Reload();
+    void RefreshTexts();
+
+    // 0 component, 1 sub-component, 2 action; -1 for no row.
+    static int Level(const QModelIndex &index);
+    // Member names of a row's path (component, sub-component, action as far as it goes).
+    QStringList NamePath(const QModelIndex &index) const;
+    // The row of a path of names; invalid when the document has none.
+    QModelIndex Find(const QString &component, const QString &subComponent = QString(),
+                     const QString &action = QString()) const;
+
+    // An action row takes a key (0 clears it): with groupChange and a non-empty group sign
+    // every action row of the whole tree with that sign, otherwise the row alone. Marks the
+    // store changed; false (nothing changed) for a row that is no action row.
+    bool ApplyKey(const QModelIndex &action, int key, int shift, bool groupChange);
+
+private:
+    const StoreJson *components() const;
+    const StoreJson *node(const QModelIndex &index) const;
+    StoreJson *entryOf(const QModelIndex &index);
+    void setEntry(const QModelIndex &action, int key, int shift);
+
+    THotKeys &m_store;
+};

@@ -1,0 +1,231 @@
+#include "HotkeysPageUi.h"
+
+#include "KeyEvents.h"
+#include "base/Texts.h"
+#include "settings/HotKeys.h"
+#include "settings/HotkeyEditor.h"
+#include "settings/Settings.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+const QString kGroupChange = QStringLiteral("Morvane.HotkeyCompGroupChange");
+
+QVBoxLayout *boxOf(QWidget *page)
+{
+    if (auto *box = qobject_cast<QVBoxLayout *>(page->layout()))
+        return box;
+    return new QVBoxLayout(page);
+}
+
+QTreeView *makeView(bool tree)
+{
+    auto *view = new QTreeView;
+    view->setRootIsDecorated(tree);
+    view->setUniformRowHeights(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAllColumnsShowFocus(true);
+    view->setIconSize(QSize(16, 16));
+    view->setToolTip(LangHelpText(111).trimmed());
+    return view;
+}
+} // namespace
+
+THotkeysPageUi::THotkeysPageUi(TSettings &settings, TFrm_mrv &window,
+                               std::function<void(QWidget *, const QString &, int)> add, QObject *parent)
+    : QObject(parent), m_settings(settings), m_window(window)
+{
+    const TComponentRegistry &r = window.Components();
+    auto *global = r.Get<QWidget>(QStringLiteral("TaS_Set_GUI_HKs_GlobalGUI"));
+    auto *comps = r.Get<QWidget>(QStringLiteral("TaS_Set_GUI_HKs_Comps"));
+
+    m_list = makeView(false);
+    add(m_list, QStringLiteral("LiV_Set_GUI_HKs_GlobalGUI"), int(TComponentKind::ListView));
+    boxOf(global)->addWidget(m_list);
+
+    m_tree = makeView(true);
+    add(m_tree, QStringLiteral("VST_Set_GUI_HKs_Comps"), int(TComponentKind::VirtualStringTree));
+    m_group = new QCheckBox(LangComponentText(492));
+    add(m_group, QStringLiteral("ChB_Set_GUI_HKs_CompsMultiChanging"), int(TComponentKind::CheckBox));
+    QVBoxLayout *box = boxOf(comps);
+    box->addWidget(m_tree, 1);
+    box->addWidget(m_group);
+
+    for (QTreeView *view : {m_list, m_tree})
+        view->installEventFilter(this);
+    connect(m_list, &QTreeView::doubleClicked, this, [this] { CaptureGlobalHotkey(); });
+    connect(m_tree, &QTreeView::doubleClicked, this, [this] { CaptureComponentHotkey(); });
+    connect(m_group, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_filling)
+            m_settings.Values().SetValue(kGroupChange, on);
+    });
+}
+
+THotKeys *THotkeysPageUi::store() const { return dynamic_cast<THotKeys *>(HotKeysStore); }
+
+void THotkeysPageUi::BuildHotkeyEditorTree(bool rebuild)
+{
+    if (!rebuild) {
+        if (m_listModel)
+            m_listModel->RefreshTexts();
+        if (m_treeModel)
+            m_treeModel->RefreshTexts();
+        return;
+    }
+    THotKeys *keys = store();
+    if (!keys)
+        return;
+    auto image = [this](int i) -> QVariant {
+        const TImageList *images = m_window.Controls().ImL_16;
+        return images ? QVariant(images->Icon(i)) : QVariant();
+    };
+    delete m_listModel;
+    delete m_treeModel;
+    m_listModel = new TGlobalHotkeyModel(*keys, this);
+    m_listModel->Image = image;
+    m_treeModel = new THotkeyTreeModel(*keys, this);
+    m_treeModel->Image = image;
+    m_list->setModel(m_listModel);
+    m_tree->setModel(m_treeModel);
+    m_list->setColumnWidth(0, 330);
+    m_list->setColumnWidth(1, 300);
+    m_tree->setColumnWidth(0, 416);
+    m_tree->setColumnWidth(1, 160);
+    m_tree->setColumnWidth(2, 70);
+}
+
+void THotkeysPageUi::FillGroupChange(bool on)
+{
+    m_filling = true;
+    m_group->setChecked(on);
+    m_filling = false;
+}
+
+bool THotkeysPageUi::capture(int &key, int &shift)
+{
+    IFrm_Shortcut *dialog = Features().Frm_Shortcut;
+    if (!dialog)
+        return false;
+    dialog->ShowModal();
+    if (!dialog->Captured())
+        return false;
+    key = dialog->CapturedKey();
+    shift = dialog->CapturedShift();
+    return true;
+}
+
+void THotkeysPageUi::done(bool cleared)
+{
+    SetStatusText(StatusColorOK, LangDialogText(cleared ? 105 : 104), true);
+}
+
+void THotkeysPageUi::CaptureComponentHotkey()
+{
+    if (!m_treeModel)
+        return;
+    const QModelIndex row = m_tree->currentIndex();
+    if (THotkeyTreeModel::Level(row) != 2)
+        return;
+    const QPersistentModelIndex kept(row);
+    int key = 0, shift = 0;
+    if (!capture(key, shift) || !kept.isValid())
+        return;
+    m_treeModel->ApplyKey(kept, key, shift, m_settings.Values().Bool(kGroupChange));
+    done(false);
+}
+
+void THotkeysPageUi::ClearComponentHotkey()
+{
+    if (!m_treeModel)
+        return;
+    const QModelIndex row = m_tree->currentIndex();
+    if (!row.isValid())
+        return;
+    if (THotkeyTreeModel::Level(row) == 2) {
+        m_treeModel->ApplyKey(row, 0, 0, m_settings.Values().Bool(kGroupChange));
+        done(true);
+    }
+    m_tree->viewport()->update();
+}
+
+void THotkeysPageUi::CaptureGlobalHotkey()
+{
+    if (!m_listModel)
+        return;
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const int position = selected.first().row();
+    int key = 0, shift = 0;
+    if (!capture(key, shift))
+        return;
+    // The store, the list row and the menu shortcut take the combination at once.
+    m_settings.SetGlobalBinding(position, key, shift);
+    m_listModel->RowChanged(position);
+    done(false);
+}
+
+void THotkeysPageUi::ClearGlobalHotkey()
+{
+    if (!m_listModel)
+        return;
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const int position = selected.first().row();
+    m_settings.SetGlobalBinding(position, 0, 0);
+    m_listModel->RowChanged(position);
+    done(true);
+}
+
+bool THotkeysPageUi::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // Coming back from the capture dialog keeps its report in the status bar.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+            break;
+        [[fallthrough]];
+    case QEvent::Enter:
+    case QEvent::Leave:
+        if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
+            ShowHelpText(LangHelpText(111), true);
+        else
+            SetStatusText(StatusColorDefault, QString());
+        break;
+    case QEvent::KeyRelease: {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->isAutoRepeat())
+            break;
+        const bool tree = watched == m_tree;
+        switch (KeyCodeOfEvent(*k)) {
+        case vk::Enter:
+        case vk::Space:
+            tree ? CaptureComponentHotkey() : CaptureGlobalHotkey();
+            return true;
+        case vk::Escape:
+        case vk::Delete:
+            tree ? ClearComponentHotkey() : ClearGlobalHotkey();
+            return true;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
