@@ -16,7 +16,7 @@ void RegisterLinkingSettings(TSettingsRegistry &registry, std::function<void()> 
     registry.BindTable(
         QStringLiteral("Matroska_Menu"),
         {
-            {"LngIETF_Chaps_Tags", BindText([get] { return get().LngIETF_Chaps_Tags; }, SetLngIETF_Chaps_Tags)},
+            {"LngIETF_Chaps_Tags", BindText([get] { return get().LngIETF_Chaps_Tags; }, SetLinkingLngIETF_Chaps_Tags)},
             {"MainMkFile_Name", BindText([get] { return get().MainMkFile_Name; }, SetMainMkFileName)},
             {"MainMkFile_NameMask", BindText([get] { return get().MainMkFile_NameMask; }, SetMainMkFileNameMask)},
             {"MainMkFile_NameOption",

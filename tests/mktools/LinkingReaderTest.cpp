@@ -29,7 +29,7 @@ QString ClusteredEpisode(const QString &folder, const QString &name)
     if (source.isEmpty())
         return {};
     const QString out = folder + QLatin1Char('/') + name;
-    return testsupport::runTool("mkvmerge", {"-q", "-o", out, "--cluster-length", "80ms", source}) == 0 ? out
+    return testsupport::runTool("mkvmerge", {"-q", "-o", out, "--cluster-length", "100ms", source}) == 0 ? out
                                                                                                      : QString();
 }
 

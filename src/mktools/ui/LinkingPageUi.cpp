@@ -390,6 +390,8 @@ TMT_Menu::~TMT_Menu()
     if (m_reader)
         m_reader->CancelAndWait();
     m_reader = nullptr;
+    // The window may be gone already: the models' resets must not reach its controls.
+    m_closing = true;
     m_source->SetJob(nullptr);
     m_menu->SetJob(nullptr);
     m_job.reset();
@@ -798,6 +800,8 @@ void TMT_Menu::FocusSourceNode(int index)
 
 void TMT_Menu::sourceFocusChanged()
 {
+    if (m_closing)
+        return;
     const int index = FocusedSourceIndex();
     const bool focused = index >= 0;
     const TMKFileData *file = focused ? m_job->GetFile(index) : nullptr;
@@ -1192,6 +1196,8 @@ void TMT_Menu::FocusMenuNode(int edition, int entry)
 
 void TMT_Menu::menuFocusChanged()
 {
+    if (m_closing)
+        return;
     int ed = -1, entry = -1;
     const bool focused = m_job && TMenuEditionsModel::Locate(MenuTree->currentIndex(), ed, entry) &&
                          m_job->MenuEditions.At(ed) && (entry < 0 || m_job->MenuEditions.At(ed)->GetFile(entry));
@@ -1468,7 +1474,7 @@ bool TMT_Menu::DropOnMenu(const QMimeData *data, int row, const QModelIndex &par
     const int editions = m_job->MenuEditions.Count();
     if (sentry < 0) {
         // An edition among editions: never among or onto entries.
-        if (pentry >= 0)
+        if (pentry >= 0 || (ped >= 0 && row >= 0))
             return false;
         const TSiblingDrop drop = ped >= 0 ? TSiblingDrop{-1, ped} : TSiblingDrop{row, -1};
         const int to = SiblingDropIndex(sed, editions, drop);

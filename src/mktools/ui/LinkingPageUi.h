@@ -240,6 +240,7 @@ private:
     TMenuEditionsModel *m_menu = nullptr;
     TImageList *m_images = nullptr;
     bool m_updating = false;
+    bool m_closing = false;
     bool m_busy = false;
     bool m_sourceIsFileList = false;
     bool m_sourceIsMenuConfig = false;

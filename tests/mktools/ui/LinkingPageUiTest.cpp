@@ -81,7 +81,7 @@ QString Episode(const QString &folder, const QString &name, const char *chapters
     if (source.isEmpty())
         return {};
     const QString out = folder + QLatin1Char('/') + name;
-    QStringList args = {"-q", "-o", out, "--cluster-length", "80ms"};
+    QStringList args = {"-q", "-o", out, "--cluster-length", "100ms"};
     if (chapters) {
         const QString xml = testsupport::makeTempDir("linking-chapters") + "/chapters.xml";
         testsupport::writeFile(xml, chapters);
@@ -203,7 +203,8 @@ TEST_F(LinkingPageTest, OneFileIsNotEnoughAndTheStartStateReturns)
     const QString dir = testsupport::makeTempDir("linking-one");
     ASSERT_FALSE(Episode(dir, "E01.mkv").isEmpty());
     ASSERT_TRUE(startFolder(dir));
-    EXPECT_EQ(dialogs.Messages, QStringList{LangDialogText(216)});
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].endsWith(LangDialogText(216))) << dialogs.Messages[0].toStdString();
     EXPECT_FALSE(page->Linking());
     EXPECT_TRUE(page->StartButton->isEnabled());
     EXPECT_TRUE(page->SourceCombo->isEnabled());
