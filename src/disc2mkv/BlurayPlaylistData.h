@@ -53,6 +53,9 @@ public:
     QString AudioTargetFormat = QStringLiteral("mp4");
     QString TsMuxeRCodecID;
     QString TsMuxeRStreamType;
+    // The track an audio conversion of this one writes into (its file and identification);
+    // made and owned by the playlist's list, set by the page.
+    TTrack_Data *ConvertedCopy = nullptr;
 
     bool IsDiscTrack() const { return Kind == ttyVid || Kind == ttyAud || Kind == ttySub; }
 };
@@ -87,6 +90,8 @@ public:
     QString Number;
     QString File;
     TOwningList<TTrack_Data> Tracks;
+    bool Checked = false;   // takes part in a one-click, batch or multi-edition run
+    bool BatchMark = false; // prepared and waiting for the batch mux
     QStringList ClipList; // played clips (no ".m2ts") after ignoring
     QString ClipText;
     QString VideoDescription;
