@@ -21,12 +21,14 @@
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "langtags/ui/LanguageTagDialog.h"
+#include "mktools/LinkingPage.h"
 #include "mktools/MkToolsInterface.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "mktools/TagsEditorSettings.h"
 #include "mktools/TagsProfilesPanel.h"
 #include "mktools/ui/CutJoinDialog.h"
 #include "mktools/ui/TagsEditorUi.h"
+#include "mktools/ui/LinkingPageUi.h"
 #include "mktools/ui/MultiMkvPageUi.h"
 #include "settings/Settings.h"
 #include "settings/SettingsKeysInterface.h"
@@ -206,4 +208,10 @@ void RegisterFeatures(TFeatureFactories &factories)
     factories.DVD2mkvEditor = MakeDVD2mkvEditor;
     // The multi-MKV page; its settings are bound with the job's (RegisterMultiMkvSettings).
     factories.MT_MultiMKV = MakeMultiMkvPage;
+    // The linking page; section "Matroska_Menu" holds the job's variables and the page's own.
+    RegisterLinkingSettings(SettingsRegistry(), [] {
+        if (auto *page = dynamic_cast<TMT_Menu *>(Features().MT_Menu))
+            page->ApplySettings();
+    });
+    factories.MT_Menu = MakeMenuPage;
 }

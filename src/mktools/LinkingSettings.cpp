@@ -46,7 +46,7 @@ void SetLinkingSettings(const TLinkingSettings &settings)
     Change([&](TLinkingSettings &g) { g = s; });
 }
 
-void SetLngIETF_Chaps_Tags(const QString &tag)
+void SetLinkingLngIETF_Chaps_Tags(const QString &tag)
 {
     Change([&](TLinkingSettings &g) { g.LngIETF_Chaps_Tags = tag; });
 }

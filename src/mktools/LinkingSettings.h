@@ -35,7 +35,8 @@ struct TLinkingSettings
 TLinkingSettings LinkingSettings();
 void SetLinkingSettings(const TLinkingSettings &settings);
 
-void SetLngIETF_Chaps_Tags(const QString &tag);
+// The disc conversion has a language key of the same name with a setter of its own.
+void SetLinkingLngIETF_Chaps_Tags(const QString &tag);
 // An empty text gives "__".
 void SetMainMkFileName(const QString &name);
 void SetMainMkFileNameMask(const QString &mask);

@@ -1,0 +1,1617 @@
+#include "LinkingPageUi.h"
+
+#include "base/Texts.h"
+#include "editors/EditorsInterface.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTagsXml.h"
+#include "model/TimesEx.h"
+#include "settings/SettingsInterface.h"
+#include "shell/Bars.h"
+#include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/KeyDispatch.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/KeyDispatchUi.h"
+#include "shell/ui/MainWindow.h"
+#include "sources/LoadSystem.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+const QString kFilesMime = QStringLiteral("application/x-morvane-linking-files");
+const QString kMenuMime = QStringLiteral("application/x-morvane-linking-menu");
+const QString kComponent = QStringLiteral("Matroska Menu");
+
+// Busy cursor for a run on the main thread.
+struct TBusy
+{
+    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QApplication::restoreOverrideCursor(); }
+};
+
+QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+
+QIcon imageOf(const TImageList *images, int index)
+{
+    return images ? images->Icon(index) : QIcon();
+}
+
+QByteArray packInts(const QList<int> &values)
+{
+    QByteArray out;
+    for (int v : values)
+        out += QByteArray::number(v) + ',';
+    return out;
+}
+
+QList<int> unpackInts(const QByteArray &data)
+{
+    QList<int> values;
+    for (const QByteArray &p : data.split(','))
+        if (!p.isEmpty())
+            values << p.toInt();
+    return values;
+}
+
+template <class T>
+T *named(TComponentRegistry &r, T *w, const char *name, TComponentKind kind)
+{
+    r.Register(w, QString::fromLatin1(name), kind);
+    return w;
+}
+
+QToolButton *speedButton(TComponentRegistry &r, const char *name, const QIcon &icon, const QString &tip,
+                         const QString &caption = QString())
+{
+    auto *b = named(r, new TSpeedButton, name, TComponentKind::SpeedButton);
+    b->setIcon(icon);
+    b->setToolTip(tip);
+    if (!caption.isEmpty()) {
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    } else {
+        b->setAutoRaise(true);
+    }
+    return b;
+}
+
+QLabel *label(TComponentRegistry &r, const char *name, const QString &text)
+{
+    return named(r, new QLabel(text), name, TComponentKind::Label);
+}
+
+// Where a drop at (row, parent) of a flat list lands.
+TSiblingDrop flatDrop(int row, const QModelIndex &parent)
+{
+    TSiblingDrop d;
+    if (parent.isValid())
+        d.onto = parent.row();
+    else
+        d.gap = row; // -1: the empty area, nowhere
+    return d;
+}
+
+} // namespace
+
+// ---- source model --------------------------------------------------------------------------------
+
+void TLinkingSourceModel::SetJob(TMatroskaLinking *job)
+{
+    beginResetModel();
+    m_job = job;
+    endResetModel();
+}
+
+void TLinkingSourceModel::Refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int TLinkingSourceModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_job ? 0 : m_job->Files.Count();
+}
+
+int TLinkingSourceModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant TLinkingSourceModel::data(const QModelIndex &index, int role) const
+{
+    const TMKFileData *f = m_job ? m_job->GetFile(index.row()) : nullptr;
+    if (!f)
+        return {};
+    if (role == Qt::DisplayRole)
+        return index.column() == 0 ? QVariant(index.row() + 1) : QVariant(f->Name);
+    if (role == Qt::DecorationRole && index.column() == 1)
+        return imageOf(Images, 60);
+    if (role == Qt::ToolTipRole)
+        return f->Path;
+    return {};
+}
+
+QVariant TLinkingSourceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? QStringLiteral("#") : LangComponentText(710);
+}
+
+Qt::ItemFlags TLinkingSourceModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+QStringList TLinkingSourceModel::mimeTypes() const
+{
+    return {kFilesMime};
+}
+
+QMimeData *TLinkingSourceModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(kFilesMime, packInts({indexes.first().row()}));
+    return data;
+}
+
+bool TLinkingSourceModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                          const QModelIndex &parent) const
+{
+    return Drop && Drop(data, row, parent, true);
+}
+
+bool TLinkingSourceModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
+{
+    // The page reorders the job itself; the view must not remove the dragged row afterwards.
+    return Drop && Drop(data, row, parent, false) && false;
+}
+
+// ---- menu model ----------------------------------------------------------------------------------
+
+void TMenuEditionsModel::SetJob(TMatroskaLinking *job)
+{
+    beginResetModel();
+    m_job = job;
+    endResetModel();
+}
+
+void TMenuEditionsModel::Refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TMenuEditionsModel::Repaint()
+{
+    const int n = rowCount();
+    if (n == 0)
+        return;
+    emit dataChanged(index(0, 0), index(n - 1, 3));
+    for (int i = 0; i < n; ++i) {
+        const int c = rowCount(EditionIndex(i));
+        if (c > 0)
+            emit dataChanged(EntryIndex(i, 0), index(c - 1, 3, EditionIndex(i)));
+    }
+}
+
+QModelIndex TMenuEditionsModel::EditionIndex(int edition) const
+{
+    return index(edition, 0);
+}
+
+QModelIndex TMenuEditionsModel::EntryIndex(int edition, int entry) const
+{
+    return index(entry, 0, EditionIndex(edition));
+}
+
+bool TMenuEditionsModel::Locate(const QModelIndex &index, int &edition, int &entry)
+{
+    edition = entry = -1;
+    if (!index.isValid())
+        return false;
+    if (index.internalId() == 0) {
+        edition = index.row();
+    } else {
+        edition = int(index.internalId()) - 1;
+        entry = index.row();
+    }
+    return true;
+}
+
+QModelIndex TMenuEditionsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!m_job || row < 0 || column < 0 || column > 3)
+        return {};
+    if (!parent.isValid())
+        return row < m_job->MenuEditions.Count() ? createIndex(row, column, quintptr(0)) : QModelIndex();
+    if (parent.internalId() != 0)
+        return {};
+    const TMenuEdition *e = m_job->MenuEditions.At(parent.row());
+    return e && row < e->Count() ? createIndex(row, column, quintptr(parent.row() + 1)) : QModelIndex();
+}
+
+QModelIndex TMenuEditionsModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    return createIndex(int(child.internalId()) - 1, 0, quintptr(0));
+}
+
+int TMenuEditionsModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_job)
+        return 0;
+    if (!parent.isValid())
+        return m_job->MenuEditions.Count();
+    if (parent.internalId() != 0 || parent.column() != 0)
+        return 0;
+    const TMenuEdition *e = m_job->MenuEditions.At(parent.row());
+    return e ? e->Count() : 0;
+}
+
+int TMenuEditionsModel::columnCount(const QModelIndex &) const
+{
+    return 4;
+}
+
+QVariant TMenuEditionsModel::data(const QModelIndex &index, int role) const
+{
+    int ed = -1, entry = -1;
+    if (!m_job || !Locate(index, ed, entry))
+        return {};
+    if (role == Qt::DisplayRole)
+        return MenuTreeText(*m_job, ed, entry, index.column());
+    if (role == Qt::DecorationRole) {
+        if (entry < 0) {
+            if (index.column() <= 1)
+                return imageOf(Images, 54);
+            if (index.column() == 2 && ed == m_job->DefaultEditionIndex)
+                return imageOf(Images, 5);
+        } else if (index.column() <= 1) {
+            return imageOf(Images, 60);
+        }
+        return {};
+    }
+    if (role == Qt::FontRole && entry < 0 && ed == m_job->DefaultEditionIndex) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
+    if (role == Qt::ToolTipRole && entry < 0 && index.column() == 2 && ed == m_job->DefaultEditionIndex)
+        return LangComponentText(89);
+    return {};
+}
+
+QVariant TMenuEditionsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    static const int images[] = {9, 54, 60, 13};
+    if (role == Qt::DecorationRole && section >= 0 && section < 4)
+        return imageOf(Images, images[section]);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0: return QStringLiteral("#");
+    case 1: return LangComponentText(744);
+    case 2: return LangComponentText(739);
+    default: return LangComponentText(18);
+    }
+}
+
+Qt::ItemFlags TMenuEditionsModel::flags(const QModelIndex &index) const
+{
+    int ed = -1, entry = -1;
+    if (!m_job || !Locate(index, ed, entry))
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    const TMenuEdition *e = m_job->MenuEditions.At(ed);
+    // Only a node with siblings can be dragged: there is nowhere else for it to go.
+    if (entry < 0 ? m_job->MenuEditions.Count() > 1 : (e && e->Count() > 1))
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QStringList TMenuEditionsModel::mimeTypes() const
+{
+    return {kMenuMime, kFilesMime};
+}
+
+QMimeData *TMenuEditionsModel::mimeData(const QModelIndexList &indexes) const
+{
+    int ed = -1, entry = -1;
+    if (indexes.isEmpty() || !Locate(indexes.first(), ed, entry))
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(kMenuMime, packInts({ed, entry}));
+    return data;
+}
+
+bool TMenuEditionsModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                         const QModelIndex &parent) const
+{
+    return Drop && Drop(data, row, parent, true);
+}
+
+bool TMenuEditionsModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
+{
+    return Drop && Drop(data, row, parent, false) && false;
+}
+
+// ---- page: building ------------------------------------------------------------------------------
+
+TMT_Menu::TMT_Menu(TPanel *menu, TComponentRegistry &registry, TImageList *images16, QObject *parent)
+    : QObject(parent), m_images(images16)
+{
+    m_defaultIcon = themeIcon("starred", QStyle::SP_DialogApplyButton);
+    m_plainIcon = themeIcon("non-starred", QStyle::SP_DialogResetButton);
+    build(menu, registry);
+    ApplySettings();
+    showStartState();
+}
+
+TMT_Menu::~TMT_Menu()
+{
+    // The reader works in the job: stop it and wait before the job goes.
+    if (m_reader)
+        m_reader->CancelAndWait();
+    m_reader = nullptr;
+    // The window may be gone already: the models' resets must not reach its controls.
+    m_closing = true;
+    m_source->SetJob(nullptr);
+    m_menu->SetJob(nullptr);
+    m_job.reset();
+}
+
+void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
+{
+    auto find = [&r](const char *name) { return qobject_cast<QToolButton *>(r.TryFind(QString::fromLatin1(name))); };
+    StartButton = find("SpB_MT_MenuStart");
+    ResetButton = find("SpB_MT_MenuReset");
+    MainFileButton = find("SpB_MT_MenuMainMkFile");
+    AddEditionButton = find("SpB_MT_MenuAddEdition");
+    AddFileButton = find("SpB_MT_MenuAddFile");
+    PlayButton = find("SpB_MT_MenuPlay");
+    ModePages = qobject_cast<TPageControl *>(r.TryFind(QStringLiteral("PgC_MT_MenuLinkings")));
+    if (!ModePages) {
+        ModePages = new TPageControl;
+        for (const char *n : {"TaS_MT_MenuHard", "TaS_MT_MenuMedSimple", "TaS_MT_MenuMedMenu"}) {
+            auto *sheet = new TTabSheet;
+            r.Register(sheet, QString::fromLatin1(n), TComponentKind::TabSheet);
+            ModePages->addTab(sheet, QString());
+        }
+    }
+    auto sheet = [&r, this](const char *name) {
+        QWidget *w = qobject_cast<QWidget *>(r.TryFind(QString::fromLatin1(name)));
+        return w ? w : ModePages->widget(0);
+    };
+
+    auto *top = new QWidget;
+    auto *tv = new QVBoxLayout(top);
+    tv->setContentsMargins(4, 4, 4, 0);
+
+    // Source row; the automatic-task bar takes its place after a menu-mode reading.
+    SourceRow = new QWidget;
+    auto *sr = new QHBoxLayout(SourceRow);
+    sr->setContentsMargins(0, 0, 0, 0);
+    QLabel *sourceLabel = label(r, "Lbl_MT_MenuSource", LangComponentText(705));
+    SourceCombo = named(r, new QComboBox, "CoB_MT_MenuSource", TComponentKind::ComboBox);
+    SourceCombo->setEditable(true);
+    SourceCombo->setInsertPolicy(QComboBox::NoInsert);
+    SourceCombo->setMinimumContentsLength(30);
+    SourceCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sourceLabel->setBuddy(SourceCombo);
+    SourceFolderButton = speedButton(r, "SpB_MT_MenuSourceFolder", themeIcon("folder-open", QStyle::SP_DirOpenIcon),
+                                     LangHelpText(140));
+    SourceFilesButton = speedButton(r, "SpB_MT_MenuSourceFiles", themeIcon("document-open", QStyle::SP_DialogOpenButton),
+                                    LangHelpText(141));
+    sr->addWidget(sourceLabel);
+    sr->addWidget(SourceCombo, 1);
+    sr->addWidget(SourceFolderButton);
+    sr->addWidget(SourceFilesButton);
+    tv->addWidget(SourceRow);
+
+    AutoTasksPanel = named(r, new TPanel, "Pan_MT_MenuMedMenuAuto_Tasks", TComponentKind::Panel);
+    auto *ar = new QHBoxLayout(AutoTasksPanel);
+    ar->setContentsMargins(0, 0, 0, 0);
+    QLabel *autoLabel = label(r, "Lbl_MT_MenuMedMenuAutoTasks", LangComponentText(735));
+    AutoTasks = named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasks", TComponentKind::ComboBox);
+    AutoTasks->addItems({LangComponentText(736), LangComponentText(737), LangComponentText(738)});
+    autoLabel->setBuddy(AutoTasks);
+    AutoTasksEditionLabel = label(r, "Lbl_MT_MenuMedMenuAutoTasksEdition", LangComponentText(739));
+    AutoTasksEdition = named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasksEdition", TComponentKind::ComboBox);
+    AutoTasksEdition->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    AutoTasksEditionLabel->setBuddy(AutoTasksEdition);
+    AutoTasksDesc = named(r, new QCheckBox(LangComponentText(776)), "ChB_MT_MenuMedMenuAutoTasksEditionDESC",
+                          TComponentKind::CheckBox);
+    AutoTasksOK = speedButton(r, "SpB_MT_MenuMedMenuAutoTasksOK", themeIcon("system-run", QStyle::SP_MediaPlay),
+                              LangHelpText(167));
+    ar->addWidget(autoLabel);
+    ar->addWidget(AutoTasks);
+    ar->addWidget(AutoTasksEditionLabel);
+    ar->addWidget(AutoTasksEdition, 1);
+    ar->addWidget(AutoTasksDesc);
+    ar->addStretch();
+    ar->addWidget(AutoTasksOK);
+    tv->addWidget(AutoTasksPanel);
+
+    auto *modeRow = new QHBoxLayout;
+    QLabel *modeLabel = label(r, "Lbl_MT_MenuLinkingMode", LangComponentText(706));
+    ModeCombo = named(r, new QComboBox, "CBE_MT_MenuLinkingMode", TComponentKind::ExtComboBox);
+    ModeCombo->addItems({LangComponentText(709), LangComponentText(707), LangComponentText(708)});
+    modeLabel->setBuddy(ModeCombo);
+    modeRow->addWidget(modeLabel);
+    modeRow->addWidget(ModeCombo);
+    modeRow->addStretch();
+    tv->addLayout(modeRow);
+
+    // Source files on the left, the mode's panel on the right.
+    auto *split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    auto *left = new QWidget;
+    auto *lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->addWidget(label(r, "Lbl_MT_MenuSourceAll", LangComponentText(710)));
+    m_source = new TLinkingSourceModel(this);
+    m_source->Images = m_images;
+    m_source->Drop = [this](const QMimeData *d, int row, const QModelIndex &p, bool test) {
+        return DropOnSource(d, row, p, test);
+    };
+    SourceTree = named(r, new QTreeView, "VST_MT_MenuSource", TComponentKind::VirtualStringTree);
+    SourceTree->setModel(m_source);
+    SourceTree->setRootIsDecorated(false);
+    SourceTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    SourceTree->setDragDropMode(QAbstractItemView::DragDrop);
+    SourceTree->setDefaultDropAction(Qt::MoveAction);
+    SourceTree->setDropIndicatorShown(true);
+    SourceTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    SourceTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    SourceTree->header()->setStretchLastSection(false);
+    lv->addWidget(SourceTree, 2);
+    Details = named(r, new QPlainTextEdit, "Mem_MT_MenuSourceInfo", TComponentKind::Memo);
+    Details->setReadOnly(true);
+    Details->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lv->addWidget(Details, 1);
+    split->addWidget(left);
+    split->addWidget(ModePages);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+
+    // Hard linking.
+    {
+        QWidget *page = sheet("TaS_MT_MenuHard");
+        auto *g = new QGridLayout(page);
+        QLabel *l = label(r, "Lbl_MT_MenuHard_LinkOption", LangComponentText(788));
+        HardOption = named(r, new QComboBox, "CBE_MT_MenuHard_LinkOption", TComponentKind::ExtComboBox);
+        for (int id = 789; id <= 794; ++id)
+            HardOption->addItem(LangComponentText(id));
+        l->setBuddy(HardOption);
+        HardOK = speedButton(r, "SpB_MT_MenuHard_OK", themeIcon("insert-link", QStyle::SP_DialogApplyButton), {},
+                             LangComponentText(711));
+        HardDel = speedButton(r, "SpB_MT_MenuHard_Del", themeIcon("edit-delete", QStyle::SP_TrashIcon), {},
+                              LangComponentText(712));
+        g->addWidget(l, 0, 0, 1, 2);
+        g->addWidget(HardOption, 1, 0, 1, 2);
+        g->addWidget(HardOK, 2, 0);
+        g->addWidget(HardDel, 2, 1);
+        g->setRowStretch(3, 1);
+        g->setColumnStretch(2, 1);
+    }
+    // Simple medium linking.
+    {
+        QWidget *page = sheet("TaS_MT_MenuMedSimple");
+        auto *g = new QGridLayout(page);
+        QLabel *l = label(r, "Lbl_MT_MenuMedSimple_Chapters", LangComponentText(714));
+        SimpleChapters = named(r, new QComboBox, "CBE_MT_MenuMedSimple_Chapters", TComponentKind::ExtComboBox);
+        for (int id = 715; id <= 718; ++id)
+            SimpleChapters->addItem(LangComponentText(id));
+        l->setBuddy(SimpleChapters);
+        SimpleOK = speedButton(r, "SpB_MT_MenuMedSimple_OK", themeIcon("document-save", QStyle::SP_DialogSaveButton),
+                               {}, LangComponentText(713));
+        g->addWidget(l, 0, 0);
+        g->addWidget(SimpleChapters, 1, 0);
+        g->addWidget(SimpleOK, 2, 0, Qt::AlignLeft);
+        g->setRowStretch(3, 1);
+        g->setColumnStretch(1, 1);
+    }
+    // Menu editions.
+    {
+        QWidget *page = sheet("TaS_MT_MenuMedMenu");
+        auto *v = new QVBoxLayout(page);
+        m_menu = new TMenuEditionsModel(this);
+        m_menu->Images = m_images;
+        m_menu->Drop = [this](const QMimeData *d, int row, const QModelIndex &p, bool test) {
+            return DropOnMenu(d, row, p, test);
+        };
+        MenuTree = named(r, new QTreeView, "VST_MT_MenuMedMenu", TComponentKind::VirtualStringTree);
+        MenuTree->setModel(m_menu);
+        MenuTree->setSelectionMode(QAbstractItemView::SingleSelection);
+        MenuTree->setDragDropMode(QAbstractItemView::DragDrop);
+        MenuTree->setDefaultDropAction(Qt::MoveAction);
+        MenuTree->setDropIndicatorShown(true);
+        MenuTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        MenuTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+        MenuTree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        MenuTree->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+        MenuTree->header()->setStretchLastSection(false);
+        v->addWidget(MenuTree, 1);
+
+        auto *g = new QGridLayout;
+        QLabel *nameLabel = new QLabel(LangComponentText(741));
+        EditionName = named(r, new QLineEdit, "LaE_MT_MenuMedMenuEditionName", TComponentKind::LabelledEdit);
+        EditionName->setClearButtonEnabled(true);
+        nameLabel->setBuddy(EditionName);
+        EditionNameFavs = speedButton(r, "SpB_MT_MenuMedMenuEditionName_Favs",
+                                      themeIcon("bookmarks", QStyle::SP_FileDialogContentsView), LangHelpText(110));
+        EditionNameEdit = speedButton(r, "SpB_MT_MenuMedMenuEditionName_Edit",
+                                      themeIcon("document-edit", QStyle::SP_FileDialogDetailedView), LangHelpText(171));
+        EditionDefault = speedButton(r, "SpB_MT_MenuMedMenuEditionDef", m_plainIcon, LangHelpText(172));
+        auto *nameRow = new QHBoxLayout;
+        nameRow->addWidget(EditionName, 1);
+        nameRow->addWidget(EditionNameFavs);
+        nameRow->addWidget(EditionNameEdit);
+        nameRow->addWidget(EditionDefault);
+        g->addWidget(nameLabel, 0, 0);
+        g->addLayout(nameRow, 0, 1, 1, 3);
+
+        RepeatLabel = label(r, "Lbl_MT_MenuMedMenuEditionRepeat", LangComponentText(742));
+        Repeat = named(r, new QSpinBox, "SpE_MT_MenuMedMenuEditionRepeat", TComponentKind::SpinEdit);
+        Repeat->setRange(1, 255);
+        Repeat->setToolTip(LangHelpText(173));
+        RepeatLabel->setBuddy(Repeat);
+        g->addWidget(RepeatLabel, 1, 0);
+        g->addWidget(Repeat, 1, 1, Qt::AlignLeft);
+
+        FileEditionLabel = label(r, "Lbl_MT_MenuMedMenuFileEdition", LangComponentText(743));
+        FileEdition = named(r, new QComboBox, "CoB_MT_MenuMedMenuFileEdition", TComponentKind::ComboBox);
+        FileEditionLabel->setBuddy(FileEdition);
+        FileEditionAll = speedButton(r, "SpB_MT_MenuMedMenuFileEditionAll",
+                                     themeIcon("edit-select-all", QStyle::SP_ArrowDown), LangHelpText(174));
+        g->addWidget(FileEditionLabel, 2, 0);
+        g->addWidget(FileEdition, 2, 1, 1, 2);
+        g->addWidget(FileEditionAll, 2, 3);
+        g->setColumnStretch(2, 1);
+        v->addLayout(g);
+
+        auto *buttons = new QHBoxLayout;
+        MenuDelete = speedButton(r, "SpB_MT_MenuMedMenu_Del", themeIcon("edit-delete", QStyle::SP_TrashIcon),
+                                 LangHelpText(175));
+        MenuClear = speedButton(r, "SpB_MT_MenuMedMenu_Clear",
+                                themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton), LangHelpText(176));
+        MenuSave = speedButton(r, "SpB_MT_MenuMedMenuSave", themeIcon("document-save", QStyle::SP_DialogSaveButton),
+                               {}, LangComponentText(740));
+        buttons->addWidget(MenuDelete);
+        buttons->addWidget(MenuClear);
+        buttons->addStretch();
+        buttons->addWidget(MenuSave);
+        v->addLayout(buttons);
+    }
+    // The mode is chosen with the mode list, not with tabs.
+    ModePages->tabBar()->hide();
+    tv->addWidget(split, 1);
+    if (auto *box = qobject_cast<QBoxLayout *>(menu->layout()))
+        box->insertWidget(1, top, 1);
+    else
+        (new QVBoxLayout(menu))->addWidget(top);
+
+    // Each control's event reaches its operation; programmatic fills run under m_updating.
+    connect(SourceCombo->lineEdit(), &QLineEdit::textEdited, this, &TMT_Menu::SetSource);
+    connect(SourceCombo, &QComboBox::activated, this, [this](int) {
+        // A listed entry only shows what the source is: the folder in the first line.
+        if (m_sourceIsFileList && SourceCombo->count() > 0) {
+            m_updating = true;
+            SourceCombo->setCurrentIndex(0);
+            m_updating = false;
+        } else {
+            SetSource(SourceCombo->currentText());
+        }
+    });
+    connect(SourceFolderButton, &QToolButton::clicked, this, &TMT_Menu::OpenSourceFolder);
+    connect(SourceFilesButton, &QToolButton::clicked, this, &TMT_Menu::OpenSourceFiles);
+    connect(ModeCombo, &QComboBox::currentIndexChanged, this, &TMT_Menu::SetLinkingMode);
+    connect(HardOption, &QComboBox::currentIndexChanged, this, &TMT_Menu::SetHardLinkOption);
+    connect(HardOK, &QToolButton::clicked, this, &TMT_Menu::SetupHardLinking);
+    connect(HardDel, &QToolButton::clicked, this, &TMT_Menu::DeleteHardLinking);
+    connect(SimpleChapters, &QComboBox::currentIndexChanged, this, &TMT_Menu::SetSimpleChapOption);
+    connect(SimpleOK, &QToolButton::clicked, this, &TMT_Menu::CreateSimpleMediumLinking);
+    connect(EditionName, &QLineEdit::textChanged, this, &TMT_Menu::SetMenuEditionName);
+    connect(EditionNameFavs, &QToolButton::clicked, this, &TMT_Menu::OpenEditionNameFavorites);
+    connect(EditionNameEdit, &QToolButton::clicked, this, [this] { LoadOrSaveEditionName(false); });
+    connect(EditionDefault, &QToolButton::clicked, this, &TMT_Menu::SetDefaultMenuEdition);
+    connect(Repeat, &QSpinBox::valueChanged, this, &TMT_Menu::SetMenuEditionRepeat);
+    connect(FileEdition, &QComboBox::currentIndexChanged, this, &TMT_Menu::SetMenuFileEdition);
+    connect(FileEditionAll, &QToolButton::clicked, this, [this] { SetMenuFileEditionAll(true); });
+    connect(MenuDelete, &QToolButton::clicked, this, &TMT_Menu::DeleteMenuElement);
+    connect(MenuClear, &QToolButton::clicked, this, &TMT_Menu::ClearMenuEditions);
+    connect(AutoTasks, &QComboBox::currentIndexChanged, this, &TMT_Menu::SetMenuAutoTask);
+    connect(AutoTasksOK, &QToolButton::clicked, this, [this] { RunMenuAutoTask(true); });
+    connect(MenuSave, &QToolButton::clicked, this, &TMT_Menu::SaveMenu);
+    connect(SourceTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { sourceFocusChanged(); });
+    connect(m_source, &QAbstractItemModel::modelReset, this, [this] { sourceFocusChanged(); });
+    connect(MenuTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { menuFocusChanged(); });
+    connect(m_menu, &QAbstractItemModel::modelReset, this, [this] { menuFocusChanged(); });
+
+    // The buttons that tell the mouse button apart act on release of the other buttons.
+    for (QToolButton *b : {EditionNameEdit, FileEditionAll, AutoTasksOK})
+        b->installEventFilter(this);
+    // Help on entering.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             SourceFolderButton, SourceFilesButton, ModeCombo, AutoTasks, AutoTasksEditionLabel, AutoTasksEdition,
+             AutoTasksOK, EditionName, EditionNameEdit, EditionNameFavs, EditionDefault, Repeat, FileEditionAll,
+             MenuDelete, MenuClear})
+        w->installEventFilter(this);
+
+    BindEditorKeys(SourceCombo, QStringLiteral("ComboBox - Source"));
+    BindEditorKeys(ModeCombo, QStringLiteral("ComboBox - Matroska-Linking Mode"));
+    BindEditorKeys(SourceTree, QStringLiteral("VST - Source Files"));
+    BindEditorKeys(EditionName, QStringLiteral("Edit - Edition Name"));
+    BindEditorKeys(FileEdition, QStringLiteral("ComboBox - File Editions"));
+    BindEditorKeys(MenuTree, QStringLiteral("VST - Menu Editions"));
+}
+
+bool TMT_Menu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
+        ShowHelp(watched);
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *b = qobject_cast<QToolButton *>(watched);
+        auto *me = static_cast<QMouseEvent *>(event);
+        // The left button clicks as usual; the others have an action of their own.
+        if (b && b->isEnabled() && me->button() != Qt::LeftButton && b->rect().contains(me->position().toPoint())) {
+            if (b == EditionNameEdit)
+                LoadOrSaveEditionName(true);
+            else if (b == FileEditionAll)
+                SetMenuFileEditionAll(false);
+            else if (b == AutoTasksOK)
+                RunMenuAutoTask(false);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- settings and state ----------------------------------------------------------------------------
+
+void TMT_Menu::ApplySettings()
+{
+    const TLinkingPageSettings &s = LinkingPageSettings();
+    const TLinkingSettings job = LinkingSettings();
+    m_updating = true;
+    if (!m_job) {
+        m_sourceFolder = s.SrcFolder;
+        m_sourceIsFileList = false;
+        m_sourceFiles.clear();
+        SourceCombo->clear();
+        SourceCombo->setEditText(m_sourceFolder);
+    }
+    ModeCombo->setCurrentIndex(int(s.LinkingMode));
+    m_updating = false;
+    m_updating = true;
+    SetLinkingMode(int(s.LinkingMode));
+    HardOption->setCurrentIndex(int(job.HardLinkingOption));
+    SimpleChapters->setCurrentIndex(int(job.SimpleChapOption));
+    m_updating = false;
+    ModePages->tabBar()->hide();
+}
+
+void TMT_Menu::SelectTool()
+{
+    if (ActiveEditor != mvMTMenu)
+        SetActiveEditor(mvMTMenu);
+    SetStatusText(StatusColorDefault, QString());
+}
+
+void TMT_Menu::setGreyed(QWidget *w, bool grey)
+{
+    QPalette pal = w->palette();
+    const QPalette standard = w->style()->standardPalette();
+    pal.setColor(QPalette::Base, grey ? standard.color(QPalette::Window) : standard.color(QPalette::Base));
+    w->setPalette(pal);
+}
+
+void TMT_Menu::setSourceControlsEnabled(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{SourceCombo, SourceFolderButton, SourceFilesButton, ModeCombo})
+        w->setEnabled(on);
+    if (StartButton)
+        StartButton->setEnabled(on);
+}
+
+void TMT_Menu::setModePanelsEnabled(bool on)
+{
+    for (int i = 0; i < ModePages->count(); ++i)
+        ModePages->widget(i)->setEnabled(on);
+}
+
+void TMT_Menu::showStartState()
+{
+    setSourceControlsEnabled(true);
+    setModePanelsEnabled(false);
+    for (QToolButton *b : {ResetButton, MainFileButton, PlayButton, AddEditionButton, AddFileButton})
+        if (b)
+            b->setEnabled(false);
+    SourceTree->setEnabled(false);
+    setGreyed(SourceTree, true);
+    Details->clear();
+    Details->setEnabled(false);
+    setGreyed(HardOption, true);
+    setGreyed(SimpleChapters, true);
+    MenuTree->setEnabled(false);
+    setGreyed(MenuTree, true);
+    SourceRow->setVisible(true);
+    AutoTasksPanel->setVisible(false);
+    {
+        const QSignalBlocker b1(AutoTasksEdition), b2(EditionName);
+        AutoTasksEdition->clear();
+        EditionName->clear();
+    }
+    EditionName->setEnabled(false);
+    EditionNameFavs->setEnabled(false);
+    menuFocusChanged();
+}
+
+int TMT_Menu::FocusedSourceIndex() const
+{
+    const QModelIndex i = SourceTree->currentIndex();
+    return i.isValid() && m_job && m_job->GetFile(i.row()) ? i.row() : -1;
+}
+
+void TMT_Menu::FocusSourceNode(int index)
+{
+    const QModelIndex i = m_source->index(index, 0);
+    if (i.isValid())
+        SourceTree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    sourceFocusChanged();
+}
+
+void TMT_Menu::sourceFocusChanged()
+{
+    if (m_closing)
+        return;
+    const int index = FocusedSourceIndex();
+    const bool focused = index >= 0;
+    const TMKFileData *file = focused ? m_job->GetFile(index) : nullptr;
+    Details->setEnabled(focused);
+    Details->setPlainText(file ? SourceFileDetails(*file, m_job->Task) : QString());
+    if (PlayButton)
+        PlayButton->setEnabled(focused);
+    const TMKLinkingTask mode = m_job ? m_job->Task : m_mode;
+    if (MainFileButton)
+        MainFileButton->setEnabled(focused && mode != mltHard);
+    for (QToolButton *b : {AddEditionButton, AddFileButton})
+        if (b)
+            b->setEnabled(focused && mode == mltMediumMenu);
+    if (mode == mltMediumMenu) {
+        const QSignalBlocker block(AutoTasksEdition);
+        AutoTasksEdition->clear();
+        if (file) {
+            AutoTasksEdition->addItem(LangComponentText(734));
+            AutoTasksEdition->addItems(FileEditionsLines(*file));
+            AutoTasksEdition->setCurrentIndex(0);
+        }
+    }
+}
+
+// ---- source --------------------------------------------------------------------------------------------
+
+void TMT_Menu::SetSource(const QString &text)
+{
+    if (m_updating || m_job)
+        return;
+    m_sourceIsFileList = false;
+    m_sourceFiles.clear();
+    m_sourceFolder = !text.isEmpty() && QFileInfo(text).isDir() ? text : QString();
+    if (!m_sourceFolder.isEmpty())
+        LinkingPageSettings().SrcFolder = m_sourceFolder;
+    // Earlier file entries go; the typed text stays.
+    if (SourceCombo->count() > 0) {
+        m_updating = true;
+        const int cursor = SourceCombo->lineEdit()->cursorPosition();
+        SourceCombo->clear();
+        SourceCombo->setEditText(text);
+        SourceCombo->lineEdit()->setCursorPosition(cursor);
+        m_updating = false;
+    }
+}
+
+void TMT_Menu::OpenSourceFolder()
+{
+    if (m_job)
+        return;
+    ExecuteDirDialog(ddDiskFolder, m_sourceFolder);
+    TFileDialog *dialog = ShellDialogs().DiD_mrv;
+    if (!dialog || !dialog->Execute() || dialog->FileName.isEmpty())
+        return;
+    m_updating = true;
+    SourceCombo->clear();
+    SourceCombo->setEditText(dialog->FileName);
+    m_updating = false;
+    SetSource(dialog->FileName);
+}
+
+void TMT_Menu::OpenSourceFiles()
+{
+    if (m_job)
+        return;
+    ExecuteOpenDialog(odMatroskaMulti, m_sourceFolder);
+    TFileDialog *dialog = ShellDialogs().OpD_mrv;
+    if (!dialog)
+        return;
+    // A saved menu (".mmmcfg") is chosen here as well.
+    dialog->Filter = QStringLiteral("Matroska, Matroska menu(mkv,mka,mks,mk3d,mmmcfg)|*.mkv;*.mka;*.mks;*.mk3d;*.mmmcfg|") +
+                     dialog->Filter;
+    if (!dialog->Execute())
+        return;
+    QStringList files = dialog->Files;
+    if (files.isEmpty() && !dialog->FileName.isEmpty())
+        files << dialog->FileName;
+    SetSourceFiles(files);
+}
+
+void TMT_Menu::SetSourceFiles(const QStringList &files)
+{
+    if (m_job || files.isEmpty())
+        return;
+    m_sourceIsFileList = true;
+    m_sourceFiles = files;
+    m_sourceFolder = QFileInfo(files.first()).absolutePath();
+    LinkingPageSettings().SrcFolder = m_sourceFolder;
+    m_updating = true;
+    SourceCombo->clear();
+    SourceCombo->addItem(m_sourceFolder);
+    for (const QString &f : files)
+        SourceCombo->addItem(QFileInfo(f).fileName());
+    SourceCombo->setCurrentIndex(0);
+    m_updating = false;
+}
+
+void TMT_Menu::AddSourceFiles(const QStringList &names, int)
+{
+    if (m_job || names.isEmpty())
+        return;
+    if (QFileInfo(names.first()).isDir()) {
+        m_updating = true;
+        SourceCombo->clear();
+        SourceCombo->setEditText(names.first());
+        m_updating = false;
+        SetSource(names.first());
+        return;
+    }
+    SetSourceFiles(names);
+}
+
+void TMT_Menu::SetLinkingMode(int item)
+{
+    if (item < 0 || item > int(mltMediumMenu))
+        return;
+    const auto mode = TMKLinkingTask(item);
+    ModePages->setCurrentIndex(item);
+    if (MainFileButton && MainFileButton->parentWidget())
+        MainFileButton->parentWidget()->setVisible(mode != mltHard);
+    for (QToolButton *b : {AddEditionButton, AddFileButton})
+        if (b && b->parentWidget())
+            b->parentWidget()->setVisible(mode == mltMediumMenu);
+    if (!m_updating) {
+        m_mode = mode;
+        LinkingPageSettings().LinkingMode = mode;
+        ShowHelpText(LangHelpText(142 + item));
+    } else {
+        m_mode = mode;
+    }
+}
+
+// ---- start, reading and reset ------------------------------------------------------------------------
+
+void TMT_Menu::Start()
+{
+    if (m_job || m_reader)
+        return;
+    m_sourceIsMenuConfig = false;
+    const TLinkingStartKind kind = LinkingStartKind(m_mode, m_sourceIsFileList, int(m_sourceFiles.size()), m_sourceFolder);
+    if (kind == lskNothing)
+        return;
+    m_sourceIsMenuConfig = kind == lskMenuConfig;
+    m_job = std::make_unique<TMatroskaLinking>(m_mode);
+    auto *reader = new TMenuThread(this, this);
+    reader->Job = m_job.get();
+    reader->SourceIsMenuConfig = m_sourceIsMenuConfig;
+    reader->SourceIsFileList = m_sourceIsFileList;
+    reader->SourceFiles = m_sourceFiles;
+    reader->SourceFolder = m_sourceFolder;
+    reader->OwnReader = ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true;
+    reader->ReportClusters = LinkingSettings().VidTimes_Clusters;
+    m_reader = reader;
+    connect(reader, &TWorkerThread::Ended, this, [this](TWorkerThread *w) {
+        if (m_reader == w)
+            m_reader = nullptr;
+    });
+    setSourceControlsEnabled(false);
+    if (ResetButton)
+        ResetButton->setEnabled(true);
+    if (m_mode == mltMediumMenu)
+        SourceRow->setVisible(false);
+    SetStatusText(StatusColorWarning, LangDialogText(217));
+    if (PrepareReader)
+        PrepareReader(*reader);
+    reader->start();
+}
+
+void TMT_Menu::ShowReaderStatus(const TMenuThread *reader, const QString &text)
+{
+    if (reader != m_reader || !m_job)
+        return;
+    SetStatusText(StatusColorWarning, text);
+}
+
+void TMT_Menu::ReadFinished(const TMenuThread *reader)
+{
+    // Only the current reader's hand-over, and only while its job is there.
+    if (reader != m_reader || !m_job)
+        return;
+    const bool ok = m_reader->ReadResult;
+    // Its work is done; it ends on its own.
+    if (!ok) {
+        const QString error = m_job->ErrorText;
+        const int read = m_job->Files.Count();
+        if (!error.isEmpty())
+            ShowMatroskaLinkingError(error, true);
+        else if (read < 2)
+            ShowMatroskaLinkingError(LangDialogText(216), true);
+        Reset(false);
+        return;
+    }
+    setModePanelsEnabled(true);
+    m_source->SetJob(m_job.get());
+    m_menu->SetJob(m_job.get());
+    SourceTree->setEnabled(true);
+    setGreyed(SourceTree, false);
+    FocusSourceNode(0);
+    SourceTree->setFocus();
+    if (m_job->Task != mltMediumMenu) {
+        setGreyed(m_job->Task == mltHard ? HardOption : SimpleChapters, false);
+        SetStatusText(StatusColorOK, LangDialogText(218), true);
+        return;
+    }
+    SourceRow->setVisible(false);
+    AutoTasksPanel->setVisible(true);
+    AutoTasks->setEnabled(true);
+    AutoTasksEdition->setEnabled(true);
+    SetMenuAutoTask(AutoTasks->currentIndex());
+    EditionName->setEnabled(true);
+    EditionNameFavs->setEnabled(true);
+    MenuTree->setEnabled(true);
+    {
+        const QSignalBlocker b(EditionName);
+        EditionName->setText(m_job->PresetEditionName);
+    }
+    if (m_sourceIsMenuConfig)
+        FillMenuTree();
+    else
+        SetStatusText(StatusColorOK, LangDialogText(218), true);
+}
+
+void TMT_Menu::Reset(bool stopRead)
+{
+    if (m_reader) {
+        // Cancel, then wait: the reader may be inside a file and reads the job until it ends.
+        if (stopRead)
+            m_reader->CancelAndWait();
+        else
+            m_reader->wait();
+        m_reader = nullptr;
+    }
+    m_busy = false;
+    m_selectedEdition = nullptr;
+    m_selectedEntry = nullptr;
+    m_editionIndex = m_entryIndex = -1;
+    m_source->SetJob(nullptr);
+    m_menu->SetJob(nullptr);
+    m_job.reset();
+    showStartState();
+    sourceFocusChanged();
+}
+
+void TMT_Menu::PlaySourceFile()
+{
+    const int index = FocusedSourceIndex();
+    if (index < 0)
+        return;
+    const QString path = m_job->GetFile(index)->Path;
+    if (!TryOpenDocument(path))
+        ShowErrorMessage(path);
+}
+
+void TMT_Menu::CreateOrPlayMainFile(bool play, bool report)
+{
+    if (!m_job || m_reader || m_job->Task == mltHard)
+        return;
+    if (play) {
+        if (m_job->MainFile && QFileInfo::exists(m_job->MainFile->Path) && !TryOpenDocument(m_job->MainFile->Path))
+            ShowErrorMessage(m_job->MainFile->Path);
+        return;
+    }
+    const int index = FocusedSourceIndex();
+    if (m_job->MainFile || index < 0 || m_busy)
+        return;
+    bool ok = false;
+    m_busy = true;
+    {
+        TBusy busy;
+        ok = m_job->CreateMainPlayFile(index);
+    }
+    m_busy = false;
+    if (!ok)
+        ShowMatroskaLinkingError(m_job->ErrorText, true);
+    else if (report)
+        ShowMatroskaLinkingError(LangDialogText(220), false);
+}
+
+// ---- hard and simple linking ---------------------------------------------------------------------------
+
+void TMT_Menu::SetHardLinkOption(int item)
+{
+    if (m_updating || !m_job || item < 0)
+        return;
+    ::SetHardLinkingOption(THardLinkingOption(item));
+}
+
+void TMT_Menu::SetupHardLinking()
+{
+    if (!m_job || m_reader || m_job->Task != mltHard || m_busy)
+        return;
+    bool ok = false;
+    m_busy = true;
+    {
+        TBusy busy;
+        ok = m_job->HardLinking(false);
+    }
+    m_busy = false;
+    ShowMatroskaLinkingError(ok ? LangDialogText(214) : m_job->ErrorText, !ok);
+}
+
+void TMT_Menu::DeleteHardLinking()
+{
+    if (!m_job || m_reader || m_job->Task != mltHard || m_busy)
+        return;
+    bool ok = false;
+    m_busy = true;
+    {
+        TBusy busy;
+        ok = m_job->HardLinking(true);
+    }
+    m_busy = false;
+    ShowMatroskaLinkingError(ok ? LangDialogText(215) : m_job->ErrorText, !ok);
+}
+
+void TMT_Menu::SetSimpleChapOption(int item)
+{
+    if (m_updating || m_busy || item < 0)
+        return;
+    ::SetSimpleChapOption(TMkSimpleChapOption(item));
+}
+
+void TMT_Menu::CreateSimpleMediumLinking()
+{
+    if (!m_job || m_reader || m_job->Task != mltMediumSimple || m_busy)
+        return;
+    bool ok = false;
+    m_busy = true;
+    {
+        TBusy busy;
+        ok = m_job->CreateSimpleMediumLinking() && m_job->SaveMainFile();
+    }
+    m_busy = false;
+    if (!ok) {
+        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        return;
+    }
+    ShowMatroskaLinkingError(LangDialogText(222), false);
+    loadResultIntoEditors();
+}
+
+void TMT_Menu::loadResultIntoEditors()
+{
+    if (!LinkingPageSettings().LoadChapTagsFiles || !m_job || !m_job->MainFile)
+        return;
+    const TMKFileData &main = *m_job->MainFile;
+    const QString folder = m_sourceFolder.isEmpty() ? m_job->Folder : m_sourceFolder;
+    if (main.Chapters)
+        if (IMatroska *matroska = Features().Matroska) {
+            QString text;
+            QDomDocument doc;
+            if (SaveChaptersXmlText(*main.Chapters, text) && doc.setContent(text)) {
+                QString error;
+                const QString name = LinkingResultFileName(folder, main.Name, QStringLiteral("chapters.xml"));
+                matroska->LoadChaptersXml(error, name, false, &doc, -1);
+                matroska->SetEditorTabCaption(-1, QFileInfo(name).fileName());
+            }
+        }
+    if (main.Tags)
+        if (IMT_Tags *tags = Features().MT_Tags) {
+            QString text;
+            QDomDocument doc;
+            if (SaveTagsXmlText(main.Tags.get(), text) && doc.setContent(text)) {
+                QString error;
+                const QString name = LinkingResultFileName(folder, main.Name, QStringLiteral("tags.xml"));
+                tags->LoadTagsXmlIntoTab(error, name, false, &doc);
+                tags->SetEditorTabCaption(-1, QFileInfo(name).fileName());
+            }
+        }
+}
+
+// ---- menu-edition panel ---------------------------------------------------------------------------
+
+void TMT_Menu::refreshMenu()
+{
+    m_menu->Refresh();
+    MenuTree->expandAll();
+    const bool empty = !m_job || m_job->MenuEditions.Count() == 0;
+    setGreyed(MenuTree, empty);
+}
+
+void TMT_Menu::FocusMenuNode(int edition, int entry)
+{
+    const QModelIndex i = entry < 0 ? m_menu->EditionIndex(edition) : m_menu->EntryIndex(edition, entry);
+    if (i.isValid()) {
+        if (entry >= 0)
+            MenuTree->expand(i.parent());
+        MenuTree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    menuFocusChanged();
+}
+
+void TMT_Menu::menuFocusChanged()
+{
+    if (m_closing)
+        return;
+    int ed = -1, entry = -1;
+    const bool focused = m_job && TMenuEditionsModel::Locate(MenuTree->currentIndex(), ed, entry) &&
+                         m_job->MenuEditions.At(ed) && (entry < 0 || m_job->MenuEditions.At(ed)->GetFile(entry));
+    m_editionIndex = focused ? ed : -1;
+    m_entryIndex = focused ? entry : -1;
+    m_selectedEdition = focused ? m_job->MenuEditions.At(ed) : nullptr;
+    m_selectedEntry = focused && entry >= 0 ? m_selectedEdition->GetFile(entry) : nullptr;
+    const bool edition = focused && entry < 0;
+    const bool isEntry = focused && entry >= 0;
+    MenuDelete->setEnabled(focused);
+    MenuClear->setEnabled(focused);
+    for (QWidget *w : std::initializer_list<QWidget *>{EditionNameEdit, EditionDefault, RepeatLabel, Repeat})
+        w->setEnabled(edition);
+    for (QWidget *w : std::initializer_list<QWidget *>{FileEditionLabel, FileEdition, FileEditionAll})
+        w->setEnabled(isEntry);
+    m_updating = true;
+    FileEdition->clear();
+    if (isEntry && m_selectedEntry->File) {
+        FileEdition->addItems(FileEditionsLines(*m_selectedEntry->File));
+        FileEdition->setCurrentIndex(m_selectedEntry->EditionIndex < FileEdition->count() ? m_selectedEntry->EditionIndex
+                                                                                           : -1);
+    }
+    Repeat->setValue(m_selectedEdition ? int(m_selectedEdition->Repeat) : 1);
+    m_updating = false;
+    updateDefaultImage();
+}
+
+void TMT_Menu::updateDefaultImage()
+{
+    const bool isDefault = m_job && m_editionIndex >= 0 && m_entryIndex < 0 && m_editionIndex == m_job->DefaultEditionIndex;
+    EditionDefault->setIcon(isDefault ? m_defaultIcon : m_plainIcon);
+    EditionDefault->setCheckable(true);
+    EditionDefault->setChecked(isDefault);
+}
+
+void TMT_Menu::addMenuEditionFor(int fileIndex)
+{
+    if (!m_job->AddMenuEdition(fileIndex, 0))
+        return;
+    refreshMenu();
+    MenuTree->setEnabled(true);
+    FocusMenuNode(m_job->MenuEditions.Count() - 1, -1);
+}
+
+void TMT_Menu::addFileToEdition(int edition, int fileIndex)
+{
+    if (!m_job->AddFileToMenuEdition(edition, fileIndex))
+        return;
+    refreshMenu();
+    FocusMenuNode(edition, m_job->MenuEditions.At(edition)->Count() - 1);
+}
+
+void TMT_Menu::AddMenuEdition()
+{
+    const int file = FocusedSourceIndex();
+    if (!m_job || m_reader || m_job->Task != mltMediumMenu || file < 0)
+        return;
+    addMenuEditionFor(file);
+}
+
+void TMT_Menu::AddFileToMenuEdition()
+{
+    const int file = FocusedSourceIndex();
+    if (!m_job || m_reader || m_job->Task != mltMediumMenu || file < 0 || m_editionIndex < 0)
+        return;
+    addFileToEdition(m_editionIndex, file);
+}
+
+void TMT_Menu::SetMenuEditionName(const QString &text)
+{
+    if (m_updating || !m_job)
+        return;
+    m_job->PresetEditionName = text;
+}
+
+void TMT_Menu::OpenEditionNameFavorites()
+{
+    IFrm_DFF *side = Features().Frm_DFF;
+    if (!side || !FavoritesStore)
+        return;
+    side->ShowFavorites(fttMenuEdition);
+    const QString text = FavoritesStore->FavText();
+    if (!text.isEmpty())
+        EditionName->setText(FavoritesStore->FavAppend() ? EditionName->text() + text : text);
+    EditionName->setFocus();
+}
+
+void TMT_Menu::LoadOrSaveEditionName(bool load)
+{
+    if (!m_job || m_editionIndex < 0 || m_entryIndex >= 0)
+        return;
+    if (load) {
+        EditionName->setText(m_selectedEdition->Name);
+        return;
+    }
+    if (m_job->RenameMenuEdition(m_editionIndex, EditionName->text()))
+        m_menu->Repaint();
+}
+
+void TMT_Menu::SetDefaultMenuEdition()
+{
+    if (!m_job || m_editionIndex < 0 || m_entryIndex >= 0) {
+        updateDefaultImage();
+        return;
+    }
+    if (m_job->DefaultEditionIndex != m_editionIndex)
+        m_job->SetDefaultMenuEdition(m_editionIndex);
+    updateDefaultImage();
+    m_menu->Repaint();
+}
+
+void TMT_Menu::SetMenuEditionRepeat(int value)
+{
+    if (m_updating || !m_job || m_editionIndex < 0 || m_entryIndex >= 0)
+        return;
+    m_job->SetMenuEditionRepeat(m_editionIndex, value);
+}
+
+void TMT_Menu::SetMenuFileEdition(int item)
+{
+    if (m_updating || !m_job || m_entryIndex < 0 || item < 0)
+        return;
+    m_job->SetMenuFileEdition(m_editionIndex, m_entryIndex, item);
+    m_menu->Repaint();
+}
+
+void TMT_Menu::SetMenuFileEditionAll(bool all)
+{
+    if (!m_job || m_editionIndex < 0 || m_entryIndex < 0 || FileEdition->currentIndex() < 0)
+        return;
+    m_job->SetMenuFileEditionAll(m_editionIndex, all ? -1 : m_entryIndex, FileEdition->currentIndex());
+    m_menu->Repaint();
+}
+
+void TMT_Menu::DeleteMenuElement()
+{
+    if (!m_job || m_editionIndex < 0)
+        return;
+    const int ed = m_editionIndex, entry = m_entryIndex;
+    if (entry >= 0) {
+        const int siblings = m_job->MenuEditions.At(ed)->Count();
+        if (!m_job->DeleteMenuEntry(ed, entry)) {
+            SetStatusText(StatusColorWarning, LangDialogText(223), true);
+            return;
+        }
+        refreshMenu();
+        FocusMenuNode(ed, entry < siblings - 1 ? entry : entry - 1);
+        return;
+    }
+    const int siblings = m_job->MenuEditions.Count();
+    m_job->DeleteMenuEdition(ed);
+    refreshMenu();
+    if (m_job->MenuEditions.Count() == 0) {
+        menuFocusChanged();
+        return;
+    }
+    FocusMenuNode(ed < siblings - 1 ? ed : ed - 1, -1);
+}
+
+void TMT_Menu::ClearMenuEditions()
+{
+    if (!m_job)
+        return;
+    m_job->ClearMenuEditions();
+    refreshMenu();
+}
+
+void TMT_Menu::SetMenuAutoTask(int item)
+{
+    const bool editionChoice = item == matEditionAllFiles || item == matEditionPerFile;
+    AutoTasksEditionLabel->setVisible(editionChoice);
+    AutoTasksEdition->setVisible(editionChoice);
+    AutoTasksDesc->setVisible(item == matEditionPerFile_AllEditions);
+}
+
+void TMT_Menu::RunMenuAutoTask(bool all)
+{
+    if (!m_job || m_reader || m_job->Task != mltMediumMenu || AutoTasks->currentIndex() < 0)
+        return;
+    const auto task = TMenuAutoTask(AutoTasks->currentIndex());
+    const int start = all ? 0 : FocusedSourceIndex();
+    // Without a focused file there is no "from here".
+    if (start < 0)
+        return;
+    const bool descending = task == matEditionPerFile_AllEditions && AutoTasksDesc->isChecked();
+    const int fileEdition = qMax(0, AutoTasksEdition->currentIndex()) - 1;
+    const int before = m_job->MenuEditions.Count();
+    const int added = m_job->RunMenuAutoTask(task, fileEdition, start, descending);
+    refreshMenu();
+    MenuTree->setEnabled(true);
+    if (added > 0)
+        FocusMenuNode(before + added - 1, -1);
+}
+
+void TMT_Menu::SaveMenu()
+{
+    if (!m_job || m_reader || m_job->Task != mltMediumMenu || m_busy)
+        return;
+    bool ok = false;
+    m_busy = true;
+    {
+        TBusy busy;
+        ok = m_job->CreateMenuMediumLinking() && m_job->SaveMainFile();
+    }
+    m_busy = false;
+    if (!ok) {
+        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        return;
+    }
+    ShowMatroskaLinkingError(LangDialogText(224), false);
+    loadResultIntoEditors();
+}
+
+void TMT_Menu::FillMenuTree()
+{
+    if (!m_job)
+        return;
+    refreshMenu();
+    if (m_job->MenuEditions.Count() == 0) {
+        SetStatusText(StatusColorOK, LangDialogText(262), true);
+        return;
+    }
+    MenuTree->setEnabled(true);
+    FocusMenuNode(0, -1);
+    SetStatusText(StatusColorOK, LangDialogText(263), true);
+}
+
+// ---- drag and drop ----------------------------------------------------------------------------------
+
+bool TMT_Menu::DropOnSource(const QMimeData *data, int row, const QModelIndex &parent, bool test)
+{
+    if (!m_job || m_reader || !data || !data->hasFormat(kFilesMime))
+        return false;
+    const QList<int> source = unpackInts(data->data(kFilesMime));
+    if (source.size() != 1)
+        return false;
+    const int to = SiblingDropIndex(source[0], m_job->Files.Count(), flatDrop(row, parent));
+    if (to < 0)
+        return false;
+    if (test)
+        return true;
+    m_job->MoveFile(source[0], to);
+    m_source->Refresh();
+    FocusSourceNode(to);
+    m_menu->Repaint();
+    return true;
+}
+
+bool TMT_Menu::DropOnMenu(const QMimeData *data, int row, const QModelIndex &parent, bool test)
+{
+    if (!m_job || m_reader || m_job->Task != mltMediumMenu || !data)
+        return false;
+    int ped = -1, pentry = -1;
+    TMenuEditionsModel::Locate(parent, ped, pentry);
+    if (data->hasFormat(kFilesMime)) {
+        // A source file: onto a menu node joins that menu edition, elsewhere starts a new one.
+        const QList<int> source = unpackInts(data->data(kFilesMime));
+        if (source.size() != 1 || !m_job->GetFile(source[0]))
+            return false;
+        if (test)
+            return true;
+        if (ped >= 0)
+            addFileToEdition(ped, source[0]);
+        else
+            addMenuEditionFor(source[0]);
+        return true;
+    }
+    if (!data->hasFormat(kMenuMime))
+        return false;
+    const QList<int> source = unpackInts(data->data(kMenuMime));
+    if (source.size() != 2)
+        return false;
+    const int sed = source[0], sentry = source[1];
+    const int editions = m_job->MenuEditions.Count();
+    if (sentry < 0) {
+        // An edition among editions: never among or onto entries.
+        if (pentry >= 0 || (ped >= 0 && row >= 0))
+            return false;
+        const TSiblingDrop drop = ped >= 0 ? TSiblingDrop{-1, ped} : TSiblingDrop{row, -1};
+        const int to = SiblingDropIndex(sed, editions, drop);
+        if (to < 0)
+            return false;
+        if (test)
+            return true;
+        m_job->MoveMenuEdition(sed, to);
+        refreshMenu();
+        FocusMenuNode(to, -1);
+        return true;
+    }
+    const TMenuEdition *e = m_job->MenuEditions.At(sed);
+    if (!e)
+        return false;
+    int to = -1;
+    if (pentry >= 0 && ped == sed)
+        to = SiblingDropIndex(sentry, e->Count(), {-1, pentry}); // onto an entry of its edition
+    else if (ped == sed && pentry < 0 && row >= 0)
+        to = SiblingDropIndex(sentry, e->Count(), {row, -1}); // between entries of its edition
+    else if (ped == sed && pentry < 0)
+        to = EntryOnOwnEditionIndex(sentry, e->Count(), false); // onto its edition node
+    else if (ped < 0 && row == sed)
+        to = EntryOnOwnEditionIndex(sentry, e->Count(), true); // just above its edition node
+    else if (ped < 0 && row == sed + 1)
+        to = EntryOnOwnEditionIndex(sentry, e->Count(), false);
+    if (to < 0)
+        return false;
+    if (test)
+        return true;
+    m_job->MoveMenuEntry(sed, sentry, to);
+    refreshMenu();
+    FocusMenuNode(sed, to);
+    return true;
+}
+
+// ---- help and keys ------------------------------------------------------------------------------------
+
+void TMT_Menu::ShowHelp(QObject *control)
+{
+    if (!control)
+        return;
+    const QString name = control->objectName();
+    if (name == QLatin1String("CBE_MT_MenuLinkingMode")) {
+        ShowHelpText(LangHelpText(142 + qBound(0, ModeCombo->currentIndex(), 2)));
+        return;
+    }
+    if (name == QLatin1String("CoB_MT_MenuMedMenuAutoTasksEdition")) {
+        ShowHelpText(LangHelpText(AutoTasksEdition->currentIndex() <= 0 ? 165 : 164));
+        return;
+    }
+    struct THelp
+    {
+        const char *name;
+        int id;
+    };
+    static const THelp table[] = {
+        {"SpB_MT_MenuSourceFolder", 140},
+        {"SpB_MT_MenuSourceFiles", 141},
+        {"CoB_MT_MenuMedMenuAutoTasks", 166},
+        {"Lbl_MT_MenuMedMenuAutoTasksEdition", 164},
+        {"SpB_MT_MenuMedMenuAutoTasksOK", 167},
+        {"LaE_MT_MenuMedMenuEditionName", 170},
+        {"SpB_MT_MenuMedMenuEditionName_Edit", 171},
+        {"SpB_MT_MenuMedMenuEditionName_Favs", 110},
+        {"SpB_MT_MenuMedMenuEditionDef", 172},
+        {"SpE_MT_MenuMedMenuEditionRepeat", 173},
+        {"SpB_MT_MenuMedMenuFileEditionAll", 174},
+        {"SpB_MT_MenuMedMenu_Del", 175},
+        {"SpB_MT_MenuMedMenu_Clear", 176},
+    };
+    for (const THelp &h : table)
+        if (name == QLatin1String(h.name)) {
+            ShowHelpText(LangHelpText(h.id));
+            return;
+        }
+}
+
+void TMT_Menu::HotkeyAction(QObject *sender, int key, int shift)
+{
+    const QString action = FindKeyAction(kComponent, sender, key, shift);
+    if (!action.isEmpty() && RunKeyAction(action))
+        MarkKeyHandled();
+}
+
+bool TMT_Menu::RunKeyAction(const QString &action)
+{
+    const bool menu = m_job && m_job->Task == mltMediumMenu;
+    auto next = [](QComboBox *c) {
+        if (c->count() > 0)
+            c->setCurrentIndex((c->currentIndex() + 1) % c->count());
+    };
+    const QString &a = action;
+    if (a == QLatin1String("Open Matroska Folder")) OpenSourceFolder();
+    else if (a == QLatin1String("Open Matroska Files")) OpenSourceFiles();
+    else if (a == QLatin1String("Start Matroska Menu")) Start();
+    else if (a == QLatin1String("Video Play")) PlaySourceFile();
+    else if (a == QLatin1String("Setup Hard-Linking")) SetupHardLinking();
+    else if (a == QLatin1String("Delete Hard-Linking")) DeleteHardLinking();
+    else if (a == QLatin1String("Menu Auto Task Start Selected")) RunMenuAutoTask(false);
+    else if (a == QLatin1String("Menu Auto Task Start All")) RunMenuAutoTask(true);
+    else if (a == QLatin1String("Menu Auto Task File Edition")) { if (menu) next(AutoTasksEdition); }
+    else if (a == QLatin1String("Menu Auto Task")) { if (menu) next(AutoTasks); }
+    else if (a == QLatin1String("Medium-Linking Chapter Option")) {
+        if (m_job && m_job->Task == mltMediumSimple)
+            next(SimpleChapters);
+    }
+    else if (a == QLatin1String("Main Video Play")) CreateOrPlayMainFile(true, false);
+    else if (a == QLatin1String("Create Main Play File")) CreateOrPlayMainFile(false, true);
+    else if (a == QLatin1String("Focus VST menu")) { if (menu) MenuTree->setFocus(); }
+    else if (a == QLatin1String("Focus Menu-Editon Name")) { if (menu) EditionName->setFocus(); }
+    else if (a == QLatin1String("Focus VST Source")) SourceTree->setFocus();
+    else if (a == QLatin1String("Exit Matroska Menu")) Reset(true);
+    else if (a == QLatin1String("Create Medium-Linking: Simple")) CreateSimpleMediumLinking();
+    else if (a == QLatin1String("Add Menu Edition")) AddMenuEdition();
+    else if (a == QLatin1String("Add File To Menu Edition")) AddFileToMenuEdition();
+    else if (a == QLatin1String("Set Default Menu Edition")) SetDefaultMenuEdition();
+    else if (a == QLatin1String("Save Menu Edition Name")) LoadOrSaveEditionName(false);
+    else if (a == QLatin1String("Load Menu Edition Name")) LoadOrSaveEditionName(true);
+    else if (a == QLatin1String("Open Text Favorites")) OpenEditionNameFavorites();
+    else if (a == QLatin1String("New Edition From The Selected Files")) SetMenuFileEditionAll(false);
+    else if (a == QLatin1String("New Edition For All Files")) SetMenuFileEditionAll(true);
+    else if (a == QLatin1String("Save Matroska Menu")) SaveMenu();
+    else if (a == QLatin1String("Expand Nodes")) MenuTree->expandAll();
+    else if (a == QLatin1String("Collapse Nodes")) MenuTree->collapseAll();
+    else if (a == QLatin1String("Delete Element")) DeleteMenuElement();
+    else if (a == QLatin1String("Clear")) ClearMenuEditions();
+    else return false;
+    return true;
+}
+
+// -------------------------------------------------------------------------------------------------------
+
+IMT_Menu *MakeMenuPage()
+{
+    if (!Frm_mrv)
+        return new IMT_Menu;
+    const TMkToolsPageControls &p = Frm_mrv->Pages().MkTools;
+    return new TMT_Menu(p.Pan_MT_Menu, Frm_mrv->Components(), Frm_mrv->Controls().ImL_16);
+}

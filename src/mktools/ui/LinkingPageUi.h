@@ -1,0 +1,259 @@
+#pragma once
+// The Matroska linking page: a folder or list of Matroska files is read by TMenuThread, then
+// linked by hard linking, simple medium linking or menu editions (the menu-edition panel).
+#include "mktools/LinkingReader.h"
+#include "mktools/MkToolsInterface.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPlainTextEdit;
+class QSpinBox;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TComponentRegistry;
+class TImageList;
+class TPageControl;
+class TPanel;
+
+// The job's files in linking order: position and name.
+class TLinkingSourceModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetJob(TMatroskaLinking *job);
+    void Refresh();
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    // The page carries out drops.
+    std::function<bool(const QMimeData *, int row, const QModelIndex &parent, bool test)> Drop;
+    TImageList *Images = nullptr;
+
+private:
+    TMatroskaLinking *m_job = nullptr;
+};
+
+// The menu editions with their entries as children; four columns.
+class TMenuEditionsModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+    void SetJob(TMatroskaLinking *job);
+    void Refresh();
+    void Repaint();
+    TMatroskaLinking *Job() const { return m_job; }
+    QModelIndex EditionIndex(int edition) const;
+    QModelIndex EntryIndex(int edition, int entry) const;
+    // Edition and entry of an index (entry -1 for an edition node).
+    static bool Locate(const QModelIndex &index, int &edition, int &entry);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    std::function<bool(const QMimeData *, int row, const QModelIndex &parent, bool test)> Drop;
+    TImageList *Images = nullptr;
+
+private:
+    TMatroskaLinking *m_job = nullptr;
+};
+
+class TMT_Menu : public QObject, public IMT_Menu, public IMenuReaderPage
+{
+    Q_OBJECT
+public:
+    // menu: Pan_MT_Menu with its control bar and PgC_MT_MenuLinkings; the page's own controls
+    // are added to it and registered by name.
+    TMT_Menu(TPanel *menu, TComponentRegistry &registry, TImageList *images16, QObject *parent = nullptr);
+    ~TMT_Menu() override;
+
+    // ---- IMT_Menu ------------------------------------------------------------------------------
+    void SelectTool() override;
+    void Start() override;
+    void PlaySourceFile() override;
+    void AddMenuEdition() override;
+    void AddFileToMenuEdition() override;
+    void Reset(bool stopRead) override;
+    void CreateOrPlayMainFile(bool play, bool report) override;
+    void AddSourceFiles(const QStringList &names, int lastIndex) override;
+    void ShowHelp(QObject *control) override;
+    void HotkeyAction(QObject *sender, int key, int shift) override;
+
+    // ---- the page's own ----------------------------------------------------------------------------
+    void ApplySettings();
+    // Typed text: a folder source (the text when such a folder exists, else empty).
+    void SetSource(const QString &text);
+    void OpenSourceFolder();
+    void OpenSourceFiles();
+    // The file list source, shown as after the file dialog.
+    void SetSourceFiles(const QStringList &files);
+    void SetLinkingMode(int item);
+    void SetHardLinkOption(int item);
+    void SetupHardLinking();
+    void DeleteHardLinking();
+    void SetSimpleChapOption(int item);
+    void CreateSimpleMediumLinking();
+    // Runs an action of the key bindings by its name; false for one the page does not know.
+    bool RunKeyAction(const QString &action);
+
+    // ---- menu-edition panel ------------------------------------------------------------------------
+    void SetMenuEditionName(const QString &text);
+    void OpenEditionNameFavorites();
+    // load: copy the selected edition's name into the field; otherwise rename it from the field.
+    void LoadOrSaveEditionName(bool load);
+    void SetDefaultMenuEdition();
+    void SetMenuEditionRepeat(int value);
+    void SetMenuFileEdition(int item);
+    // all: every entry of the selected menu edition; otherwise the entries after the selected one.
+    void SetMenuFileEditionAll(bool all);
+    void DeleteMenuElement();
+    void ClearMenuEditions();
+    void SetMenuAutoTask(int item);
+    void RunMenuAutoTask(bool all);
+    void SaveMenu();
+    void FillMenuTree();
+
+    // ---- state for the window and the tests ---------------------------------------------------
+    TMatroskaLinking *Linking() const { return m_job.get(); }
+    bool ReaderRunning() const { return !m_reader.isNull(); }
+    TMenuThread *Reader() const { return m_reader; }
+    bool SourceIsFileList() const { return m_sourceIsFileList; }
+    bool SourceIsMenuConfig() const { return m_sourceIsMenuConfig; }
+    QString SourceFolder() const { return m_sourceFolder; }
+    QStringList SourceFiles() const { return m_sourceFiles; }
+    TMKLinkingTask LinkingMode() const { return m_mode; }
+    TMenuEdition *SelectedEdition() const { return m_selectedEdition; }
+    TMenuFile *SelectedEntry() const { return m_selectedEntry; }
+    int SelectedEditionIndex() const { return m_editionIndex; }
+    int SelectedEntryIndex() const { return m_entryIndex; }
+    int FocusedSourceIndex() const;
+    void FocusSourceNode(int index);
+    // Focuses an edition (entry -1) or one of its entries in the menu tree.
+    void FocusMenuNode(int edition, int entry);
+    bool DropOnSource(const QMimeData *data, int row, const QModelIndex &parent, bool test);
+    bool DropOnMenu(const QMimeData *data, int row, const QModelIndex &parent, bool test);
+    // Called with each new reader before it starts (tests watch its cluster scan).
+    std::function<void(TMenuThread &)> PrepareReader;
+
+    // ---- IMenuReaderPage ----------------------------------------------------------------------------
+    void ShowReaderStatus(const TMenuThread *reader, const QString &text) override;
+    void ReadFinished(const TMenuThread *reader) override;
+
+    // The controls (named as registered).
+    QComboBox *SourceCombo = nullptr;
+    QToolButton *SourceFolderButton = nullptr;
+    QToolButton *SourceFilesButton = nullptr;
+    QWidget *SourceRow = nullptr;
+    QComboBox *ModeCombo = nullptr;
+    QTreeView *SourceTree = nullptr;
+    QPlainTextEdit *Details = nullptr;
+    TPageControl *ModePages = nullptr;
+    QComboBox *HardOption = nullptr;
+    QToolButton *HardOK = nullptr;
+    QToolButton *HardDel = nullptr;
+    QComboBox *SimpleChapters = nullptr;
+    QToolButton *SimpleOK = nullptr;
+    TPanel *AutoTasksPanel = nullptr;
+    QComboBox *AutoTasks = nullptr;
+    QLabel *AutoTasksEditionLabel = nullptr;
+    QComboBox *AutoTasksEdition = nullptr;
+    QCheckBox *AutoTasksDesc = nullptr;
+    QToolButton *AutoTasksOK = nullptr;
+    QTreeView *MenuTree = nullptr;
+    QLineEdit *EditionName = nullptr;
+    QToolButton *EditionNameFavs = nullptr;
+    QToolButton *EditionNameEdit = nullptr;
+    QToolButton *EditionDefault = nullptr;
+    QLabel *RepeatLabel = nullptr;
+    QSpinBox *Repeat = nullptr;
+    QLabel *FileEditionLabel = nullptr;
+    QComboBox *FileEdition = nullptr;
+    QToolButton *FileEditionAll = nullptr;
+    QToolButton *MenuDelete = nullptr;
+    QToolButton *MenuClear = nullptr;
+    QToolButton *MenuSave = nullptr;
+    QToolButton *StartButton = nullptr;
+    QToolButton *ResetButton = nullptr;
+    QToolButton *MainFileButton = nullptr;
+    QToolButton *AddEditionButton = nullptr;
+    QToolButton *AddFileButton = nullptr;
+    QToolButton *PlayButton = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build(TPanel *menu, TComponentRegistry &registry);
+    void sourceFocusChanged();
+    void menuFocusChanged();
+    void updateDefaultImage();
+    void setSourceControlsEnabled(bool on);
+    void setModePanelsEnabled(bool on);
+    void showStartState();
+    void loadResultIntoEditors();
+    void addMenuEditionFor(int fileIndex);
+    void addFileToEdition(int edition, int fileIndex);
+    void refreshMenu();
+    void setGreyed(QWidget *w, bool grey);
+
+    std::unique_ptr<TMatroskaLinking> m_job;
+    QPointer<TMenuThread> m_reader;
+    TLinkingSourceModel *m_source = nullptr;
+    TMenuEditionsModel *m_menu = nullptr;
+    TImageList *m_images = nullptr;
+    bool m_updating = false;
+    bool m_closing = false;
+    bool m_busy = false;
+    bool m_sourceIsFileList = false;
+    bool m_sourceIsMenuConfig = false;
+    QString m_sourceFolder;
+    QStringList m_sourceFiles;
+    TMKLinkingTask m_mode = mltMediumMenu;
+    TMenuEdition *m_selectedEdition = nullptr;
+    TMenuFile *m_selectedEntry = nullptr;
+    int m_editionIndex = -1;
+    int m_entryIndex = -1;
+    QIcon m_defaultIcon;
+    QIcon m_plainIcon;
+};
+
+// The page for the window (Frm_mrv); none without a window.
+IMT_Menu *MakeMenuPage();
