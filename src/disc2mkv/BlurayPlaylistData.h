@@ -111,6 +111,12 @@ public:
     std::unique_ptr<TMkChapters> Chapters;
     QString EditionName;
     std::unique_ptr<TMkTags> Tags;
+    // The page's marks: checked (demBatch: tracks prepared; the other modes: chosen), ready
+    // for the batch, audio conversions still running and the mux that waits for them.
+    bool Checked = false;
+    bool ReadyForBatch = false;
+    int PendingConversions = 0;
+    bool MuxAfterConversions = false;
 
     TBD2mkv *Owner() const { return m_owner; }
 
