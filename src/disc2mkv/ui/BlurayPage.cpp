@@ -788,6 +788,7 @@ void TBD2mkvEditor::Scan()
         m_disc->ScanBluray();
     }
     Log(LangDialogText(188));
+    const int found = m_disc->Playlists.Count();
     int multiClip = 0;
     if (Mode() == demMulti) {
         // Single-clip playlists cannot make an edition of a segment map.
@@ -796,7 +797,7 @@ void TBD2mkvEditor::Scan()
                 m_disc->Playlists.Delete(i);
         multiClip = m_disc->Playlists.Count();
     }
-    Step(m_sequence.Scanned(m_disc->ErrorText, m_disc->Playlists.Count(), multiClip, Mode(),
+    Step(m_sequence.Scanned(m_disc->ErrorText, found, multiClip, Mode(),
                             BD2mkvSettings().mplsIdentify_directly));
 }
 
@@ -882,6 +883,7 @@ void TBD2mkvEditor::Reset()
     m_sequence.Reset();
     m_running = false;
     m_workerPlaylist = nullptr;
+    m_prepared = {};
     m_merged = false;
     SetBatchCount(0);
     SetStatusText(StatusColorIdle, QString());
@@ -1165,8 +1167,23 @@ void TBD2mkvEditor::StartWorker(TBD2mkvThread *worker)
     m_everStarted = true;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     const TBDThreadTask task = worker->Task;
-    connect(worker, &TWorkerThread::Ended, this, [this, task] {
+    connect(worker, &TWorkerThread::Ended, this, [this, task](TWorkerThread *ended) {
         QGuiApplication::restoreOverrideCursor();
+        // The prepared tracks go into their playlist once the worker has also written the
+        // chapters: only then is the playlist the page's alone again.
+        if (m_running && task == btt_TracksPrepare) {
+            auto *w = static_cast<TBD2mkvThread *>(ended);
+            const bool ok = m_prepared.Success && m_prepared.Playlist == m_workerPlaylist && m_disc;
+            if (ok && m_prepared.Tracks)
+                TBD2mkvThread::InstallTracks(m_workerPlaylist, *m_prepared.Tracks);
+            const QString output = ok ? (w->Options.Bluray.TrackEditTool == teteac3to ? w->Eac3toOutput()
+                                                                                     : w->TsMuxeROutput())
+                                      : w->ErrorText();
+            m_prepared = {};
+            PrepareTracksFinished(ok);
+            if (m_workerPlaylist && w->Options.Bluray.TrackEditing && !output.isEmpty())
+                LogEditToolBlock(m_workerPlaylist->Number, output);
+        }
         // A run whose worker ended without its end call (cancelled before it began, or a
         // task the worker does not run) still gives the page back.
         if (m_running && m_disc && task == m_run.Task) {
@@ -1183,8 +1200,6 @@ void TBD2mkvEditor::StartWorker(TBD2mkvThread *worker)
             default: break;
             }
         }
-        if (m_running && task == btt_TracksPrepare)
-            PrepareTracksFinished(false);
         // A listing or identification that never reported leaves no half-started page.
         if (m_disc && ((task == btt_eac3to_mplsList && m_sequence.State() == TBDStartSequence::Listing)
                        || (task == btt_MTXIdentify && m_sequence.State() == TBDStartSequence::Identifying)))
@@ -1232,18 +1247,12 @@ void TBD2mkvEditor::PrepareTracks(TBDNode *node)
 void TBD2mkvEditor::TracksPrepared(Tmpls_Data *playlist, std::shared_ptr<TBDTrackList> tracks,
                                    const TBDTaskResult &result)
 {
-    if (!m_disc || playlist != m_workerPlaylist || m_disc->Playlists.IndexOf(playlist) < 0)
+    if (!m_disc || playlist != m_workerPlaylist)
         return;
-    if (result.Success && tracks)
-        TBD2mkvThread::InstallTracks(playlist, *tracks);
-    QString output;
-    if (m_thread)
-        output = result.Success ? (BD2mkvSettings().TrackEditTool == teteac3to ? m_thread->Eac3toOutput()
-                                                                               : m_thread->TsMuxeROutput())
-                                : m_thread->ErrorText();
-    PrepareTracksFinished(result.Success);
-    if (BD2mkvSettings().TrackEditing && !output.isEmpty())
-        LogEditToolBlock(playlist->Number, output);
+    // Kept until the worker has ended (it still writes the playlist's chapters).
+    m_prepared.Playlist = playlist;
+    m_prepared.Tracks = std::move(tracks);
+    m_prepared.Success = result.Success;
 }
 
 void TBD2mkvEditor::PrepareTracksFinished(bool success)

@@ -150,6 +150,12 @@ private:
     bool m_everStarted = false;
     bool m_running = false;
     TBDRunRequest m_run;
+    struct TPrepared
+    {
+        Tmpls_Data *Playlist = nullptr;
+        std::shared_ptr<TBDTrackList> Tracks;
+        bool Success = false;
+    } m_prepared;
     Tmpls_Data *m_workerPlaylist = nullptr;
     bool m_merged = false;
     bool m_busy = false;
