@@ -5,6 +5,7 @@
 #include "langtags/ui/LanguageCombos.h"
 #include "model/TimesEx.h"
 #include "settings/SettingsInterface.h"
+#include "settings/SettingsKeysInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/KeyDispatch.h"
 #include "shell/MessageDialogs.h"
@@ -184,6 +185,51 @@ TBD2mkvEditor::TBD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObj
     }
     Reset();
     ApplyLayout();
+    BindSettings();
+}
+
+void TBD2mkvEditor::BindSettings()
+{
+    // The page's own keys of section "BD2mkv"; the variables the worker reads are bound with
+    // the disc settings.
+    QPointer<TBD2mkvEditor> self(this);
+    auto present = [self] { return !self.isNull(); };
+    TSettingsRegistry &r = SettingsRegistry();
+    const QString section = QStringLiteral("BD2mkv");
+    r.Bind(section, QStringLiteral("FileNameAsSubFolder"),
+           While(present, BindBool([self] { return self && self->m_fileNameAsSubFolder; },
+                                   [self](bool v) {
+                                       if (self)
+                                           self->SetFileNameAsSubFolder(v);
+                                   })));
+    r.Bind(section, QStringLiteral("PathBD_Folder"),
+           While(present, BindText([self] { return self ? self->m_sourcePath : QString(); },
+                                   [self](const QString &v) {
+                                       if (self)
+                                           self->SetSourcePath(v);
+                                   })));
+    r.Bind(section, QStringLiteral("PathTarget"),
+           While(present, BindText([self] { return self ? self->m_targetPath : QString(); },
+                                   [self](const QString &v) {
+                                       if (self)
+                                           self->SetTargetPath(v);
+                                   })));
+    r.Bind(section, QStringLiteral("MinFreeSpace"),
+           While(present, BindInt([self] { return self ? qint64(self->m_minFreeSpace) : 30; },
+                                  [self](qint64 v) {
+                                      if (self)
+                                          self->SetMinFreeSpace(int(qBound<qint64>(0, v, 1000)));
+                                  })));
+    r.Bind(section, QStringLiteral("EmptySubFile"),
+           While(present, BindText([self] { return self ? self->m_emptySubFile : QString(); },
+                                   [self](const QString &v) {
+                                       if (self)
+                                           self->m_emptySubFile = v;
+                                   })));
+    r.OnSectionRead(section, QStringLiteral("bluray page"), [self] {
+        if (self)
+            self->SelectTool();
+    });
 }
 
 TBD2mkvEditor::~TBD2mkvEditor()

@@ -121,6 +121,7 @@ protected:
 
 private:
     void Build(TTabSheet *page, TComponentRegistry &registry);
+    void BindSettings();
     void ApplyLayout();
     void Log(const QString &text, bool clear = false);
     void Status(TColor color, const QString &text);
@@ -165,6 +166,7 @@ private:
     bool m_fileNameAsSubFolder = false;
     int m_batchCount = 0;
     int m_minFreeSpace = 30;
+    QString m_emptySubFile; // the track editing's empty subtitle
     bool m_userStart = false;
 
     TBlurayPlaylistTreeModel *m_model = nullptr;
