@@ -218,7 +218,7 @@ void TBD2mkvEditor::BindSettings()
            While(present, BindInt([self] { return self ? qint64(self->m_minFreeSpace) : 30; },
                                   [self](qint64 v) {
                                       if (self)
-                                          self->SetMinFreeSpace(int(qBound<qint64>(0, v, 1000)));
+                                          self->SetMinFreeSpace(int(qBound(qint64(0), v, qint64(1000))));
                                   })));
     r.Bind(section, QStringLiteral("EmptySubFile"),
            While(present, BindText([self] { return self ? self->m_emptySubFile : QString(); },
