@@ -56,6 +56,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    // Rows move inside the tree only; the view hands each drop to the page.
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
 
 signals:
     void CheckClicked(TBDNode *node);
@@ -88,6 +90,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
 
 private:
     TBD2mkv *m_disc = nullptr;
