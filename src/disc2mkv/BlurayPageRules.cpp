@@ -154,7 +154,9 @@ QString BDTrackKindText(const TTrack_Data &t)
 
 QString BDTrackDetailText(const TTrack_Data &t)
 {
-    QString text = t.TrackName.isEmpty() ? t.Description : t.TrackName + QStringLiteral(" - ") + t.Description;
+    QString description = t.Description;
+    description.replace(QLatin1String("xxxxx"), LangComponentText(642));
+    QString text = t.TrackName.isEmpty() ? description : t.TrackName + QStringLiteral(" - ") + description;
     if (t.Forced)
         text += QStringLiteral(" [forced]");
     if (!t.IsDiscTrack())

@@ -87,6 +87,8 @@ public:
     QString Number;
     QString File;
     TOwningList<TTrack_Data> Tracks;
+    bool Checked = false;   // takes part in a one-click, batch or multi-edition run
+    bool BatchMark = false; // prepared and waiting for the batch mux
     QStringList ClipList; // played clips (no ".m2ts") after ignoring
     QString ClipText;
     QString VideoDescription;
@@ -111,10 +113,7 @@ public:
     std::unique_ptr<TMkChapters> Chapters;
     QString EditionName;
     std::unique_ptr<TMkTags> Tags;
-    // The page's marks: checked (demBatch: tracks prepared; the other modes: chosen), ready
-    // for the batch, audio conversions still running and the mux that waits for them.
-    bool Checked = false;
-    bool ReadyForBatch = false;
+    // Audio conversions of the playlist still running, and the mux that waits for them.
     int PendingConversions = 0;
     bool MuxAfterConversions = false;
 

@@ -1155,8 +1155,8 @@ void TBD2mkvEditor::ToggleBatchMark(TBDNode *node)
     if (!node || !node->IsPlaylist() || Mode() != demBatch || !node->Playlist->Checked || m_running)
         return;
     Tmpls_Data *p = node->Playlist;
-    p->ReadyForBatch = !p->ReadyForBatch;
-    SetBatchCount(m_batchCount + (p->ReadyForBatch ? 1 : -1));
+    p->BatchMark = !p->BatchMark;
+    SetBatchCount(m_batchCount + (p->BatchMark ? 1 : -1));
     m_model->Refresh();
 }
 
@@ -1233,7 +1233,7 @@ void TBD2mkvEditor::StartWorker(TBD2mkvThread *worker)
         // A run whose worker ended without its end call (cancelled before it began, or a
         // task the worker does not run) still gives the page back.
         if (m_running && m_disc && task == m_run.Task) {
-            TBDRunEnd end;
+            TBDTaskResult end;
             end.Cancelled = true;
             switch (task) {
             case btt_MultiPrepare: MultiPrepareFinished(end); break;
@@ -1355,7 +1355,7 @@ void TBD2mkvEditor::StartMultiEditionPrepare()
     BeginRun({btt_MultiPrepare, bmtDemux, nullptr});
 }
 
-void TBD2mkvEditor::MultiPrepareFinished(const TBDRunEnd &end)
+void TBD2mkvEditor::MultiPrepareFinished(const TBDTaskResult &end)
 {
     SetRunning(false);
     if (!m_disc)
@@ -1468,7 +1468,7 @@ void TBD2mkvEditor::AudioConversionEnded(Tmpls_Data *playlist, bool success)
     }
 }
 
-void TBD2mkvEditor::MuxFinished(const TBDRunEnd &end)
+void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
 {
     SetRunning(false);
     if (!m_disc)
@@ -1516,7 +1516,7 @@ void TBD2mkvEditor::RunBatch()
     BeginRun({btt_EditMode, bmtMuxBatch, nullptr});
 }
 
-void TBD2mkvEditor::BatchFinished(const TBDRunEnd &)
+void TBD2mkvEditor::BatchFinished(const TBDTaskResult &)
 {
     SetRunning(false);
     if (!m_disc)

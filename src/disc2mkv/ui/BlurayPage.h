@@ -39,13 +39,6 @@ struct TBDRunRequest
     Tmpls_Data *Playlist = nullptr;
 };
 
-// What a conversion run reports at its end.
-struct TBDRunEnd
-{
-    bool Success = false;
-    bool Cancelled = false;
-};
-
 class TBD2mkvEditor : public QObject, public IBD2mkvEditor, public IBD2mkvWorkerPage
 {
     Q_OBJECT
@@ -96,10 +89,10 @@ public:
 
     // ---- ends of the runs -----------------------------------------------------------------------
     void PrepareTracksFinished(bool success);
-    void MultiPrepareFinished(const TBDRunEnd &end);
-    void MuxFinished(const TBDRunEnd &end);
-    void BatchFinished(const TBDRunEnd &end);
-    void BatchItemMuxed() { SetBatchCount(m_batchCount - 1); }
+    void MultiPrepareFinished(const TBDTaskResult &end);
+    void MuxFinished(const TBDTaskResult &end);
+    void BatchFinished(const TBDTaskResult &end);
+    void BatchItemMuxed(Tmpls_Data *) { SetBatchCount(m_batchCount - 1); }
 
     // ---- IBD2mkvWorkerPage ----------------------------------------------------------------------
     void AddLogLine(const QString &line) override;

@@ -195,7 +195,7 @@ QVariant TBlurayPlaylistTreeModel::data(const QModelIndex &index, int role) cons
             return (n->IsPlaylist() ? n->Playlist->Checked : n->Track->Selected) ? Qt::Checked : Qt::Unchecked;
         // The batch mark shows once the tracks are prepared.
         if (col == ColBatch && m_mode == demBatch && n->IsPlaylist() && n->Playlist->Checked)
-            return n->Playlist->ReadyForBatch ? Qt::Checked : Qt::Unchecked;
+            return n->Playlist->BatchMark ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::ToolTipRole && col == ColInfo && n->IsPlaylist())
         return n->Playlist->ClipText;

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -170,7 +171,18 @@ TEST_F(BlurayPage, PathEditsRefuseUrlsAndStartChecksThePaths)
 TEST_F(BlurayPage, StartListsScansIdentifiesAndFillsInBatchMode)
 {
     PREPARE_OR_SKIP(demBatch);
-    // A cover beside the disc shows the cover list.
+    // A cover beside the disc shows the cover list; the covers go into a copy of the disc (the
+    // fixture is shared with tests running beside this one).
+    const QString copy = testsupport::makeTempDir(QStringLiteral("bdcovers"));
+    QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = copy + from.mid(root.size());
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
+    root = copy;
+    editor->SetSourcePath(root);
     QDir(root).mkpath(QStringLiteral("BDMV/META/DL"));
     for (const char *name : {"big.jpg", "small.jpg"}) {
         QFile f(QDir(root).filePath(QStringLiteral("BDMV/META/DL/") + QString::fromLatin1(name)));
@@ -182,7 +194,6 @@ TEST_F(BlurayPage, StartListsScansIdentifiesAndFillsInBatchMode)
     EXPECT_FALSE(Enabled("SpB_D2m_BD_Start"));
     EXPECT_TRUE(Enabled("SpB_D2m_BD_Reset"));
     ASSERT_TRUE(WaitIdle());
-    QDir(QDir(root).filePath(QStringLiteral("BDMV/META"))).removeRecursively(); // the fixture is shared
     ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
     const QStringList log = LogLines();
     const int start = log.indexOf(LangDialogText(186));
@@ -206,8 +217,15 @@ TEST_F(BlurayPage, StartListsScansIdentifiesAndFillsInBatchMode)
     EXPECT_TRUE(editor->DropCover(0, -1, TBDDropPos::Nowhere));
     EXPECT_EQ(editor->Disc()->GetCover(1)->Name, QStringLiteral("big.jpg"));
     EXPECT_FALSE(editor->DropCover(1, -1, TBDDropPos::Nowhere));
-    editor->ToggleCover(1);
+    // Any button but the left one toggles a cover's use anywhere on its row.
+    auto *covers = qobject_cast<QTreeView *>(registry.TryFind(QStringLiteral("VST_D2m_BD_Cover")));
+    host.show();
+    const QRect row = covers->visualRect(editor->CoverModel()->index(1, 1));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(covers->viewport(), Qt::RightButton, {}, row.center());
     EXPECT_FALSE(editor->Disc()->GetCover(1)->Chosen);
+    QTest::mouseClick(covers->viewport(), Qt::MiddleButton, {}, row.center());
+    EXPECT_TRUE(editor->Disc()->GetCover(1)->Chosen);
 
     // Reset returns to the empty page.
     editor->Reset();
@@ -328,7 +346,9 @@ TEST_F(BlurayPage, CreateMkvWaitsForPendingAudioConversions)
     EXPECT_EQ(runs[0].Playlist, p);
     EXPECT_FALSE(Enabled("SpB_D2m_BD_MKV"));
     EXPECT_TRUE(Enabled("SpB_D2m_BD_UserExit"));
-    editor->MuxFinished({true, false});
+    TBDTaskResult ok;
+    ok.Success = true;
+    editor->MuxFinished(ok);
     EXPECT_TRUE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
     EXPECT_TRUE(Enabled("SpB_D2m_BD_MKV"));
     EXPECT_FALSE(Enabled("SpB_D2m_BD_UserExit"));
@@ -361,7 +381,9 @@ TEST_F(BlurayPage, OneClickChecksEveryPlaylistAndCancelSuppressesTheOkLine)
     EXPECT_FALSE(editor->Tree()->isEnabled());
     editor->CancelConversion();
     EXPECT_TRUE(LogLines().contains(QStringLiteral("--------- ") + LangDialogText(132) + QStringLiteral(" ---------")));
-    editor->MuxFinished({false, true});
+    TBDTaskResult cancelled;
+    cancelled.Cancelled = true;
+    editor->MuxFinished(cancelled);
     EXPECT_FALSE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
     EXPECT_TRUE(editor->Tree()->isEnabled());
 }
