@@ -1,5 +1,7 @@
 #include "BlurayPlaylistData.h"
 
+#include "disc2mkv/BlurayDemuxNames.h"
+
 #include "base/RegEx.h"
 #include "disc2mkv/DiscPageSettings.h"
 #include "mktools/MkToolsInterface.h"
@@ -321,6 +323,16 @@ void TBD2mkv::LoadMpls(const QString &file, bool filter)
     if (!parser->ParseForBD2mkv()) {
         ErrorText += QStringLiteral("\n\n") + file + QLatin1Char('\n') + parser->ErrorText;
         return;
+    }
+    // Clip names become paths (STREAM folder, tool names): a playlist naming anything but a
+    // plain clip is refused before a path is built from it.
+    for (const TPlayItem &item : parser->Items) {
+        QStringList names = item.AngleClips;
+        names.prepend(item.ClipName);
+        if (!AreSafeClipNames(names)) {
+            ErrorText += QStringLiteral("\n\n") + file + QStringLiteral("\nInvalid clip name in the playlist");
+            return;
+        }
     }
     if (filter) {
         const TDisc2mkvSettings s = Disc2mkvSettings();

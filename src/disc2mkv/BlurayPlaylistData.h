@@ -53,6 +53,9 @@ public:
     QString AudioTargetFormat = QStringLiteral("mp4");
     QString TsMuxeRCodecID;
     QString TsMuxeRStreamType;
+    // The track an audio conversion of this one writes into (its file and identification);
+    // made and owned by the playlist's list, set by the page.
+    TTrack_Data *ConvertedCopy = nullptr;
 
     bool IsDiscTrack() const { return Kind == ttyVid || Kind == ttyAud || Kind == ttySub; }
 };

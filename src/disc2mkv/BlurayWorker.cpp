@@ -98,9 +98,58 @@ void TBD2mkvThread::Work()
 {
     if (!m_page || !m_disc)
         return;
+    // The demux tasks look tracks up in the list as it was when they began: the page puts the
+    // new tracks in while they run.
+    if (Playlist)
+        for (TTrack_Data *t : Playlist->Tracks)
+            m_snapshot << t;
     switch (Task) {
     case btt_EditMode:
-        // A batch demux has no Blu-ray run of its own; the other runs come with the mux steps.
+        switch (Options.Bluray.BDEditMode) {
+        case dem1Click:
+            m_end = TEnd::Mux;
+            RunOneClick();
+            break;
+        case demBatch:
+            // A batch demux has no Blu-ray run of its own.
+            if (BatchTask == bmtMuxSingle) {
+                m_end = TEnd::Mux;
+                MuxPlaylist();
+            } else if (BatchTask == bmtMuxBatch) {
+                m_end = TEnd::Batch;
+                MuxBatch();
+            }
+            break;
+        case demMulti:
+            m_end = TEnd::Mux;
+            Playlist = m_disc->SelectedPlaylists.value(0);
+            MuxPlaylist();
+            break;
+        }
+        break;
+    case btt_DemuxSubs:
+        m_end = TEnd::Demux;
+        DemuxSubtitles();
+        break;
+    case btt_AudioConvert:
+        m_end = TEnd::Audio;
+        ConvertAudio();
+        break;
+    case btt_DemuxTrack:
+        m_end = TEnd::Demux;
+        DemuxTrack();
+        break;
+    case btt_DemuxTracks:
+        m_end = TEnd::Demux;
+        DemuxTracks();
+        break;
+    case btt_SupEdit:
+        m_end = TEnd::Demux;
+        EditSubtitle();
+        break;
+    case btt_MultiPrepare:
+        m_end = TEnd::MultiPrepare;
+        PrepareMultiEdition();
         break;
     case btt_eac3to_mplsList:
         ListPlaylistsEac3to();
@@ -133,6 +182,25 @@ void TBD2mkvThread::WorkDone()
         // Sent on the way unless an exception came first.
         if (!m_preparedSent)
             PostTracksPrepared();
+        break;
+    case TEnd::Demux:
+        Post([page, task = Task, r] { page->DemuxTaskFinished(task, r); });
+        break;
+    case TEnd::Audio: {
+        const QString log = UsesEac3to() ? m_eac3toLog : m_toolOutput;
+        Post([page, playlist = Playlist, source = AudioTrack, node = AudioNode, r, log] {
+            page->AudioConverted(playlist, source, node, r, log);
+        });
+        break;
+    }
+    case TEnd::Mux:
+        Post([page, r] { page->MuxFinished(r); });
+        break;
+    case TEnd::Batch:
+        Post([page, r] { page->BatchFinished(r); });
+        break;
+    case TEnd::MultiPrepare:
+        Post([page, r] { page->MultiPrepareFinished(r); });
         break;
     }
 }
@@ -171,6 +239,8 @@ void TBD2mkvThread::AddLogStep(TLogTask step, const QString &param)
         c.PlaylistAngle = Playlist->Angle;
     }
     c.ErrorText = m_errorText;
+    if (step == ltMTXIdentifyError && m_disc)
+        c.IdentifyError = m_disc->ErrorText.trimmed();
     PostLogLine(BuildLogLine(TDiscLogSide::Bluray, step, param, c));
 }
 

@@ -38,6 +38,13 @@ enum TBDThreadTask {
 
 using TBDTrackList = TOwningList<TTrack_Data>;
 
+// A track the worker made, on its way to the page; the page takes it out with InsertTrack.
+struct TBDNewTrack
+{
+    std::unique_ptr<TTrack_Data> Track;
+    TTrack_Data *Source = nullptr; // the disc track it was made from
+};
+
 // What the page's end calls learn of a task.
 struct TBDTaskResult
 {
@@ -67,6 +74,43 @@ public:
     // puts them into the playlist with TBD2mkvThread::InstallTracks.
     virtual void TracksPrepared(Tmpls_Data *playlist, std::shared_ptr<TBDTrackList> tracks,
                                 const TBDTaskResult &result) {}
+
+    // --- demuxing, conversion and subtitles ---
+    // A tool's output block for the edit-tool log (framed already).
+    virtual void AddEditToolLog(const QString &block) {}
+    // BDSup2Sub's output of one run, for the BDSup2Sub log (the page frames it with 56 dashes).
+    virtual void ShowBDSup2SubOutput(const QString &output) {}
+    // The error dialog of a failed step.
+    virtual void ShowErrorMessage(const QString &text) {}
+    // New tracks made by the worker. The page puts each into the playlist with
+    // TBD2mkvThread::InsertTrack (forced extracts before their source, demuxed tracks at the
+    // end), adds its node and unchecks the source of a demuxed track.
+    virtual void ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track) {}
+    virtual void DemuxedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track,
+                                   const void *sourceNode) {}
+    virtual void DemuxedTrackFromListAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track) {}
+    // An audio conversion has ended: the source track, its node (as the page gave it), the
+    // result and the tool's log (eac3to's log text or tsMuxeR's output).
+    virtual void AudioConverted(Tmpls_Data *playlist, TTrack_Data *source, const void *sourceNode,
+                                const TBDTaskResult &result, const QString &toolLog) {}
+    // A subtitle edit made a forced-only extract: the page adds it as a subtitle file before
+    // the edited track (LoadSubtitleFile) and moves its node before the edited node.
+    virtual void SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const void *editedNode,
+                             const QString &extractFile) {}
+    // End of a demux or subtitle task (btt_DemuxSubs, btt_DemuxTrack, btt_DemuxTracks,
+    // btt_SupEdit), after its result line.
+    virtual void DemuxTaskFinished(TBDThreadTask task, const TBDTaskResult &result) {}
+
+    // --- conversion runs ---
+    virtual void ShowMkvmergeOutput(const QString &piece) {}
+    virtual void OpenTagsInEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption) {}
+    // Opens a written job file with the desktop's default handler.
+    virtual void OpenDocument(const QString &file) {}
+    // A batch playlist is done (muxed or left to the user): the page lowers its batch count.
+    virtual void BatchItemMuxed(Tmpls_Data *playlist) {}
+    virtual void MuxFinished(const TBDTaskResult &result) {}
+    virtual void BatchFinished(const TBDTaskResult &result) {}
+    virtual void MultiPrepareFinished(const TBDTaskResult &result) {}
 };
 
 // The page's settings and options a task works with; taken when the worker is made.
@@ -77,6 +121,7 @@ struct TBDWorkerOptions
     QString SourceFolder;     // empty: the disc's source path
     QString TargetFolder;     // empty: the disc's target folder
     bool FileNameAsSubFolder = false;
+    QString Language; // the program's language (mkvmerge's interface language in the options)
     // eac3to's playlist filter ("UsePlayListRuntimes" and the two run times).
     bool UsePlaylistRuntimes = false;
     QString MinPlaylistRuntime = QStringLiteral("0:15:00");
@@ -120,12 +165,29 @@ public:
     Tmpls_Data *Playlist = nullptr;
     bool OnlyCheckedSubtitles = false;
     int LogLineIndex = 0;
+    // btt_AudioConvert: the source track (its ConvertedCopy is filled) and its node.
+    TTrack_Data *AudioTrack = nullptr;
+    const void *AudioNode = nullptr;
+    // btt_DemuxTrack: the track and its node.
+    TTrack_Data *CurrentTrack = nullptr;
+    const void *CurrentNode = nullptr;
+    // btt_SupEdit: the subtitle track and its node.
+    TTrack_Data *SubtitleTrack = nullptr;
+    const void *EditedNode = nullptr;
+    // Set by the page when the disc data may be gone (Reset): no result line is sent.
+    std::atomic<bool> DiscDataGone{false};
 
     // Stops this worker's audio conversion (besides the cancel token).
     void RequestStop() { m_stop.store(true); }
 
     // Puts prepared tracks into their playlist (on the page's thread).
     static void InstallTracks(Tmpls_Data *playlist, TBDTrackList &tracks);
+    // Puts a new track into its playlist (on the page's thread): before `before` when it is
+    // in the list, else at the end. The track as it now lives in the list.
+    static TTrack_Data *InsertTrack(Tmpls_Data *playlist, TBDNewTrack &track, TTrack_Data *before = nullptr);
+    // After a successful multi-edition preparation (on the page's thread, before its tree is
+    // rebuilt): the playlists that are not checked leave the disc's list.
+    static void RemoveUncheckedPlaylists(TBD2mkv *disc);
 
     // --- the steps of a playlist's preparation, run by the tasks (public for the runs built
     // on them) ---
@@ -137,6 +199,48 @@ public:
     bool ParseTsMuxeRScan(TBDTrackList &tracks);
     void PreselectTracks(TBDTrackList &tracks) const;
 
+    // --- demuxing, conversion and subtitles ---
+    void DemuxSubtitles();
+    bool DemuxSubtitlesEac3to(const QList<TTrack_Data *> &tracks);
+    bool DemuxSubtitlesTsMuxeR(const QList<TTrack_Data *> &tracks);
+    void ConvertAudio();
+    bool ConvertAudioEac3to();
+    bool ConvertAudioTsMuxeR();
+    bool IdentifyConvertedAudio();
+    void DemuxTrack();
+    bool DemuxOneTrackEac3to();
+    bool DemuxOneTrackTsMuxeR();
+    bool DemuxTrackEac3to();
+    bool DemuxTsMuxeR();
+    void DemuxTracks();
+    bool DemuxTracksEac3to();
+    bool DemuxTracksTsMuxeR();
+    void AddDemuxedTrack(bool fromList);
+    void AddDemuxedTracks();
+    bool ExtractForcedEac3to();
+    bool ExtractForcedTsMuxeR();
+    bool ExtractForcedSubtitle();
+    bool ExtractForcedIfAny();
+    void EditSubtitle();
+
+    // --- conversion runs ---
+    void RunOneClick();
+    bool MuxPlaylist();
+    void MuxBatch();
+    bool PrepareMultiEdition();
+    bool RunMkvMerge(bool join);
+
+    // What the last steps left: the file of a single demux, eac3to's log text, the files of
+    // the last tsMuxeR run (final names), BDSup2Sub's last output and whether eac3to reported
+    // forced captions.
+    QString OutputFile() const { return m_outputFile; }
+    QString Eac3toLog() const { return m_eac3toLog; }
+    QStringList TsMuxeRFiles() const { return m_tsMuxeRFiles; }
+    QString BDSup2SubOutput() const { return m_bdsup2subOutput; }
+    bool ForcedCaptionsFound() const { return m_forcedCaptions; }
+    int ExitCode() const { return m_exitCode; }
+    bool Success() const { return m_success; }
+
     QString ErrorText() const { return m_errorText; }
     // eac3to's scan as kept for the later steps (head and listing) and tsMuxeR's listing.
     QString Eac3toOutput() const { return m_eac3toOutput; }
@@ -147,7 +251,7 @@ protected:
     void WorkDone() override;
 
 private:
-    enum class TEnd { None, Listed, Identified, Prepared };
+    enum class TEnd { None, Listed, Identified, Prepared, Demux, Audio, Mux, Batch, MultiPrepare };
 
     void ListPlaylistsEac3to();
     void IdentifyPlaylists();
@@ -178,4 +282,46 @@ private:
     QString m_tsMuxeROutput;
     std::shared_ptr<TBDTrackList> m_tracks;
     bool m_preparedSent = false;
+
+    // The demux steps' helpers (BlurayDemux.cpp).
+    enum class TBDProgressKind { Subtitles, Audio, Track };
+    QString TaskText() const;
+    bool UsesEac3to() const;
+    QString WorkDir() const;
+    void ShowProgress(TBDProgressKind kind, bool analyze, const QString &percent, const QString &spinner);
+    // eac3to over the playlist's clips with "-progressnumbers" and arguments; keeps its log text.
+    bool RunEac3toDemux(const QStringList &arguments, TBDProgressKind kind, bool secondPass);
+    // Writes "demux.meta", runs tsMuxeR and, on success, gives its files their final names.
+    bool RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKind kind);
+    bool AddTsMuxeRStream(QStringList &metaLines, const TTrack_Data &track, const QString &finalName,
+                          const QString &option = QString(), const QString &ownExtension = QString());
+    void SetResultLine(const QString &line);
+    void ShowErrorIfAny();
+    void AddEditToolLog(const QString &title, const QString &text);
+    void ShowSubsResult(bool ok, bool tsMuxeR);
+    void ShowTrackDemuxResult(bool ok);
+    QList<TTrack_Data *> SubtitleTracks() const;
+    TTrack_Data *TrackByFile(const QString &file) const;
+    TTrack_Data *TrackByEac3toNumber(const QString &number) const;
+    void Identify(TTrack_Data &track);
+    bool RunBDSup2SubForced(const QString &extract, const QString &source, QString &output);
+    bool FinishForcedTrack(const QString &extract, const QString &output, bool checkMissing);
+    // The conversion runs' helpers (BlurayMuxRuns.cpp).
+    // Job files of the thread's playlist; false when the options file failed. severalParts:
+    // the join files were written as well.
+    bool JobFiles(bool batch, bool oneClick, bool withQP, bool &severalParts);
+    void OpenChapters();
+    void OpenTags();
+
+    TTrack_Data *m_subtitleTrack = nullptr;
+    QString m_outputFile;
+    QString m_eac3toLog;
+    QString m_toolOutput;
+    QStringList m_tsMuxeROwn;   // tsMuxeR's own names of the last run, in the order of
+    QStringList m_tsMuxeRFiles; // their final names
+    QString m_bdsup2subOutput;
+    bool m_forcedCaptions = false;
+    int m_exitCode = -1;
+    QList<TTrack_Data *> m_demuxed;
+    QList<TTrack_Data *> m_snapshot; // the playlist's tracks when the task began
 };

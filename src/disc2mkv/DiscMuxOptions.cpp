@@ -460,7 +460,9 @@ QString BlurayExtension(const Tmpls_Data &p)
 
 void AddBlurayTrackOptions(TMTXOptionsFile &o, const TTrack_Data &t, bool firstAudio, const TDisc2mkvSettings &s)
 {
-    o.AddOption(QStringLiteral("--language"), TrackArg(t.TrackID, t.Language));
+    // mkvmerge refuses an empty tag; without one the track keeps the language of its source.
+    if (!t.Language.isEmpty())
+        o.AddOption(QStringLiteral("--language"), TrackArg(t.TrackID, t.Language));
     if (!t.TrackName.isEmpty())
         o.AddOption(QStringLiteral("--track-name"), TrackArg(t.TrackID, t.TrackName));
     if (IsAudio(t.Kind)) {

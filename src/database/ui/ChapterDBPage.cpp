@@ -50,7 +50,6 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <QTreeWidget>
 
 namespace {
 
@@ -84,6 +83,21 @@ QString tabEntry(int i, const QString &caption)
 } // namespace
 
 // ---- result list model -----------------------------------------------------------------------
+
+QVariant TLogsModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || index.row() >= m_rows.size())
+        return {};
+    const QStringList &row = m_rows.at(index.row());
+    return index.column() < row.size() ? row.at(index.column()) : QString();
+}
+
+void TLogsModel::SetRows(QList<QStringList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
 
 int TMoviesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 int TMoviesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : MovieColumnCount; }
@@ -440,10 +454,11 @@ void TChapterDB::build()
         row->addStretch(1);
         row->addWidget(BiB_DB_Logs_Exit);
         v->addLayout(row);
-        LiV_DB_Logs = reg(new QTreeWidget, "LiV_DB_Logs", K::ListView);
+        LiV_DB_Logs = reg(new QTreeView, "LiV_DB_Logs", K::ListView);
+        m_logs = new TLogsModel({CT(602), CT(633), CT(602), CT(206), CT(634), CT(635), CT(636)}, this);
+        LiV_DB_Logs->setModel(m_logs);
         LiV_DB_Logs->setRootIsDecorated(false);
         LiV_DB_Logs->setUniformRowHeights(true);
-        LiV_DB_Logs->setHeaderLabels({CT(602), CT(633), CT(602), CT(206), CT(634), CT(635), CT(636)});
         v->addWidget(LiV_DB_Logs, 1);
     }
 
@@ -1608,16 +1623,16 @@ void TChapterDB::ShowLogsPage()
 
 void TChapterDB::ShowLogsList()
 {
-    LiV_DB_Logs->clear();
+    m_logs->SetRows({});
     const QString from = TSQL_DB::ConvertDate(DaE_DB_Logs_from->date().toString(QStringLiteral("dd.MM.yyyy")));
     const QString to = TSQL_DB::ConvertDate(DaE_DB_Logs_to->date().toString(QStringLiteral("dd.MM.yyyy")));
     TBusy busy;
     if (!m_db.LoadLogs(from, to))
         return;
-    QList<QTreeWidgetItem *> items;
+    QList<QStringList> rows;
     for (; !m_db.Eof(); m_db.Next())
-        items << new QTreeWidgetItem(LogRowTexts(m_db));
-    LiV_DB_Logs->addTopLevelItems(items);
+        rows << LogRowTexts(m_db);
+    m_logs->SetRows(std::move(rows));
 }
 
 void TChapterDB::CloseLogsPage() { showPanel(TaS_DB_Main); }

@@ -5,6 +5,7 @@
 // window's handlers reach it by name (EventHandlers), the trees and a few events it binds itself.
 #include "database/ChapterDataBase.h"
 #include "database/DatabaseInterface.h"
+#include "shell/ui/TitledTableModel.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -22,7 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTreeView;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 class TFrm_mrv;
 class TMkChapters;
@@ -53,6 +54,19 @@ public:
 private:
     TChapterDataBase &m_db;
     int m_rows = 0;
+};
+
+// The logs list: the rows of the last logs query as the database gave them.
+class TLogsModel : public TTitledTableModel
+{
+public:
+    using TTitledTableModel::TTitledTableModel;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    void SetRows(QList<QStringList> rows);
+
+private:
+    QList<QStringList> m_rows;
 };
 
 class TChapterDB : public QObject, public IChapterDB
@@ -217,7 +231,8 @@ public:
     QPushButton *BiB_DB_Main_TopInfo_UpEdit = nullptr, *BiB_DB_Main_TopInfo_Exit = nullptr;
     QDateEdit *DaE_DB_Logs_from = nullptr, *DaE_DB_Logs_to = nullptr;
     QPushButton *BiB_DB_Logs_Show = nullptr, *BiB_DB_Logs_Exit = nullptr;
-    QTreeWidget *LiV_DB_Logs = nullptr;
+    QTreeView *LiV_DB_Logs = nullptr;
+    TLogsModel *m_logs = nullptr;
 };
 
 // Installs the page as the window's database feature (composition root).

@@ -1,6 +1,7 @@
 #include "TagsEditPanelUi.h"
 
 #include "TagsEditorUi.h"
+#include "TagsTargetUidModel.h"
 #include "base/Texts.h"
 #include "langtags/LanguageListsInterface.h"
 #include "mktools/TagsEditPanel.h"
@@ -35,7 +36,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 namespace {
 
@@ -51,16 +53,6 @@ TPanel *panel(TComponentRegistry &registry, const char *name)
     auto *p = make(registry, name, TComponentKind::Panel, new TPanel);
     p->setFrameShape(QFrame::StyledPanel);
     return p;
-}
-
-QIcon uidKindIcon(TUIDType kind)
-{
-    switch (kind) {
-    case utTrack: return ThemeOrStandardIcon(QStringLiteral("video-x-generic"), QStringLiteral("SP_MediaPlay"));
-    case utChapter: return ThemeOrStandardIcon(QStringLiteral("bookmark-new"), QStringLiteral("SP_FileDialogDetailedView"));
-    case utAttachment: return ThemeOrStandardIcon(QStringLiteral("mail-attachment"), QStringLiteral("SP_FileIcon"));
-    default: return ThemeOrStandardIcon(QStringLiteral("media-optical"), QStringLiteral("SP_DriveDVDIcon"));
-    }
 }
 
 // The all-tabs flag of a range row and its model range variable.
@@ -127,7 +119,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     tg->addRow(Lbl_MT_Edit_TagTargetType, CBE_MT_Edit_TagTargetType);
     CBE_MT_Edit_TagTargetUIDType = make(r, "CBE_MT_Edit_TagTargetUIDType", TComponentKind::ExtComboBox, new QComboBox);
     for (TUIDType k : {utTrack, utEdition, utChapter, utAttachment})
-        CBE_MT_Edit_TagTargetUIDType->addItem(uidKindIcon(k), UidKindName(k));
+        CBE_MT_Edit_TagTargetUIDType->addItem(UidKindIcon(k), UidKindName(k));
     CBE_MT_Edit_TagTargetUIDType->setCurrentIndex(int(utEdition));
     Lbl_MT_Edit_TagTargetUID = new QLabel(UidKindName(utEdition));
     LaE_MT_Edit_TagTargetUID = make(r, "LaE_MT_Edit_TagTargetUID", TComponentKind::LabelledEdit, new QLineEdit);
@@ -153,9 +145,10 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     barBox->addStretch(1);
     tg->addRow(bar);
     LiV_MT_Edit_TagTargetUIDs =
-        make(r, "LiV_MT_Edit_TagTargetUIDs", TComponentKind::VirtualStringTree, new QTreeWidget);
+        make(r, "LiV_MT_Edit_TagTargetUIDs", TComponentKind::VirtualStringTree, new QTreeView);
+    m_uids = new TTagsTargetUidModel([this] { return currentTargets(); }, this);
+    LiV_MT_Edit_TagTargetUIDs->setModel(m_uids);
     LiV_MT_Edit_TagTargetUIDs->setRootIsDecorated(false);
-    LiV_MT_Edit_TagTargetUIDs->setHeaderLabels({QStringLiteral("UID type"), QStringLiteral("UID")});
     LiV_MT_Edit_TagTargetUIDs->header()->resizeSection(0, 150);
     LiV_MT_Edit_TagTargetUIDs->setSelectionBehavior(QAbstractItemView::SelectRows);
     LiV_MT_Edit_TagTargetUIDs->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -285,7 +278,8 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     connect(CBE_MT_Edit_TagTargetType, &QComboBox::currentIndexChanged, this, [this] { SetTargetType(); });
     connect(CBE_MT_Edit_TagTargetUIDType, &QComboBox::currentIndexChanged, this, [this] { SetTargetUIDKind(); });
     connect(LaE_MT_Edit_TagTargetUID, &QLineEdit::textChanged, this, [this] { CheckTargetUIDText(); });
-    connect(LiV_MT_Edit_TagTargetUIDs, &QTreeWidget::itemSelectionChanged, this, [this] { SelectTargetUIDItem(); });
+    connect(LiV_MT_Edit_TagTargetUIDs->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { SelectTargetUIDItem(); });
     connect(SpB_MT_AktionBar_TargetsEdit, &QToolButton::clicked, this, [this] { EditTargetUID(); });
     connect(SpB_MT_AktionBar_TargetsDelete, &QToolButton::clicked, this, [this] { DeleteTargetUID(); });
     connect(SpB_MT_AktionBar_TargetsClear, &QToolButton::clicked, this, [this] { ClearTargetUIDs(); });
@@ -356,7 +350,7 @@ bool TTagsEditPanelUi::eventFilter(QObject *watched, QEvent *event)
         if (watched == Lbl_MT_Edit_TagSimpleTag_Lng)
             EditSimpleTagLanguage(me->button());
         else if (watched == SpB_MT_AktionBar_TargetsAdd && SpB_MT_AktionBar_TargetsAdd->rect().contains(me->position().toPoint())) {
-            const int rows = LiV_MT_Edit_TagTargetUIDs->topLevelItemCount();
+            const int rows = m_uids->rowCount();
             const int selected = LiV_MT_Edit_TagTargetUIDs->currentIndex().isValid()
                                      ? LiV_MT_Edit_TagTargetUIDs->currentIndex().row()
                                      : -1;
@@ -390,19 +384,27 @@ void TTagsEditPanelUi::fillTargetTypes(int valueIndex)
     FillTargetTypeList(CBE_MT_Edit_TagTargetType, valueIndex, m_images);
 }
 
-void TTagsEditPanelUi::fillUidList()
+TTargetsClass *TTagsEditPanelUi::currentTargets() const
 {
-    LiV_MT_Edit_TagTargetUIDs->clear();
     TMT_TagsTab *tab = m_editor.CurrentTab();
     const TTagsNodeData *d = tab ? tab->Model->Node(tab->Tree->currentIndex()) : nullptr;
-    if (!d || d->Kind != dtTargets)
-        return;
-    for (int i = 0; i < d->Targets->Count(); ++i) {
-        const TTargetClass *t = d->Targets->GetTarget(i);
-        auto *item = new QTreeWidgetItem({UidKindName(t->Kind), t->UID});
-        item->setIcon(0, uidKindIcon(t->Kind));
-        LiV_MT_Edit_TagTargetUIDs->addTopLevelItem(item);
-    }
+    return d && d->Kind == dtTargets ? d->Targets : nullptr;
+}
+
+void TTagsEditPanelUi::fillUidList()
+{
+    m_uids->Refresh();
+}
+
+int TTagsEditPanelUi::currentUidRow() const
+{
+    const QModelIndex i = LiV_MT_Edit_TagTargetUIDs->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TTagsEditPanelUi::selectUidRow(int row)
+{
+    LiV_MT_Edit_TagTargetUIDs->setCurrentIndex(m_uids->index(row, 0));
 }
 
 void TTagsEditPanelUi::Refill()
@@ -437,11 +439,11 @@ void TTagsEditPanelUi::Refill()
         CBE_MT_Edit_TagTargetType->setCurrentIndex(typeIndex);
         fillUidList();
         m_busy = false;
-        if (LiV_MT_Edit_TagTargetUIDs->topLevelItemCount() > 0) {
-            const int row = tab->RememberedUIDRow >= 0 && tab->RememberedUIDRow < LiV_MT_Edit_TagTargetUIDs->topLevelItemCount()
+        if (m_uids->rowCount() > 0) {
+            const int row = tab->RememberedUIDRow >= 0 && tab->RememberedUIDRow < m_uids->rowCount()
                                 ? tab->RememberedUIDRow
                                 : 0;
-            LiV_MT_Edit_TagTargetUIDs->setCurrentItem(LiV_MT_Edit_TagTargetUIDs->topLevelItem(row));
+            selectUidRow(row);
         }
         showPanel(Pan_MT_Edit_TagTarget, QStringLiteral("Targets ") + d->Path);
         AutoFocusControl(LaE_MT_Edit_TagTargetUID);
@@ -573,8 +575,8 @@ void TTagsEditPanelUi::AddTargetUID(int position)
         d->Targets->InsertTarget(qBound(0, position, d->Targets->Count()), kind, uid);
     m_busy = true;
     fillUidList();
-    const int row = qBound(0, position, LiV_MT_Edit_TagTargetUIDs->topLevelItemCount() - 1);
-    LiV_MT_Edit_TagTargetUIDs->setCurrentItem(LiV_MT_Edit_TagTargetUIDs->topLevelItem(row));
+    const int row = qBound(0, position, m_uids->rowCount() - 1);
+    selectUidRow(row);
     if (uid == QLatin1String("0")) {
         LaE_MT_Edit_TagTargetUID->setText(uid);
         setEditColor(LaE_MT_Edit_TagTargetUID, 0);
@@ -586,11 +588,10 @@ void TTagsEditPanelUi::AddTargetUID(int position)
 void TTagsEditPanelUi::EditTargetUID()
 {
     TAGS_PANEL_NODE(d->Kind == dtTargets)
-    QTreeWidgetItem *item = LiV_MT_Edit_TagTargetUIDs->currentItem();
+    const int row = currentUidRow();
     const QString uid = LaE_MT_Edit_TagTargetUID->text();
-    if (!item || uid.isEmpty() || uidInvalid())
+    if (row < 0 || uid.isEmpty() || uidInvalid())
         return;
-    const int row = LiV_MT_Edit_TagTargetUIDs->indexOfTopLevelItem(item);
     const TUIDType kind = TUIDType(CBE_MT_Edit_TagTargetUIDType->currentIndex());
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
@@ -603,9 +604,8 @@ void TTagsEditPanelUi::EditTargetUID()
             t->UID = uid;
         }
     }
-    item->setText(0, UidKindName(kind));
-    item->setIcon(0, uidKindIcon(kind));
-    item->setText(1, uid);
+    m_uids->Refresh();
+    selectUidRow(row);
     finish(r.Errors, r.Ranged, 280);
     if (!r.Ranged)
         SetStatusText(StatusColorOK, LangDialogText(76), true);
@@ -614,11 +614,10 @@ void TTagsEditPanelUi::EditTargetUID()
 void TTagsEditPanelUi::DeleteTargetUID()
 {
     TAGS_PANEL_NODE(d->Kind == dtTargets)
-    QTreeWidgetItem *item = LiV_MT_Edit_TagTargetUIDs->currentItem();
-    if (!item)
+    const int row = currentUidRow();
+    if (row < 0)
         return;
-    const int row = LiV_MT_Edit_TagTargetUIDs->indexOfTopLevelItem(item);
-    const int count = LiV_MT_Edit_TagTargetUIDs->topLevelItemCount();
+    const int count = m_uids->rowCount();
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
@@ -629,14 +628,14 @@ void TTagsEditPanelUi::DeleteTargetUID()
     const int next = UidRowAfterDelete(row, count);
     fillUidList();
     if (next >= 0)
-        LiV_MT_Edit_TagTargetUIDs->setCurrentItem(LiV_MT_Edit_TagTargetUIDs->topLevelItem(next));
+        selectUidRow(next);
     finish(r.Errors, r.Ranged, 281);
 }
 
 void TTagsEditPanelUi::ClearTargetUIDs()
 {
     TAGS_PANEL_NODE(d->Kind == dtTargets)
-    if (LiV_MT_Edit_TagTargetUIDs->topLevelItemCount() == 0)
+    if (m_uids->rowCount() == 0)
         return;
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
@@ -645,23 +644,24 @@ void TTagsEditPanelUi::ClearTargetUIDs()
                                               });
     if (!r.Ranged)
         d->Targets->ClearTargets();
-    LiV_MT_Edit_TagTargetUIDs->clear();
+    fillUidList();
     finish(r.Errors, r.Ranged, 282);
 }
 
 void TTagsEditPanelUi::SelectTargetUIDItem()
 {
-    QTreeWidgetItem *item = LiV_MT_Edit_TagTargetUIDs->currentItem();
-    if (m_busy || !item)
+    const int row = currentUidRow();
+    const TTargetClass *t = m_uids->Target(row);
+    if (m_busy || !t)
         return;
     m_busy = true;
-    LaE_MT_Edit_TagTargetUID->setText(item->text(1));
+    LaE_MT_Edit_TagTargetUID->setText(t->UID);
     setEditColor(LaE_MT_Edit_TagTargetUID, 0);
     m_busy = false;
-    CBE_MT_Edit_TagTargetUIDType->setCurrentIndex(int(UidKindOfName(item->text(0))));
+    CBE_MT_Edit_TagTargetUIDType->setCurrentIndex(int(t->Kind));
     SetTargetUIDKind();
     if (TMT_TagsTab *tab = m_editor.CurrentTab())
-        tab->RememberedUIDRow = LiV_MT_Edit_TagTargetUIDs->indexOfTopLevelItem(item);
+        tab->RememberedUIDRow = row;
 }
 
 void TTagsEditPanelUi::SetTargetUIDKind()
@@ -925,7 +925,7 @@ void TTagsEditPanelUi::RunFieldAction(const QString &subComponent, const QString
         } else if (action == QLatin1String("Delete TagElementUID")) {
             DeleteTargetUID();
         } else if (action == QLatin1String("Add TagElementUID")) {
-            AddTargetUID(LiV_MT_Edit_TagTargetUIDs->topLevelItemCount());
+            AddTargetUID(m_uids->rowCount());
         } else if (action.startsWith(QLatin1String("Change TargetValue "))) {
             // "TargetValue" names the TargetType list.
             step(CBE_MT_Edit_TagTargetType, !up);

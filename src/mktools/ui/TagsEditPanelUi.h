@@ -11,7 +11,9 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
-class QTreeWidget;
+class QTreeView;
+class TTagsTargetUidModel;
+class TTargetsClass;
 class QPushButton;
 class TComponentRegistry;
 class TImageList;
@@ -75,7 +77,7 @@ public:
     TSpeedButton *SpB_MT_AktionBar_TargetsEdit = nullptr;
     TSpeedButton *SpB_MT_AktionBar_TargetsDelete = nullptr;
     TSpeedButton *SpB_MT_AktionBar_TargetsClear = nullptr;
-    QTreeWidget *LiV_MT_Edit_TagTargetUIDs = nullptr;
+    QTreeView *LiV_MT_Edit_TagTargetUIDs = nullptr;
     QLabel *Lbl_MT_Edit_TagTargets_ActRng = nullptr;
     QComboBox *CBE_MT_Edit_TagTargets_ActRngOptions = nullptr;
     QSpinBox *SpE_MT_Edit_TagTargets_RangeCountFix = nullptr;
@@ -110,12 +112,16 @@ private:
     void build(TTabSheet *page, TComponentRegistry &registry, const TImageList *images);
     void showPanel(TPanel *panel, const QString &caption);
     void fillUidList();
+    TTargetsClass *currentTargets() const;
+    int currentUidRow() const;
+    void selectUidRow(int row);
     void fillTargetTypes(int valueIndex);
     void finish(const QString &errors, bool ranged, int okText);
     void setEditColor(QLineEdit *edit, int state); // 0 white, 1 warning, 2 error
     bool uidInvalid() const;
 
     QWidget *m_uidBar = nullptr;
+    TTagsTargetUidModel *m_uids = nullptr;
     TMT_Tags &m_editor;
     TPageControl *m_settings;
     TTabSheet *m_page;

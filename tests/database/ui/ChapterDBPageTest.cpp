@@ -31,6 +31,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QRegularExpression>
+#include <QDateEdit>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -543,4 +544,32 @@ TEST_F(ChapterDBPageTest, IdSearchInEditMode)
     page().LaE_DB_MoviesEdit_SearchTitle->setText("abc");
     EXPECT_EQ(page().MoviesModel().rowCount(), 0);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+}
+
+TEST_F(ChapterDBPageTest, LogsListShowsTheLoggedEdits)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEdit();
+    page().SearchAll();
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    page().LaE_DB_Main_TopInfo_Notes->setText("new notes");
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    ASSERT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 1);
+    page().Logout();
+
+    ASSERT_TRUE(logIn(kAdmin));
+    page().ShowLogsPage();
+    page().ShowLogsList();
+    QAbstractItemModel *logs = page().LiV_DB_Logs->model();
+    ASSERT_EQ(logs->rowCount(), 1);
+    EXPECT_EQ(logs->index(0, 0).data().toString(), "alice (4)");
+    EXPECT_EQ(logs->index(0, 6).data().toString(), value("SELECT l_log FROM logs").toString());
+    // A range without entries empties the list.
+    page().DaE_DB_Logs_from->setDate(QDate(2000, 1, 1));
+    page().DaE_DB_Logs_to->setDate(QDate(2000, 1, 2));
+    page().ShowLogsList();
+    EXPECT_EQ(logs->rowCount(), 0);
 }

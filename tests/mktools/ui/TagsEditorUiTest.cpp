@@ -14,7 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QMenu>
 #include <QRandomGenerator>
@@ -416,10 +416,14 @@ TEST_F(TagsEditorUiTest, EditPanelWritesIntoTheFocusedElement)
     EXPECT_EQ(t->GetTarget(2)->UID, "77");
     EXPECT_EQ(tab()->Model->data(tab()->Model->IndexAtPath({0, 0, 0}).siblingAtColumn(3)).toString(),
               "3 " + LangComponentText(248));
-    panel.LiV_MT_Edit_TagTargetUIDs->setCurrentItem(panel.LiV_MT_Edit_TagTargetUIDs->topLevelItem(2));
+    QAbstractItemModel *uids = panel.LiV_MT_Edit_TagTargetUIDs->model();
+    ASSERT_EQ(uids->rowCount(), 3);
+    EXPECT_EQ(uids->index(2, 1).data().toString(), "77");
+    panel.LiV_MT_Edit_TagTargetUIDs->setCurrentIndex(uids->index(2, 0));
     panel.DeleteTargetUID();
     EXPECT_EQ(t->Count(), 2);
-    EXPECT_EQ(panel.LiV_MT_Edit_TagTargetUIDs->currentItem(), panel.LiV_MT_Edit_TagTargetUIDs->topLevelItem(1));
+    EXPECT_EQ(uids->rowCount(), 2);
+    EXPECT_EQ(panel.LiV_MT_Edit_TagTargetUIDs->currentIndex().row(), 1);
     panel.ClearTargetUIDs();
     EXPECT_EQ(t->Count(), 0);
 

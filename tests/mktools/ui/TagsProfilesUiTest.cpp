@@ -24,7 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -303,7 +303,7 @@ TEST_F(TagsProfilesUiTest, FieldActionsByName)
     uid->setText(QStringLiteral("11"));
     press(uid, "Edit - TagElementUID", "Add TagElementUID");
     uid->setText(QStringLiteral("22"));
-    panel().LiV_MT_Edit_TagTargetUIDs->setCurrentItem(panel().LiV_MT_Edit_TagTargetUIDs->topLevelItem(0));
+    panel().LiV_MT_Edit_TagTargetUIDs->setCurrentIndex(panel().LiV_MT_Edit_TagTargetUIDs->model()->index(0, 0));
     press(uid, "Edit - TagElementUID", "Add TagElementUID");
     ASSERT_EQ(targets->Count(), 2);
     EXPECT_EQ(targets->GetTarget(1)->UID, "22");

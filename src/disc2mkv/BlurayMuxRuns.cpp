@@ -1,0 +1,307 @@
+// The Blu-ray worker's conversion runs: one-click over the checked playlists, the mux of one
+// prepared playlist, the batch over the marked playlists, the multi-edition preparation, and
+// the mkvmerge run they share.
+#include "BlurayWorker.h"
+
+#include "base/Texts.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaTags.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QFileInfo>
+
+void TBD2mkvThread::RemoveUncheckedPlaylists(TBD2mkv *disc)
+{
+    if (!disc)
+        return;
+    for (int i = disc->Playlists.Count() - 1; i >= 0; --i)
+        if (!disc->GetPlaylist(i)->Checked)
+            disc->Playlists.Delete(i);
+}
+
+void TBD2mkvThread::OpenChapters()
+{
+    if (!Playlist || !Playlist->Chapters)
+        return;
+    // The editor's copy names its editions for the editor; the playlist keeps what it wrote.
+    std::shared_ptr<TMkChapters> copy(Playlist->Chapters->Clone().release());
+    if (!copy)
+        return;
+    copy->SetEditionProperties(0, copy->Count() - 1, -1, LangComponentText(79), QStringLiteral(" "));
+    const QString label = Playlist->WorkFolder + QStringLiteral("/chapters.xml");
+    const QString caption = Playlist->OutputName.isEmpty() ? QStringLiteral("chapters.xml") : Playlist->OutputName;
+    IBD2mkvWorkerPage *page = m_page;
+    Post([page, copy, label, caption] { page->OpenChaptersInEditor(copy, label, caption); });
+    PostLogLine(LangDialogText(128));
+}
+
+void TBD2mkvThread::OpenTags()
+{
+    if (!Playlist || !Playlist->Tags)
+        return;
+    std::shared_ptr<TMkTags> copy(Playlist->Tags->Clone().release());
+    if (!copy)
+        return;
+    const QString label = Playlist->WorkFolder + QStringLiteral("/tags.xml");
+    const QString caption = Playlist->OutputName.isEmpty() ? QStringLiteral("tags.xml") : Playlist->OutputName;
+    IBD2mkvWorkerPage *page = m_page;
+    Post([page, copy, label, caption] { page->OpenTagsInEditor(copy, label, caption); });
+    PostLogLine(LangDialogText(153));
+}
+
+bool TBD2mkvThread::JobFiles(bool batch, bool oneClick, bool withQP, bool &severalParts)
+{
+    severalParts = false;
+    Tmpls_Data *p = Playlist;
+    const QString work = p->WorkFolder;
+    if (!m_disc->WriteMkvMergeOptions(p, Options.Language, false)) {
+        m_errorText = m_disc->ErrorText;
+        if (!oneClick)
+            AddLogStep(ltMTXoptionNO);
+        return false;
+    }
+    AddLogStep(ltMTXoption);
+    if (oneClick && Cancelled())
+        return false;
+    if (WriteMKVmergeScript(work, false, QString(), QString()))
+        AddLogStep(ltMTXmerge);
+    if (oneClick && Cancelled())
+        return false;
+
+    if (Options.Disc.Save_mtxcfgFile && m_disc->WriteMtxCfg(p)) {
+        AddLogStep(ltMTXcfg);
+        if (Options.Disc.MuxMkFilesManually && Options.Disc.Open_mtxcfgFile) {
+            IBD2mkvWorkerPage *page = m_page;
+            const QString file = work + QLatin1Char('/') + p->OutputName + QStringLiteral(".mtxcfg");
+            Post([page, file] { page->OpenDocument(file); });
+        }
+    }
+
+    if (withQP && Options.Disc.Save_QPFile) {
+        QString rate;
+        if (p->Parser)
+            p->Parser->GetVideoFrameRate(rate, p->IgnoreFirstClip);
+        const QStringList *extra = batch && p->CutJoin ? &p->CutJoin->CutTimes : nullptr;
+        QString error;
+        // A QP file that cannot be written is logged; the mux goes on without it.
+        if (WriteQPFile(work, rate, p->Chapters.get(), extra, error)) {
+            AddLogStep(ltQPFile);
+        } else {
+            m_errorText = error;
+            AddLogStep(ltErrorText);
+        }
+    }
+
+    if (batch && p->CutJoin && p->CutJoin->HasSeveralParts()
+        && m_disc->WriteMkvMergeOptions(p, Options.Language, true)) {
+        severalParts = true;
+        AddLogStep(ltMTXoptionJoin);
+        if (WriteMKVmergeScript(work, true, QString(), QString()))
+            AddLogStep(ltMTXmergeJoin);
+    }
+    return true;
+}
+
+bool TBD2mkvThread::RunMkvMerge(bool join)
+{
+    m_errorText.clear();
+    const QString work = Playlist->WorkFolder;
+    AddLogStep(join ? ltMKVjoin : ltMKVmux);
+    const QString options =
+        work + QLatin1Char('/') + (join ? QStringLiteral("mtxOptionsJoin.json") : QStringLiteral("mtxOptions.json"));
+    m_exitCode = -1;
+    int code = -1;
+    {
+        TMTX mtx;
+        mtx.CancelToken = CancelToken();
+        if (!mtx.MuxFromOptionsFile(options)) {
+            // Not started: the work folder stays for another try.
+            m_errorText = mtx.ErrorText;
+            AddLogStep(ltErrorText);
+            return false;
+        }
+        IBD2mkvWorkerPage *page = m_page;
+        code = mtx.WaitMux([this, page](const QString &piece) {
+            Post([page, piece] { page->ShowMkvmergeOutput(piece); });
+        });
+    }
+    if (Cancelled())
+        return false;
+    m_exitCode = code;
+    if (code == 0)
+        AddLogStep(ltMKVFile);
+    else if (code == 1)
+        AddLogStep(ltMKVFile, LangDialogText(170));
+    else
+        // Also a crash: never a silent failure.
+        AddLogStep(ltMKVFileError);
+    // The parts of a cut batch playlist stay for the join run.
+    const bool keep = !join && Options.Bluray.BDEditMode == demBatch && Playlist->CutJoin
+                      && Playlist->CutJoin->HasSeveralParts();
+    if (!keep && code >= 0 && code <= 2)
+        RemoveWorkFolder(work, quint8(code));
+    return code == 0 || code == 1;
+}
+
+void TBD2mkvThread::RunOneClick()
+{
+    for (Tmpls_Data *p : m_disc->Playlists) {
+        if (Cancelled())
+            return;
+        if (!p->Checked)
+            continue;
+        Playlist = p;
+        m_errorText.clear();
+        AddLogStep(ltmplsStart);
+        if (!PrepareWorkFolder())
+            continue;
+        if (Cancelled())
+            return;
+        if (!p->Identified) {
+            m_disc->ErrorText.clear();
+            if (!p->IdentifyPlaylist(CancelToken())) {
+                if (Cancelled())
+                    return;
+                AddLogStep(ltMTXIdentifyError);
+                continue;
+            }
+        }
+        // Every track of the identification, all selected: no scan, no language choice.
+        TBDTrackList tracks;
+        BuildTrackList(tracks);
+        if (Cancelled())
+            return;
+        InstallTracks(p, tracks);
+        if (!m_disc->WriteTitleChapters(p, LangComponentText(17), QString()))
+            continue;
+        AddLogStep(ltChapFile);
+        if (Options.Disc.LoadChapsToEditor)
+            OpenChapters();
+        if (Cancelled())
+            return;
+        bool severalParts = false;
+        if (!JobFiles(false, true, true, severalParts)) {
+            if (Cancelled())
+                return;
+            continue;
+        }
+        if (Options.Disc.MuxMkFilesManually) {
+            AddLogStep(ltMuxMkManually);
+            continue;
+        }
+        if (RunMkvMerge(false))
+            m_success = true;
+    }
+}
+
+bool TBD2mkvThread::MuxPlaylist()
+{
+    m_success = false;
+    if (!Playlist)
+        return false;
+    const TDiscEditMode mode = Options.Bluray.BDEditMode;
+    if (mode == demMulti) {
+        if (!m_disc->WriteTitleTags()) {
+            m_errorText = m_disc->ErrorText;
+            AddLogStep(ltNoTagsFile);
+            return false;
+        }
+        AddLogStep(ltTagsFile);
+        if (Options.Disc.LoadTagsToEditor)
+            OpenTags();
+    }
+    if (Cancelled())
+        return false;
+    const bool batch = mode == demBatch;
+    bool severalParts = false;
+    if (!JobFiles(batch, false, batch, severalParts))
+        return false;
+    if (Options.Disc.MuxMkFilesManually) {
+        AddLogStep(ltMuxMkManually);
+        m_success = true;
+        return true;
+    }
+    m_success = RunMkvMerge(false);
+    if (m_success && severalParts && Playlist->CutJoin->AutoJoin && !Cancelled())
+        RunMkvMerge(true);
+    return m_success;
+}
+
+void TBD2mkvThread::MuxBatch()
+{
+    for (Tmpls_Data *p : m_disc->Playlists) {
+        if (Cancelled())
+            return;
+        if (!p->Checked || !p->BatchMark)
+            continue;
+        Playlist = p;
+        m_errorText.clear();
+        AddLogStep(ltmplsStart);
+        if (p->WorkFolder.isEmpty() || !QFileInfo(p->WorkFolder).isDir()) {
+            AddLogStep(ltNoTargetFolder);
+            continue;
+        }
+        bool severalParts = false;
+        if (!JobFiles(true, false, true, severalParts))
+            continue;
+        IBD2mkvWorkerPage *page = m_page;
+        if (Options.Disc.MuxMkFilesManually) {
+            p->BatchMark = false;
+            Post([page, p] { page->BatchItemMuxed(p); });
+            AddLogStep(ltMuxMkManually);
+            continue;
+        }
+        if (!RunMkvMerge(false))
+            continue;
+        p->BatchMark = false;
+        Post([page, p] { page->BatchItemMuxed(p); });
+        if (severalParts && p->CutJoin->AutoJoin && !Cancelled())
+            RunMkvMerge(true);
+    }
+    m_success = !Cancelled();
+}
+
+bool TBD2mkvThread::PrepareMultiEdition()
+{
+    if (Cancelled())
+        return false;
+    m_disc->SelectedPlaylists.clear();
+    for (Tmpls_Data *p : m_disc->Playlists)
+        if (p->Checked)
+            m_disc->SelectedPlaylists << p;
+    Playlist = m_disc->SelectedPlaylists.value(0);
+    if (!Playlist || Cancelled())
+        return false;
+    if (!PrepareWorkFolder() || Cancelled())
+        return false;
+    AddLogStep(ltMultiSegMap);
+    if (!m_disc->BuildMultiClipList()) {
+        m_errorText = m_disc->ErrorText;
+        AddLogStep(ltErrorText);
+        return false;
+    }
+    // In this mode the preparation puts the tracks into the playlist and writes the chapters.
+    Options.Bluray.BDEditMode = demMulti;
+    PrepareTracks();
+    m_end = TEnd::MultiPrepare;
+    if (!m_success)
+        return false;
+    m_success = false;
+    if (Options.Disc.Save_QPFile) {
+        QString rate;
+        if (Playlist->Parser)
+            Playlist->Parser->GetVideoFrameRate(rate, Playlist->IgnoreFirstClip);
+        QString error;
+        if (WriteQPFile(Playlist->WorkFolder, rate, Playlist->Chapters.get(), nullptr, error)) {
+            AddLogStep(ltQPFile);
+        } else {
+            m_errorText = error;
+            AddLogStep(ltErrorText);
+        }
+    }
+    // The unchecked playlists leave the disc's list on the page's thread
+    // (RemoveUncheckedPlaylists), where the tree that shows them lives.
+    m_success = !Cancelled();
+    return m_success;
+}
