@@ -1132,6 +1132,12 @@ void TBD2mkvEditor::ToggleCheckMark(TBDNode *node)
     case TBDCheckAction::TogglePlaylist:
         p->Checked = !p->Checked;
         if (Mode() == demMulti) {
+            // The multi-edition preparation builds its tracks from the identification.
+            if (p->Checked && !p->Identified) {
+                TWaitCursor wait;
+                p->IdentifyPlaylist();
+                p->BuildDescriptions();
+            }
             m_disc->SelectedPlaylistCount = qMax(0, m_disc->SelectedPlaylistCount + (p->Checked ? 1 : -1));
             Enable("SpB_D2m_BD_Multi", m_disc->SelectedPlaylistCount > 1);
         }
@@ -1202,6 +1208,7 @@ TBD2mkvThread *TBD2mkvEditor::NewWorker(TBDThreadTask task)
     w->Task = task;
     w->Options.TargetFolder = m_targetPath;
     w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
+    w->Options.Language = LanguageName();
     return w;
 }
 
@@ -1215,6 +1222,9 @@ void TBD2mkvEditor::StartWorker(TBD2mkvThread *worker)
     const TBDThreadTask task = worker->Task;
     connect(worker, &TWorkerThread::Ended, this, [this, task](TWorkerThread *ended) {
         QGuiApplication::restoreOverrideCursor();
+        // An older worker's end says nothing about the run that followed it.
+        if (ended != m_thread.data())
+            return;
         // The prepared tracks go into their playlist once the worker has also written the
         // chapters: only then is the playlist the page's alone again.
         if (m_running && task == btt_TracksPrepare) {
@@ -1367,6 +1377,7 @@ void TBD2mkvEditor::MultiPrepareFinished(const TBDTaskResult &end)
         for (int r = m_model->RootCount() - 1; r >= 0; --r)
             if (!m_model->Root(r)->Playlist->Checked)
                 m_model->RemoveNode(m_model->Root(r));
+        TBD2mkvThread::RemoveUncheckedPlaylists(m_disc.get());
         if (m_model->RootCount() > 0) {
             TBDNode *first = m_model->Root(0);
             m_model->FillTrackNodes(first);
@@ -1455,6 +1466,36 @@ void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
     }
     BeginRun(request);
 }
+
+void TBD2mkvEditor::AudioConverted(Tmpls_Data *playlist, TTrack_Data *, const void *, const TBDTaskResult &result,
+                                   const QString &toolLog)
+{
+    if (!m_disc)
+        return;
+    if (!toolLog.isEmpty())
+        AddEditToolLog(toolLog);
+    AudioConversionEnded(playlist, result.Success && !result.Cancelled);
+}
+
+void TBD2mkvEditor::AddEditToolLog(const QString &block) { m_logEditTool->appendPlainText(block); }
+
+void TBD2mkvEditor::ShowBDSup2SubOutput(const QString &output)
+{
+    m_logBds->appendPlainText(output);
+    m_logBds->appendPlainText(QString(56, QLatin1Char('-')));
+}
+
+void TBD2mkvEditor::ShowErrorMessage(const QString &text) { ::ShowErrorMessage(text); }
+
+void TBD2mkvEditor::ShowMkvmergeOutput(const QString &piece)
+{
+    m_logMtx->moveCursor(QTextCursor::End);
+    m_logMtx->insertPlainText(piece);
+    if (Disc2mkvSettings().Log_GotoLastLine)
+        m_logMtx->moveCursor(QTextCursor::End);
+}
+
+void TBD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
 
 void TBD2mkvEditor::AudioConversionEnded(Tmpls_Data *playlist, bool success)
 {

@@ -87,12 +87,20 @@ public:
     const TBDStartSequence &Sequence() const { return m_sequence; }
     bool Merged() const { return m_merged; }
 
-    // ---- ends of the runs -----------------------------------------------------------------------
+    // ---- ends of the runs (the worker's end calls, or the page's own when a run ended
+    // without one) -------------------------------------------------------------------------------
     void PrepareTracksFinished(bool success);
-    void MultiPrepareFinished(const TBDTaskResult &end);
-    void MuxFinished(const TBDTaskResult &end);
-    void BatchFinished(const TBDTaskResult &end);
-    void BatchItemMuxed(Tmpls_Data *) { SetBatchCount(m_batchCount - 1); }
+    void MultiPrepareFinished(const TBDTaskResult &end) override;
+    void MuxFinished(const TBDTaskResult &end) override;
+    void BatchFinished(const TBDTaskResult &end) override;
+    void BatchItemMuxed(Tmpls_Data *) override { SetBatchCount(m_batchCount - 1); }
+    void AudioConverted(Tmpls_Data *playlist, TTrack_Data *source, const void *sourceNode,
+                        const TBDTaskResult &result, const QString &toolLog) override;
+    void AddEditToolLog(const QString &block) override;
+    void ShowBDSup2SubOutput(const QString &output) override;
+    void ShowErrorMessage(const QString &text) override;
+    void ShowMkvmergeOutput(const QString &piece) override;
+    void OpenDocument(const QString &file) override;
 
     // ---- IBD2mkvWorkerPage ----------------------------------------------------------------------
     void AddLogLine(const QString &line) override;

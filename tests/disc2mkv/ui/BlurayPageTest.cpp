@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -404,4 +406,150 @@ TEST_F(BlurayPage, OutputNameLosesForbiddenCharacters)
     EXPECT_EQ(name->cursorPosition(), 3);
     EXPECT_EQ(first->Playlist->OutputName, QStringLiteral("abc"));
     EXPECT_TRUE(Playlist("00801")->Playlist->OutputName.isEmpty());
+}
+
+namespace {
+// The MKV files below a folder.
+QStringList MkvFiles(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, {QStringLiteral("*.mkv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+// "type language" of each track of a file as mkvmerge reads it; empty when it cannot.
+QStringList MkvTracks(const QString &file, int *chapters = nullptr)
+{
+    QByteArray out;
+    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
+    const auto j = nlohmann::json::parse(out.toStdString(), nullptr, false);
+    QStringList tracks;
+    if (!j.is_object() || !j.contains("tracks"))
+        return tracks;
+    for (const auto &t : j["tracks"])
+        tracks << QString::fromStdString(t.value("type", std::string())) + QLatin1Char(' ')
+                      + QString::fromStdString(t["properties"].value("language", std::string()));
+    if (chapters && j.contains("chapters") && !j["chapters"].empty())
+        *chapters = j["chapters"][0].value("num_entries", 0);
+    return tracks;
+}
+} // namespace
+
+TEST_F(BlurayPage, PreparedPlaylistBecomesAnMkvWithTheChosenTracks)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    editor->ToggleCheckMark(first);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(first->Playlist->Checked);
+    // The German audio stays out.
+    for (const auto &c : first->Children)
+        if (c->Track->Kind == ttyAud && c->Track->Language == QLatin1String("de"))
+            editor->ToggleCheckMark(c.get());
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(first));
+    editor->CreateMkv();
+    EXPECT_TRUE(editor->ConversionRunning());
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("<-------------------- OK ------------------------>")))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_MKV"));
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_UserExit"));
+    const QStringList mkvs = MkvFiles(target);
+    ASSERT_EQ(mkvs.size(), 1) << log.join('\n').toStdString();
+    int chapters = 0;
+    const QStringList tracks = MkvTracks(mkvs.first(), &chapters);
+    ASSERT_EQ(tracks.size(), 3) << tracks.join(',').toStdString();
+    EXPECT_TRUE(tracks[0].startsWith(QStringLiteral("video ")));
+    EXPECT_EQ(tracks[1], QStringLiteral("audio eng"));
+    EXPECT_TRUE(tracks[2].startsWith(QStringLiteral("subtitles ")));
+    EXPECT_EQ(chapters, 2);
+}
+
+TEST_F(BlurayPage, BatchRunMuxesTheMarkedPlaylists)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    for (const char *number : {"00800", "00801"}) {
+        TBDNode *n = Playlist(number);
+        ASSERT_TRUE(n);
+        editor->ToggleCheckMark(n);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(n->Playlist->Checked) << number;
+        editor->ToggleBatchMark(n);
+    }
+    ASSERT_EQ(editor->BatchCount(), 2);
+    editor->RunBatch();
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_RunBatch"));
+    EXPECT_FALSE(editor->Tree()->isEnabled());
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("----------------") + LangDialogText(142) + QStringLiteral("-----------------")))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(editor->BatchCount(), 0);
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_RunBatch"));
+    EXPECT_TRUE(editor->Tree()->isEnabled());
+    EXPECT_EQ(MkvFiles(target).size(), 2) << log.join('\n').toStdString();
+}
+
+TEST_F(BlurayPage, MultiEditionFromTwoSegmentMaps)
+{
+    PREPARE_OR_SKIP(demMulti, false);
+    // A copy of the disc with a second playlist of both clips.
+    const QString copy = testsupport::makeTempDir(QStringLiteral("bdmulti"));
+    QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = copy + from.mid(root.size());
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
+    ASSERT_TRUE(QFile::copy(copy + QStringLiteral("/BDMV/PLAYLIST/00800.mpls"), copy + QStringLiteral("/BDMV/PLAYLIST/00802.mpls")));
+    editor->SetSourcePath(copy);
+    editor->Start();
+    // The single-clip playlist is left out.
+    ASSERT_EQ(editor->Model()->RootCount(), 2);
+    TBDNode *a = Playlist("00800");
+    TBDNode *b = Playlist("00802");
+    ASSERT_TRUE(a && b);
+    editor->ToggleCheckMark(a);
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_Multi"));
+    editor->ToggleCheckMark(b);
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_Multi"));
+    EXPECT_EQ(editor->Disc()->SelectedPlaylistCount, 2);
+    // Before merging the editions move; 00802 becomes the main playlist.
+    EXPECT_FALSE(editor->DropNode(b, a, TBDDropPos::Below));
+    EXPECT_TRUE(editor->DropNode(b, a, TBDDropPos::Above));
+    EXPECT_EQ(editor->Disc()->GetPlaylist(0)->Number, QStringLiteral("00802"));
+    b->Playlist->EditionName = QStringLiteral("Main");
+
+    editor->StartMultiEditionPrepare();
+    EXPECT_TRUE(editor->ConversionRunning());
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(editor->Merged()) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(editor->Disc()->SelectedPlaylists.value(0), b->Playlist);
+    EXPECT_FALSE(b->Children.empty());
+    // After merging the checks are fixed and the m2ts choice is closed.
+    editor->ToggleCheckMark(a);
+    EXPECT_TRUE(a->Playlist->Checked);
+    EXPECT_FALSE(Widget("ChB_D2m_BD_mplsOptions_IgnoreFirst")->isEnabled());
+    EXPECT_FALSE(editor->DropNode(a, b, TBDDropPos::Above));
+
+    dialogs.Asked.clear();
+    dialogs.Answer = mrOk;
+    editor->CreateMkv();
+    EXPECT_EQ(dialogs.Asked.size(), 1) << StatusText().toStdString();
+    EXPECT_EQ(a->Playlist->EditionName, LangComponentText(79) + QStringLiteral(" 2"));
+    EXPECT_EQ(b->Playlist->EditionName, QStringLiteral("Main"));
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("<-------------------- OK ------------------------>")))
+        << log.join('\n').toStdString();
+    const QStringList mkvs = MkvFiles(target);
+    ASSERT_EQ(mkvs.size(), 1) << log.join('\n').toStdString();
+    EXPECT_FALSE(MkvTracks(mkvs.first()).isEmpty());
 }
