@@ -504,6 +504,12 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     tform->addRow(flags);
     form->addRow(track);
     FillIETFLanguageCombo(language);
+    // The track edits and tools belong to the track editing, which is not built yet: they stay
+    // off whatever their panels do.
+    for (QWidget *w : track->findChildren<QWidget *>())
+        w->setEnabled(false);
+    for (QWidget *w : m_trackEditPanel->findChildren<QWidget *>())
+        w->setEnabled(false);
 
     rightLayout->addWidget(settings);
     if (m_infoLog) {
@@ -1027,7 +1033,6 @@ void TBD2mkvEditor::FocusChanged()
         if (mode == demBatch) {
             if (!running)
                 Enable("SpB_D2m_BD_MKV", p->Checked);
-            Enable("SpB_D2m_BD_TrackEdit_DemuxTracks", p->Checked);
             Enable("SpB_D2m_BD_AddSub", p->Checked);
             Enable("SpB_D2m_BD_Cutting", p->Checked);
             Enable("SpB_D2m_BD_TitleProfiles", p->Checked);
@@ -1035,7 +1040,6 @@ void TBD2mkvEditor::FocusChanged()
             m_edition->setEnabled(!running);
             Enable("SpB_D2m_BD_MKV_EditionName", !running);
             m_edition->setText(p->EditionName);
-            Enable("SpB_D2m_BD_TrackEdit_DemuxTracks", m_merged && first);
             Enable("SpB_D2m_BD_TitleProfiles", first);
         }
         m_coverPanel->setVisible(!m_disc->Covers.IsEmpty());
@@ -1323,8 +1327,7 @@ void TBD2mkvEditor::PrepareTracksFinished(bool success)
         if (success) {
             m_model->FillTrackNodes(node);
             m_tree->expand(m_model->IndexOf(node));
-            for (const char *b : {"SpB_D2m_BD_MKV", "SpB_D2m_BD_Cutting", "SpB_D2m_BD_TitleProfiles",
-                                  "SpB_D2m_BD_TrackEdit_DemuxTracks"})
+            for (const char *b : {"SpB_D2m_BD_MKV", "SpB_D2m_BD_Cutting", "SpB_D2m_BD_TitleProfiles"})
                 Enable(b, true);
             Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
             for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast})
@@ -1459,7 +1462,7 @@ void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
         m_tree->setEnabled(false);
         m_trackPanel->setEnabled(false);
         m_edition->setEnabled(false);
-        for (const char *b : {"SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_AddSub", "SpB_D2m_BD_TrackEdit_DemuxTracks"})
+        for (const char *b : {"SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_AddSub"})
             Enable(b, false);
         request.Playlist = main;
         break;
@@ -1532,7 +1535,6 @@ void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
         m_edition->setEnabled(true);
         Enable("SpB_D2m_BD_MKV_EditionName", true);
         m_trackPanel->setEnabled(true);
-        Enable("SpB_D2m_BD_TrackEdit_DemuxTracks", true);
         break;
     }
     m_model->Refresh();
