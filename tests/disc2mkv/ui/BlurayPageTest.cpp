@@ -553,3 +553,40 @@ TEST_F(BlurayPage, MultiEditionFromTwoSegmentMaps)
     ASSERT_EQ(mkvs.size(), 1) << log.join('\n').toStdString();
     EXPECT_FALSE(MkvTracks(mkvs.first()).isEmpty());
 }
+
+TEST_F(BlurayPage, Eac3toListingLeadsToTheScanOrResetsThePage)
+{
+    PREPARE_OR_SKIP(demBatch);
+    TBD2mkvSettings s = BD2mkvSettings();
+    s.Use_eac3to_mpls_only = true;
+    SetBD2mkvSettings(s);
+    {
+        SCOPED_TRACE("eac3to lists the playlists");
+        tools.setScript("eac3to.exe", discfix::Eac3toPlaylistsScript());
+        editor->Start();
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Listing);
+        EXPECT_FALSE(Enabled("SpB_D2m_BD_Start"));
+        EXPECT_TRUE(LogLines().contains(LangDialogText(190)));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+        EXPECT_EQ(editor->Model()->RootCount(), 2);
+        // The disc information goes to the edit-tool log between its frame lines.
+        const auto *toolLog = qobject_cast<QPlainTextEdit *>(registry.TryFind(QStringLiteral("Mem_D2m_BD_LogEditTool")));
+        EXPECT_TRUE(toolLog->toPlainText().startsWith(QStringLiteral("-------------------- Bluray --------------------")));
+        EXPECT_TRUE(toolLog->toPlainText().contains(QStringLiteral("00800.mpls")));
+        editor->Reset();
+    }
+    {
+        SCOPED_TRACE("eac3to fails");
+        tools.setScript("eac3to.exe", discfix::Eac3toPlaylistsScript({discfix::TFakeEnd::ExitCode, 1, true}));
+        dialogs.Asked.clear();
+        editor->Start();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(editor->Disc(), nullptr);
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Empty);
+        EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+        // The tool's error dialog names eac3to.
+        ASSERT_EQ(dialogs.Asked.size(), 1);
+        EXPECT_TRUE(dialogs.Asked.first().contains(QStringLiteral("eac3to"))) << dialogs.Asked.first().toStdString();
+    }
+}
