@@ -2,9 +2,11 @@
 
 #include "base/TextFiles.h"
 #include "base/Texts.h"
+#include "langtags/LanguageLists.h"
 #include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
 #include "shell/MessageDialogs.h"
+#include "shell/KeyDispatch.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/TabManagement.h"
@@ -89,6 +91,13 @@ bool TChapNamingPanel::run(TNamingResult &result, bool languages)
         if (!tabs || languages)
             return false;
         result = e == mvOGG ? m_options.RenameOGGChapters(*tabs) : m_options.RenameAVCHDChapters(*tabs);
+    } else if (e == mvConverter) {
+        INamingConverter *converter = m_targets.Converter ? m_targets.Converter() : nullptr;
+        TSimpleChaps *list = converter ? converter->NamingList() : nullptr;
+        if (!list || languages)
+            return false;
+        result = m_options.RenameConverterChapters(*list, converter->NamingRow());
+        converter->NamesChanged();
     } else {
         return false;
     }
@@ -100,8 +109,12 @@ bool TChapNamingPanel::run(TNamingResult &result, bool languages)
 void TChapNamingPanel::after(bool rightButton, bool exit, bool shiftOnly)
 {
     const TMorvanes e = editor();
-    if (rightButton && m_targets.Save)
+    if (rightButton && e == mvConverter) {
+        if (m_targets.SaveConverter)
+            m_targets.SaveConverter();
+    } else if (rightButton && m_targets.Save) {
         m_targets.Save(e, m_options.ApplyToAllTabs);
+    }
     if (exit)
         ClosePanel();
     if (shiftOnly && e != mvConverter)
@@ -214,7 +227,17 @@ void TChapNamingPanel::LoadNameList(const QString &file)
 
 bool TChapNamingPanel::HotkeyAction(QObject *sender, int key, int shift)
 {
-    if (!sender || sender->objectName() != QLatin1String("CoB_ChapNaming_Name1"))
+    if (!sender)
+        return false;
+    if (sender->objectName() == QLatin1String("CBE_ChapNaming_Matroska_Set_LangsIETF")) {
+        // Enter or Space alone toggles the selected tag.
+        if (shift != 0 || (key != 13 && key != 32))
+            return false;
+        ToggleSetLanguage();
+        MarkKeyHandled();
+        return true;
+    }
+    if (sender->objectName() != QLatin1String("CoB_ChapNaming_Name1"))
         return false;
     const QString action = HotKeysStore ? HotKeysStore->FindComponentAction(QStringLiteral("Chapter Naming"),
                                                                             QStringLiteral("ComboBox - Chapter Name"), key, shift)
@@ -232,7 +255,132 @@ bool TChapNamingPanel::HotkeyAction(QObject *sender, int key, int shift)
     } else {
         return false;
     }
+    MarkKeyHandled();
     return true;
+}
+
+void TChapNamingPanel::SetNameLine(int line, const QString &text)
+{
+    switch (line) {
+    case 1:
+        if (visible())
+            m_options.ChapName = text;
+        break;
+    case 2: m_options.ChapName2 = text; break;
+    case 3: m_options.ChapName3 = text; break;
+    case 4: m_options.ChapName4 = text; break;
+    default: break;
+    }
+}
+
+void TChapNamingPanel::OpenTextFavoritesFor(int line)
+{
+    if (line < 1 || line > 4 || !m_targets.PickFavorite)
+        return;
+    QString text;
+    bool append = false;
+    QStringList tags;
+    if (!m_targets.PickFavorite(text, append, tags) || text.isEmpty())
+        return;
+    const QString before = line == 1 ? m_options.ChapName : line == 2 ? m_options.ChapName2 : line == 3 ? m_options.ChapName3 : m_options.ChapName4;
+    const QString value = append ? before + text : text;
+    view().ShowNameLine(line, value);
+    SetNameLine(line, value);
+    // A name favourite may bring its display languages along.
+    if (line == 1 && editor() == mvMatroska && !tags.isEmpty()) {
+        m_options.ChapLangsIETF = tags;
+        m_options.LanguagesSelected = true;
+        view().MarkLanguages(tags);
+    }
+}
+
+QString TChapNamingPanel::askTag(const QString &tag)
+{
+    if (m_targets.AskLanguageTag)
+        return m_targets.AskLanguageTag(tag);
+    EditLanguageTag(tag);
+    return GetBCP47FormTag();
+}
+
+bool TChapNamingPanel::removeSelectedTag(ILanguageCombo &box, int first)
+{
+    const int sel = box.Selected();
+    if (sel < first || sel >= box.Count() || IsLanguageIETFFavorite(box.ItemTag(sel)))
+        return false;
+    box.RemoveItem(sel);
+    box.Select(sel < box.Count() ? sel : box.Count() - 1);
+    return true;
+}
+
+void TChapNamingPanel::SelectReplaceLanguage(int button)
+{
+    ILanguageCombo *box = view().ReplaceLanguageBox();
+    if (!box)
+        return;
+    if (button == 2) {
+        if (removeSelectedTag(*box, 2))
+            ReplaceLanguageChange();
+        return;
+    }
+    const int sel = box->Selected();
+    const QString tag = askTag(button == 1 && sel >= 2 ? box->ItemTag(sel) : QString());
+    if (tag.isEmpty())
+        return;
+    AddLanguageToCombo(*box, tag, true);
+    ReplaceLanguageChange();
+}
+
+void TChapNamingPanel::ReplaceLanguageChange()
+{
+    ILanguageCombo *box = view().ReplaceLanguageBox();
+    if (!box || !visible())
+        return;
+    const int i = box->Selected();
+    m_options.ReplaceNameType = i <= 0 ? rnFirstName : i == 1 ? rnAllNames : rnByLanguage;
+    // The item's hidden tag, not its caption.
+    m_options.ReplaceLangIETF = i >= 2 ? box->ItemTag(i) : QString();
+}
+
+void TChapNamingPanel::SelectSetLanguage(int button)
+{
+    ILanguageCombo *box = view().SetLanguageBox();
+    if (!box)
+        return;
+    const int sel = box->Selected();
+    if (button == 2) {
+        if (sel < 1 || sel >= box->Count() || IsLanguageIETFFavorite(box->ItemTag(sel)))
+            return;
+        if (box->ItemImage(sel) == LanguageImageChosen)
+            ToggleSetLanguage();
+        removeSelectedTag(*box, 1);
+        return;
+    }
+    const QString tag = askTag(button == 1 && sel >= 1 ? box->ItemTag(sel) : QString());
+    if (tag.isEmpty())
+        return;
+    const int i = AddLanguageToCombo(*box, tag, true);
+    if (i >= 1 && box->ItemImage(i) != LanguageImageChosen)
+        ToggleSetLanguage();
+}
+
+void TChapNamingPanel::ToggleSetLanguage()
+{
+    ILanguageCombo *box = view().SetLanguageBox();
+    if (!box)
+        return;
+    const int sel = box->Selected();
+    const QString tag = sel >= 1 && sel < box->Count() ? box->ItemTag(sel) : QString();
+    if (tag.isEmpty())
+        return;
+    if (box->ItemImage(sel) == LanguageImageChosen) {
+        box->SetItemImage(sel, LanguageImageNotChosen);
+        m_options.ChapLangsIETF.removeAll(tag);
+    } else {
+        box->SetItemImage(sel, LanguageImageChosen);
+        if (!m_options.ChapLangsIETF.contains(tag))
+            m_options.ChapLangsIETF.append(tag);
+    }
+    m_options.LanguagesSelected = !m_options.ChapLangsIETF.isEmpty();
 }
 
 void TChapNamingPanel::ActionRangeChange(int index)

@@ -5,6 +5,7 @@
 // interfaces, the widgets through IChapNamingView.
 #include "ChapterNaming.h"
 #include "EditorsInterface.h"
+#include "langtags/LanguageListsInterface.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,12 @@ public:
     virtual int StepRange(bool down) { return -1; }
     // Chosen languages are marked in the set-languages box.
     virtual void MarkLanguages(const QStringList &tags) {}
+    // The two language boxes; none where the panel has no widgets.
+    virtual ILanguageCombo *ReplaceLanguageBox() { return nullptr; }
+    virtual ILanguageCombo *SetLanguageBox() { return nullptr; }
+    // Name line 1 (the combo) to 4: its text, and a new text shown (no change event) and focused.
+    virtual QString NameLine(int line) const { return {}; }
+    virtual void ShowNameLine(int line, const QString &text) {}
 };
 
 // The editors as the panel sees them; none where the editor is not built.
@@ -39,6 +46,14 @@ struct TNamingTargets
     // After a run with the right button: save all (quiet) or the current tab.
     std::function<void(TMorvanes editor, bool all)> Save;
     std::function<void(TMorvanes editor)> FocusTree;
+    // The converter's list and its save.
+    std::function<INamingConverter *()> Converter;
+    std::function<void()> SaveConverter;
+    // The chapter-name favourites: false when nothing was chosen; tags are the languages that
+    // came with the favourite, append asks for the text after the present one.
+    std::function<bool(QString &text, bool &append, QStringList &tags)> PickFavorite;
+    // The language-tag dialog with a template; the confirmed tag or empty.
+    std::function<QString(const QString &tag)> AskLanguageTag;
 };
 
 // Range items of the panel per editor and the range each index stands for.
@@ -66,6 +81,20 @@ public:
     void ShowFieldHelp(QObject *control) override;
     void SetSkipHidden(bool on) override { m_options.SkipChapsHidden = on; }
     void SetSkipDisabled(bool on) override { m_options.SkipChapsDisabled = on; }
+    // Favourites for line 1 (the hotkey) or the line of a favourites button.
+    void OpenTextFavorites() override { OpenTextFavoritesFor(1); }
+    void OpenTextFavoritesFor(int line);
+    // Stores a name line's text: line 1 through the name change, 2 to 4 directly.
+    void SetNameLine(int line, const QString &text) override;
+
+    // The language labels, button 0 left, 1 right, 2 middle: the tag dialog (empty, or with the
+    // selected tag as a template) or removing the selected tag unless it is a favourite.
+    void SelectReplaceLanguage(int button);
+    void SelectSetLanguage(int button);
+    // The replace box's selection stored.
+    void ReplaceLanguageChange();
+    // The set box's selected tag (index 1 on) switches between chosen and not chosen.
+    void ToggleSetLanguage();
 
     // Change procedures; each acts only while the tools page is shown.
     std::function<bool()> PanelVisible;
@@ -77,6 +106,9 @@ private:
     bool visible() const { return !PanelVisible || PanelVisible(); }
     TMorvanes editor() const;
     bool run(TNamingResult &result, bool languages);
+    QString askTag(const QString &tag);
+    // Middle button: the selected item from `first` on goes unless it is a favourite.
+    bool removeSelectedTag(ILanguageCombo &box, int first);
     void after(bool rightButton, bool exit, bool shiftOnly);
     TChapNaming &m_options;
     IChapNamingView *m_view;

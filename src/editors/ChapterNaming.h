@@ -53,6 +53,19 @@ public:
     virtual void EndUpdate(int tab) {}
 };
 
+// The converter's grid as the naming tool sees it.
+class INamingConverter
+{
+public:
+    virtual ~INamingConverter() = default;
+    // The converted list; none when nothing is loaded.
+    virtual TSimpleChaps *NamingList() = 0;
+    // The grid row of the current cell, 1 for the first chapter; 0 for none.
+    virtual int NamingRow() const = 0;
+    // After a run: the name column shows the new names.
+    virtual void NamesChanged() {}
+};
+
 // What one run did. The panel reports success only when something was named.
 struct TNamingResult
 {

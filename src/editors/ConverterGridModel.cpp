@@ -33,6 +33,12 @@ void TConverterGridModel::RepaintPerformers()
         emit dataChanged(index(0, 2), index(rowCount() - 1, 2));
 }
 
+void TConverterGridModel::RepaintNames()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 1), index(rowCount() - 1, 1));
+}
+
 int TConverterGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_list ? 0 : m_list->Count();

@@ -22,6 +22,8 @@ public:
     void Fill(bool keepRows);
     // Column 2 of every row repainted (after all performers changed).
     void RepaintPerformers();
+    // Column 1 of every row repainted (after the names were changed).
+    void RepaintNames();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

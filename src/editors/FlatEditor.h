@@ -659,8 +659,8 @@ public:
         View().SetLabels(TabIndex, t->Labels);
     }
 
-    // Every tab with a file and chapters; answers how many were written. Not quiet: failures
-    // go to one error dialog, success to the status line when anything was written.
+    // Every tab with a file and chapters; answers how many were written. Failures go to one
+    // error dialog; not quiet, success goes to the status line when anything was written.
     int SaveAllChapters(bool quiet)
     {
         QString report;
@@ -675,11 +675,10 @@ public:
             else
                 report += t->Labels.PathText + QLatin1Char('\n') + error + QLatin1String("\n\n");
         }
-        if (quiet)
-            return written;
+        // Quiet drops only the success line: a file that could not be written is always said.
         if (!report.isEmpty())
             ShowErrorMessage(report);
-        else if (written > 0)
+        else if (written > 0 && !quiet)
             SetStatusText(StatusColorOK, LangDialogText(264), true);
         return written;
     }

@@ -26,6 +26,8 @@ public:
     // -1 selects nothing. A programmatic choice: no change event reaches the owner.
     virtual void Select(int index) = 0;
     virtual int Selected() const = 0;
+    // Removes an item; the selection is left to the caller.
+    virtual void RemoveItem(int index) {}
 };
 
 // Lists of the language-tag dialog, for refilling after an option changed.

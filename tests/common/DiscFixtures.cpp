@@ -641,7 +641,8 @@ QStringList DGIndexNVScript(TFakeEnding end)
     dgi += QStringLiteral("0:\r\n0:FRM I 1:FRM P 2:FRM B 12:FRM I 13:FRM P\r\n24:FRM I 25:FRM P\r\n\r\n"
                           "FPS 25 / 1\r\nCODED 36\r\nPLAYBACK 36\r\n");
     QStringList script = {QStringLiteral("out Project"), QStringLiteral("sleep 20"), QStringLiteral("out 50"),
-                          QStringLiteral("sleep 20"), QStringLiteral("out 100"),
+                          // long enough for a loaded machine's event loop to see the run half done
+                          QStringLiteral("sleep 300"), QStringLiteral("out 100"),
                           QStringLiteral("write after:-o ") + Escape(dgi)};
     AppendEnd(script, end);
     return script;

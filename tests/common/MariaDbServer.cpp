@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -304,6 +306,13 @@ ChapterDbServer *&sharedSlot()
     static ChapterDbServer *s = nullptr;
     return s;
 }
+
+// Every program that uses the shared server stops it and removes its data folder at the end.
+struct StopServer : ::testing::Environment
+{
+    void TearDown() override { stopSharedChapterDb(); }
+};
+[[maybe_unused]] ::testing::Environment *const stopServer = ::testing::AddGlobalTestEnvironment(new StopServer);
 } // namespace
 
 ChapterDbServer *sharedChapterDb()

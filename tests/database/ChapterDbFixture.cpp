@@ -1,15 +1,5 @@
 #include "ChapterDbFixture.h"
 
-namespace {
-
-struct StopServer : ::testing::Environment
-{
-    void TearDown() override { testsupport::stopSharedChapterDb(); }
-};
-[[maybe_unused]] ::testing::Environment *const stopServer = ::testing::AddGlobalTestEnvironment(new StopServer);
-
-} // namespace
-
 void ChapterDbTest::SetUp()
 {
     m_db = testsupport::sharedChapterDb();

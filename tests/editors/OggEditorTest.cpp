@@ -404,16 +404,20 @@ TEST_F(OggEditor, SaveAsWritesTheChosenFileAndTheTabBelongsToIt)
     EXPECT_EQ(core().Current()->Labels.Caption, QStringLiteral("out.txt"));
     EXPECT_EQ(settings.LastDir, dir + QLatin1Char('/'));
 
-    // Save all: the tab with a file is written, a failure is reported once, quiet shows nothing.
+    // Save all: the tab with a file is written, a failure is reported once. Quiet (after naming)
+    // drops the success line but never a failed write.
     core().InsertChapter(itLast);
+    SetStatusText(StatusColorIdle, QString());
+    EXPECT_EQ(core().SaveAllChapters(true), 1);
+    EXPECT_TRUE(StatusText().isEmpty());
     EXPECT_EQ(core().SaveAllChapters(false), 1);
     EXPECT_EQ(StatusText(), LangDialogText(264));
     core().Current()->Labels.PathText = dir + QStringLiteral("/missing/out.txt");
     SetStatusText(StatusColorIdle, QString());
     EXPECT_EQ(core().SaveAllChapters(true), 0);
-    EXPECT_EQ(dialogs.shown, 0);
-    EXPECT_EQ(core().SaveAllChapters(false), 0);
     EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(core().SaveAllChapters(false), 0);
+    EXPECT_EQ(dialogs.shown, 2);
     EXPECT_NE(StatusText(), LangDialogText(264));
 }
 

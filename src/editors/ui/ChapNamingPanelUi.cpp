@@ -2,15 +2,21 @@
 
 #include "MatroskaEditor.h"
 #include "MatroskaEditorTools.h"
+#include "OggEditorUi.h"
 
 #include "base/Texts.h"
+#include "ConverterPage.h"
+
 #include "editors/AvchdEditor.h"
 #include "editors/OggEditor.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "shell/ControlServices.h"
 #include "shell/EventHandlers.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/ui/KeyDispatchUi.h"
 #include "shell/FileDialogs.h"
+#include "settings/SettingsInterface.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ControlServicesUi.h"
@@ -80,6 +86,9 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *name = make<QComboBox>(r, "CoB_ChapNaming_Name1", TComponentKind::ComboBox, page);
     name->setEditable(true);
     name->setInsertPolicy(QComboBox::NoInsert);
+    // A dropped file is a name list for the window's drop handler, not text for the box.
+    name->setAcceptDrops(false);
+    name->lineEdit()->setAcceptDrops(false);
     name->addItems({QStringLiteral("Kapitel"), QStringLiteral("Chapter"), QStringLiteral("Chapitre"), QStringLiteral("Capítulo"),
                     QStringLiteral("Escena"), QStringLiteral("Luku"), QStringLiteral("κεφάλαιο"), QStringLiteral("глава"),
                     QStringLiteral("Capitolo"), QStringLiteral("Capitulum"), QStringLiteral("Hoofdstuk"), QStringLiteral("Kapittel"),
@@ -87,7 +96,8 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     TImageList icons24(24);
     FillImageList(icons24, QStringLiteral("ImL_24"));
     auto favs = [&](const char *n, QWidget *parent) {
-        TSpeedButton *s = b.SpeedButton(parent, QString::fromLatin1(n), icons24.Icon(16));
+        // The favourites picture of the flat editors' name buttons (a theme icon where the list has none).
+        TSpeedButton *s = b.SpeedButton(parent, QString::fromLatin1(n), FlatEditorIcon(&icons24, 28));
         s->setIconSize(QSize(24, 24));
         s->setToolTip(LangHelpText(110));
         return s;
@@ -151,8 +161,14 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *replaceLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_LanguageReplace", TComponentKind::Label, mk);
     replaceLabel->setText(LangComponentText(157));
     replaceLabel->setToolTip(LangHelpText(266));
-    auto *replace = make<QComboBox>(r, "CBE_ChapNaming_Matroska_LangIETFReplace", TComponentKind::ExtComboBox, mk);
-    replace->addItems({LangComponentText(140), LangComponentText(141)});
+    const TImageList *images16 = b.ImL16();
+    auto languageBox = [&](const char *n) {
+        auto *box = make<TComboBoxEx>(r, n, TComponentKind::ExtComboBox, mk);
+        box->SetImages([images16](int i) { return images16 ? images16->Icon(i) : QIcon(); });
+        FillIETFLanguageCombo(box);
+        return box;
+    };
+    auto *replace = languageBox("CBE_ChapNaming_Matroska_LangIETFReplace");
     ml->addWidget(replaceLabel, 0, 0, 1, 3);
     ml->addWidget(replace, 1, 0, 1, 3);
     ml->addWidget(check(r, "ChB_ChapNaming_SkipHidden", 158, mk), 2, 0);
@@ -160,8 +176,8 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *setLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_Set_Language", TComponentKind::Label, mk);
     setLabel->setText(LangComponentText(160));
     setLabel->setToolTip(LangHelpText(266));
-    auto *setLangs = make<QComboBox>(r, "CBE_ChapNaming_Matroska_Set_LangsIETF", TComponentKind::ExtComboBox, mk);
-    setLangs->addItem(LangComponentText(142));
+    auto *setLangs = languageBox("CBE_ChapNaming_Matroska_Set_LangsIETF");
+    setLangs->setToolTip(LangHelpText(266));
     ml->addWidget(setLabel, 3, 0, 1, 3);
     ml->addWidget(setLangs, 4, 0, 1, 3);
     ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OK", 162, 12, mk, 34), 5, 0);
@@ -220,8 +236,54 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
 
 TChapNamingPanelUi::TChapNamingPanelUi(const TChapNamingControls &controls, const TChapEditsPageControls &chapEdits,
                                        QObject *parent)
-    : QObject(parent), m_c(controls), m_chapEdits(chapEdits)
+    : QObject(parent), m_c(controls), m_chapEdits(chapEdits), m_replace(controls.CBE_ChapNaming_Matroska_LangIETFReplace),
+      m_set(controls.CBE_ChapNaming_Matroska_Set_LangsIETF)
 {
+    // The keys of the name box and the set-languages box take the editors' key road.
+    BindEditorKeys(m_c.CoB_ChapNaming_Name1, QStringLiteral("ComboBox - Chapter Name"));
+    BindEditorKeys(m_c.CBE_ChapNaming_Matroska_Set_LangsIETF, QStringLiteral("ComboBox - Set Languages"));
+}
+
+QString TChapNamingPanelUi::NameLine(int line) const
+{
+    switch (line) {
+    case 1: return m_c.CoB_ChapNaming_Name1->currentText();
+    case 2: return m_c.LaE_ChapNaming_Name2->text();
+    case 3: return m_c.LaE_ChapNaming_Name3->text();
+    case 4: return m_c.LaE_ChapNaming_Name4->text();
+    default: return {};
+    }
+}
+
+void TChapNamingPanelUi::ShowNameLine(int line, const QString &text)
+{
+    QWidget *field = nullptr;
+    if (line == 1) {
+        const QSignalBlocker block(m_c.CoB_ChapNaming_Name1);
+        m_c.CoB_ChapNaming_Name1->setEditText(text);
+        field = m_c.CoB_ChapNaming_Name1;
+    } else if (line >= 2 && line <= 4) {
+        QLineEdit *edits[] = {m_c.LaE_ChapNaming_Name2, m_c.LaE_ChapNaming_Name3, m_c.LaE_ChapNaming_Name4};
+        const QSignalBlocker block(edits[line - 2]);
+        edits[line - 2]->setText(text);
+        field = edits[line - 2];
+    }
+    if (field && field->isVisible() && field->isEnabled())
+        field->setFocus();
+}
+
+void TChapNamingPanelUi::toggleAtImageColumn(TChapNamingPanel &panel, bool dropAgain)
+{
+    QComboBox *box = m_c.CBE_ChapNaming_Matroska_Set_LangsIETF;
+    if (!MouseOverControlStart(box))
+        return;
+    panel.ToggleSetLanguage();
+    // Dropped down again so that further tags can be toggled; queued, not by running events here.
+    if (dropAgain)
+        QTimer::singleShot(0, box, [box] {
+            if (box->isVisible())
+                box->showPopup();
+        });
 }
 
 void TChapNamingPanelUi::enableNumbering(bool on)
@@ -425,12 +487,27 @@ void TChapNamingPanelUi::Connect(TChapNamingPanel &panel)
         const Qt::CheckState s = box->checkState();
         box->setCheckState(s == Qt::Unchecked ? Qt::Checked : s == Qt::Checked ? Qt::PartiallyChecked : Qt::Unchecked);
     });
-    set("CBE_ChapNaming_Matroska_LangIETFReplaceChange", [c, o, live](TEventArgs &) {
-        if (!live())
-            return;
-        const int i = c.CBE_ChapNaming_Matroska_LangIETFReplace->currentIndex();
-        o->ReplaceNameType = i <= 0 ? rnFirstName : i == 1 ? rnAllNames : rnByLanguage;
-        o->ReplaceLangIETF = i >= 2 ? c.CBE_ChapNaming_Matroska_LangIETFReplace->currentText() : QString();
+    set("CBE_ChapNaming_Matroska_LangIETFReplaceChange", [p, live](TEventArgs &) {
+        if (live())
+            p->ReplaceLanguageChange();
+    });
+    auto buttonOf = [](const TEventArgs &a) { return a.Button == mbRight ? 1 : a.Button == mbMiddle ? 2 : 0; };
+    set("Lbl_ChapNaming_Matroska_LanguageReplaceMouseUp", [p, buttonOf](TEventArgs &a) { p->SelectReplaceLanguage(buttonOf(a)); });
+    set("Lbl_ChapNaming_Matroska_Set_LanguageMouseUp", [p, buttonOf](TEventArgs &a) { p->SelectSetLanguage(buttonOf(a)); });
+    set("CBE_ChapNaming_Matroska_Set_LangsIETFMouseDown", [this, p](TEventArgs &a) {
+        if (a.Button == mbRight)
+            p->ToggleSetLanguage();
+        else
+            toggleAtImageColumn(*p, false);
+    });
+    set("CBE_ChapNaming_Matroska_Set_LangsIETFCloseUp", [this, p](TEventArgs &) { toggleAtImageColumn(*p, true); });
+    set("SpB_ChapNaming_NamesAll_FavsClick", [p](TEventArgs &a) {
+        const QString n = a.Sender ? a.Sender->objectName() : QString();
+        const int line = n == QLatin1String("SpB_ChapNaming_Name2_Favs")   ? 2
+                         : n == QLatin1String("SpB_ChapNaming_Name3_Favs") ? 3
+                         : n == QLatin1String("SpB_ChapNaming_Name4_Favs") ? 4
+                                                                           : 1;
+        p->OpenTextFavoritesFor(line);
     });
     set("ChB_ChapNaming_SkipHiddenChange", [p](TEventArgs &a) { p->SetSkipHidden(a.Checked); });
     set("ChB_ChapNaming_SkipDisabledChange", [p](TEventArgs &a) { p->SetSkipDisabled(a.Checked); });
@@ -473,6 +550,8 @@ void TChapNamingPanelUi::Connect(TChapNamingPanel &panel)
         [p, shiftOnly](TEventArgs &a) { p->ApplyNamesAndLanguages(a.Button == mbRight, true, shiftOnly(a)); });
     set("BiB_ChapNaming_ExitClick", [p](TEventArgs &) { p->ExitPanel(); });
     TBindingTable &bindings = EventBindings();
+    for (const char *n : {"SpB_ChapNaming_Name1_Favs", "SpB_ChapNaming_Name2_Favs", "SpB_ChapNaming_Name3_Favs", "SpB_ChapNaming_Name4_Favs"})
+        bindings.Add(QStringLiteral("SpB_ChapNaming_NamesAll_FavsClick"), QString::fromLatin1(n), TEventKind::Click);
     for (const char *n : {"LaE_ChapNaming_Name2", "LaE_ChapNaming_Name3", "LaE_ChapNaming_Name4"})
         bindings.Add(QStringLiteral("CoB_ChapNaming_Name234Change"), QString::fromLatin1(n), TEventKind::Change);
     for (const char *n : kHelpControls) {
@@ -511,8 +590,29 @@ IChapNaming *MakeChapNaming(TFrm_mrv *window)
             e->SaveTab(MatroskaSettings.SaveToMKV_KeepXML);
     };
     targets.FocusTree = [](TMorvanes editor) {
+        if (editor == mvConverter) {
+            if (auto *converter = dynamic_cast<TConverter *>(Features().Converter))
+                converter->Controls().StG_mV_Converter->setFocus();
+            return;
+        }
         if (auto *t = dynamic_cast<ITimeEditTarget *>(ChapterEditorOf(editor)))
             t->FocusCurrentTree();
+    };
+    targets.Converter = []() -> INamingConverter * { return dynamic_cast<INamingConverter *>(Features().Converter); };
+    targets.SaveConverter = [] {
+        if (Features().Converter)
+            Features().Converter->Save();
+    };
+    targets.PickFavorite = [](QString &text, bool &append, QStringList &tags) {
+        // The side window's favourites panel leaves its choice in the store.
+        IFrm_DFF *side = Features().Frm_DFF;
+        if (!side || !FavoritesStore)
+            return false;
+        side->ShowFavorites(fttChapName);
+        text = FavoritesStore->FavText();
+        append = FavoritesStore->FavAppend();
+        tags = FavoritesStore->FavLangList();
+        return !text.isEmpty();
     };
     if (!window)
         return new TChapNamingPanel(ChapNaming(), nullptr, targets);

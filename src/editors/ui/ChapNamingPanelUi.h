@@ -2,6 +2,7 @@
 // The chapter naming panel's controls on the tab sheet TaS_ChapSet_Naming and the view the
 // panel logic (TChapNamingPanel) drives. Events come through the window's named handlers.
 #include "editors/ChapNamingPanel.h"
+#include "langtags/ui/LanguageCombos.h"
 #include "shell/ui/ControlSet.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/pages/ChapEditsPage.h"
@@ -80,12 +81,20 @@ public:
     QString ChooseNameListFile() override;
     int StepRange(bool down) override;
     void MarkLanguages(const QStringList &tags) override;
+    ILanguageCombo *ReplaceLanguageBox() override { return &m_replace; }
+    ILanguageCombo *SetLanguageBox() override { return &m_set; }
+    QString NameLine(int line) const override;
+    void ShowNameLine(int line, const QString &text) override;
 
 private:
+    // A press or a closing list with the mouse over the image column toggles the selected tag.
+    void toggleAtImageColumn(TChapNamingPanel &panel, bool dropAgain);
     void enableNumbering(bool on);
     void enableThumbnailLine(int line, bool enable);
     TChapNamingControls m_c;
     TChapEditsPageControls m_chapEdits;
+    TLanguageComboAdapter m_replace;
+    TLanguageComboAdapter m_set;
 };
 
 // The naming tool with its panel on the window (none: the logic alone).

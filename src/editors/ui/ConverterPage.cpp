@@ -784,3 +784,14 @@ void TConverter::ShowFieldHelp(QObject *control)
     if (!text.isEmpty())
         ShowHelpText(text);
 }
+
+int TConverter::NamingRow() const
+{
+    const QModelIndex current = m_c.StG_mV_Converter->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void TConverter::NamesChanged()
+{
+    m_grid->RepaintNames();
+}

@@ -3,6 +3,7 @@
 // carried from a source to a target frame rate and written as one of eleven chapter or marker
 // formats. The page owns the conversion (TChapterConverter), the loaded file and the edition
 // lists; the conversion only borrows the list it converts.
+#include "editors/ChapterNaming.h"
 #include "editors/ConverterGridModel.h"
 #include "editors/EditorsInterface.h"
 #include "model/OwningList.h"
@@ -67,7 +68,7 @@ MORVANE_CONTROL_SET(TConverterPageControls, CONVERTER_PAGE_CONTROLS)
 // TaS_ChapSet_Converter.
 TConverterPageControls BuildConverterPage(TComponentRegistry &registry);
 
-class TConverter : public QObject, public IConverter
+class TConverter : public QObject, public IConverter, public INamingConverter
 {
     Q_OBJECT
 public:
@@ -87,7 +88,7 @@ public:
 
     // IConverter
     void ActivateEditor() override;
-    bool CanNameChapters() override { return m_conv.Target && m_conv.Target->Count() > 0; }
+    bool CanNameChapters() override { return m_conv.Target && ::CanNameChapters(m_conv.OutFormat, m_conv.Target->Count()); }
     void SaveAs() override;
     void Save() override;
     void ReloadFile() override;
@@ -100,6 +101,11 @@ public:
     TChapterFormat OutputFormat() const override { return m_conv.OutFormat; }
     void SetOutFolder(const QString &folder) override;
     void SetCueAudioFile(const QString &file) override;
+
+    // INamingConverter
+    TSimpleChaps *NamingList() override { return m_conv.Target.get(); }
+    int NamingRow() const override;
+    void NamesChanged() override;
 
     // Change handlers.
     void OutFormatChanged();

@@ -105,13 +105,20 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     modes->addButton(depend);
     auto *dependPanel = make<TPanel>(r, "Pan_MultiChaps_Depend", TComponentKind::Panel, content);
     auto *dl = new QGridLayout(dependPanel);
-    dl->addWidget(new QLabel(LangComponentText(36), dependPanel), 0, 0, 1, 2);
+    auto *movieLabel = new QLabel(LangComponentText(36), dependPanel);
+    dl->addWidget(movieLabel, 0, 0, 1, 2);
     auto *movie = make<QLineEdit>(r, "LaE_MultiChaps_Depend_TimeMovie", TComponentKind::LabelledEdit, dependPanel);
-    movie->setAcceptDrops(true);
+    // A file dropped on the edit or its label goes to the window's drop handler, which reads
+    // its play time; the edit itself would only paste the file's URL as text.
+    movie->setAcceptDrops(false);
+    movieLabel->setBuddy(movie);
     dl->addWidget(movie, 1, 0);
     TImageList icons24(24);
     FillImageList(icons24, QStringLiteral("ImL_24"));
-    TSpeedButton *file = b.SpeedButton(dependPanel, QStringLiteral("SpB_MultiChaps_Depend_TimeMovie"), b.ImL32()->Icon(20));
+    QIcon fileIcon = b.ImL32()->Icon(20);
+    if (fileIcon.isNull())
+        fileIcon = ThemeOrStandardIcon(QStringLiteral("document-open"), QStringLiteral("SP_DialogOpenButton"));
+    TSpeedButton *file = b.SpeedButton(dependPanel, QStringLiteral("SpB_MultiChaps_Depend_TimeMovie"), fileIcon);
     file->setIconSize(QSize(24, 24));
     file->setToolTip(LangHelpText(97));
     dl->addWidget(file, 1, 1);

@@ -77,6 +77,13 @@ void TLanguageComboAdapter::Select(int index)
 
 int TLanguageComboAdapter::Selected() const { return m_combo->currentIndex(); }
 
+void TLanguageComboAdapter::RemoveItem(int index)
+{
+    const QSignalBlocker block(m_combo);
+    if (index >= 0 && index < m_combo->count())
+        m_combo->removeItem(index);
+}
+
 int AddLanguageToCombo(QComboBox *combo, const QString &tag, bool select)
 {
     TLanguageComboAdapter a(combo);

@@ -49,6 +49,7 @@ public:
     void Clear() override;
     void Select(int index) override;
     int Selected() const override;
+    void RemoveItem(int index) override;
 
 private:
     QComboBox *m_combo;

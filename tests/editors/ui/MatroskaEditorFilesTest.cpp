@@ -6,7 +6,9 @@
 #include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
+#include "editors/ChapterNaming.h"
 #include "editors/MatroskaTreeModel.h"
+#include "editors/ui/MatroskaEditorTools.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "shell/FileDialogs.h"
@@ -357,3 +359,54 @@ TEST_F(MatroskaEditorFilesTest, FailingMkvpropeditKeepsTheHandOverFileAndReports
 }
 
 } // namespace
+
+TEST_F(MatroskaEditorFilesTest, NamingBothEditionsOfARealFileAndSavingIntoIt)
+{
+    const QString mkv = twoEditionMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    TMatroska_Parser parser(mkv, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+
+    // Every chapter of both editions, the hidden and the disabled one included; a second
+    // display in German beside the first.
+    TChapNaming naming;
+    naming.ChapName = QStringLiteral("Kapitel");
+    naming.SetNumbering(ntNumbered);
+    naming.NumberLength = 2;
+    naming.NameFirst = true;
+    naming.ActionRange = arAll;
+    naming.NewDisplay = 1;
+    naming.ChapLangsIETF = {QStringLiteral("de")};
+    naming.LanguagesSelected = true;
+    auto tabs = MakeMatroskaNamingTabs(*editor);
+    const TNamingResult r = naming.RenameMatroskaChapters(*tabs);
+    EXPECT_EQ(r.Named, 3);
+    editor->SaveChapters(false);
+    EXPECT_EQ(StatusText(), LangDialogText(59)) << dialogs.Messages.join("\n").toStdString();
+
+    auto c = extracted(mkv, dir.path());
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->Count(), 2);
+    struct Expect
+    {
+        TXMLIndex path;
+        QString uid, original, language, named;
+    };
+    const Expect expected[] = {
+        {{0, 0}, "2222222222", "Intro", "en", "Kapitel 01"},
+        {{0, 1}, "3333333333", "Zweiter", "de-AT", "Kapitel 02"},
+        {{1, 0}, "5555555555", "Other", "fr", "Kapitel 01"},
+    };
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.original.toStdString());
+        const TChapterAtom *a = c->GetAtomAtPath(e.path);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->ChapterUID, e.uid);
+        ASSERT_EQ(a->Displays.Count(), 2);
+        EXPECT_EQ(a->GetDisplay(0)->ChapterString, e.original);
+        EXPECT_EQ(a->GetDisplay(0)->LanguagesIETF, QStringList{e.language});
+        EXPECT_EQ(a->GetDisplay(1)->ChapterString, e.named);
+        EXPECT_TRUE(a->GetDisplay(1)->LanguagesIETF.contains(QStringLiteral("de")));
+    }
+}

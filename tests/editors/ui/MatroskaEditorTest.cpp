@@ -381,3 +381,63 @@ TEST_F(MatroskaEditorTest, ThousandRandomCommandsKeepModelsSound)
 }
 
 } // namespace
+
+TEST_F(MatroskaEditorTest, MultipleChaptersByPlaceAndIntoANewEdition)
+{
+    constexpr qint64 MIN = 60000000000LL;
+    auto starts = [](const TOwningList<TChapterAtom> &atoms) {
+        QList<qint64> out;
+        for (const TChapterAtom *a : atoms)
+            out << a->Start;
+        return out;
+    };
+    // No focused node: a new edition "Edition entry" at the end with the movie duration.
+    MatroskaSettings.autoFirstEdition = false;
+    editor->AddMatroskaTab();
+    TMatroskaTab *t = current();
+    ASSERT_TRUE(editor->InsertMultiChapters(3, 10 * MIN, 30 * MIN, true, false, false, true, false, false, itAfter));
+    ASSERT_EQ(t->Chapters->Count(), 1);
+    const TEditionEntry *e = t->Chapters->GetEdition(0);
+    EXPECT_EQ(e->Name, LangComponentText(79));
+    EXPECT_EQ(e->Duration, 30 * MIN);
+    EXPECT_EQ(starts(e->Atoms), (QList<qint64>{0, 10 * MIN, 20 * MIN}));
+    EXPECT_EQ(t->FocusedPath(), TXMLIndex{0});
+    EXPECT_EQ(t->Model->rowCount(t->Model->IndexOf({0})), 3);
+
+    // Sibling places at the middle chapter (10:00), two of a minute, moving the later ones.
+    struct Case
+    {
+        TInsertType type;
+        bool move;
+        QList<qint64> expected;
+    };
+    const Case cases[] = {
+        {itBefore, true, {0, 10 * MIN, 11 * MIN, 12 * MIN, 22 * MIN}},
+        {itBefore, false, {0, 10 * MIN, 11 * MIN, 10 * MIN, 20 * MIN}},
+        {itAfter, true, {0, 10 * MIN, 11 * MIN, 12 * MIN, 22 * MIN}},
+        {itFirst, true, {0, MIN, 2 * MIN, 12 * MIN, 22 * MIN}},
+        {itLast, false, {0, 10 * MIN, 20 * MIN, 21 * MIN, 22 * MIN}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        editor->AddMatroskaTab(std::make_unique<TMkChapters>(), QString());
+        TMatroskaTab *tab = current();
+        ASSERT_TRUE(editor->InsertMultiChapters(3, 10 * MIN, 0, true, false, false, true, false, false, itLast));
+        tab->Focus({0, 1});
+        ASSERT_TRUE(editor->InsertMultiChapters(2, MIN, 0, true, false, false, c.move, false, false, c.type));
+        const TEditionEntry *edition = tab->Chapters->GetEdition(0);
+        EXPECT_EQ(starts(edition->Atoms), c.expected);
+        EXPECT_EQ(tab->Model->rowCount(tab->Model->IndexOf({0})), 5);
+    }
+
+    // Delete existing: the tree is emptied through its model, the copy buffer lets go of it.
+    t = current();
+    t->Focus({0, 0});
+    editor->CopyElement(false);
+    ASSERT_FALSE(ChapterClipboard.IsEmpty());
+    ASSERT_TRUE(editor->InsertMultiChapters(2, MIN, 0, true, false, false, true, false, true, itLast));
+    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    ASSERT_EQ(t->Chapters->Count(), 1);
+    EXPECT_EQ(starts(t->Chapters->GetEdition(0)->Atoms), (QList<qint64>{0, MIN}));
+    EXPECT_EQ(t->Model->rowCount(), 1);
+}
