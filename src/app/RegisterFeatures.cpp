@@ -4,6 +4,7 @@
 #include "database/DatabasePassword.h"
 #include "database/ui/ChapterDBPage.h"
 #include "disc2mkv/Disc2mkvSettingsTable.h"
+#include "disc2mkv/ui/BlurayPage.h"
 #include "disc2mkv/ui/DvdPage.h"
 #include "editors/ChapterNaming.h"
 #include "editors/DelChapsByTimes.h"
@@ -206,6 +207,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     factories.MT_Tags = MakeTagsEditor;
     factories.DVD2mkvEditor = MakeDVD2mkvEditor;
+    factories.BD2mkvEditor = MakeBD2mkvEditor;
     // The multi-MKV page; its settings are bound with the job's (RegisterMultiMkvSettings).
     factories.MT_MultiMKV = MakeMultiMkvPage;
     // The linking page; section "Matroska_Menu" holds the job's variables and the page's own.

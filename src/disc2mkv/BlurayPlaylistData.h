@@ -116,6 +116,9 @@ public:
     std::unique_ptr<TMkChapters> Chapters;
     QString EditionName;
     std::unique_ptr<TMkTags> Tags;
+    // Audio conversions of the playlist still running, and the mux that waits for them.
+    int PendingConversions = 0;
+    bool MuxAfterConversions = false;
 
     TBD2mkv *Owner() const { return m_owner; }
 

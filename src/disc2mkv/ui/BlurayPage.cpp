@@ -1,0 +1,1684 @@
+#include "disc2mkv/ui/BlurayPage.h"
+
+#include "base/Texts.h"
+#include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "model/TimesEx.h"
+#include "settings/SettingsInterface.h"
+#include "settings/SettingsKeysInterface.h"
+#include "shell/FeatureServices.h"
+#include "shell/KeyDispatch.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/KeyDispatchUi.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+class TBusy
+{
+public:
+    explicit TBusy(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~TBusy() { m_flag = m_old; }
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+// A tree whose rows move by drag and drop inside itself only; the page decides each drop.
+class TBDDragTree : public QTreeView
+{
+public:
+    std::function<void(const QModelIndex &, Qt::MouseButton)> Released;
+    std::function<bool(const QModelIndex &dragged, const QModelIndex &target, TBDDropPos pos, bool apply)> Drop;
+    using QTreeView::QTreeView;
+
+protected:
+    static TBDDropPos DropPosOf(DropIndicatorPosition p)
+    {
+        switch (p) {
+        case AboveItem: return TBDDropPos::Above;
+        case BelowItem: return TBDDropPos::Below;
+        case OnItem: return TBDDropPos::On;
+        case OnViewport: break;
+        }
+        return TBDDropPos::Nowhere;
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const QModelIndex i = indexAt(event->position().toPoint());
+        if (event->button() != Qt::LeftButton && Released) {
+            if (i.isValid())
+                Released(i, event->button());
+            return;
+        }
+        QTreeView::mouseReleaseEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        QTreeView::dragMoveEvent(event);
+        if (event->source() != this || !Drop
+            || !Drop(currentIndex(), indexAt(event->position().toPoint()), DropPosOf(dropIndicatorPosition()), false))
+            event->ignore();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        // Position first: the base works it out while the drag moves.
+        const TBDDropPos pos = DropPosOf(dropIndicatorPosition());
+        const QModelIndex target = indexAt(event->position().toPoint());
+        if (event->source() == this && Drop)
+            Drop(currentIndex(), target, pos, true);
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
+    }
+};
+
+QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name)
+{
+    auto *m = new QPlainTextEdit(page);
+    m->setReadOnly(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reg.Register(m, name, TComponentKind::Memo);
+    if (!page->layout())
+        new QVBoxLayout(page);
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    page->layout()->addWidget(m);
+    return m;
+}
+
+QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,
+                  const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(QIcon::fromTheme(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    reg.Register(b, name, TComponentKind::SpeedButton);
+    return b;
+}
+
+QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    reg.Register(e, name, TComponentKind::LabelledEdit);
+    return e;
+}
+
+QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text)
+{
+    auto *c = new QCheckBox(text, parent);
+    reg.Register(c, name, TComponentKind::CheckBox);
+    return c;
+}
+
+TPanel *Panel(TComponentRegistry &reg, QWidget *parent, const QString &name)
+{
+    auto *p = new TPanel(parent);
+    reg.Register(p, name, TComponentKind::Panel);
+    return p;
+}
+
+bool HasSelectedTrack(const Tmpls_Data *p)
+{
+    if (!p)
+        return false;
+    for (const TTrack_Data *t : p->Tracks)
+        if (t->Selected)
+            return true;
+    return false;
+}
+
+void SetMemoWhite(QPlainTextEdit *memo, bool white)
+{
+    QPalette pal = memo->palette();
+    pal.setColor(QPalette::Base, white ? QColor(Qt::white) : memo->style()->standardPalette().color(QPalette::Button));
+    memo->setPalette(pal);
+}
+
+const QString OkLine = QStringLiteral("<-------------------- OK ------------------------>");
+const QString PlainLine = QStringLiteral("<------------------------------------------------>");
+
+} // namespace
+
+TBD2mkvEditor::TBD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
+    : QObject(parent), m_registry(&registry)
+{
+    Build(page, registry);
+    {
+        TBusy busy(m_busy);
+        m_mode->setCurrentIndex(int(BD2mkvSettings().BDEditMode));
+    }
+    Reset();
+    ApplyLayout();
+    BindSettings();
+}
+
+void TBD2mkvEditor::BindSettings()
+{
+    // The page's own keys of section "BD2mkv"; the variables the worker reads are bound with
+    // the disc settings.
+    QPointer<TBD2mkvEditor> self(this);
+    auto present = [self] { return !self.isNull(); };
+    TSettingsRegistry &r = SettingsRegistry();
+    const QString section = QStringLiteral("BD2mkv");
+    r.Bind(section, QStringLiteral("FileNameAsSubFolder"),
+           While(present, BindBool([self] { return self && self->m_fileNameAsSubFolder; },
+                                   [self](bool v) {
+                                       if (self)
+                                           self->SetFileNameAsSubFolder(v);
+                                   })));
+    r.Bind(section, QStringLiteral("PathBD_Folder"),
+           While(present, BindText([self] { return self ? self->m_sourcePath : QString(); },
+                                   [self](const QString &v) {
+                                       if (self)
+                                           self->SetSourcePath(v);
+                                   })));
+    r.Bind(section, QStringLiteral("PathTarget"),
+           While(present, BindText([self] { return self ? self->m_targetPath : QString(); },
+                                   [self](const QString &v) {
+                                       if (self)
+                                           self->SetTargetPath(v);
+                                   })));
+    r.Bind(section, QStringLiteral("MinFreeSpace"),
+           While(present, BindInt([self] { return self ? qint64(self->m_minFreeSpace) : 30; },
+                                  [self](qint64 v) {
+                                      if (self)
+                                          self->SetMinFreeSpace(int(qBound(qint64(0), v, qint64(1000))));
+                                  })));
+    r.Bind(section, QStringLiteral("EmptySubFile"),
+           While(present, BindText([self] { return self ? self->m_emptySubFile : QString(); },
+                                   [self](const QString &v) {
+                                       if (self)
+                                           self->m_emptySubFile = v;
+                                   })));
+    r.OnSectionRead(section, QStringLiteral("bluray page"), [self] {
+        if (self)
+            self->SelectTool();
+    });
+}
+
+TBD2mkvEditor::~TBD2mkvEditor()
+{
+    StopWorker();
+    m_model->Clear();
+    m_covers->Fill(nullptr);
+    m_disc.reset();
+}
+
+QWidget *TBD2mkvEditor::Control(const char *name) const
+{
+    return qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name)));
+}
+
+void TBD2mkvEditor::Enable(const char *name, bool on) const
+{
+    if (QWidget *w = Control(name))
+        w->setEnabled(on);
+}
+
+TDiscEditMode TBD2mkvEditor::Mode() const { return BD2mkvSettings().BDEditMode; }
+
+void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
+{
+    auto *pageLayout = qobject_cast<QBoxLayout *>(page->layout());
+    m_infoLog = qobject_cast<TPageControl *>(reg.TryFind(QStringLiteral("PgC_D2m_BD_InfoLog")));
+    m_infoPage = Control("TaS_D2m_BD_Info");
+    m_logPage = Control("TaS_D2m_BD_Log");
+    QWidget *mtxPage = Control("TaS_D2m_BD_LogMTX");
+    QWidget *editToolPage = Control("TaS_D2m_BD_LogEditTool");
+    QWidget *bdsPage = Control("TaS_D2m_BD_LogBDS2S");
+    if (m_infoLog) {
+        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), QStringLiteral("Info"));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), QStringLiteral("Log"));
+        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), QStringLiteral("mkvmerge"));
+        m_infoLog->setTabText(m_infoLog->indexOf(editToolPage), QStringLiteral("eac3to / tsMuxeR"));
+        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), QStringLiteral("BDSup2Sub"));
+    }
+    m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_BD_Info"));
+    m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_BD_Log"));
+    m_logMtx = Memo(reg, mtxPage, QStringLiteral("Mem_D2m_BD_LogMTX"));
+    m_logEditTool = Memo(reg, editToolPage, QStringLiteral("Mem_D2m_BD_LogEditTool"));
+    m_logBds = Memo(reg, bdsPage, QStringLiteral("Mem_D2m_BD_LogBDS2S"));
+
+    // Source, target, mode and start.
+    auto *start = Panel(reg, page, QStringLiteral("Pan_D2m_BD_Start"));
+    m_startPanel = start;
+    auto *grid = new QGridLayout(start);
+    grid->setContentsMargins(6, 6, 6, 2);
+    m_source = Edit(reg, start, QStringLiteral("LaE_D2m_BD_PathSource"));
+    m_source->setPlaceholderText(LangDialogText(184));
+    m_target = Edit(reg, start, QStringLiteral("LaE_D2m_BD_PathTarget"));
+    m_target->setPlaceholderText(LangDialogText(122));
+    m_target->setToolTip(LangHelpText(211));
+    auto *pathBD = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathBD"), QStringLiteral("media-optical"), LangDialogText(184));
+    auto *pathMpls = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Pathmpls"), QStringLiteral("document-open"), LangDialogText(183));
+    auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathTarget"), QStringLiteral("folder-open"),
+                            LangDialogText(122));
+    m_pathButtons[0] = pathBD;
+    m_pathButtons[1] = pathMpls;
+    m_pathButtons[2] = pathTarget;
+    auto *sourceLabel = new QLabel(QStringLiteral("Blu-ray / mpls:"), start);
+    sourceLabel->setBuddy(m_source);
+    auto *targetLabel = new QLabel(QStringLiteral("Target:"), start);
+    targetLabel->setBuddy(m_target);
+    grid->addWidget(sourceLabel, 0, 0);
+    grid->addWidget(m_source, 0, 1);
+    grid->addWidget(pathBD, 0, 2);
+    grid->addWidget(pathMpls, 0, 3);
+    grid->addWidget(targetLabel, 1, 0);
+    grid->addWidget(m_target, 1, 1);
+    grid->addWidget(pathTarget, 1, 2);
+    m_modeLabel = new QLabel(QStringLiteral("Mode:"), start);
+    reg.Register(m_modeLabel, QStringLiteral("Lbl_D2m_BD_Mode"), TComponentKind::Label);
+    m_mode = new QComboBox(start);
+    reg.Register(m_mode, QStringLiteral("CBE_D2m_BD_Mode"), TComponentKind::ExtComboBox);
+    m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    m_modeLabel->setBuddy(m_mode);
+    m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), QStringLiteral("Track editing"));
+    m_trackEditing->setToolTip(LangHelpText(128));
+    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), QStringLiteral("File name as sub-folder"));
+    m_subFolder->setToolTip(LangHelpText(210));
+    m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
+    m_start->setText(QStringLiteral("Start"));
+    m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *opts = new QHBoxLayout;
+    opts->addWidget(m_modeLabel);
+    opts->addWidget(m_mode);
+    opts->addWidget(m_trackEditing);
+    opts->addWidget(m_subFolder);
+    opts->addStretch();
+    opts->addWidget(m_start);
+    grid->addLayout(opts, 2, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+
+    // The m2ts options and the track-edit tools take the start panel's place after Start.
+    m_mplsOptions = Panel(reg, page, QStringLiteral("Pan_D2m_BD_mplsOptions"));
+    auto *mplsLayout = new QHBoxLayout(m_mplsOptions);
+    mplsLayout->setContentsMargins(6, 0, 6, 0);
+    m_ignoreRepeated = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_RemoveDuplicate"),
+                             QStringLiteral("Remove duplicate m2ts"));
+    m_ignoreFirst = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreFirst"),
+                          QStringLiteral("Ignore first m2ts"));
+    m_ignoreLast = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreLast"),
+                         QStringLiteral("Ignore last m2ts"));
+    for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast}) {
+        mplsLayout->addWidget(c);
+        connect(c, &QCheckBox::toggled, this, [this, c] { SetIgnoreM2tsFiles(c); });
+    }
+    mplsLayout->addStretch();
+    m_trackEditPanel = Panel(reg, page, QStringLiteral("Pan_D2m_BD_TrackEdit"));
+    auto *editLayout = new QHBoxLayout(m_trackEditPanel);
+    editLayout->setContentsMargins(6, 0, 6, 0);
+    editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"),
+                               QStringLiteral("document-export"), LangHelpText(131)));
+    auto *eac3toOptions = Edit(reg, m_trackEditPanel, QStringLiteral("LaE_D2m_BD_TrackEdit_eac3toOptions"));
+    eac3toOptions->setPlaceholderText(QStringLiteral("eac3to options"));
+    editLayout->addWidget(eac3toOptions, 1);
+    editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"),
+                               QStringLiteral("bookmarks"), LangHelpText(110)));
+    auto *formatLabel = new QLabel(QStringLiteral("Audio format:"), m_trackEditPanel);
+    reg.Register(formatLabel, QStringLiteral("Lbl_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::Label);
+    auto *format = new QComboBox(m_trackEditPanel);
+    reg.Register(format, QStringLiteral("CoB_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::ComboBox);
+    format->addItems({QStringLiteral("mp4"), QStringLiteral("flac"), QStringLiteral("ac3"), QStringLiteral("wav")});
+    editLayout->addWidget(formatLabel);
+    editLayout->addWidget(format);
+    m_eac3toOnly[0] = eac3toOptions;
+    m_eac3toOnly[1] = format;
+
+    auto *top = new QWidget(page);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 6, 0);
+    auto *topColumn = new QVBoxLayout;
+    topColumn->addWidget(start);
+    topColumn->addWidget(m_mplsOptions);
+    topColumn->addWidget(m_trackEditPanel);
+    topLayout->addLayout(topColumn, 1);
+    m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_BD_Reset"), QStringLiteral("edit-clear"), LangDialogText(191));
+    m_reset->setText(QStringLiteral("Reset"));
+    m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
+
+    // The tree and covers left, names, track panel and logs right.
+    m_split = new QSplitter(Qt::Horizontal, page);
+    reg.Register(m_split, QStringLiteral("Spl_BD2mkv"), TComponentKind::Splitter);
+    auto *left = new QWidget(m_split);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *tree = new TBDDragTree(left);
+    m_tree = tree;
+    reg.Register(m_tree, QStringLiteral("VST_D2m_BD"), TComponentKind::VirtualStringTree);
+    m_model = new TBlurayPlaylistTreeModel(this);
+    m_tree->setModel(m_model);
+    m_tree->setMinimumWidth(300);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(TBlurayPlaylistTreeModel::ColInfo, QHeaderView::Stretch);
+    m_tree->setColumnWidth(TBlurayPlaylistTreeModel::ColName, 150);
+    m_tree->setColumnWidth(TBlurayPlaylistTreeModel::ColLanguage, 40);
+    m_tree->setColumnWidth(TBlurayPlaylistTreeModel::ColBatch, 50);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setDragEnabled(true);
+    m_tree->setAcceptDrops(true);
+    m_tree->setDropIndicatorShown(true);
+    m_tree->setDragDropMode(QAbstractItemView::InternalMove);
+    tree->Released = [this](const QModelIndex &i, Qt::MouseButton b) {
+        if (b == Qt::RightButton)
+            ToggleCheckMark(m_model->NodeOf(i));
+    };
+    tree->Drop = [this](const QModelIndex &dragged, const QModelIndex &target, TBDDropPos pos, bool apply) {
+        TBDNode *d = m_model->NodeOf(dragged);
+        TBDNode *t = m_model->NodeOf(target);
+        if (!d || !t || d->Parent != t->Parent)
+            return false;
+        const bool merged = m_merged;
+        const bool allowed = d->IsPlaylist() ? BDCanDragPlaylists(Mode(), merged) : BDCanDragTracks(Mode(), merged);
+        if (!allowed || m_running || BDDropIndex(m_model->RowOf(d), m_model->RowOf(t), pos) < 0)
+            return false;
+        return !apply || DropNode(d, t, pos);
+    };
+    m_tree->viewport()->setMouseTracking(true);
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_model, &TBlurayPlaylistTreeModel::CheckClicked, this, &TBD2mkvEditor::ToggleCheckMark);
+    connect(m_model, &TBlurayPlaylistTreeModel::BatchClicked, this, &TBD2mkvEditor::ToggleBatchMark);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
+    leftLayout->addWidget(m_tree, 3);
+
+    m_coverPanel = Panel(reg, left, QStringLiteral("Pan_D2m_BD_Cover"));
+    auto *coverLayout = new QVBoxLayout(m_coverPanel);
+    coverLayout->setContentsMargins(0, 0, 0, 0);
+    auto *coverList = new TBDDragTree(m_coverPanel);
+    m_coverList = coverList;
+    reg.Register(m_coverList, QStringLiteral("VST_D2m_BD_Cover"), TComponentKind::VirtualStringTree);
+    m_covers = new TBlurayCoverModel(this);
+    m_coverList->setModel(m_covers);
+    m_coverList->setRootIsDecorated(false);
+    m_coverList->setHeaderHidden(true);
+    m_coverList->setColumnWidth(0, 28);
+    m_coverList->setToolTip(LangHelpText(251));
+    m_coverList->setDragEnabled(true);
+    m_coverList->setAcceptDrops(true);
+    m_coverList->setDropIndicatorShown(true);
+    m_coverList->setDragDropMode(QAbstractItemView::InternalMove);
+    coverList->Released = [this](const QModelIndex &i, Qt::MouseButton) { ToggleCover(i.row()); };
+    coverList->Drop = [this](const QModelIndex &dragged, const QModelIndex &target, TBDDropPos pos, bool apply) {
+        if (!dragged.isValid())
+            return false;
+        const int to = BDCoverDropIndex(dragged.row(), target.isValid() ? target.row() : -1, pos, m_covers->rowCount());
+        if (to < 0)
+            return false;
+        return !apply || DropCover(dragged.row(), target.isValid() ? target.row() : -1, pos);
+    };
+    auto openCover = [this] {
+        const TCover *c = m_covers->CoverAt(m_coverList->currentIndex().row());
+        if (c && !TryOpenDocument(c->Path))
+            ShowErrorMessage(c->Path);
+    };
+    connect(m_coverList, &QTreeView::activated, this, openCover);
+    coverLayout->addWidget(m_coverList);
+    leftLayout->addWidget(m_coverPanel, 1);
+
+    auto *right = new QWidget(m_split);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto *settings = Panel(reg, right, QStringLiteral("Pan_D2m_BD_Settings"));
+    m_settingsPanel = settings;
+    auto *form = new QFormLayout(settings);
+    m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileName"));
+    m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileTitle"));
+    form->addRow(QStringLiteral("File name:"), m_fileName);
+    form->addRow(QStringLiteral("Title:"), m_fileTitle);
+    m_editionRow = new QWidget(settings);
+    auto *editionLayout = new QHBoxLayout(m_editionRow);
+    editionLayout->setContentsMargins(0, 0, 0, 0);
+    m_edition = Edit(reg, m_editionRow, QStringLiteral("LaE_D2m_BD_MKV_EditionName"));
+    editionLayout->addWidget(m_edition);
+    editionLayout->addWidget(Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_BD_MKV_EditionName"),
+                                  QStringLiteral("bookmarks"), LangHelpText(110)));
+    form->addRow(QStringLiteral("Edition:"), m_editionRow);
+
+    // The track panel; its edits belong to the track editing.
+    auto *track = Panel(reg, settings, QStringLiteral("Pan_D2m_BD_Track"));
+    m_trackPanel = track;
+    auto *tform = new QFormLayout(track);
+    tform->setContentsMargins(0, 4, 0, 0);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Name")));
+    nameRow->addWidget(Tool(reg, track, QStringLiteral("SpB_D2m_BD_Track_Name"), QStringLiteral("bookmarks"),
+                            LangHelpText(110)));
+    tform->addRow(QStringLiteral("Track name:"), nameRow);
+    auto *language = new QComboBox(track);
+    reg.Register(language, QStringLiteral("CBE_D2m_BD_Track_LngIETF"), TComponentKind::ExtComboBox);
+    auto *lngLabel = new QLabel(QStringLiteral("Language:"), track);
+    reg.Register(lngLabel, QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"), TComponentKind::Label);
+    lngLabel->setToolTip(LangHelpText(266));
+    tform->addRow(lngLabel, language);
+    tform->addRow(QStringLiteral("Delay (ms):"), Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay")));
+    auto *flags = new QHBoxLayout;
+    auto *def = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Default"), QStringLiteral("Default"));
+    def->setTristate(true);
+    def->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
+    auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), QStringLiteral("Forced"));
+    forced->setToolTip(LangHelpText(222));
+    auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), QStringLiteral("Compression"));
+    compression->setTristate(true);
+    compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
+    flags->addWidget(def);
+    flags->addWidget(forced);
+    flags->addWidget(compression);
+    flags->addStretch();
+    tform->addRow(flags);
+    form->addRow(track);
+    FillIETFLanguageCombo(language);
+    // The track edits and tools belong to the track editing, which is not built yet: they stay
+    // off whatever their panels do.
+    for (QWidget *w : track->findChildren<QWidget *>())
+        w->setEnabled(false);
+    for (QWidget *w : m_trackEditPanel->findChildren<QWidget *>())
+        w->setEnabled(false);
+
+    rightLayout->addWidget(settings);
+    if (m_infoLog) {
+        pageLayout->removeWidget(m_infoLog);
+        rightLayout->addWidget(m_infoLog, 1);
+    }
+    m_split->setStretchFactor(0, 3);
+    m_split->setStretchFactor(1, 2);
+    pageLayout->insertWidget(0, top);
+    pageLayout->addWidget(m_split, 1);
+    page->installEventFilter(this);
+
+    BindEditorKeys(m_source, QStringLiteral("Edit - Source"));
+    BindEditorKeys(m_target, QStringLiteral("Edit - Target"));
+    BindEditorKeys(m_tree, QStringLiteral("VST - BD2mkv"));
+
+    connect(m_source, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (m_busy || t == m_sourcePath)
+            return;
+        if (IsRefusedBDPathText(t)) {
+            TBusy busy(m_busy);
+            m_source->setText(m_sourcePath);
+            return;
+        }
+        m_sourcePath = t;
+    });
+    connect(m_target, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (m_busy || t == m_targetPath)
+            return;
+        if (IsRefusedBDPathText(t)) {
+            TBusy busy(m_busy);
+            m_target->setText(m_targetPath);
+            return;
+        }
+        m_targetPath = t;
+    });
+    connect(pathBD, &QToolButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(184), m_sourcePath);
+        if (!d.isEmpty())
+            SetSourcePath(d);
+    });
+    connect(pathMpls, &QToolButton::clicked, this, [this] {
+        const QString f = QFileDialog::getOpenFileName(m_tree->window(), LangDialogText(183), m_sourcePath,
+                                                       QStringLiteral("mpls (*.mpls *.MPLS)"));
+        if (!f.isEmpty())
+            SetSourcePath(f);
+    });
+    connect(pathTarget, &QToolButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(122), m_targetPath);
+        if (!d.isEmpty())
+            SetTargetPath(d);
+    });
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &TBD2mkvEditor::SetEditMode);
+    connect(m_trackEditing, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_busy)
+            return;
+        TBD2mkvSettings s = BD2mkvSettings();
+        s.TrackEditing = on;
+        SetBD2mkvSettings(s);
+    });
+    connect(m_subFolder, &QCheckBox::toggled, this, &TBD2mkvEditor::SetFileNameAsSubFolder);
+    connect(m_start, &QToolButton::clicked, this, &TBD2mkvEditor::Start);
+    connect(m_reset, &QToolButton::clicked, this, &TBD2mkvEditor::Reset);
+    connect(m_fileName, &QLineEdit::textEdited, this, [this] { SetOutputFileName(); });
+    connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
+    connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
+}
+
+bool TBD2mkvEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_split && watched == m_split->parentWidget()) {
+        const QList<int> sizes = m_split->sizes();
+        if (sizes.size() == 2) {
+            const int total = sizes[0] + sizes[1];
+            const int left = BDSplitterPosition(sizes[0], m_split->width());
+            if (left != sizes[0] && left < total)
+                m_split->setSizes({left, total - left});
+        }
+    } else if (event->type() == QEvent::MouseMove && m_tree && watched == m_tree->viewport()) {
+        // Moving the editions is only possible before they are merged.
+        if (m_disc && Mode() == demMulti && !m_merged) {
+            const QModelIndex i = m_tree->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            if (i.isValid())
+                ShowHelpText(LangHelpText(213), true);
+            else
+                SetStatusText(StatusColorIdle, QString());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths, mode, options
+
+void TBD2mkvEditor::SelectTool()
+{
+    if (m_disc)
+        return;
+    {
+        TBusy busy(m_busy);
+        m_mode->setCurrentIndex(int(Mode()));
+        m_trackEditing->setChecked(BD2mkvSettings().TrackEditing);
+    }
+    ApplyLayout();
+}
+
+void TBD2mkvEditor::SetSourcePath(const QString &path)
+{
+    if (IsRefusedBDPathText(path))
+        return;
+    m_sourcePath = path;
+    TBusy busy(m_busy);
+    m_source->setText(path);
+}
+
+void TBD2mkvEditor::SetTargetPath(const QString &path)
+{
+    if (IsRefusedBDPathText(path))
+        return;
+    m_targetPath = path;
+    TBusy busy(m_busy);
+    m_target->setText(path);
+}
+
+void TBD2mkvEditor::SetEditMode(int mode)
+{
+    if (!m_busy && mode >= 0 && mode <= 2) {
+        TBD2mkvSettings s = BD2mkvSettings();
+        s.BDEditMode = TDiscEditMode(mode);
+        SetBD2mkvSettings(s);
+    }
+    ApplyLayout();
+}
+
+void TBD2mkvEditor::SetFileNameAsSubFolder(bool on)
+{
+    m_fileNameAsSubFolder = on;
+    TBusy busy(m_busy);
+    m_subFolder->setChecked(on);
+}
+
+void TBD2mkvEditor::ApplyLayout()
+{
+    const TBDPageLayout l = BDPageLayout(Mode());
+    m_tree->setColumnHidden(TBlurayPlaylistTreeModel::ColLanguage, !l.Column2);
+    m_tree->setColumnHidden(TBlurayPlaylistTreeModel::ColBatch, !l.Column3);
+    m_trackEditing->setEnabled(l.TrackEditingEnabled);
+    m_editionRow->setVisible(l.EditionShown);
+    if (auto *form = qobject_cast<QFormLayout *>(m_settingsPanel->layout()))
+        form->setRowVisible(m_editionRow, l.EditionShown);
+    m_trackPanel->setVisible(l.TrackPanelShown);
+    auto show = [this](const char *name, bool on) {
+        if (QWidget *w = Control(name))
+            w->setVisible(on);
+    };
+    show("Pan_SpB_D2m_BD_Multi", l.MultiWidth > 0);
+    show("Pan_SpB_D2m_BD_RunBatch", l.RunBatchWidth > 0);
+    show("Pan_SpB_D2m_BD_AddSub", l.AddSubShown);
+    show("Pan_SpB_D2m_BD_Cutting", l.CuttingShown);
+    show("Pan_SpB_D2m_BD_TitleProfiles", l.TitleProfilesShown);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Logs and status
+
+void TBD2mkvEditor::Log(const QString &text, bool clear)
+{
+    if (clear)
+        m_log->clear();
+    AddLogLine(StampLogLine(text, QTime::currentTime()));
+}
+
+void TBD2mkvEditor::AddLogLine(const QString &line)
+{
+    m_log->appendPlainText(line);
+    if (m_infoLog && m_logPage)
+        m_infoLog->setCurrentWidget(m_logPage);
+}
+
+void TBD2mkvEditor::UpdateLastLogLine(const QString &text, bool append)
+{
+    // Progress only reaches a loaded page.
+    if (!m_logWhite || m_log->document()->isEmpty())
+        return;
+    QTextBlock last = m_log->document()->lastBlock();
+    QTextCursor c(last);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::MoveAnchor);
+    if (append) {
+        c.insertText(text);
+        if (m_infoLog && m_logPage)
+            m_infoLog->setCurrentWidget(m_logPage);
+    } else {
+        c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        c.insertText(text);
+    }
+}
+
+void TBD2mkvEditor::SetLogLine(int index, const QString &line)
+{
+    if (!m_logWhite)
+        return;
+    QTextBlock b = m_log->document()->findBlockByNumber(index);
+    if (!b.isValid())
+        return;
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(line);
+}
+
+void TBD2mkvEditor::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
+
+void TBD2mkvEditor::LogEditToolBlock(const QString &number, const QString &output)
+{
+    m_logEditTool->appendPlainText(QStringLiteral("\n\n-------------------- ") + number
+                                   + QStringLiteral(".mpls --------------------\n") + output);
+    m_logEditTool->appendPlainText(QString(53, QLatin1Char('-')));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start sequence
+
+bool TBD2mkvEditor::TargetUsable(const QString &folder) const
+{
+    return !folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkdir(folder));
+}
+
+void TBD2mkvEditor::Start()
+{
+    SetStatusText(StatusColorIdle, QString());
+    if (m_disc)
+        return;
+    // Each check runs only when the ones before it passed.
+    TBDStartChecks c;
+    c.SourcePath = m_sourcePath;
+    c.TargetPath = m_targetPath;
+    c.MinFreeSpaceGiB = m_minFreeSpace;
+    if (!c.SourcePath.isEmpty() && !c.TargetPath.isEmpty()) {
+        c.TargetUsable = TargetUsable(m_targetPath);
+        if (c.TargetUsable)
+            c.MissingTool = MissingBlurayTool(BD2mkvSettings(), FindBlurayTools());
+        if (c.TargetUsable && c.MissingTool.isEmpty()) {
+            m_logWhite = true;
+            SetMemoWhite(m_log, true);
+            c.EnoughFreeSpace = m_minFreeSpace < 1 || HasEnoughFreeSpace(m_targetPath, m_minFreeSpace);
+        }
+    }
+    const bool eac3toListing = BD2mkvSettings().Use_eac3to_mpls_only
+                               && !(QFileInfo(m_sourcePath).isFile()
+                                    && m_sourcePath.endsWith(QLatin1String(".mpls"), Qt::CaseInsensitive));
+    const TBDStartStep step = m_sequence.Begin(c, eac3toListing);
+    if (step == TBDStartStep::Stop) {
+        if (m_sequence.MessageNumber() > 0)
+            Status(m_sequence.MessageIsWarning() ? StatusColorWarning : StatusColorError,
+                   LangDialogText(m_sequence.MessageNumber()));
+        else if (!c.MissingTool.isEmpty() && ExternalProgramNotFound(c.MissingTool) == mvoSetExternProg)
+            if (ISettings *settings = Features().Settings)
+                settings->OpenSettingsPage(9);
+        return;
+    }
+    if (step == TBDStartStep::None)
+        return;
+    m_userStart = true;
+    Log(LangDialogText(186), true);
+    m_disc = std::make_unique<TBD2mkv>(m_sourcePath);
+    Step(step);
+}
+
+void TBD2mkvEditor::Step(TBDStartStep step)
+{
+    switch (step) {
+    case TBDStartStep::None:
+    case TBDStartStep::Stop:
+        return;
+    case TBDStartStep::ListPlaylists: {
+        m_start->setEnabled(false);
+        m_reset->setEnabled(true);
+        m_settingsPanel->setEnabled(true);
+        m_startPanel->setEnabled(false);
+        Log(LangDialogText(190));
+        StartWorker(NewWorker(btt_eac3to_mplsList));
+        return;
+    }
+    case TBDStartStep::Scan:
+        Scan();
+        return;
+    case TBDStartStep::Identify:
+        m_start->setEnabled(false);
+        m_reset->setEnabled(true);
+        m_settingsPanel->setEnabled(true);
+        m_startPanel->setEnabled(false);
+        Log(LangDialogText(192) + QStringLiteral(": "));
+        StartWorker(NewWorker(btt_MTXIdentify));
+        return;
+    case TBDStartStep::Fill:
+        Fill();
+        return;
+    case TBDStartStep::Reset: {
+        const QString error = m_sequence.ErrorText();
+        const bool eac3to = m_sequence.Eac3toError();
+        const int message = m_sequence.MessageNumber();
+        const bool warning = m_sequence.MessageIsWarning();
+        Reset();
+        if (!error.isEmpty()) {
+            if (eac3to)
+                ExternalToolError(QStringLiteral("eac3to"), error);
+            else
+                ShowErrorMessage(error);
+        }
+        if (message > 0)
+            Status(warning ? StatusColorWarning : StatusColorError, LangDialogText(message));
+        return;
+    }
+    case TBDStartStep::Discard:
+        Status(StatusColorWarning, LangDialogText(m_sequence.MessageNumber()));
+        m_disc.reset();
+        m_logWhite = false;
+        SetMemoWhite(m_log, false);
+        m_log->clear();
+        return;
+    }
+}
+
+void TBD2mkvEditor::Scan()
+{
+    Log(LangDialogText(187));
+    {
+        TWaitCursor wait;
+        m_disc->ScanBluray();
+    }
+    Log(LangDialogText(188));
+    const int found = m_disc->Playlists.Count();
+    int multiClip = 0;
+    if (Mode() == demMulti) {
+        // Single-clip playlists cannot make an edition of a segment map.
+        for (int i = m_disc->Playlists.Count() - 1; i >= 0; --i)
+            if (m_disc->GetPlaylist(i)->ClipList.size() <= 1)
+                m_disc->Playlists.Delete(i);
+        multiClip = m_disc->Playlists.Count();
+    }
+    Step(m_sequence.Scanned(m_disc->ErrorText, found, multiClip, Mode(),
+                            BD2mkvSettings().mplsIdentify_directly));
+}
+
+void TBD2mkvEditor::PlaylistsListed(const TBDTaskResult &result)
+{
+    if (!m_disc)
+        return;
+    // A worker error is eac3to's own unless an exception ended the task.
+    Step(m_sequence.Listed(result.ErrorText, result.FailureText.isEmpty() ? 1 : 0, result.Cancelled));
+}
+
+void TBD2mkvEditor::PlaylistsIdentified(const TBDTaskResult &result)
+{
+    if (!m_disc)
+        return;
+    Step(m_sequence.Identified(result.Cancelled));
+}
+
+void TBD2mkvEditor::Fill()
+{
+    const TBD2mkvSettings s = BD2mkvSettings();
+    const TDiscEditMode mode = s.BDEditMode;
+    TBusy busy(m_busy);
+    m_startPanel->setEnabled(true);
+    const bool hideSources = s.TrackEditing && mode != dem1Click;
+    for (QWidget *w : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_target), m_pathButtons[0],
+                       m_pathButtons[1], m_pathButtons[2]}) {
+        w->setVisible(!hideSources);
+        w->setEnabled(false);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_modeLabel), static_cast<QWidget *>(m_mode),
+                       static_cast<QWidget *>(m_trackEditing), static_cast<QWidget *>(m_subFolder)})
+        w->setVisible(false);
+    m_mplsOptions->setVisible(true);
+    m_trackEditPanel->setVisible(hideSources);
+    m_tree->setEnabled(true);
+    m_logWhite = true;
+    SetMemoWhite(m_log, true);
+    m_start->setEnabled(false);
+    m_reset->setEnabled(true);
+    m_settingsPanel->setEnabled(true);
+    if (s.Use_eac3to_mpls_only) {
+        m_logEditTool->appendPlainText(QStringLiteral("-------------------- Bluray --------------------"));
+        m_logEditTool->appendPlainText(m_disc->Eac3toListing);
+        m_logEditTool->appendPlainText(QString(50, QLatin1Char('-')));
+    }
+    m_disc->TargetFolder = m_targetPath;
+    if (mode == dem1Click) {
+        for (Tmpls_Data *p : m_disc->Playlists) {
+            p->Checked = true;
+            p->OutputName = BDOneClickOutputName(*p);
+        }
+        Enable("SpB_D2m_BD_MKV", !m_disc->Playlists.IsEmpty());
+    } else {
+        const bool eac3to = s.TrackEditTool == teteac3to;
+        for (const char *name : {"LaE_D2m_BD_TrackEdit_eac3toOptions", "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs",
+                                 "Lbl_D2m_BD_TrackEdit_AudioFormat", "CoB_D2m_BD_TrackEdit_AudioFormat"})
+            if (QWidget *w = Control(name))
+                w->setVisible(eac3to);
+    }
+    if (!m_disc->Covers.IsEmpty()) {
+        m_covers->Fill(m_disc.get());
+        m_coverList->setEnabled(true);
+        m_coverPanel->setVisible(true);
+    }
+    m_model->Fill(m_disc.get(), mode);
+    m_tree->setFocus();
+    m_userStart = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reset
+
+void TBD2mkvEditor::StopWorker()
+{
+    if (m_thread)
+        m_thread->CancelAndWait();
+}
+
+void TBD2mkvEditor::Reset()
+{
+    StopWorker();
+    m_sequence.Reset();
+    m_running = false;
+    m_workerPlaylist = nullptr;
+    m_prepared = {};
+    m_merged = false;
+    SetBatchCount(0);
+    SetStatusText(StatusColorIdle, QString());
+    {
+        TBusy busy(m_busy);
+        m_tree->setEnabled(false);
+        m_model->Clear();
+        m_coverList->setEnabled(false);
+        m_covers->Fill(nullptr);
+        m_coverPanel->setVisible(false);
+        m_settingsPanel->setEnabled(false);
+        for (QLineEdit *e : {m_fileName, m_fileTitle, m_edition}) {
+            e->clear();
+            e->setEnabled(false);
+        }
+        for (const char *b : {"SpB_D2m_BD_Multi", "SpB_D2m_BD_RunBatch", "SpB_D2m_BD_MKV", "SpB_D2m_BD_UserExit",
+                              "SpB_D2m_BD_AddSub", "SpB_D2m_BD_PlayOpen", "SpB_D2m_BD_Cutting",
+                              "SpB_D2m_BD_TitleProfiles", "SpB_D2m_BD_MKV_EditionName"})
+            Enable(b, false);
+        m_trackPanel->setEnabled(false);
+        for (const char *e : {"LaE_D2m_BD_Track_Name", "LaE_D2m_BD_Track_Delay"})
+            if (auto *edit = qobject_cast<QLineEdit *>(Control(e)))
+                edit->clear();
+        for (QPlainTextEdit *m : {m_info, m_log, m_logMtx, m_logBds, m_logEditTool})
+            m->clear();
+        m_logWhite = false;
+        SetMemoWhite(m_log, false);
+        if (m_infoLog && m_logPage)
+            m_infoLog->setCurrentWidget(m_logPage);
+        m_reset->setEnabled(false);
+        m_start->setEnabled(true);
+        for (QWidget *w : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_target), m_pathButtons[0],
+                           m_pathButtons[1], m_pathButtons[2], static_cast<QWidget *>(m_mode),
+                           static_cast<QWidget *>(m_modeLabel), static_cast<QWidget *>(m_subFolder)}) {
+            w->setVisible(true);
+            w->setEnabled(true);
+        }
+        m_trackEditing->setVisible(true);
+        m_trackEditing->setEnabled(Mode() != dem1Click);
+        m_trackEditing->setChecked(BD2mkvSettings().TrackEditing);
+        for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast}) {
+            c->setChecked(false);
+            c->setEnabled(false);
+        }
+        m_mplsOptions->setVisible(false);
+        m_trackEditPanel->setVisible(false);
+        m_startPanel->setEnabled(true);
+    }
+    m_disc.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus, names, m2ts options
+
+TBDNode *TBD2mkvEditor::CurrentNode() const { return m_model->NodeOf(m_tree->currentIndex()); }
+
+void TBD2mkvEditor::FocusChanged()
+{
+    if (m_busy)
+        return;
+    TBusy busy(m_busy);
+    TBDNode *n = CurrentNode();
+    if (!n || !m_disc) {
+        Enable("SpB_D2m_BD_PlayOpen", false);
+        return;
+    }
+    const TDiscEditMode mode = Mode();
+    const bool running = m_running;
+    Tmpls_Data *p = n->Playlist;
+    Enable("SpB_D2m_BD_PlayOpen", true);
+    m_info->clear();
+    if (m_infoLog && m_infoPage)
+        m_infoLog->setCurrentWidget(m_infoPage);
+    // The m2ts choice is open until the tracks are prepared (batch) or the editions merged.
+    const bool choiceOpen = mode == demBatch ? !p->Checked : mode == demMulti ? !m_merged : true;
+    m_ignoreRepeated->setEnabled(choiceOpen && p->RepeatedClipFound);
+    m_ignoreFirst->setEnabled(choiceOpen && p->FirstClipShort);
+    m_ignoreLast->setEnabled(choiceOpen && p->LastClipShort);
+    m_ignoreRepeated->setChecked(p->IgnoreRepeatedClips);
+    m_ignoreFirst->setChecked(p->IgnoreFirstClip);
+    m_ignoreLast->setChecked(p->IgnoreLastClip);
+    const bool first = !m_disc->Playlists.IsEmpty() && m_disc->Playlists.First() == p;
+    m_fileName->setText(p->OutputName);
+    m_fileTitle->setText(p->TitleText);
+    m_fileName->setEnabled(!running);
+    m_fileTitle->setEnabled(!running);
+    if (n->IsPlaylist()) {
+        if (!p->Identified) {
+            TWaitCursor wait;
+            p->IdentifyPlaylist();
+            p->BuildDescriptions();
+        }
+        m_info->setPlainText(BDPlaylistInfoText(*p, mode == demMulti && m_merged));
+        m_trackPanel->setEnabled(false);
+        if (mode == demBatch) {
+            if (!running)
+                Enable("SpB_D2m_BD_MKV", p->Checked);
+            Enable("SpB_D2m_BD_AddSub", p->Checked);
+            Enable("SpB_D2m_BD_Cutting", p->Checked);
+            Enable("SpB_D2m_BD_TitleProfiles", p->Checked);
+        } else if (mode == demMulti) {
+            m_edition->setEnabled(!running);
+            Enable("SpB_D2m_BD_MKV_EditionName", !running);
+            m_edition->setText(p->EditionName);
+            Enable("SpB_D2m_BD_TitleProfiles", first);
+        }
+        m_coverPanel->setVisible(!m_disc->Covers.IsEmpty());
+    } else {
+        m_trackPanel->setEnabled(!running);
+        Enable("SpB_D2m_BD_AddSub", true);
+        Enable("SpB_D2m_BD_TitleProfiles", true);
+        if (!n->Track->PID.isEmpty())
+            m_info->setPlainText(QStringLiteral("PID: ") + n->Track->PID + QLatin1Char('\n') + n->Track->CoreDescription);
+        if (auto *name = qobject_cast<QLineEdit *>(Control("LaE_D2m_BD_Track_Name")))
+            name->setText(n->Track->TrackName);
+        if (mode == demBatch) {
+            if (!running)
+                Enable("SpB_D2m_BD_MKV", true);
+            Enable("SpB_D2m_BD_Cutting", true);
+        } else if (mode == demMulti) {
+            m_edition->setEnabled(!running);
+            Enable("SpB_D2m_BD_MKV_EditionName", !running);
+            m_edition->setText(p->EditionName);
+        }
+        m_coverPanel->setVisible(false);
+    }
+}
+
+void TBD2mkvEditor::SetIgnoreM2tsFiles(QCheckBox *box)
+{
+    TBDNode *n = CurrentNode();
+    if (m_busy || !n || !m_disc || (n->Playlist->Checked && Mode() == demBatch))
+        return;
+    Tmpls_Data *p = n->Playlist;
+    if (box == m_ignoreRepeated)
+        p->SetIgnoreRepeatedClips(box->isChecked());
+    else if (box == m_ignoreFirst)
+        p->SetIgnoreFirstClip(box->isChecked());
+    else if (box == m_ignoreLast)
+        p->SetIgnoreLastClip(box->isChecked());
+    TBusy busy(m_busy);
+    m_info->setPlainText(BDPlaylistInfoText(*p, Mode() == demMulti && m_merged));
+    m_model->Refresh();
+}
+
+void TBD2mkvEditor::SetOutputFileName()
+{
+    TBDNode *n = CurrentNode();
+    if (m_busy || !n)
+        return;
+    const QString cleaned = CleanBDOutputName(m_fileName->text());
+    if (cleaned != m_fileName->text()) {
+        TBusy busy(m_busy);
+        m_fileName->setText(cleaned);
+        m_fileName->end(false);
+    }
+    if (Mode() == demMulti)
+        for (Tmpls_Data *p : m_disc->Playlists)
+            p->OutputName = cleaned;
+    else
+        n->Playlist->OutputName = cleaned;
+}
+
+void TBD2mkvEditor::SetOutputTitle()
+{
+    TBDNode *n = CurrentNode();
+    if (m_busy || !n)
+        return;
+    if (Mode() == demMulti)
+        for (Tmpls_Data *p : m_disc->Playlists)
+            p->TitleText = m_fileTitle->text();
+    else
+        n->Playlist->TitleText = m_fileTitle->text();
+}
+
+void TBD2mkvEditor::SetEditionName()
+{
+    TBDNode *n = CurrentNode();
+    if (m_busy || !n)
+        return;
+    n->Playlist->EditionName = m_edition->text();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marks, moves, covers
+
+void TBD2mkvEditor::ToggleCheckMark(TBDNode *node)
+{
+    if (!node || !m_disc || m_running)
+        return;
+    Tmpls_Data *p = node->Playlist;
+    switch (BDCheckAction(Mode(), !node->IsPlaylist(), p->Checked, m_merged)) {
+    case TBDCheckAction::Nothing:
+        return;
+    case TBDCheckAction::ToggleTrack:
+        node->Track->Selected = !node->Track->Selected;
+        break;
+    case TBDCheckAction::TogglePlaylist:
+        p->Checked = !p->Checked;
+        if (Mode() == demMulti) {
+            // The multi-edition preparation builds its tracks from the identification.
+            if (p->Checked && !p->Identified) {
+                TWaitCursor wait;
+                p->IdentifyPlaylist();
+                p->BuildDescriptions();
+            }
+            m_disc->SelectedPlaylistCount = qMax(0, m_disc->SelectedPlaylistCount + (p->Checked ? 1 : -1));
+            Enable("SpB_D2m_BD_Multi", m_disc->SelectedPlaylistCount > 1);
+        }
+        break;
+    case TBDCheckAction::PrepareTracks:
+        m_tree->setCurrentIndex(m_model->IndexOf(node));
+        PrepareTracks(node);
+        break;
+    }
+    m_model->Refresh();
+}
+
+void TBD2mkvEditor::SetBatchCount(int count)
+{
+    m_batchCount = qMax(0, count);
+    Enable("SpB_D2m_BD_RunBatch", m_batchCount > 0 && !m_running);
+}
+
+void TBD2mkvEditor::ToggleBatchMark(TBDNode *node)
+{
+    if (!node || !node->IsPlaylist() || Mode() != demBatch || !node->Playlist->Checked || m_running)
+        return;
+    Tmpls_Data *p = node->Playlist;
+    p->BatchMark = !p->BatchMark;
+    SetBatchCount(m_batchCount + (p->BatchMark ? 1 : -1));
+    m_model->Refresh();
+}
+
+bool TBD2mkvEditor::DropNode(TBDNode *node, TBDNode *target, TBDDropPos pos)
+{
+    if (!node || !target || !m_disc || m_running || node->Parent != target->Parent)
+        return false;
+    const bool allowed = node->IsPlaylist() ? BDCanDragPlaylists(Mode(), m_merged) : BDCanDragTracks(Mode(), m_merged);
+    const int from = m_model->RowOf(node);
+    const int to = BDDropIndex(from, m_model->RowOf(target), pos);
+    if (!allowed || to < 0)
+        return false;
+    if (node->IsPlaylist()) {
+        const int dataFrom = m_disc->Playlists.IndexOf(node->Playlist);
+        const int dataTo = m_disc->Playlists.IndexOf(m_model->Root(to)->Playlist);
+        if (dataFrom < 0 || dataTo < 0 || !m_disc->Playlists.Move(dataFrom, dataTo))
+            return false;
+    } else {
+        TOwningList<TTrack_Data> &tracks = node->Playlist->Tracks;
+        const int dataFrom = tracks.IndexOf(node->Track);
+        const int dataTo = tracks.IndexOf(node->Parent->Children[size_t(to)]->Track);
+        if (dataFrom < 0 || dataTo < 0 || !tracks.Move(dataFrom, dataTo))
+            return false;
+    }
+    m_model->MoveRow(node->Parent, from, to);
+    return true;
+}
+
+bool TBD2mkvEditor::DropCover(int from, int target, TBDDropPos pos)
+{
+    const int to = BDCoverDropIndex(from, target, pos, m_covers->rowCount());
+    return to >= 0 && m_covers->Move(from, to);
+}
+
+void TBD2mkvEditor::ToggleCover(int row) { m_covers->Toggle(row); }
+
+// ---------------------------------------------------------------------------------------------
+// Runs
+
+TBD2mkvThread *TBD2mkvEditor::NewWorker(TBDThreadTask task)
+{
+    auto *w = new TBD2mkvThread(this, m_disc.get(), this);
+    w->Task = task;
+    w->Options.TargetFolder = m_targetPath;
+    w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
+    w->Options.Language = LanguageName();
+    return w;
+}
+
+void TBD2mkvEditor::StartWorker(TBD2mkvThread *worker)
+{
+    if (PrepareWorker)
+        PrepareWorker(worker);
+    m_thread = worker;
+    m_everStarted = true;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const TBDThreadTask task = worker->Task;
+    connect(worker, &TWorkerThread::Ended, this, [this, task](TWorkerThread *ended) {
+        QGuiApplication::restoreOverrideCursor();
+        // An older worker's end says nothing about the run that followed it.
+        if (ended != m_thread.data())
+            return;
+        // The prepared tracks go into their playlist once the worker has also written the
+        // chapters: only then is the playlist the page's alone again.
+        if (m_running && task == btt_TracksPrepare) {
+            auto *w = static_cast<TBD2mkvThread *>(ended);
+            const bool ok = m_prepared.Success && m_prepared.Playlist == m_workerPlaylist && m_disc;
+            if (ok && m_prepared.Tracks)
+                TBD2mkvThread::InstallTracks(m_workerPlaylist, *m_prepared.Tracks);
+            const QString output = ok ? (w->Options.Bluray.TrackEditTool == teteac3to ? w->Eac3toOutput()
+                                                                                     : w->TsMuxeROutput())
+                                      : w->ErrorText();
+            m_prepared = {};
+            PrepareTracksFinished(ok);
+            if (m_workerPlaylist && w->Options.Bluray.TrackEditing && !output.isEmpty())
+                LogEditToolBlock(m_workerPlaylist->Number, output);
+        }
+        // A run whose worker ended without its end call (cancelled before it began, or a
+        // task the worker does not run) still gives the page back.
+        if (m_running && m_disc && task == m_run.Task) {
+            TBDTaskResult end;
+            end.Cancelled = true;
+            switch (task) {
+            case btt_MultiPrepare: MultiPrepareFinished(end); break;
+            case btt_EditMode:
+                if (m_run.BatchTask == bmtMuxBatch && Mode() == demBatch)
+                    BatchFinished(end);
+                else
+                    MuxFinished(end);
+                break;
+            default: break;
+            }
+        }
+        // A listing or identification that never reported leaves no half-started page.
+        if (m_disc && ((task == btt_eac3to_mplsList && m_sequence.State() == TBDStartSequence::Listing)
+                       || (task == btt_MTXIdentify && m_sequence.State() == TBDStartSequence::Identifying)))
+            Step(task == btt_eac3to_mplsList ? m_sequence.Listed(QString(), 0, true) : m_sequence.Identified(true));
+    });
+    worker->start();
+}
+
+bool TBD2mkvEditor::BeginRun(const TBDRunRequest &request)
+{
+    m_run = request;
+    m_running = true;
+    if (StartRun)
+        return StartRun(request);
+    TBD2mkvThread *w = NewWorker(request.Task);
+    w->BatchTask = request.BatchTask;
+    w->Playlist = request.Playlist;
+    StartWorker(w);
+    return true;
+}
+
+void TBD2mkvEditor::SetRunning(bool running)
+{
+    m_running = running;
+    Enable("SpB_D2m_BD_UserExit", running);
+}
+
+void TBD2mkvEditor::PrepareTracks(TBDNode *node)
+{
+    if (m_fileNameAsSubFolder && m_fileName->text().isEmpty()) {
+        Status(StatusColorError, LangDialogText(134));
+        m_fileName->setFocus();
+        return;
+    }
+    Tmpls_Data *p = node->Playlist;
+    p->Checked = true;
+    m_workerPlaylist = p;
+    m_tree->setEnabled(false);
+    m_fileName->setEnabled(false);
+    SetRunning(true);
+    Enable("SpB_D2m_BD_RunBatch", false);
+    BeginRun({btt_TracksPrepare, bmtDemux, p});
+}
+
+void TBD2mkvEditor::TracksPrepared(Tmpls_Data *playlist, std::shared_ptr<TBDTrackList> tracks,
+                                   const TBDTaskResult &result)
+{
+    if (!m_disc || playlist != m_workerPlaylist)
+        return;
+    // Kept until the worker has ended (it still writes the playlist's chapters).
+    m_prepared.Playlist = playlist;
+    m_prepared.Tracks = std::move(tracks);
+    m_prepared.Success = result.Success;
+}
+
+void TBD2mkvEditor::PrepareTracksFinished(bool success)
+{
+    SetRunning(false);
+    m_fileName->setEnabled(true);
+    SetBatchCount(m_batchCount);
+    Enable("SpB_D2m_BD_AddSub", success);
+    Tmpls_Data *p = m_workerPlaylist;
+    TBDNode *node = p ? m_model->PlaylistNode(p) : nullptr;
+    if (node) {
+        if (success) {
+            m_model->FillTrackNodes(node);
+            m_tree->expand(m_model->IndexOf(node));
+            for (const char *b : {"SpB_D2m_BD_MKV", "SpB_D2m_BD_Cutting", "SpB_D2m_BD_TitleProfiles"})
+                Enable(b, true);
+            Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
+            for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast})
+                c->setEnabled(false);
+        } else {
+            p->Checked = false;
+            Log(QStringLiteral("--------------- ") + LangDialogText(197) + QStringLiteral(" ---------------"));
+        }
+    }
+    m_model->Refresh();
+    m_tree->setEnabled(m_disc != nullptr);
+    m_tree->setFocus();
+}
+
+void TBD2mkvEditor::StartMultiEditionPrepare()
+{
+    if (!m_disc || m_running || Mode() != demMulti || m_merged)
+        return;
+    QWidget *button = Control("SpB_D2m_BD_Multi");
+    if (!button || !button->isEnabled())
+        return;
+    if (!TargetUsable(m_targetPath)) {
+        Status(StatusColorError, LangDialogText(257));
+        return;
+    }
+    if (m_fileNameAsSubFolder && m_fileName->text().isEmpty()) {
+        Status(StatusColorError, LangDialogText(134));
+        m_fileName->setFocus();
+        return;
+    }
+    m_tree->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(m_fileName), static_cast<QWidget *>(m_fileTitle),
+                       static_cast<QWidget *>(m_edition), Control("SpB_D2m_BD_MKV_EditionName"), button})
+        if (w)
+            w->setEnabled(false);
+    SetRunning(true);
+    Log(QStringLiteral("{----------------- ") + LangDialogText(207) + QStringLiteral(" -------------------}"));
+    BeginRun({btt_MultiPrepare, bmtDemux, nullptr});
+}
+
+void TBD2mkvEditor::MultiPrepareFinished(const TBDTaskResult &end)
+{
+    SetRunning(false);
+    if (!m_disc)
+        return;
+    Enable("SpB_D2m_BD_AddSub", end.Success);
+    m_merged = end.Success;
+    m_model->SetMerged(m_merged);
+    if (end.Success) {
+        for (int r = m_model->RootCount() - 1; r >= 0; --r)
+            if (!m_model->Root(r)->Playlist->Checked)
+                m_model->RemoveNode(m_model->Root(r));
+        TBD2mkvThread::RemoveUncheckedPlaylists(m_disc.get());
+        if (m_model->RootCount() > 0) {
+            TBDNode *first = m_model->Root(0);
+            m_model->FillTrackNodes(first);
+            m_tree->expand(m_model->IndexOf(first));
+            m_tree->setCurrentIndex(m_model->IndexOf(first));
+        }
+        Enable("SpB_D2m_BD_MKV", true);
+        Enable("SpB_D2m_BD_TitleProfiles", true);
+        Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
+        for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast})
+            c->setEnabled(false);
+        m_fileName->setEnabled(true);
+        m_edition->setEnabled(true);
+    } else {
+        Enable("SpB_D2m_BD_Multi", true);
+        Log(QStringLiteral("--------------- ") + LangDialogText(197) + QStringLiteral(" ---------------"));
+    }
+    m_model->Refresh();
+    m_tree->setEnabled(true);
+    m_tree->setFocus();
+    FocusChanged();
+}
+
+void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
+{
+    QWidget *mkv = Control("SpB_D2m_BD_MKV");
+    if (!m_disc || m_running || (!playlist && (!mkv || !mkv->isEnabled())))
+        return;
+    const TDiscEditMode mode = Mode();
+    TBDNode *n = CurrentNode();
+    Tmpls_Data *current = playlist ? playlist : n ? n->Playlist : nullptr;
+    Tmpls_Data *main = m_disc->SelectedPlaylists.isEmpty() ? nullptr : m_disc->SelectedPlaylists.first();
+    QString folder = m_targetPath;
+    if (mode == demBatch)
+        folder = current ? current->WorkFolder : QString();
+    else if (mode == demMulti)
+        folder = main ? main->WorkFolder : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        Status(StatusColorError, LangDialogText(257));
+        return;
+    }
+    if (playlist) {
+        if (!HasSelectedTrack(playlist))
+            return;
+    } else if (mode == demBatch) {
+        if (!current || !current->Checked || !HasSelectedTrack(current))
+            return;
+        if (current->PendingConversions > 0) {
+            if (AskAutoMuxAfterAudio(current->PendingConversions) == mvoOK)
+                current->MuxAfterConversions = true;
+            return;
+        }
+    } else if (mode == demMulti) {
+        if (!main || main->PendingConversions > 0 || !HasSelectedTrack(main))
+            return;
+        if (BDUnnamedEditionCount(m_disc->SelectedPlaylists, m_disc->SelectedPlaylistCount) > 0) {
+            if (AskEditionNames() != mvoOK)
+                return;
+            BDNameUnnamedEditions(m_disc->SelectedPlaylists, m_disc->SelectedPlaylistCount);
+        }
+    }
+    if (mkv)
+        mkv->setEnabled(false);
+    m_fileName->setEnabled(false);
+    m_fileTitle->setEnabled(false);
+    SetRunning(true);
+    TBDRunRequest request;
+    switch (mode) {
+    case dem1Click:
+        m_tree->setEnabled(false);
+        Log(LangDialogText(112));
+        break;
+    case demBatch:
+        Enable("SpB_D2m_BD_RunBatch", false);
+        request.BatchTask = bmtMuxSingle;
+        request.Playlist = current;
+        break;
+    case demMulti:
+        m_tree->setEnabled(false);
+        m_trackPanel->setEnabled(false);
+        m_edition->setEnabled(false);
+        for (const char *b : {"SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_AddSub"})
+            Enable(b, false);
+        request.Playlist = main;
+        break;
+    }
+    BeginRun(request);
+}
+
+void TBD2mkvEditor::AudioConverted(Tmpls_Data *playlist, TTrack_Data *, const void *, const TBDTaskResult &result,
+                                   const QString &toolLog)
+{
+    if (!m_disc)
+        return;
+    if (!toolLog.isEmpty())
+        AddEditToolLog(toolLog);
+    AudioConversionEnded(playlist, result.Success && !result.Cancelled);
+}
+
+void TBD2mkvEditor::AddEditToolLog(const QString &block) { m_logEditTool->appendPlainText(block); }
+
+void TBD2mkvEditor::ShowBDSup2SubOutput(const QString &output)
+{
+    m_logBds->appendPlainText(output);
+    m_logBds->appendPlainText(QString(56, QLatin1Char('-')));
+}
+
+void TBD2mkvEditor::ShowErrorMessage(const QString &text) { ::ShowErrorMessage(text); }
+
+void TBD2mkvEditor::ShowMkvmergeOutput(const QString &piece)
+{
+    m_logMtx->moveCursor(QTextCursor::End);
+    m_logMtx->insertPlainText(piece);
+    if (Disc2mkvSettings().Log_GotoLastLine)
+        m_logMtx->moveCursor(QTextCursor::End);
+}
+
+void TBD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
+
+void TBD2mkvEditor::AudioConversionEnded(Tmpls_Data *playlist, bool success)
+{
+    if (!m_disc || !playlist || m_disc->Playlists.IndexOf(playlist) < 0)
+        return;
+    playlist->PendingConversions = qMax(0, playlist->PendingConversions - 1);
+    if (playlist->PendingConversions == 0 && playlist->MuxAfterConversions) {
+        playlist->MuxAfterConversions = false;
+        if (success)
+            CreateMkvFor(playlist);
+    }
+}
+
+void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
+{
+    SetRunning(false);
+    if (!m_disc)
+        return;
+    Enable("SpB_D2m_BD_MKV", true);
+    m_fileName->setEnabled(true);
+    m_fileTitle->setEnabled(true);
+    m_tree->setEnabled(true);
+    switch (Mode()) {
+    case dem1Click:
+        if (!end.Cancelled)
+            Log(OkLine);
+        break;
+    case demBatch:
+        Log(end.Success ? OkLine : PlainLine);
+        SetBatchCount(m_batchCount);
+        break;
+    case demMulti:
+        Log(end.Success ? OkLine : PlainLine);
+        m_edition->setEnabled(true);
+        Enable("SpB_D2m_BD_MKV_EditionName", true);
+        m_trackPanel->setEnabled(true);
+        break;
+    }
+    m_model->Refresh();
+}
+
+void TBD2mkvEditor::RunBatch()
+{
+    if (!m_disc || m_batchCount <= 0 || m_running)
+        return;
+    if (!TargetUsable(m_targetPath)) {
+        Status(StatusColorError, LangDialogText(257));
+        return;
+    }
+    for (const char *b : {"SpB_D2m_BD_MKV", "SpB_D2m_BD_RunBatch", "SpB_D2m_BD_AddSub"})
+        Enable(b, false);
+    m_fileName->setEnabled(false);
+    m_tree->setEnabled(false);
+    m_trackPanel->setEnabled(false);
+    m_trackEditPanel->setEnabled(false);
+    SetRunning(true);
+    Log(QStringLiteral("----------------") + LangDialogText(139) + QStringLiteral("-----------------"));
+    BeginRun({btt_EditMode, bmtMuxBatch, nullptr});
+}
+
+void TBD2mkvEditor::BatchFinished(const TBDTaskResult &)
+{
+    SetRunning(false);
+    if (!m_disc)
+        return;
+    Enable("SpB_D2m_BD_MKV", true);
+    SetBatchCount(m_batchCount);
+    Enable("SpB_D2m_BD_AddSub", true);
+    m_fileName->setEnabled(true);
+    m_tree->setEnabled(true);
+    m_trackPanel->setEnabled(true);
+    m_trackEditPanel->setEnabled(true);
+    Log(QStringLiteral("----------------") + LangDialogText(142) + QStringLiteral("-----------------"));
+    m_model->Refresh();
+}
+
+void TBD2mkvEditor::CancelConversion()
+{
+    if (!m_running)
+        return;
+    if (m_thread)
+        m_thread->RequestCancel();
+    SetStatusText(StatusColorIdle, QString());
+    Enable("SpB_D2m_BD_UserExit", false);
+    Log(QStringLiteral("--------- ") + LangDialogText(132) + QStringLiteral(" ---------"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void TBD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
+{
+    const QString action = FindKeyAction(QStringLiteral("Bluray To mkv"), sender, key, shift);
+    if (action.isEmpty())
+        return;
+    auto click = [this](int button) {
+        if (m_pathButtons[button]->isEnabled())
+            static_cast<QToolButton *>(m_pathButtons[button])->click();
+    };
+    auto toggle = [](QCheckBox *box) {
+        if (box->isEnabled())
+            box->toggle();
+    };
+    const std::pair<const char *, std::function<void()>> table[] = {
+        {"Open Bluray - Folder", [&] { click(0); }},
+        {"Open mpls", [&] { click(1); }},
+        {"Open Target Folder", [&] { click(2); }},
+        {"Use mpls", [this] { ToggleCheckMark(CurrentNode()); }},
+        {"Ready For Batch", [this] { ToggleBatchMark(CurrentNode()); }},
+        {"Run Batch", [this] { RunBatch(); }},
+        {"Create MKV", [this] { CreateMkv(); }},
+        {"Multi Edition Prepare", [this] { StartMultiEditionPrepare(); }},
+        {"Remove Duplicate m2ts", [&] { toggle(m_ignoreRepeated); }},
+        {"Ignore First m2ts", [&] { toggle(m_ignoreFirst); }},
+        {"Ignore Last m2ts", [&] { toggle(m_ignoreLast); }},
+    };
+    for (const auto &[name, run] : table)
+        if (action == QLatin1String(name)) {
+            run();
+            MarkKeyHandled();
+            return;
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help
+
+void TBD2mkvEditor::ShowHelp(QObject *control)
+{
+    if (!control)
+        return;
+    struct THelp
+    {
+        const char *Name;
+        int Dialog;
+        int Help;
+    };
+    static const THelp table[] = {
+        {"SpB_D2m_BD_PathBD", 184, 0},
+        {"SpB_D2m_BD_Pathmpls", 183, 0},
+        {"SpB_D2m_BD_PathTarget", 122, 0},
+        {"LaE_D2m_BD_PathTarget", 0, 211},
+        {"SpB_D2m_BD_Start", 186, 0},
+        {"SpB_D2m_BD_Reset", 191, 0},
+        {"ChB_D2m_BD_TrackEditing", 0, 128},
+        {"ChB_D2m_BD_FileNameAsSubFolder", 0, 210},
+        {"SpB_D2m_BD_MKV_EditionName", 0, 110},
+        {"SpB_D2m_BD_Track_Name", 0, 110},
+        {"SpB_D2m_BD_TrackEdit_eac3toOptionsFavs", 0, 110},
+        {"SpB_D2m_BD_TrackEdit_DemuxTracks", 0, 131},
+        {"ChB_D2m_BD_Track_Forced", 0, 222},
+        {"VST_D2m_BD_Cover", 0, 251},
+    };
+    const QString name = control->objectName();
+    QString text;
+    bool forced = false;
+    if (name == QLatin1String("ChB_D2m_BD_Track_Default"))
+        text = LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207);
+    else if (name == QLatin1String("ChB_D2m_BD_Track_Compression"))
+        text = LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207);
+    else if (name == QLatin1String("Lbl_D2m_BD_Settings_Track_Lng")) {
+        text = LangHelpText(266);
+        forced = true;
+    } else
+        for (const THelp &h : table)
+            if (name == QLatin1String(h.Name))
+                text = h.Dialog ? LangDialogText(h.Dialog) : LangHelpText(h.Help);
+    if (!text.isEmpty())
+        ShowHelpText(text, forced);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IBD2mkvEditor *MakeBD2mkvEditor()
+{
+    if (!Frm_mrv)
+        return new IBD2mkvEditor;
+    TComponentRegistry &registry = Frm_mrv->Components();
+    auto *page = qobject_cast<TTabSheet *>(registry.TryFind(QStringLiteral("TaS_D2m_BD")));
+    if (!page)
+        return new IBD2mkvEditor;
+    return new TBD2mkvEditor(page, registry);
+}

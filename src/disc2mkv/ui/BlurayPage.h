@@ -1,0 +1,213 @@
+#pragma once
+// The Blu-ray page: source and target, the edit mode, the start sequence (eac3to listing, scan,
+// mkvmerge identification, fill) driven by TBDStartSequence, the playlist tree with its check
+// and batch marks and moves, the cover list, the logs, and the conversion runs of the Blu-ray
+// worker. The page owns the disc object; Reset and the page's end cancel a running worker and
+// wait for it before the disc object is freed.
+#include "disc2mkv/BlurayPageRules.h"
+#include "disc2mkv/BlurayWorker.h"
+#include "disc2mkv/Disc2mkvInterface.h"
+#include "shell/Colors.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSplitter;
+class QToolButton;
+class QTreeView;
+class QWidget;
+class TBlurayCoverModel;
+class TBlurayPlaylistTreeModel;
+class TComponentRegistry;
+class TPageControl;
+class TTabSheet;
+struct TBDNode;
+
+// A conversion run the page asks for: the worker's task fields.
+struct TBDRunRequest
+{
+    TBDThreadTask Task = btt_EditMode;
+    TBatchModeTask BatchTask = bmtDemux;
+    Tmpls_Data *Playlist = nullptr;
+};
+
+class TBD2mkvEditor : public QObject, public IBD2mkvEditor, public IBD2mkvWorkerPage
+{
+    Q_OBJECT
+public:
+    // page: TaS_D2m_BD with the control bar and the info and log pages already on it.
+    TBD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent = nullptr);
+    ~TBD2mkvEditor() override;
+
+    // ---- IBD2mkvEditor ------------------------------------------------------------------------
+    void SelectTool() override;
+    void CreateMkv() override { CreateMkvFor(nullptr); }
+    void RunBatch() override;
+    void CancelConversion() override;
+    void ShowHelp(QObject *control) override;
+    void HotkeyAction(QObject *sender, int key, int shift) override;
+    void SetSourcePath(const QString &path) override;
+    void SetTargetPath(const QString &path) override;
+    bool ConversionRunning() const override { return m_running; }
+    void StartMultiEditionPrepare() override;
+
+    // ---- the page -----------------------------------------------------------------------------
+    void Start();
+    void Reset();
+    void SetEditMode(int mode);
+    void SetFileNameAsSubFolder(bool on);
+    void SetMinFreeSpace(int gib) { m_minFreeSpace = gib; }
+    void ToggleCheckMark(TBDNode *node);
+    void ToggleBatchMark(TBDNode *node);
+    void SetBatchCount(int count);
+    int BatchCount() const { return m_batchCount; }
+    // Moves a node to a new position among its siblings (drag and drop); false when refused.
+    bool DropNode(TBDNode *node, TBDNode *target, TBDDropPos pos);
+    // The cover list's drop (target -1: dropped nowhere).
+    bool DropCover(int from, int target, TBDDropPos pos);
+    void ToggleCover(int row);
+    // Create MKV; with a playlist: the end of its audio conversions.
+    void CreateMkvFor(Tmpls_Data *playlist);
+    // One audio conversion of a playlist ended (the track editing's run calls this).
+    void AudioConversionEnded(Tmpls_Data *playlist, bool success);
+    void SetIgnoreM2tsFiles(QCheckBox *box);
+
+    TBD2mkv *Disc() const { return m_disc.get(); }
+    TBlurayPlaylistTreeModel *Model() const { return m_model; }
+    TBlurayCoverModel *CoverModel() const { return m_covers; }
+    QTreeView *Tree() const { return m_tree; }
+    const TBDStartSequence &Sequence() const { return m_sequence; }
+    bool Merged() const { return m_merged; }
+
+    // ---- ends of the runs (the worker's end calls, or the page's own when a run ended
+    // without one) -------------------------------------------------------------------------------
+    void PrepareTracksFinished(bool success);
+    void MultiPrepareFinished(const TBDTaskResult &end) override;
+    void MuxFinished(const TBDTaskResult &end) override;
+    void BatchFinished(const TBDTaskResult &end) override;
+    void BatchItemMuxed(Tmpls_Data *) override { SetBatchCount(m_batchCount - 1); }
+    void AudioConverted(Tmpls_Data *playlist, TTrack_Data *source, const void *sourceNode,
+                        const TBDTaskResult &result, const QString &toolLog) override;
+    void AddEditToolLog(const QString &block) override;
+    void ShowBDSup2SubOutput(const QString &output) override;
+    void ShowErrorMessage(const QString &text) override;
+    void ShowMkvmergeOutput(const QString &piece) override;
+    void OpenDocument(const QString &file) override;
+
+    // ---- IBD2mkvWorkerPage ----------------------------------------------------------------------
+    void AddLogLine(const QString &line) override;
+    void UpdateLastLogLine(const QString &text, bool append) override;
+    void SetLogLine(int index, const QString &line) override;
+    void PlaylistsListed(const TBDTaskResult &result) override;
+    void PlaylistsIdentified(const TBDTaskResult &result) override;
+    void TracksPrepared(Tmpls_Data *playlist, std::shared_ptr<TBDTrackList> tracks,
+                        const TBDTaskResult &result) override;
+
+    // Called for each worker made, before it starts (tests set their options here).
+    std::function<void(TBD2mkvThread *)> PrepareWorker;
+    // Starts a conversion run (one-click, mux, batch, multi-edition preparation); unset: a
+    // worker with the request's task fields. Its end comes back through the end calls above.
+    std::function<bool(const TBDRunRequest &)> StartRun;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Build(TTabSheet *page, TComponentRegistry &registry);
+    void BindSettings();
+    void ApplyLayout();
+    void Log(const QString &text, bool clear = false);
+    void Status(TColor color, const QString &text);
+    QWidget *Control(const char *name) const;
+    void Enable(const char *name, bool on) const;
+    void Step(TBDStartStep step);
+    void Scan();
+    void Fill();
+    void FocusChanged();
+    TBDNode *CurrentNode() const;
+    void PrepareTracks(TBDNode *node);
+    bool BeginRun(const TBDRunRequest &request);
+    TBD2mkvThread *NewWorker(TBDThreadTask task);
+    void StartWorker(TBD2mkvThread *worker);
+    void StopWorker();
+    void SetRunning(bool running);
+    void SetOutputFileName();
+    void SetOutputTitle();
+    void SetEditionName();
+    void LogEditToolBlock(const QString &number, const QString &output);
+    bool TargetUsable(const QString &folder) const;
+    TDiscEditMode Mode() const;
+
+    TBDStartSequence m_sequence;
+    std::unique_ptr<TBD2mkv> m_disc;
+    QPointer<TBD2mkvThread> m_thread;
+    bool m_everStarted = false;
+    bool m_running = false;
+    TBDRunRequest m_run;
+    struct TPrepared
+    {
+        Tmpls_Data *Playlist = nullptr;
+        std::shared_ptr<TBDTrackList> Tracks;
+        bool Success = false;
+    } m_prepared;
+    Tmpls_Data *m_workerPlaylist = nullptr;
+    bool m_merged = false;
+    bool m_busy = false;
+    bool m_logWhite = false;
+    QString m_sourcePath;
+    QString m_targetPath;
+    bool m_fileNameAsSubFolder = false;
+    int m_batchCount = 0;
+    int m_minFreeSpace = 30;
+    QString m_emptySubFile; // the track editing's empty subtitle
+    bool m_userStart = false;
+
+    TBlurayPlaylistTreeModel *m_model = nullptr;
+    TBlurayCoverModel *m_covers = nullptr;
+    QTreeView *m_tree = nullptr;
+    QTreeView *m_coverList = nullptr;
+    QWidget *m_coverPanel = nullptr;
+    QWidget *m_startPanel = nullptr;
+    QWidget *m_settingsPanel = nullptr;
+    QWidget *m_trackPanel = nullptr;
+    QWidget *m_trackEditPanel = nullptr;
+    QWidget *m_mplsOptions = nullptr;
+    QLineEdit *m_source = nullptr;
+    QLineEdit *m_target = nullptr;
+    QWidget *m_pathButtons[3] = {};
+    QLabel *m_modeLabel = nullptr;
+    QComboBox *m_mode = nullptr;
+    QCheckBox *m_trackEditing = nullptr;
+    QCheckBox *m_subFolder = nullptr;
+    QCheckBox *m_ignoreRepeated = nullptr;
+    QCheckBox *m_ignoreFirst = nullptr;
+    QCheckBox *m_ignoreLast = nullptr;
+    QToolButton *m_start = nullptr;
+    QToolButton *m_reset = nullptr;
+    QLineEdit *m_fileName = nullptr;
+    QLineEdit *m_fileTitle = nullptr;
+    QLineEdit *m_edition = nullptr;
+    QWidget *m_editionRow = nullptr;
+    QWidget *m_eac3toOnly[2] = {};
+    QPlainTextEdit *m_info = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QPlainTextEdit *m_logMtx = nullptr;
+    QPlainTextEdit *m_logEditTool = nullptr;
+    QPlainTextEdit *m_logBds = nullptr;
+    TPageControl *m_infoLog = nullptr;
+    QWidget *m_infoPage = nullptr;
+    QWidget *m_logPage = nullptr;
+    QSplitter *m_split = nullptr;
+    TComponentRegistry *m_registry = nullptr;
+};
+
+// The window builder's maker: the page's controller on the main window's Blu-ray page.
+IBD2mkvEditor *MakeBD2mkvEditor();

@@ -1,0 +1,319 @@
+#include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
+
+#include "base/Texts.h"
+#include "disc2mkv/BlurayPageRules.h"
+
+#include <QIcon>
+
+#include <functional>
+
+TBlurayPlaylistTreeModel::TBlurayPlaylistTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+TBlurayPlaylistTreeModel::~TBlurayPlaylistTreeModel() = default;
+
+void TBlurayPlaylistTreeModel::Fill(TBD2mkv *disc, TDiscEditMode mode)
+{
+    beginResetModel();
+    m_roots.clear();
+    m_mode = mode;
+    m_merged = false;
+    if (disc)
+        for (Tmpls_Data *p : disc->Playlists) {
+            auto n = std::make_unique<TBDNode>();
+            n->Playlist = p;
+            m_roots.push_back(std::move(n));
+        }
+    endResetModel();
+}
+
+void TBlurayPlaylistTreeModel::FillTrackNodes(TBDNode *node)
+{
+    if (!node || !node->IsPlaylist())
+        return;
+    const QModelIndex parent = IndexOf(node);
+    if (!node->Children.empty()) {
+        beginRemoveRows(parent, 0, int(node->Children.size()) - 1);
+        node->Children.clear();
+        endRemoveRows();
+    }
+    if (node->Playlist->Tracks.IsEmpty())
+        return;
+    beginInsertRows(parent, 0, node->Playlist->Tracks.Count() - 1);
+    for (TTrack_Data *t : node->Playlist->Tracks) {
+        auto c = std::make_unique<TBDNode>();
+        c->Playlist = node->Playlist;
+        c->Track = t;
+        c->Parent = node;
+        node->Children.push_back(std::move(c));
+    }
+    endInsertRows();
+}
+
+void TBlurayPlaylistTreeModel::RemoveNode(TBDNode *node)
+{
+    const int row = RowOf(node);
+    if (row < 0)
+        return;
+    beginRemoveRows(IndexOf(node->Parent), row, row);
+    auto &list = node->Parent ? node->Parent->Children : m_roots;
+    list.erase(list.begin() + row);
+    endRemoveRows();
+}
+
+void TBlurayPlaylistTreeModel::MoveRow(TBDNode *parent, int from, int to)
+{
+    auto &list = parent ? parent->Children : m_roots;
+    const int n = int(list.size());
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to)
+        return;
+    const QModelIndex p = IndexOf(parent);
+    if (!beginMoveRows(p, from, from, p, to > from ? to + 1 : to))
+        return;
+    auto node = std::move(list[size_t(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(node));
+    endMoveRows();
+}
+
+void TBlurayPlaylistTreeModel::Refresh()
+{
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        const int rows = rowCount(parent);
+        if (rows == 0)
+            return;
+        emit dataChanged(index(0, 0, parent), index(rows - 1, ColumnCount - 1, parent));
+        for (int r = 0; r < rows; ++r)
+            walk(index(r, 0, parent));
+    };
+    walk({});
+}
+
+TBDNode *TBlurayPlaylistTreeModel::NodeOf(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<TBDNode *>(index.internalPointer()) : nullptr;
+}
+
+const std::vector<std::unique_ptr<TBDNode>> &TBlurayPlaylistTreeModel::ChildrenOf(const TBDNode *node) const
+{
+    return node ? node->Children : m_roots;
+}
+
+int TBlurayPlaylistTreeModel::RowOf(const TBDNode *node) const
+{
+    if (!node)
+        return -1;
+    const auto &list = ChildrenOf(node->Parent);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == node)
+            return int(i);
+    return -1;
+}
+
+QModelIndex TBlurayPlaylistTreeModel::IndexOf(const TBDNode *node, int column) const
+{
+    const int row = RowOf(node);
+    return row < 0 ? QModelIndex() : createIndex(row, column, const_cast<TBDNode *>(node));
+}
+
+TBDNode *TBlurayPlaylistTreeModel::PlaylistNode(const Tmpls_Data *playlist) const
+{
+    for (const auto &r : m_roots)
+        if (r->Playlist == playlist)
+            return r.get();
+    return nullptr;
+}
+
+bool TBlurayPlaylistTreeModel::Contains(const TBDNode *node) const
+{
+    if (!node)
+        return false;
+    for (const auto &r : m_roots) {
+        if (r.get() == node)
+            return true;
+        for (const auto &c : r->Children)
+            if (c.get() == node)
+                return true;
+    }
+    return false;
+}
+
+QModelIndex TBlurayPlaylistTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const auto &list = ChildrenOf(NodeOf(parent));
+    if (row < 0 || row >= int(list.size()) || column < 0 || column >= ColumnCount)
+        return {};
+    return createIndex(row, column, list[size_t(row)].get());
+}
+
+QModelIndex TBlurayPlaylistTreeModel::parent(const QModelIndex &child) const
+{
+    const TBDNode *n = NodeOf(child);
+    return n && n->Parent ? IndexOf(n->Parent) : QModelIndex();
+}
+
+int TBlurayPlaylistTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    return int(ChildrenOf(NodeOf(parent)).size());
+}
+
+int TBlurayPlaylistTreeModel::columnCount(const QModelIndex &) const { return ColumnCount; }
+
+QVariant TBlurayPlaylistTreeModel::data(const QModelIndex &index, int role) const
+{
+    const TBDNode *n = NodeOf(index);
+    if (!n)
+        return {};
+    const int col = index.column();
+    if (role == Qt::DisplayRole) {
+        if (n->IsPlaylist()) {
+            if (col == ColName)
+                return BDPlaylistNameText(*n->Playlist);
+            if (col == ColInfo)
+                return BDPlaylistDetailText(*n->Playlist);
+            return {};
+        }
+        if (col == ColName)
+            return BDTrackKindText(*n->Track);
+        if (col == ColInfo)
+            return BDTrackDetailText(*n->Track);
+        if (col == ColLanguage)
+            return n->Track->Language;
+        return {};
+    }
+    if (role == Qt::DecorationRole && col == ColInfo && !n->IsPlaylist()) {
+        switch (n->Track->Kind) {
+        case ttyVid:
+        case ttyVidExtern: return QIcon::fromTheme(QStringLiteral("video-x-generic"));
+        case ttyAud:
+        case ttyAudExtern: return QIcon::fromTheme(QStringLiteral("audio-x-generic"));
+        default: return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+        }
+    }
+    if (role == Qt::CheckStateRole) {
+        if (col == ColName)
+            return (n->IsPlaylist() ? n->Playlist->Checked : n->Track->Selected) ? Qt::Checked : Qt::Unchecked;
+        // The batch mark shows once the tracks are prepared.
+        if (col == ColBatch && m_mode == demBatch && n->IsPlaylist() && n->Playlist->Checked)
+            return n->Playlist->BatchMark ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role == Qt::ToolTipRole && col == ColInfo && n->IsPlaylist())
+        return n->Playlist->ClipText;
+    return {};
+}
+
+QVariant TBlurayPlaylistTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ColName: return QStringLiteral("MPLS - Tracks");
+    case ColInfo: return QStringLiteral("Info");
+    case ColLanguage: return QStringLiteral("Lng");
+    case ColBatch: return QStringLiteral("Batch");
+    }
+    return {};
+}
+
+Qt::ItemFlags TBlurayPlaylistTreeModel::flags(const QModelIndex &index) const
+{
+    const TBDNode *n = NodeOf(index);
+    if (!n)
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == ColName)
+        f |= Qt::ItemIsUserCheckable;
+    if (index.column() == ColBatch && m_mode == demBatch && n->IsPlaylist() && n->Playlist->Checked)
+        f |= Qt::ItemIsUserCheckable;
+    const bool draggable = n->IsPlaylist() ? BDCanDragPlaylists(m_mode, m_merged) : BDCanDragTracks(m_mode, m_merged);
+    if (draggable)
+        f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return f;
+}
+
+bool TBlurayPlaylistTreeModel::setData(const QModelIndex &index, const QVariant &, int role)
+{
+    TBDNode *n = NodeOf(index);
+    if (!n || role != Qt::CheckStateRole)
+        return false;
+    if (index.column() == ColName)
+        emit CheckClicked(n);
+    else if (index.column() == ColBatch)
+        emit BatchClicked(n);
+    emit dataChanged(this->index(index.row(), 0, index.parent()), this->index(index.row(), ColumnCount - 1, index.parent()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TBlurayCoverModel::Fill(TBD2mkv *disc)
+{
+    beginResetModel();
+    m_disc = disc;
+    endResetModel();
+}
+
+TCover *TBlurayCoverModel::CoverAt(int row) const { return m_disc ? m_disc->GetCover(row) : nullptr; }
+
+void TBlurayCoverModel::Toggle(int row)
+{
+    if (TCover *c = CoverAt(row)) {
+        c->Chosen = !c->Chosen;
+        emit dataChanged(index(row, 0), index(row, 1));
+    }
+}
+
+bool TBlurayCoverModel::Move(int from, int to)
+{
+    if (!m_disc || from == to || !m_disc->Covers.InRange(from) || !m_disc->Covers.InRange(to))
+        return false;
+    if (!beginMoveRows({}, from, from, {}, to > from ? to + 1 : to))
+        return false;
+    m_disc->Covers.Move(from, to);
+    endMoveRows();
+    return true;
+}
+
+int TBlurayCoverModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_disc ? 0 : m_disc->Covers.Count();
+}
+
+QModelIndex TBlurayCoverModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column > 1)
+        return {};
+    return createIndex(row, column);
+}
+
+QVariant TBlurayCoverModel::data(const QModelIndex &index, int role) const
+{
+    const TCover *c = CoverAt(index.row());
+    if (!c)
+        return {};
+    if (index.column() == 0 && role == Qt::CheckStateRole)
+        return c->Chosen ? Qt::Checked : Qt::Unchecked;
+    if (index.column() == 1 && role == Qt::DisplayRole)
+        return c->Name;
+    if (role == Qt::ToolTipRole)
+        return c->Path;
+    return {};
+}
+
+Qt::ItemFlags TBlurayCoverModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool TBlurayCoverModel::setData(const QModelIndex &index, const QVariant &, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0)
+        return false;
+    Toggle(index.row());
+    return true;
+}

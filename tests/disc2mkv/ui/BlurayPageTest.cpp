@@ -1,0 +1,592 @@
+// The Blu-ray page on the offscreen platform over the fixture disc: eac3to and tsMuxeR played by
+// the fake tool, real mkvmerge for the identification and the track preparation. The conversion
+// runs go through the page's run hook where a test needs to hold them.
+#include "common/DiscFixtures.h"
+#include "common/FakeTool.h"
+#include "common/TestSupport.h"
+#include "base/Texts.h"
+#include "disc2mkv/ui/BlurayPage.h"
+#include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
+#include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/PageBuilder.h"
+#include "shell/ui/pages/Disc2mkvPage.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/eac3to.h"
+#include "sources/tools/tsMuxeR.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AnsweringDialogs : public IDialogs
+{
+public:
+    int Answer = mrOk;
+    QStringList Asked;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        Asked << caption + QLatin1Char('|') + message;
+        return Answer;
+    }
+};
+
+class BlurayPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDisc2mkvSettings s;
+        s.MinPlayDuration = 0;
+        s.MinChapterCount = 0;
+        SetDisc2mkvSettings(s);
+        SetBD2mkvSettings(TBD2mkvSettings());
+        SetDialogs(&dialogs);
+        iml16 = std::make_unique<TImageList>(16);
+        iml32 = std::make_unique<TImageList>(32);
+        iml48 = std::make_unique<TImageList>(48);
+        TPageBuilder b(registry, iml16.get(), iml32.get(), iml48.get());
+        auto *sheet = new TTabSheet(&host);
+        BuildDisc2mkvPage(b, sheet);
+        page = qobject_cast<TTabSheet *>(registry.TryFind(QStringLiteral("TaS_D2m_BD")));
+        editor = std::make_unique<TBD2mkvEditor>(page, registry);
+        editor->SetMinFreeSpace(0);
+        host.resize(1400, 900);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        SetDialogs(nullptr);
+        SetDisc2mkvSettings(TDisc2mkvSettings());
+        SetBD2mkvSettings(TBD2mkvSettings());
+        SetEac3toFolder(QString());
+        SettsMuxeRFolder(QString());
+    }
+
+    bool Prepare(TDiscEditMode mode, bool identifyDirectly = true)
+    {
+        if (FakeToolDir::binary().isEmpty() || testsupport::findTool("mkvmerge").isEmpty()
+            || testsupport::findTool("ffmpeg").isEmpty())
+            return false;
+        QString log;
+        root = discfix::BlurayRoot(&log);
+        if (root.isEmpty())
+            return false;
+        EXPECT_TRUE(discfix::InstallDiscTools(tools));
+        SetEac3toFolder(tools.path());
+        SettsMuxeRFolder(tools.path());
+        TBD2mkvSettings b;
+        b.BDEditMode = mode;
+        b.mplsIdentify_directly = identifyDirectly;
+        b.UseCovers = true;
+        SetBD2mkvSettings(b);
+        Combo("CBE_D2m_BD_Mode")->setCurrentIndex(int(mode));
+        target = testsupport::makeTempDir(QStringLiteral("bdpage"));
+        editor->SetSourcePath(root);
+        editor->SetTargetPath(target);
+        return true;
+    }
+
+    QComboBox *Combo(const char *name) const { return qobject_cast<QComboBox *>(registry.TryFind(QString::fromLatin1(name))); }
+    QWidget *Widget(const char *name) const { return qobject_cast<QWidget *>(registry.TryFind(QString::fromLatin1(name))); }
+    bool Enabled(const char *name) const { return Widget(name)->isEnabled(); }
+    QStringList LogLines() const
+    {
+        QStringList out;
+        const auto *log = qobject_cast<QPlainTextEdit *>(registry.TryFind(QStringLiteral("Mem_D2m_BD_Log")));
+        for (const QString &l : log->toPlainText().split(QLatin1Char('\n')))
+            out << l.mid(10);
+        return out;
+    }
+    // Serves the main thread until the start sequence and every run have ended.
+    bool WaitIdle(int ms = 120000)
+    {
+        QDeadlineTimer deadline(ms);
+        auto busy = [this] {
+            const auto s = editor->Sequence().State();
+            return editor->ConversionRunning() || s == TBDStartSequence::Listing || s == TBDStartSequence::Identifying;
+        };
+        while (busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        return !busy();
+    }
+    TBDNode *Playlist(const char *number) const
+    {
+        for (int r = 0; r < editor->Model()->RootCount(); ++r)
+            if (editor->Model()->Root(r)->Playlist->Number == QLatin1String(number))
+                return editor->Model()->Root(r);
+        return nullptr;
+    }
+
+    QWidget host;
+    TComponentRegistry registry;
+    std::unique_ptr<TImageList> iml16, iml32, iml48;
+    TTabSheet *page = nullptr;
+    std::unique_ptr<TBD2mkvEditor> editor;
+    AnsweringDialogs dialogs;
+    QString root, target;
+    FakeToolDir tools;
+};
+
+#define PREPARE_OR_SKIP(...)                                                                       \
+    do {                                                                                           \
+        if (!Prepare(__VA_ARGS__))                                                                 \
+            GTEST_SKIP() << "fake tool or media tools missing";                                    \
+    } while (0)
+
+} // namespace
+
+TEST_F(BlurayPage, PathEditsRefuseUrlsAndStartChecksThePaths)
+{
+    auto *source = qobject_cast<QLineEdit *>(registry.TryFind(QStringLiteral("LaE_D2m_BD_PathSource")));
+    editor->SetSourcePath(QStringLiteral("/media/bd"));
+    source->setText(QStringLiteral("file:///media/other"));
+    EXPECT_EQ(source->text(), QStringLiteral("/media/bd"));
+    source->clear();
+    editor->Start();
+    EXPECT_EQ(StatusText(), LangDialogText(185));
+    EXPECT_EQ(editor->Disc(), nullptr);
+    editor->SetSourcePath(QStringLiteral("/media/bd"));
+    editor->Start();
+    EXPECT_EQ(StatusText(), LangDialogText(107));
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_Reset"));
+}
+
+TEST_F(BlurayPage, StartListsScansIdentifiesAndFillsInBatchMode)
+{
+    PREPARE_OR_SKIP(demBatch);
+    // A cover beside the disc shows the cover list; the covers go into a copy of the disc (the
+    // fixture is shared with tests running beside this one).
+    const QString copy = testsupport::makeTempDir(QStringLiteral("bdcovers"));
+    QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = copy + from.mid(root.size());
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
+    root = copy;
+    editor->SetSourcePath(root);
+    QDir(root).mkpath(QStringLiteral("BDMV/META/DL"));
+    for (const char *name : {"big.jpg", "small.jpg"}) {
+        QFile f(QDir(root).filePath(QStringLiteral("BDMV/META/DL/") + QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(name[0] == 'b' ? 200 : 20, 'x'));
+    }
+    editor->Start();
+    EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Identifying);
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_Start"));
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_Reset"));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+    const QStringList log = LogLines();
+    const int start = log.indexOf(LangDialogText(186));
+    const int parse = log.indexOf(LangDialogText(187));
+    const int parsed = log.indexOf(LangDialogText(188));
+    ASSERT_GE(start, 0) << log.join('\n').toStdString();
+    EXPECT_LT(start, parse);
+    EXPECT_LT(parse, parsed);
+    EXPECT_TRUE(log.filter(LangDialogText(192)).size() == 1) << log.join('\n').toStdString();
+    ASSERT_EQ(editor->Model()->RootCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_TRUE(editor->Model()->Root(r)->Playlist->Identified);
+    EXPECT_TRUE(editor->Tree()->isEnabled());
+    EXPECT_FALSE(Widget("LaE_D2m_BD_PathSource")->isEnabled());
+    EXPECT_TRUE(Widget("Pan_D2m_BD_mplsOptions")->isVisibleTo(page));
+    EXPECT_FALSE(Widget("CBE_D2m_BD_Mode")->isVisibleTo(page));
+    ASSERT_EQ(editor->CoverModel()->rowCount(), 2);
+    EXPECT_TRUE(Widget("Pan_D2m_BD_Cover")->isVisibleTo(page));
+    // The largest cover comes first and is chosen; a drop nowhere moves it to the end.
+    EXPECT_EQ(editor->CoverModel()->CoverAt(0)->Name, QStringLiteral("big.jpg"));
+    EXPECT_TRUE(editor->DropCover(0, -1, TBDDropPos::Nowhere));
+    EXPECT_EQ(editor->Disc()->GetCover(1)->Name, QStringLiteral("big.jpg"));
+    EXPECT_FALSE(editor->DropCover(1, -1, TBDDropPos::Nowhere));
+    // Any button but the left one toggles a cover's use anywhere on its row.
+    auto *covers = qobject_cast<QTreeView *>(registry.TryFind(QStringLiteral("VST_D2m_BD_Cover")));
+    host.show();
+    const QRect row = covers->visualRect(editor->CoverModel()->index(1, 1));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(covers->viewport(), Qt::RightButton, {}, row.center());
+    EXPECT_FALSE(editor->Disc()->GetCover(1)->Chosen);
+    QTest::mouseClick(covers->viewport(), Qt::MiddleButton, {}, row.center());
+    EXPECT_TRUE(editor->Disc()->GetCover(1)->Chosen);
+
+    // Reset returns to the empty page.
+    editor->Reset();
+    EXPECT_EQ(editor->Disc(), nullptr);
+    EXPECT_EQ(editor->Model()->RootCount(), 0);
+    EXPECT_EQ(editor->CoverModel()->rowCount(), 0);
+    EXPECT_TRUE(Widget("LaE_D2m_BD_PathSource")->isEnabled());
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_Reset"));
+    EXPECT_FALSE(Widget("Pan_D2m_BD_Cover")->isVisibleTo(page));
+}
+
+TEST_F(BlurayPage, ResetDuringTheIdentificationIsClean)
+{
+    PREPARE_OR_SKIP(demBatch);
+    for (int round = 0; round < 3; ++round) {
+        editor->Start();
+        ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Identifying);
+        if (round > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5 * round);
+        editor->Reset();
+        EXPECT_EQ(editor->Disc(), nullptr);
+        // Late results of the cancelled worker change nothing.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Empty);
+        EXPECT_EQ(editor->Model()->RootCount(), 0);
+        EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+    }
+}
+
+TEST_F(BlurayPage, MultiModeNeedsTwoSegmentMaps)
+{
+    // The fixture has one playlist of two clips and one of a single clip.
+    PREPARE_OR_SKIP(demMulti, false);
+    editor->Start();
+    EXPECT_EQ(editor->Disc(), nullptr);
+    EXPECT_EQ(StatusText(), LangDialogText(206));
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+}
+
+TEST_F(BlurayPage, BatchMarksFollowThePreparedPlaylists)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+    TBDNode *first = Playlist("00800");
+    TBDNode *second = Playlist("00801");
+    ASSERT_TRUE(first && second);
+    // No batch mark before the tracks are prepared.
+    editor->ToggleBatchMark(first);
+    EXPECT_EQ(editor->BatchCount(), 0);
+    editor->ToggleCheckMark(first);
+    EXPECT_TRUE(editor->ConversionRunning());
+    EXPECT_FALSE(editor->Tree()->isEnabled());
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_UserExit"));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(first->Playlist->Checked) << LogLines().join('\n').toStdString();
+    EXPECT_FALSE(first->Children.empty());
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----")));
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_MKV"));
+    // A checked playlist stays checked; a right click (the same toggle) does nothing either.
+    editor->ToggleCheckMark(first);
+    EXPECT_FALSE(editor->ConversionRunning());
+    EXPECT_TRUE(first->Playlist->Checked);
+
+    editor->ToggleBatchMark(first);
+    EXPECT_EQ(editor->BatchCount(), 1);
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_RunBatch"));
+    editor->ToggleBatchMark(second); // not prepared
+    EXPECT_EQ(editor->BatchCount(), 1);
+    editor->ToggleBatchMark(first);
+    EXPECT_EQ(editor->BatchCount(), 0);
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_RunBatch"));
+
+    // Tracks move inside their playlist; a drop above the next sibling is refused.
+    ASSERT_GE(first->Children.size(), 3u);
+    TBDNode *t0 = first->Children[0].get();
+    TTrack_Data *track0 = t0->Track;
+    EXPECT_FALSE(editor->DropNode(t0, first->Children[1].get(), TBDDropPos::Above));
+    EXPECT_TRUE(editor->DropNode(t0, first->Children[2].get(), TBDDropPos::Below));
+    EXPECT_EQ(first->Playlist->Tracks.IndexOf(track0), 2);
+    EXPECT_EQ(first->Children[2]->Track, track0);
+    // Playlists do not move in batch mode.
+    EXPECT_FALSE(editor->DropNode(second, first, TBDDropPos::Above));
+}
+
+TEST_F(BlurayPage, CreateMkvWaitsForPendingAudioConversions)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    std::vector<TBDRunRequest> runs;
+    editor->Start();
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    editor->ToggleCheckMark(first);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(first->Playlist->Checked);
+    editor->StartRun = [&runs](const TBDRunRequest &r) {
+        runs.push_back(r);
+        return true;
+    };
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(first));
+    Tmpls_Data *p = first->Playlist;
+    ASSERT_TRUE(QFileInfo(p->WorkFolder).isDir());
+    p->PendingConversions = 2;
+    dialogs.Answer = mrOk;
+    editor->CreateMkv();
+    EXPECT_EQ(dialogs.Asked.size(), 1);
+    EXPECT_TRUE(dialogs.Asked.value(0).contains(QStringLiteral("(2)")));
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(p->MuxAfterConversions);
+    editor->AudioConversionEnded(p, true);
+    EXPECT_TRUE(runs.empty());
+    editor->AudioConversionEnded(p, true);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Task, btt_EditMode);
+    EXPECT_EQ(runs[0].BatchTask, bmtMuxSingle);
+    EXPECT_EQ(runs[0].Playlist, p);
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_MKV"));
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_UserExit"));
+    TBDTaskResult ok;
+    ok.Success = true;
+    editor->MuxFinished(ok);
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_MKV"));
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_UserExit"));
+    // A missing work folder is reported before anything starts.
+    QDir(p->WorkFolder).removeRecursively();
+    editor->CreateMkv();
+    EXPECT_EQ(StatusText(), LangDialogText(257));
+    EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(BlurayPage, OneClickChecksEveryPlaylistAndCancelSuppressesTheOkLine)
+{
+    PREPARE_OR_SKIP(dem1Click, false);
+    std::vector<TBDRunRequest> runs;
+    editor->StartRun = [&runs](const TBDRunRequest &r) {
+        runs.push_back(r);
+        return true;
+    };
+    editor->Start();
+    ASSERT_EQ(editor->Model()->RootCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        Tmpls_Data *p = editor->Model()->Root(r)->Playlist;
+        EXPECT_TRUE(p->Checked);
+        EXPECT_EQ(p->OutputName, p->Number);
+    }
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_MKV"));
+    editor->CreateMkv();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(LogLines().contains(LangDialogText(112)));
+    EXPECT_FALSE(editor->Tree()->isEnabled());
+    editor->CancelConversion();
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("--------- ") + LangDialogText(132) + QStringLiteral(" ---------")));
+    TBDTaskResult cancelled;
+    cancelled.Cancelled = true;
+    editor->MuxFinished(cancelled);
+    EXPECT_FALSE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
+    EXPECT_TRUE(editor->Tree()->isEnabled());
+}
+
+TEST_F(BlurayPage, OutputNameLosesForbiddenCharacters)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(first));
+    auto *name = qobject_cast<QLineEdit *>(registry.TryFind(QStringLiteral("LaE_D2m_BD_MKV_FileName")));
+    ASSERT_TRUE(name->isEnabled());
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("a/b:c"));
+    EXPECT_EQ(name->text(), QStringLiteral("abc"));
+    EXPECT_EQ(name->cursorPosition(), 3);
+    EXPECT_EQ(first->Playlist->OutputName, QStringLiteral("abc"));
+    EXPECT_TRUE(Playlist("00801")->Playlist->OutputName.isEmpty());
+}
+
+namespace {
+// The MKV files below a folder.
+QStringList MkvFiles(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, {QStringLiteral("*.mkv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+// "type language" of each track of a file as mkvmerge reads it; empty when it cannot.
+QStringList MkvTracks(const QString &file, int *chapters = nullptr)
+{
+    QByteArray out;
+    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
+    const auto j = nlohmann::json::parse(out.toStdString(), nullptr, false);
+    QStringList tracks;
+    if (!j.is_object() || !j.contains("tracks"))
+        return tracks;
+    for (const auto &t : j["tracks"])
+        tracks << QString::fromStdString(t.value("type", std::string())) + QLatin1Char(' ')
+                      + QString::fromStdString(t["properties"].value("language", std::string()));
+    if (chapters && j.contains("chapters") && !j["chapters"].empty())
+        *chapters = j["chapters"][0].value("num_entries", 0);
+    return tracks;
+}
+} // namespace
+
+TEST_F(BlurayPage, PreparedPlaylistBecomesAnMkvWithTheChosenTracks)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    editor->ToggleCheckMark(first);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(first->Playlist->Checked);
+    // The German audio stays out.
+    for (const auto &c : first->Children)
+        if (c->Track->Kind == ttyAud && c->Track->Language == QLatin1String("de"))
+            editor->ToggleCheckMark(c.get());
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(first));
+    editor->CreateMkv();
+    EXPECT_TRUE(editor->ConversionRunning());
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("<-------------------- OK ------------------------>")))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_MKV"));
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_UserExit"));
+    const QStringList mkvs = MkvFiles(target);
+    ASSERT_EQ(mkvs.size(), 1) << log.join('\n').toStdString();
+    int chapters = 0;
+    const QStringList tracks = MkvTracks(mkvs.first(), &chapters);
+    ASSERT_EQ(tracks.size(), 3) << tracks.join(',').toStdString();
+    EXPECT_TRUE(tracks[0].startsWith(QStringLiteral("video ")));
+    EXPECT_EQ(tracks[1], QStringLiteral("audio eng"));
+    EXPECT_TRUE(tracks[2].startsWith(QStringLiteral("subtitles ")));
+    EXPECT_EQ(chapters, 2);
+}
+
+TEST_F(BlurayPage, BatchRunMuxesTheMarkedPlaylists)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    for (const char *number : {"00800", "00801"}) {
+        TBDNode *n = Playlist(number);
+        ASSERT_TRUE(n);
+        editor->ToggleCheckMark(n);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(n->Playlist->Checked) << number;
+        editor->ToggleBatchMark(n);
+    }
+    ASSERT_EQ(editor->BatchCount(), 2);
+    editor->RunBatch();
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_RunBatch"));
+    EXPECT_FALSE(editor->Tree()->isEnabled());
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("----------------") + LangDialogText(142) + QStringLiteral("-----------------")))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(editor->BatchCount(), 0);
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_RunBatch"));
+    EXPECT_TRUE(editor->Tree()->isEnabled());
+    EXPECT_EQ(MkvFiles(target).size(), 2) << log.join('\n').toStdString();
+}
+
+TEST_F(BlurayPage, MultiEditionFromTwoSegmentMaps)
+{
+    PREPARE_OR_SKIP(demMulti, false);
+    // A copy of the disc with a second playlist of both clips.
+    const QString copy = testsupport::makeTempDir(QStringLiteral("bdmulti"));
+    QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = copy + from.mid(root.size());
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
+    ASSERT_TRUE(QFile::copy(copy + QStringLiteral("/BDMV/PLAYLIST/00800.mpls"), copy + QStringLiteral("/BDMV/PLAYLIST/00802.mpls")));
+    editor->SetSourcePath(copy);
+    editor->Start();
+    // The single-clip playlist is left out.
+    ASSERT_EQ(editor->Model()->RootCount(), 2);
+    TBDNode *a = Playlist("00800");
+    TBDNode *b = Playlist("00802");
+    ASSERT_TRUE(a && b);
+    editor->ToggleCheckMark(a);
+    EXPECT_FALSE(Enabled("SpB_D2m_BD_Multi"));
+    editor->ToggleCheckMark(b);
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_Multi"));
+    EXPECT_EQ(editor->Disc()->SelectedPlaylistCount, 2);
+    // Before merging the editions move; 00802 becomes the main playlist.
+    EXPECT_FALSE(editor->DropNode(b, a, TBDDropPos::Below));
+    EXPECT_TRUE(editor->DropNode(b, a, TBDDropPos::Above));
+    EXPECT_EQ(editor->Disc()->GetPlaylist(0)->Number, QStringLiteral("00802"));
+    b->Playlist->EditionName = QStringLiteral("Main");
+
+    editor->StartMultiEditionPrepare();
+    EXPECT_TRUE(editor->ConversionRunning());
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(editor->Merged()) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(editor->Disc()->SelectedPlaylists.value(0), b->Playlist);
+    EXPECT_FALSE(b->Children.empty());
+    // After merging the checks are fixed and the m2ts choice is closed.
+    editor->ToggleCheckMark(a);
+    EXPECT_TRUE(a->Playlist->Checked);
+    EXPECT_FALSE(Widget("ChB_D2m_BD_mplsOptions_IgnoreFirst")->isEnabled());
+    EXPECT_FALSE(editor->DropNode(a, b, TBDDropPos::Above));
+
+    dialogs.Asked.clear();
+    dialogs.Answer = mrOk;
+    editor->CreateMkv();
+    EXPECT_EQ(dialogs.Asked.size(), 1) << StatusText().toStdString();
+    EXPECT_EQ(a->Playlist->EditionName, LangComponentText(79) + QStringLiteral(" 2"));
+    EXPECT_EQ(b->Playlist->EditionName, QStringLiteral("Main"));
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("<-------------------- OK ------------------------>")))
+        << log.join('\n').toStdString();
+    const QStringList mkvs = MkvFiles(target);
+    ASSERT_EQ(mkvs.size(), 1) << log.join('\n').toStdString();
+    EXPECT_FALSE(MkvTracks(mkvs.first()).isEmpty());
+}
+
+TEST_F(BlurayPage, Eac3toListingLeadsToTheScanOrResetsThePage)
+{
+    PREPARE_OR_SKIP(demBatch);
+    TBD2mkvSettings s = BD2mkvSettings();
+    s.Use_eac3to_mpls_only = true;
+    SetBD2mkvSettings(s);
+    {
+        SCOPED_TRACE("eac3to lists the playlists");
+        tools.setScript("eac3to.exe", discfix::Eac3toPlaylistsScript());
+        editor->Start();
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Listing);
+        EXPECT_FALSE(Enabled("SpB_D2m_BD_Start"));
+        EXPECT_TRUE(LogLines().contains(LangDialogText(190)));
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+        EXPECT_EQ(editor->Model()->RootCount(), 2);
+        // The disc information goes to the edit-tool log between its frame lines.
+        const auto *toolLog = qobject_cast<QPlainTextEdit *>(registry.TryFind(QStringLiteral("Mem_D2m_BD_LogEditTool")));
+        EXPECT_TRUE(toolLog->toPlainText().startsWith(QStringLiteral("-------------------- Bluray --------------------")));
+        EXPECT_TRUE(toolLog->toPlainText().contains(QStringLiteral("00800.mpls")));
+        editor->Reset();
+    }
+    {
+        SCOPED_TRACE("eac3to fails");
+        tools.setScript("eac3to.exe", discfix::Eac3toPlaylistsScript({discfix::TFakeEnd::ExitCode, 1, true}));
+        dialogs.Asked.clear();
+        editor->Start();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(editor->Disc(), nullptr);
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Empty);
+        EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+        // The tool's error dialog names eac3to.
+        ASSERT_EQ(dialogs.Asked.size(), 1);
+        EXPECT_TRUE(dialogs.Asked.first().contains(QStringLiteral("eac3to"))) << dialogs.Asked.first().toStdString();
+    }
+}
