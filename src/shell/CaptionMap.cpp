@@ -19,6 +19,7 @@ struct TCaptionMap
 {
     QList<TCaptionArea> areas;
     QHash<QString, int> areaOf; // target -> index into areas
+    QHash<QString, QString> controlOf; // target -> control standing for it
     QList<TCaptionRow> rows;
     QStringList errors;
 };
@@ -108,6 +109,8 @@ TCaptionMap load()
         pending.insert(str(p));
     for (const json &p : filledList)
         filledOnly.insert(str(p));
+    for (const auto &[k, v] : rows.value("controls", json::object()).items())
+        m.controlOf.insert(QString::fromStdString(k), str(v));
 
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
     const json targetRows = targets.value("rows", json::array());
@@ -143,6 +146,9 @@ TCaptionMap load()
             m.areaOf.insert(t, int(m.areas.size()));
         m.areas << a;
     }
+    for (auto it = m.controlOf.constBegin(); it != m.controlOf.constEnd(); ++it)
+        if (!m.areaOf.contains(it.key()))
+            m.errors << QStringLiteral("control for a target no area lists: ") + it.key();
     for (const QString &p : pending)
         if (std::none_of(m.areas.begin(), m.areas.end(), [&](const TCaptionArea &a) { return a.Name == p; }))
             m.errors << QStringLiteral("pending area unknown: ") + p;
@@ -245,6 +251,11 @@ bool CaptionTargetPending(const QString &target)
 const QList<TCaptionRow> &CaptionRows()
 {
     return captionMap().rows;
+}
+
+QString CaptionControlName(const QString &target)
+{
+    return captionMap().controlOf.value(target, target);
 }
 
 QStringList CaptionMapErrors()

@@ -72,8 +72,8 @@ QLabel *TCaptionPass::EditLabel(QWidget *edit)
 
 QObject *TCaptionPass::Target(const QString &name) const
 {
-    QString base = name;
-    const bool label = name.endsWith(kLabelSuffix);
+    QString base = CaptionControlName(name);
+    const bool label = base.endsWith(kLabelSuffix);
     if (label)
         base.chop(kLabelSuffix.size());
     const TCaptionArea *area = CaptionAreaOf(name);
