@@ -40,6 +40,9 @@ class TComponentRegistry;
     X(QCheckBox, ChB_mV_Convert_FPS_IgnoreFirstChap) \
     X(TPanel, Pan_mV_Convert_XML) \
     X(QLabel, Lbl_mV_Convert_XML_Editions) \
+    X(QLabel, Lbl_mV_Convert_XML_StartEnd) \
+    X(QLabel, Lbl_mV_Convert_Out_CueComment) \
+    X(QLabel, Lbl_mV_Convert_Out_CueComment_Date) \
     X(QComboBox, CoB_mV_Convert_XML_Editions) \
     X(QRadioButton, RaB_mV_Convert_XML_Start) \
     X(QRadioButton, RaB_mV_Convert_XML_End) \
