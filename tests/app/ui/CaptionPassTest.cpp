@@ -3,6 +3,8 @@
 #include "app/RegisterFeatures.h"
 #include "base/Texts.h"
 #include "common/TestSupport.h"
+#include "mktools/CuttingJoin.h"
+#include "mktools/ui/CutJoinDialog.h"
 #include "settings/SettingsInterface.h"
 #include "shell/CaptionMap.h"
 #include "shell/FeatureServices.h"
@@ -357,8 +359,15 @@ TEST_F(CaptionPassTest, LanguageKeptAcrossRestarts)
         EXPECT_EQ(w.Components().Get<QAction>(QStringLiteral("Mit_mrv_mVChapEdits"))->text(), LangComponentText(1));
         EXPECT_EQ(LangComponentText(1), QStringLiteral("Kapitel-Editoren"));
         // Pages built after the switch (the editors made after the settings load, the settings
-        // page at its first opening) show the German texts of the map, not the English ones.
+        // page at its first opening, the cut/join panel at its first showing) show the German
+        // texts of the map, not the English ones.
         openSettingsPage();
+        TCutting_Join cutting;
+        cutting.SetDuration(QStringLiteral("01:00:00.000000000"));
+        ASSERT_TRUE(Frm_DFF);
+        Frm_DFF->RunModal = [] {};
+        ShowCutJoinDialog(&cutting);
+        ASSERT_TRUE(passOf(w)->Target(QStringLiteral("Lbl_Cut_Join_Mode")));
         TCaptionPass *pass = passOf(w);
         int rowsChecked = 0;
         for (const TCaptionRow &r : CaptionRows()) {
