@@ -52,7 +52,7 @@ struct TCaptionArea
     QStringList Targets;    // in the order of the pass
     TCaptionWindow Window = cwMain;
     bool Pending = false;   // its page is not built yet: missing targets are expected
-    QStringList PendingTargets; // of a built area: controls not made (or not named) yet
+    QStringList PendingTargets; // of a built area: controls not made yet or made on demand
 };
 
 // The areas in the order of the pass.

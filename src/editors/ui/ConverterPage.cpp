@@ -71,7 +71,10 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *path = reg(new QLabel, "Lbl_mV_Converter_FilePath", TComponentKind::Label);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    left->addWidget(path);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(reg(new QLabel(LangComponentText(16) + QLatin1Char(':')), "Lbl_mV_Converter_File", TComponentKind::Label));
+    fileRow->addWidget(path, 1);
+    left->addLayout(fileRow);
     auto *grid = reg(new QTableView, "StG_mV_Converter", TComponentKind::StringGrid);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -372,7 +375,7 @@ void TConverter::OutFormatChanged()
     m_c.Pan_mV_Convert_Out_Cue->setVisible(m_conv.OutFormat == cfCueSheet_cue);
     if (f)
         m_grid->SetHeaders({LangComponentText(f->Header0), f->Header1 ? LangComponentText(f->Header1) : QString(),
-                            f->Width2 != cwNone ? LangComponentText(382) : QString()});
+                            LangComponentText(208)});
     QHeaderView *header = m_c.StG_mV_Converter->horizontalHeader();
     header->resizeSection(0, 120 - 4);
     const TColumnWidths w = ConverterColumnWidths(m_conv.OutFormat, m_c.StG_mV_Converter->viewport()->width());

@@ -30,6 +30,7 @@ class TComponentRegistry;
 #define CONVERTER_PAGE_CONTROLS(X) \
     X(TTabSheet, TaS_mV_Converter) \
     X(QTableView, StG_mV_Converter) \
+    X(QLabel, Lbl_mV_Converter_File) \
     X(QLabel, Lbl_mV_Converter_FilePath) \
     X(QLabel, Lbl_mV_Convert_OutFormat) \
     X(QComboBox, CoB_mV_Convert_OutFormat) \

@@ -198,6 +198,10 @@ bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QStri
             text = item ? item->text() : QString();
             return true;
         }
+        if (auto *tv = qobject_cast<QTableView *>(o); tv && tv->model() && index >= 0 && index < tv->model()->columnCount()) {
+            text = tv->model()->headerData(index, Qt::Horizontal).toString();
+            return true;
+        }
         return false;
     case P::Placeholder:
         if (auto *e = qobject_cast<QLineEdit *>(o)) {
@@ -304,6 +308,10 @@ bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, cons
                 item->setText(text);
             else
                 g->setHorizontalHeaderItem(index, new QTableWidgetItem(text));
+            return true;
+        }
+        if (auto *tv = qobject_cast<QTableView *>(o); tv && tv->model() && index >= 0 && index < tv->model()->columnCount()) {
+            tv->model()->setHeaderData(index, Qt::Horizontal, text);
             return true;
         }
         return false;
