@@ -167,6 +167,11 @@ TSettingsPageUi::~TSettingsPageUi()
 
 void TSettingsPageUi::ApplyCaptions()
 {
+    // The two colour samples show their texts in the fields themselves.
+    if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorWarning"))
+        e->setText(LangComponentText(274));
+    if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorError"))
+        e->setText(LangComponentText(276));
     if (m_navBuilt)
         buildNavTree();
     RefreshHotkeyEditorTree();
