@@ -167,10 +167,10 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *mtxPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogMTX")));
     auto *bdsPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogBDS2S")));
     if (m_infoLog) {
-        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), QStringLiteral("Info"));
-        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), QStringLiteral("Log"));
-        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), QStringLiteral("mkvmerge"));
-        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), QStringLiteral("BDSup2Sub"));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
+        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
+        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
     }
     m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_DVD_Info"));
     m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_DVD_Log"));
@@ -191,9 +191,9 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *pathIfo = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathIFO"), QStringLiteral("document-open"), LangDialogText(121));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathTarget"), QStringLiteral("folder-open"),
                             LangDialogText(122));
-    auto *sourceLabel = new QLabel(QStringLiteral("DVD / IFO:"), start);
+    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
     sourceLabel->setBuddy(m_source);
-    auto *targetLabel = new QLabel(QStringLiteral("Target:"), start);
+    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
     targetLabel->setBuddy(m_target);
     grid->addWidget(sourceLabel, 0, 0);
     grid->addWidget(m_source, 0, 1);
@@ -204,8 +204,8 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     grid->addWidget(pathTarget, 1, 2);
     m_mode = new QComboBox(start);
     reg.Register(m_mode, QStringLiteral("CBE_D2m_DVD_Mode"), TComponentKind::ExtComboBox);
-    m_mode->addItems({QStringLiteral("1-Click"), QStringLiteral("Batch"), QStringLiteral("Multi-Edition")});
-    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), QStringLiteral("File name as sub-folder"), false);
+    m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     m_subFolder->setToolTip(LangHelpText(210));
     m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), QStringLiteral("media-playback-start"), LangDialogText(109));
@@ -262,8 +262,8 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *form = new QFormLayout(settings);
     m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileName"));
     m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileTitle"));
-    form->addRow(QStringLiteral("File name:"), m_fileName);
-    form->addRow(QStringLiteral("Title:"), m_fileTitle);
+    form->addRow(LangComponentText(541) + QLatin1Char(':'), m_fileName);
+    form->addRow(LangComponentText(240) + QLatin1Char(':'), m_fileTitle);
     m_editionRow = new QWidget(settings);
     auto *editionLayout = new QHBoxLayout(m_editionRow);
     editionLayout->setContentsMargins(0, 0, 0, 0);
@@ -271,7 +271,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     editionLayout->addWidget(m_edition);
     editionLayout->addWidget(Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_DVD_MKV_EditionName"),
                                   QStringLiteral("bookmarks"), LangHelpText(110)));
-    form->addRow(QStringLiteral("Edition:"), m_editionRow);
+    form->addRow(LangComponentText(193) + QLatin1Char(':'), m_editionRow);
 
     auto *track = new TPanel(settings);
     reg.Register(track, QStringLiteral("Pan_D2m_DVD_Track"), TComponentKind::Panel);
@@ -283,11 +283,11 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     nameRow->addWidget(m_trackName);
     nameRow->addWidget(Tool(reg, track, QStringLiteral("SpB_D2m_DVD_Track_Name"), QStringLiteral("bookmarks"),
                             LangHelpText(110)));
-    tform->addRow(QStringLiteral("Track name:"), nameRow);
+    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
     m_trackLanguage = new QComboBox(track);
     m_trackLanguage->setEditable(false);
     reg.Register(m_trackLanguage, QStringLiteral("CBE_D2m_DVD_Track_LngIETF"), TComponentKind::ExtComboBox);
-    auto *lngLabel = new QLabel(QStringLiteral("Language:"), track);
+    auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
     reg.Register(lngLabel, QStringLiteral("Lbl_D2m_DVD_Settings_Track_Lng"), TComponentKind::Label);
     lngLabel->setToolTip(LangHelpText(266));
     tform->addRow(lngLabel, m_trackLanguage);
@@ -295,19 +295,19 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Delay"));
     m_trackDelay->setValidator(nullptr);
     delayRow->addWidget(m_trackDelay);
-    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID:"), track);
+    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID ") + LangComponentText(95), track);
     reg.Register(m_delayVobIDsLabel, QStringLiteral("Lbl_D2m_DVD_Track_DelayVobIDs"), TComponentKind::Label);
     m_delayVobIDs = new QComboBox(track);
     reg.Register(m_delayVobIDs, QStringLiteral("CoB_D2m_DVD_Track_DelayVobIDs"), TComponentKind::ComboBox);
     delayRow->addWidget(m_delayVobIDsLabel);
     delayRow->addWidget(m_delayVobIDs);
-    tform->addRow(QStringLiteral("Delay (ms):"), delayRow);
+    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), delayRow);
     auto *flags = new QHBoxLayout;
-    m_default = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Default"), QStringLiteral("Default"), true);
+    m_default = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Default"), LangComponentText(89), true);
     m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
-    m_forced = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Forced"), QStringLiteral("Forced"), false);
+    m_forced = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Forced"), LangComponentText(829), false);
     m_forced->setToolTip(LangHelpText(222));
-    m_compression = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Compression"), QStringLiteral("Compression"), true);
+    m_compression = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Compression"), LangComponentText(555), true);
     m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
     flags->addWidget(m_default);
     flags->addWidget(m_forced);
