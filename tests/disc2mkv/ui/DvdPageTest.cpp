@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QThread>
 #include <QTreeView>
 
 #include <nlohmann/json.hpp>
@@ -332,6 +333,11 @@ TEST_F(DvdPage, ResetDuringASubtitleEditEndsItBeforeTheScanGoes)
     editor->EditSubtitle();
     ASSERT_TRUE(edit);
     ASSERT_TRUE(edit->SubtitleEdit);
+    // The editing window is open once the tool has logged its call.
+    QDeadlineTimer opened(30000);
+    while (tools.calls(QStringLiteral("BDSup2Sub")).size() == runsBefore && !opened.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(tools.calls(QStringLiteral("BDSup2Sub")).size(), runsBefore + 1);
     editor->Reset();
     EXPECT_EQ(editor->Scan(), nullptr);
     // The edit was stopped and waited for before the scan (and the track in it) went.
