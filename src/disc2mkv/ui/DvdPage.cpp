@@ -630,6 +630,9 @@ void TDVD2mkvEditor::StopWorker()
 void TDVD2mkvEditor::Reset()
 {
     StopWorker();
+    // A subtitle edit reads its track, which goes with the scan below.
+    if (m_editThread)
+        m_editThread->CancelAndWait();
     m_demuxNode = nullptr;
     m_shownLanguage.clear();
     m_pendingInserts.clear();

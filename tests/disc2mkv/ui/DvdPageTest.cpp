@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QThread>
 #include <QTreeView>
 
 #include <nlohmann/json.hpp>
@@ -293,4 +295,62 @@ TEST_F(DvdPage, ResetDuringARunCancelsAndFreesTheScan)
     ASSERT_TRUE(WaitIdle(10000));
     EXPECT_EQ(editor->Model()->RootCount(), 0);
     EXPECT_FALSE(editor->Tree()->isEnabled());
+}
+
+TEST_F(DvdPage, ResetDuringASubtitleEditEndsItBeforeTheScanGoes)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(WaitIdle());
+    TDvdNode *subNode = nullptr;
+    for (const auto &c : t1->Children)
+        if (c->Track && c->Track->Kind == dtkSubPic)
+            subNode = c.get();
+    ASSERT_TRUE(subNode) << LogLines().join(QLatin1Char('\n')).toStdString();
+    const auto *track = static_cast<TDataSubPic *>(subNode->Track);
+    const QString editFile = track->SupFile.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive)
+                                 ? track->SupFile.left(track->SupFile.size() - 3) + QStringLiteral("sub")
+                                 : track->ConvertedFile;
+    ASSERT_TRUE(editFile.endsWith(QLatin1String(".sub"))) << editFile.toStdString();
+    // The editing window stays open until the gate opens; it then leaves an export with forced
+    // captions, so a run that went on would read the track again.
+    const QString gate = target + QStringLiteral("/gate");
+    const QString sub = QString(discfix::VobSubIdx(nullptr)).replace(QStringLiteral(".idx"), QStringLiteral(".sub"));
+    QStringList script = {QStringLiteral("ifnoarg --forced-only waitfor ") + gate,
+                          QStringLiteral("ifnoarg --forced-only copy ") + editFile.left(editFile.size() - 4)
+                              + QStringLiteral("_exp.sub ") + sub,
+                          QStringLiteral("ifnoarg --forced-only exit 0")};
+    script << discfix::BDSup2SubScript(discfix::BDSup2SubIndexText("French", "fr", nullptr), sub, 3, 1);
+    tools.setScript(QStringLiteral("BDSup2Sub"), script);
+    const qsizetype runsBefore = tools.calls(QStringLiteral("BDSup2Sub")).size();
+    QPointer<TDVD2mkvThread> edit;
+    editor->PrepareWorker = [&edit](TDVD2mkvThread *w) { edit = w; };
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(subNode));
+    editor->EditSubtitle();
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->SubtitleEdit);
+    // The editing window is open once the tool has logged its call.
+    QDeadlineTimer opened(30000);
+    while (tools.calls(QStringLiteral("BDSup2Sub")).size() == runsBefore && !opened.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(tools.calls(QStringLiteral("BDSup2Sub")).size(), runsBefore + 1);
+    editor->Reset();
+    EXPECT_EQ(editor->Scan(), nullptr);
+    // The edit was stopped and waited for before the scan (and the track in it) went.
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->isFinished());
+    ASSERT_TRUE(testsupport::writeFile(gate, QByteArray()));
+    QDeadlineTimer deadline(30000);
+    while (edit && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(editor->Model()->RootCount(), 0);
+    // Only the editing window ran: no forced-captions run after the reset.
+    EXPECT_EQ(tools.calls(QStringLiteral("BDSup2Sub")).size(), runsBefore + 1);
 }
