@@ -172,7 +172,7 @@ TDvdToolPresence FindDvdTools()
     return t;
 }
 
-void SetSubtitleDefault(TOwningList<TDataTrack> &tracks, TDataSubPic *track, qint32 flag, const QString &autoName)
+void SetSubtitleDefault(TDataTrackList &tracks, TDataSubPic *track, qint32 flag, const QString &autoName)
 {
     if (!track)
         return;
@@ -189,7 +189,7 @@ void SetSubtitleDefault(TOwningList<TDataTrack> &tracks, TDataSubPic *track, qin
     track->DefaultFlag = flag;
 }
 
-int SubtitleInsertPosition(const TOwningList<TDataTrack> &tracks, bool emptySubtitle)
+int SubtitleInsertPosition(const TDataTrackList &tracks, bool emptySubtitle)
 {
     if (emptySubtitle)
         for (int i = 0; i < tracks.Count(); ++i)
@@ -259,4 +259,38 @@ bool ApplyDvdTitleProfile(TTitle_Data &title, const TTitleProfile &profile)
         ++k;
     }
     return k >= profile.Count();
+}
+
+bool DvdCanDrag(TDiscEditMode mode, bool isTrack, bool isTitle, int row, bool multiDemuxed)
+{
+    switch (mode) {
+    case dem1Click: return false;
+    case demBatch: return isTrack && row > 0;
+    case demMulti: return multiDemuxed ? isTrack && row > 0 : isTitle;
+    }
+    return false;
+}
+
+int DvdDropIndex(bool isTrack, int from, int target, TDvdDropPos pos)
+{
+    if (from < 0 || target < 0 || target == from || (isTrack && from == 0))
+        return -1;
+    int to = -1;
+    switch (pos) {
+    case TDvdDropPos::Above:
+        if (target == from + 1)
+            return -1;
+        to = target > from ? target - 1 : target;
+        break;
+    case TDvdDropPos::Below:
+        if (target == from - 1)
+            return -1;
+        to = target > from ? target : target + 1;
+        break;
+    case TDvdDropPos::On: to = target; break;
+    case TDvdDropPos::Nowhere: return -1;
+    }
+    if (isTrack)
+        to = qMax(1, to);
+    return to == from ? -1 : to;
 }
