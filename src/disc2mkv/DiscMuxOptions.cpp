@@ -246,7 +246,9 @@ void AddStreamTracks(TMTXOptionsFile &o, const TDvdItem &item, const QList<TTitl
                 break;
             AddSubPicOptions(o, *static_cast<const TDataSubPic *>(t));
             o.AddFile(DvdTrackFile(*t), false);
-            sameInOthers([&](TDataTrack &ot) { o.AddFile(DvdTrackFile(ot), true); });
+            // An added file is one track for every title (they share it): nothing to append.
+            if (static_cast<const TDataSubPic *>(t)->SubPicKind != sptExtern)
+                sameInOthers([&](TDataTrack &ot) { o.AddFile(DvdTrackFile(ot), true); });
             break;
         }
     }

@@ -1648,8 +1648,13 @@ void TDVD2mkvEditor::LoadEmptySubtitle()
     const QString file = m_emptySubFile;
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
+    TDvdNode *n = CurrentNode();
+    TDvdNode *item = n && n->Kind != TDvdNode::nkIFO ? (n->IsItem() ? n : n->Parent) : nullptr;
+    const int before = item && item->ItemTracks() ? item->ItemTracks()->Count() : -1;
     LoadSubtitleFile(file, true);
-    SetStatusText(StatusColorOK, LangDialogText(268), false);
+    // A refused or unreadable file keeps its own message.
+    if (item && m_model->Contains(item) && item->ItemTracks() && item->ItemTracks()->Count() > before)
+        SetStatusText(StatusColorOK, LangDialogText(268), false);
 }
 
 void TDVD2mkvEditor::PlayOrEditFile()
