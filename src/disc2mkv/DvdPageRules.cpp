@@ -85,8 +85,10 @@ QString DvdTrackDescription(const TDataTrack &track)
     }
     case dtkSubPic: {
         const auto &s = static_cast<const TDataSubPic &>(track);
+        // An added file is described by its extension; its content text ("external") is the
+        // mark the detail column adds.
         if (s.SubPicKind == sptExtern)
-            return s.Content.isEmpty() ? SubtitleFileDescription(s.ConvertedFile) : s.Content;
+            return SubtitleFileDescription(s.ConvertedFile);
         return QStringLiteral("VobSub-idx");
     }
     }

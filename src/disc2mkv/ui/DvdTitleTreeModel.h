@@ -69,13 +69,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    int RowOf(const TDvdNode *node) const;
 
 signals:
     // A click on a check box (column 0) or the ready mark (column 3).
     void CheckClicked(TDvdNode *node);
     void BatchClicked(TDvdNode *node);
-
-    int RowOf(const TDvdNode *node) const;
 
 private:
     const std::vector<std::unique_ptr<TDvdNode>> &ChildrenOf(const TDvdNode *node) const;
