@@ -10,7 +10,6 @@
 #include "disc2mkv/ui/DiscTitleProfilesPanel.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
-#include "mktools/CuttingJoin.h"
 #include "mktools/MkToolsInterface.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
@@ -38,6 +37,8 @@
 #include <QTime>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 

@@ -851,7 +851,7 @@ TEST_F(BlurayTracks, SubtitleFilesAndTheEmptySubtitle)
     {
         QFile f(srt);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("1\n00:00:00,500 --> 00:00:01,000\n \n");
+        f.write("1\n00:00:00,500 --> 00:00:01,000\nx\n");
     }
     Tmpls_Data *p = first->Playlist;
     const int tracks = p->Tracks.Count();
