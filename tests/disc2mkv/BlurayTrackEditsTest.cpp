@@ -31,13 +31,6 @@ std::unique_ptr<Tmpls_Data> MakePlaylist(std::initializer_list<TTrackSpec> specs
     return p;
 }
 
-TTrack_Data Track(TTrackType kind)
-{
-    TTrack_Data t;
-    t.Kind = kind;
-    return t;
-}
-
 } // namespace
 
 TEST(BlurayTrackEdits, NodeTextsCarryNameKindNotesAndChannels)
@@ -63,13 +56,15 @@ TEST(BlurayTrackEdits, NodeTextsCarryNameKindNotesAndChannels)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
-        TTrack_Data t = Track(c.Kind);
+        TTrack_Data t;
+        t.Kind = c.Kind;
         t.SubPicKind = c.Sub;
         t.IsCore = c.Core;
         t.TrackName = QString::fromUtf8(c.Name);
         EXPECT_EQ(BDTrackNodeText(t, QStringLiteral("AC3, 2.0 xxxxx")), c.Expected);
     }
-    TTrack_Data numbered = Track(ttyAud);
+    TTrack_Data numbered;
+    numbered.Kind = ttyAud;
     numbered.Description = QStringLiteral("DTS");
     EXPECT_EQ(BDTrackMainText(numbered), QStringLiteral("DTS"));
     numbered.Eac3toTrackNumber = QStringLiteral("3");
@@ -78,14 +73,18 @@ TEST(BlurayTrackEdits, NodeTextsCarryNameKindNotesAndChannels)
 
 TEST(BlurayTrackEdits, ConversionAndKeyConditions)
 {
-    TTrack_Data ac3 = Track(ttyAud);
+    TTrack_Data ac3;
+    ac3.Kind = ttyAud;
     ac3.TsMuxeRStreamType = QStringLiteral("AC3");
-    TTrack_Data trueHd = Track(ttyAud);
+    TTrack_Data trueHd;
+    trueHd.Kind = ttyAud;
     trueHd.TsMuxeRStreamType = QStringLiteral("TRUE-HD");
-    TTrack_Data core = Track(ttyAud);
+    TTrack_Data core;
+    core.Kind = ttyAud;
     core.IsCore = true;
     core.TsMuxeRStreamType = QStringLiteral("DTS-HD");
-    TTrack_Data copy = Track(ttyAudExtern);
+    TTrack_Data copy;
+    copy.Kind = ttyAudExtern;
     // The codec condition of tsMuxeR holds for the button only.
     EXPECT_FALSE(BDCanConvertAudio(ac3, tettsMuxeR, true));
     EXPECT_TRUE(BDCanConvertAudio(ac3, tettsMuxeR, false));
@@ -97,7 +96,8 @@ TEST(BlurayTrackEdits, ConversionAndKeyConditions)
     EXPECT_TRUE(BDCanDemuxTrack(ac3));
     EXPECT_FALSE(BDCanDemuxTrack(copy));
 
-    TTrack_Data numbered = Track(ttyAud);
+    TTrack_Data numbered;
+    numbered.Kind = ttyAud;
     numbered.Eac3toTrackNumber = QStringLiteral("3");
     auto state = [](bool editing, TTrackEditTool tool, bool prepared, const TTrack_Data *t) {
         TBDTrackKeyState s;

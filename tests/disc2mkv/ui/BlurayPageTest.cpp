@@ -898,7 +898,9 @@ TEST_F(BlurayTracks, TitleProfilesFromAndOntoTheTracks)
     TTitleProfile *answer = nullptr;
     editor->ProfilesPanel = [&](std::unique_ptr<TTitleProfile> &reference, bool add) {
         addMode = add;
-        stored = std::move(reference);
+        // Add mode stores the reference; open mode only compares with it.
+        if (add)
+            stored = std::move(reference);
         return answer;
     };
     Focus(audio);
