@@ -1326,6 +1326,15 @@ void TBD2mkvEditor::PrepareTracks(TBDNode *node)
         return;
     }
     Tmpls_Data *p = node->Playlist;
+    // The tracks are built from the identification; a playlist that was already the current
+    // row when the page was filled has not been identified by a focus change.
+    if (!p->Identified) {
+        TWaitCursor wait;
+        if (!p->IdentifyPlaylist()) {
+            Status(StatusColorError, m_disc->ErrorText);
+            return;
+        }
+    }
     p->Checked = true;
     m_workerPlaylist = p;
     m_tree->setEnabled(false);

@@ -654,6 +654,23 @@ protected:
 
 } // namespace
 
+// A playlist that is already the current row when its check box is clicked has seen no focus
+// change: its preparation still identifies it and builds its tracks.
+TEST_F(BlurayTracks, PreparationIdentifiesTheCurrentPlaylist)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    Focus(first);
+    first->Playlist->Identified = false;
+    first->Playlist->Identify = TIdentifyJSONContent();
+    editor->ToggleCheckMark(first);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(first->Playlist->Identified);
+    EXPECT_FALSE(first->Children.empty());
+}
+
 // Name, language, default and compression typed into the track panel reach the MKV.
 TEST_F(BlurayTracks, PanelEditsGoIntoTheMkv)
 {
