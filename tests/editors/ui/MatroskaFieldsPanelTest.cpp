@@ -10,6 +10,8 @@
 #include "editors/MatroskaEditorSettings.h"
 #include "editors/MatroskaTrackRules.h"
 #include "editors/MatroskaTreeModel.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/ui/LanguageCombos.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
@@ -616,4 +618,35 @@ TEST_F(MatroskaFieldsPanelTest, FieldAndBarButtonHelp)
     editor->ShowBarButtonHelp(l->TrackAdd);
     EXPECT_TRUE(StatusText().isEmpty());
     ShowHelpStB = helpWas;
+}
+
+// Middle button on the language label: the selected language leaves the display; a language that
+// is no favourite also leaves the list.
+TEST_F(MatroskaFieldsPanelTest, MiddleClickOnTheLanguageLabel)
+{
+    TChapterAtom *a = chapter();
+    const QStringList favsWere = LangIETFFavs();
+    LangIETFFavs() = {QStringLiteral("de")};
+    QComboBox *box = fields->Language;
+    fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+    for (const char *tag : {"de", "fr"}) {
+        const int item = AddLanguageToCombo(box, QString::fromLatin1(tag), true);
+        ASSERT_GE(item, 0);
+        fields->DisplayLanguageChange(); // ticked for display 0
+        ASSERT_TRUE(a->GetDisplay(0)->LanguagesIETF.contains(QString::fromLatin1(tag)));
+    }
+    const int count = box->count();
+    // The non-favourite, selected last.
+    ASSERT_EQ(LanguageComboTag(box, box->currentIndex()), QStringLiteral("fr"));
+    fields->SelectDisplayLanguage(2);
+    EXPECT_FALSE(a->GetDisplay(0)->LanguagesIETF.contains(QStringLiteral("fr")));
+    EXPECT_EQ(box->count(), count - 1);
+    // The favourite stays in the list, unticked.
+    box->setCurrentIndex(AddLanguageToCombo(box, QStringLiteral("de"), true));
+    fields->SelectDisplayLanguage(2);
+    EXPECT_FALSE(a->GetDisplay(0)->LanguagesIETF.contains(QStringLiteral("de")));
+    EXPECT_EQ(box->count(), count - 1);
+    EXPECT_EQ(LanguageComboTag(box, box->currentIndex()), QStringLiteral("de"));
+    EXPECT_NE(TLanguageComboAdapter(box).ItemImage(box->currentIndex()), LanguageImageChosen);
+    LangIETFFavs() = favsWere;
 }
