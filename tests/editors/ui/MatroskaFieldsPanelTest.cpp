@@ -559,6 +559,7 @@ TEST_F(MatroskaFieldsPanelTest, ProcessCellsAndBoxShowTheirImages)
         return QIcon(p);
     };
     l->AddProcessCommand();
+    asked.clear();
     const QModelIndex process = l->ProcessModel->index(0, 1);
     const QModelIndex command = l->ProcessModel->index(0, 1, l->ProcessModel->index(0, 0));
     EXPECT_TRUE(process.data(Qt::DecorationRole).isValid());
