@@ -17,6 +17,7 @@
 #include "settings/SettingsInterface.h"
 #include "shell/ControlServices.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
@@ -650,4 +651,58 @@ TEST_F(MatroskaFieldsPanelTest, MiddleClickOnTheLanguageLabel)
     EXPECT_EQ(LanguageComboTag(box, box->currentIndex()), QStringLiteral("de"));
     EXPECT_NE(TLanguageComboAdapter(box).ItemImage(box->currentIndex()), LanguageImageChosen);
     LangIETFFavs() = favsWere;
+}
+
+namespace {
+// The favourites panel's choice as the side window leaves it in the store.
+struct ChosenFavourite : IFavorites
+{
+    QString text;
+    QStringList tags;
+    bool append = false;
+    QString FavText() const override { return text; }
+    QStringList FavLangList() const override { return tags; }
+    bool FavAppend() const override { return append; }
+};
+struct FavouritesWindow : IFrm_DFF
+{
+    int shown = -1;
+    void ShowFavorites(int category) override { shown = category; }
+};
+} // namespace
+
+TEST_F(MatroskaFieldsPanelTest, NameFavouritesWithLanguagesAndAppend)
+{
+    TChapterAtom *a = chapter();
+    ChosenFavourite chosen;
+    FavouritesWindow side;
+    IFavorites *storeWas = FavoritesStore;
+    FavoritesStore = &chosen;
+    Features().Frm_DFF = &side;
+    fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+    type(fields->Name, QStringLiteral("Teil "));
+
+    // A favourite with languages replaces the display's languages and the name.
+    chosen.text = QStringLiteral("Prolog");
+    chosen.tags = {QStringLiteral("de"), QStringLiteral("de-AT")};
+    fields->OpenNameFavorites();
+    EXPECT_EQ(side.shown, int(fttChapName));
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString, QStringLiteral("Prolog"));
+    EXPECT_EQ(a->GetDisplay(0)->LanguagesIETF, chosen.tags);
+    EXPECT_EQ(LanguageComboTag(fields->Language, fields->Language->currentIndex()), QStringLiteral("de"));
+
+    // With the append flag the text follows the edit's text; no languages keep the display's.
+    chosen.text = QStringLiteral(" 1");
+    chosen.tags.clear();
+    chosen.append = true;
+    fields->OpenNameFavorites();
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString, QStringLiteral("Prolog 1"));
+    EXPECT_EQ(a->GetDisplay(0)->LanguagesIETF, (QStringList{QStringLiteral("de"), QStringLiteral("de-AT")}));
+
+    // Nothing chosen: nothing changes.
+    chosen.text.clear();
+    fields->OpenNameFavorites();
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString, QStringLiteral("Prolog 1"));
+    Features().Frm_DFF = nullptr;
+    FavoritesStore = storeWas;
 }
