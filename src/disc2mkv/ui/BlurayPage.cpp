@@ -263,11 +263,11 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     QWidget *editToolPage = Control("TaS_D2m_BD_LogEditTool");
     QWidget *bdsPage = Control("TaS_D2m_BD_LogBDS2S");
     if (m_infoLog) {
-        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), QStringLiteral("Info"));
-        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), QStringLiteral("Log"));
-        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), QStringLiteral("mkvmerge"));
-        m_infoLog->setTabText(m_infoLog->indexOf(editToolPage), QStringLiteral("eac3to / tsMuxeR"));
-        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), QStringLiteral("BDSup2Sub"));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
+        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
+        m_infoLog->setTabText(m_infoLog->indexOf(editToolPage), LangComponentText(662));
+        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
     }
     m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_BD_Info"));
     m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_BD_Log"));
@@ -292,9 +292,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_pathButtons[0] = pathBD;
     m_pathButtons[1] = pathMpls;
     m_pathButtons[2] = pathTarget;
-    auto *sourceLabel = new QLabel(QStringLiteral("Blu-ray / mpls:"), start);
+    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
     sourceLabel->setBuddy(m_source);
-    auto *targetLabel = new QLabel(QStringLiteral("Target:"), start);
+    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
     targetLabel->setBuddy(m_target);
     grid->addWidget(sourceLabel, 0, 0);
     grid->addWidget(m_source, 0, 1);
@@ -309,9 +309,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     reg.Register(m_mode, QStringLiteral("CBE_D2m_BD_Mode"), TComponentKind::ExtComboBox);
     m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
     m_modeLabel->setBuddy(m_mode);
-    m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), QStringLiteral("Track editing"));
+    m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), LangComponentText(639));
     m_trackEditing->setToolTip(LangHelpText(128));
-    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), QStringLiteral("File name as sub-folder"));
+    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
     m_subFolder->setToolTip(LangHelpText(210));
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
     m_start->setText(QStringLiteral("Start"));
@@ -331,11 +331,11 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *mplsLayout = new QHBoxLayout(m_mplsOptions);
     mplsLayout->setContentsMargins(6, 0, 6, 0);
     m_ignoreRepeated = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_RemoveDuplicate"),
-                             QStringLiteral("Remove duplicate m2ts"));
+                             LangComponentText(646));
     m_ignoreFirst = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreFirst"),
-                          QStringLiteral("Ignore first m2ts"));
+                          LangComponentText(647));
     m_ignoreLast = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreLast"),
-                         QStringLiteral("Ignore last m2ts"));
+                         LangComponentText(648));
     for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast}) {
         mplsLayout->addWidget(c);
         connect(c, &QCheckBox::toggled, this, [this, c] { SetIgnoreM2tsFiles(c); });
@@ -347,11 +347,11 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"),
                                QStringLiteral("document-export"), LangHelpText(131)));
     auto *eac3toOptions = Edit(reg, m_trackEditPanel, QStringLiteral("LaE_D2m_BD_TrackEdit_eac3toOptions"));
-    eac3toOptions->setPlaceholderText(QStringLiteral("eac3to options"));
+    eac3toOptions->setPlaceholderText(LangComponentText(661));
     editLayout->addWidget(eac3toOptions, 1);
     editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"),
                                QStringLiteral("bookmarks"), LangHelpText(110)));
-    auto *formatLabel = new QLabel(QStringLiteral("Audio format:"), m_trackEditPanel);
+    auto *formatLabel = new QLabel(LangComponentText(659) + QLatin1Char(':'), m_trackEditPanel);
     reg.Register(formatLabel, QStringLiteral("Lbl_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::Label);
     auto *format = new QComboBox(m_trackEditPanel);
     reg.Register(format, QStringLiteral("CoB_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::ComboBox);
@@ -460,8 +460,8 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *form = new QFormLayout(settings);
     m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileName"));
     m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileTitle"));
-    form->addRow(QStringLiteral("File name:"), m_fileName);
-    form->addRow(QStringLiteral("Title:"), m_fileTitle);
+    form->addRow(LangComponentText(541) + QLatin1Char(':'), m_fileName);
+    form->addRow(LangComponentText(240) + QLatin1Char(':'), m_fileTitle);
     m_editionRow = new QWidget(settings);
     auto *editionLayout = new QHBoxLayout(m_editionRow);
     editionLayout->setContentsMargins(0, 0, 0, 0);
@@ -469,7 +469,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     editionLayout->addWidget(m_edition);
     editionLayout->addWidget(Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_BD_MKV_EditionName"),
                                   QStringLiteral("bookmarks"), LangHelpText(110)));
-    form->addRow(QStringLiteral("Edition:"), m_editionRow);
+    form->addRow(LangComponentText(193) + QLatin1Char(':'), m_editionRow);
 
     // The track panel; its edits belong to the track editing.
     auto *track = Panel(reg, settings, QStringLiteral("Pan_D2m_BD_Track"));
@@ -480,21 +480,21 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     nameRow->addWidget(Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Name")));
     nameRow->addWidget(Tool(reg, track, QStringLiteral("SpB_D2m_BD_Track_Name"), QStringLiteral("bookmarks"),
                             LangHelpText(110)));
-    tform->addRow(QStringLiteral("Track name:"), nameRow);
+    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
     auto *language = new QComboBox(track);
     reg.Register(language, QStringLiteral("CBE_D2m_BD_Track_LngIETF"), TComponentKind::ExtComboBox);
-    auto *lngLabel = new QLabel(QStringLiteral("Language:"), track);
+    auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
     reg.Register(lngLabel, QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"), TComponentKind::Label);
     lngLabel->setToolTip(LangHelpText(266));
     tform->addRow(lngLabel, language);
-    tform->addRow(QStringLiteral("Delay (ms):"), Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay")));
+    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay")));
     auto *flags = new QHBoxLayout;
-    auto *def = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Default"), QStringLiteral("Default"));
+    auto *def = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Default"), LangComponentText(89));
     def->setTristate(true);
     def->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
-    auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), QStringLiteral("Forced"));
+    auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), LangComponentText(829));
     forced->setToolTip(LangHelpText(222));
-    auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), QStringLiteral("Compression"));
+    auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), LangComponentText(555));
     compression->setTristate(true);
     compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
     flags->addWidget(def);

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 
@@ -588,5 +589,58 @@ TEST_F(BlurayPage, Eac3toListingLeadsToTheScanOrResetsThePage)
         // The tool's error dialog names eac3to.
         ASSERT_EQ(dialogs.Asked.size(), 1);
         EXPECT_TRUE(dialogs.Asked.first().contains(QStringLiteral("eac3to"))) << dialogs.Asked.first().toStdString();
+    }
+}
+
+TEST_F(BlurayPage, ResetWhileTheWorkersToolHangsStopsAndFreesIt)
+{
+    PREPARE_OR_SKIP(demBatch);
+    QPointer<TBD2mkvThread> worker;
+    editor->PrepareWorker = [&worker](TBD2mkvThread *w) { worker = w; };
+    // The reset comes while the worker waits in a tool that never ends by itself: it must be
+    // stopped and waited for before the disc goes, and nothing it posted may change the page.
+    auto resetAndSettle = [&] {
+        ASSERT_TRUE(worker);
+        editor->Reset();
+        EXPECT_EQ(editor->Disc(), nullptr);
+        ASSERT_TRUE(worker);
+        EXPECT_TRUE(worker->isFinished());
+        QDeadlineTimer deadline(30000);
+        while (worker && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(worker);
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Empty);
+        EXPECT_EQ(editor->Model()->RootCount(), 0);
+        EXPECT_FALSE(editor->ConversionRunning());
+        EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+    };
+    {
+        SCOPED_TRACE("eac3to lists the playlists");
+        TBD2mkvSettings s = BD2mkvSettings();
+        s.Use_eac3to_mpls_only = true;
+        SetBD2mkvSettings(s);
+        tools.setScript("eac3to.exe", {"hang"});
+        editor->Start();
+        ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Listing);
+        resetAndSettle();
+    }
+    {
+        SCOPED_TRACE("tsMuxeR prepares the tracks of a playlist");
+        TBD2mkvSettings s = BD2mkvSettings();
+        s.Use_eac3to_mpls_only = false;
+        s.mplsIdentify_directly = false;
+        SetBD2mkvSettings(s);
+        tools.setScript("tsMuxeR", {"hang"});
+        editor->Start();
+        ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+        TBDNode *first = Playlist("00800");
+        ASSERT_TRUE(first);
+        worker = nullptr;
+        editor->ToggleCheckMark(first);
+        ASSERT_TRUE(editor->ConversionRunning());
+        resetAndSettle();
+        EXPECT_FALSE(Enabled("SpB_D2m_BD_UserExit"));
     }
 }
