@@ -2,6 +2,8 @@
 
 #include "settings/SettingsKeysInterface.h"
 
+#include <QtGlobal>
+
 TMatroskaEditorSettings MatroskaSettings;
 
 bool TMatroskaEditorSettings::ColumnShown(int column) const
@@ -22,6 +24,66 @@ void TMatroskaEditorSettings::ResetColumns()
         ColShow[c] = true;
     }
     ColWidthNameUserSet = 130;
+}
+
+void TMatroskaEditorSettings::ResetNamesColumns()
+{
+    NamesColShowLanguage = true;
+    NamesColPosLanguage = 1;
+    NamesColWidthLanguage = 100;
+    NamesColWidthNameUserSet = 180;
+}
+
+void TMatroskaEditorSettings::ResetProcsColumns()
+{
+    ProcsColWidthProcComm = 120;
+    ProcsColWidthCodecTime = 94;
+    ProcsColWidthComment = 90;
+    if (useComments)
+        ProcsColShowComment = true;
+}
+
+int MatroskaListFillColumn(TMatroskaList list) { return list == mlProcesses ? 2 : 0; }
+
+int MatroskaListFillWidth(const TMatroskaEditorSettings &s, TMatroskaList list, int treeWidth)
+{
+    int free = treeWidth - 24;
+    int least = 0;
+    switch (list) {
+    case mlNames:
+        if (s.NamesColShowLanguage)
+            free -= s.NamesColWidthLanguage;
+        least = s.NamesColWidthNameUserSet;
+        break;
+    case mlTracks:
+        if (s.TracksCommentShown())
+            free -= s.TracksColWidthComment;
+        least = s.TracksColWidthUIDUserSet;
+        break;
+    case mlProcesses:
+        free -= s.ProcsColWidthProcComm + s.ProcsColWidthCodecTime;
+        if (s.ProcsCommentShown())
+            free -= s.ProcsColWidthComment;
+        least = s.ProcsColWidthPrivateDataUserSet;
+        break;
+    }
+    return qMax(free, least);
+}
+
+void StoreMatroskaListWidth(TMatroskaEditorSettings &s, TMatroskaList list, int column, int width)
+{
+    if (width <= 0)
+        return;
+    int *const names[] = {&s.NamesColWidthNameUserSet, &s.NamesColWidthLanguage};
+    int *const tracks[] = {&s.TracksColWidthUIDUserSet, &s.TracksColWidthComment};
+    int *const procs[] = {&s.ProcsColWidthProcComm, &s.ProcsColWidthCodecTime, &s.ProcsColWidthPrivateDataUserSet,
+                          &s.ProcsColWidthComment};
+    if (list == mlNames && column >= 0 && column < 2)
+        *names[column] = width;
+    else if (list == mlTracks && column >= 0 && column < 2)
+        *tracks[column] = width;
+    else if (list == mlProcesses && column >= 0 && column < 4)
+        *procs[column] = width;
 }
 
 int MatroskaNameColumnWidth(const TMatroskaEditorSettings &s, int pageWidth, bool *storeAsName)
@@ -95,6 +157,18 @@ void RegisterMatroskaEditorSettings(TSettingsRegistry &r)
                     {"ColShowFlags", BindVar(s.ColShow[mcFlags])},
                     {"ColShowTrkProcInfo", BindVar(s.ColShow[mcTrkProcInfo])},
                     {"ColShowComment", BindVar(s.ColShow[mcComment])},
+                    {"NamesColPosLanguage", BindVar(s.NamesColPosLanguage)},
+                    {"NamesColWidthLanguage", BindVar(s.NamesColWidthLanguage)},
+                    {"NamesColWidthNameUserSet", BindVar(s.NamesColWidthNameUserSet)},
+                    {"NamesColShowLanguage", BindVar(s.NamesColShowLanguage)},
+                    {"TracksColWidthUIDUserSet", BindVar(s.TracksColWidthUIDUserSet)},
+                    {"TracksColWidthComment", BindVar(s.TracksColWidthComment)},
+                    {"TracksColShowComment", BindVar(s.TracksColShowComment)},
+                    {"ProcsColWidthProcComm", BindVar(s.ProcsColWidthProcComm)},
+                    {"ProcsColWidthCodecTime", BindVar(s.ProcsColWidthCodecTime)},
+                    {"ProcsColWidthPrivateDataUserSet", BindVar(s.ProcsColWidthPrivateDataUserSet)},
+                    {"ProcsColWidthComment", BindVar(s.ProcsColWidthComment)},
+                    {"ProcsColShowComment", BindVar(s.ProcsColShowComment)},
                     {"AllowNonOrderedEditionOptions", BindVar(s.AllowNonOrderedEditionOptions)},
                     {"SaveToMKV_KeepXML", BindVar(s.SaveToMKV_KeepXML)},
                     {"SaveToMKV_XMLName", BindVar(s.SaveToMKV_XMLName)},

@@ -60,6 +60,20 @@ struct TMatroskaEditorSettings
     // Column 1 (name) is always shown; its entry is ignored.
     bool ColShow[mcColumnCount] = {true, true, true, true, true, false, true};
 
+    // The names, track and process lists beside the tree.
+    int NamesColPosLanguage = 1;
+    int NamesColWidthLanguage = 100;
+    int NamesColWidthNameUserSet = 180;
+    bool NamesColShowLanguage = true;
+    int TracksColWidthUIDUserSet = 252;
+    int TracksColWidthComment = 150;
+    bool TracksColShowComment = true;
+    int ProcsColWidthProcComm = 120;
+    int ProcsColWidthCodecTime = 94;
+    int ProcsColWidthPrivateDataUserSet = 100;
+    int ProcsColWidthComment = 90;
+    bool ProcsColShowComment = true;
+
     // Saving.
     bool SaveToMKV_KeepXML = false;
     QString SaveToMKV_XMLName;
@@ -72,7 +86,23 @@ struct TMatroskaEditorSettings
     // Widths, positions and show flags back to their defaults (the header menu's reset: every
     // column shown, the info column too).
     void ResetColumns();
+
+    bool TracksCommentShown() const { return useComments && TracksColShowComment; }
+    bool ProcsCommentShown() const { return useComments && ProcsColShowComment; }
+    // The header menus' resets of the names and the process list.
+    void ResetNamesColumns();
+    void ResetProcsColumns();
 };
+
+// The lists of a chapter's displays, tracks and processes.
+enum TMatroskaList { mlNames, mlTracks, mlProcesses };
+// Width of the list's filling column (names 0, tracks 0, processes 2) in a tree this wide:
+// what the other shown columns leave, never below the user's width for it.
+int MatroskaListFillWidth(const TMatroskaEditorSettings &settings, TMatroskaList list, int treeWidth);
+// The column the list's width fills.
+int MatroskaListFillColumn(TMatroskaList list);
+// Keeps a width the user gave a column of a list (the filling column's becomes its minimum).
+void StoreMatroskaListWidth(TMatroskaEditorSettings &settings, TMatroskaList list, int column, int width);
 
 extern TMatroskaEditorSettings MatroskaSettings;
 

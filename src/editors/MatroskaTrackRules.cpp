@@ -136,3 +136,23 @@ TProcessMove ProcessDropTarget(const QList<int> &counts, TProcessRow s, TProcess
         return {};
     }
 }
+
+int ProcessCellImage(bool command, const QString &value)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || value.size() != 1)
+        return -1;
+    return ProcessBoxItemImage(command ? 1 : 0, n);
+}
+
+int ProcessBoxItemImage(int mode, int index)
+{
+    static const int codecs[] = {0, 40};
+    static const int times[] = {43, 42, 41};
+    if (mode == 0 && index >= 0 && index < 2)
+        return codecs[index];
+    if (mode == 1 && index >= 0 && index < 3)
+        return times[index];
+    return -1;
+}

@@ -40,3 +40,9 @@ struct TProcessMove
 };
 // counts: the number of commands of each process; t.Process < 0 with rdNowhere: below all rows.
 TProcessMove ProcessDropTarget(const QList<int> &counts, TProcessRow s, TProcessRow t, TRowDrop drop);
+
+// Image of a process row's codec ID (process) or time (command) cell: codec "0" 0, "1" 40;
+// time "0" 43, "1" 42, "2" 41; -1 for other values.
+int ProcessCellImage(bool command, const QString &value);
+// Image of the codec/time box's item `index` in codec mode (0) or time mode (1).
+int ProcessBoxItemImage(int mode, int index);

@@ -1,4 +1,5 @@
 // Rules of a chapter's tracks, processes and row drags.
+#include "editors/MatroskaEditorSettings.h"
 #include "editors/MatroskaTrackRules.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,71 @@ TEST(MatroskaTrackRules, ProcessDropTable)
         EXPECT_EQ(m.ToCommand, c.toCommand);
         EXPECT_EQ(m.Expand, c.expand);
     }
+}
+
+TEST(MatroskaTrackRules, ProcessCellImages)
+{
+    struct Case { bool command; const char *value; int image; };
+    const Case table[] = {
+        {false, "0", 0}, {false, "1", 40}, {false, "2", -1}, {false, "", -1}, {false, "01", -1},
+        {true, "0", 43}, {true, "1", 42}, {true, "2", 41}, {true, "3", -1}, {true, "x", -1},
+    };
+    for (const Case &c : table)
+        EXPECT_EQ(ProcessCellImage(c.command, QString::fromLatin1(c.value)), c.image) << c.command << " " << c.value;
+    EXPECT_EQ(ProcessBoxItemImage(-1, 0), -1);
+}
+
+TEST(MatroskaTrackRules, ListColumnWidths)
+{
+    TMatroskaEditorSettings s;
+    // Names: the name column takes what the language column leaves, at least its minimum.
+    EXPECT_EQ(MatroskaListFillWidth(s, mlNames, 600), 600 - 24 - 100);
+    EXPECT_EQ(MatroskaListFillWidth(s, mlNames, 250), 180);
+    s.NamesColShowLanguage = false;
+    EXPECT_EQ(MatroskaListFillWidth(s, mlNames, 600), 600 - 24);
+    // A hand-made width of the name column raises its minimum; the reset brings back 180.
+    StoreMatroskaListWidth(s, mlNames, 0, 400);
+    StoreMatroskaListWidth(s, mlNames, 1, 70);
+    EXPECT_EQ(s.NamesColWidthNameUserSet, 400);
+    EXPECT_EQ(s.NamesColWidthLanguage, 70);
+    EXPECT_EQ(MatroskaListFillWidth(s, mlNames, 300), 400);
+    s.NamesColPosLanguage = 0;
+    s.ResetNamesColumns();
+    EXPECT_EQ(s.NamesColWidthNameUserSet, 180);
+    EXPECT_EQ(s.NamesColWidthLanguage, 100);
+    EXPECT_EQ(s.NamesColPosLanguage, 1);
+    EXPECT_TRUE(s.NamesColShowLanguage);
+
+    // Tracks: the comment column counts only while comments are in use.
+    EXPECT_EQ(MatroskaListFillWidth(s, mlTracks, 800), 800 - 24 - 150);
+    s.useComments = false;
+    EXPECT_EQ(MatroskaListFillWidth(s, mlTracks, 800), 800 - 24);
+    EXPECT_EQ(MatroskaListFillWidth(s, mlTracks, 100), 252);
+
+    // Processes: the data column fills beside kind, codec/time and comment.
+    s.useComments = true;
+    EXPECT_EQ(MatroskaListFillColumn(mlProcesses), 2);
+    EXPECT_EQ(MatroskaListFillWidth(s, mlProcesses, 800), 800 - 24 - 120 - 94 - 90);
+    s.ProcsColShowComment = false;
+    EXPECT_EQ(MatroskaListFillWidth(s, mlProcesses, 800), 800 - 24 - 120 - 94);
+    EXPECT_EQ(MatroskaListFillWidth(s, mlProcesses, 200), 100);
+    for (int c = 0; c < 4; ++c)
+        StoreMatroskaListWidth(s, mlProcesses, c, 50 + c);
+    StoreMatroskaListWidth(s, mlProcesses, 4, 999); // no such column
+    StoreMatroskaListWidth(s, mlProcesses, 0, 0);   // a hidden column's width is no choice
+    EXPECT_EQ(s.ProcsColWidthProcComm, 50);
+    EXPECT_EQ(s.ProcsColWidthCodecTime, 51);
+    EXPECT_EQ(s.ProcsColWidthPrivateDataUserSet, 52);
+    EXPECT_EQ(s.ProcsColWidthComment, 53);
+    s.ResetProcsColumns();
+    EXPECT_EQ(s.ProcsColWidthProcComm, 120);
+    EXPECT_EQ(s.ProcsColWidthCodecTime, 94);
+    EXPECT_EQ(s.ProcsColWidthComment, 90);
+    EXPECT_TRUE(s.ProcsColShowComment);
+    EXPECT_EQ(s.ProcsColWidthPrivateDataUserSet, 52); // the reset computes it, it keeps its minimum
+    // Without comments in use the reset leaves the comment switch alone.
+    s.useComments = false;
+    s.ProcsColShowComment = false;
+    s.ResetProcsColumns();
+    EXPECT_FALSE(s.ProcsColShowComment);
 }

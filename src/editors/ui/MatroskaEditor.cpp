@@ -43,6 +43,8 @@ TMatroskaEditorWidgets MatroskaEditorWidgets(TFrm_mrv &window)
     w.Pages = c.PgC_ChapsMatroska;
     w.TreeMenu = window.Controls().PoM_Matroska_VST;
     w.HeaderMenu = window.Controls().PoM_Matroska_VSTHeader;
+    w.NamesHeaderMenu = window.Controls().PoM_Matroska_NamesVSTHeader;
+    w.ProcsHeaderMenu = window.Controls().PoM_Matroska_ProcsVSTHeader;
     w.ChapSettings = c.PgC_ChapSettings;
     w.SettingsSheet = c.TaS_ChapSet_Matroska;
     w.ChapterPages = c.PgC_ChapSet_Matroska_Chapter;
@@ -967,36 +969,52 @@ void TMatroska::buildTreeMenu()
     item(menu, "Mit_Matroska_VST_ChapAddFirstNested", 116, 38, [this] { AddElement(itNestedFirst, dtChapter); });
     item(menu, "Mit_Matroska_VST_ChapAddLastNested", 117, 39, [this] { AddElement(itNestedLast, dtChapter); });
     menu->addSeparator();
-    item(menu, "Mit_Matroska_VST_Duplicate", 49, -1, [this] { DuplicateElement(); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
-    item(menu, "Mit_Matroska_VST_MoveUp", 52, -1, [this] { MoveElement(true); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
-    item(menu, "Mit_Matroska_VST_MoveDown", 53, -1, [this] { MoveElement(false); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("go-down")));
-    item(menu, "Mit_Matroska_VST_Delete", 50, -1, [this] { DeleteElement(); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete")));
+    item(menu, "Mit_Matroska_VST_Duplicate", 49, 18, [this] { DuplicateElement(); });
+    item(menu, "Mit_Matroska_VST_MoveUp", 52, 21, [this] { MoveElement(true); });
+    item(menu, "Mit_Matroska_VST_MoveDown", 53, 22, [this] { MoveElement(false); });
+    item(menu, "Mit_Matroska_VST_Delete", 50, 19, [this] { DeleteElement(); });
     menu->addSeparator();
-    item(menu, "Mit_Matroska_VST_Copy", 57, -1, [this] { CopyElement(false); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
-    item(menu, "Mit_Matroska_VST_Cut", 58, -1, [this] { CopyElement(true); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-cut")));
-    item(menu, "Mit_Matroska_VST_Paste", 59, -1, [this] { PasteElement(false); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
-    item(menu, "Mit_Matroska_VST_PasteNested", 111, -1, [this] { PasteElement(true); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
+    item(menu, "Mit_Matroska_VST_Copy", 57, 24, [this] { CopyElement(false); });
+    item(menu, "Mit_Matroska_VST_Cut", 58, 25, [this] { CopyElement(true); });
+    item(menu, "Mit_Matroska_VST_Paste", 59, 26, [this] { PasteElement(false); });
+    item(menu, "Mit_Matroska_VST_PasteNested", 111, 26, [this] { PasteElement(true); });
     menu->addSeparator();
     QMenu *all = menu->addMenu(LangComponentText(147));
     all->menuAction()->setObjectName(QStringLiteral("Mit_Matroska_VST_AllNodes"));
-    item(all, "Mit_Matroska_VST_AllNodes_Expand", 432, -1, [this] { ExpandAllNodes(true); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    item(all, "Mit_Matroska_VST_AllNodes_Collapse", 433, -1, [this] { ExpandAllNodes(false); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
-    item(all, "Mit_Matroska_VST_AllNodes_Clear", 119, -1, [this] { DeleteAllElements(); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    if (m_w.Image16)
+        all->menuAction()->setIcon(m_w.Image16(44));
+    item(all, "Mit_Matroska_VST_AllNodes_Expand", 432, 45, [this] { ExpandAllNodes(true); });
+    item(all, "Mit_Matroska_VST_AllNodes_Collapse", 433, 46, [this] { ExpandAllNodes(false); });
+    item(all, "Mit_Matroska_VST_AllNodes_Clear", 119, 47, [this] { DeleteAllElements(); });
     menu->addSeparator();
-    item(menu, "Mit_Matroska_VST_TagsCreate", 377, -1, [this] { CreateTagsFromChapters(); });
-    item(menu, "Mit_Matroska_VST_DisplaysCopy", 890, -1, [this] { CopyOrInsertDisplays(true); });
-    item(menu, "Mit_Matroska_VST_DisplaysInsert", 891, -1, [this] { CopyOrInsertDisplays(false); });
+    item(menu, "Mit_Matroska_VST_TagsCreate", 377, 53, [this] { CreateTagsFromChapters(); });
+    // The chapter tools: the window binds these items to the feature bar's commands.
+    QMenu *tools = menu->addMenu(LangComponentText(51));
+    tools->menuAction()->setObjectName(QStringLiteral("Mit_Matroska_VST_Features"));
+    if (m_w.Image16)
+        tools->menuAction()->setIcon(m_w.Image16(20));
+    if (m_w.Registry)
+        m_w.Registry->Register(tools->menuAction(), QStringLiteral("Mit_Matroska_VST_Features"), TComponentKind::MenuItem);
+    auto tool = [&](const char *name, int text, int image) {
+        QAction *a = tools->addAction(LangComponentText(text));
+        const QString n = QString::fromLatin1(name);
+        a->setObjectName(n);
+        if (m_w.Image16)
+            a->setIcon(m_w.Image16(image));
+        if (m_w.Registry)
+            m_w.Registry->Register(a, n, TComponentKind::MenuItem);
+        m_items.insert(n, a);
+    };
+    tool("Mit_Matroska_VST_MultiChaps", 29, 13);
+    tool("Mit_Matroska_VST_ChapNaming", 152, 48);
+    tool("Mit_Matroska_VST_TimeEdit", 168, 49);
+    tool("Mit_Matroska_VST_SplitChaps", 899, 127);
+    tools->addSeparator();
+    tool("Mit_Matroska_VST_SourceFPS", 241, 50);
+    tool("Mit_Matroska_VST_DiskFiles", 242, 51);
+    menu->addSeparator();
+    item(menu, "Mit_Matroska_VST_DisplaysCopy", 890, 24, [this] { CopyOrInsertDisplays(true); });
+    item(menu, "Mit_Matroska_VST_DisplaysInsert", 891, 26, [this] { CopyOrInsertDisplays(false); });
     connect(menu, &QMenu::aboutToShow, this, [this] { TreePopup(); });
 }
 
@@ -1075,9 +1093,11 @@ void TMatroska::buildHeaderMenu()
         if (names[c])
             item(names[c], LangComponentText(texts[c]), [this, c] { ToggleColumnForAll(c); });
     menu->addSeparator();
-    item("Mit_Matroska_VSTHeader_ResetCols", LangComponentText(22), [this] { ResetColumns(); })
-        ->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    QAction *reset = item("Mit_Matroska_VSTHeader_ResetCols", LangComponentText(22), [this] { ResetColumns(); });
+    if (m_w.Image16)
+        reset->setIcon(m_w.Image16(8));
     connect(menu, &QMenu::aboutToShow, this, [this] { HeaderPopup(); });
+    HeaderPopup(); // the switches' images from the start
 }
 
 void TMatroska::HeaderPopup()

@@ -40,6 +40,8 @@ struct TMatroskaEditorWidgets
     TPageControl *Pages = nullptr; // PgC_ChapsMatroska
     QMenu *TreeMenu = nullptr; // PoM_Matroska_VST
     QMenu *HeaderMenu = nullptr; // PoM_Matroska_VSTHeader
+    QMenu *NamesHeaderMenu = nullptr; // PoM_Matroska_NamesVSTHeader
+    QMenu *ProcsHeaderMenu = nullptr; // PoM_Matroska_ProcsVSTHeader
     TPageControl *ChapSettings = nullptr; // PgC_ChapSettings
     QWidget *SettingsSheet = nullptr; // TaS_ChapSet_Matroska
     QWidget *ChapterPages = nullptr; // PgC_ChapSet_Matroska_Chapter

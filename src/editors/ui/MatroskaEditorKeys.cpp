@@ -195,6 +195,15 @@ void TMatroska::ShowFieldHelp(QObject *control)
     if (!f || !control)
         return;
     auto labelOf = [](QWidget *edit) { return edit ? edit->property("mvLabel").value<QObject *>() : nullptr; };
+    // An edit that takes the focus shows its label's help.
+    if (QObject *label = control->property("mvLabel").value<QObject *>())
+        control = label;
+    if (TMatroskaListsPanel *l = f->Lists) {
+        if (control == l->CodecTime)
+            control = l->CodecTimeLabel;
+        else if (control == l->Data)
+            control = l->DataLabel;
+    }
     struct Entry { QObject *control; int text; bool forced; };
     const Entry table[] = {
         {labelOf(f->Start), 70, false}, {labelOf(f->End), 71, false}, {f->Hidden, 72, false},
@@ -213,7 +222,7 @@ void TMatroska::ShowFieldHelp(QObject *control)
         }
     // The process page: the codec/time and data labels by the box's mode, nothing while empty.
     if (TMatroskaListsPanel *l = f->Lists) {
-        const int mode = l->CodecTime->count() == 2 ? 0 : l->CodecTime->count() == 3 ? 1 : -1;
+        const int mode = l->BoxMode();
         if (control == l->CodecTimeLabel && mode >= 0)
             ShowHelpText(LangHelpText(mode == 0 ? 88 : 89));
         else if (control == l->DataLabel && mode >= 0)
@@ -273,8 +282,10 @@ void TMatroska::bindPanelKeys()
             o->installEventFilter(this);
     };
     for (QLineEdit *e : {f->Start, f->End, f->ChapterUID, f->StringUID, f->SegmentUID, f->SegmentEditionUID,
-                         f->EditionUID, f->EditionDuration})
+                         f->EditionUID, f->EditionDuration}) {
+        help(e);
         help(e->property("mvLabel").value<QObject *>());
+    }
     for (QObject *o : std::initializer_list<QObject *>{f->Hidden, f->Enabled, f->SegmentUIDLoad, f->SegmentLinkingOpen,
                                                        f->PhysicalEquivLabel, f->NamesDivider, f->NameFavs,
                                                        f->EditionDefault, f->EditionHidden, f->EditionOrdered,
@@ -282,7 +293,8 @@ void TMatroska::bindPanelKeys()
                                                        f->NameAdd, f->NameDelete})
         help(o);
     if (TMatroskaListsPanel *l = f->Lists)
-        for (QObject *o : std::initializer_list<QObject *>{l->CodecTimeLabel, l->DataLabel, l->Commands, l->TrackAdd,
+        for (QObject *o : std::initializer_list<QObject *>{l->CodecTimeLabel, l->DataLabel, l->CodecTime, l->Data,
+                                                           l->Commands, l->TrackAdd,
                                                            l->TrackLoad, l->TrackDelete, l->ProcessAdd, l->CommandAdd,
                                                            l->ProcessDelete})
             help(o);
@@ -292,6 +304,8 @@ bool TMatroska::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Enter && m_fields) {
         ShowBarButtonHelp(watched);
+        ShowFieldHelp(watched);
+    } else if (event->type() == QEvent::FocusIn && m_fields) {
         ShowFieldHelp(watched);
     }
     return QObject::eventFilter(watched, event);

@@ -40,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -89,6 +90,10 @@ QVariant TDisplaysModel::data(const QModelIndex &index, int role) const
 
 QVariant TDisplaysModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::DecorationRole && Image) {
+        const QIcon icon = Image(section == 0 ? 11 : 27);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     return LangComponentText(section == 0 ? 24 : 129);
@@ -109,11 +114,13 @@ void TDisplaysModel::AllChanged()
 // ---- building --------------------------------------------------------------------------------------
 
 TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEditorWidgets &widgets)
-    : QObject(&editor), m_editor(editor), m_chapterPages(widgets.ChapterPages), m_settings(widgets.SettingsSheet)
+    : QObject(&editor), m_editor(editor), m_image(widgets.Image16), m_chapterPages(widgets.ChapterPages),
+      m_settings(widgets.SettingsSheet)
 {
     build();
+    buildNamesHeaderMenu(widgets.NamesHeaderMenu);
     if (auto *pages = qobject_cast<QTabWidget *>(m_chapterPages); pages && pages->count() > 2)
-        Lists = new TMatroskaListsPanel(editor, pages->widget(1), pages->widget(2));
+        Lists = new TMatroskaListsPanel(editor, pages->widget(1), pages->widget(2), m_image, widgets.ProcsHeaderMenu);
     if (widgets.Registry) {
         auto reg = [&](QObject *o, const char *name, TComponentKind kind) {
             widgets.Registry->Register(o, QString::fromLatin1(name), kind);
@@ -145,6 +152,8 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
         reg(NameDelete, "SpB_ChapSet_Matroska_ChapterNamesDelete", TComponentKind::SpeedButton);
         reg(LanguageLabel, "Lbl_ChapSet_Matroska_ChapterNamesLanguage", TComponentKind::Label);
         reg(Language, "CBE_ChapSet_Matroska_ChapterNamesLangIETF", TComponentKind::ExtComboBox);
+        reg(NamesResetItem, "Mit_Matroska_NamesVSTHeader_ResetCols", TComponentKind::MenuItem);
+        reg(NamesLanguageItem, "Mit_Matroska_NamesVSTHeader_ShowColLanguage", TComponentKind::MenuItem);
         if (Lists) {
             reg(Lists->Tracks, "VST_ChapSet_Matroska_ChapterTrackUIDs", TComponentKind::VirtualStringTree);
             reg(Lists->TrackUID, "LaE_ChapSet_Matroska_ChapterTrackUID", TComponentKind::LabelledEdit);
@@ -160,6 +169,8 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
             reg(Lists->CommandAdd, "SpB_ChapSet_Matroska_ChapterProcessAddLastCMD", TComponentKind::SpeedButton);
             reg(Lists->ProcessDelete, "SpB_ChapSet_Matroska_ChapterProcessDelete", TComponentKind::SpeedButton);
             reg(Lists->Commands, "SpB_ChapSet_Matroska_Commands", TComponentKind::SpeedButton);
+            reg(Lists->ProcsResetItem, "Mit_Matroska_ProcsVSTHeader_ResetCols", TComponentKind::MenuItem);
+            reg(Lists->ProcsCommentItem, "Mit_Matroska_ProcsVSTHeader_ShowColComment", TComponentKind::MenuItem);
         }
     }
     if (widgets.Image16)
@@ -305,10 +316,9 @@ void TMatroskaFieldsPanel::build()
     Names->setRootIsDecorated(false);
     Names->setSelectionMode(QAbstractItemView::SingleSelection);
     NamesModel = new TDisplaysModel(this);
+    NamesModel->Image = m_image;
     Names->setModel(NamesModel);
-    Names->header()->setStretchLastSection(false);
-    Names->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    Names->header()->resizeSection(1, 100);
+    WatchMatroskaListColumns(Names, mlNames);
     mv->addWidget(Names, 1);
     EnableRowDragDrop(Names, [this](int from, int to) {
         TChapterAtom *a = NamesModel->Atom();
@@ -367,6 +377,41 @@ void TMatroskaFieldsPanel::build()
     Language->view()->viewport()->installEventFilter(this);
     Language->installEventFilter(this);
     NamesFocusChanged();
+}
+
+void TMatroskaFieldsPanel::buildNamesHeaderMenu(QMenu *menu)
+{
+    NamesHeaderMenu = menu ? menu : new QMenu(Names);
+    NamesResetItem = NamesHeaderMenu->addAction(LangComponentText(22));
+    NamesResetItem->setObjectName(QStringLiteral("Mit_Matroska_NamesVSTHeader_ResetCols"));
+    NamesLanguageItem = NamesHeaderMenu->addAction(LangComponentText(129));
+    NamesLanguageItem->setObjectName(QStringLiteral("Mit_Matroska_NamesVSTHeader_ShowColLanguage"));
+    if (m_image) {
+        NamesResetItem->setIcon(m_image(8));
+        NamesLanguageItem->setIcon(m_image(MatroskaSettings.NamesColShowLanguage ? 5 : 7));
+    }
+    connect(NamesResetItem, &QAction::triggered, this, [this] { ResetNamesColumns(); });
+    connect(NamesLanguageItem, &QAction::triggered, this, [this] { ToggleNamesColumn(); });
+    Names->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Names->header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &p) {
+        NamesHeaderMenu->popup(Names->header()->mapToGlobal(p));
+    });
+}
+
+void TMatroskaFieldsPanel::ResetNamesColumns()
+{
+    MatroskaSettings.ResetNamesColumns();
+    ApplyMatroskaListColumns(Names, mlNames);
+    if (m_image)
+        NamesLanguageItem->setIcon(m_image(5));
+}
+
+void TMatroskaFieldsPanel::ToggleNamesColumn()
+{
+    MatroskaSettings.NamesColShowLanguage = !MatroskaSettings.NamesColShowLanguage;
+    ApplyMatroskaListColumns(Names, mlNames);
+    if (m_image)
+        NamesLanguageItem->setIcon(m_image(MatroskaSettings.NamesColShowLanguage ? 5 : 7));
 }
 
 QLineEdit *TMatroskaFieldsPanel::FieldEdit(TMatroskaField field) const

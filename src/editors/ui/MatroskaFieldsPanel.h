@@ -6,10 +6,15 @@
 #include "editors/MatroskaFieldChecks.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
+class QAction;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +51,7 @@ public:
     void BeginRemove(int row) { beginRemoveRows({}, row, row); }
     void EndRemove() { endRemoveRows(); }
     void AllChanged();
+    std::function<QIcon(int)> Image; // the window's 16-pixel images
 
 private:
     TChapterAtom *m_atom = nullptr;
@@ -84,6 +90,8 @@ public:
     QWidget *NamesDivider = nullptr;
     QLabel *LanguageLabel = nullptr;
     QComboBox *Language = nullptr;
+    QMenu *NamesHeaderMenu = nullptr;
+    QAction *NamesResetItem = nullptr, *NamesLanguageItem = nullptr;
     // Tracks and processes pages.
     TMatroskaListsPanel *Lists = nullptr;
 
@@ -116,12 +124,16 @@ public:
     void DisplayLanguageChange();
     void SelectDisplayLanguage(int button);
     void OpenNameFavorites();
+    // Header menu of the names list.
+    void ResetNamesColumns();
+    void ToggleNamesColumn();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
+    void buildNamesHeaderMenu(QMenu *menu);
     void setState(TMatroskaField field, TFieldState state);
     void setText(QLineEdit *edit, const QString &text);
     void repaintTree();
@@ -137,6 +149,7 @@ private:
     void linkFollowUp(QString &note);
 
     TMatroska &m_editor;
+    std::function<QIcon(int)> m_image;
     QWidget *m_chapterPages = nullptr;
     QWidget *m_settings = nullptr;
     TFieldState m_state[mfFieldCount] = {};

@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -79,6 +80,10 @@ QVariant TTracksModel::data(const QModelIndex &index, int role) const
 
 QVariant TTracksModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (o == Qt::Horizontal && role == Qt::DecorationRole && Image) {
+        const QIcon icon = Image(section == 0 ? 9 : 33);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     // Both columns follow the window's language.
@@ -129,7 +134,17 @@ int TProcessModel::columnCount(const QModelIndex &) const { return 4; }
 
 QVariant TProcessModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_atom || !index.isValid() || role != Qt::DisplayRole)
+    if (!m_atom || !index.isValid())
+        return {};
+    if (role == Qt::DecorationRole) {
+        if (index.column() != 1 || !Image || !MatroskaSettings.useNodeIcons)
+            return {};
+        const bool command = index.internalId() != 0;
+        const int image = ProcessCellImage(command, this->index(index.row(), 1, index.parent()).data().toString());
+        const QIcon icon = image >= 0 ? Image(image) : QIcon();
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
+    if (role != Qt::DisplayRole)
         return {};
     if (index.internalId() == 0) {
         const TChapterProcess *p = m_atom->GetProcess(index.row());
@@ -156,6 +171,10 @@ QVariant TProcessModel::data(const QModelIndex &index, int role) const
 
 QVariant TProcessModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (o == Qt::Horizontal && role == Qt::DecorationRole && Image && section != 1) {
+        const QIcon icon = Image(section == 0 ? 30 : section == 2 ? 29 : 33);
+        return icon.isNull() ? QVariant() : QVariant(icon);
+    }
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     if (section == 0)
@@ -170,10 +189,90 @@ void TProcessModel::RowChanged(const QModelIndex &i)
         emit dataChanged(index(i.row(), 0, i.parent()), index(i.row(), 3, i.parent()));
 }
 
+// ---- columns ------------------------------------------------------------------------------------------
+
+bool &MatroskaListResizing()
+{
+    static bool resizing = false;
+    return resizing;
+}
+
+void ApplyMatroskaListColumns(QTreeView *tree, TMatroskaList list)
+{
+    if (!tree)
+        return;
+    const TMatroskaEditorSettings &s = MatroskaSettings;
+    QHeaderView *h = tree->header();
+    bool &resizing = MatroskaListResizing();
+    const bool was = resizing;
+    resizing = true;
+    switch (list) {
+    case mlNames:
+        if (h->visualIndex(1) != 1)
+            h->moveSection(h->visualIndex(1), 1);
+        tree->setColumnHidden(1, !s.NamesColShowLanguage);
+        h->resizeSection(1, s.NamesColWidthLanguage);
+        break;
+    case mlTracks:
+        tree->setColumnHidden(1, !s.TracksCommentShown());
+        h->resizeSection(1, s.TracksColWidthComment);
+        break;
+    case mlProcesses:
+        tree->setColumnHidden(3, !s.ProcsCommentShown());
+        h->resizeSection(0, s.ProcsColWidthProcComm);
+        h->resizeSection(1, s.ProcsColWidthCodecTime);
+        h->resizeSection(3, s.ProcsColWidthComment);
+        break;
+    }
+    h->resizeSection(MatroskaListFillColumn(list), MatroskaListFillWidth(s, list, tree->width()));
+    resizing = was;
+}
+
+namespace {
+class TListColumnsWatch : public QObject
+{
+public:
+    TListColumnsWatch(QTreeView *tree, TMatroskaList list) : QObject(tree), m_tree(tree), m_list(list) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_tree && event->type() == QEvent::Resize)
+            ApplyMatroskaListColumns(m_tree, m_list);
+        return false;
+    }
+
+private:
+    QTreeView *m_tree;
+    TMatroskaList m_list;
+};
+} // namespace
+
+void WatchMatroskaListColumns(QTreeView *tree, TMatroskaList list)
+{
+    QHeaderView *h = tree->header();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    tree->installEventFilter(new TListColumnsWatch(tree, list));
+    QObject::connect(h, &QHeaderView::sectionResized, tree, [list](int column, int, int width) {
+        if (!MatroskaListResizing())
+            StoreMatroskaListWidth(MatroskaSettings, list, column, width);
+    });
+    if (list == mlNames) {
+        // The language column can be dragged but always comes back behind the name.
+        h->setSectionsMovable(true);
+        QObject::connect(h, &QHeaderView::sectionMoved, tree, [h] {
+            if (h->visualIndex(1) == 0)
+                h->moveSection(0, 1);
+            MatroskaSettings.NamesColPosLanguage = h->visualIndex(1);
+        });
+    }
+    ApplyMatroskaListColumns(tree, list);
+}
+
 // ---- panel --------------------------------------------------------------------------------------------
 
-TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage)
-    : QObject(&editor), m_editor(editor)
+TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage,
+                                         std::function<QIcon(int)> image, QMenu *headerMenu)
+    : QObject(&editor), m_editor(editor), m_image(std::move(image))
 {
     auto *tv = new QVBoxLayout(tracksPage);
     tv->setContentsMargins(4, 4, 4, 4);
@@ -193,9 +292,8 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     Tracks = new QTreeView;
     Tracks->setRootIsDecorated(false);
     TracksModel = new TTracksModel(this);
+    TracksModel->Image = m_image;
     Tracks->setModel(TracksModel);
-    Tracks->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    Tracks->header()->setStretchLastSection(false);
     tv->addWidget(Tracks, 1);
     EnableRowDragDrop(Tracks, [this](int from, int to) {
         if (TChapterAtom *a = TracksModel->Atom()) {
@@ -235,9 +333,8 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     pv->addLayout(pg);
     Processes = new QTreeView;
     ProcessModel = new TProcessModel(this);
+    ProcessModel->Image = m_image;
     Processes->setModel(ProcessModel);
-    Processes->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    Processes->header()->setStretchLastSection(false);
     pv->addWidget(Processes, 1);
     Data->setObjectName(QStringLiteral("LaE_ChapSet_Matroska_ChapterProcessPrivate_Data"));
     Processes->setObjectName(QStringLiteral("VST_ChapSet_Matroska_ChapterProcess"));
@@ -279,7 +376,56 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     Processes->setDropIndicatorShown(true);
     Processes->setDragDropMode(QAbstractItemView::DragDrop);
     Processes->viewport()->installEventFilter(this);
+    WatchMatroskaListColumns(Tracks, mlTracks);
+    WatchMatroskaListColumns(Processes, mlProcesses);
+
+    // Header menu of the process list.
+    ProcsHeaderMenu = headerMenu ? headerMenu : new QMenu(Processes);
+    ProcsResetItem = ProcsHeaderMenu->addAction(LangComponentText(22));
+    ProcsResetItem->setObjectName(QStringLiteral("Mit_Matroska_ProcsVSTHeader_ResetCols"));
+    ProcsCommentSeparator = ProcsHeaderMenu->addSeparator();
+    ProcsCommentItem = ProcsHeaderMenu->addAction(LangComponentText(80));
+    ProcsCommentItem->setObjectName(QStringLiteral("Mit_Matroska_ProcsVSTHeader_ShowColComment"));
+    if (m_image) {
+        ProcsResetItem->setIcon(m_image(8));
+        ProcsCommentItem->setIcon(m_image(MatroskaSettings.ProcsColShowComment ? 5 : 7));
+    }
+    connect(ProcsResetItem, &QAction::triggered, this, [this] { ResetProcessColumns(); });
+    connect(ProcsCommentItem, &QAction::triggered, this, [this] { ToggleProcessColumn(); });
+    connect(ProcsHeaderMenu, &QMenu::aboutToShow, this, [this] { ProcessHeaderPopup(); });
+    Processes->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Processes->header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &p) {
+        ProcsHeaderMenu->popup(Processes->header()->mapToGlobal(p));
+    });
     Fill(nullptr);
+}
+
+void TMatroskaListsPanel::ApplyColumns()
+{
+    ApplyMatroskaListColumns(Tracks, mlTracks);
+    ApplyMatroskaListColumns(Processes, mlProcesses);
+}
+
+void TMatroskaListsPanel::ProcessHeaderPopup()
+{
+    ProcsCommentItem->setVisible(MatroskaSettings.useComments);
+    ProcsCommentSeparator->setVisible(MatroskaSettings.useComments);
+}
+
+void TMatroskaListsPanel::ResetProcessColumns()
+{
+    MatroskaSettings.ResetProcsColumns();
+    ApplyMatroskaListColumns(Processes, mlProcesses);
+    if (m_image)
+        ProcsCommentItem->setIcon(m_image(5));
+}
+
+void TMatroskaListsPanel::ToggleProcessColumn()
+{
+    MatroskaSettings.ProcsColShowComment = !MatroskaSettings.ProcsColShowComment;
+    ApplyMatroskaListColumns(Processes, mlProcesses);
+    if (m_image)
+        ProcsCommentItem->setIcon(m_image(MatroskaSettings.ProcsColShowComment ? 5 : 7));
 }
 
 void TMatroskaListsPanel::colour(QLineEdit *edit, bool refused)
@@ -294,6 +440,7 @@ void TMatroskaListsPanel::colour(QLineEdit *edit, bool refused)
 
 void TMatroskaListsPanel::Fill(TChapterAtom *atom)
 {
+    ApplyColumns(); // the comment columns follow the comment setting
     TracksModel->SetAtom(atom);
     ProcessModel->SetAtom(atom);
     if (atom && atom->Tracks.Count() > 0)
@@ -466,6 +613,14 @@ void TMatroskaListsPanel::LoadTrackUIDsFromFile(const QString &file)
 
 // ---- processes ----------------------------------------------------------------------------------------
 
+void TMatroskaListsPanel::setBoxImages(int mode)
+{
+    if (!m_image)
+        return;
+    for (int i = 0; i < CodecTime->count(); ++i)
+        CodecTime->setItemIcon(i, m_image(ProcessBoxItemImage(mode, i)));
+}
+
 void TMatroskaListsPanel::setMode(int mode)
 {
     if (mode == m_mode)
@@ -478,11 +633,13 @@ void TMatroskaListsPanel::setMode(int mode)
         DataLabel->setText(QStringLiteral("ChapterProcessPrivate"));
         for (int t : {97, 98})
             CodecTime->addItem(LangComponentText(t));
+        setBoxImages(0);
     } else if (mode == 1) {
         CodecTimeLabel->setText(QStringLiteral("ChapterProcessTime"));
         DataLabel->setText(QStringLiteral("ChapterProcessData"));
         for (int t : {99, 100, 101})
             CodecTime->addItem(LangComponentText(t));
+        setBoxImages(1);
     }
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 // The tracks and processes pages of a chapter: the track-UID list and the two-level process
 // tree over the focused atom, with their edits and buttons.
+#include "editors/MatroskaEditorSettings.h" // TMatroskaList
+
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QObject>
 
+#include <functional>
+
+class QAction;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +37,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void Reset() { beginResetModel(); endResetModel(); }
     void RowChanged(int row);
+    std::function<QIcon(int)> Image; // the window's 16-pixel images
 
 private:
     TChapterAtom *m_atom = nullptr;
@@ -59,16 +67,28 @@ public:
     void EndInsert() { endInsertRows(); }
     void BeginRemove(const QModelIndex &parent, int row) { beginRemoveRows(parent, row, row); }
     void EndRemove() { endRemoveRows(); }
+    std::function<QIcon(int)> Image;
 
 private:
     TChapterAtom *m_atom = nullptr;
 };
 
+// Set while the program itself sets column widths of the names, track and process lists, so
+// that only the user's resizing is kept in the settings.
+bool &MatroskaListResizing();
+// Widths, shown columns and the language column's place of a list from the settings; the
+// filling column takes the room the others leave.
+void ApplyMatroskaListColumns(QTreeView *tree, TMatroskaList list);
+// Applies the columns whenever the tree is resized and keeps the widths the user gives them.
+void WatchMatroskaListColumns(QTreeView *tree, TMatroskaList list);
+
 class TMatroskaListsPanel : public QObject
 {
     Q_OBJECT
 public:
-    TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage);
+    // `headerMenu` is the window's process-header menu (one of our own without a window).
+    TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage,
+                        std::function<QIcon(int)> image = {}, QMenu *headerMenu = nullptr);
 
     QTreeView *Tracks = nullptr;
     TTracksModel *TracksModel = nullptr;
@@ -80,6 +100,10 @@ public:
     QComboBox *CodecTime = nullptr;
     QLineEdit *Data = nullptr, *ProcessComment = nullptr;
     QToolButton *ProcessAdd = nullptr, *CommandAdd = nullptr, *ProcessDelete = nullptr, *Commands = nullptr;
+    QMenu *ProcsHeaderMenu = nullptr;
+    QAction *ProcsResetItem = nullptr, *ProcsCommentItem = nullptr, *ProcsCommentSeparator = nullptr;
+    // -1 empty, 0 codec IDs, 1 command times.
+    int BoxMode() const { return m_mode; }
 
     void Fill(TChapterAtom *atom);
     int AddChapterTrack();
@@ -101,6 +125,11 @@ public:
     bool TrackUIDRefused() const { return m_uidRefused; }
     // Moves the focused process or command as a drop at `target` says (the process drag table).
     bool DropProcessRow(const QModelIndex &target, int drop);
+    // Column layout of both lists (the comment columns follow the settings).
+    void ApplyColumns();
+    void ProcessHeaderPopup();
+    void ResetProcessColumns();
+    void ToggleProcessColumn();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -108,10 +137,12 @@ protected:
 private:
     void infoChanged();
     void setMode(int mode);
+    void setBoxImages(int mode);
     int trackRow() const;
     void colour(QLineEdit *edit, bool refused);
 
     TMatroska &m_editor;
+    std::function<QIcon(int)> m_image;
     bool m_filling = false;
     bool m_leaving = false;
     bool m_dataRefused = false;

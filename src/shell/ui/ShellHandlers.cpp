@@ -268,6 +268,8 @@ void AddShellBindings(TBindingTable &t)
     addAll(t, "PgC_MouseWheel", tabControls, E::MouseWheel);
     addAll(t, "PgC_DragDrop", tabControls, E::DragDrop);
     addAll(t, "PgC_DragOver", tabControls, E::DragOver);
+    // The Matroska tree popup's multiple-chapters item (the editor makes the popup's items).
+    t.Add(QStringLiteral("Mit_mV_VST_MultiChapsClick"), QStringLiteral("Mit_Matroska_VST_MultiChaps"), E::Click);
     // The header popups of the Matroska trees and of the tags tree share the Matroska routine.
     addAll(t, "PoM_Matroska_VSTHeaderPopup", {"PoM_Matroska_VSTHeader", "PoM_Matroska_NamesVSTHeader", "PoM_MT_Tags_VSTHeader"},
            E::Popup);

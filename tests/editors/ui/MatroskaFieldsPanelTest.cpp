@@ -10,13 +10,18 @@
 #include "editors/MatroskaEditorSettings.h"
 #include "editors/MatroskaTrackRules.h"
 #include "editors/MatroskaTreeModel.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/ui/LanguageCombos.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
 #include "shell/ControlServices.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
+#include "base/Texts.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyCodeMapper.h"
 #include "sources/LoadSystem.h"
@@ -29,7 +34,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -476,4 +484,225 @@ TEST_F(MatroskaFieldsPanelTest, DraggedCommandJoinsAnotherProcess)
     // A process dropped on a command is refused.
     l->Processes->setCurrentIndex(l->ProcessModel->index(1, 0));
     EXPECT_FALSE(l->DropProcessRow(l->ProcessModel->index(0, 0, l->ProcessModel->index(0, 0)), rdOn));
+}
+
+TEST_F(MatroskaFieldsPanelTest, ListColumnsFollowTheSettingsAndTheUser)
+{
+    chapter();
+    QTreeView *names = fields->Names;
+    QHeaderView *h = names->header();
+    names->resize(600, names->height()); // the tree's resize applies its columns
+    ASSERT_EQ(names->width(), 600);
+    EXPECT_EQ(h->sectionSize(1), 100);
+    EXPECT_EQ(h->sectionSize(0), 600 - 24 - 100);
+
+    // The user's width of the name column becomes its minimum; the program's own widths do not.
+    h->resizeSection(0, 650);
+    EXPECT_EQ(MatroskaSettings.NamesColWidthNameUserSet, 650);
+    ApplyMatroskaListColumns(names, mlNames);
+    EXPECT_EQ(h->sectionSize(0), 650);
+    EXPECT_EQ(MatroskaSettings.NamesColWidthNameUserSet, 650);
+
+    // The language column dragged before the name comes back behind it.
+    h->moveSection(1, 0);
+    EXPECT_EQ(h->visualIndex(1), 1);
+    EXPECT_EQ(MatroskaSettings.NamesColPosLanguage, 1);
+
+    // Header menu: hide the language column, then reset.
+    fields->NamesLanguageItem->trigger();
+    EXPECT_FALSE(MatroskaSettings.NamesColShowLanguage);
+    EXPECT_TRUE(names->isColumnHidden(1));
+    fields->NamesResetItem->trigger();
+    EXPECT_TRUE(MatroskaSettings.NamesColShowLanguage);
+    EXPECT_FALSE(names->isColumnHidden(1));
+    EXPECT_EQ(MatroskaSettings.NamesColWidthNameUserSet, 180);
+    EXPECT_EQ(h->sectionSize(0), 600 - 24 - 100);
+
+    // Processes: the comment column follows the comment setting and the header menu.
+    TMatroskaListsPanel *l = fields->Lists;
+    l->Processes->resize(700, 200);
+    ApplyMatroskaListColumns(l->Processes, mlProcesses);
+    QHeaderView *ph = l->Processes->header();
+    EXPECT_EQ(ph->sectionSize(0), 120);
+    EXPECT_EQ(ph->sectionSize(1), 94);
+    EXPECT_EQ(ph->sectionSize(2), 700 - 24 - 120 - 94 - 90);
+    EXPECT_EQ(ph->sectionSize(3), 90);
+    l->ProcsCommentItem->trigger();
+    EXPECT_TRUE(l->Processes->isColumnHidden(3));
+    EXPECT_EQ(ph->sectionSize(2), 700 - 24 - 120 - 94);
+    ph->resizeSection(1, 60);
+    EXPECT_EQ(MatroskaSettings.ProcsColWidthCodecTime, 60);
+    l->ProcsResetItem->trigger();
+    EXPECT_FALSE(l->Processes->isColumnHidden(3));
+    EXPECT_EQ(ph->sectionSize(1), 94);
+    // Without comments the comment item and its separator are hidden, and so are both comment columns.
+    fields->SetCommentsVisible(false);
+    emit l->ProcsHeaderMenu->aboutToShow();
+    EXPECT_FALSE(l->ProcsCommentItem->isVisible());
+    EXPECT_FALSE(l->ProcsCommentSeparator->isVisible());
+    EXPECT_TRUE(l->Processes->isColumnHidden(3));
+    EXPECT_TRUE(l->Tracks->isColumnHidden(1));
+    fields->SetCommentsVisible(true);
+    emit l->ProcsHeaderMenu->aboutToShow();
+    EXPECT_TRUE(l->ProcsCommentItem->isVisible());
+    EXPECT_FALSE(l->Tracks->isColumnHidden(1));
+}
+
+TEST_F(MatroskaFieldsPanelTest, ProcessCellsAndBoxShowTheirImages)
+{
+    chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    QList<int> asked;
+    l->ProcessModel->Image = [&asked](int i) {
+        asked << i;
+        QPixmap p(16, 16);
+        p.fill(Qt::red);
+        return QIcon(p);
+    };
+    l->AddProcessCommand();
+    asked.clear();
+    const QModelIndex process = l->ProcessModel->index(0, 1);
+    const QModelIndex command = l->ProcessModel->index(0, 1, l->ProcessModel->index(0, 0));
+    EXPECT_TRUE(process.data(Qt::DecorationRole).isValid());
+    EXPECT_TRUE(command.data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(asked, (QList<int>{0, 41})); // codec "0", time "2"
+    EXPECT_FALSE(l->ProcessModel->index(0, 2).data(Qt::DecorationRole).isValid());
+    MatroskaSettings.useNodeIcons = false;
+    EXPECT_FALSE(process.data(Qt::DecorationRole).isValid());
+}
+
+TEST_F(MatroskaFieldsPanelTest, FieldAndBarButtonHelp)
+{
+    chapter();
+    TMatroskaListsPanel *l = fields->Lists;
+    auto label = [](QWidget *edit) { return edit->property("mvLabel").value<QObject *>(); };
+    struct Case { QObject *control; int text; bool forced; };
+    const Case table[] = {
+        {label(fields->Start), 70, false}, {label(fields->End), 71, false}, {fields->Hidden, 72, false},
+        {fields->Enabled, 73, false}, {label(fields->SegmentUID), 76, false}, {fields->NamesDivider, 79, false},
+        {fields->NameFavs, 110, false}, {fields->EditionOrdered, 94, false}, {label(fields->EditionDuration), 96, false},
+        {fields->DelChapEndTimes, 177, true}, {fields->LanguageLabel, 266, true}, {l->Commands, 182, true},
+        {fields->Start, 70, false}, {fields->EditionUID, 95, false}, // an edit taking the focus: its label's help
+        {fields->Comment, 0, false}, {fields->Name, 0, false},       // no help of their own
+    };
+    ASSERT_FALSE(LangHelpText(70).isEmpty());
+    const bool helpWas = ShowHelpStB;
+    for (bool help : {true, false}) {
+        ShowHelpStB = help;
+        for (const Case &c : table) {
+            SetStatusText(StatusColorDefault, QString());
+            editor->ShowFieldHelp(c.control);
+            const bool shown = c.text > 0 && (help || c.forced);
+            EXPECT_EQ(StatusText(), shown ? LangHelpText(c.text) : QString()) << c.text << " " << help;
+        }
+    }
+    ShowHelpStB = true;
+    // The box's captions follow the focused row; an empty process list has none.
+    SetStatusText(StatusColorDefault, QString());
+    editor->ShowFieldHelp(l->DataLabel);
+    EXPECT_TRUE(StatusText().isEmpty());
+    l->AddChapterProcess();
+    editor->ShowFieldHelp(l->DataLabel);
+    EXPECT_EQ(StatusText(), LangHelpText(90));
+    l->AddProcessCommand();
+    editor->ShowFieldHelp(l->CodecTimeLabel);
+    EXPECT_EQ(StatusText(), LangHelpText(89));
+    // Bar buttons.
+    const std::pair<QObject *, int> bar[] = {{fields->NameDelete, 80}, {fields->NameAdd, 81}, {l->TrackAdd, 82},
+                                             {l->TrackLoad, 83}, {l->TrackDelete, 84}, {l->ProcessAdd, 85},
+                                             {l->CommandAdd, 86}, {l->ProcessDelete, 28}};
+    for (const auto &[button, text] : bar) {
+        editor->ShowBarButtonHelp(button);
+        EXPECT_EQ(StatusText(), LangHelpText(text)) << text;
+    }
+    ShowHelpStB = false;
+    SetStatusText(StatusColorDefault, QString());
+    editor->ShowBarButtonHelp(l->TrackAdd);
+    EXPECT_TRUE(StatusText().isEmpty());
+    ShowHelpStB = helpWas;
+}
+
+// Middle button on the language label: the selected language leaves the display; a language that
+// is no favourite also leaves the list.
+TEST_F(MatroskaFieldsPanelTest, MiddleClickOnTheLanguageLabel)
+{
+    TChapterAtom *a = chapter();
+    const QStringList favsWere = LangIETFFavs();
+    LangIETFFavs() = {QStringLiteral("de")};
+    QComboBox *box = fields->Language;
+    fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+    for (const char *tag : {"de", "fr"}) {
+        const int item = AddLanguageToCombo(box, QString::fromLatin1(tag), true);
+        ASSERT_GE(item, 0);
+        fields->DisplayLanguageChange(); // ticked for display 0
+        ASSERT_TRUE(a->GetDisplay(0)->LanguagesIETF.contains(QString::fromLatin1(tag)));
+    }
+    const int count = box->count();
+    // The non-favourite, selected last.
+    ASSERT_EQ(LanguageComboTag(box, box->currentIndex()), QStringLiteral("fr"));
+    fields->SelectDisplayLanguage(2);
+    EXPECT_FALSE(a->GetDisplay(0)->LanguagesIETF.contains(QStringLiteral("fr")));
+    EXPECT_EQ(box->count(), count - 1);
+    // The favourite stays in the list, unticked.
+    box->setCurrentIndex(AddLanguageToCombo(box, QStringLiteral("de"), true));
+    fields->SelectDisplayLanguage(2);
+    EXPECT_FALSE(a->GetDisplay(0)->LanguagesIETF.contains(QStringLiteral("de")));
+    EXPECT_EQ(box->count(), count - 1);
+    EXPECT_EQ(LanguageComboTag(box, box->currentIndex()), QStringLiteral("de"));
+    EXPECT_NE(TLanguageComboAdapter(box).ItemImage(box->currentIndex()), LanguageImageChosen);
+    LangIETFFavs() = favsWere;
+}
+
+namespace {
+// The favourites panel's choice as the side window leaves it in the store.
+struct ChosenFavourite : IFavorites
+{
+    QString text;
+    QStringList tags;
+    bool append = false;
+    QString FavText() const override { return text; }
+    QStringList FavLangList() const override { return tags; }
+    bool FavAppend() const override { return append; }
+};
+struct FavouritesWindow : IFrm_DFF
+{
+    int shown = -1;
+    void ShowFavorites(int category) override { shown = category; }
+};
+} // namespace
+
+TEST_F(MatroskaFieldsPanelTest, NameFavouritesWithLanguagesAndAppend)
+{
+    TChapterAtom *a = chapter();
+    ChosenFavourite chosen;
+    FavouritesWindow side;
+    IFavorites *storeWas = FavoritesStore;
+    FavoritesStore = &chosen;
+    Features().Frm_DFF = &side;
+    fields->Names->setCurrentIndex(fields->NamesModel->index(0, 0));
+    type(fields->Name, QStringLiteral("Teil "));
+
+    // A favourite with languages replaces the display's languages and the name.
+    chosen.text = QStringLiteral("Prolog");
+    chosen.tags = {QStringLiteral("de"), QStringLiteral("de-AT")};
+    fields->OpenNameFavorites();
+    EXPECT_EQ(side.shown, int(fttChapName));
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString, QStringLiteral("Prolog"));
+    EXPECT_EQ(a->GetDisplay(0)->LanguagesIETF, chosen.tags);
+    EXPECT_EQ(LanguageComboTag(fields->Language, fields->Language->currentIndex()), QStringLiteral("de"));
+
+    // With the append flag the text follows the edit's text; no languages keep the display's.
+    chosen.text = QStringLiteral(" 1");
+    chosen.tags.clear();
+    chosen.append = true;
+    fields->OpenNameFavorites();
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString, QStringLiteral("Prolog 1"));
+    EXPECT_EQ(a->GetDisplay(0)->LanguagesIETF, (QStringList{QStringLiteral("de"), QStringLiteral("de-AT")}));
+
+    // Nothing chosen: nothing changes.
+    chosen.text.clear();
+    fields->OpenNameFavorites();
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString, QStringLiteral("Prolog 1"));
+    Features().Frm_DFF = nullptr;
+    FavoritesStore = storeWas;
 }
