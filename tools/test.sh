@@ -26,7 +26,7 @@ case "$suite" in
 all) targets=(all) labels=() ;;
 fast)
     targets=(test_base test_langtags test_model test_sources faketool)
-    labels=(-L '^(base|langtags|model|sources)$' -LE '^ui$') ;;
+    labels=(-L '^(base|langtags|model|sources)$') ;;
 *) echo "test.sh: MORVANE_SANITIZE_SUITE is fast, all or 0, not $suite" >&2; exit 2 ;;
 esac
 # Benchmarks are never run by the tests: not built here. -O1 with line tables compiles in about
