@@ -207,6 +207,7 @@ void RegisterFeatures(TFeatureFactories &factories)
     };
     factories.MT_Tags = MakeTagsEditor;
     factories.DVD2mkvEditor = MakeDVD2mkvEditor;
+    DvdPageHooks().OpenCutting = [](TCutting_Join *cutting) { ShowCutJoinDialog(cutting); };
     factories.BD2mkvEditor = MakeBD2mkvEditor;
     // The multi-MKV page; its settings are bound with the job's (RegisterMultiMkvSettings).
     factories.MT_MultiMKV = MakeMultiMkvPage;

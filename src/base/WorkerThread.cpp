@@ -59,16 +59,15 @@ void TWorkerThread::Post(std::function<void()> fn)
 
 void TWorkerThread::Enqueue(std::function<void()> fn, bool always)
 {
-    QEvent *wake = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        // One pending wake-up drains everything queued until it runs.
-        if (m_queue.empty())
-            wake = new QEvent(TRelay::WakeType);
-        m_queue.push_back({std::move(fn), always});
-    }
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    // One pending wake-up drains everything queued until it runs.
+    const bool wake = m_queue.empty();
+    m_queue.push_back({std::move(fn), always});
+    // Posted under the lock: the owner may be draining already and run the end (wait, free)
+    // before a post made after the unlock has read the relay. postEvent never calls back into
+    // the relay, and the relay never holds Qt's event lock while it takes ours.
     if (wake)
-        QCoreApplication::postEvent(m_relay.get(), wake);
+        QCoreApplication::postEvent(m_relay.get(), new QEvent(TRelay::WakeType));
 }
 
 void TWorkerThread::Drain()

@@ -152,18 +152,6 @@ QString BDTrackKindText(const TTrack_Data &t)
     return {};
 }
 
-QString BDTrackDetailText(const TTrack_Data &t)
-{
-    QString description = t.Description;
-    description.replace(QLatin1String("xxxxx"), LangComponentText(642));
-    QString text = t.TrackName.isEmpty() ? description : t.TrackName + QStringLiteral(" - ") + description;
-    if (t.Forced)
-        text += QStringLiteral(" [forced]");
-    if (!t.IsDiscTrack())
-        text += QStringLiteral(" [") + QFileInfo(t.FileName).fileName() + QLatin1Char(']');
-    return text;
-}
-
 QString CleanBDOutputName(const QString &text)
 {
     static const QString banned = QStringLiteral("\\/:*?<>|");

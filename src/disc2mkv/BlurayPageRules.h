@@ -64,9 +64,8 @@ QString BDDurationText(qint32 ticks);
 QString BDPlaylistInfoText(const Tmpls_Data &playlist, bool merged);
 // The output file name a playlist gets in one-click mode.
 QString BDOneClickOutputName(const Tmpls_Data &playlist);
-// The column 0 and 1 texts of a track node.
+// The column 0 text of a track node (column 1: BDTrackNodeText).
 QString BDTrackKindText(const TTrack_Data &track);
-QString BDTrackDetailText(const TTrack_Data &track);
 
 // Drops \ / : * ? < > | from a typed output name.
 QString CleanBDOutputName(const QString &text);

@@ -88,7 +88,7 @@ namespace {
 // What a title and a menu share for their options; the title-only parts are null for menus.
 struct TDvdItem
 {
-    const TOwningList<TDataTrack> &Tracks;
+    const TDataTrackList &Tracks;
     QString &OutputName;
     QString &OutputPath;
     const QString &Name;
@@ -166,7 +166,7 @@ void AddSubPicOptions(TMTXOptionsFile &o, const TDataSubPic &sp)
 }
 
 // The selected audio tracks of a title by id, in text order as mkvmerge's list is written.
-QList<TDataAudio *> SelectedAudioByID(const TOwningList<TDataTrack> &tracks)
+QList<TDataAudio *> SelectedAudioByID(const TDataTrackList &tracks)
 {
     QList<TDataAudio *> list;
     for (TDataTrack *t : tracks)
@@ -246,7 +246,9 @@ void AddStreamTracks(TMTXOptionsFile &o, const TDvdItem &item, const QList<TTitl
                 break;
             AddSubPicOptions(o, *static_cast<const TDataSubPic *>(t));
             o.AddFile(DvdTrackFile(*t), false);
-            sameInOthers([&](TDataTrack &ot) { o.AddFile(DvdTrackFile(ot), true); });
+            // An added file is one track for every title (they share it): nothing to append.
+            if (static_cast<const TDataSubPic *>(t)->SubPicKind != sptExtern)
+                sameInOthers([&](TDataTrack &ot) { o.AddFile(DvdTrackFile(ot), true); });
             break;
         }
     }

@@ -85,8 +85,10 @@ QString DvdTrackDescription(const TDataTrack &track)
     }
     case dtkSubPic: {
         const auto &s = static_cast<const TDataSubPic &>(track);
+        // An added file is described by its extension; its content text ("external") is the
+        // mark the detail column adds.
         if (s.SubPicKind == sptExtern)
-            return s.Content.isEmpty() ? SubtitleFileDescription(s.ConvertedFile) : s.Content;
+            return SubtitleFileDescription(s.ConvertedFile);
         return QStringLiteral("VobSub-idx");
     }
     }
@@ -172,7 +174,7 @@ TDvdToolPresence FindDvdTools()
     return t;
 }
 
-void SetSubtitleDefault(TOwningList<TDataTrack> &tracks, TDataSubPic *track, qint32 flag, const QString &autoName)
+void SetSubtitleDefault(TDataTrackList &tracks, TDataSubPic *track, qint32 flag, const QString &autoName)
 {
     if (!track)
         return;
@@ -189,7 +191,7 @@ void SetSubtitleDefault(TOwningList<TDataTrack> &tracks, TDataSubPic *track, qin
     track->DefaultFlag = flag;
 }
 
-int SubtitleInsertPosition(const TOwningList<TDataTrack> &tracks, bool emptySubtitle)
+int SubtitleInsertPosition(const TDataTrackList &tracks, bool emptySubtitle)
 {
     if (emptySubtitle)
         for (int i = 0; i < tracks.Count(); ++i)
@@ -259,4 +261,38 @@ bool ApplyDvdTitleProfile(TTitle_Data &title, const TTitleProfile &profile)
         ++k;
     }
     return k >= profile.Count();
+}
+
+bool DvdCanDrag(TDiscEditMode mode, bool isTrack, bool isTitle, int row, bool multiDemuxed)
+{
+    switch (mode) {
+    case dem1Click: return false;
+    case demBatch: return isTrack && row > 0;
+    case demMulti: return multiDemuxed ? isTrack && row > 0 : isTitle;
+    }
+    return false;
+}
+
+int DvdDropIndex(bool isTrack, int from, int target, TDvdDropPos pos)
+{
+    if (from < 0 || target < 0 || target == from || (isTrack && from == 0))
+        return -1;
+    int to = -1;
+    switch (pos) {
+    case TDvdDropPos::Above:
+        if (target == from + 1)
+            return -1;
+        to = target > from ? target - 1 : target;
+        break;
+    case TDvdDropPos::Below:
+        if (target == from - 1)
+            return -1;
+        to = target > from ? target : target + 1;
+        break;
+    case TDvdDropPos::On: to = target; break;
+    case TDvdDropPos::Nowhere: return -1;
+    }
+    if (isTrack)
+        to = qMax(1, to);
+    return to == from ? -1 : to;
 }

@@ -68,9 +68,17 @@ TDvdToolPresence FindDvdTools();
 // Track flags of one title or menu (a track list whose item 0 is the video).
 // Setting default on a subtitle clears it on every other subtitle that has it; with autoName
 // name set, an unnamed track gets that name.
-void SetSubtitleDefault(TOwningList<TDataTrack> &tracks, TDataSubPic *track, qint32 flag, const QString &autoName);
+void SetSubtitleDefault(TDataTrackList &tracks, TDataSubPic *track, qint32 flag, const QString &autoName);
 // Where an added subtitle goes: before the first subtitle track, or at the end.
-int SubtitleInsertPosition(const TOwningList<TDataTrack> &tracks, bool emptySubtitle);
+int SubtitleInsertPosition(const TDataTrackList &tracks, bool emptySubtitle);
+
+// Drag and drop in the title tree. Dragging: batch mode tracks but the video; multi mode titles
+// until the multi demux, afterwards tracks but the video.
+enum class TDvdDropPos { Above, Below, On, Nowhere };
+bool DvdCanDrag(TDiscEditMode mode, bool isTrack, bool isTitle, int row, bool multiDemuxed);
+// The row a dragged sibling moves to, -1 when the drop is refused: above the next sibling and
+// below the previous one change nothing; a track never goes before the video (row 0).
+int DvdDropIndex(bool isTrack, int from, int target, TDvdDropPos pos);
 
 class TTitleProfile;
 // A profile made from a title's tracks: the video, each selected audio and subtitle track;

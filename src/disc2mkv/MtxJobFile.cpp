@@ -294,7 +294,7 @@ struct TDvdJob
     qint64 NextPart = 3000;
 };
 
-const TDataTrack *VideoOf(const TOwningList<TDataTrack> &tracks)
+const TDataTrack *VideoOf(const TDataTrackList &tracks)
 {
     const TDataTrack *first = tracks.First();
     return first && first->Kind == dtkVideo ? first : nullptr;
@@ -420,7 +420,7 @@ ojson DvdFile(TDvdJob &job, const TDataTrack &datum, const TTitle_Data *title, c
 
 struct TDvdJobItem
 {
-    const TOwningList<TDataTrack> &Tracks;
+    const TDataTrackList &Tracks;
     const QString &OutputName;
     const QString &OutputPath;
     const QString &WorkFolder;

@@ -276,7 +276,7 @@ namespace {
 // What differs between reading a title and a menu.
 struct TReadItem
 {
-    TOwningList<TDataTrack> *Tracks = nullptr;
+    TDataTrackList *Tracks = nullptr;
     const TPGCTable *Pgc = nullptr;
     QString Number;
     const TVideoAttribute *Video = nullptr;

@@ -17,6 +17,17 @@ void TConverterGridModel::SetHeaders(const QStringList &headers)
     emit headerDataChanged(Qt::Horizontal, 0, 2);
 }
 
+bool TConverterGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 || section > 2)
+        return false;
+    while (m_headers.size() < 3)
+        m_headers << QString();
+    m_headers[section] = value.toString();
+    emit headerDataChanged(Qt::Horizontal, section, section);
+    return true;
+}
+
 void TConverterGridModel::Fill(bool keepRows)
 {
     if (!keepRows) {

@@ -18,6 +18,8 @@ public:
     TSimpleChaps *List() const { return m_list; }
     // The header texts of the three columns.
     void SetHeaders(const QStringList &headers);
+    // A column title from the caption pass.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
     // keepRows false: rows rebuilt from the list; true: only the time column is repainted.
     void Fill(bool keepRows);
     // Column 2 of every row repainted (after all performers changed).

@@ -19,6 +19,7 @@ struct TCaptionMap
 {
     QList<TCaptionArea> areas;
     QHash<QString, int> areaOf; // target -> index into areas
+    QHash<QString, QString> controlOf; // target -> control standing for it
     QList<TCaptionRow> rows;
     QStringList errors;
 };
@@ -100,6 +101,7 @@ TCaptionMap load()
     const json pendingList = rows.value("pending", json::array());
     const json filledList = rows.value("filled_only", json::array());
     const json pendingTargets = rows.value("pending_targets", json::object());
+    const json onDemand = rows.value("built_on_demand", json::object());
     for (const auto &[k, v] : windowList.items())
         windows.insert(QString::fromStdString(k), str(v));
     for (const auto &[k, v] : aliasList.items())
@@ -108,6 +110,9 @@ TCaptionMap load()
         pending.insert(str(p));
     for (const json &p : filledList)
         filledOnly.insert(str(p));
+    const json controlList = rows.value("controls", json::object());
+    for (const auto &[k, v] : controlList.items())
+        m.controlOf.insert(QString::fromStdString(k), str(v));
 
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
     const json targetRows = targets.value("rows", json::array());
@@ -133,16 +138,21 @@ TCaptionMap load()
         const QString w = windows.value(a.Name);
         a.Window = w == QLatin1String("side") ? cwSide : w == QLatin1String("shortcut") ? cwShortcut : cwMain;
         a.Pending = pending.contains(a.Name);
-        if (pendingTargets.contains(a.Name.toStdString()))
-            for (const json &t : pendingTargets[a.Name.toStdString()]) {
-                a.PendingTargets << str(t);
-                if (!a.Targets.contains(a.PendingTargets.last()))
-                    m.errors << QStringLiteral("pending target of another area: ") + a.PendingTargets.last();
-            }
+        // Controls not made yet, and controls made when their panel first opens.
+        for (const json *list : {&pendingTargets, &onDemand})
+            if (list->contains(a.Name.toStdString()))
+                for (const json &t : (*list)[a.Name.toStdString()]) {
+                    a.PendingTargets << str(t);
+                    if (!a.Targets.contains(a.PendingTargets.last()))
+                        m.errors << QStringLiteral("pending target of another area: ") + a.PendingTargets.last();
+                }
         for (const QString &t : a.Targets)
             m.areaOf.insert(t, int(m.areas.size()));
         m.areas << a;
     }
+    for (auto it = m.controlOf.constBegin(); it != m.controlOf.constEnd(); ++it)
+        if (!m.areaOf.contains(it.key()))
+            m.errors << QStringLiteral("control for a target no area lists: ") + it.key();
     for (const QString &p : pending)
         if (std::none_of(m.areas.begin(), m.areas.end(), [&](const TCaptionArea &a) { return a.Name == p; }))
             m.errors << QStringLiteral("pending area unknown: ") + p;
@@ -245,6 +255,11 @@ bool CaptionTargetPending(const QString &target)
 const QList<TCaptionRow> &CaptionRows()
 {
     return captionMap().rows;
+}
+
+QString CaptionControlName(const QString &target)
+{
+    return captionMap().controlOf.value(target, target);
 }
 
 QStringList CaptionMapErrors()

@@ -52,7 +52,7 @@ struct TCaptionArea
     QStringList Targets;    // in the order of the pass
     TCaptionWindow Window = cwMain;
     bool Pending = false;   // its page is not built yet: missing targets are expected
-    QStringList PendingTargets; // of a built area: controls not made (or not named) yet
+    QStringList PendingTargets; // of a built area: controls not made yet or made on demand
 };
 
 // The areas in the order of the pass.
@@ -63,6 +63,9 @@ const TCaptionArea *CaptionAreaOf(const QString &target);
 bool CaptionTargetPending(const QString &target);
 // The rows of the data file in the order of the pass (areas in order, rows in data order).
 const QList<TCaptionRow> &CaptionRows();
+// The name of the control that stands for a target whose control has another name here (a
+// spin edit for a labelled edit); the target itself otherwise.
+QString CaptionControlName(const QString &target);
 // Errors found while reading the two data files (empty when both are sound).
 QStringList CaptionMapErrors();
 

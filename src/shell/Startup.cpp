@@ -139,6 +139,8 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
     o.OGG = f.OGG();
     o.AVCHD = f.AVCHD();
     o.MT_Tags = f.MT_Tags();
+    // The editors made after the settings load take the captions of the language it chose.
+    ReapplyCaptions();
 }
 
 void MainFormResize(IMainWindowSetup &window)

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -151,4 +154,28 @@ TEST(WorkerThread, CancelAndWaitWhileTheOwnerServesNoEvents)
     for (int i = 0; i < lines.size(); ++i)
         ASSERT_EQ(lines.at(i), QString::number(i));
     EXPECT_FALSE(guard);
+}
+
+TEST(WorkerThread, TheEndQueuedWhileTheOwnerDrainsIsHandedOverWhole)
+{
+    // The owner is still inside the hand-over of the last call when the worker queues its end:
+    // the end runs in the same hand-over, waits for the thread and frees the worker. Whatever the
+    // worker did to queue the end must be ordered before that free (ThreadSanitizer checks it).
+    auto *w = new TTestWorker;
+    std::atomic<bool> inCall{false};
+    int calls = 0;
+    w->Body = [&inCall, &calls](TTestWorker *t) {
+        t->Post([t, &inCall, &calls] {
+            ++calls;
+            inCall = true;
+            QDeadlineTimer deadline(10000);
+            while (!t->isFinished() && !deadline.hasExpired())
+                QThread::msleep(1);
+        });
+        while (!inCall)
+            QThread::msleep(1);
+    };
+    TEndSeen seen;
+    ASSERT_TRUE(RunToEnd(w, seen));
+    EXPECT_EQ(calls, 1);
 }

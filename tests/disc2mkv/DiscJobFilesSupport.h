@@ -69,7 +69,7 @@ inline TIdentifyJSONContent Identified(const QString &file, int containerType, Q
 }
 
 // DVD track data as the PgcDemux log reader leaves them; the identification names the file.
-inline TDataVideo *AddVideo(TOwningList<TDataTrack> &tracks, const QString &file, const QString &name = QString())
+inline TDataVideo *AddVideo(TDataTrackList &tracks, const QString &file, const QString &name = QString())
 {
     auto v = std::make_unique<TDataVideo>();
     v->SourceFile = file;
@@ -82,7 +82,7 @@ inline TDataVideo *AddVideo(TOwningList<TDataTrack> &tracks, const QString &file
     return static_cast<TDataVideo *>(tracks.Append(std::move(v)));
 }
 
-inline TDataAudio *AddAudio(TOwningList<TDataTrack> &tracks, const QString &id, const QString &language,
+inline TDataAudio *AddAudio(TDataTrackList &tracks, const QString &id, const QString &language,
                             const QString &format, bool selected, const QString &file, const QString &delay = "0")
 {
     auto a = std::make_unique<TDataAudio>();
@@ -99,7 +99,7 @@ inline TDataAudio *AddAudio(TOwningList<TDataTrack> &tracks, const QString &id, 
     return static_cast<TDataAudio *>(tracks.Append(std::move(a)));
 }
 
-inline TDataSubPic *AddSubPic(TOwningList<TDataTrack> &tracks, const QString &language, bool selected,
+inline TDataSubPic *AddSubPic(TDataTrackList &tracks, const QString &language, bool selected,
                               const QString &file, TSubPicType kind = sptNormal)
 {
     auto s = std::make_unique<TDataSubPic>();

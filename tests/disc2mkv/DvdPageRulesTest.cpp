@@ -180,3 +180,67 @@ TEST(DvdPageRules, ProfileThatDoesNotFitChangesOnlyWhatItReached)
     small.Tracks.Append(std::make_unique<TDataVideo>());
     EXPECT_FALSE(ApplyDvdTitleProfile(small, p));
 }
+
+TEST(DvdPageRules, DragRulesPerModeAndDropRows)
+{
+    // What may be dragged: mode, track or title, row, multi demux done.
+    struct Drag {
+        TDiscEditMode mode;
+        bool track, title;
+        int row;
+        bool demuxed, allowed;
+    };
+    const Drag drags[] = {
+        {dem1Click, true, false, 2, false, false}, {demBatch, true, false, 0, false, false},
+        {demBatch, true, false, 1, false, true},   {demBatch, false, true, 1, false, false},
+        {demMulti, false, true, 0, false, true},   {demMulti, false, true, 0, true, false},
+        {demMulti, true, false, 2, true, true},    {demMulti, true, false, 0, true, false},
+    };
+    for (const Drag &d : drags)
+        EXPECT_EQ(DvdCanDrag(d.mode, d.track, d.title, d.row, d.demuxed), d.allowed)
+            << d.mode << d.track << d.row << d.demuxed;
+
+    using P = TDvdDropPos;
+    struct Drop {
+        bool track;
+        int from, target;
+        P pos;
+        int to;
+    };
+    const Drop drops[] = {
+        {true, 3, 0, P::On, 1},      // on the video: right after it
+        {true, 3, 0, P::Above, 1},   // never before the video
+        {true, 1, 0, P::On, -1},     // the second on the first changes nothing
+        {true, 0, 2, P::Below, -1},  // the video stays
+        {true, 1, 2, P::Above, -1},  // above the next sibling
+        {true, 2, 1, P::Below, -1},  // below the previous sibling
+        {true, 1, 3, P::Below, 3},   {true, 3, 1, P::Above, 1}, {true, 1, 3, P::On, 3},
+        {false, 0, 1, P::On, 1},     {false, 2, 0, P::Above, 0}, {false, 1, 1, P::On, -1},
+        {false, 0, 1, P::Nowhere, -1},
+    };
+    for (const Drop &d : drops)
+        EXPECT_EQ(DvdDropIndex(d.track, d.from, d.target, d.pos), d.to)
+            << d.track << " " << d.from << " " << d.target << " " << int(d.pos);
+}
+
+TEST(DvdPageRules, ATrackHeldByManyTitlesOutlivesEachOfThem)
+{
+    // An added subtitle in multi-title mode: the main title and an appended one hold it.
+    auto shared = std::make_shared<TDataSubPic>();
+    shared->TrackName = QStringLiteral("added");
+    std::weak_ptr<TDataTrack> watch = shared;
+    auto other = std::make_unique<TTitle_Data>();
+    {
+        TTitle_Data main;
+        main.Tracks.Append(std::make_unique<TDataVideo>());
+        other->Tracks.Append(std::make_unique<TDataVideo>());
+        main.Tracks.Insert(1, shared);
+        other->Tracks.Insert(1, shared);
+        shared.reset();
+        EXPECT_EQ(main.GetTrack(1), other->GetTrack(1));
+    }
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(other->GetTrack(1)->TrackName, QStringLiteral("added"));
+    other.reset();
+    EXPECT_TRUE(watch.expired());
+}

@@ -112,14 +112,14 @@ protected:
     } while (0)
 
 template <class T>
-T *TrackAs(TOwningList<TDataTrack> &tracks, int i, TDVDTrackKind kind)
+T *TrackAs(TDataTrackList &tracks, int i, TDVDTrackKind kind)
 {
     TDataTrack *t = tracks.At(i);
     return t && t->Kind == kind ? static_cast<T *>(t) : nullptr;
 }
 
 // "a:0x80", "s:0x20", "f:0x20" (forced-only), "v" per track.
-QStringList Layout(const TOwningList<TDataTrack> &tracks)
+QStringList Layout(const TDataTrackList &tracks)
 {
     QStringList out;
     for (const TDataTrack *t : tracks) {

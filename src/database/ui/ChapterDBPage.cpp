@@ -455,7 +455,7 @@ void TChapterDB::build()
         row->addWidget(BiB_DB_Logs_Exit);
         v->addLayout(row);
         LiV_DB_Logs = reg(new QTreeView, "LiV_DB_Logs", K::ListView);
-        m_logs = new TLogsModel({CT(602), CT(633), CT(602), CT(206), CT(634), CT(635), CT(636)}, this);
+        m_logs = new TLogsModel({CT(602), CT(633), CT(602) + QStringLiteral(" ID"), CT(206), CT(634), CT(635), CT(636)}, this);
         LiV_DB_Logs->setModel(m_logs);
         LiV_DB_Logs->setRootIsDecorated(false);
         LiV_DB_Logs->setUniformRowHeights(true);

@@ -1,6 +1,7 @@
 #include "disc2mkv/ui/BlurayPage.h"
 
 #include "base/Texts.h"
+#include "disc2mkv/BlurayTrackEdits.h"
 #include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "model/TimesEx.h"
@@ -263,11 +264,11 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     QWidget *editToolPage = Control("TaS_D2m_BD_LogEditTool");
     QWidget *bdsPage = Control("TaS_D2m_BD_LogBDS2S");
     if (m_infoLog) {
-        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), QStringLiteral("Info"));
-        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), QStringLiteral("Log"));
-        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), QStringLiteral("mkvmerge"));
-        m_infoLog->setTabText(m_infoLog->indexOf(editToolPage), QStringLiteral("eac3to / tsMuxeR"));
-        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), QStringLiteral("BDSup2Sub"));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
+        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
+        m_infoLog->setTabText(m_infoLog->indexOf(editToolPage), LangComponentText(662));
+        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
     }
     m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_BD_Info"));
     m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_BD_Log"));
@@ -292,9 +293,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_pathButtons[0] = pathBD;
     m_pathButtons[1] = pathMpls;
     m_pathButtons[2] = pathTarget;
-    auto *sourceLabel = new QLabel(QStringLiteral("Blu-ray / mpls:"), start);
+    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
     sourceLabel->setBuddy(m_source);
-    auto *targetLabel = new QLabel(QStringLiteral("Target:"), start);
+    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
     targetLabel->setBuddy(m_target);
     grid->addWidget(sourceLabel, 0, 0);
     grid->addWidget(m_source, 0, 1);
@@ -309,9 +310,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     reg.Register(m_mode, QStringLiteral("CBE_D2m_BD_Mode"), TComponentKind::ExtComboBox);
     m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
     m_modeLabel->setBuddy(m_mode);
-    m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), QStringLiteral("Track editing"));
+    m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), LangComponentText(639));
     m_trackEditing->setToolTip(LangHelpText(128));
-    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), QStringLiteral("File name as sub-folder"));
+    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
     m_subFolder->setToolTip(LangHelpText(210));
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
     m_start->setText(QStringLiteral("Start"));
@@ -331,11 +332,11 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *mplsLayout = new QHBoxLayout(m_mplsOptions);
     mplsLayout->setContentsMargins(6, 0, 6, 0);
     m_ignoreRepeated = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_RemoveDuplicate"),
-                             QStringLiteral("Remove duplicate m2ts"));
+                             LangComponentText(646));
     m_ignoreFirst = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreFirst"),
-                          QStringLiteral("Ignore first m2ts"));
+                          LangComponentText(647));
     m_ignoreLast = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreLast"),
-                         QStringLiteral("Ignore last m2ts"));
+                         LangComponentText(648));
     for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast}) {
         mplsLayout->addWidget(c);
         connect(c, &QCheckBox::toggled, this, [this, c] { SetIgnoreM2tsFiles(c); });
@@ -344,18 +345,36 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_trackEditPanel = Panel(reg, page, QStringLiteral("Pan_D2m_BD_TrackEdit"));
     auto *editLayout = new QHBoxLayout(m_trackEditPanel);
     editLayout->setContentsMargins(6, 0, 6, 0);
-    editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"),
-                               QStringLiteral("document-export"), LangHelpText(131)));
+    auto *demuxTracks = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"),
+                             QStringLiteral("document-export"), LangHelpText(131));
+    demuxTracks->setText(QStringLiteral("Demux"));
+    demuxTracks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    editLayout->addWidget(demuxTracks);
+    auto *demuxSubs = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxSubs"),
+                           QStringLiteral("media-view-subtitles"), LangComponentText(658));
+    demuxSubs->setText(QStringLiteral("Subtitles"));
+    demuxSubs->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    editLayout->addWidget(demuxSubs);
+    m_checkedSubs = Check(reg, m_trackEditPanel, QStringLiteral("ChB_D2m_BD_TrackEdit_DemuxCheckedSubs"),
+                          QStringLiteral("Only checked"));
+    editLayout->addWidget(m_checkedSubs);
+    auto *convert = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_AudioConvert"),
+                         QStringLiteral("audio-x-generic"), LangComponentText(654));
+    convert->setText(LangComponentText(654));
+    convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    editLayout->addWidget(convert);
     auto *eac3toOptions = Edit(reg, m_trackEditPanel, QStringLiteral("LaE_D2m_BD_TrackEdit_eac3toOptions"));
-    eac3toOptions->setPlaceholderText(QStringLiteral("eac3to options"));
+    eac3toOptions->setPlaceholderText(LangComponentText(661));
+    m_eac3toOptions = eac3toOptions;
     editLayout->addWidget(eac3toOptions, 1);
     editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"),
                                QStringLiteral("bookmarks"), LangHelpText(110)));
-    auto *formatLabel = new QLabel(QStringLiteral("Audio format:"), m_trackEditPanel);
+    auto *formatLabel = new QLabel(LangComponentText(659) + QLatin1Char(':'), m_trackEditPanel);
     reg.Register(formatLabel, QStringLiteral("Lbl_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::Label);
     auto *format = new QComboBox(m_trackEditPanel);
     reg.Register(format, QStringLiteral("CoB_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::ComboBox);
-    format->addItems({QStringLiteral("mp4"), QStringLiteral("flac"), QStringLiteral("ac3"), QStringLiteral("wav")});
+    format->addItems(BDAudioFormats());
+    m_audioFormat = format;
     editLayout->addWidget(formatLabel);
     editLayout->addWidget(format);
     m_eac3toOnly[0] = eac3toOptions;
@@ -460,8 +479,8 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *form = new QFormLayout(settings);
     m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileName"));
     m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileTitle"));
-    form->addRow(QStringLiteral("File name:"), m_fileName);
-    form->addRow(QStringLiteral("Title:"), m_fileTitle);
+    form->addRow(LangComponentText(541) + QLatin1Char(':'), m_fileName);
+    form->addRow(LangComponentText(240) + QLatin1Char(':'), m_fileTitle);
     m_editionRow = new QWidget(settings);
     auto *editionLayout = new QHBoxLayout(m_editionRow);
     editionLayout->setContentsMargins(0, 0, 0, 0);
@@ -469,7 +488,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     editionLayout->addWidget(m_edition);
     editionLayout->addWidget(Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_BD_MKV_EditionName"),
                                   QStringLiteral("bookmarks"), LangHelpText(110)));
-    form->addRow(QStringLiteral("Edition:"), m_editionRow);
+    form->addRow(LangComponentText(193) + QLatin1Char(':'), m_editionRow);
 
     // The track panel; its edits belong to the track editing.
     auto *track = Panel(reg, settings, QStringLiteral("Pan_D2m_BD_Track"));
@@ -477,26 +496,33 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *tform = new QFormLayout(track);
     tform->setContentsMargins(0, 4, 0, 0);
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Name")));
+    m_trackName = Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Name"));
+    nameRow->addWidget(m_trackName);
     nameRow->addWidget(Tool(reg, track, QStringLiteral("SpB_D2m_BD_Track_Name"), QStringLiteral("bookmarks"),
                             LangHelpText(110)));
-    tform->addRow(QStringLiteral("Track name:"), nameRow);
-    auto *language = new QComboBox(track);
+    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
+    auto *language = new TComboBoxEx(track);
+    m_trackLanguage = language;
     reg.Register(language, QStringLiteral("CBE_D2m_BD_Track_LngIETF"), TComponentKind::ExtComboBox);
-    auto *lngLabel = new QLabel(QStringLiteral("Language:"), track);
+    auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
     reg.Register(lngLabel, QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"), TComponentKind::Label);
     lngLabel->setToolTip(LangHelpText(266));
+    m_trackLanguageLabel = lngLabel;
     tform->addRow(lngLabel, language);
-    tform->addRow(QStringLiteral("Delay (ms):"), Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay")));
+    m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay"));
+    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), m_trackDelay);
     auto *flags = new QHBoxLayout;
-    auto *def = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Default"), QStringLiteral("Default"));
+    auto *def = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Default"), LangComponentText(89));
     def->setTristate(true);
     def->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
-    auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), QStringLiteral("Forced"));
+    auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), LangComponentText(829));
     forced->setToolTip(LangHelpText(222));
-    auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), QStringLiteral("Compression"));
+    auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), LangComponentText(555));
     compression->setTristate(true);
     compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
+    m_default = def;
+    m_forced = forced;
+    m_compression = compression;
     flags->addWidget(def);
     flags->addWidget(forced);
     flags->addWidget(compression);
@@ -504,12 +530,6 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     tform->addRow(flags);
     form->addRow(track);
     FillIETFLanguageCombo(language);
-    // The track edits and tools belong to the track editing, which is not built yet: they stay
-    // off whatever their panels do.
-    for (QWidget *w : track->findChildren<QWidget *>())
-        w->setEnabled(false);
-    for (QWidget *w : m_trackEditPanel->findChildren<QWidget *>())
-        w->setEnabled(false);
 
     rightLayout->addWidget(settings);
     if (m_infoLog) {
@@ -576,6 +596,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     connect(m_fileName, &QLineEdit::textEdited, this, [this] { SetOutputFileName(); });
     connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
     connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
+    BuildTrackEditing();
 }
 
 bool TBD2mkvEditor::eventFilter(QObject *watched, QEvent *event)
@@ -588,6 +609,13 @@ bool TBD2mkvEditor::eventFilter(QObject *watched, QEvent *event)
             if (left != sizes[0] && left < total)
                 m_split->setSizes({left, total - left});
         }
+    } else if (event->type() == QEvent::MouseButtonRelease && m_tree && watched == m_tree->viewport()) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = m_tree->indexAt(m->position().toPoint());
+        TBDNode *n = m_model->NodeOf(i);
+        if (m->button() == Qt::LeftButton && n && !n->IsPlaylist() && i.column() == TBlurayPlaylistTreeModel::ColBatch
+            && n->Running)
+            StopAudioConversion(n);
     } else if (event->type() == QEvent::MouseMove && m_tree && watched == m_tree->viewport()) {
         // Moving the editions is only possible before they are merged.
         if (m_disc && Mode() == demMulti && !m_merged) {
@@ -927,6 +955,7 @@ void TBD2mkvEditor::StopWorker()
 {
     if (m_thread)
         m_thread->CancelAndWait();
+    StopEditWorkers();
 }
 
 void TBD2mkvEditor::Reset()
@@ -937,6 +966,7 @@ void TBD2mkvEditor::Reset()
     m_workerPlaylist = nullptr;
     m_prepared = {};
     m_merged = false;
+    m_shownLanguage.clear();
     SetBatchCount(0);
     SetStatusText(StatusColorIdle, QString());
     {
@@ -1000,6 +1030,8 @@ void TBD2mkvEditor::FocusChanged()
     TBDNode *n = CurrentNode();
     if (!n || !m_disc) {
         Enable("SpB_D2m_BD_PlayOpen", false);
+        ShowTrackPanel(nullptr);
+        EnableTrackTools(nullptr);
         return;
     }
     const TDiscEditMode mode = Mode();
@@ -1029,7 +1061,7 @@ void TBD2mkvEditor::FocusChanged()
             p->BuildDescriptions();
         }
         m_info->setPlainText(BDPlaylistInfoText(*p, mode == demMulti && m_merged));
-        m_trackPanel->setEnabled(false);
+        ShowTrackPanel(nullptr);
         if (mode == demBatch) {
             if (!running)
                 Enable("SpB_D2m_BD_MKV", p->Checked);
@@ -1044,13 +1076,11 @@ void TBD2mkvEditor::FocusChanged()
         }
         m_coverPanel->setVisible(!m_disc->Covers.IsEmpty());
     } else {
-        m_trackPanel->setEnabled(!running);
+        ShowTrackPanel(n);
         Enable("SpB_D2m_BD_AddSub", true);
         Enable("SpB_D2m_BD_TitleProfiles", true);
         if (!n->Track->PID.isEmpty())
             m_info->setPlainText(QStringLiteral("PID: ") + n->Track->PID + QLatin1Char('\n') + n->Track->CoreDescription);
-        if (auto *name = qobject_cast<QLineEdit *>(Control("LaE_D2m_BD_Track_Name")))
-            name->setText(n->Track->TrackName);
         if (mode == demBatch) {
             if (!running)
                 Enable("SpB_D2m_BD_MKV", true);
@@ -1062,6 +1092,7 @@ void TBD2mkvEditor::FocusChanged()
         }
         m_coverPanel->setVisible(false);
     }
+    EnableTrackTools(n);
 }
 
 void TBD2mkvEditor::SetIgnoreM2tsFiles(QCheckBox *box)
@@ -1295,6 +1326,15 @@ void TBD2mkvEditor::PrepareTracks(TBDNode *node)
         return;
     }
     Tmpls_Data *p = node->Playlist;
+    // The tracks are built from the identification; a playlist that was already the current
+    // row when the page was filled has not been identified by a focus change.
+    if (!p->Identified) {
+        TWaitCursor wait;
+        if (!p->IdentifyPlaylist()) {
+            Status(StatusColorError, m_disc->ErrorText);
+            return;
+        }
+    }
     p->Checked = true;
     m_workerPlaylist = p;
     m_tree->setEnabled(false);
@@ -1470,16 +1510,6 @@ void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
     BeginRun(request);
 }
 
-void TBD2mkvEditor::AudioConverted(Tmpls_Data *playlist, TTrack_Data *, const void *, const TBDTaskResult &result,
-                                   const QString &toolLog)
-{
-    if (!m_disc)
-        return;
-    if (!toolLog.isEmpty())
-        AddEditToolLog(toolLog);
-    AudioConversionEnded(playlist, result.Success && !result.Cancelled);
-}
-
 void TBD2mkvEditor::AddEditToolLog(const QString &block) { m_logEditTool->appendPlainText(block); }
 
 void TBD2mkvEditor::ShowBDSup2SubOutput(const QString &output)
@@ -1499,18 +1529,6 @@ void TBD2mkvEditor::ShowMkvmergeOutput(const QString &piece)
 }
 
 void TBD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
-
-void TBD2mkvEditor::AudioConversionEnded(Tmpls_Data *playlist, bool success)
-{
-    if (!m_disc || !playlist || m_disc->Playlists.IndexOf(playlist) < 0)
-        return;
-    playlist->PendingConversions = qMax(0, playlist->PendingConversions - 1);
-    if (playlist->PendingConversions == 0 && playlist->MuxAfterConversions) {
-        playlist->MuxAfterConversions = false;
-        if (success)
-            CreateMkvFor(playlist);
-    }
-}
 
 void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
 {
@@ -1614,10 +1632,43 @@ void TBD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
         {"Remove Duplicate m2ts", [&] { toggle(m_ignoreRepeated); }},
         {"Ignore First m2ts", [&] { toggle(m_ignoreFirst); }},
         {"Ignore Last m2ts", [&] { toggle(m_ignoreLast); }},
+        {"Extract Track", [this] { DemuxTracks(true); }},
+        {"Extract Tracks", [this] { DemuxTracks(false); }},
+        {"Extract All Subs", [this] { DemuxSubtitles(); }},
+        {"Only Checked Subs", [&] { toggle(m_checkedSubs); }},
+        {"Audio Convert", [this] { ConvertAudio(); }},
+        {"Open eac3to Options",
+         [this] {
+             OpenTextFavorites(QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"));
+             m_tree->setFocus();
+         }},
+        {"eac3to Output Format", [this] { NextAudioFormat(); }},
+        {"Text Favs - Tracks",
+         [this] {
+             OpenTextFavorites(QStringLiteral("SpB_D2m_BD_Track_Name"));
+             m_tree->setFocus();
+         }},
+        {"Load Subtitle File", [this] { LoadSubtitleFile(QString(), false); }},
+        {"Load Empty Subtitle", [this] { LoadEmptySubtitle(); }},
+        {"Play-Open Files", [this] { PlayOrEditFile(); }},
+        {"Cutting", [this] { OpenCutting(); }},
+        {"Open Disc Title Profiles", [this] { TitleProfileAction(0); }},
+        {"Add Title Profile", [this] { TitleProfileAction(1); }},
+        {"Use Last Profile", [this] { TitleProfileAction(2); }},
     };
+    TBDTrackKeyState state;
+    {
+        const TBD2mkvSettings s = BD2mkvSettings();
+        TBDNode *n = m_disc ? CurrentNode() : nullptr;
+        state.TrackEditing = s.TrackEditing && Mode() != dem1Click;
+        state.Tool = s.TrackEditTool;
+        state.PlaylistPrepared = n && n->Playlist->Checked;
+        state.Track = n ? n->Track : nullptr;
+    }
     for (const auto &[name, run] : table)
         if (action == QLatin1String(name)) {
-            run();
+            if (BDTrackKeyActionAllowed(action, state))
+                run();
             MarkKeyHandled();
             return;
         }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +30,7 @@ class TBlurayPlaylistTreeModel;
 class TComponentRegistry;
 class TPageControl;
 class TTabSheet;
+class TTitleProfile;
 struct TBDNode;
 
 // A conversion run the page asks for: the worker's task fields.
@@ -58,6 +60,14 @@ public:
     void SetTargetPath(const QString &path) override;
     bool ConversionRunning() const override { return m_running; }
     void StartMultiEditionPrepare() override;
+    void PlayOrEditFile() override;
+    void OpenCutting() override;
+    void LoadEmptySubtitle() override;
+    // Adds a subtitle file to the current playlist (asks for one when file is empty); empty:
+    // the empty subtitle, named and placed before the first subtitle track.
+    void LoadSubtitleFile(const QString &file, bool empty) override;
+    // 0 open the profiles panel, 1 add a profile of the tracks, 2 apply the last chosen one.
+    void TitleProfileAction(int action) override;
 
     // ---- the page -----------------------------------------------------------------------------
     void Start();
@@ -65,6 +75,8 @@ public:
     void SetEditMode(int mode);
     void SetFileNameAsSubFolder(bool on);
     void SetMinFreeSpace(int gib) { m_minFreeSpace = gib; }
+    // Setting "EmptySubFile": the file the empty subtitle is made of.
+    void SetEmptySubFile(const QString &file) { m_emptySubFile = file; }
     void ToggleCheckMark(TBDNode *node);
     void ToggleBatchMark(TBDNode *node);
     void SetBatchCount(int count);
@@ -79,6 +91,21 @@ public:
     // One audio conversion of a playlist ended (the track editing's run calls this).
     void AudioConversionEnded(Tmpls_Data *playlist, bool success);
     void SetIgnoreM2tsFiles(QCheckBox *box);
+
+    // ---- track editing ----------------------------------------------------------------------
+    void ConvertAudio();
+    // Stops the conversion a track node's mark stands for.
+    void StopAudioConversion(TBDNode *node);
+    void DemuxTracks(bool single);
+    void DemuxSubtitles();
+    // The favourites of a name or option edit (SpB_D2m_BD_Track_Name,
+    // SpB_D2m_BD_MKV_EditionName, SpB_D2m_BD_TrackEdit_eac3toOptionsFavs).
+    void OpenTextFavorites(const QString &button);
+    // Mouse release on the language label: left a new tag, right the selected one as template,
+    // middle deletes the selected item unless it is a favourite.
+    void EditTrackLanguage(Qt::MouseButton button);
+    // Track-editing tasks running beside the conversion runs.
+    int RunningEditTasks() const;
 
     TBD2mkv *Disc() const { return m_disc.get(); }
     TBlurayPlaylistTreeModel *Model() const { return m_model; }
@@ -101,6 +128,12 @@ public:
     void ShowErrorMessage(const QString &text) override;
     void ShowMkvmergeOutput(const QString &piece) override;
     void OpenDocument(const QString &file) override;
+    void ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track) override;
+    void DemuxedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track, const void *sourceNode) override;
+    void DemuxedTrackFromListAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track) override;
+    void SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const void *editedNode,
+                     const QString &extractFile) override;
+    void DemuxTaskFinished(TBDThreadTask task, const TBDTaskResult &result) override;
 
     // ---- IBD2mkvWorkerPage ----------------------------------------------------------------------
     void AddLogLine(const QString &line) override;
@@ -116,6 +149,16 @@ public:
     // Starts a conversion run (one-click, mux, batch, multi-edition preparation); unset: a
     // worker with the request's task fields. Its end comes back through the end calls above.
     std::function<bool(const TBDRunRequest &)> StartRun;
+    // Window pieces of other features the track editing opens; unset: the real ones.
+    // A favourite of a category: false when none was chosen.
+    std::function<bool(int category, QString &text, bool &append)> PickFavorite;
+    // The subtitle file to add; empty when the user cancelled.
+    std::function<QString()> AskSubtitleFile;
+    // The title profiles panel (addMode: the reference is stored as a new profile); the profile
+    // chosen in it, or nullptr.
+    std::function<TTitleProfile *(std::unique_ptr<TTitleProfile> &reference, bool addMode)> ProfilesPanel;
+    // The profile last chosen in the panel (for "apply last"), or nullptr.
+    std::function<TTitleProfile *()> LastProfile;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -145,6 +188,25 @@ private:
     void LogEditToolBlock(const QString &number, const QString &output);
     bool TargetUsable(const QString &folder) const;
     TDiscEditMode Mode() const;
+    // Track editing.
+    void BuildTrackEditing();
+    void ShowTrackPanel(TBDNode *node);
+    void EnableTrackTools(TBDNode *node);
+    TBDNode *CurrentTrackNode() const;
+    void SetTrackName();
+    void SetTrackDelay();
+    void SetTrackDefault();
+    void SetTrackForced();
+    void SetTrackCompression();
+    void SetTrackLanguage();
+    void SetAudioFormat();
+    void Seteac3toOptions();
+    void NextAudioFormat();
+    int AppendProgressLine(const QString &text);
+    void StartEditWorker(TBD2mkvThread *worker);
+    void StopEditWorkers();
+    TBDNode *NodeOfTrack(TBDNode *playlistNode, const TTrack_Data *track) const;
+    void ApplyTitleProfile(TBDNode *playlistNode, TTitleProfile *profile);
 
     TBDStartSequence m_sequence;
     std::unique_ptr<TBD2mkv> m_disc;
@@ -168,6 +230,18 @@ private:
     int m_batchCount = 0;
     int m_minFreeSpace = 30;
     QString m_emptySubFile; // the track editing's empty subtitle
+    // Demux, conversion and subtitle-edit workers, each with its own cancel token.
+    std::vector<QPointer<TBD2mkvThread>> m_editWorkers;
+    // A running audio conversion: its source, the copy's node and its progress line.
+    struct TConversion
+    {
+        QPointer<TBD2mkvThread> Worker;
+        TTrack_Data *Source = nullptr;
+        TBDNode *CopyNode = nullptr;
+        int Line = -1;
+    };
+    std::vector<TConversion> m_conversions;
+    QString m_shownLanguage;
     bool m_userStart = false;
 
     TBlurayPlaylistTreeModel *m_model = nullptr;
@@ -197,6 +271,16 @@ private:
     QLineEdit *m_edition = nullptr;
     QWidget *m_editionRow = nullptr;
     QWidget *m_eac3toOnly[2] = {};
+    QLineEdit *m_trackName = nullptr;
+    QLineEdit *m_trackDelay = nullptr;
+    QComboBox *m_trackLanguage = nullptr;
+    QLabel *m_trackLanguageLabel = nullptr;
+    QCheckBox *m_default = nullptr;
+    QCheckBox *m_forced = nullptr;
+    QCheckBox *m_compression = nullptr;
+    QComboBox *m_audioFormat = nullptr;
+    QLineEdit *m_eac3toOptions = nullptr;
+    QCheckBox *m_checkedSubs = nullptr;
     QPlainTextEdit *m_info = nullptr;
     QPlainTextEdit *m_log = nullptr;
     QPlainTextEdit *m_logMtx = nullptr;

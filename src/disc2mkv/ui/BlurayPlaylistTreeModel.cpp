@@ -2,6 +2,7 @@
 
 #include "base/Texts.h"
 #include "disc2mkv/BlurayPageRules.h"
+#include "disc2mkv/BlurayTrackEdits.h"
 
 #include <QIcon>
 
@@ -43,6 +44,7 @@ void TBlurayPlaylistTreeModel::FillTrackNodes(TBDNode *node)
         c->Playlist = node->Playlist;
         c->Track = t;
         c->Parent = node;
+        c->MainText = BDTrackMainText(*t);
         node->Children.push_back(std::move(c));
     }
     endInsertRows();
@@ -57,6 +59,33 @@ void TBlurayPlaylistTreeModel::RemoveNode(TBDNode *node)
     auto &list = node->Parent ? node->Parent->Children : m_roots;
     list.erase(list.begin() + row);
     endRemoveRows();
+}
+
+TBDNode *TBlurayPlaylistTreeModel::InsertTrackNode(TBDNode *playlist, int row, TTrack_Data *track,
+                                                  const QString &mainText)
+{
+    if (!playlist || !playlist->IsPlaylist() || !track)
+        return nullptr;
+    const int count = int(playlist->Children.size());
+    if (row < 0 || row > count)
+        row = count;
+    auto c = std::make_unique<TBDNode>();
+    c->Playlist = playlist->Playlist;
+    c->Track = track;
+    c->Parent = playlist;
+    c->MainText = mainText;
+    TBDNode *raw = c.get();
+    beginInsertRows(IndexOf(playlist), row, row);
+    playlist->Children.insert(playlist->Children.begin() + row, std::move(c));
+    endInsertRows();
+    return raw;
+}
+
+void TBlurayPlaylistTreeModel::RefreshNode(const TBDNode *node)
+{
+    const QModelIndex first = IndexOf(node, 0);
+    if (first.isValid())
+        emit dataChanged(first, IndexOf(node, ColumnCount - 1));
 }
 
 void TBlurayPlaylistTreeModel::MoveRow(TBDNode *parent, int from, int to)
@@ -176,7 +205,7 @@ QVariant TBlurayPlaylistTreeModel::data(const QModelIndex &index, int role) cons
         if (col == ColName)
             return BDTrackKindText(*n->Track);
         if (col == ColInfo)
-            return BDTrackDetailText(*n->Track);
+            return BDTrackNodeText(*n->Track, n->MainText);
         if (col == ColLanguage)
             return n->Track->Language;
         return {};
@@ -190,6 +219,9 @@ QVariant TBlurayPlaylistTreeModel::data(const QModelIndex &index, int role) cons
         default: return QIcon::fromTheme(QStringLiteral("text-x-generic"));
         }
     }
+    // The mark of a running conversion; a click on it stops that conversion.
+    if (role == Qt::DecorationRole && col == ColBatch && m_mode == demBatch && !n->IsPlaylist() && n->Running)
+        return QIcon::fromTheme(QStringLiteral("process-stop"));
     if (role == Qt::CheckStateRole) {
         if (col == ColName)
             return (n->IsPlaylist() ? n->Playlist->Checked : n->Track->Selected) ? Qt::Checked : Qt::Unchecked;

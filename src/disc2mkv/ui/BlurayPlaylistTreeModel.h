@@ -6,6 +6,7 @@
 #include "disc2mkv/DiscShared.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -15,6 +16,9 @@ struct TBDNode
     Tmpls_Data *Playlist = nullptr;
     TTrack_Data *Track = nullptr; // none for a playlist node
     TBDNode *Parent = nullptr;
+    QString MainText; // a track node's description as shown
+    // The audio conversion writing this node's track, while it runs.
+    QPointer<QObject> Running;
     std::vector<std::unique_ptr<TBDNode>> Children;
 
     bool IsPlaylist() const { return Track == nullptr; }
@@ -34,6 +38,11 @@ public:
     // Child nodes for the tracks of a playlist node (replacing any).
     void FillTrackNodes(TBDNode *playlist);
     void RemoveNode(TBDNode *node);
+    // A node for a track already in the playlist's list, at row among the playlist node's
+    // children (-1: last).
+    TBDNode *InsertTrackNode(TBDNode *playlist, int row, TTrack_Data *track, const QString &mainText);
+    // Redraws one node's row.
+    void RefreshNode(const TBDNode *node);
     // Moves a node among its siblings (the caller moves the data).
     void MoveRow(TBDNode *parent, int from, int to);
     void Refresh();

@@ -215,6 +215,7 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     auto *name = new QLineEdit(panel);
     r.Register(name, QStringLiteral("LaE_DTProfiles_Name"), TComponentKind::LabelledEdit);
     name->setClearButtonEnabled(true);
+    name->setPlaceholderText(LangComponentText(851));
     nameRow->addWidget(name, 1);
     auto *rename = new TSpeedButton(panel);
     r.Register(rename, QStringLiteral("SpB_DTProfiles_ChangeName"), TComponentKind::SpeedButton);
@@ -223,12 +224,12 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
         renameIcon = QIcon::fromTheme(QStringLiteral("document-edit"), QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     rename->setIcon(renameIcon);
     rename->setAutoRaise(true);
-    rename->setToolTip(LangComponentText(853).isEmpty() ? QStringLiteral("Change Profile Name") : LangComponentText(853));
+    rename->setToolTip(LangComponentText(853));
     nameRow->addWidget(rename);
     right->addLayout(nameRow);
     auto *label = new QLabel(panel);
     r.Register(label, QStringLiteral("Lbl_DTProfiles_Tracks"), TComponentKind::Label);
-    label->setText(QStringLiteral("Tracks"));
+    label->setText(LangComponentText(95));
     right->addWidget(label);
     auto *memo = new QPlainTextEdit(panel);
     r.Register(memo, QStringLiteral("Mem_DTProfiles_Tracks"), TComponentKind::Memo);

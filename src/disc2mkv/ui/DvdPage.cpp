@@ -3,16 +3,27 @@
 #include "base/Texts.h"
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdPageRules.h"
+#include "disc2mkv/DiscTitleProfiles.h"
+#include "mktools/MkToolsInterface.h"
+#include "disc2mkv/ui/DiscTitleProfilesPanel.h"
 #include "disc2mkv/ui/DvdTitleTreeModel.h"
+#include "editors/EditorsInterface.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/LanguageListsInterface.h"
 #include "langtags/LegacyLanguages.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "model/TimesEx.h"
 #include "settings/SettingsInterface.h"
+#include "settings/SettingsKeysInterface.h"
+#include "shell/EventHandlers.h"
 #include "shell/FeatureServices.h"
+#include "shell/KeyDispatch.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/KeyDispatchUi.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/pages/Disc2mkvPage.h"
 #include "sources/tools/MKVToolNix.h"
@@ -22,6 +33,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,7 +54,20 @@
 
 TDvdPageHooks &DvdPageHooks()
 {
-    static TDvdPageHooks hooks;
+    static TDvdPageHooks hooks = [] {
+        TDvdPageHooks h;
+        h.ChooseTitleProfile = [](std::unique_ptr<TTitleProfile> &reference, bool addMode) -> const TTitleProfile * {
+            ShowDiscTitleProfiles(reference, addMode);
+            TDisc_Title_Profiles *c = DiscTitleProfilesController();
+            SaveDiscTitleProfiles(c);
+            return c && c->Chosen() ? c->ChosenProfile() : nullptr;
+        };
+        h.LastTitleProfile = []() -> const TTitleProfile * {
+            TDisc_Title_Profiles *c = DiscTitleProfilesController();
+            return c ? c->ChosenProfile() : nullptr;
+        };
+        return h;
+    }();
     return hooks;
 }
 
@@ -67,14 +93,27 @@ public:
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
-// The title tree: a right click toggles the check mark anywhere on a node.
+// The title tree: a right click toggles the check mark anywhere on a node; rows move by drag
+// and drop inside the tree only, and the page decides each drop.
 class TDvdTreeView : public QTreeView
 {
 public:
     std::function<void(const QModelIndex &)> RightClick;
+    std::function<void(const QModelIndex &)> DoubleClick;
+    std::function<bool(const QModelIndex &dragged, const QModelIndex &target, TDvdDropPos pos, bool apply)> Drop;
     using QTreeView::QTreeView;
 
 protected:
+    static TDvdDropPos DropPosOf(DropIndicatorPosition p)
+    {
+        switch (p) {
+        case AboveItem: return TDvdDropPos::Above;
+        case BelowItem: return TDvdDropPos::Below;
+        case OnItem: return TDvdDropPos::On;
+        case OnViewport: break;
+        }
+        return TDvdDropPos::Nowhere;
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::RightButton && RightClick) {
@@ -84,6 +123,35 @@ protected:
             return;
         }
         QTreeView::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        const QModelIndex i = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && i.isValid() && i.column() != 0 && DoubleClick) {
+            DoubleClick(i);
+            return;
+        }
+        QTreeView::mouseDoubleClickEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        QTreeView::dragMoveEvent(event);
+        if (event->source() != this || !Drop
+            || !Drop(currentIndex(), indexAt(event->position().toPoint()), DropPosOf(dropIndicatorPosition()), false))
+            event->ignore();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        const TDvdDropPos pos = DropPosOf(dropIndicatorPosition());
+        const QModelIndex target = indexAt(event->position().toPoint());
+        if (event->source() == this && Drop)
+            Drop(currentIndex(), target, pos, true);
+        // The page moved the row itself: the view must not remove a source row.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
     }
 };
 
@@ -138,14 +206,63 @@ qint32 StateFlag(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::Unch
 TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
     : QObject(parent), m_registry(&registry)
 {
-    SetDummySubtitle(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/DVD/dummy.idx")));
+    const QString dvdData = DataFolderDVD.isEmpty() ? QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("Data/DVD"))
+                                                    : DataFolderDVD;
+    SetDummySubtitle(dvdData + QStringLiteral("/dummy.idx"));
+    m_emptySubFile = m_dummyIdx;
     Build(page, registry);
+    SetUseMenus(m_useMenus);
+    BindSettings();
     {
         TBusy busy(m_busy);
         m_mode->setCurrentIndex(int(DVD2mkvSettings().DVD2mkvMode));
     }
     Reset();
     ApplyLayout();
+}
+
+void TDVD2mkvEditor::BindSettings()
+{
+    // The page's own keys of section "DVD2mkv"; the variables the scan and the worker read are
+    // bound with the disc settings.
+    QPointer<TDVD2mkvEditor> self(this);
+    auto present = [self] { return !self.isNull(); };
+    TSettingsRegistry &r = SettingsRegistry();
+    const QString section = QStringLiteral("DVD2mkv");
+    auto text = [&](const char *key, QString TDVD2mkvEditor::*field, std::function<void(TDVD2mkvEditor *, const QString &)> set) {
+        r.Bind(section, QString::fromLatin1(key),
+               While(present, BindText([self, field] { return self ? (*self).*field : QString(); },
+                                       [self, set](const QString &v) {
+                                           if (self)
+                                               set(self.data(), v);
+                                       })));
+    };
+    text("PathDVD_IFO", &TDVD2mkvEditor::m_sourcePath, [](TDVD2mkvEditor *p, const QString &v) { p->SetSourcePath(v); });
+    text("PathTarget", &TDVD2mkvEditor::m_targetPath, [](TDVD2mkvEditor *p, const QString &v) { p->SetTargetPath(v); });
+    text("DummySubFile", &TDVD2mkvEditor::m_dummyIdx, [](TDVD2mkvEditor *p, const QString &v) { p->SetDummySubtitle(v); });
+    text("EmptySubFile", &TDVD2mkvEditor::m_emptySubFile, [](TDVD2mkvEditor *p, const QString &v) { p->m_emptySubFile = v; });
+    r.Bind(section, QStringLiteral("UseMenuPGCs"),
+           While(present, BindBool([self] { return !self || self->m_useMenus; },
+                                   [self](bool v) {
+                                       if (self)
+                                           self->SetUseMenus(v);
+                                   })));
+    r.Bind(section, QStringLiteral("FileNameAsSubFolder"),
+           While(present, BindBool([self] { return self && self->m_fileNameAsSubFolder; },
+                                   [self](bool v) {
+                                       if (self)
+                                           self->SetFileNameAsSubFolder(v);
+                                   })));
+    r.Bind(section, QStringLiteral("MinFreeSpace"),
+           While(present, BindInt([self] { return self ? qint64(self->m_minFreeSpace) : 8; },
+                                  [self](qint64 v) {
+                                      if (self)
+                                          self->SetMinFreeSpace(int(qBound(qint64(0), v, qint64(1000))));
+                                  })));
+    r.OnSectionRead(section, QStringLiteral("dvd page"), [self] {
+        if (self)
+            self->SelectTool();
+    });
 }
 
 TDVD2mkvEditor::~TDVD2mkvEditor()
@@ -167,10 +284,10 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *mtxPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogMTX")));
     auto *bdsPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogBDS2S")));
     if (m_infoLog) {
-        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), QStringLiteral("Info"));
-        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), QStringLiteral("Log"));
-        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), QStringLiteral("mkvmerge"));
-        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), QStringLiteral("BDSup2Sub"));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
+        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
+        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
     }
     m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_DVD_Info"));
     m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_DVD_Log"));
@@ -191,9 +308,9 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *pathIfo = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathIFO"), QStringLiteral("document-open"), LangDialogText(121));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathTarget"), QStringLiteral("folder-open"),
                             LangDialogText(122));
-    auto *sourceLabel = new QLabel(QStringLiteral("DVD / IFO:"), start);
+    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
     sourceLabel->setBuddy(m_source);
-    auto *targetLabel = new QLabel(QStringLiteral("Target:"), start);
+    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
     targetLabel->setBuddy(m_target);
     grid->addWidget(sourceLabel, 0, 0);
     grid->addWidget(m_source, 0, 1);
@@ -204,8 +321,8 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     grid->addWidget(pathTarget, 1, 2);
     m_mode = new QComboBox(start);
     reg.Register(m_mode, QStringLiteral("CBE_D2m_DVD_Mode"), TComponentKind::ExtComboBox);
-    m_mode->addItems({QStringLiteral("1-Click"), QStringLiteral("Batch"), QStringLiteral("Multi-Edition")});
-    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), QStringLiteral("File name as sub-folder"), false);
+    m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     m_subFolder->setToolTip(LangHelpText(210));
     m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), QStringLiteral("media-playback-start"), LangDialogText(109));
@@ -244,10 +361,25 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_tree->setColumnWidth(TDvdTitleTreeModel::ColLanguage, 60);
     m_tree->setColumnWidth(TDvdTitleTreeModel::ColBatch, 50);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_tree->setDragEnabled(true);
+    m_tree->setAcceptDrops(true);
+    m_tree->setDropIndicatorShown(true);
+    m_tree->setDragDropMode(QAbstractItemView::InternalMove);
     tree->RightClick = [this](const QModelIndex &i) {
         if (TDvdNode *n = m_model->NodeOf(i))
             ToggleCheckMark(n);
+    };
+    tree->DoubleClick = [this](const QModelIndex &i) {
+        TDvdNode *n = m_model->NodeOf(i);
+        if (n && n->Track && n == CurrentNode())
+            OpenTextFavorites(m_trackName);
+    };
+    tree->Drop = [this](const QModelIndex &dragged, const QModelIndex &target, TDvdDropPos pos, bool apply) {
+        TDvdNode *d = m_model->NodeOf(dragged);
+        TDvdNode *t = m_model->NodeOf(target);
+        if (!apply)
+            return CanDropNode(d, t, pos);
+        return DropNode(d, t, pos);
     };
     connect(m_model, &TDvdTitleTreeModel::CheckClicked, this, &TDVD2mkvEditor::ToggleCheckMark);
     connect(m_model, &TDvdTitleTreeModel::BatchClicked, this, &TDVD2mkvEditor::ToggleBatchMark);
@@ -262,16 +394,17 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *form = new QFormLayout(settings);
     m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileName"));
     m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileTitle"));
-    form->addRow(QStringLiteral("File name:"), m_fileName);
-    form->addRow(QStringLiteral("Title:"), m_fileTitle);
+    form->addRow(LangComponentText(541) + QLatin1Char(':'), m_fileName);
+    form->addRow(LangComponentText(240) + QLatin1Char(':'), m_fileTitle);
     m_editionRow = new QWidget(settings);
     auto *editionLayout = new QHBoxLayout(m_editionRow);
     editionLayout->setContentsMargins(0, 0, 0, 0);
     m_edition = Edit(reg, m_editionRow, QStringLiteral("LaE_D2m_DVD_MKV_EditionName"));
     editionLayout->addWidget(m_edition);
-    editionLayout->addWidget(Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_DVD_MKV_EditionName"),
-                                  QStringLiteral("bookmarks"), LangHelpText(110)));
-    form->addRow(QStringLiteral("Edition:"), m_editionRow);
+    auto *editionFavs = Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_DVD_MKV_EditionName"),
+                             QStringLiteral("bookmarks"), LangHelpText(110));
+    editionLayout->addWidget(editionFavs);
+    form->addRow(LangComponentText(193) + QLatin1Char(':'), m_editionRow);
 
     auto *track = new TPanel(settings);
     reg.Register(track, QStringLiteral("Pan_D2m_DVD_Track"), TComponentKind::Panel);
@@ -281,13 +414,14 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *nameRow = new QHBoxLayout;
     m_trackName = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Name"));
     nameRow->addWidget(m_trackName);
-    nameRow->addWidget(Tool(reg, track, QStringLiteral("SpB_D2m_DVD_Track_Name"), QStringLiteral("bookmarks"),
-                            LangHelpText(110)));
-    tform->addRow(QStringLiteral("Track name:"), nameRow);
+    auto *trackNameFavs = Tool(reg, track, QStringLiteral("SpB_D2m_DVD_Track_Name"), QStringLiteral("bookmarks"),
+                               LangHelpText(110));
+    nameRow->addWidget(trackNameFavs);
+    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
     m_trackLanguage = new QComboBox(track);
     m_trackLanguage->setEditable(false);
     reg.Register(m_trackLanguage, QStringLiteral("CBE_D2m_DVD_Track_LngIETF"), TComponentKind::ExtComboBox);
-    auto *lngLabel = new QLabel(QStringLiteral("Language:"), track);
+    auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
     reg.Register(lngLabel, QStringLiteral("Lbl_D2m_DVD_Settings_Track_Lng"), TComponentKind::Label);
     lngLabel->setToolTip(LangHelpText(266));
     tform->addRow(lngLabel, m_trackLanguage);
@@ -295,19 +429,19 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Delay"));
     m_trackDelay->setValidator(nullptr);
     delayRow->addWidget(m_trackDelay);
-    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID:"), track);
+    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID ") + LangComponentText(95), track);
     reg.Register(m_delayVobIDsLabel, QStringLiteral("Lbl_D2m_DVD_Track_DelayVobIDs"), TComponentKind::Label);
     m_delayVobIDs = new QComboBox(track);
     reg.Register(m_delayVobIDs, QStringLiteral("CoB_D2m_DVD_Track_DelayVobIDs"), TComponentKind::ComboBox);
     delayRow->addWidget(m_delayVobIDsLabel);
     delayRow->addWidget(m_delayVobIDs);
-    tform->addRow(QStringLiteral("Delay (ms):"), delayRow);
+    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), delayRow);
     auto *flags = new QHBoxLayout;
-    m_default = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Default"), QStringLiteral("Default"), true);
+    m_default = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Default"), LangComponentText(89), true);
     m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
-    m_forced = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Forced"), QStringLiteral("Forced"), false);
+    m_forced = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Forced"), LangComponentText(829), false);
     m_forced->setToolTip(LangHelpText(222));
-    m_compression = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Compression"), QStringLiteral("Compression"), true);
+    m_compression = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Compression"), LangComponentText(555), true);
     m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
     flags->addWidget(m_default);
     flags->addWidget(m_forced);
@@ -326,6 +460,30 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     split->setStretchFactor(1, 2);
     pageLayout->insertWidget(0, top);
     pageLayout->addWidget(split, 1);
+
+    BindEditorKeys(m_source, QStringLiteral("Edit - Source"));
+    BindEditorKeys(m_target, QStringLiteral("Edit - Target"));
+    BindEditorKeys(m_tree, QStringLiteral("VST - DVD2mkv"));
+    BindEditorKeys(m_trackName, QStringLiteral("Edit - Track Name"));
+    BindEditorKeys(m_edition, QStringLiteral("Edit - Edition Name"));
+    connect(trackNameFavs, &QToolButton::clicked, this, [this] { OpenTextFavorites(m_trackName); });
+    connect(editionFavs, &QToolButton::clicked, this, [this] { OpenTextFavorites(m_edition); });
+    connect(m_delayVobIDs, &QComboBox::currentIndexChanged, this, [this] { SetTrackDelayVobID(); });
+
+    // The window's binder reaches the page's named handlers; the page goes before the window.
+    QPointer<TDVD2mkvEditor> self(this);
+    EventHandlers().Set(QStringLiteral("Lbl_D2m_DVD_Settings_Track_LngMouseUp"), [self](TEventArgs &a) {
+        if (self)
+            self->EditTrackLanguage(a.Button);
+    });
+    TBindingTable &bindings = EventBindings();
+    for (const char *c : {"SpB_D2m_DVD_PathDVD", "SpB_D2m_DVD_PathIFO", "SpB_D2m_DVD_PathTarget", "LaE_D2m_DVD_PathTarget",
+                          "ChB_D2m_DVD_FileNameAsSubFolder", "SpB_D2m_DVD_Start", "SpB_D2m_DVD_Reset",
+                          "SpB_D2m_DVD_MKV_EditionName", "SpB_D2m_DVD_Track_Name", "ChB_D2m_DVD_Track_Default",
+                          "ChB_D2m_DVD_Track_Compression", "ChB_D2m_DVD_Track_Forced"})
+        bindings.Add(QStringLiteral("D2m_DVD_CompsEnter"), QString::fromLatin1(c), TEventKind::FocusEnter);
+    bindings.Add(QStringLiteral("D2m_DVD_CompsEnter"), QStringLiteral("Lbl_D2m_DVD_Settings_Track_Lng"),
+                 TEventKind::MouseEnter);
 
     // Change handlers (each returns at once while the page fills its controls).
     connect(m_source, &QLineEdit::textChanged, this, [this](const QString &t) {
@@ -505,8 +663,39 @@ void TDVD2mkvEditor::ShowBDSup2SubOutput(const QString &text)
 
 void TDVD2mkvEditor::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
 
-void TDVD2mkvEditor::LoadChaptersIntoEditor(std::shared_ptr<TMkChapters>, const QString &, const QString &) {}
-void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags>, const QString &, const QString &) {}
+void TDVD2mkvEditor::LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> chapters, const QString &,
+                                            const QString &caption)
+{
+    IMatroska *mk = Features().Matroska;
+    if (!mk || !chapters)
+        return;
+    const int index = mk->NewEmptyMatroskaTab();
+    TMkChapters *tree = index >= 0 ? mk->MatroskaTabChapters(index) : nullptr;
+    if (!tree)
+        return;
+    chapters->CloneInto(tree);
+    mk->RefreshMatroskaTab(index);
+    mk->SetEditorTabCaption(index, caption);
+}
+
+void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &, const QString &caption)
+{
+    IMT_Tags *editor = Features().MT_Tags;
+    if (!editor || !tags)
+        return;
+    const int before = editor->EditorTabCount();
+    editor->AddTagsTab(false);
+    if (editor->EditorTabCount() <= before)
+        return;
+    const int current = editor->CurrentEditorTab();
+    const int index = current >= 0 ? current : editor->EditorTabCount() - 1;
+    TMkTags *tree = editor->TagsTabTags(index);
+    if (!tree)
+        return;
+    tags->CloneInto(tree);
+    editor->FillTagsTreeOfTab(index);
+    editor->SetEditorTabCaption(index, caption);
+}
 
 void TDVD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
 
@@ -630,7 +819,12 @@ void TDVD2mkvEditor::StopWorker()
 void TDVD2mkvEditor::Reset()
 {
     StopWorker();
+    // A subtitle edit reads its track, which goes with the scan below.
+    if (m_editThread)
+        m_editThread->CancelAndWait();
     m_demuxNode = nullptr;
+    m_delayIfoNode = nullptr;
+    m_delayVobIndex = 0;
     m_shownLanguage.clear();
     m_pendingInserts.clear();
     SetBatchCount(0);
@@ -766,13 +960,9 @@ void TDVD2mkvEditor::ShowTrackPanel(bool on)
     m_trackDelay->setEnabled(audio);
     m_delayVobIDs->setEnabled(audio && DVD2mkvSettings().DVD2mkvMode == demMulti);
     m_trackDelay->setText(audio ? static_cast<TDataAudio *>(t)->Delay : QString());
-    if (audio && DVD2mkvSettings().DVD2mkvMode == demMulti) {
-        m_delayVobIDs->clear();
-        m_delayVobIDs->addItem(LangComponentText(240));
-        if (n->IFO)
-            for (TDataVobID *v : n->IFO->VobIDs)
-                m_delayVobIDs->addItem(QStringLiteral("VobID ") + v->VobID);
-    }
+    m_delayVobIDsLabel->setVisible(audio && DVD2mkvSettings().DVD2mkvMode == demMulti);
+    if (audio && DVD2mkvSettings().DVD2mkvMode == demMulti)
+        FillDelayVobIDs();
     m_default->setEnabled(sub);
     m_forced->setEnabled(sub);
     m_compression->setEnabled(sub);
@@ -786,6 +976,55 @@ void TDVD2mkvEditor::ShowTrackPanel(bool on)
         AddLanguageToCombo(m_trackLanguage, t->LanguageCode, true);
         m_shownLanguage = t->LanguageCode;
     }
+}
+
+TDataAudio *TDVD2mkvEditor::DelayTarget(TDvdNode *n, int vobIndex) const
+{
+    if (!n || !n->Track || n->Track->Kind != dtkAudio)
+        return nullptr;
+    if (vobIndex <= 0 || !n->Title)
+        return static_cast<TDataAudio *>(n->Track);
+    const int pos = n->Title->Tracks.IndexOf(n->Track);
+    TTitle_Data *other = n->Title->OtherTitles.At(vobIndex - 1);
+    TDataTrack *t = other ? other->GetTrack(pos) : nullptr;
+    return t && t->Kind == dtkAudio ? static_cast<TDataAudio *>(t) : nullptr;
+}
+
+void TDVD2mkvEditor::FillDelayVobIDs()
+{
+    TDvdNode *n = CurrentNode();
+    TDvdNode *ifoNode = n && n->Parent ? n->Parent->Parent : nullptr;
+    if (!ifoNode)
+        return;
+    const QSignalBlocker block(m_delayVobIDs);
+    if (ifoNode != m_delayIfoNode || !m_model->Contains(m_delayIfoNode)) {
+        // One entry per appended title, each made from one VobID after the main title's own.
+        m_delayIfoNode = ifoNode;
+        m_delayVobIndex = 0;
+        m_delayVobIDs->clear();
+        m_delayVobIDs->addItem(LangComponentText(562));
+        if (TTitle_Data *main = n->Title) {
+            const int k = main->VobIDList ? int(main->VobIDList->size()) : 0;
+            for (int i = k; i < n->IFO->VobIDs.Count(); ++i)
+                if (TDataVobID *v = n->IFO->GetVobID(i))
+                    m_delayVobIDs->addItem(QStringLiteral("VobID ") + v->VobID);
+        }
+    }
+    if (m_delayVobIndex >= m_delayVobIDs->count())
+        m_delayVobIndex = 0;
+    m_delayVobIDs->setCurrentIndex(m_delayVobIndex);
+    TDataAudio *a = DelayTarget(n, m_delayVobIndex);
+    m_trackDelay->setText(a ? a->Delay : QString());
+}
+
+void TDVD2mkvEditor::SetTrackDelayVobID()
+{
+    if (m_busy)
+        return;
+    m_delayVobIndex = qMax(0, m_delayVobIDs->currentIndex());
+    TBusy busy(m_busy);
+    TDataAudio *a = DelayTarget(CurrentNode(), m_delayVobIndex);
+    m_trackDelay->setText(a ? a->Delay : QString());
 }
 
 void TDVD2mkvEditor::SetOutputFileName()
@@ -859,19 +1098,13 @@ void TDVD2mkvEditor::SetTrackDelay()
     TDvdNode *n = CurrentNode();
     if (m_busy || !n || !n->Track || n->Track->Kind != dtkAudio)
         return;
-    TDataAudio *target = static_cast<TDataAudio *>(n->Track);
-    const int vob = m_delayVobIDs->isVisible() ? m_delayVobIDs->currentIndex() : 0;
-    if (DVD2mkvSettings().DVD2mkvMode == demMulti && vob > 0 && n->Title) {
-        const int pos = n->Title->Tracks.IndexOf(n->Track);
-        TTitle_Data *other = n->Title->OtherTitles.At(vob - 1);
-        TDataTrack *t = other ? other->GetTrack(pos) : nullptr;
-        if (!t || t->Kind != dtkAudio)
-            return;
-        target = static_cast<TDataAudio *>(t);
-    }
+    const bool multi = DVD2mkvSettings().DVD2mkvMode == demMulti;
+    TDataAudio *target = DelayTarget(n, multi ? m_delayVobIndex : 0);
+    if (!target)
+        return;
     bool ok = false;
-    m_trackDelay->text().toInt(&ok);
-    target->Delay = ok ? QString::number(m_trackDelay->text().toInt()) : QStringLiteral("0");
+    const int delay = m_trackDelay->text().trimmed().toInt(&ok);
+    target->Delay = ok ? QString::number(delay) : QStringLiteral("0");
     m_model->Refresh();
 }
 
@@ -970,6 +1203,33 @@ void TDVD2mkvEditor::ToggleBatchMark(TDvdNode *node)
     m_model->Refresh();
 }
 
+bool TDVD2mkvEditor::CanDropNode(TDvdNode *node, TDvdNode *target, TDvdDropPos pos) const
+{
+    if (!m_dvd || !node || !target || node->Parent != target->Parent || !node->Parent || ConversionRunning())
+        return false;
+    const bool isTrack = node->Kind == TDvdNode::nkTrack;
+    if (target->Kind != node->Kind && !(isTrack && target->Kind == TDvdNode::nkTrack))
+        return false;
+    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    const int from = m_model->RowOf(node);
+    if (!DvdCanDrag(mode, isTrack, node->Kind == TDvdNode::nkTitle, from, node->IFO && node->IFO->MultiDemuxed))
+        return false;
+    return DvdDropIndex(isTrack, from, m_model->RowOf(target), pos) >= 0;
+}
+
+bool TDVD2mkvEditor::DropNode(TDvdNode *node, TDvdNode *target, TDvdDropPos pos)
+{
+    if (!CanDropNode(node, target, pos))
+        return false;
+    const int to = DvdDropIndex(node->Kind == TDvdNode::nkTrack, m_model->RowOf(node), m_model->RowOf(target), pos);
+    const bool moved = MoveNode(node, to);
+    if (moved) {
+        m_tree->setCurrentIndex(m_model->IndexOf(node));
+        FocusChanged();
+    }
+    return moved;
+}
+
 bool TDVD2mkvEditor::MoveNode(TDvdNode *node, int toRow)
 {
     if (!node || ConversionRunning())
@@ -991,7 +1251,7 @@ bool TDVD2mkvEditor::MoveNode(TDvdNode *node, int toRow)
             return false;
         toRow = qMax(1, toRow);
         if (mode == demBatch) {
-            TOwningList<TDataTrack> *tracks = node->ItemTracks();
+            TDataTrackList *tracks = node->ItemTracks();
             if (!tracks || toRow >= tracks->Count())
                 return false;
             tracks->Move(from, toRow);
@@ -1373,9 +1633,14 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     track->Compression = c == btTrue ? 1 : c == btFalse ? 0 : 2;
     if (empty)
         track->TrackName = LangComponentText(864);
-    TOwningList<TDataTrack> *tracks = item->ItemTracks();
+    TDataTrackList *tracks = item->ItemTracks();
     const int pos = SubtitleInsertPosition(*tracks, empty);
-    TDataTrack *raw = tracks->Insert(pos, std::move(track));
+    std::shared_ptr<TDataTrack> shared(std::move(track));
+    TDataTrack *raw = tracks->Insert(pos, shared);
+    // The appended titles hold the same track at the same place, so positions stay in step.
+    if (DVD2mkvSettings().DVD2mkvMode == demMulti && item->Title)
+        for (TTitle_Data *other : item->Title->OtherTitles)
+            other->Tracks.Insert(qMin(pos, other->Tracks.Count()), shared);
     m_model->InsertTrackNode(item, pos, raw);
     m_tree->expand(m_model->IndexOf(item));
 }
@@ -1383,11 +1648,16 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
 void TDVD2mkvEditor::LoadEmptySubtitle()
 {
     SetStatusText(StatusColorIdle, QString());
-    const QString file = QFileInfo(m_dummyIdx).dir().filePath(QStringLiteral("empty.srt"));
-    if (!QFileInfo::exists(file))
+    const QString file = m_emptySubFile;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
+    TDvdNode *n = CurrentNode();
+    TDvdNode *item = n && n->Kind != TDvdNode::nkIFO ? (n->IsItem() ? n : n->Parent) : nullptr;
+    const int before = item && item->ItemTracks() ? item->ItemTracks()->Count() : -1;
     LoadSubtitleFile(file, true);
-    SetStatusText(StatusColorOK, LangDialogText(268), false);
+    // A refused or unreadable file keeps its own message.
+    if (item && m_model->Contains(item) && item->ItemTracks() && item->ItemTracks()->Count() > before)
+        SetStatusText(StatusColorOK, LangDialogText(268), false);
 }
 
 void TDVD2mkvEditor::PlayOrEditFile()
@@ -1397,7 +1667,7 @@ void TDVD2mkvEditor::PlayOrEditFile()
         return;
     QString file;
     if (n->IsItem()) {
-        TOwningList<TDataTrack> *tracks = n->ItemTracks();
+        TDataTrackList *tracks = n->ItemTracks();
         if (!n->ItemChecked() || !tracks || tracks->IsEmpty())
             return;
         file = static_cast<TDataVideo *>(tracks->First())->SourceFile;
@@ -1455,7 +1725,7 @@ void TDVD2mkvEditor::ApplyPendingInserts()
         if (!m_dvd || !m_model->Contains(node) || node->Track != p.Track || !node->Parent)
             continue;
         TDvdNode *item = node->Parent;
-        TOwningList<TDataTrack> *tracks = item->ItemTracks();
+        TDataTrackList *tracks = item->ItemTracks();
         const int pos = tracks ? tracks->IndexOf(p.Track) : -1;
         if (pos < 0)
             continue;
@@ -1479,21 +1749,200 @@ void TDVD2mkvEditor::ApplyPendingInserts()
 void TDVD2mkvEditor::OpenCutting()
 {
     TDvdNode *n = CurrentNode();
-    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode != demBatch)
+    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode != demBatch
+        || ConversionRunning())
         return;
+    TTitle_Data *t = n->Title;
+    if (!t->CutJoin)
+        return;
+    TCutting_Join &cut = *t->CutJoin;
+    if (cut.DurationText.isEmpty() && t->ProgramChain)
+        cut.SetDuration(NsToTimeText(t->ProgramChain->PlaybackTime, tfHHMMSSNS));
+    if (cut.VideoFile.isEmpty())
+        cut.VideoFile = t->GetVideoFileList();
+    if (cut.WorkFolder.isEmpty())
+        cut.WorkFolder = t->WorkFolder;
     if (DvdPageHooks().OpenCutting)
-        DvdPageHooks().OpenCutting(n->Title);
+        DvdPageHooks().OpenCutting(&cut);
 }
 
-void TDVD2mkvEditor::TitleProfileAction(int button)
+void TDVD2mkvEditor::TitleProfileAction(int action)
 {
     TDvdNode *n = CurrentNode();
-    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode == dem1Click)
+    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode == dem1Click
+        || ConversionRunning() || action < 0 || action > 2)
         return;
-    if (DvdPageHooks().TitleProfiles)
-        DvdPageHooks().TitleProfiles(button, n->Title);
+    TTitle_Data *title = n->Title;
+    TDvdPageHooks &hooks = DvdPageHooks();
+    const TTitleProfile *chosen = nullptr;
+    if (action == 2) {
+        chosen = hooks.LastTitleProfile ? hooks.LastTitleProfile() : nullptr;
+        if (!chosen)
+            return;
+    } else {
+        std::unique_ptr<TTitleProfile> reference = BuildDvdTitleProfile(*title, action == 1);
+        if (!hooks.ChooseTitleProfile)
+            return;
+        chosen = hooks.ChooseTitleProfile(reference, action == 1);
+        if (!chosen)
+            return Refocus();
+    }
+    const bool ok = ApplyDvdTitleProfile(*title, *chosen);
+    SetStatusText(ok ? StatusColorOK : StatusColorError, LangDialogText(ok ? 266 : 267), true);
+    Refocus();
+}
+
+void TDVD2mkvEditor::Refocus()
+{
     m_model->Refresh();
     FocusChanged();
+    if (m_tree->isEnabled())
+        m_tree->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Favourites, language label, keys, help
+
+void TDVD2mkvEditor::OpenTextFavorites(QLineEdit *edit)
+{
+    TDvdNode *n = CurrentNode();
+    IFrm_DFF *side = Features().Frm_DFF;
+    if (!side || !FavoritesStore || !n || !m_dvd)
+        return;
+    int category = -1;
+    if (edit == m_trackName && n->Track)
+        category = n->Track->Kind == dtkVideo ? fttVideo : n->Track->Kind == dtkAudio ? fttAudio : fttSubs;
+    else if (edit == m_edition && n->Kind != TDvdNode::nkIFO)
+        category = fttTagStrBin;
+    if (category < 0 || !edit->isEnabled())
+        return;
+    side->ShowFavorites(category);
+    const QString text = FavoritesStore->FavText();
+    if (!text.isEmpty()) {
+        edit->setText(FavoritesStore->FavAppend() ? edit->text() + text : text);
+        if (edit == m_trackName)
+            SetTrackName();
+        else
+            SetEditionName();
+    }
+    edit->setFocus();
+}
+
+void TDVD2mkvEditor::EditTrackLanguage(int button)
+{
+    TDvdNode *n = CurrentNode();
+    if (m_busy || !n || !n->Track || !m_trackLanguage->isEnabled())
+        return;
+    QComboBox *combo = m_trackLanguage;
+    const int sel = combo->currentIndex();
+    if (button == mbMiddle) {
+        if (sel < 0 || IsLanguageIETFFavorite(LanguageComboTag(combo, sel)))
+            return;
+        {
+            const QSignalBlocker block(combo);
+            combo->removeItem(sel);
+            combo->setCurrentIndex(sel < combo->count() ? sel : combo->count() - 1);
+        }
+        SetTrackLanguage();
+        return;
+    }
+    const QString start = button == mbRight && sel >= 0 ? LanguageComboTag(combo, sel) : QString();
+    const QString chosen = AskLanguageTag ? AskLanguageTag(start)
+                                          : (LanguageListsOwner ? LanguageListsOwner->EditLanguageTag(start) : QString());
+    if (chosen.isEmpty())
+        return;
+    {
+        const QSignalBlocker block(combo);
+        AddLanguageToCombo(combo, chosen, true);
+    }
+    SetTrackLanguage();
+}
+
+void TDVD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
+{
+    const QString action = FindKeyAction(QStringLiteral("DVD To mkv"), sender, key, shift);
+    if (action.isEmpty())
+        return;
+    auto click = [this](const char *name) {
+        if (auto *b = qobject_cast<QToolButton *>(m_registry->TryFind(QString::fromLatin1(name))))
+            if (b->isEnabled())
+                b->click();
+    };
+    auto enabled = [this](const char *name) {
+        auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name)));
+        return w && w->isEnabled();
+    };
+    const bool onTree = sender == m_tree;
+    const std::pair<const char *, std::function<void()>> table[] = {
+        {"Open IFO", [&] { click("SpB_D2m_DVD_PathIFO"); }},
+        {"Open DVD - Folder", [&] { click("SpB_D2m_DVD_PathDVD"); }},
+        {"Open Target Folder", [&] { click("SpB_D2m_DVD_PathTarget"); }},
+        {"Use Title", [this] { ToggleCheckMark(CurrentNode()); }},
+        {"Use Last Profile", [&] { if (enabled("SpB_D2m_DVD_TitleProfiles")) TitleProfileAction(2); }},
+        {"Text Favs - Tracks", [this] {
+             OpenTextFavorites(m_trackName);
+             if (m_tree->isEnabled())
+                 m_tree->setFocus();
+         }},
+        {"Run Batch", [this] { RunBatch(); }},
+        {"Ready For Batch", [this] { ToggleBatchMark(CurrentNode()); }},
+        {"Play-Open Files", [&] { if (enabled("SpB_D2m_DVD_PlayOpen")) PlayOrEditFile(); }},
+        {"Open Disc Title Profiles", [&] { if (enabled("SpB_D2m_DVD_TitleProfiles")) TitleProfileAction(0); }},
+        {"Multi Edition Demux", [this] { StartMultiEditionDemux(); }},
+        {"Load Subtitle File", [&] { if (enabled("SpB_D2m_DVD_AddSub")) LoadSubtitleFile(QString(), false); }},
+        {"Load Empty Subtitle", [&] { if (enabled("SpB_D2m_DVD_AddSub")) LoadEmptySubtitle(); }},
+        {"Cutting", [&] { if (enabled("SpB_D2m_DVD_Cutting")) OpenCutting(); }},
+        {"Create MKV", [this] { CreateMkv(); }},
+        {"Add Title Profile", [&] { if (enabled("SpB_D2m_DVD_TitleProfiles")) TitleProfileAction(1); }},
+        {"Open Text Favorites", [&] { OpenTextFavorites(sender == m_edition ? m_edition : m_trackName); }},
+    };
+    Q_UNUSED(onTree);
+    for (const auto &[name, run] : table)
+        if (action == QLatin1String(name)) {
+            run();
+            MarkKeyHandled();
+            return;
+        }
+}
+
+void TDVD2mkvEditor::ShowHelp(QObject *control)
+{
+    if (!control)
+        return;
+    struct THelp
+    {
+        const char *Name;
+        int Dialog;
+        int Help;
+    };
+    static const THelp table[] = {
+        {"SpB_D2m_DVD_PathDVD", 119, 0},
+        {"SpB_D2m_DVD_PathIFO", 121, 0},
+        {"SpB_D2m_DVD_PathTarget", 122, 0},
+        {"LaE_D2m_DVD_PathTarget", 0, 212},
+        {"ChB_D2m_DVD_FileNameAsSubFolder", 0, 210},
+        {"SpB_D2m_DVD_Start", 109, 0},
+        {"SpB_D2m_DVD_Reset", 143, 0},
+        {"SpB_D2m_DVD_MKV_EditionName", 0, 110},
+        {"SpB_D2m_DVD_Track_Name", 0, 110},
+        {"ChB_D2m_DVD_Track_Forced", 0, 222},
+    };
+    const QString name = control->objectName();
+    QString text;
+    bool forced = false;
+    if (name == QLatin1String("ChB_D2m_DVD_Track_Default"))
+        text = LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207);
+    else if (name == QLatin1String("ChB_D2m_DVD_Track_Compression"))
+        text = LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207);
+    else if (name == QLatin1String("Lbl_D2m_DVD_Settings_Track_Lng")) {
+        text = LangHelpText(266);
+        forced = true;
+    } else
+        for (const THelp &h : table)
+            if (name == QLatin1String(h.Name))
+                text = h.Dialog ? LangDialogText(h.Dialog) : LangHelpText(h.Help);
+    if (!text.isEmpty())
+        ShowHelpText(text, forced);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // it leaves the scan alone (the controls that could change it are disabled) and Reset or the
 // page's end cancel the worker and wait for it before the scan is freed.
 #include "disc2mkv/Disc2mkvInterface.h"
+#include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DvdWorker.h"
 #include "shell/Colors.h"
 
@@ -29,15 +30,19 @@ class TPageControl;
 class TTabSheet;
 struct TDvdNode;
 
-// The side window's title profiles and the cut-and-join dialog live with other features; they
-// plug in here once built. Unset hooks leave their buttons without effect.
+// The cut-and-join dialog lives with another feature and plugs in here; the title profiles
+// panel is the side window's. Tests put their own choices in place of the modal panel.
+class TCutting_Join;
+class TTitleProfile;
 struct TDvdPageHooks
 {
-    // Opens the cut-and-join dialog for a title; true when its settings changed.
-    std::function<bool(TTitle_Data *title)> OpenCutting;
-    // Title profiles: 0 open the panel, 1 add a profile made from the title, 2 apply the last
-    // one. The page repaints its tree afterwards.
-    std::function<void(int action, TTitle_Data *title)> TitleProfiles;
+    // Opens the cut-and-join dialog for a title's settings (prepared by the page).
+    std::function<void(TCutting_Join *cutting)> OpenCutting;
+    // Shows the profiles with the reference made from the title (in add mode it is stored);
+    // answers the chosen profile, none when the panel closed without a choice.
+    std::function<const TTitleProfile *(std::unique_ptr<TTitleProfile> &reference, bool addMode)> ChooseTitleProfile;
+    // The profile chosen last, none when there is none yet.
+    std::function<const TTitleProfile *()> LastTitleProfile;
 };
 TDvdPageHooks &DvdPageHooks();
 
@@ -63,6 +68,8 @@ public:
     void SetTargetPath(const QString &path) override;
     bool ConversionRunning() const override { return m_running; }
     void StartMultiEditionDemux() override;
+    void ShowHelp(QObject *control) override;
+    void HotkeyAction(QObject *sender, int key, int shift) override;
 
     // ---- the page -----------------------------------------------------------------------------
     void Start();
@@ -81,8 +88,18 @@ public:
     void SetDummySubtitle(const QString &indexFile);
     // Moves a track (batch) or title (multi, before the multi demux) to a new row.
     bool MoveNode(TDvdNode *node, int toRow);
+    // Drag and drop of a node on a sibling; false when the drop is refused.
+    bool CanDropNode(TDvdNode *node, TDvdNode *target, TDvdDropPos pos) const;
+    bool DropNode(TDvdNode *node, TDvdNode *target, TDvdDropPos pos);
     // Starts a BDSup2Sub edit of the current subtitle track.
     void EditSubtitle();
+    // Text favourites for the track name or edition name edit.
+    void OpenTextFavorites(QLineEdit *edit);
+    // The language label: left a new tag, right a tag from the chosen one, middle deletes the
+    // chosen entry unless it is a favourite (a TMouseButton).
+    void EditTrackLanguage(int button);
+    // Asks for a language tag in place of the tag dialog (tests).
+    std::function<QString(const QString &start)> AskLanguageTag;
 
     // ---- IDVD2mkvWorkerPage -------------------------------------------------------------------
     void AppendLogText(const QString &line) override;
@@ -104,6 +121,7 @@ public:
 
 private:
     void Build(TTabSheet *page, TComponentRegistry &registry);
+    void BindSettings();
     void ApplyLayout();
     void Log(const QString &text, bool clear = false);
     void Status(TColor color, const QString &text);
@@ -112,6 +130,7 @@ private:
     void PrepareOneClick();
     void FocusChanged();
     void ShowTrackPanel(bool on);
+    void Refocus();
     void StartBatchDemux(TDvdNode *node);
     TDVD2mkvThread *NewWorker();
     void StartWorker(TDVD2mkvThread *worker);
@@ -124,6 +143,11 @@ private:
     void SetTrackName();
     void SetTrackLanguage();
     void SetTrackDelay();
+    void FillDelayVobIDs();
+    void SetTrackDelayVobID();
+    // The audio track whose delay the delay edit shows: the node's, or with a VobID entry the
+    // one at the same place in that VobID's appended title.
+    TDataAudio *DelayTarget(TDvdNode *n, int vobIndex) const;
     void SetTrackDefault();
     void SetTrackForced();
     void SetTrackCompression();
@@ -149,10 +173,13 @@ private:
     bool m_fileNameAsSubFolder = false;
     bool m_pgcDemuxFound = false;
     bool m_pgcDemuxModFound = false;
-    bool m_useMenus = false;
+    bool m_useMenus = true;
+    QString m_emptySubFile;
     int m_batchCount = 0;
     int m_minFreeSpace = 8;
     TDvdNode *m_demuxNode = nullptr;
+    TDvdNode *m_delayIfoNode = nullptr;
+    int m_delayVobIndex = 0;
     QString m_shownLanguage;
 
     TDvdTitleTreeModel *m_model = nullptr;

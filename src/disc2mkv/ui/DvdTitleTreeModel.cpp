@@ -14,7 +14,7 @@ bool TDvdNode::ItemChecked() const
     return false;
 }
 
-TOwningList<TDataTrack> *TDvdNode::ItemTracks() const
+TDataTrackList *TDvdNode::ItemTracks() const
 {
     if (Title)
         return &Title->Tracks;
@@ -74,7 +74,7 @@ void TDvdTitleTreeModel::FillTrackNodes(TDvdNode *item)
         item->Children.clear();
         endRemoveRows();
     }
-    TOwningList<TDataTrack> *tracks = item->ItemTracks();
+    TDataTrackList *tracks = item->ItemTracks();
     if (!tracks || tracks->IsEmpty())
         return;
     beginInsertRows(parent, 0, tracks->Count() - 1);
@@ -303,6 +303,9 @@ Qt::ItemFlags TDvdTitleTreeModel::flags(const QModelIndex &index) const
         f |= Qt::ItemIsUserCheckable;
     if (index.column() == ColBatch && m_mode == demBatch && n->IsItem() && n->ItemChecked())
         f |= Qt::ItemIsUserCheckable;
+    if (DvdCanDrag(m_mode, n->Kind == TDvdNode::nkTrack, n->Kind == TDvdNode::nkTitle, RowOf(n),
+                   n->IFO && n->IFO->MultiDemuxed))
+        f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     return f;
 }
 

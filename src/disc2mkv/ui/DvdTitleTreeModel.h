@@ -25,7 +25,7 @@ struct TDvdNode
     bool IsItem() const { return Kind == nkTitle || Kind == nkMenu; }
     // The item's (or the track's item's) checked state.
     bool ItemChecked() const;
-    TOwningList<TDataTrack> *ItemTracks() const;
+    TDataTrackList *ItemTracks() const;
 };
 
 class TDvdTitleTreeModel : public QAbstractItemModel
@@ -68,6 +68,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    int RowOf(const TDvdNode *node) const;
 
 signals:
     // A click on a check box (column 0) or the ready mark (column 3).
@@ -76,7 +78,6 @@ signals:
 
 private:
     const std::vector<std::unique_ptr<TDvdNode>> &ChildrenOf(const TDvdNode *node) const;
-    int RowOf(const TDvdNode *node) const;
 
     std::vector<std::unique_ptr<TDvdNode>> m_roots;
     TDiscEditMode m_mode = demBatch;

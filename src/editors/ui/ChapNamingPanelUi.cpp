@@ -132,7 +132,8 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     newDisplay->setTristate(true);
     grid->addWidget(newDisplay, row++, 2, 1, 2);
 
-    auto *rangeLabel = new QLabel(LangComponentText(163), page);
+    auto *rangeLabel = make<QLabel>(r, "Lbl_ChapNaming_ActionRange", TComponentKind::Label, page);
+    rangeLabel->setText(LangComponentText(163));
     grid->addWidget(rangeLabel, row++, 0, 1, 4);
     auto *range = make<QComboBox>(r, "CBE_ChapNaming_ActionRange", TComponentKind::ExtComboBox, page);
     // Refilled for its editor at every opening; filled now so the captions can follow a language switch.
@@ -193,7 +194,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     for (int i = 0; i < 3; ++i) {
         auto *e = make<QLineEdit>(r, edits[i], TComponentKind::LabelledEdit, avchd);
         e->setProperty("tag", i + 2);
-        e->setPlaceholderText(LangComponentText(63) + QLatin1Char(' ') + QString::number(i + 2));
+        e->setPlaceholderText(LangComponentText(62) + QLatin1Char(' ') + QString::number(i + 2));
         al->addWidget(e, i, 0, 1, 3);
         al->addWidget(favs(editFavs[i], avchd), i, 3);
     }
@@ -201,7 +202,8 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *line = make<QComboBox>(r, "CoB_ChapNaming_Thumbnail_Zeile", TComponentKind::ComboBox, avchd);
     line->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     al->addWidget(line, 3, 2, 1, 2);
-    auto *linesLabel = new QLabel(LangComponentText(191), avchd);
+    auto *linesLabel = make<QLabel>(r, "Lbl_ChapNaming_NamesChangesFor", TComponentKind::Label, avchd);
+    linesLabel->setText(LangComponentText(191));
     al->addWidget(linesLabel, 4, 0, 1, 4);
     auto *lines = new QWidget(avchd);
     auto *ll = new QHBoxLayout(lines);
@@ -210,7 +212,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
                                      "ChB_ChapNaming_NamesChangesFor_Line3", "ChB_ChapNaming_NamesChangesFor_Line4"};
     for (int i = 0; i < 4; ++i) {
         auto *box = make<QCheckBox>(r, lineBoxes[i], TComponentKind::CheckBox, lines);
-        box->setText(QString::number(i + 1));
+        box->setText(LangComponentText(192) + QLatin1Char(' ') + QString::number(i + 1));
         ll->addWidget(box);
     }
     ll->addStretch(1);

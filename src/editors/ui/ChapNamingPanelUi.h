@@ -25,6 +25,8 @@ class TPageBuilder;
     X(QCheckBox, ChB_ChapNaming_Numbering) \
     X(QComboBox, CoB_ChapNaming_Type) \
     X(QLabel, Lbl_ChapNaming_MinNumbers) \
+    X(QLabel, Lbl_ChapNaming_ActionRange) \
+    X(QLabel, Lbl_ChapNaming_NamesChangesFor) \
     X(QSpinBox, SpE_ChapNaming_MinNumbers) \
     X(QCheckBox, ChB_ChapNaming_NameFirst) \
     X(QCheckBox, ChB_ChapNaming_StopNameListEmpty) \

@@ -71,7 +71,10 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *path = reg(new QLabel, "Lbl_mV_Converter_FilePath", TComponentKind::Label);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    left->addWidget(path);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(reg(new QLabel(LangComponentText(16) + QLatin1Char(':')), "Lbl_mV_Converter_File", TComponentKind::Label));
+    fileRow->addWidget(path, 1);
+    left->addLayout(fileRow);
     auto *grid = reg(new QTableView, "StG_mV_Converter", TComponentKind::StringGrid);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -105,7 +108,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *outFormat = reg(new QComboBox, "CoB_mV_Convert_OutFormat", TComponentKind::ComboBox);
     for (const TConverterFormat &f : ConverterFormats())
         outFormat->addItem(f.ItemText);
-    fg->addRow(reg(new QLabel(QStringLiteral("Output format:")), "Lbl_mV_Convert_OutFormat", TComponentKind::Label), outFormat);
+    fg->addRow(reg(new QLabel(LangComponentText(197) + QLatin1Char(':')), "Lbl_mV_Convert_OutFormat", TComponentKind::Label), outFormat);
     auto *inFps = reg(new QComboBox, "CoB_mV_Convert_InFPS", TComponentKind::ComboBox);
     auto *outFps = reg(new QComboBox, "CoB_mV_Convert_OutFPS", TComponentKind::ComboBox);
     for (QComboBox *c : {inFps, outFps}) {
@@ -113,8 +116,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
         c->setInsertPolicy(QComboBox::NoInsert);
         c->addItems(StandardFrameRates());
     }
-    fg->addRow(reg(new QLabel(QStringLiteral("Source FPS:")), "Lbl_mV_Convert_InFPS", TComponentKind::Label), inFps);
-    fg->addRow(reg(new QLabel(QStringLiteral("Target FPS:")), "Lbl_mV_Convert_OutFPS", TComponentKind::Label), outFps);
+    fg->addRow(reg(new QLabel(LangComponentText(169) + QLatin1Char(':')), "Lbl_mV_Convert_InFPS", TComponentKind::Label), inFps);
+    fg->addRow(reg(new QLabel(LangComponentText(170) + QLatin1Char(':')), "Lbl_mV_Convert_OutFPS", TComponentKind::Label), outFps);
     auto *ignoreFirst = reg(new QCheckBox(QStringLiteral("Ignore the first chapter")), "ChB_mV_Convert_FPS_IgnoreFirstChap",
                             TComponentKind::CheckBox);
     fg->addRow(ignoreFirst);
@@ -128,9 +131,10 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     editionLabel->setBuddy(editions);
     xg->addWidget(editionLabel, 0, 0);
     xg->addWidget(editions, 0, 1, 1, 2);
-    auto *start = reg(new QRadioButton(QStringLiteral("Start times")), "RaB_mV_Convert_XML_Start", TComponentKind::RadioButton);
-    auto *end = reg(new QRadioButton(QStringLiteral("End times")), "RaB_mV_Convert_XML_End", TComponentKind::RadioButton);
+    auto *start = reg(new QRadioButton(LangComponentText(74)), "RaB_mV_Convert_XML_Start", TComponentKind::RadioButton);
+    auto *end = reg(new QRadioButton(LangComponentText(75)), "RaB_mV_Convert_XML_End", TComponentKind::RadioButton);
     start->setChecked(true);
+    xg->addWidget(reg(new QLabel(LangComponentText(199) + QLatin1Char(':')), "Lbl_mV_Convert_XML_StartEnd", TComponentKind::Label), 1, 0);
     xg->addWidget(start, 1, 1);
     xg->addWidget(end, 1, 2);
     xg->setColumnStretch(2, 1);
@@ -139,9 +143,9 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
 
     auto *saving = new QGroupBox(LangComponentText(350));
     auto *sg = new QGridLayout(saving);
-    auto *direct = reg(new QCheckBox(QStringLiteral("Save directly after loading")), "ChB_mV_Convert_DirectSave", TComponentKind::CheckBox);
+    auto *direct = reg(new QCheckBox(LangComponentText(194)), "ChB_mV_Convert_DirectSave", TComponentKind::CheckBox);
     sg->addWidget(direct, 0, 0, 1, 3);
-    auto *folderLabel = reg(new QLabel(QStringLiteral("Alternate folder:")), "Lbl_mV_Convert_OutFolder", TComponentKind::Label);
+    auto *folderLabel = reg(new QLabel(LangComponentText(195) + QLatin1Char(':')), "Lbl_mV_Convert_OutFolder", TComponentKind::Label);
     auto *folder = reg(new QLineEdit, "LaE_mV_Convert_OutFolder", TComponentKind::LabelledEdit);
     folder->setClearButtonEnabled(true);
     folderLabel->setBuddy(folder);
@@ -151,7 +155,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     sg->addWidget(folderLabel, 1, 0);
     sg->addWidget(folder, 1, 1);
     sg->addWidget(folderButton, 1, 2);
-    auto *always = reg(new QCheckBox(QStringLiteral("Always save into the alternate folder")), "ChB_mV_Convert_OutFolderUseAlways",
+    auto *always = reg(new QCheckBox(LangComponentText(196)), "ChB_mV_Convert_OutFolderUseAlways",
                        TComponentKind::CheckBox);
     sg->addWidget(always, 2, 0, 1, 3);
     sg->setColumnStretch(1, 1);
@@ -161,6 +165,14 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *cueBox = new QVBoxLayout(cue);
     cueBox->setContentsMargins(0, 0, 0, 0);
     auto *cueGroup = new QGroupBox(QStringLiteral("CueSheet"));
+    // The row of the two comment fields has its own heading.
+    auto *commentHeading = [&] {
+        auto *l = new QLabel(LangComponentText(204));
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        return reg(l, "Lbl_mV_Convert_Out_CueComment", TComponentKind::Label);
+    }();
     cueBox->addWidget(cueGroup);
     auto *cg = new QGridLayout(cueGroup);
     auto button = [&](const char *name, const char *icon, QStyle::StandardPixmap fallback) {
@@ -181,7 +193,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
         ++row;
     };
     auto *wav = reg(new QLineEdit, "LaE_mV_Convert_Out_Cue_Audio", TComponentKind::LabelledEdit);
-    field(QStringLiteral("WAV file:"), wav, {button("SpB_mV_Convert_Out_Cue_Audio", "document-open", QStyle::SP_DialogOpenButton)});
+    field(LangComponentText(200) + QLatin1Char(':'), wav, {button("SpB_mV_Convert_Out_Cue_Audio", "document-open", QStyle::SP_DialogOpenButton)});
     auto *album = reg(new QLineEdit, "LaE_mV_Convert_Out_Cue_AlbumTitle", TComponentKind::LabelledEdit);
     field(LangComponentText(201) + QLatin1Char(':'), album,
           {button("SpB_mV_Convert_Out_Cue_AlbumTitleFavs", "starred", QStyle::SP_DialogYesButton)});
@@ -189,20 +201,22 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     field(LangComponentText(382) + QLatin1Char(':'), performer,
           {button("SpB_mV_Convert_Out_Cue_PerformerFavs", "starred", QStyle::SP_DialogYesButton),
            button("SpB_mV_Convert_Out_Cue_Performer", "go-down", QStyle::SP_ArrowDown)});
+    cg->addWidget(commentHeading, row++, 0, 1, 4);
     auto *genre = reg(new QLineEdit, "LaE_mV_Convert_Out_CueComment_Genre", TComponentKind::LabelledEdit);
-    field(QStringLiteral("Genre:"), genre, {});
+    field(LangComponentText(205) + QLatin1Char(':'), genre, {});
     auto *date = reg(new QDateEdit, "DaE_mV_Convert_Out_CueComment_Date", TComponentKind::DateEdit);
     date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     date->setCalendarPopup(true);
     date->setDate(QDate::currentDate());
-    field(QStringLiteral("Date:"), date, {});
+    field(LangComponentText(206) + QLatin1Char(':'), date, {});
+    reg(cg->itemAtPosition(row - 1, 0)->widget(), "Lbl_mV_Convert_Out_CueComment_Date", TComponentKind::Label);
     auto *pregapRow = new QHBoxLayout;
-    auto *pregap = reg(new QCheckBox(QStringLiteral("Pregap")), "ChB_mV_Convert_Out_Cue_Pregap", TComponentKind::CheckBox);
+    auto *pregap = reg(new QCheckBox(LangComponentText(203)), "ChB_mV_Convert_Out_Cue_Pregap", TComponentKind::CheckBox);
     pregap->setTristate(true);
     auto *seconds = reg(new QSpinBox, "SpE_mV_Convert_Out_Cue_Pregap", TComponentKind::SpinEdit);
     seconds->setRange(1, 120);
     seconds->setValue(2);
-    auto *secondsLabel = reg(new QLabel(QStringLiteral("Seconds")), "Lbl_mV_Convert_Out_Cue_Pregap", TComponentKind::Label);
+    auto *secondsLabel = reg(new QLabel(LangComponentText(25)), "Lbl_mV_Convert_Out_Cue_Pregap", TComponentKind::Label);
     pregapRow->addWidget(pregap);
     pregapRow->addWidget(seconds);
     pregapRow->addWidget(secondsLabel);
@@ -361,7 +375,7 @@ void TConverter::OutFormatChanged()
     m_c.Pan_mV_Convert_Out_Cue->setVisible(m_conv.OutFormat == cfCueSheet_cue);
     if (f)
         m_grid->SetHeaders({LangComponentText(f->Header0), f->Header1 ? LangComponentText(f->Header1) : QString(),
-                            f->Width2 != cwNone ? LangComponentText(382) : QString()});
+                            LangComponentText(208)});
     QHeaderView *header = m_c.StG_mV_Converter->horizontalHeader();
     header->resizeSection(0, 120 - 4);
     const TColumnWidths w = ConverterColumnWidths(m_conv.OutFormat, m_c.StG_mV_Converter->viewport()->width());

@@ -30,6 +30,7 @@ class TComponentRegistry;
 #define CONVERTER_PAGE_CONTROLS(X) \
     X(TTabSheet, TaS_mV_Converter) \
     X(QTableView, StG_mV_Converter) \
+    X(QLabel, Lbl_mV_Converter_File) \
     X(QLabel, Lbl_mV_Converter_FilePath) \
     X(QLabel, Lbl_mV_Convert_OutFormat) \
     X(QComboBox, CoB_mV_Convert_OutFormat) \
@@ -40,6 +41,9 @@ class TComponentRegistry;
     X(QCheckBox, ChB_mV_Convert_FPS_IgnoreFirstChap) \
     X(TPanel, Pan_mV_Convert_XML) \
     X(QLabel, Lbl_mV_Convert_XML_Editions) \
+    X(QLabel, Lbl_mV_Convert_XML_StartEnd) \
+    X(QLabel, Lbl_mV_Convert_Out_CueComment) \
+    X(QLabel, Lbl_mV_Convert_Out_CueComment_Date) \
     X(QComboBox, CoB_mV_Convert_XML_Editions) \
     X(QRadioButton, RaB_mV_Convert_XML_Start) \
     X(QRadioButton, RaB_mV_Convert_XML_End) \

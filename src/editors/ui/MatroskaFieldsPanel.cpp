@@ -91,7 +91,7 @@ QVariant TDisplaysModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? TMatroskaFieldsPanel::tr("Name") : TMatroskaFieldsPanel::tr("Languages");
+    return LangComponentText(section == 0 ? 24 : 129);
 }
 
 void TDisplaysModel::RowChanged(int row)
@@ -210,11 +210,11 @@ void TMatroskaFieldsPanel::build()
     flags->addStretch(1);
     eg->addLayout(flags, 0, 0, 1, 3);
     EditionUID = labeledEdit(eg, 1, 0, QStringLiteral("EditionUID"));
-    EditionDuration = labeledEdit(eg, 2, 0, tr("Duration"));
+    EditionDuration = labeledEdit(eg, 2, 0, LangComponentText(35));
     EditionDurationButton = button(QStringLiteral("document-open"), tr("Duration from a file"));
     eg->addWidget(EditionDurationButton, 2, 2);
-    EditionComment = labeledEdit(eg, 3, 0, tr("Comment"));
-    DelChapEndTimes = button(QStringLiteral("edit-clear"), tr("Delete the chapter end times (right button: all editions)"));
+    EditionComment = labeledEdit(eg, 3, 0, LangComponentText(80));
+    DelChapEndTimes = button(QStringLiteral("edit-clear"), LangComponentText(777));
     eg->addWidget(DelChapEndTimes, 4, 2);
     eg->setRowStretch(5, 1);
     eg->setColumnStretch(1, 1);
@@ -234,18 +234,18 @@ void TMatroskaFieldsPanel::build()
         // The window hides tab rows without captions; these pages are switched by their tabs.
         if (auto *pc = qobject_cast<TPageControl *>(pages))
             pc->SetTabsVisible(true);
-        pages->setTabText(0, tr("Chapter"));
-        pages->setTabText(1, QStringLiteral("Tracks"));
-        pages->setTabText(2, QStringLiteral("Process"));
-        pages->setTabText(3, tr("Comment"));
+        pages->setTabText(0, LangComponentText(17));
+        pages->setTabText(1, LangComponentText(134));
+        pages->setTabText(2, LangComponentText(135));
+        pages->setTabText(3, LangComponentText(80));
     }
     auto *mv = new QVBoxLayout(main);
     mv->setContentsMargins(4, 4, 4, 4);
     auto *g = new QGridLayout;
     mv->addLayout(g);
-    Start = labeledEdit(g, 0, 0, tr("Start"));
-    End = labeledEdit(g, 0, 2, tr("End"));
-    Enabled = new QCheckBox(tr("enabled"));
+    Start = labeledEdit(g, 0, 0, LangComponentText(909));
+    End = labeledEdit(g, 0, 2, LangComponentText(412));
+    Enabled = new QCheckBox(LangComponentText(91));
     Hidden = new QCheckBox(LangComponentText(94));
     auto *cf = new QHBoxLayout;
     cf->addWidget(Enabled);
@@ -289,7 +289,7 @@ void TMatroskaFieldsPanel::build()
     Name = new QLineEdit;
     auto *fav = NameFavs = button(QStringLiteral("bookmarks"), tr("Favourites"));
     fav->setObjectName(QStringLiteral("SpB_ChapSet_Matroska_ChapterNamesNameFavs"));
-    LanguageLabel = new QLabel(tr("Language:"));
+    LanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'));
     LanguageLabel->setToolTip(tr("Left: language-tag dialog; right: derive from the selected tag; middle: remove"));
     Language = new TComboBoxEx;
     Language->setMinimumWidth(120);
@@ -323,7 +323,7 @@ void TMatroskaFieldsPanel::build()
     auto *cv = new QVBoxLayout(comments);
     auto *cg = new QGridLayout;
     cv->addLayout(cg);
-    Comment = labeledEdit(cg, 0, 0, tr("Comment"));
+    Comment = labeledEdit(cg, 0, 0, LangComponentText(80));
     cv->addStretch(1);
 
     // Wiring: change and leave of the checked edits.

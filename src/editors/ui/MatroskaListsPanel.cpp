@@ -81,8 +81,8 @@ QVariant TTracksModel::headerData(int section, Qt::Orientation o, int role) cons
 {
     if (o != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    // Column 0 follows the window's language; the comment column has no text of its own.
-    return section == 0 ? LangComponentText(132) + QStringLiteral(" UID") : QStringLiteral("Comment");
+    // Both columns follow the window's language.
+    return section == 0 ? LangComponentText(132) + QStringLiteral(" UID") : LangComponentText(80);
 }
 
 void TTracksModel::RowChanged(int row)
@@ -184,7 +184,7 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     TrackUID = new QLineEdit;
     TrackUID->setPlaceholderText(QStringLiteral("ChapterTrackUID"));
     TrackComment = new QLineEdit;
-    TrackComment->setPlaceholderText(tr("Comment"));
+    TrackComment->setPlaceholderText(LangComponentText(80));
     for (QWidget *w : std::initializer_list<QWidget *>{TrackAdd, TrackDelete, TrackLoad})
         tb->addWidget(w);
     tb->addWidget(TrackUID, 2);
@@ -225,7 +225,7 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     DataLabel = new QLabel(QStringLiteral("ChapterProcessPrivate"));
     Data = new QLineEdit;
     ProcessComment = new QLineEdit;
-    ProcessComment->setPlaceholderText(tr("Comment"));
+    ProcessComment->setPlaceholderText(LangComponentText(80));
     pg->addWidget(CodecTimeLabel, 0, 0);
     pg->addWidget(CodecTime, 0, 1);
     pg->addWidget(DataLabel, 1, 0);

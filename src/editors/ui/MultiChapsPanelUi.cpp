@@ -91,8 +91,13 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     auto *fixCount = make<QSpinBox>(r, "SpE_MultiChaps_Fix_Count", TComponentKind::SpinEdit, fixPanel);
     fixCount->setRange(2, 10000);
     auto *fixTime = make<QLineEdit>(r, "LaE_MultiChaps_Fix_Time", TComponentKind::LabelledEdit, fixPanel);
-    fl->addWidget(new QLabel(LangComponentText(34), fixPanel), 0, 0);
-    fl->addWidget(new QLabel(LangComponentText(35), fixPanel), 0, 1);
+    auto *fixCountLabel = make<QLabel>(r, "Lbl_MultiChaps_Fix_Count", TComponentKind::Label, fixPanel);
+    fixCountLabel->setText(LangComponentText(34));
+    fixCountLabel->setBuddy(fixCount);
+    auto *fixTimeLabel = new QLabel(LangComponentText(35), fixPanel);
+    fixTimeLabel->setBuddy(fixTime);
+    fl->addWidget(fixCountLabel, 0, 0);
+    fl->addWidget(fixTimeLabel, 0, 1);
     fl->addWidget(fixCount, 1, 0);
     fl->addWidget(fixTime, 1, 1);
     box->addWidget(fixPanel);
@@ -130,7 +135,9 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     auto *dependTime = make<QLineEdit>(r, "LaE_MultiChaps_Depend_Time", TComponentKind::LabelledEdit, timePanel);
     auto *countNum = make<QLabel>(r, "Lbl_MultiChaps_Depend_CountNum", TComponentKind::Label, timePanel);
     tl->addWidget(dependTime, 1);
-    tl->addWidget(new QLabel(LangComponentText(34) + QLatin1Char(':'), timePanel));
+    auto *countLabel = make<QLabel>(r, "Lbl_MultiChaps_Depend_Count", TComponentKind::Label, timePanel);
+    countLabel->setText(LangComponentText(34) + QLatin1Char(':'));
+    tl->addWidget(countLabel);
     tl->addWidget(countNum);
     dl->addWidget(byTime, 2, 0, 1, 2);
     dl->addWidget(timePanel, 3, 0, 1, 2);
@@ -143,7 +150,9 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     auto *countTime = make<QLineEdit>(r, "LaE_MultiChaps_Depend_CountTime", TComponentKind::LabelledEdit, countPanel);
     countTime->setReadOnly(true);
     cl->addWidget(dependCount);
-    cl->addWidget(new QLabel(LangComponentText(35) + QLatin1Char(':'), countPanel));
+    auto *countTimeLabel = new QLabel(LangComponentText(35) + QLatin1Char(':'), countPanel);
+    countTimeLabel->setBuddy(countTime);
+    cl->addWidget(countTimeLabel);
     cl->addWidget(countTime, 1);
     dl->addWidget(byCount, 4, 0, 1, 2);
     dl->addWidget(countPanel, 5, 0, 1, 2);

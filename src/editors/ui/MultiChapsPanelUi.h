@@ -39,6 +39,8 @@ class TPageBuilder;
     X(TPanel, Pan_MultiChaps_Depend_Time) \
     X(QLineEdit, LaE_MultiChaps_Depend_Time) \
     X(QLabel, Lbl_MultiChaps_Depend_CountNum) \
+    X(QLabel, Lbl_MultiChaps_Fix_Count) \
+    X(QLabel, Lbl_MultiChaps_Depend_Count) \
     X(QRadioButton, RaB_MultiChaps_Depend_Count) \
     X(TPanel, Pan_MultiChaps_Depend_Count) \
     X(QSpinBox, SpE_MultiChaps_Depend_Count) \

@@ -33,6 +33,12 @@ QLabel *caption(int text, QWidget *buddy, QWidget *parent)
     return l;
 }
 
+QLabel *named(TComponentRegistry &r, const char *name, QLabel *label)
+{
+    r.Register(label, QString::fromLatin1(name), TComponentKind::Label);
+    return label;
+}
+
 void paint(QWidget *w, const QColor &color)
 {
     QPalette p = w->palette();
@@ -72,7 +78,7 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     count->setRange(1, 10000);
     count->setValue(1);
     count->hide();
-    box->addWidget(caption(163, rangeCombo, page));
+    box->addWidget(named(r, "Lbl_TimeEdit_ActionRange", caption(163, rangeCombo, page)));
     rl->addWidget(rangeCombo, 1);
     rl->addWidget(count);
     box->addWidget(range);
@@ -89,8 +95,8 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
         c->addItems(StandardFrameRates());
         c->setCurrentIndex(0);
     }
-    fl->addWidget(caption(169, source, fps), 0, 0);
-    fl->addWidget(caption(170, target, fps), 0, 1);
+    fl->addWidget(named(r, "Lbl_TimeEdit_FPS_Source", caption(169, source, fps)), 0, 0);
+    fl->addWidget(named(r, "Lbl_TimeEdit_FPS_Target", caption(170, target, fps)), 0, 1);
     fl->addWidget(source, 1, 0);
     fl->addWidget(target, 1, 1);
     auto *stretch = make<QDoubleSpinBox>(r, "FSE_TimeEdit_FPS_Stretch", TComponentKind::FloatSpinEdit, fps);
@@ -98,7 +104,7 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     stretch->setSingleStep(0.1);
     stretch->setRange(1e-9, 10000.0);
     stretch->setValue(1.0);
-    fl->addWidget(caption(171, stretch, fps), 2, 0, 1, 2);
+    fl->addWidget(named(r, "Lbl_TimeEdit_FPS_Stretch", caption(171, stretch, fps)), 2, 0, 1, 2);
     fl->addWidget(stretch, 3, 0, 1, 2);
     auto *slider = make<QSlider>(r, "TrB_TimeEdit_FPS_Stretch", TComponentKind::TrackBar, fps);
     slider->setOrientation(Qt::Horizontal);

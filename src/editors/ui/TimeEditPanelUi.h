@@ -21,6 +21,10 @@ class TFrm_mrv;
 
 #define TIMEEDIT_PANEL_CONTROLS(X) \
     X(QComboBox, CBE_TimeEdit_ActionRange) \
+    X(QLabel, Lbl_TimeEdit_ActionRange) \
+    X(QLabel, Lbl_TimeEdit_FPS_Source) \
+    X(QLabel, Lbl_TimeEdit_FPS_Target) \
+    X(QLabel, Lbl_TimeEdit_FPS_Stretch) \
     X(QSpinBox, SpE_TimeEdit_RangeCountFix) \
     X(TPanel, Pan_TimeEdit_FPS) \
     X(QComboBox, CoB_TimeEdit_FPS_Source) \

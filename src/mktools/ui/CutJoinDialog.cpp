@@ -136,9 +136,9 @@ QVariant TCutJoinListModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (m_kind) {
-    case CutTimes: return section == 0 ? QString() : QStringLiteral("Cut time");
-    case Parts: return section == 0 ? QStringLiteral("Part") : QStringLiteral("Duration");
-    case KeyFrames: return section == 0 ? LangComponentText(780) : QStringLiteral("Frame");
+    case CutTimes: return section == 0 ? QString() : LangComponentText(676);
+    case Parts: return LangComponentText(section == 0 ? 681 : 35);
+    case KeyFrames: return LangComponentText(section == 0 ? 780 : 180);
     }
     return {};
 }
@@ -181,42 +181,56 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
         return t;
     };
 
+    auto label = [&](const QString &name, int text) {
+        auto *l = new QLabel(LangComponentText(text), host);
+        r.Register(l, name, TComponentKind::Label);
+        return l;
+    };
+
     // Column 1: mode and cut times.
+    auto *modeRow = new QHBoxLayout;
+    modeRow->addWidget(label(QStringLiteral("Lbl_Cut_Join_Mode"), 670));
     auto *mode = new QComboBox(host);
     r.Register(mode, QStringLiteral("CoB_Cut_Join_Mode"), TComponentKind::ComboBox);
     mode->addItems({LangComponentText(671), LangComponentText(672)});
-    grid->addWidget(mode, 0, 0, 1, 2);
+    modeRow->addWidget(mode, 1);
+    grid->addLayout(modeRow, 0, 0, 1, 2);
     auto *timeRow = new QHBoxLayout;
     auto *cutTime = new QLineEdit(host);
     r.Register(cutTime, QStringLiteral("LaE_Cut_Join_CutTime"), TComponentKind::LabelledEdit);
     cutTime->setPlaceholderText(QStringLiteral("00:00:00.000000000"));
     cutTime->setClearButtonEnabled(true);
+    auto *cutTimeLabel = new QLabel(LangComponentText(676), host);
+    cutTimeLabel->setBuddy(cutTime);
+    timeRow->addWidget(cutTimeLabel);
     timeRow->addWidget(cutTime, 1);
     timeRow->addWidget(button(QStringLiteral("SpB_Cut_Join_CutTimeAdd"), QStringLiteral("list-add"), QStyle::SP_ArrowDown));
     timeRow->addWidget(button(QStringLiteral("SpB_Cut_Join_CutTimeDel"), QStringLiteral("list-remove"), QStyle::SP_TrashIcon));
     grid->addLayout(timeRow, 1, 0, 1, 2);
-    grid->addWidget(tree(QStringLiteral("VST_Cut_Join_CutTimes")), 2, 0, 3, 2);
+    grid->addWidget(label(QStringLiteral("Lbl_Cut_Join_CutTimes"), 675), 2, 0, 1, 2);
+    grid->addWidget(tree(QStringLiteral("VST_Cut_Join_CutTimes")), 3, 0, 2, 2);
 
     // Column 2: parts.
     auto *direct = new QCheckBox(host);
     r.Register(direct, QStringLiteral("ChB_Cut_Join_PartsDirect"), TComponentKind::CheckBox);
-    direct->setText(QStringLiteral("Join directly"));
+    direct->setText(LangComponentText(679));
     auto *autoJoin = new QCheckBox(host);
     r.Register(autoJoin, QStringLiteral("ChB_Cut_Join_PartsAuto"), TComponentKind::CheckBox);
-    autoJoin->setText(QStringLiteral("Join automatically"));
+    autoJoin->setText(LangComponentText(680));
     grid->addWidget(direct, 0, 2);
     grid->addWidget(autoJoin, 1, 2);
+    grid->addWidget(label(QStringLiteral("Lbl_Cut_Join_Parts"), 678), 2, 2);
     QTreeView *parts = tree(QStringLiteral("VST_Cut_Join_Parts"));
     // A flat list: the branch area is the indent before the part image.
     parts->setRootIsDecorated(true);
     parts->setIndentation(PartImageLeft - 3);
-    grid->addWidget(parts, 2, 2, 2, 1);
+    grid->addWidget(parts, 3, 2);
     auto *newTime = new QLineEdit(host);
     r.Register(newTime, QStringLiteral("LaE_Cut_Join_NewPlaytime"), TComponentKind::LabelledEdit);
     newTime->setReadOnly(true);
     auto *newTimeBox = new QFormLayout;
     newTimeBox->setContentsMargins(0, 0, 0, 0);
-    newTimeBox->addRow(QStringLiteral("New play time:"), newTime);
+    newTimeBox->addRow(LangComponentText(682), newTime);
     grid->addLayout(newTimeBox, 4, 2);
 
     // Column 3: DGIndexNV key frames.
@@ -242,8 +256,8 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
         b->setMinimumWidth(120);
         bottom->addWidget(b);
     }
-    ok->setText(QStringLiteral("Cutting"));
-    exit->setText(QStringLiteral("NO cutting"));
+    ok->setText(LangComponentText(673));
+    exit->setText(LangComponentText(674));
     grid->addLayout(bottom, 5, 0, 1, 4);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(2, 3);
@@ -251,11 +265,10 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     grid->setRowStretch(3, 1);
 
     m_c = BoundControls<TCutJoinControls>(r);
-    m_c.SpB_Cut_Join_CutTimeAdd->setToolTip(QStringLiteral("Add the cut time"));
-    m_c.SpB_Cut_Join_CutTimeDel->setToolTip(QStringLiteral("Delete the selected cut time"));
-    m_c.SpB_Cut_Join_DGI_Create->setToolTip(
-        QStringLiteral("Create a DGIndexNV index (left: -e, right: -h) and load its key frames"));
-    m_c.SpB_Cut_Join_DGI_Load->setToolTip(QStringLiteral("Load the key frames of a DGIndexNV index"));
+    m_c.SpB_Cut_Join_CutTimeAdd->setToolTip(LangComponentText(677));
+    m_c.SpB_Cut_Join_CutTimeDel->setToolTip(LangComponentText(119));
+    m_c.SpB_Cut_Join_DGI_Create->setToolTip(LangComponentText(782));
+    m_c.SpB_Cut_Join_DGI_Load->setToolTip(LangComponentText(781));
     m_c.SpB_Cut_Join_DGI_Exit->setToolTip(QStringLiteral("Stop the index creation"));
     m_c.VST_Cut_Join_Parts->setToolTip(QStringLiteral("Click a part's image (or right-click the row) to select it for joining"));
     m_c.VST_Cut_Join_DGI_KeyFrames->setToolTip(QStringLiteral("Right-click a key frame to add its time as a cut time"));

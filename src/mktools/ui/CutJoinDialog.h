@@ -34,6 +34,9 @@ class TDGIndexNVThread;
     X(TSpeedButton, SpB_Cut_Join_DGI_Load) \
     X(TSpeedButton, SpB_Cut_Join_DGI_Exit) \
     X(QLabel, Lbl_Cut_Join_DGI_KeyFrames) \
+    X(QLabel, Lbl_Cut_Join_Mode) \
+    X(QLabel, Lbl_Cut_Join_CutTimes) \
+    X(QLabel, Lbl_Cut_Join_Parts) \
     X(QTreeView, VST_Cut_Join_DGI_KeyFrames) \
     X(TSpeedButton, SpB_Cut_Join_OK) \
     X(TSpeedButton, SpB_Cut_Join_Exit)

@@ -125,6 +125,7 @@ public:
     // Folder join of the given folder (JoinFiles asks for it).
     void JoinFolder(const QString &folder);
     bool WorkerRunning() const { return !m_worker.isNull(); }
+    TMT_MultiMKVThread *Worker() const { return m_worker.data(); }
     bool JoinRunning() const { return m_joinRunning; }
     TMultiMKV *Job() const { return m_job.get(); }
     QStringList OutputText() const { return m_output; }

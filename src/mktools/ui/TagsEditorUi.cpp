@@ -1326,7 +1326,7 @@ IMT_Tags *MakeTagsEditor()
     editor->SettingsPages = p.PgC_MT_Edit_Settings;
     // The edit page and the profiles page are switched by their tabs.
     p.PgC_MT_Edit_Settings->setTabText(p.PgC_MT_Edit_Settings->indexOf(p.TaS_MT_Edit_MTProfiles),
-                                       QStringLiteral("Tags Profiles"));
+                                       LangComponentText(877));
     p.PgC_MT_Edit_Settings->SetTabsVisible(true);
     editor->ProfilesSheet = p.TaS_MT_Edit_MTProfiles;
     editor->ProfilesStart = p.Pan_MkTagsProfilesStart;

@@ -204,9 +204,9 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     auto *box = new QVBoxLayout(content);
     auto *rangeRow = new QHBoxLayout;
     Lbl_MkTagsProfiles_ActRng =
-        make(r, "Lbl_MkTagsProfiles_ActRng", TComponentKind::Label, new QLabel(QStringLiteral("Action range")));
+        make(r, "Lbl_MkTagsProfiles_ActRng", TComponentKind::Label, new QLabel(LangComponentText(163)));
     ChB_MkTagsProfiles_ActRngALL =
-        make(r, "ChB_MkTagsProfiles_ActRngALL", TComponentKind::CheckBox, new QCheckBox(QStringLiteral("All tabs")));
+        make(r, "ChB_MkTagsProfiles_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
     rangeRow->addWidget(Lbl_MkTagsProfiles_ActRng);
     rangeRow->addWidget(ChB_MkTagsProfiles_ActRngALL);
     rangeRow->addStretch(1);
@@ -231,11 +231,12 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     buttons->addStretch(1);
     box->addLayout(buttons);
 
-    Lbl_MkTagsProfiles_Name = new QLabel(QStringLiteral("Profile name"));
+    Lbl_MkTagsProfiles_Name = new QLabel(LangComponentText(851));
     Lbl_MkTagsProfiles_Name->setToolTip(LangHelpText(241));
     Lbl_MkTagsProfiles_Name->installEventFilter(this);
     LaE_MkTagsProfiles_Name = make(r, "LaE_MkTagsProfiles_Name", TComponentKind::LabelledEdit, new QLineEdit);
     LaE_MkTagsProfiles_Name->setClearButtonEnabled(true);
+    Lbl_MkTagsProfiles_Name->setBuddy(LaE_MkTagsProfiles_Name);
     LaE_MkTagsProfiles_Name->setToolTip(LangHelpText(241));
     LaE_MkTagsProfiles_Name->installEventFilter(this);
     Lbl_MkTagsProfiles_Name->setBuddy(LaE_MkTagsProfiles_Name);

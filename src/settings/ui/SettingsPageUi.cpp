@@ -12,6 +12,7 @@
 #include "model/TimesEx.h"
 #include "settings/SettingsValues.h"
 #include "shell/Bars.h"
+#include "shell/CaptionMap.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
@@ -166,6 +167,11 @@ TSettingsPageUi::~TSettingsPageUi()
 
 void TSettingsPageUi::ApplyCaptions()
 {
+    // The two colour samples show their texts in the fields themselves.
+    if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorWarning"))
+        e->setText(LangComponentText(274));
+    if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorError"))
+        e->setText(LangComponentText(276));
     if (m_navBuilt)
         buildNavTree();
     RefreshHotkeyEditorTree();
@@ -218,7 +224,7 @@ QLabel *TSettingsPageUi::labelFor(const QString &control, const QString &caption
     for (const QStringList &r : PageDataRows(QStringLiteral("language_labels"), {QStringLiteral("Label"), QStringLiteral("Combo")}))
         if (r.value(1).contains(control))
             name = r.value(0).section(QLatin1Char('`'), 1, 1);
-    // Only labels that some rule names are registered.
+    // Only labels that some rule or the caption pass names are registered.
     static const QSet<QString> named = [] {
         QSet<QString> s;
         for (const TPageBinding &b : PageBindings())
@@ -229,9 +235,13 @@ QLabel *TSettingsPageUi::labelFor(const QString &control, const QString &caption
             s.insert(r.value(0).section(QLatin1Char('`'), 1, 1));
         return s;
     }();
-    if (named.contains(name) && !m_registry.Contains(name)) {
+    if (m_registry.Contains(name))
+        return l;
+    if (named.contains(name)) {
         add(l, name, int(K::Label));
         m_labels.insert(control, l);
+    } else if (CaptionAreaOf(name)) {
+        add(l, name, int(K::Label)); // for the caption pass only
     }
     return l;
 }
@@ -368,6 +378,7 @@ void TSettingsPageUi::build()
     buildSpecials();
     buildLists();
     buildTools();
+    buildHeadings();
     m_hotkeys = new THotkeysPageUi(m_settings, m_window,
                                    [this](QWidget *w, const QString &name, int kind) { add(w, name, kind); }, this);
     // The two UID digit spin edits share one row.
@@ -395,6 +406,8 @@ void TSettingsPageUi::build()
         h->addWidget(max);
         h->addStretch();
         form->insertRow(row, label, pair);
+        if (auto *l = qobject_cast<QLabel *>(label); l && !m_registry.Contains(QStringLiteral("Lbl_Set_MVs_MatroskaUIDRange")))
+            add(l, QStringLiteral("Lbl_Set_MVs_MatroskaUIDRange"), int(K::Label));
     }
     // File, folder and add buttons sit beside their field.
     for (const QString &n : m_controls.keys()) {
@@ -467,7 +480,7 @@ void TSettingsPageUi::buildSpecials()
 {
     // The nine bar colour samples with their labels.
     auto *xbars = static_cast<QFormLayout *>(formOf(m_registry.Get<QWidget>(QStringLiteral("TaS_Set_GUI_XBars")))->layout());
-    xbars->addRow(new QLabel(QStringLiteral("<b>%1</b>").arg(LangComponentText(282))));
+    xbars->addRow(headingLabel(QStringLiteral("Lbl_Set_GUI_XBarsColors"), 282));
     for (const QStringList &r : PageDataRows(QStringLiteral("xbar_colors"), {QStringLiteral("Suffix"), QStringLiteral("Setting")})) {
         const QString suffix = r.value(0).section(QLatin1Char('`'), 1, 1);
         const int id = r.value(0).section(QStringLiteral("components "), 1).section(QLatin1Char(' '), 0, 0).toInt();
@@ -624,6 +637,45 @@ void TSettingsPageUi::buildLists()
             b->setIcon(QIcon::fromTheme(addButton ? QStringLiteral("list-add") : QStringLiteral("list-remove")));
             b->setToolTip(addButton ? QStringLiteral("+") : QStringLiteral("-"));
         }
+}
+
+QLabel *TSettingsPageUi::headingLabel(const QString &name, int text)
+{
+    // Bold by font, not by markup, so that a new language's caption keeps it bold.
+    auto *l = new QLabel(LangComponentText(text));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    add(l, name, int(K::Label));
+    return l;
+}
+
+void TSettingsPageUi::buildHeadings()
+{
+    for (const QStringList &r : PageDataRows(QStringLiteral("headings"), {QStringLiteral("Label"), QStringLiteral("Text"), QStringLiteral("Before")})) {
+        if (m_registry.Contains(r.value(0)))
+            continue;
+        auto *before = qobject_cast<QWidget *>(m_registry.TryFind(r.value(2)));
+        if (!before)
+            continue;
+        QFormLayout *form = nullptr;
+        int row = 0;
+        if (r.value(2).startsWith(QLatin1String("TaS_"))) {
+            form = static_cast<QFormLayout *>(formOf(before)->layout());
+        } else {
+            // The row of the control, or of the holder it sits in.
+            for (QWidget *w = before; w && !form; w = w->parentWidget()) {
+                auto *f = w->parentWidget() ? qobject_cast<QFormLayout *>(w->parentWidget()->layout()) : nullptr;
+                QFormLayout::ItemRole role;
+                if (f)
+                    f->getWidgetPosition(w, &row, &role);
+                if (f && row >= 0)
+                    form = f;
+            }
+        }
+        if (form)
+            form->insertRow(row, headingLabel(r.value(0), r.value(1).toInt()));
+    }
 }
 
 void TSettingsPageUi::buildTools()

@@ -76,6 +76,9 @@ private:
     void buildSpecials();
     void buildLists();
     void buildTools();
+    // Bold section headings above their first control.
+    void buildHeadings();
+    QLabel *headingLabel(const QString &name, int text);
     QWidget *formOf(QWidget *page);
     void add(QWidget *w, const QString &name, int kind);
     QLabel *labelFor(const QString &control, const QString &caption);

@@ -35,6 +35,18 @@ TPageControl *pageControlOf(QWidget *page)
     return nullptr;
 }
 
+// Whether a form field (a widget or a nested layout) holds the widget.
+bool layoutHolds(QLayoutItem *item, QWidget *w)
+{
+    if (item->widget())
+        return item->widget() == w;
+    if (QLayout *l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (layoutHolds(l->itemAt(i), w))
+                return true;
+    return false;
+}
+
 // Icon-only speed buttons show their caption as the hint.
 bool captionIsHint(const QAbstractButton *b)
 {
@@ -67,13 +79,26 @@ QLabel *TCaptionPass::EditLabel(QWidget *edit)
     for (QLabel *l : edit->window()->findChildren<QLabel *>())
         if (l->buddy() == edit)
             return l;
+    // An edit that shares its form row with buttons: the row's label.
+    for (QWidget *w = edit; w && w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+        auto *form = qobject_cast<QFormLayout *>(w->parentWidget()->layout());
+        if (!form)
+            continue;
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
+            QLayoutItem *label = form->itemAt(row, QFormLayout::LabelRole);
+            if (field && label && qobject_cast<QLabel *>(label->widget()) && layoutHolds(field, w))
+                return static_cast<QLabel *>(label->widget());
+        }
+        break;
+    }
     return nullptr;
 }
 
 QObject *TCaptionPass::Target(const QString &name) const
 {
-    QString base = name;
-    const bool label = name.endsWith(kLabelSuffix);
+    QString base = CaptionControlName(name);
+    const bool label = base.endsWith(kLabelSuffix);
     if (label)
         base.chop(kLabelSuffix.size());
     const TCaptionArea *area = CaptionAreaOf(name);
@@ -171,6 +196,10 @@ bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QStri
         if (auto *g = qobject_cast<QTableWidget *>(o); g && index >= 0 && index < g->columnCount()) {
             const QTableWidgetItem *item = g->horizontalHeaderItem(index);
             text = item ? item->text() : QString();
+            return true;
+        }
+        if (auto *tv = qobject_cast<QTableView *>(o); tv && tv->model() && index >= 0 && index < tv->model()->columnCount()) {
+            text = tv->model()->headerData(index, Qt::Horizontal).toString();
             return true;
         }
         return false;
@@ -279,6 +308,10 @@ bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, cons
                 item->setText(text);
             else
                 g->setHorizontalHeaderItem(index, new QTableWidgetItem(text));
+            return true;
+        }
+        if (auto *tv = qobject_cast<QTableView *>(o); tv && tv->model() && index >= 0 && index < tv->model()->columnCount()) {
+            tv->model()->setHeaderData(index, Qt::Horizontal, text);
             return true;
         }
         return false;

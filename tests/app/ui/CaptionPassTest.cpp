@@ -3,6 +3,8 @@
 #include "app/RegisterFeatures.h"
 #include "base/Texts.h"
 #include "common/TestSupport.h"
+#include "mktools/CuttingJoin.h"
+#include "mktools/ui/CutJoinDialog.h"
 #include "settings/SettingsInterface.h"
 #include "shell/CaptionMap.h"
 #include "shell/FeatureServices.h"
@@ -286,7 +288,7 @@ TEST_F(CaptionPassTest, EnglishGermanEnglishRoundTrip)
                 ++rowsChecked;
             }
         }
-        EXPECT_GT(rowsChecked, 250);
+        EXPECT_GT(rowsChecked, 600);
         const auto german = snapshot(w);
         EXPECT_NE(german, english);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvane(rev1.31) - ") + LangComponentText(341));
@@ -319,9 +321,7 @@ TEST_F(CaptionPassTest, NamingToolOnOggInGerman)
         ActiveFeatureTool = ftNone;
         TPageControl *pc = w.Pages().ChapEdits.PgC_ChapSettings;
         EXPECT_EQ(pc->tabText(pc->indexOf(tab)), LangComponentText(152) + QStringLiteral(": ") + LangComponentText(13));
-        // The range list comes with the naming tool's page (listed as pending until it is built).
-        if (!range)
-            return;
+        ASSERT_TRUE(range);
         ASSERT_GE(range->count(), 3);
         EXPECT_EQ(range->itemText(0), LangComponentText(147));
         EXPECT_EQ(range->itemText(1), LangComponentText(149));
@@ -358,6 +358,27 @@ TEST_F(CaptionPassTest, LanguageKeptAcrossRestarts)
         EXPECT_EQ(LanguageName(), QStringLiteral("ger_def"));
         EXPECT_EQ(w.Components().Get<QAction>(QStringLiteral("Mit_mrv_mVChapEdits"))->text(), LangComponentText(1));
         EXPECT_EQ(LangComponentText(1), QStringLiteral("Kapitel-Editoren"));
+        // Pages built after the switch (the editors made after the settings load, the settings
+        // page at its first opening, the cut/join panel at its first showing) show the German
+        // texts of the map, not the English ones.
+        openSettingsPage();
+        TCutting_Join cutting;
+        cutting.SetDuration(QStringLiteral("01:00:00.000000000"));
+        ASSERT_TRUE(Frm_DFF);
+        Frm_DFF->RunModal = [] {};
+        ShowCutJoinDialog(&cutting);
+        ASSERT_TRUE(passOf(w)->Target(QStringLiteral("Lbl_Cut_Join_Mode")));
+        TCaptionPass *pass = passOf(w);
+        int rowsChecked = 0;
+        for (const TCaptionRow &r : CaptionRows()) {
+            QObject *o = pass->Target(r.Target);
+            QString shown;
+            if (o && TCaptionPass::ReadProperty(o, r.Property, r.Index, shown)) {
+                EXPECT_EQ(shown, CaptionText(r.Pieces)) << r.Target.toStdString() << " [" << r.Index << "]";
+                ++rowsChecked;
+            }
+        }
+        EXPECT_GT(rowsChecked, 600);
     });
 }
 

@@ -5,8 +5,10 @@
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "base/Texts.h"
+#include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/BlurayPage.h"
 #include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
+#include "langtags/ui/LanguageCombos.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -26,7 +28,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <nlohmann/json.hpp>
@@ -588,5 +592,418 @@ TEST_F(BlurayPage, Eac3toListingLeadsToTheScanOrResetsThePage)
         // The tool's error dialog names eac3to.
         ASSERT_EQ(dialogs.Asked.size(), 1);
         EXPECT_TRUE(dialogs.Asked.first().contains(QStringLiteral("eac3to"))) << dialogs.Asked.first().toStdString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Track editing
+
+namespace {
+
+class BlurayTracks : public BlurayPage
+{
+protected:
+    // The fixture disc with 00800 prepared; eac3to scans and converts when eac3to is set.
+    TBDNode *PrepareFirst(bool trackEditing, TTrackEditTool tool = teteac3to)
+    {
+        if (!Prepare(demBatch, false))
+            return nullptr;
+        TBD2mkvSettings s = BD2mkvSettings();
+        s.TrackEditing = trackEditing;
+        s.TrackEditTool = tool;
+        SetBD2mkvSettings(s);
+        tools.setScript("eac3to.exe", discfix::Eac3toScanScript());
+        editor->Start();
+        TBDNode *first = Playlist("00800");
+        if (!first)
+            return nullptr;
+        editor->ToggleCheckMark(first);
+        if (!WaitIdle() || !first->Playlist->Checked)
+            return nullptr;
+        host.show();
+        return first;
+    }
+    bool WaitEditTasks(int left, int ms = 60000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (editor->RunningEditTasks() > left && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        return editor->RunningEditTasks() <= left;
+    }
+    TBDNode *Child(TBDNode *playlist, TTrackType kind, const char *language = nullptr) const
+    {
+        for (const auto &c : playlist->Children)
+            if (c->Track->Kind == kind && (!language || c->Track->Language == QLatin1String(language)))
+                return c.get();
+        return nullptr;
+    }
+    void Focus(TBDNode *node) { editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(node)); }
+    QString NodeText(TBDNode *node) const
+    {
+        return editor->Model()->data(editor->Model()->IndexOf(node, TBlurayPlaylistTreeModel::ColInfo), Qt::DisplayRole).toString();
+    }
+    template <class T> T *Get(const char *name) const { return qobject_cast<T *>(registry.TryFind(QString::fromLatin1(name))); }
+};
+
+#define PREPARE_FIRST_OR_SKIP(var, ...)                                                            \
+    TBDNode *var = PrepareFirst(__VA_ARGS__);                                                      \
+    do {                                                                                           \
+        if (!var)                                                                                  \
+            GTEST_SKIP() << "fake tool or media tools missing, or the preparation failed";          \
+    } while (0)
+
+} // namespace
+
+// A playlist that is already the current row when its check box is clicked has seen no focus
+// change: its preparation still identifies it and builds its tracks.
+TEST_F(BlurayTracks, PreparationIdentifiesTheCurrentPlaylist)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    Focus(first);
+    first->Playlist->Identified = false;
+    first->Playlist->Identify = TIdentifyJSONContent();
+    editor->ToggleCheckMark(first);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(first->Playlist->Identified);
+    EXPECT_FALSE(first->Children.empty());
+}
+
+// Name, language, default and compression typed into the track panel reach the MKV.
+TEST_F(BlurayTracks, PanelEditsGoIntoTheMkv)
+{
+    PREPARE_FIRST_OR_SKIP(first, false);
+    TBDNode *audio = Child(first, ttyAud, "en");
+    TBDNode *german = Child(first, ttyAud, "de");
+    TBDNode *sub = Child(first, ttySub);
+    ASSERT_TRUE(audio && german && sub);
+    auto *name = Get<QLineEdit>("LaE_D2m_BD_Track_Name");
+    auto *delay = Get<QLineEdit>("LaE_D2m_BD_Track_Delay");
+    auto *language = Get<QComboBox>("CBE_D2m_BD_Track_LngIETF");
+    auto *def = Get<QCheckBox>("ChB_D2m_BD_Track_Default");
+
+    Focus(audio);
+    ASSERT_TRUE(name->isEnabled());
+    EXPECT_TRUE(delay->isEnabled());
+    EXPECT_FALSE(def->isEnabled());
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Commentary"));
+    EXPECT_EQ(audio->Track->TrackName, QStringLiteral("Commentary"));
+    EXPECT_TRUE(NodeText(audio).startsWith(QStringLiteral("Commentary - ")));
+    int fr = -1;
+    for (int i = 0; i < language->count() && fr < 0; ++i)
+        if (language->itemData(i).toString() == QLatin1String("fr"))
+            fr = i;
+    if (fr < 0)
+        fr = AddLanguageToCombo(language, QStringLiteral("fr"), false);
+    language->setCurrentIndex(fr);
+    EXPECT_EQ(audio->Track->Language, QStringLiteral("fr"));
+
+    // Another track shows its own values; back on the first the edits are there.
+    Focus(german);
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(LanguageComboTag(language, language->currentIndex()), QStringLiteral("de"));
+    Focus(audio);
+    EXPECT_EQ(name->text(), QStringLiteral("Commentary"));
+    EXPECT_EQ(LanguageComboTag(language, language->currentIndex()), QStringLiteral("fr"));
+
+    // The subtitle: default with the automatic name, no delay.
+    TDisc2mkvSettings d = Disc2mkvSettings();
+    d.AutoNameDefSubTrack = QStringLiteral("Signs");
+    SetDisc2mkvSettings(d);
+    Focus(sub);
+    EXPECT_FALSE(delay->isEnabled());
+    ASSERT_TRUE(def->isEnabled());
+    def->setCheckState(Qt::Checked);
+    EXPECT_EQ(sub->Track->DefaultFlag, 1);
+    EXPECT_EQ(sub->Track->TrackName, QStringLiteral("Signs"));
+    EXPECT_EQ(name->text(), QStringLiteral("Signs"));
+
+    Focus(first);
+    EXPECT_FALSE(name->isEnabled());
+    editor->CreateMkv();
+    ASSERT_TRUE(WaitIdle());
+    const QStringList mkvs = MkvFiles(target);
+    ASSERT_EQ(mkvs.size(), 1) << LogLines().join('\n').toStdString();
+    QByteArray out;
+    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), mkvs.first()}, &out);
+    const auto j = nlohmann::json::parse(out.toStdString(), nullptr, false);
+    ASSERT_TRUE(j.is_object() && j.contains("tracks"));
+    bool commentary = false, signs = false;
+    for (const auto &t : j["tracks"]) {
+        const auto &p = t["properties"];
+        if (p.value("track_name", std::string()) == "Commentary") {
+            commentary = true;
+            EXPECT_EQ(p.value("language", std::string()), "fre");
+        }
+        if (p.value("track_name", std::string()) == "Signs") {
+            signs = true;
+            EXPECT_TRUE(p.value("default_track", false));
+        }
+    }
+    EXPECT_TRUE(commentary) << out.toStdString();
+    EXPECT_TRUE(signs) << out.toStdString();
+}
+
+// Two conversions at once: stopping one leaves the other running, each with its own counter
+// step, copy and progress line.
+TEST_F(BlurayTracks, StoppingOneOfTwoConversions)
+{
+    PREPARE_FIRST_OR_SKIP(first, true);
+    TBDNode *en = Child(first, ttyAud, "en");
+    TBDNode *de = Child(first, ttyAud, "de");
+    ASSERT_TRUE(en && de);
+    Tmpls_Data *p = first->Playlist;
+    tools.setScript("eac3to.exe", {"raw analyze: 10%\\r", "hang"});
+    Focus(en);
+    ASSERT_TRUE(Enabled("SpB_D2m_BD_TrackEdit_AudioConvert"));
+    qobject_cast<QToolButton *>(Widget("SpB_D2m_BD_TrackEdit_AudioConvert"))->click();
+    Focus(de);
+    editor->ConvertAudio();
+    EXPECT_EQ(p->PendingConversions, 2);
+    EXPECT_EQ(editor->RunningEditTasks(), 2);
+    TTrack_Data *enCopy = en->Track->ConvertedCopy;
+    TTrack_Data *deCopy = de->Track->ConvertedCopy;
+    ASSERT_TRUE(enCopy && deCopy);
+    EXPECT_EQ(p->Tracks.IndexOf(enCopy), p->Tracks.IndexOf(en->Track) + 1);
+    TBDNode *enNode = nullptr, *deNode = nullptr;
+    for (const auto &c : first->Children) {
+        if (c->Track == enCopy)
+            enNode = c.get();
+        if (c->Track == deCopy)
+            deNode = c.get();
+    }
+    ASSERT_TRUE(enNode && deNode);
+    EXPECT_TRUE(enNode->Running && deNode->Running);
+    EXPECT_FALSE(en->Track->Selected);
+    // The second conversion was started last: its copy has the focus.
+    EXPECT_EQ(editor->Tree()->currentIndex(), editor->Model()->IndexOf(deNode));
+    const int tracks = p->Tracks.Count();
+
+    // A click on the first mark stops that conversion only.
+    const QRect mark = editor->Tree()->visualRect(editor->Model()->IndexOf(enNode, TBlurayPlaylistTreeModel::ColBatch));
+    ASSERT_TRUE(mark.isValid());
+    QTest::mouseClick(editor->Tree()->viewport(), Qt::LeftButton, {}, mark.center());
+    EXPECT_FALSE(enNode->Running);
+    ASSERT_TRUE(WaitEditTasks(1));
+    EXPECT_EQ(editor->RunningEditTasks(), 1);
+    EXPECT_EQ(p->PendingConversions, 1);
+    EXPECT_TRUE(deNode->Running);
+    EXPECT_EQ(en->Track->ConvertedCopy, nullptr);
+    EXPECT_EQ(p->Tracks.Count(), tracks - 1);
+    EXPECT_EQ(de->Track->ConvertedCopy, deCopy);
+    const QString incomplete = LangComponentText(654) + ": -- " + LangDialogText(201) + " --";
+    EXPECT_EQ(LogLines().filter(incomplete).size(), 1) << LogLines().join('\n').toStdString();
+    EXPECT_TRUE(LogLines().contains(LangDialogText(203) + " 00800: 1"));
+
+    editor->StopAudioConversion(deNode);
+    ASSERT_TRUE(WaitEditTasks(0));
+    EXPECT_EQ(p->PendingConversions, 0);
+    EXPECT_EQ(p->Tracks.Count(), tracks - 2);
+    EXPECT_EQ(LogLines().filter(incomplete).size(), 2);
+    EXPECT_TRUE(LogLines().contains(LangDialogText(203) + " 00800: 0"));
+}
+
+// A finished conversion keeps its copy; a second one reuses it; a failed one removes it.
+TEST_F(BlurayTracks, ConversionCopyIsReusedAndRemovedOnFailure)
+{
+    PREPARE_FIRST_OR_SKIP(first, true);
+    QString log;
+    const discfix::TBlurayStreams streams = discfix::BlurayStreams(&log);
+    ASSERT_TRUE(streams.ok()) << log.toStdString();
+    TBDNode *en = Child(first, ttyAud, "en");
+    ASSERT_TRUE(en);
+    Tmpls_Data *p = first->Playlist;
+    Focus(en);
+    auto *format = Get<QComboBox>("CoB_D2m_BD_TrackEdit_AudioFormat");
+    ASSERT_TRUE(format->isEnabled());
+    format->setCurrentIndex(format->findText(QStringLiteral("ac3")));
+    EXPECT_EQ(en->Track->AudioTargetFormat, QStringLiteral("ac3"));
+    tools.setScript("eac3to.exe", discfix::Eac3toDemuxScript({{3, streams.AudioEng}}));
+    editor->ConvertAudio();
+    ASSERT_TRUE(WaitEditTasks(0));
+    TTrack_Data *copy = en->Track->ConvertedCopy;
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(p->PendingConversions, 0);
+    EXPECT_TRUE(LogLines().contains(LangComponentText(654) + ": -- OK --")) << LogLines().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copy->FileName));
+    EXPECT_EQ(copy->Identify.Tracks.size(), 1);
+    EXPECT_TRUE(Get<QPlainTextEdit>("Mem_D2m_BD_LogEditTool")->toPlainText().contains("-------------------- Audio --------------------"));
+    const int tracks = p->Tracks.Count();
+    const size_t nodes = first->Children.size();
+
+    Focus(en);
+    editor->ConvertAudio();
+    EXPECT_EQ(en->Track->ConvertedCopy, copy);
+    EXPECT_EQ(p->Tracks.Count(), tracks);
+    EXPECT_EQ(first->Children.size(), nodes);
+    EXPECT_EQ(copy->Description.count(QStringLiteral("[ac3]")), 1);
+    ASSERT_TRUE(WaitEditTasks(0));
+
+    tools.setScript("eac3to.exe", discfix::Eac3toDemuxScript({}, {discfix::TFakeEnd::ExitCode, 2, false}));
+    dialogs.Asked.clear();
+    Focus(en);
+    editor->ConvertAudio();
+    ASSERT_TRUE(WaitEditTasks(0));
+    EXPECT_EQ(en->Track->ConvertedCopy, nullptr);
+    EXPECT_EQ(p->Tracks.Count(), tracks - 1);
+    EXPECT_EQ(first->Children.size(), nodes - 1);
+    EXPECT_FALSE(en->Track->Selected);
+    EXPECT_EQ(editor->Tree()->currentIndex(), editor->Model()->IndexOf(en));
+    EXPECT_EQ(p->PendingConversions, 0);
+}
+
+// Added subtitle files: the chapter language for text subtitles, the empty one before the first
+// subtitle track; a file mkvmerge cannot read adds nothing.
+TEST_F(BlurayTracks, SubtitleFilesAndTheEmptySubtitle)
+{
+    PREPARE_FIRST_OR_SKIP(first, false);
+    TDisc2mkvSettings d = Disc2mkvSettings();
+    d.LngIETF_Chaps_Tags = QStringLiteral("de");
+    SetDisc2mkvSettings(d);
+    const QString dir = testsupport::makeTempDir(QStringLiteral("bdsubs"));
+    const QString srt = dir + QStringLiteral("/empty.srt");
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,500 --> 00:00:01,000\nx\n");
+    }
+    Tmpls_Data *p = first->Playlist;
+    const int tracks = p->Tracks.Count();
+    Focus(Child(first, ttyAud));
+    editor->AskSubtitleFile = [srt] { return srt; };
+    editor->LoadSubtitleFile(QString(), false);
+    ASSERT_EQ(p->Tracks.Count(), tracks + 1);
+    TTrack_Data *added = p->Tracks.Last();
+    EXPECT_EQ(added->Kind, ttySubExt);
+    EXPECT_EQ(added->Language, QStringLiteral("de"));
+    EXPECT_EQ(first->Children.back()->Track, added);
+    EXPECT_TRUE(NodeText(first->Children.back().get()).startsWith(QStringLiteral("Subtitle Ripper-srt, ")));
+
+    // The empty subtitle setting names the file; it goes before the disc's subtitle track.
+    SetStatusText(StatusColorIdle, QString());
+    editor->SetEmptySubFile(srt);
+    editor->LoadEmptySubtitle();
+    ASSERT_EQ(p->Tracks.Count(), tracks + 2);
+    const int firstSub = p->Tracks.IndexOf(Child(first, ttySub)->Track);
+    TTrack_Data *empty = p->GetTrack(firstSub - 1);
+    EXPECT_EQ(empty->TrackName, LangComponentText(864));
+    EXPECT_EQ(first->Children[size_t(firstSub - 1)]->Track, empty);
+    EXPECT_EQ(StatusText(), LangDialogText(268));
+
+    QFile bad(dir + QStringLiteral("/bad.sup"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a subtitle");
+    bad.close();
+    editor->LoadSubtitleFile(bad.fileName(), false);
+    EXPECT_EQ(p->Tracks.Count(), tracks + 2);
+}
+
+// Profiles: add mode stores the tracks with details; applying a longer profile fails but keeps
+// what it changed.
+TEST_F(BlurayTracks, TitleProfilesFromAndOntoTheTracks)
+{
+    PREPARE_FIRST_OR_SKIP(first, false);
+    Tmpls_Data *p = first->Playlist;
+    TBDNode *audio = Child(first, ttyAud, "en");
+    ASSERT_TRUE(audio);
+    audio->Track->Delay = QStringLiteral("120");
+    std::unique_ptr<TTitleProfile> stored;
+    bool addMode = false;
+    TTitleProfile *answer = nullptr;
+    editor->ProfilesPanel = [&](std::unique_ptr<TTitleProfile> &reference, bool add) {
+        addMode = add;
+        // Add mode stores the reference; open mode only compares with it.
+        if (add)
+            stored = std::move(reference);
+        return answer;
+    };
+    Focus(audio);
+    editor->TitleProfileAction(1);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(addMode);
+    EXPECT_EQ(stored->Name, LangComponentText(847));
+    int selected = 0;
+    for (const TTrack_Data *t : p->Tracks)
+        selected += t->Selected ? 1 : 0;
+    ASSERT_EQ(stored->Count(), selected);
+
+    // A profile with one track more than the playlist has selected.
+    auto longer = std::make_unique<TTitleProfile>();
+    for (int i = 0; i < stored->Count(); ++i) {
+        const TTitleTrack *t = stored->GetTrack(i);
+        TTitleTrack *n = longer->AddTrack(t->Kind, QStringLiteral("T%1").arg(i), QStringLiteral("ja"));
+        n->Delay = t->Delay;
+    }
+    longer->AddTrack(2, QStringLiteral("extra"), QStringLiteral("en"));
+    answer = longer.get();
+    editor->TitleProfileAction(0);
+    EXPECT_FALSE(addMode);
+    EXPECT_EQ(StatusText(), LangDialogText(267));
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    EXPECT_EQ(audio->Track->Language, QStringLiteral("ja"));
+    EXPECT_TRUE(NodeText(first->Children[0].get()).startsWith(QStringLiteral("T0 - ")));
+
+    answer = stored.get();
+    editor->LastProfile = [&] { return stored.get(); };
+    editor->TitleProfileAction(2);
+    EXPECT_EQ(StatusText(), LangDialogText(266));
+    EXPECT_EQ(audio->Track->Language, QStringLiteral("en"));
+    EXPECT_EQ(audio->Track->Delay, QStringLiteral("120"));
+}
+
+TEST_F(BlurayPage, ResetWhileTheWorkersToolHangsStopsAndFreesIt)
+{
+    PREPARE_OR_SKIP(demBatch);
+    QPointer<TBD2mkvThread> worker;
+    editor->PrepareWorker = [&worker](TBD2mkvThread *w) { worker = w; };
+    // The reset comes while the worker waits in a tool that never ends by itself: it must be
+    // stopped and waited for before the disc goes, and nothing it posted may change the page.
+    auto resetAndSettle = [&] {
+        ASSERT_TRUE(worker);
+        editor->Reset();
+        EXPECT_EQ(editor->Disc(), nullptr);
+        ASSERT_TRUE(worker);
+        EXPECT_TRUE(worker->isFinished());
+        QDeadlineTimer deadline(30000);
+        while (worker && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(worker);
+        EXPECT_EQ(editor->Sequence().State(), TBDStartSequence::Empty);
+        EXPECT_EQ(editor->Model()->RootCount(), 0);
+        EXPECT_FALSE(editor->ConversionRunning());
+        EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
+    };
+    {
+        SCOPED_TRACE("eac3to lists the playlists");
+        TBD2mkvSettings s = BD2mkvSettings();
+        s.Use_eac3to_mpls_only = true;
+        SetBD2mkvSettings(s);
+        tools.setScript("eac3to.exe", {"hang"});
+        editor->Start();
+        ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Listing);
+        resetAndSettle();
+    }
+    {
+        SCOPED_TRACE("tsMuxeR prepares the tracks of a playlist");
+        TBD2mkvSettings s = BD2mkvSettings();
+        s.Use_eac3to_mpls_only = false;
+        s.mplsIdentify_directly = false;
+        SetBD2mkvSettings(s);
+        tools.setScript("tsMuxeR", {"hang"});
+        editor->Start();
+        ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+        TBDNode *first = Playlist("00800");
+        ASSERT_TRUE(first);
+        worker = nullptr;
+        editor->ToggleCheckMark(first);
+        ASSERT_TRUE(editor->ConversionRunning());
+        resetAndSettle();
+        EXPECT_FALSE(Enabled("SpB_D2m_BD_UserExit"));
     }
 }

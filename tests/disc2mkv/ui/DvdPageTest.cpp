@@ -4,7 +4,14 @@
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "base/Texts.h"
+#include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/DvdPage.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "mktools/MkToolsInterface.h"
+#include "settings/SettingsKeysInterface.h"
+#include "shell/Bars.h"
+#include "shell/StatusBar.h"
 #include "disc2mkv/ui/DvdTitleTreeModel.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
@@ -18,9 +25,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QThread>
 #include <QTreeView>
 
 #include <nlohmann/json.hpp>
@@ -293,4 +304,280 @@ TEST_F(DvdPage, ResetDuringARunCancelsAndFreesTheScan)
     ASSERT_TRUE(WaitIdle(10000));
     EXPECT_EQ(editor->Model()->RootCount(), 0);
     EXPECT_FALSE(editor->Tree()->isEnabled());
+}
+
+TEST_F(DvdPage, OwnSettingsKeysFollowThePageWhileItExists)
+{
+    TSettingsRegistry &r = SettingsRegistry();
+    auto key = [&r](const char *k) { return r.Find(QStringLiteral("DVD2mkv"), QString::fromLatin1(k)); };
+    ASSERT_TRUE(key("UseMenuPGCs"));
+    EXPECT_EQ(std::get<bool>(key("UseMenuPGCs")->get()), true);
+    EXPECT_EQ(std::get<qint64>(key("MinFreeSpace")->get()), 0);
+    key("PathDVD_IFO")->set(QStringLiteral("/discs/VIDEO_TS"));
+    key("PathTarget")->set(QStringLiteral("/out"));
+    key("FileNameAsSubFolder")->set(true);
+    key("UseMenuPGCs")->set(false);
+    key("MinFreeSpace")->set(qint64(5000));
+    key("DummySubFile")->set(QStringLiteral("/data/my.idx"));
+    key("EmptySubFile")->set(QStringLiteral("/data/empty.srt"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(registry.TryFind(QStringLiteral("LaE_D2m_DVD_PathSource")))->text(),
+              QStringLiteral("/discs/VIDEO_TS"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(registry.TryFind(QStringLiteral("LaE_D2m_DVD_PathTarget")))->text(),
+              QStringLiteral("/out"));
+    EXPECT_TRUE(qobject_cast<QCheckBox *>(registry.TryFind(QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder")))->isChecked());
+    EXPECT_FALSE(qobject_cast<QCheckBox *>(registry.TryFind(QStringLiteral("ChB_D2m_DVD_UseMenu")))->isChecked());
+    // Stored values come back as the page holds them; the free space is clamped.
+    EXPECT_EQ(std::get<qint64>(key("MinFreeSpace")->get()), 1000);
+    EXPECT_EQ(std::get<QString>(key("DummySubFile")->get()), QStringLiteral("/data/my.idx"));
+    EXPECT_EQ(std::get<QString>(key("EmptySubFile")->get()), QStringLiteral("/data/empty.srt"));
+    EXPECT_EQ(std::get<bool>(key("FileNameAsSubFolder")->get()), true);
+    // Without the page the keys stay as stored.
+    editor.reset();
+    EXPECT_EQ(key("PathDVD_IFO"), nullptr);
+}
+
+TEST_F(DvdPage, TrackEditingAfterABatchDemux)
+{
+    PREPARE_OR_SKIP();
+    TDisc2mkvSettings ds = Disc2mkvSettings();
+    ds.LngIETF_Chaps_Tags = QStringLiteral("de");
+    ds.AutoNameDefSubTrack = QStringLiteral("Forced subs");
+    SetDisc2mkvSettings(ds);
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_GE(t1->Children.size(), 4u) << LogLines().join('\n').toStdString();
+    TTitle_Data *title = t1->Title;
+    auto rowOf = [t1](const TDataTrack *t) {
+        for (size_t i = 0; i < t1->Children.size(); ++i)
+            if (t1->Children[i]->Track == t)
+                return int(i);
+        return -1;
+    };
+
+    // Drops: an audio track dropped on the video goes right after it; the second track on the
+    // first, and the video anywhere, are refused.
+    TDataTrack *lastAudio = nullptr;
+    for (TDataTrack *t : title->Tracks)
+        if (t->Kind == dtkAudio)
+            lastAudio = t;
+    ASSERT_TRUE(lastAudio);
+    TDvdNode *video = t1->Children[0].get();
+    ASSERT_TRUE(editor->DropNode(t1->Children[size_t(rowOf(lastAudio))].get(), video, TDvdDropPos::On));
+    EXPECT_EQ(title->Tracks.At(1), lastAudio);
+    EXPECT_EQ(t1->Children[1]->Track, lastAudio);
+    EXPECT_FALSE(editor->DropNode(t1->Children[1].get(), video, TDvdDropPos::On));
+    EXPECT_FALSE(editor->DropNode(video, t1->Children[2].get(), TDvdDropPos::Below));
+    EXPECT_FALSE(editor->DropNode(t1->Children[1].get(), t1->Parent, TDvdDropPos::On));
+
+    // An added ".srt" takes the chapters-and-tags language; an ".idx" its own.
+    const QString srt = QDir(target).filePath(QStringLiteral("extra.srt"));
+    {
+        QFile f(srt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,500 --> 00:00:01,500\nHello\n\n");
+    }
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+    const int before = title->Tracks.Count();
+    editor->LoadSubtitleFile(srt, false);
+    ASSERT_EQ(title->Tracks.Count(), before + 1) << StatusText().toStdString();
+    auto *srtTrack = static_cast<TDataSubPic *>(title->Tracks.Last());
+    EXPECT_EQ(srtTrack->SubPicKind, sptExtern);
+    EXPECT_EQ(srtTrack->LanguageCode, QStringLiteral("de"));
+    EXPECT_EQ(DvdTrackDescription(*srtTrack), QStringLiteral("Subtitle Ripper-srt"));
+    editor->LoadSubtitleFile(discfix::VobSubIdx(nullptr), false);
+    ASSERT_EQ(title->Tracks.Count(), before + 2);
+    EXPECT_EQ(title->Tracks.Last()->LanguageCode, QStringLiteral("fr"));
+    // A file mkvmerge cannot read adds nothing.
+    const QString bad = QDir(target).filePath(QStringLiteral("bad.sup"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no subtitles");
+    }
+    editor->LoadSubtitleFile(bad, false);
+    EXPECT_EQ(title->Tracks.Count(), before + 2);
+
+    // Default on a subtitle clears the one that had it and names the unnamed track.
+    TDataSubPic *demuxedSub = nullptr;
+    for (TDataTrack *t : title->Tracks)
+        if (t->Kind == dtkSubPic && static_cast<TDataSubPic *>(t)->SubPicKind != sptExtern)
+            demuxedSub = static_cast<TDataSubPic *>(t);
+    ASSERT_TRUE(demuxedSub);
+    demuxedSub->DefaultFlag = 1;
+    srtTrack->TrackName.clear();
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(editor->Model()->FindTrackNode(srtTrack)));
+    auto *defaultBox = qobject_cast<QCheckBox *>(registry.TryFind(QStringLiteral("ChB_D2m_DVD_Track_Default")));
+    ASSERT_TRUE(defaultBox->isEnabled());
+    defaultBox->setCheckState(Qt::Checked);
+    EXPECT_EQ(srtTrack->DefaultFlag, 1);
+    EXPECT_EQ(demuxedSub->DefaultFlag, 0);
+    EXPECT_EQ(srtTrack->TrackName, QStringLiteral("Forced subs"));
+
+    // The language label: a new tag from the dialog; the middle button keeps a favourite.
+    editor->AskLanguageTag = [](const QString &) { return QStringLiteral("pt-BR"); };
+    editor->EditTrackLanguage(mbLeft);
+    EXPECT_EQ(srtTrack->LanguageCode, QStringLiteral("pt-BR"));
+    auto *lng = qobject_cast<QComboBox *>(registry.TryFind(QStringLiteral("CBE_D2m_DVD_Track_LngIETF")));
+    const int entries = lng->count();
+    editor->EditTrackLanguage(mbMiddle);
+    EXPECT_EQ(lng->count(), entries - 1);
+    int fav = -1;
+    for (int i = 0; i < lng->count() && fav < 0; ++i)
+        if (IsLanguageIETFFavorite(LanguageComboTag(lng, i)))
+            fav = i;
+    if (fav >= 0) {
+        lng->setCurrentIndex(fav);
+        editor->EditTrackLanguage(mbMiddle);
+        EXPECT_EQ(lng->count(), entries - 1);
+    }
+
+    // The empty subtitle goes before the first subtitle track.
+    SettingsRegistry().Find(QStringLiteral("DVD2mkv"), QStringLiteral("EmptySubFile"))->set(srt);
+    int firstSub = -1;
+    for (int i = 0; i < title->Tracks.Count() && firstSub < 0; ++i)
+        if (title->Tracks.At(i)->Kind == dtkSubPic)
+            firstSub = i;
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+    editor->LoadEmptySubtitle();
+    EXPECT_EQ(StatusText(), LangDialogText(268));
+    ASSERT_EQ(title->Tracks.Count(), before + 3);
+    EXPECT_EQ(title->Tracks.At(firstSub)->TrackName, LangComponentText(864));
+    EXPECT_EQ(t1->Children[size_t(firstSub)]->Track, title->Tracks.At(firstSub));
+
+    // The cut-and-join dialog gets the title's duration, video and work folder.
+    TCutting_Join *opened = nullptr;
+    DvdPageHooks().OpenCutting = [&opened](TCutting_Join *c) { opened = c; };
+    editor->OpenCutting();
+    DvdPageHooks().OpenCutting = nullptr;
+    ASSERT_EQ(opened, title->CutJoin.get());
+    EXPECT_FALSE(opened->DurationText.isEmpty());
+    EXPECT_EQ(opened->WorkFolder, title->WorkFolder);
+    EXPECT_FALSE(opened->VideoFile.isEmpty());
+
+    // Title profiles: one made from the title applies to it; one that does not fit fails
+    // after changing only the video.
+    const TDvdPageHooks saved = DvdPageHooks();
+    std::unique_ptr<TTitleProfile> chosen;
+    DvdPageHooks().ChooseTitleProfile = [&chosen](std::unique_ptr<TTitleProfile> &reference, bool) {
+        chosen = std::move(reference);
+        chosen->GetTrack(0)->Name = QStringLiteral("Feature");
+        return chosen.get();
+    };
+    DvdPageHooks().LastTitleProfile = [&chosen] { return chosen.get(); };
+    editor->TitleProfileAction(1);
+    EXPECT_EQ(StatusText(), LangDialogText(266));
+    EXPECT_EQ(title->Tracks.At(0)->TrackName, QStringLiteral("Feature"));
+    TTitleProfile misfit;
+    misfit.AddTrack(0, QStringLiteral("Video only"), QStringLiteral("ja"));
+    misfit.AddTrack(2, QStringLiteral("Subs"), QStringLiteral("es"));
+    const QString secondLanguage = title->Tracks.At(1)->LanguageCode;
+    DvdPageHooks().LastTitleProfile = [&misfit] { return &misfit; };
+    editor->TitleProfileAction(2);
+    EXPECT_EQ(StatusText(), LangDialogText(267));
+    EXPECT_EQ(title->Tracks.At(0)->TrackName, QStringLiteral("Video only"));
+    EXPECT_EQ(title->Tracks.At(1)->LanguageCode, secondLanguage);
+    DvdPageHooks() = saved;
+}
+
+TEST_F(DvdPage, BatchOfThreeWithOneFailureKeepsThatOneReady)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->Start();
+    ASSERT_TRUE(editor->Scan());
+    // The two titles and the menu of the fixture disc.
+    std::vector<TDvdNode *> items;
+    for (int r = 0; r < editor->Model()->RootCount(); ++r)
+        for (const auto &c : editor->Model()->Root(r)->Children)
+            items.push_back(c.get());
+    ASSERT_EQ(items.size(), 3u);
+    for (TDvdNode *n : items) {
+        editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(n));
+        editor->ToggleCheckMark(n);
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(n->ItemChecked()) << LogLines().join('\n').toStdString();
+        editor->ToggleBatchMark(n);
+    }
+    ASSERT_EQ(editor->BatchCount(), 3);
+    TDvdNode *failing = items[1];
+    ASSERT_TRUE(QDir(failing->Title ? failing->Title->WorkFolder : failing->Menu->WorkFolder).removeRecursively());
+    ASSERT_TRUE(Enabled("SpB_D2m_DVD_RunBatch"));
+    editor->RunBatch();
+    EXPECT_TRUE(editor->ConversionRunning());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(editor->BatchCount(), 1) << LogLines().join('\n').toStdString();
+    EXPECT_TRUE(Enabled("SpB_D2m_DVD_RunBatch"));
+    for (TDvdNode *n : items) {
+        const bool ready = n->Title ? n->Title->ReadyForBatch : n->Menu->ReadyForBatch;
+        EXPECT_EQ(ready, n == failing);
+    }
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("----------------") + LangDialogText(142) + QStringLiteral("-----------------")));
+    QStringList mkvs;
+    QDirIterator it(target, {QStringLiteral("*.mkv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        mkvs << it.next();
+    EXPECT_EQ(mkvs.size(), 2);
+}
+
+TEST_F(DvdPage, ResetDuringASubtitleEditEndsItBeforeTheScanGoes)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(WaitIdle());
+    TDvdNode *subNode = nullptr;
+    for (const auto &c : t1->Children)
+        if (c->Track && c->Track->Kind == dtkSubPic)
+            subNode = c.get();
+    ASSERT_TRUE(subNode) << LogLines().join(QLatin1Char('\n')).toStdString();
+    const auto *track = static_cast<TDataSubPic *>(subNode->Track);
+    const QString editFile = track->SupFile.endsWith(QLatin1String(".sup"), Qt::CaseInsensitive)
+                                 ? track->SupFile.left(track->SupFile.size() - 3) + QStringLiteral("sub")
+                                 : track->ConvertedFile;
+    ASSERT_TRUE(editFile.endsWith(QLatin1String(".sub"))) << editFile.toStdString();
+    // The editing window stays open until the gate opens; it then leaves an export with forced
+    // captions, so a run that went on would read the track again.
+    const QString gate = target + QStringLiteral("/gate");
+    const QString sub = QString(discfix::VobSubIdx(nullptr)).replace(QStringLiteral(".idx"), QStringLiteral(".sub"));
+    QStringList script = {QStringLiteral("ifnoarg --forced-only waitfor ") + gate,
+                          QStringLiteral("ifnoarg --forced-only copy ") + editFile.left(editFile.size() - 4)
+                              + QStringLiteral("_exp.sub ") + sub,
+                          QStringLiteral("ifnoarg --forced-only exit 0")};
+    script << discfix::BDSup2SubScript(discfix::BDSup2SubIndexText("French", "fr", nullptr), sub, 3, 1);
+    tools.setScript(QStringLiteral("BDSup2Sub"), script);
+    const qsizetype runsBefore = tools.calls(QStringLiteral("BDSup2Sub")).size();
+    QPointer<TDVD2mkvThread> edit;
+    editor->PrepareWorker = [&edit](TDVD2mkvThread *w) { edit = w; };
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(subNode));
+    editor->EditSubtitle();
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->SubtitleEdit);
+    // The editing window is open once the tool has logged its call.
+    QDeadlineTimer opened(30000);
+    while (tools.calls(QStringLiteral("BDSup2Sub")).size() == runsBefore && !opened.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(tools.calls(QStringLiteral("BDSup2Sub")).size(), runsBefore + 1);
+    editor->Reset();
+    EXPECT_EQ(editor->Scan(), nullptr);
+    // The edit was stopped and waited for before the scan (and the track in it) went.
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->isFinished());
+    ASSERT_TRUE(testsupport::writeFile(gate, QByteArray()));
+    QDeadlineTimer deadline(30000);
+    while (edit && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(editor->Model()->RootCount(), 0);
+    // Only the editing window ran: no forced-captions run after the reset.
+    EXPECT_EQ(tools.calls(QStringLiteral("BDSup2Sub")).size(), runsBefore + 1);
 }

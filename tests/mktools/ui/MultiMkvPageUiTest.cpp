@@ -2,12 +2,14 @@
 // them, split mode cuts the written file apart through the worker, and the page's refusals.
 #include "base/Texts.h"
 #include "common/DiscFixtures.h"
+#include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "mktools/ui/MultiMkvPageUi.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <QAbstractItemModelTester>
 #include <QBoxLayout>
@@ -21,6 +23,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -231,4 +234,46 @@ TEST_F(MultiMkvPageTest, RefusalsOfThePage)
     EXPECT_FALSE(page->Job());
     EXPECT_EQ(StatusText(), LangDialogText(242));
     EXPECT_TRUE(page->StartButton->isEnabled());
+}
+
+TEST_F(MultiMkvPageTest, ResetAndCloseDuringAJoinStopTheWorkerFirst)
+{
+    REQUIRE_FAKETOOL();
+    // mkvmerge reports once and then never ends by itself.
+    FakeToolDir mtx(QStringLiteral("multimkv-hang"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 10%", "hang"}));
+    struct TRestorePath
+    {
+        ~TRestorePath() { SetMTXPath(DefaultMTXFolder); }
+    } restorePath;
+    SetMTXPath(mtx.path());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-joinhang"));
+    for (const char *name : {"a.mkv", "b.mkv"})
+        ASSERT_TRUE(testsupport::writeFile(dir + "/" + name, QByteArray("x")));
+    page->JoinFolder(dir);
+    QPointer<TMT_MultiMKVThread> worker = page->Worker();
+    ASSERT_TRUE(worker);
+    ASSERT_TRUE(page->JoinRunning());
+    // The worker is inside mkvmerge once its first output has reached the page.
+    QDeadlineTimer started(60000);
+    while (page->OutputText().isEmpty() && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(page->OutputText().isEmpty());
+    // A join holds no job: Reset clears the page and leaves the join running.
+    page->Reset();
+    EXPECT_FALSE(page->Job());
+    EXPECT_TRUE(page->WorkerRunning());
+    // Closing the page cancels the join and waits for it before anything of the page goes.
+    page.reset();
+    ASSERT_TRUE(worker);
+    EXPECT_TRUE(worker->isFinished());
+    QDeadlineTimer deadline(30000);
+    while (worker && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(worker);
+    EXPECT_EQ(mtx.calls("mkvmerge").size(), 1);
 }

@@ -18,6 +18,7 @@
 //   ifnoarg A LINE    run LINE only when no argument equals A
 //   exit CODE         end with CODE
 //   hang              sleep until killed
+//   waitfor PATH      sleep until PATH exists (a gate the test opens)
 //   # ...             comment
 #include <nlohmann/json.hpp>
 
@@ -168,6 +169,9 @@ int main(int argc, char **argv)
             f << content;
         } else if (cmd == "exit") {
             return std::atoi(rest.c_str());
+        } else if (cmd == "waitfor") {
+            while (!std::filesystem::exists(unescape(rest)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } else if (cmd == "hang") {
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
