@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test in the normal build, then the
-# whole suite again in the sanitizer build (AddressSanitizer with leak detection,
-# UndefinedBehaviorSanitizer), where any report fails the test that caused it.
-# The sanitizer run is on request (MORVANE_SANITIZE_SUITE=1) until the pages added last are clean
-# under it.
+# Installs what is missing, builds everything and runs every test in the normal build, then tests
+# again in the sanitizer build (AddressSanitizer with leak detection, UndefinedBehaviorSanitizer),
+# where any report fails the test that caused it.
+# MORVANE_SANITIZE_SUITE picks the sanitizer run: "fast" (the default, what CI runs) builds and runs
+# the programs of the readers of outside files and the data model, the place hostile input lands;
+# "all" runs the whole suite; "0" leaves the run out. The whole sanitizer build does not fit CI's
+# two cores next to the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
@@ -18,11 +20,23 @@ cmake --build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 echo "test.sh: normal build and suite done after ${SECONDS}s"
 
-[ "${MORVANE_SANITIZE_SUITE:-0}" = 1 ] || exit 0
-# Benchmarks are never run by the tests: not built here.
-cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF
-cmake --build "$sanitize" --parallel "$jobs"
+suite=${MORVANE_SANITIZE_SUITE:-fast}
+case "$suite" in
+0) exit 0 ;;
+all) targets=(all) labels=() ;;
+fast)
+    targets=(test_base test_langtags test_model test_sources faketool)
+    labels=(-L '^(base|langtags|model|sources)$') ;;
+*) echo "test.sh: MORVANE_SANITIZE_SUITE is fast, all or 0, not $suite" >&2; exit 2 ;;
+esac
+# Benchmarks are never run by the tests: not built here. -O1 with line tables compiles in about
+# half the time of -O2 -g and still names file and line in every report.
+cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+# The playlist cross-check's libbluray reader exists only where libbluray is installed.
+if [ "$suite" = fast ] && grep -q '^build bdinfo:' "$sanitize/build.ninja"; then targets+=(bdinfo); fi
+cmake --build "$sanitize" --parallel "$jobs" --target "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-(cd "$sanitize" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
-echo "test.sh: sanitizer build and suite done after ${SECONDS}s"
+(cd "$sanitize" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "${labels[@]}")
+echo "test.sh: sanitizer build and suite ($suite) done after ${SECONDS}s"

@@ -569,8 +569,10 @@ bool TChapterDB::eventFilter(QObject *watched, QEvent *event)
     if (watched == LaE_DB_Main_TopSearch_Title && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         SearchTitleKeyDown(k->key(), k->modifiers());
-    } else if (VST_DB_Main_Movies && watched == VST_DB_Main_Movies->header()->viewport()
-               && event->type() == QEvent::MouseButtonRelease) {
+    } else if (event->type() == QEvent::MouseButtonRelease && VST_DB_Main_Movies
+               && watched == VST_DB_Main_Movies->header()->viewport()) {
+        // The type first: while the tree is destroyed it is no tree view, and its last
+        // events still come here.
         auto *m = static_cast<QMouseEvent *>(event);
         const int column = VST_DB_Main_Movies->header()->logicalIndexAt(m->position().toPoint());
         if (column >= 0)

@@ -258,7 +258,12 @@ TDisc_Title_Profiles::~TDisc_Title_Profiles() = default;
 bool TDisc_Title_Profiles::eventFilter(QObject *watched, QEvent *event)
 {
     QTreeView *list = m_c.VST_DiscTitleProfiles;
-    if (watched == list->viewport()) {
+    // Only mouse events ask the list for its viewport: while the list is destroyed it is no
+    // tree view any more, and its last events still come here.
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                       || type == QEvent::MouseButtonRelease;
+    if (mouse && watched == list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             // The drag carries the focused row; a drag begins where it was pressed.
             auto *me = static_cast<QMouseEvent *>(event);
