@@ -56,6 +56,9 @@ class IFlatEditorView
 {
 public:
     virtual ~IFlatEditorView() = default;
+    // The editor goes before its view (at exit the feature objects are freed before the
+    // window): from now on the view must not call it.
+    virtual void EditorGone() {}
     // A new page for `slot` with a tree over `model`, placed by `placement` against the current
     // page (itLast when it is the first page); it becomes the current page.
     virtual void AddPage(int slot, QAbstractItemModel *model, const TFlatTabLabels &labels, TInsertType placement) {}
@@ -163,7 +166,11 @@ public:
     };
 
     explicit TFlatEditor(TFlatEditorSettings &settings) : m_settings(settings) {}
-    virtual ~TFlatEditor() = default;
+    virtual ~TFlatEditor()
+    {
+        if (m_view)
+            m_view->EditorGone();
+    }
 
     void SetView(IFlatEditorView *view) { m_view = view; }
     IFlatEditorView &View() const { return m_view ? *m_view : m_none; }

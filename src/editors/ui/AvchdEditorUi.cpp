@@ -310,6 +310,8 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
 
 TAVCHDEditorView::~TAVCHDEditorView()
 {
+    if (!EditorAlive())
+        return;
     m_editor.MovieDurationChanged = nullptr;
     m_editor.Chapters().SetView(nullptr);
 }
@@ -326,6 +328,8 @@ QLineEdit *TAVCHDEditorView::nameEdit(int line) const
 
 bool TAVCHDEditorView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!EditorAlive())
+        return QObject::eventFilter(watched, event);
     if (watched == m_c.SpB_mV_AVCHD_DelChapsByDupTimes && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_c.SpB_mV_AVCHD_DelChapsByDupTimes->rect().contains(mouse->position().toPoint()))

@@ -432,6 +432,13 @@ void TFlatPagesView::ToggleColumn(int column)
 
 void TFlatPagesView::WatchKeys(QWidget *control) { control->installEventFilter(this); }
 
+void TFlatPagesView::EditorGone()
+{
+    // Every callback reaches into the editor.
+    Events = TFlatViewEvents();
+    m_editorGone = true;
+}
+
 bool TFlatPagesView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && Events.Key) {

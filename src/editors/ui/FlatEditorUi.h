@@ -80,6 +80,7 @@ public:
     void FocusTree(int slot) override;
     int SheetWidth() const override;
     void ResizeColumns() override;
+    void EditorGone() override;
 
     // Header commands: every column back to its default, or one column shown or hidden.
     void ResetColumns(const QList<int> &defaultWidths, const QList<int> &defaultPositions);
@@ -96,6 +97,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool EditorAlive() const { return !m_editorGone; }
 
 private:
     void applyColumns(QTreeView *tree, int nameWidth);
@@ -111,4 +113,5 @@ private:
     bool m_storeNameWidth;
     TImageList *m_images;
     bool m_syncing = false; // set while the view itself changes headers or focus
+    bool m_editorGone = false;
 };

@@ -278,11 +278,14 @@ TOGGEditorView::TOGGEditorView(TOGG &editor, TComponentRegistry &registry, const
 
 TOGGEditorView::~TOGGEditorView()
 {
-    m_editor.Chapters().SetView(nullptr);
+    if (EditorAlive())
+        m_editor.Chapters().SetView(nullptr);
 }
 
 bool TOGGEditorView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!EditorAlive())
+        return QObject::eventFilter(watched, event);
     if (watched == m_c.SpB_mV_OGG_DelChapsByDupTimes && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_c.SpB_mV_OGG_DelChapsByDupTimes->rect().contains(mouse->position().toPoint()))
