@@ -241,12 +241,15 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
     const std::pair<QRadioButton *, TThumbnailMode> modes[] = {{m_c.RaB_AVCHD_Thumbnail_Middle, tmTimeMiddle},
                                                                 {m_c.RaB_AVCHD_Thumbnail_MiddleMovie, tmTimeMiddleMovieDuration},
                                                                 {m_c.RaB_AVCHD_Thumbnail_Variable, tmVariableDuration}};
-    for (const auto &[radio, mode] : modes)
-        connect(radio, &QRadioButton::toggled, this, [this, &s, shown, mode](bool on) {
+    // Not a structured binding: clang before 16 cannot capture one.
+    for (const auto &entry : modes) {
+        const TThumbnailMode mode = entry.second;
+        connect(entry.first, &QRadioButton::toggled, this, [this, &s, shown, mode](bool on) {
             if (on && shown())
                 s.ThumbnailMode = mode;
             modeStates();
         });
+    }
     for (QLineEdit *edit : {m_c.LaE_AVCHD_Thumbnail_Movie, m_c.LaE_AVCHD_Thumbnail_Variable}) {
         const bool movie = edit == m_c.LaE_AVCHD_Thumbnail_Movie;
         connect(edit, &QLineEdit::textChanged, this, [this, edit, movie, shown](const QString &text) {
