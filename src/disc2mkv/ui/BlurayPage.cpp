@@ -1,6 +1,7 @@
 #include "disc2mkv/ui/BlurayPage.h"
 
 #include "base/Texts.h"
+#include "disc2mkv/ui/DiscPageWidgets.h"
 #include "disc2mkv/BlurayTrackEdits.h"
 #include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
 #include "langtags/ui/LanguageCombos.h"
@@ -109,50 +110,11 @@ protected:
     }
 };
 
-QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name)
-{
-    auto *m = new QPlainTextEdit(page);
-    m->setReadOnly(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    reg.Register(m, name, TComponentKind::Memo);
-    if (!page->layout())
-        new QVBoxLayout(page);
-    page->layout()->setContentsMargins(0, 0, 0, 0);
-    page->layout()->addWidget(m);
-    return m;
-}
-
-QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,
-                  const QString &tip)
-{
-    auto *b = new QToolButton(parent);
-    b->setIcon(QIcon::fromTheme(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    reg.Register(b, name, TComponentKind::SpeedButton);
-    return b;
-}
-
-QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    reg.Register(e, name, TComponentKind::LabelledEdit);
-    return e;
-}
-
-QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text)
-{
-    auto *c = new QCheckBox(text, parent);
-    reg.Register(c, name, TComponentKind::CheckBox);
-    return c;
-}
-
-TPanel *Panel(TComponentRegistry &reg, QWidget *parent, const QString &name)
-{
-    auto *p = new TPanel(parent);
-    reg.Register(p, name, TComponentKind::Panel);
-    return p;
-}
+using discui::Check;
+using discui::Edit;
+using discui::Memo;
+using discui::Panel;
+using discui::Tool;
 
 bool HasSelectedTrack(const Tmpls_Data *p)
 {

@@ -1,6 +1,7 @@
 #include "disc2mkv/ui/DvdPage.h"
 
 #include "base/Texts.h"
+#include "disc2mkv/ui/DiscPageWidgets.h"
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DiscTitleProfiles.h"
@@ -155,45 +156,10 @@ protected:
     }
 };
 
-QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name)
-{
-    auto *m = new QPlainTextEdit(page);
-    m->setReadOnly(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    reg.Register(m, name, TComponentKind::Memo);
-    if (!page->layout())
-        new QVBoxLayout(page);
-    page->layout()->setContentsMargins(0, 0, 0, 0);
-    page->layout()->addWidget(m);
-    return m;
-}
-
-QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,
-                  const QString &tip)
-{
-    auto *b = new QToolButton(parent);
-    b->setIcon(QIcon::fromTheme(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    reg.Register(b, name, TComponentKind::SpeedButton);
-    return b;
-}
-
-QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setClearButtonEnabled(false);
-    reg.Register(e, name, TComponentKind::LabelledEdit);
-    return e;
-}
-
-QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text, bool tristate)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setTristate(tristate);
-    reg.Register(c, name, TComponentKind::CheckBox);
-    return c;
-}
+using discui::Check;
+using discui::Edit;
+using discui::Memo;
+using discui::Tool;
 
 Qt::CheckState FlagState(qint32 flag)
 {
