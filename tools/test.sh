@@ -15,7 +15,11 @@ build=${MORVANE_BUILD_DIR:-build}
 sanitize=${MORVANE_SANITIZE_BUILD_DIR:-build-sanitize}
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# What keeps the run within two cores' time: unity batches and precompiled headers (most of the
+# compile time went into parsing the same Qt and GoogleTest headers for every file), -O1 without
+# debug info, and no benchmarks (built by hand, never run by the tests).
+fast=(-DCMAKE_UNITY_BUILD=ON -DMORVANE_PCH=ON -DMORVANE_BENCH=OFF)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "${fast[@]}"
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 echo "test.sh: normal build and suite done after ${SECONDS}s"
@@ -29,9 +33,9 @@ fast)
     labels=(-L '^(base|langtags|model|sources)$') ;;
 *) echo "test.sh: MORVANE_SANITIZE_SUITE is fast, all or 0, not $suite" >&2; exit 2 ;;
 esac
-# Benchmarks are never run by the tests: not built here. -O1 with line tables compiles in about
-# half the time of -O2 -g and still names file and line in every report.
-cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF \
+# -O1 with line tables compiles in about half the time of -O2 -g and still names file and line in
+# every report.
+cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON "${fast[@]}" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 # The playlist cross-check's libbluray reader exists only where libbluray is installed.
 if [ "$suite" = fast ] && grep -q '^build bdinfo:' "$sanitize/build.ninja"; then targets+=(bdinfo); fi

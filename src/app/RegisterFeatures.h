@@ -12,7 +12,7 @@ class QString;
 
 // The action the key bindings give a key event in a component and sub-component (empty for
 // none); the side window's key dispatch. Lives apart: the key codes and the bars both name a
-// TShiftState of their own.
+// shift state of their own.
 QString FindBoundKeyAction(const QString &component, const QString &subComponent, const QKeyEvent &event);
 
 // Key presses of the window reach the key bindings with the codes the binding file stores.

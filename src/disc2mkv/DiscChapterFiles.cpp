@@ -2,6 +2,7 @@
 // Blu-ray playlist or of the multi-title (multi-playlist) output with one edition per selected
 // title, and the tags that name those editions.
 #include "disc2mkv/BlurayPlaylistData.h"
+#include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdTitleData.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
@@ -15,11 +16,6 @@ namespace {
 
 const QString ChaptersFileName = QStringLiteral("chapters.xml");
 const QString TagsFileName = QStringLiteral("tags.xml");
-
-QString InFolder(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
 
 TEditionEntry *AddDiscEdition(TMkChapters &tree, qint64 duration, const QString &comment, bool hidden = false)
 {

@@ -3,6 +3,7 @@
 // parts of a cut title back together.
 #include "disc2mkv/BlurayPlaylistData.h"
 #include "disc2mkv/DiscPageSettings.h"
+#include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdTitleData.h"
 #include "mktools/MkToolsInterface.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 const QString OptionsFileName = QStringLiteral("mtxOptions.json");
 const QString JoinOptionsFileName = QStringLiteral("mtxOptionsJoin.json");
-
-QString InFolder(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
 
 // The MKV file lies in the work folder, or beside it when the work folder is to be removed.
 QString OutputPath(const QString &workFolder, const QString &name, const QString &extension, bool inWorkFolder)

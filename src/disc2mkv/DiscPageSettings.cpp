@@ -4,7 +4,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_pageSettingsMutex;
 TDVD2mkvSettings g_dvd;
 TBD2mkvSettings g_bd;
 
@@ -22,24 +22,24 @@ TTrackEditTool TrackEditToolFromName(const QString &name)
 
 TDVD2mkvSettings DVD2mkvSettings()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
     return g_dvd;
 }
 
 void SetDVD2mkvSettings(const TDVD2mkvSettings &settings)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
     g_dvd = settings;
 }
 
 TBD2mkvSettings BD2mkvSettings()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
     return g_bd;
 }
 
 void SetBD2mkvSettings(const TBD2mkvSettings &settings)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
     g_bd = settings;
 }

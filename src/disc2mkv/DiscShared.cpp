@@ -14,7 +14,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_sharedMutex;
 TDisc2mkvSettings g_settings;
 
 const std::array<const char *, 3> kEditModeNames = {"dem1Click", "demBatch", "demMulti"};
@@ -23,20 +23,20 @@ const std::array<const char *, 3> kEditModeNames = {"dem1Click", "demBatch", "de
 
 TDisc2mkvSettings Disc2mkvSettings()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
     return g_settings;
 }
 
 void SetDisc2mkvSettings(const TDisc2mkvSettings &settings)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
     g_settings = settings;
 }
 
 #define MORVANE_DISC2MKV_SETTER(type, name, def)                                                   \
     void Set##name(const type &value)                                                              \
     {                                                                                              \
-        std::lock_guard<std::mutex> lock(g_mutex);                                                 \
+        std::lock_guard<std::mutex> lock(g_sharedMutex);                                                 \
         g_settings.name = value;                                                                   \
     }
 MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_SETTER)
@@ -44,13 +44,13 @@ MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_SETTER)
 
 void SetPreSelectLangsIETF(const QStringList &tags)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
     g_settings.PreSelectLangsIETF = tags;
 }
 
 QString PreSelectLangsCommaText()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
     return g_settings.PreSelectLangsIETF.join(QLatin1Char(','));
 }
 
@@ -77,7 +77,7 @@ TDisc2mkv::TDisc2mkv() = default;
 
 TDisc2mkv::~TDisc2mkv()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
     g_settings.PreSelectLangsIETF.clear();
     g_settings.LngIETF_Chaps_Tags.clear();
     g_settings.AutoNameDefSubTrack.clear();

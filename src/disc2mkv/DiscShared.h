@@ -114,3 +114,8 @@ bool RemoveWorkFolder(const QString &folder, quint8 exitCode);
 // The subfolder `name` of a disc folder ("VIDEO_TS", "BDMV", "PLAYLIST"), whatever case the file
 // system shows it in; empty when there is none.
 QString FindDiscFolder(const QString &folder, const QString &name);
+
+inline QString InFolder(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}

@@ -4,6 +4,7 @@
 #include "base/TextFiles.h"
 #include "disc2mkv/BlurayPlaylistData.h"
 #include "disc2mkv/DiscPageSettings.h"
+#include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdTitleData.h"
 #include "mktools/MkToolsInterface.h"
 
@@ -20,11 +21,6 @@ using ojson = nlohmann::ordered_json;
 std::string Utf8(const QString &text)
 {
     return text.toStdString();
-}
-
-QString InFolder(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
 }
 
 // The GUI's collections: items under "0", "1", ... and their count.

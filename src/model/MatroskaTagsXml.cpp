@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kInvalid = QStringLiteral("invalid");
+const QString kInvalidTags = QStringLiteral("invalid");
 
 QDomElement FirstChildNamed(const QDomNode &node, const QString &name)
 {
@@ -204,7 +204,7 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         return;
     }
     if (!IsTagsXml(*document)) {
-        errorText = kInvalid;
+        errorText = kInvalidTags;
         return;
     }
     if (!append)

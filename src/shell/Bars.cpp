@@ -845,7 +845,7 @@ bool TCtrlbar::HasWheelBinding(const QString &button)
     return findRow(kMatroskaRow, button) || findRow(kOggAvchdRow, button);
 }
 
-void TCtrlbar::ButtonMouseUp(const QString &button, TMouseButton mouse, TShiftState shift)
+void TCtrlbar::ButtonMouseUp(const QString &button, TMouseButton mouse, TBarShiftState shift)
 {
     IMatroska *m = Features().Matroska;
     if (button != QLatin1String("SpB_mV_CtrlBa_XML_Copy") || ActiveEditor != mvMatroska || !m)
@@ -930,7 +930,7 @@ void TCtrlbar::ToolsButtonClick(const QString &button)
     }
 }
 
-void TCtrlbar::ToolsButtonMouseUp(const QString &button, TMouseButton mouse, TShiftState shift)
+void TCtrlbar::ToolsButtonMouseUp(const QString &button, TMouseButton mouse, TBarShiftState shift)
 {
     const TFeatureObjects &f = Features();
     auto is = [&button](const char *name) { return button == QLatin1String(name); };

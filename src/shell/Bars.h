@@ -38,7 +38,7 @@ enum TSpBType {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-struct TShiftState
+struct TBarShiftState
 {
     bool Shift = false;
     bool Alt = false;
@@ -227,14 +227,14 @@ public:
     explicit TCtrlbar(TXBar &owner) : m_owner(owner) {}
     // Chapter editors: click (and wheel over the buttons that have a wheel binding).
     void ButtonClick(const QString &button);
-    void ButtonMouseUp(const QString &button, TMouseButton mouse, TShiftState shift);
+    void ButtonMouseUp(const QString &button, TMouseButton mouse, TBarShiftState shift);
     void ButtonMouseEnter(const QString &button);
     // The buttons whose wheel runs their click.
     static bool HasWheelBinding(const QString &button);
     void UpdateNewGlyph();
     // Matroska tools.
     void ToolsButtonClick(const QString &button);
-    void ToolsButtonMouseUp(const QString &button, TMouseButton mouse, TShiftState shift);
+    void ToolsButtonMouseUp(const QString &button, TMouseButton mouse, TBarShiftState shift);
     void ToolsButtonMouseWheel(const QString &button, int wheelDelta);
     void ToolsButtonMouseEnter(const QString &button);
     // Disc pages.

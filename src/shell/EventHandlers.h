@@ -4,7 +4,7 @@
 // of data/shell/event_handlers.json starts with a do-nothing target, so a handler whose feature
 // is not built yet is still connected: a feature replaces the target with Set() when it is made.
 // Names are looked up when the event fires, so the order of binding and setting is free.
-#include "Bars.h" // TMouseButton, TShiftState
+#include "Bars.h" // TMouseButton, TBarShiftState
 
 #include <QHash>
 #include <QList>
@@ -30,7 +30,7 @@ struct TEventArgs
 {
     QObject *Sender = nullptr;
     TMouseButton Button = mbLeft;
-    TShiftState Shift;
+    TBarShiftState Shift;
     QPoint Pos;          // mouse position in the sender
     int WheelDelta = 0;  // negative turns down
     int Key = 0;         // stored key code of the key bindings

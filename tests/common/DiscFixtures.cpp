@@ -4,11 +4,15 @@
 #include "common/MplsBuilder.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
+#include "base/WorkerThread.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -655,6 +659,20 @@ bool InstallDiscTools(FakeToolDir &dir)
         if (!dir.install(QString::fromLatin1(name)))
             return false;
     return testsupport::writeFile(dir.path() + QStringLiteral("/BDSup2Sub.jar"), QByteArray());
+}
+
+bool RunToEnd(TWorkerThread *w, int ms)
+{
+    QPointer<TWorkerThread> guard(w);
+    bool ended = false;
+    QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
+    w->start();
+    QDeadlineTimer deadline(ms);
+    while ((guard || !ended) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return !guard && ended;
 }
 
 } // namespace discfix

@@ -11,7 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+class TWorkerThread;
+
 namespace discfix {
+
+// Starts a worker and serves events until it has ended and freed itself (false when it did not
+// within ms).
+bool RunToEnd(TWorkerThread *w, int ms = 60000);
 
 // ---------------------------------------------------------------------------------------------
 // DVD

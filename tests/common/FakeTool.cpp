@@ -38,8 +38,12 @@ QList<QStringList> FakeToolDir::calls(const QString &name) const
     for (const QByteArray &line : log.split('\n')) {
         if (line.isEmpty())
             continue;
+        // A run that is still writing its line is not counted yet.
+        const nlohmann::json parsed = nlohmann::json::parse(line.toStdString(), nullptr, false);
+        if (!parsed.is_array())
+            continue;
         QStringList args;
-        for (const auto &a : nlohmann::json::parse(line.toStdString()))
+        for (const auto &a : parsed)
             args << QString::fromStdString(a.get<std::string>());
         result << args;
     }

@@ -22,6 +22,13 @@ inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << "bytes " << 
 #endif
 #endif
 
+// Nanoseconds in a second and in a millisecond, the unit of chapter times; test files take them
+// with `using testtimes::S;`.
+namespace testtimes {
+inline constexpr qint64 S = 1000000000LL;
+inline constexpr qint64 MS = 1000000LL;
+} // namespace testtimes
+
 namespace testsupport {
 
 // Source tree root, for fixtures committed under tests/.

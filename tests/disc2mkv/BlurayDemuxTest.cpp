@@ -97,19 +97,7 @@ private:
     }
 };
 
-bool RunToEnd(TBD2mkvThread *w, int ms = 60000)
-{
-    QPointer<TBD2mkvThread> guard(w);
-    bool ended = false;
-    QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
-    w->start();
-    QDeadlineTimer deadline(ms);
-    while ((guard || !ended) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return !guard && ended;
-}
+using discfix::RunToEnd;
 
 // The forced-caption report of BDSup2Sub: `forced` forced among `captions` marked lines; the
 // extract is a copy of source unless source is empty.

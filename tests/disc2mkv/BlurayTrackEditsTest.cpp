@@ -7,7 +7,7 @@
 
 namespace {
 
-struct TTrackSpec
+struct TEditTrackSpec
 {
     TTrackType Kind = ttyVid;
     const char *Name = "";
@@ -16,10 +16,10 @@ struct TTrackSpec
 };
 
 // A playlist without a disc behind it, holding tracks of the given kinds.
-std::unique_ptr<Tmpls_Data> MakePlaylist(std::initializer_list<TTrackSpec> specs)
+std::unique_ptr<Tmpls_Data> MakePlaylist(std::initializer_list<TEditTrackSpec> specs)
 {
     auto p = std::make_unique<Tmpls_Data>(nullptr, QStringLiteral("/disc/BDMV/PLAYLIST/00800.mpls"), nullptr);
-    for (const TTrackSpec &s : specs) {
+    for (const TEditTrackSpec &s : specs) {
         auto t = std::make_unique<TTrack_Data>();
         t->Kind = s.Kind;
         t->TrackName = QString::fromUtf8(s.Name);

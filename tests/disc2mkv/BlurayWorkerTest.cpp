@@ -73,19 +73,7 @@ private:
     }
 };
 
-bool RunToEnd(TBD2mkvThread *w, int ms = 60000)
-{
-    QPointer<TBD2mkvThread> guard(w);
-    bool ended = false;
-    QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
-    w->start();
-    QDeadlineTimer deadline(ms);
-    while ((guard || !ended) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return !guard && ended;
-}
+using discfix::RunToEnd;
 
 // "kind lang pid" per track.
 QStringList Summary(const TBDTrackList &tracks)
@@ -305,8 +293,13 @@ TEST_F(BlurayWorker, Eac3toListsThePlaylists)
     QPointer<TBD2mkvThread> guard(w);
     bool ended = false;
     QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
+    const qsizetype listingsBefore = tools.calls("eac3to.exe").size();
     w->start();
-    QThread::msleep(200);
+    // Cancelled once eac3to is inside its hang.
+    QDeadlineTimer inTool(60000);
+    while (tools.calls("eac3to.exe").size() == listingsBefore && !inTool.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(tools.calls("eac3to.exe").size(), listingsBefore + 1);
     w->CancelAndWait();
     QDeadlineTimer deadline(10000);
     while ((guard || !ended) && !deadline.hasExpired())

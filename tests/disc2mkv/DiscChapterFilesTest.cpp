@@ -10,8 +10,8 @@ using namespace jobfix;
 
 namespace {
 
-constexpr qint64 S = 1000000000; // ns per second
-constexpr qint32 T = 45000;      // ticks per second
+using testtimes::S;
+constexpr qint32 kTicks = 45000;      // ticks per second
 
 class DiscChapterFiles : public JobFilesTest
 {
@@ -117,14 +117,14 @@ TEST_F(DiscChapterFiles, BlurayPlaylistEdition)
     p.WorkFolder = testsupport::makeTempDir(QStringLiteral("bdchaps"));
 
     // Without marks the whole playlist is one hidden chapter.
-    parser->Duration = 90 * T;
+    parser->Duration = 90 * kTicks;
     ASSERT_TRUE(bd.WriteTitleChapters(&p, "Chapter")) << bd.ErrorText.toStdString();
     EXPECT_EQ(Chapters(p.Chapters->GetEdition(0)), QList<Chap>({{0, 90 * S, true, ""}}));
     EXPECT_EQ(p.Chapters->GetEdition(0)->Comment, "Film");
 
     // Names of the disc's name files come first, a chapter without any gets its number; the
     // mark right before the end is dropped.
-    parser->Chapters = {{0, "00001.m2ts"}, {30 * T, "00001.m2ts"}, {60 * T, "00002.m2ts"}, {89 * T, "00002.m2ts"}};
+    parser->Chapters = {{0, "00001.m2ts"}, {30 * kTicks, "00001.m2ts"}, {60 * kTicks, "00002.m2ts"}, {89 * kTicks, "00002.m2ts"}};
     parser->ChapterCount = 4;
     parser->LastChapterNearEnd = true;
     parser->ChapterNames = std::make_unique<Ttnmt_Parser>();
@@ -234,12 +234,12 @@ TEST_F(DiscChapterFiles, MultiPlaylistEditionsOnTheJoinedClips)
     Bluray(demMulti);
     TBD2mkv bd{QString()};
     auto mainParser = std::make_shared<TmplsParser>(QString());
-    mainParser->Duration = 30 * T;
+    mainParser->Duration = 30 * kTicks;
     mainParser->Chapters = {{0, "00001.m2ts"}};
     mainParser->ChapterCount = 1;
     auto otherParser = std::make_shared<TmplsParser>(QString());
-    otherParser->Duration = 20 * T;
-    otherParser->Chapters = {{0, "00001.m2ts"}, {14 * T, "00003.m2ts"}};
+    otherParser->Duration = 20 * kTicks;
+    otherParser->Chapters = {{0, "00001.m2ts"}, {14 * kTicks, "00003.m2ts"}};
     otherParser->ChapterCount = 2;
     otherParser->ChapterNames = std::make_unique<Ttnmt_Parser>();
     otherParser->ChapterNames->Languages = {{"de", {"Anfang", "Ende"}}};
@@ -254,8 +254,8 @@ TEST_F(DiscChapterFiles, MultiPlaylistEditionsOnTheJoinedClips)
                                          std::tuple{"00003", 30, 10}}) {
         auto e = std::make_unique<Tm2ts_Data>();
         e->ClipName = clip;
-        e->Start = start * T;
-        e->Duration = duration * T;
+        e->Start = start * kTicks;
+        e->Duration = duration * kTicks;
         e->End = e->Start + e->Duration;
         bd.ClipEntries.Append(std::move(e));
     }
@@ -285,7 +285,7 @@ TEST_F(DiscChapterFiles, WritersReportAFileThatCannotBeWritten)
     TTitle_Data title;
     title.ProgramChain = &pgc;
     title.WorkFolder = missing;
-    title.Name = "T";
+    title.Name = "kTicks";
     AddVideo(title.Tracks, "/d/v.m2v");
 
     struct Case {

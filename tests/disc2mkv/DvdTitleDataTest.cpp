@@ -15,7 +15,7 @@ using namespace ifotest;
 
 namespace {
 
-constexpr qint64 S = 1000000000; // ns per second
+using testtimes::S;
 
 // The sections are process-wide: every test starts from the defaults and leaves them behind.
 class DvdTitleData : public ::testing::Test

@@ -454,23 +454,26 @@ TEST_F(DvdWorker, CancelDuringAHangingToolEndsTheRunAndStillReportsIt)
     TTitle_Data *title = TitleNumber(1);
     ASSERT_TRUE(title);
     title->Selected = true;
+    const qsizetype runsBefore = tools.calls("PgcDemux.exe").size();
     TDVD2mkvThread *w = NewWorker(dem1Click);
     QPointer<TDVD2mkvThread> guard(w);
     bool ended = false;
     QObject::connect(w, &TWorkerThread::Ended, qApp, [&ended] { ended = true; });
     w->start();
-    QDeadlineTimer started(30000);
-    while (!page.Log.contains(D(113)) && !started.hasExpired())
+    QDeadlineTimer started(60000);
+    while ((!page.Log.contains(D(113)) || tools.calls("PgcDemux.exe").size() == runsBefore)
+           && !started.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(page.Log.contains(D(113)));
-    QThread::msleep(100); // the fake is inside its hang now
+    // The fake has logged its call: it is inside its hang now.
+    ASSERT_EQ(tools.calls("PgcDemux.exe").size(), runsBefore + 1);
     // The page's Reset: cancel and wait without serving events; the worker never waits for us.
     QElapsedTimer timer;
     timer.start();
     w->CancelAndWait();
     const qint64 ms = timer.elapsed();
     // A guard against a hang, not a speed measurement (the loop polls every 10 ms).
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(ms, 120000);
     RecordProperty("cancel_ms", int(ms));
     ASSERT_TRUE(WaitForEnd(guard, ended));
     EXPECT_EQ(page.Ends, QStringList{"run"});

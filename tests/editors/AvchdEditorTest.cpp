@@ -16,7 +16,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr qint64 kSec = 1000000000;
+using testtimes::S;
 
 struct CountingDialogs : IDialogs
 {
@@ -100,7 +100,7 @@ TEST_F(AvchdEditor, AppendedChaptersGetThumbnailsByTheMode)
     }
     // Past the movie's end a new chapter's thumbnail is its own time.
     settings.ThumbnailMode = tmTimeMiddleMovieDuration;
-    tabWith({7200 * kSec});
+    tabWith({7200 * S});
     core().FocusChanged(core().TabIndex, 0);
     core().InsertChapter(itLast);
     EXPECT_EQ(list().At(1).ThumbnailText, QStringLiteral("02:05:00.000"));
@@ -143,12 +143,12 @@ TEST(AvchdThumbnails, GeneratorRules)
         QList<qint64> expected;
     };
     const Case cases[] = {
-        {tmTimeMiddle, {0, 10 * kSec, 25 * kSec}, {5 * kSec, 17500000000, 25 * kSec}},
+        {tmTimeMiddle, {0, 10 * S, 25 * S}, {5 * S, 17500000000, 25 * S}},
         {tmTimeMiddle, {0, 3}, {2, 3}}, // 1.5 rounds to the even 2
         {tmTimeMiddle, {0, 5}, {2, 5}}, // 2.5 rounds to the even 2
-        {tmTimeMiddleMovieDuration, {0, 6600 * kSec}, {3300 * kSec, 6900 * kSec}},
-        {tmTimeMiddleMovieDuration, {0, 7800 * kSec}, {3900 * kSec, 7800 * kSec}},
-        {tmVariableDuration, {0, 10 * kSec}, {kSec, 11 * kSec}},
+        {tmTimeMiddleMovieDuration, {0, 6600 * S}, {3300 * S, 6900 * S}},
+        {tmTimeMiddleMovieDuration, {0, 7800 * S}, {3900 * S, 7800 * S}},
+        {tmVariableDuration, {0, 10 * S}, {S, 11 * S}},
     };
     for (const Case &c : cases) {
         TAVCHDSettings s;
@@ -171,7 +171,7 @@ TEST(AvchdThumbnails, GeneratorRules)
 
 TEST_F(AvchdEditor, GeneratingFromTheFocusedChapterKeepsTheOnesBefore)
 {
-    tabWith({0, 10 * kSec, 20 * kSec, 30 * kSec, 40 * kSec});
+    tabWith({0, 10 * S, 20 * S, 30 * S, 40 * S});
     settings.ThumbnailStartFirst = false;
     core().FocusChanged(core().TabIndex, 2);
     avchd->ApplyThumbnailTimes();
@@ -188,7 +188,7 @@ TEST_F(AvchdEditor, DurationEdits)
 {
     bool refocus = false;
     EXPECT_EQ(avchd->ThumbnailTimeExit(false, QStringLiteral("00:00:02"), refocus), QStringLiteral("00:00:02.000000000"));
-    EXPECT_EQ(settings.ThumbnailVariableDuration, 2 * kSec);
+    EXPECT_EQ(settings.ThumbnailVariableDuration, 2 * S);
     const TDurationEditState dropped = avchd->ThumbnailTimeChange(false, QStringLiteral("file:///tmp/a.mkv"));
     EXPECT_TRUE(dropped.Replace);
     EXPECT_EQ(dropped.Text, QStringLiteral("00:00:02.000000000"));
@@ -205,12 +205,12 @@ TEST_F(AvchdEditor, MovieDurationFromFileAnswers)
         int dialogs;
     };
     const Case cases[] = {
-        {{3600 * kSec, 0, {}, {}}, 3600 * kSec, 0},
-        {{0, 1, QStringLiteral("no duration"), {}}, 7200 * kSec, 1},
-        {{1800 * kSec, 1, QStringLiteral("remark"), {}}, 1800 * kSec, 0},
+        {{3600 * S, 0, {}, {}}, 3600 * S, 0},
+        {{0, 1, QStringLiteral("no duration"), {}}, 7200 * S, 1},
+        {{1800 * S, 1, QStringLiteral("remark"), {}}, 1800 * S, 0},
     };
     for (const Case &c : cases) {
-        settings.ThumbnailMovieDuration = 7200 * kSec;
+        settings.ThumbnailMovieDuration = 7200 * S;
         dialogs.shown = 0;
         avchd->PlayTimeOf = [&c](const QString &) { return c.data; };
         avchd->LoadMovieDurationFromFile(QStringLiteral("/x/film.mkv"));
@@ -246,7 +246,7 @@ TEST_F(AvchdEditor, OtherListsGiveNamesAndEmptyThumbnails)
     ogg.FileName = QStringLiteral("/films/a.txt");
     TChapterData *c = ogg.AddChapter();
     c->Name1 = QStringLiteral("Intro");
-    c->StartNs = 5 * kSec;
+    c->StartNs = 5 * S;
     core().FillFromSimpleChaps(ogg, false, -1);
     EXPECT_EQ(list().At(0).Name1, QStringLiteral("Intro"));
     EXPECT_EQ(list().At(0).ThumbnailText, QStringLiteral("00:00:00.000"));
@@ -256,7 +256,7 @@ TEST_F(AvchdEditor, OtherListsGiveNamesAndEmptyThumbnails)
 
 TEST_F(AvchdEditor, AWrittenListReadsBackTheSame)
 {
-    tabWith({0, 62500000000, 3723 * kSec});
+    tabWith({0, 62500000000, 3723 * S});
     list().At(0).Name1 = QStringLiteral("Anfang");
     list().At(1).Name2 = QStringLiteral("Zweite Zeile");
     list().At(1).TimeText = QStringLiteral("00:01:02.5"); // as typed

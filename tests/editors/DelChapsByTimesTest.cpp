@@ -1,6 +1,7 @@
 // Removal of chapters with duplicate times on in-memory trees and flat lists.
 #include "editors/DelChapsByTimes.h"
 
+#include "common/TestSupport.h"
 #include "model/MatroskaChapters.h"
 #include "model/SimpleChapters.h"
 #include "settings/SettingsKeysInterface.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr qint64 MS = 1000000LL;
-constexpr qint64 S = 1000 * MS;
+using testtimes::MS;
+using testtimes::S;
 
 TEST(DelChapsByTimes, ToleranceRules)
 {
@@ -68,7 +69,7 @@ QList<qint64> startsOf(const TEditionEntry *e)
     return out;
 }
 
-struct FakeMatroska : IDupTimesMatroskaTabs
+struct DupTimesMatroska : IDupTimesMatroskaTabs
 {
     std::vector<std::unique_ptr<TMkChapters>> trees;
     std::vector<std::optional<TXMLIndex>> focus;
@@ -92,7 +93,7 @@ struct FakeMatroska : IDupTimesMatroskaTabs
 
 TEST(DelChapsByTimes, MatroskaEditions)
 {
-    FakeMatroska editor;
+    DupTimesMatroska editor;
     for (int t = 0; t < 2; ++t) {
         auto tree = std::make_unique<TMkChapters>();
         edition(*tree, {0, 0, 60});
@@ -132,7 +133,7 @@ TEST(DelChapsByTimes, MatroskaEditions)
     EXPECT_EQ(editor.rebuilt, (QList<QPair<int, int>>{{0, 2}, {1, 0}}));
 }
 
-struct FakeFlat : IDupTimesFlatTabs
+struct DupTimesFlat : IDupTimesFlatTabs
 {
     std::vector<TSimpleChaps> tabs;
     int current = 0;
@@ -148,7 +149,7 @@ struct FakeFlat : IDupTimesFlatTabs
 
 TEST(DelChapsByTimes, FlatTabsKeepNanoseconds)
 {
-    FakeFlat editor;
+    DupTimesFlat editor;
     for (int t = 0; t < 3; ++t) {
         TSimpleChaps list;
         for (qint64 ns : {1000000001LL, 1000000002LL, 1400000007LL})

@@ -1,10 +1,11 @@
 // Checks of the edition and chapter fields, as tables of typed text against the verdict.
+#include "common/TestSupport.h"
 #include "editors/MatroskaFieldChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 
 struct Case
 {

@@ -1,5 +1,6 @@
 // The multiple chapters tool without widgets: derived values, the exclusive boxes, the cap of
 // Apply, and the series hooks of the OGG and multiAVCHD editors.
+#include "common/TestSupport.h"
 #include "editors/AvchdEditor.h"
 #include "editors/MultiChaps.h"
 #include "editors/OggEditor.h"
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 constexpr qint64 MIN = 60 * S;
 
 struct SeriesTarget : IMultiChapsTarget

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 
 struct FakeTab
 {

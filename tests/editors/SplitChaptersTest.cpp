@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 
 // An edition of `count` top-level chapters at 0, 60 s, 120 s, ... named "C1", "C2", ...
 TEditionEntry *addEdition(TMkChapters &tree, int count, qint64 duration = 0)

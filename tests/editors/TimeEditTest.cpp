@@ -1,5 +1,6 @@
 // The time tool without widgets: rate and time texts, scaling and cutting one time, the tool's
 // flow over a recording editor, and the flat editors' and the Matroska model's time changes.
+#include "common/TestSupport.h"
 #include "editors/AvchdEditor.h"
 #include "editors/OggEditor.h"
 #include "editors/TimeEdit.h"
@@ -14,8 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr qint64 S = 1000000000LL;
-constexpr qint64 MS = 1000000LL;
+using testtimes::S;
+using testtimes::MS;
 
 struct CountingDialogs : IDialogs
 {

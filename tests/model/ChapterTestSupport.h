@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the chapter model tests: a fixture that makes UIDs repeatable and puts the
 // editor settings back, and readers of an atom list.
+#include "common/TestSupport.h"
 #include "model/MatroskaChapters.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 namespace chaptest {
 
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 
 // Seeds the UID generator and empties the copy buffer; afterwards restores the editor settings
 // the tests change.

@@ -12,12 +12,12 @@
 
 namespace {
 
-QString freshPath()
+QString freshHotkeysPath()
 {
     return testsupport::makeTempDir(QStringLiteral("hotkeys")) + QStringLiteral("/Hotkeys.mvh");
 }
 
-StoreJson readJson(const QString &path)
+StoreJson readHotkeysJson(const QString &path)
 {
     return StoreJson::parse(testsupport::readFile(path).toStdString());
 }
@@ -48,7 +48,7 @@ const char *const kVersion12 = R"({
 
 TEST(HotKeysDefaults, FreshStartWritesTheGoldenDocument)
 {
-    const QString path = freshPath();
+    const QString path = freshHotkeysPath();
     THotKeys store(path);
     EXPECT_TRUE(store.HotkeysError().isEmpty()) << store.HotkeysError().toStdString();
     EXPECT_FALSE(store.HotkeysModified());
@@ -92,7 +92,7 @@ TEST(HotKeysDefaults, FreshStartWritesTheGoldenDocument)
 
 TEST(HotKeysDefaults, SubComponentsInOrderWithTheirRowCounts)
 {
-    THotKeys store(freshPath());
+    THotKeys store(freshHotkeysPath());
     struct Sub { const char *component, *sub; int rows; };
     // Document order of every sub-component with the number of rows it has.
     const Sub expected[] = {
@@ -179,7 +179,7 @@ TEST(HotKeysDefaults, SubComponentsInOrderWithTheirRowCounts)
 
 TEST(HotKeysLookup, FirstMatchInItsSubComponent)
 {
-    THotKeys store(freshPath());
+    THotKeys store(freshHotkeysPath());
     struct Case { const char *component, *sub; int key, shift; const char *action; };
     const Case cases[] = {
         // Same key and modifiers twice: the earlier row wins.
@@ -214,7 +214,7 @@ TEST(HotKeysLookup, FirstMatchInItsSubComponent)
 
 TEST(HotKeysLookup, GlobalShortcutsAndCaptions)
 {
-    THotKeys store(freshPath());
+    THotKeys store(freshHotkeysPath());
     struct Case { const char *action; quint16 value; };
     const Case cases[] = {
         {"Open Settings", 'P' | 0x8000},
@@ -237,7 +237,7 @@ TEST(HotKeysLookup, GlobalShortcutsAndCaptions)
 
 TEST(HotKeysSave, WritesOnlyAfterAChange)
 {
-    const QString path = freshPath();
+    const QString path = freshHotkeysPath();
     {
         THotKeys store(path);
         QFile::remove(path);
@@ -255,19 +255,19 @@ TEST(HotKeysSave, WritesOnlyAfterAChange)
     EXPECT_EQ(again.GlobalHotkeyShortcut("Open Settings"), 'O' | 0x4000);
     EXPECT_EQ(again.GlobalHotkeyShortcut("Auto Focus"), 0);
     EXPECT_EQ(again.GlobalHotkeyCount(), 35);
-    const StoreJson cleared = readJson(path).at("Global GUI ShortCuts").at("Auto Focus");
+    const StoreJson cleared = readHotkeysJson(path).at("Global GUI ShortCuts").at("Auto Focus");
     EXPECT_EQ(cleared, (StoreJson{{"Caption ID", 423}, {"KEY", 0}, {"SHIFT", false}, {"CTRL", false}, {"ALT", false}}));
 }
 
 TEST(HotKeysMigration, OlderFileKeepsTheUsersKeysAndIsWrittenOnce)
 {
-    const QString path = freshPath();
+    const QString path = freshHotkeysPath();
     ASSERT_TRUE(testsupport::writeFile(path, kVersion12));
     THotKeys store(path);
     EXPECT_TRUE(store.HotkeysError().isEmpty()) << store.HotkeysError().toStdString();
     EXPECT_TRUE(store.HotkeysModified());
 
-    const StoreJson onDisk = readJson(path);
+    const StoreJson onDisk = readHotkeysJson(path);
     EXPECT_EQ(onDisk.at("Morvane Hotkeys").at("version"), 13);
     EXPECT_EQ(onDisk, *store.HotkeysDocument());
     EXPECT_EQ(store.GlobalHotkeyShortcut("Open Settings"), 'O' | 0x4000);
@@ -285,12 +285,12 @@ TEST(HotKeysMigration, OlderFileKeepsTheUsersKeysAndIsWrittenOnce)
     // The changed keys are written again at exit.
     QFile::remove(path);
     EXPECT_TRUE(store.SaveHotkeys());
-    EXPECT_EQ(readJson(path), *store.HotkeysDocument());
+    EXPECT_EQ(readHotkeysJson(path), *store.HotkeysDocument());
 }
 
 TEST(HotKeysMigration, BrokenOldEntryLeavesTheFileAsItWas)
 {
-    const QString path = freshPath();
+    const QString path = freshHotkeysPath();
     QByteArray old = kVersion12;
     old.replace(R"("CTRL" : true, "ALT" : false })", R"("CTRL" : true })"); // "Old Global" and "Open Settings" lose ALT
     ASSERT_TRUE(testsupport::writeFile(path, old));
@@ -308,13 +308,13 @@ TEST(HotKeysLoad, DamagedOrOddFiles)
 {
     // Root members swapped by hand: members are addressed by position, so nothing is found.
     {
-        THotKeys fresh(freshPath());
+        THotKeys fresh(freshHotkeysPath());
         StoreJson doc = *fresh.HotkeysDocument();
         StoreJson swapped = StoreJson::object();
         swapped["Morvane Hotkeys"] = doc["Morvane Hotkeys"];
         swapped["Component Hotkeys"] = doc["Component Hotkeys"];
         swapped["Global GUI ShortCuts"] = doc["Global GUI ShortCuts"];
-        const QString path = freshPath();
+        const QString path = freshHotkeysPath();
         ASSERT_TRUE(testsupport::writeFile(path, FormatStoreJson(swapped)));
         THotKeys store(path);
         EXPECT_TRUE(store.HotkeysError().isEmpty());
@@ -324,7 +324,7 @@ TEST(HotKeysLoad, DamagedOrOddFiles)
     }
     // Not JSON: the file stays for the user to mend and the defaults serve the run.
     {
-        const QString path = freshPath();
+        const QString path = freshHotkeysPath();
         ASSERT_TRUE(testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : "));
         THotKeys store(path);
         EXPECT_FALSE(store.HotkeysError().isEmpty());
@@ -334,7 +334,7 @@ TEST(HotKeysLoad, DamagedOrOddFiles)
     }
     // No version: the document is used as read, without migration.
     {
-        const QString path = freshPath();
+        const QString path = freshHotkeysPath();
         const QByteArray text = R"({ "Morvane Hotkeys" : {}, "Global GUI ShortCuts" : {
             "Open Settings" : { "Caption ID" : 341, "KEY" : 112, "SHIFT" : false, "CTRL" : false, "ALT" : false } },
             "Component Hotkeys" : { "C" : { "S" : {

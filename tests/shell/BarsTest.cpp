@@ -334,14 +334,14 @@ TEST_F(BarsTest, ControlBarDispatchByEditor)
         TMorvanes editor;
         const char *button;
         TMouseButton mouse;
-        TShiftState shift;
+        TBarShiftState shift;
         QString call;
     };
-    TShiftState alt;
+    TBarShiftState alt;
     alt.Alt = true;
-    TShiftState shift;
+    TBarShiftState shift;
     shift.Shift = true;
-    TShiftState altShift = alt;
+    TBarShiftState altShift = alt;
     altShift.Shift = true;
     const Up ups[] = {
         {mvMatroska, "SpB_mV_CtrlBa_XML_Copy", mbMiddle, alt, "Matroska.Displays 1"},

@@ -11,32 +11,32 @@
 
 namespace {
 
-QStringList g_calls;
+QStringList g_interfaceCalls;
 
-void log(const char *what) { g_calls << QString::fromLatin1(what); }
+void log(const char *what) { g_interfaceCalls << QString::fromLatin1(what); }
 
 struct LoggingMatroska : IMatroska
 {
     void ActivateEditor() override { log("ActivateEditor"); }
     void AddMatroskaTab() override { log("AddMatroskaTab"); }
     void ClearMatroskaTab() override { log("ClearMatroskaTab"); }
-    void CloseMatroskaTab(int index, int count) override { g_calls << QStringLiteral("CloseMatroskaTab %1 %2").arg(index).arg(count); }
-    void CloseMatroskaTabs(bool right, bool all) override { g_calls << QStringLiteral("CloseMatroskaTabs %1 %2").arg(right).arg(all); }
+    void CloseMatroskaTab(int index, int count) override { g_interfaceCalls << QStringLiteral("CloseMatroskaTab %1 %2").arg(index).arg(count); }
+    void CloseMatroskaTabs(bool right, bool all) override { g_interfaceCalls << QStringLiteral("CloseMatroskaTabs %1 %2").arg(right).arg(all); }
     void DuplicateMatroskaTab() override { log("DuplicateMatroskaTab"); }
-    void MoveMatroskaTab(int from, int to) override { g_calls << QStringLiteral("MoveMatroskaTab %1 %2").arg(from).arg(to); }
+    void MoveMatroskaTab(int from, int to) override { g_interfaceCalls << QStringLiteral("MoveMatroskaTab %1 %2").arg(from).arg(to); }
     void ReloadFile() override { log("ReloadFile"); }
-    void AddElement(TInsertType t, TDataType k) override { g_calls << QStringLiteral("AddElement %1 %2").arg(t).arg(k); }
+    void AddElement(TInsertType t, TDataType k) override { g_interfaceCalls << QStringLiteral("AddElement %1 %2").arg(t).arg(k); }
     void DuplicateElement() override { log("DuplicateElement"); }
     void DeleteElement() override { log("DeleteElement"); }
-    void MoveElement(bool up) override { g_calls << QStringLiteral("MoveElement %1").arg(up); }
-    void CopyElement(bool cut) override { g_calls << QStringLiteral("CopyElement %1").arg(cut); }
-    void PasteElement(bool nested) override { g_calls << QStringLiteral("PasteElement %1").arg(nested); }
-    void SaveChaptersAs(bool keep) override { g_calls << QStringLiteral("SaveChaptersAs %1").arg(keep); }
-    void SaveChapters(bool keep) override { g_calls << QStringLiteral("SaveChapters %1").arg(keep); }
-    void SaveAllChapters(bool quiet) override { g_calls << QStringLiteral("SaveAllChapters %1").arg(quiet); }
-    void AddSimpleChapsToMatroska(TSimpleChaps *, bool append) override { g_calls << QStringLiteral("AddSimpleChapsToMatroska %1").arg(append); }
+    void MoveElement(bool up) override { g_interfaceCalls << QStringLiteral("MoveElement %1").arg(up); }
+    void CopyElement(bool cut) override { g_interfaceCalls << QStringLiteral("CopyElement %1").arg(cut); }
+    void PasteElement(bool nested) override { g_interfaceCalls << QStringLiteral("PasteElement %1").arg(nested); }
+    void SaveChaptersAs(bool keep) override { g_interfaceCalls << QStringLiteral("SaveChaptersAs %1").arg(keep); }
+    void SaveChapters(bool keep) override { g_interfaceCalls << QStringLiteral("SaveChapters %1").arg(keep); }
+    void SaveAllChapters(bool quiet) override { g_interfaceCalls << QStringLiteral("SaveAllChapters %1").arg(quiet); }
+    void AddSimpleChapsToMatroska(TSimpleChaps *, bool append) override { g_interfaceCalls << QStringLiteral("AddSimpleChapsToMatroska %1").arg(append); }
     void ShowFieldHelp(QObject *) override { log("ShowFieldHelp"); }
-    void EditorHotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("EditorHotkeyAction %1").arg(key); }
+    void EditorHotkeyAction(QObject *, int key, int) override { g_interfaceCalls << QStringLiteral("EditorHotkeyAction %1").arg(key); }
     void ResizeColumns() override { log("ResizeColumns"); }
     void OpenNameFavorites() override { log("OpenNameFavorites"); }
 };
@@ -44,22 +44,22 @@ struct LoggingMatroska : IMatroska
 struct LoggingOGG : IOGG
 {
     void ActivateEditor() override { log("ActivateEditor"); }
-    void AddOGGTab(bool noFirst) override { g_calls << QStringLiteral("AddOGGTab %1").arg(noFirst); }
+    void AddOGGTab(bool noFirst) override { g_interfaceCalls << QStringLiteral("AddOGGTab %1").arg(noFirst); }
     void ClearOGGTab() override { log("ClearOGGTab"); }
-    void CloseOGGTab(int index, int count) override { g_calls << QStringLiteral("CloseOGGTab %1 %2").arg(index).arg(count); }
-    void CloseOGGTabs(bool right, bool all) override { g_calls << QStringLiteral("CloseOGGTabs %1 %2").arg(right).arg(all); }
-    void DuplicateOGGTab(int index) override { g_calls << QStringLiteral("DuplicateOGGTab %1").arg(index); }
+    void CloseOGGTab(int index, int count) override { g_interfaceCalls << QStringLiteral("CloseOGGTab %1 %2").arg(index).arg(count); }
+    void CloseOGGTabs(bool right, bool all) override { g_interfaceCalls << QStringLiteral("CloseOGGTabs %1 %2").arg(right).arg(all); }
+    void DuplicateOGGTab(int index) override { g_interfaceCalls << QStringLiteral("DuplicateOGGTab %1").arg(index); }
     void ReloadFile() override { log("ReloadFile"); }
-    void InsertOGGChapter(TInsertType t) override { g_calls << QStringLiteral("InsertOGGChapter %1").arg(t); }
+    void InsertOGGChapter(TInsertType t) override { g_interfaceCalls << QStringLiteral("InsertOGGChapter %1").arg(t); }
     void DuplicateChapter() override { log("DuplicateChapter"); }
     void DeleteChapter() override { log("DeleteChapter"); }
-    void MoveChapter(bool up) override { g_calls << QStringLiteral("MoveChapter %1").arg(up); }
+    void MoveChapter(bool up) override { g_interfaceCalls << QStringLiteral("MoveChapter %1").arg(up); }
     void SaveChaptersAs() override { log("SaveChaptersAs"); }
     void SaveChapters() override { log("SaveChapters"); }
-    void SaveAllChapters(bool quiet) override { g_calls << QStringLiteral("SaveAllChapters %1").arg(quiet); }
-    void FillOGGTabFromSimpleChaps(TSimpleChaps *, bool append, QObject *) override { g_calls << QStringLiteral("FillOGGTabFromSimpleChaps %1").arg(append); }
+    void SaveAllChapters(bool quiet) override { g_interfaceCalls << QStringLiteral("SaveAllChapters %1").arg(quiet); }
+    void FillOGGTabFromSimpleChaps(TSimpleChaps *, bool append, QObject *) override { g_interfaceCalls << QStringLiteral("FillOGGTabFromSimpleChaps %1").arg(append); }
     void ShowFieldHelp(QObject *) override { log("ShowFieldHelp"); }
-    void EditorHotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("EditorHotkeyAction %1").arg(key); }
+    void EditorHotkeyAction(QObject *, int key, int) override { g_interfaceCalls << QStringLiteral("EditorHotkeyAction %1").arg(key); }
     void ResizeColumns() override { log("ResizeColumns"); }
     void OpenNameFavorites() override { log("OpenNameFavorites"); }
 };
@@ -69,20 +69,20 @@ struct LoggingAVCHD : IAVCHD
     void ActivateEditor() override { log("ActivateEditor"); }
     void AddAVCHDTab() override { log("AddAVCHDTab"); }
     void ClearAVCHDTab() override { log("ClearAVCHDTab"); }
-    void CloseAVCHDTab(int index, int count) override { g_calls << QStringLiteral("CloseAVCHDTab %1 %2").arg(index).arg(count); }
-    void CloseAVCHDTabs(bool right, bool all) override { g_calls << QStringLiteral("CloseAVCHDTabs %1 %2").arg(right).arg(all); }
-    void DuplicateAVCHDTab(int index) override { g_calls << QStringLiteral("DuplicateAVCHDTab %1").arg(index); }
+    void CloseAVCHDTab(int index, int count) override { g_interfaceCalls << QStringLiteral("CloseAVCHDTab %1 %2").arg(index).arg(count); }
+    void CloseAVCHDTabs(bool right, bool all) override { g_interfaceCalls << QStringLiteral("CloseAVCHDTabs %1 %2").arg(right).arg(all); }
+    void DuplicateAVCHDTab(int index) override { g_interfaceCalls << QStringLiteral("DuplicateAVCHDTab %1").arg(index); }
     void ReloadFile() override { log("ReloadFile"); }
-    void InsertAVCHDChapter(TInsertType t) override { g_calls << QStringLiteral("InsertAVCHDChapter %1").arg(t); }
+    void InsertAVCHDChapter(TInsertType t) override { g_interfaceCalls << QStringLiteral("InsertAVCHDChapter %1").arg(t); }
     void DuplicateChapter() override { log("DuplicateChapter"); }
     void DeleteChapter() override { log("DeleteChapter"); }
-    void MoveChapter(bool up) override { g_calls << QStringLiteral("MoveChapter %1").arg(up); }
+    void MoveChapter(bool up) override { g_interfaceCalls << QStringLiteral("MoveChapter %1").arg(up); }
     void SaveChaptersAs() override { log("SaveChaptersAs"); }
     void SaveChapters() override { log("SaveChapters"); }
-    void SaveAllChapters(bool quiet) override { g_calls << QStringLiteral("SaveAllChapters %1").arg(quiet); }
-    void FillAVCHDTabFromSimpleChaps(TSimpleChaps *, bool append, QObject *) override { g_calls << QStringLiteral("FillAVCHDTabFromSimpleChaps %1").arg(append); }
+    void SaveAllChapters(bool quiet) override { g_interfaceCalls << QStringLiteral("SaveAllChapters %1").arg(quiet); }
+    void FillAVCHDTabFromSimpleChaps(TSimpleChaps *, bool append, QObject *) override { g_interfaceCalls << QStringLiteral("FillAVCHDTabFromSimpleChaps %1").arg(append); }
     void ShowFieldHelp(QObject *) override { log("ShowFieldHelp"); }
-    void EditorHotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("EditorHotkeyAction %1").arg(key); }
+    void EditorHotkeyAction(QObject *, int key, int) override { g_interfaceCalls << QStringLiteral("EditorHotkeyAction %1").arg(key); }
     void ResizeColumns() override { log("ResizeColumns"); }
     void OpenNameFavorites() override { log("OpenNameFavorites"); }
 };
@@ -90,31 +90,31 @@ struct LoggingAVCHD : IAVCHD
 struct LoggingTags : IMT_Tags
 {
     void ShowTagsEditor() override { log("ShowTagsEditor"); }
-    void AddTagsTab(bool first) override { g_calls << QStringLiteral("AddTagsTab %1").arg(first); }
+    void AddTagsTab(bool first) override { g_interfaceCalls << QStringLiteral("AddTagsTab %1").arg(first); }
     void NewTagsDocument() override { log("NewTagsDocument"); }
-    void CloseTagsTab(int index, int count) override { g_calls << QStringLiteral("CloseTagsTab %1 %2").arg(index).arg(count); }
-    void CloseTabs(bool right, bool all) override { g_calls << QStringLiteral("CloseTabs %1 %2").arg(right).arg(all); }
+    void CloseTagsTab(int index, int count) override { g_interfaceCalls << QStringLiteral("CloseTagsTab %1 %2").arg(index).arg(count); }
+    void CloseTabs(bool right, bool all) override { g_interfaceCalls << QStringLiteral("CloseTabs %1 %2").arg(right).arg(all); }
     void DuplicateTagsTab() override { log("DuplicateTagsTab"); }
-    void MoveTagsTab(int from, int to) override { g_calls << QStringLiteral("MoveTagsTab %1 %2").arg(from).arg(to); }
+    void MoveTagsTab(int from, int to) override { g_interfaceCalls << QStringLiteral("MoveTagsTab %1 %2").arg(from).arg(to); }
     void ReloadTagsTab() override { log("ReloadTagsTab"); }
-    void AddTagsElement(TInsertType t, TDataType k) override { g_calls << QStringLiteral("AddTagsElement %1 %2").arg(t).arg(k); }
+    void AddTagsElement(TInsertType t, TDataType k) override { g_interfaceCalls << QStringLiteral("AddTagsElement %1 %2").arg(t).arg(k); }
     void DuplicateTagsElement() override { log("DuplicateTagsElement"); }
     void DeleteTagsElement() override { log("DeleteTagsElement"); }
-    void MoveTagsElement(bool up) override { g_calls << QStringLiteral("MoveTagsElement %1").arg(up); }
-    void CopyTagsElement(bool cut) override { g_calls << QStringLiteral("CopyTagsElement %1").arg(cut); }
-    void PasteTagsElement(bool nested) override { g_calls << QStringLiteral("PasteTagsElement %1").arg(nested); }
-    void SaveFileAs(bool keep) override { g_calls << QStringLiteral("SaveFileAs %1").arg(keep); }
-    void SaveFile(bool keep) override { g_calls << QStringLiteral("SaveFile %1").arg(keep); }
-    void SaveAllTabs(bool quiet) override { g_calls << QStringLiteral("SaveAllTabs %1").arg(quiet); }
+    void MoveTagsElement(bool up) override { g_interfaceCalls << QStringLiteral("MoveTagsElement %1").arg(up); }
+    void CopyTagsElement(bool cut) override { g_interfaceCalls << QStringLiteral("CopyTagsElement %1").arg(cut); }
+    void PasteTagsElement(bool nested) override { g_interfaceCalls << QStringLiteral("PasteTagsElement %1").arg(nested); }
+    void SaveFileAs(bool keep) override { g_interfaceCalls << QStringLiteral("SaveFileAs %1").arg(keep); }
+    void SaveFile(bool keep) override { g_interfaceCalls << QStringLiteral("SaveFile %1").arg(keep); }
+    void SaveAllTabs(bool quiet) override { g_interfaceCalls << QStringLiteral("SaveAllTabs %1").arg(quiet); }
     void ShowEditHelp(QObject *) override { log("ShowEditHelp"); }
-    void HotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("HotkeyAction %1").arg(key); }
+    void HotkeyAction(QObject *, int key, int) override { g_interfaceCalls << QStringLiteral("HotkeyAction %1").arg(key); }
     void SyncTagsColumnWidths() override { log("SyncTagsColumnWidths"); }
 };
 
 // Every shared operation once, with arguments that show where they went.
 QStringList runEveryOperation(IChapterEditor &e)
 {
-    g_calls.clear();
+    g_interfaceCalls.clear();
     e.ActivateEditor();
     e.NewTab();
     e.ClearTab();
@@ -137,7 +137,7 @@ QStringList runEveryOperation(IChapterEditor &e)
     e.EditorHotkeyAction(nullptr, 7, 0);
     e.ResizeColumns();
     e.OpenNameFavorites();
-    return g_calls;
+    return g_interfaceCalls;
 }
 
 TEST(ChapterEditorInterface, SharedOperationsReachTheNamedOnes)

@@ -23,73 +23,73 @@
 #include <gtest/gtest.h>
 
 namespace {
-QStringList g_calls;
+QStringList g_dispatchCalls;
 
 class FakeMatroska : public IMatroska
 {
 public:
-    void AddMatroskaTab() override { g_calls << "mk new"; }
-    void CloseMatroskaTab(int index, int count) override { g_calls << QStringLiteral("mk close %1/%2").arg(index).arg(count); }
-    void MoveMatroskaTab(int from, int to) override { g_calls << QStringLiteral("mk move %1>%2").arg(from).arg(to); }
-    void CloseMatroskaTabs(bool right, bool all) override { g_calls << QStringLiteral("mk closeTabs %1%2").arg(right).arg(all); }
-    void EditorHotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("mk key %1").arg(key); }
-    void PlayVideo() override { g_calls << "mk play"; }
+    void AddMatroskaTab() override { g_dispatchCalls << "mk new"; }
+    void CloseMatroskaTab(int index, int count) override { g_dispatchCalls << QStringLiteral("mk close %1/%2").arg(index).arg(count); }
+    void MoveMatroskaTab(int from, int to) override { g_dispatchCalls << QStringLiteral("mk move %1>%2").arg(from).arg(to); }
+    void CloseMatroskaTabs(bool right, bool all) override { g_dispatchCalls << QStringLiteral("mk closeTabs %1%2").arg(right).arg(all); }
+    void EditorHotkeyAction(QObject *, int key, int) override { g_dispatchCalls << QStringLiteral("mk key %1").arg(key); }
+    void PlayVideo() override { g_dispatchCalls << "mk play"; }
 };
 class FakeOGG : public IOGG
 {
 public:
-    void AddOGGTab(bool) override { g_calls << "ogg new"; }
-    void EditorHotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("ogg key %1").arg(key); }
+    void AddOGGTab(bool) override { g_dispatchCalls << "ogg new"; }
+    void EditorHotkeyAction(QObject *, int key, int) override { g_dispatchCalls << QStringLiteral("ogg key %1").arg(key); }
 };
 class FakeTags : public IMT_Tags
 {
 public:
-    void AddTagsTab(bool first) override { g_calls << QStringLiteral("tags new %1").arg(first); }
-    void HotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("tags key %1").arg(key); }
+    void AddTagsTab(bool first) override { g_dispatchCalls << QStringLiteral("tags new %1").arg(first); }
+    void HotkeyAction(QObject *, int key, int) override { g_dispatchCalls << QStringLiteral("tags key %1").arg(key); }
     QString LastDir() const override { return Dir; }
     QString Dir;
 };
 class FakeConverter : public IConverter
 {
 public:
-    void ReloadFile() override { g_calls << "conv reload"; }
-    void HotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("conv key %1").arg(key); }
+    void ReloadFile() override { g_dispatchCalls << "conv reload"; }
+    void HotkeyAction(QObject *, int key, int) override { g_dispatchCalls << QStringLiteral("conv key %1").arg(key); }
 };
 class FakeNaming : public IChapNaming
 {
 public:
     bool HotkeyAction(QObject *, int key, int) override
     {
-        g_calls << QStringLiteral("naming key %1").arg(key);
+        g_dispatchCalls << QStringLiteral("naming key %1").arg(key);
         return key == 1;
     }
     void Apply(bool right, bool exit, bool shiftOnly) override
     {
-        g_calls << QStringLiteral("naming apply %1%2%3").arg(right).arg(exit).arg(shiftOnly);
+        g_dispatchCalls << QStringLiteral("naming apply %1%2%3").arg(right).arg(exit).arg(shiftOnly);
     }
 };
 class FakeMultiChaps : public IMultiChaps
 {
 public:
-    void Apply(bool andExit) override { g_calls << QStringLiteral("multi apply %1").arg(andExit); }
-    void ClosePanel() override { g_calls << "multi close"; }
+    void Apply(bool andExit) override { g_dispatchCalls << QStringLiteral("multi apply %1").arg(andExit); }
+    void ClosePanel() override { g_dispatchCalls << "multi close"; }
 };
 class FakeSettings : public ISettings
 {
 public:
-    void UpdateRecentFilesMenu() override { g_calls << "recent menu"; }
-    void HotkeyAction(QObject *, int key, int) override { g_calls << QStringLiteral("settings key %1").arg(key); }
+    void UpdateRecentFilesMenu() override { g_dispatchCalls << "recent menu"; }
+    void HotkeyAction(QObject *, int key, int) override { g_dispatchCalls << QStringLiteral("settings key %1").arg(key); }
 };
 class FakeLoader : public ILoadSystem
 {
 public:
-    void LoadSingleFile(const QString &f) override { g_calls << "load " + QFileInfo(f).fileName(); }
-    void LoadSingleTagsFile(const QString &f) override { g_calls << "load tags " + QFileInfo(f).fileName(); }
+    void LoadSingleFile(const QString &f) override { g_dispatchCalls << "load " + QFileInfo(f).fileName(); }
+    void LoadSingleTagsFile(const QString &f) override { g_dispatchCalls << "load tags " + QFileInfo(f).fileName(); }
 };
 class FakeDB : public IChapterDB
 {
 public:
-    void ShowDataBasePage() override { g_calls << "db page"; }
+    void ShowDataBasePage() override { g_dispatchCalls << "db page"; }
 };
 
 class RecordingMenus : public IEditorMenusView
@@ -132,7 +132,7 @@ protected:
     void SetUp() override
     {
         SetLanguage(QStringLiteral("eng_def"));
-        g_calls.clear();
+        g_dispatchCalls.clear();
         ResetSharedState();
         TFeatureObjects &f = Features();
         f.Matroska = &matroska;
@@ -251,10 +251,10 @@ TEST_F(EditorDispatchTest, ShowEditorByNamePressesTheBarButtons)
         SCOPED_TRACE(r.first);
         TXBar bars;
         ActiveEditor = mvNone;
-        g_calls.clear();
+        g_dispatchCalls.clear();
         ShowEditorByName(QString::fromLatin1(r.first));
         EXPECT_EQ(ActiveEditor, r.second);
-        EXPECT_EQ(g_calls.contains("db page"), r.second == mvDatabase);
+        EXPECT_EQ(g_dispatchCalls.contains("db page"), r.second == mvDatabase);
     }
     // Names that are no editor id, in any case, change nothing.
     for (const char *name : {"mvNone", "mvmatroska", "Matroska", "mvOGG "}) {
@@ -288,15 +288,15 @@ TEST_F(EditorDispatchTest, MissingRecentFileIsDroppedAndTheListStaysTen)
     EXPECT_EQ(StatusText(), LangDialogText(101));
     EXPECT_EQ(StatusColor(), StatusColorWarning);
     EXPECT_EQ(beeps.beeps, 1);
-    EXPECT_EQ(g_calls, QStringList{"recent menu"});
+    EXPECT_EQ(g_dispatchCalls, QStringList{"recent menu"});
 
-    g_calls.clear();
+    g_dispatchCalls.clear();
     MenuOpenRecent(present);
     ActiveEditor = mvMTTags;
     MenuOpenRecent(present);
     ActiveEditor = mvDatabase;
     MenuOpenRecent(present);
-    EXPECT_EQ(g_calls, (QStringList{"load here.txt", "load tags here.txt"}));
+    EXPECT_EQ(g_dispatchCalls, (QStringList{"load here.txt", "load tags here.txt"}));
     EXPECT_EQ(RecentFiles->size(), 10);
 }
 
@@ -322,7 +322,7 @@ TEST_F(EditorDispatchTest, EditorsMenuActsOnTheActiveEditor)
     ActiveEditor = mvMatroska;
     MenuNew();
     TabNew();
-    EXPECT_EQ(g_calls, (QStringList{"mk new", "mk close 1/3", "ogg new", "tags new 1", "conv reload"}));
+    EXPECT_EQ(g_dispatchCalls, (QStringList{"mk new", "mk close 1/3", "ogg new", "tags new 1", "conv reload"}));
 }
 
 TEST_F(EditorDispatchTest, RemovalSummaryTexts)
@@ -485,23 +485,23 @@ TEST_F(EditorDispatchTest, TabMouseEvents)
     TabMouseUp(tabs, mbLeft, {5, 5});
     TabMouseUp(tabs, mbMiddle, {60, 40}); // not over a tab
     EXPECT_EQ(tabs.log, (QStringList{"popup", "focus", "focus", "redraw", "focus"}));
-    EXPECT_EQ(g_calls, QStringList{"mk close 3/4"});
+    EXPECT_EQ(g_dispatchCalls, QStringList{"mk close 3/4"});
 
     // Dragging tab 0 onto tab 2 moves the page and the Matroska editor's tab.
-    g_calls.clear();
+    g_dispatchCalls.clear();
     tabs.log.clear();
     TabMouseDown(tabs, mbLeft, {10, 5});
     TabDragDrop(tabs, {110, 5});
     EXPECT_EQ(tabs.log, QStringList{"page 0>2"});
-    EXPECT_EQ(g_calls, QStringList{"mk move 0>2"});
+    EXPECT_EQ(g_dispatchCalls, QStringList{"mk move 0>2"});
     EXPECT_EQ(tabs.current, 2);
     // Dropped beside the tabs: to the last place. The OGG editor finds its tabs by page.
     ActiveEditor = mvOGG;
-    g_calls.clear();
+    g_dispatchCalls.clear();
     TabMouseDown(tabs, mbLeft, {60, 5});
     TabDragDrop(tabs, {60, 80});
     EXPECT_EQ(tabs.log.last(), "page 1>3");
-    EXPECT_TRUE(g_calls.isEmpty());
+    EXPECT_TRUE(g_dispatchCalls.isEmpty());
 }
 
 TEST_F(EditorDispatchTest, KeysWithTheNamingToolOpenGoToTheEditorWhenNotUsed)
@@ -527,11 +527,11 @@ TEST_F(EditorDispatchTest, KeysWithTheNamingToolOpenGoToTheEditorWhenNotUsed)
         {mvMTMultiMKV, ftNone, 8, {}},
     };
     for (const Row &r : rows) {
-        g_calls.clear();
+        g_dispatchCalls.clear();
         ActiveEditor = r.editor;
         ActiveFeatureTool = r.tool;
         EditorKeyDown(&sender, r.key, 0);
-        EXPECT_EQ(g_calls, r.expected) << MorvanesName(r.editor).toStdString();
+        EXPECT_EQ(g_dispatchCalls, r.expected) << MorvanesName(r.editor).toStdString();
     }
 }
 
@@ -551,6 +551,6 @@ TEST_F(EditorDispatchTest, ApplyingTheOpenTool)
     ActiveEditor = mvMTTags;
     ActiveFeatureTool = ftMultiChaps;
     ApplyFeatureTool(true);
-    EXPECT_EQ(g_calls, (QStringList{"multi apply 1", "multi close", "multi apply 0", "naming apply 010"}));
+    EXPECT_EQ(g_dispatchCalls, (QStringList{"multi apply 1", "multi close", "multi apply 0", "naming apply 010"}));
     EXPECT_TRUE(split);
 }

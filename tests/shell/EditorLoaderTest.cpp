@@ -63,7 +63,7 @@ void Record(const QString &call, bool append, const QStringList &chapters = {}, 
     g_received.append({call, append, chapters, extra});
 }
 
-struct FakeMatroska : IMatroska
+struct LoaderMatroska : IMatroska
 {
     void LoadChaptersXml(QString &errorText, const QString &, bool append, QDomDocument *document, qint64 duration) override
     {
@@ -89,7 +89,7 @@ struct FakeMatroska : IMatroska
     QString m_lastDir;
 };
 
-struct FakeOGG : IOGG
+struct LoaderOGG : IOGG
 {
     void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillOGGTab"), append, Lines(*list), list->Title); }
 };
@@ -100,7 +100,7 @@ struct FakeAVCHD : IAVCHD
     void LoadMovieDurationFromFile(const QString &f) override { Record(QStringLiteral("LoadMovieDurationFromFile"), false, {}, f); }
 };
 
-struct FakeConverter : IConverter
+struct LoaderConverter : IConverter
 {
     bool directSave = false;
     TChapterFormat format = cfOGG_txt;
@@ -114,7 +114,7 @@ struct FakeConverter : IConverter
     void SetCueAudioFile(const QString &f) override { Record(QStringLiteral("SetCueAudioFile"), false, {}, f); }
 };
 
-struct FakeTags : IMT_Tags
+struct LoaderTags : IMT_Tags
 {
     void LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append, QDomDocument *document) override
     {
@@ -137,7 +137,7 @@ struct FakeTags : IMT_Tags
     void AddTabForFile(const QString &f) override { Record(QStringLiteral("TagsAddTabForFile"), false, {}, QFileInfo(f).fileName()); }
 };
 
-struct FakeSettings : ISettings
+struct LoaderSettings : ISettings
 {
     QStringList recent;
     void AddRecentFile(const QString &file) override { recent << QFileInfo(file).fileName(); }
@@ -292,12 +292,12 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    FakeMatroska matroska;
-    FakeOGG ogg;
+    LoaderMatroska matroska;
+    LoaderOGG ogg;
     FakeAVCHD avchd;
-    FakeConverter converter;
-    FakeTags tags;
-    FakeSettings settings;
+    LoaderConverter converter;
+    LoaderTags tags;
+    LoaderSettings settings;
     FakeDFF dff;
     FakeDiscEditor bd;
     std::unique_ptr<TEditorLoader> loader;

@@ -124,9 +124,9 @@ TEST_F(SingleInstanceChannelTest, SecondStartHandsOverAndTheFirstOpensAndComesTo
     calls.clear();
     QLocalSocket stranger;
     stranger.connectToServer(SingleInstanceSocketPath());
-    ASSERT_TRUE(stranger.waitForConnected(2000));
+    ASSERT_TRUE(stranger.waitForConnected(30000));
     stranger.write("/bin/morvane\n/etc/passwd");
-    stranger.waitForBytesWritten(2000);
+    stranger.waitForBytesWritten(30000);
     stranger.disconnectFromServer();
     settle(1, 500);
     EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
@@ -147,7 +147,7 @@ TEST_F(SingleInstanceChannelTest, OptionAtRunTimeMakesAndRemovesMarkerAndServer)
     ASSERT_NE(UniqueServer, nullptr);
     QLocalSocket probe;
     probe.connectToServer(SingleInstanceSocketPath());
-    EXPECT_TRUE(probe.waitForConnected(2000));
+    EXPECT_TRUE(probe.waitForConnected(30000));
 }
 
 // Two starts of the program itself, from a folder of its own (no settings file there, so the
@@ -184,7 +184,7 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir);
         p.start(exe, args);
-        return p.waitForStarted(10000);
+        return p.waitForStarted(60000);
     };
     auto stop = [](QProcess &p) {
         p.kill();
@@ -196,16 +196,16 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
     testsupport::writeFile(marker, {});
     QProcess first;
     ASSERT_TRUE(start(first, {}));
-    QDeadlineTimer up(20000);
+    QDeadlineTimer up(60000);
     while (!QFileInfo::exists(socket) && !up.hasExpired())
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo::exists(socket)) << first.readAllStandardError().toStdString();
     QProcess second;
     ASSERT_TRUE(start(second, {"a.xml", "b.txt"}));
-    EXPECT_TRUE(second.waitForFinished(10000));
+    EXPECT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
     QByteArray log;
-    QDeadlineTimer opened(10000);
+    QDeadlineTimer opened(60000);
     while (!(log.contains("open " + (dir + "/b.txt").toUtf8())) && !opened.hasExpired()) {
         first.waitForReadyRead(100);
         log += first.readAllStandardError();

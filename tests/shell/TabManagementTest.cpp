@@ -99,13 +99,13 @@ TEST(TabManagementDropTest, SeveralRowsKeepTheirOrder)
 }
 
 namespace {
-QStringList g_log;
+QStringList g_tabLog;
 
 class FakeMatroska : public IMatroska
 {
 public:
-    void CloseMatroskaTab(int index, int count) override { g_log << QStringLiteral("close %1/%2").arg(index).arg(count); }
-    void MoveMatroskaTab(int from, int to) override { g_log << QStringLiteral("move %1>%2").arg(from).arg(to); }
+    void CloseMatroskaTab(int index, int count) override { g_tabLog << QStringLiteral("close %1/%2").arg(index).arg(count); }
+    void MoveMatroskaTab(int from, int to) override { g_tabLog << QStringLiteral("move %1>%2").arg(from).arg(to); }
 };
 
 // The side window's tree over a page control of `pages` captions.
@@ -152,7 +152,7 @@ protected:
     void SetUp() override
     {
         SetLanguage(QStringLiteral("eng_def"));
-        g_log.clear();
+        g_tabLog.clear();
         Features().Matroska = &matroska;
         view.pages = {"A", "B", "C", "D", "E"};
         view.current = 2;
@@ -203,22 +203,22 @@ TEST_F(TabManagementTest, DraggingRowsMovesTabs)
     ASSERT_TRUE(overview.DragOver(3, tdmBelow));
     overview.Drop(3, tdmBelow);
     EXPECT_EQ(view.pages, (QStringList{"B", "C", "D", "A", "E"}));
-    EXPECT_EQ(g_log, QStringList{"move 0>3"});
+    EXPECT_EQ(g_tabLog, QStringList{"move 0>3"});
     EXPECT_EQ(view.current, 3);
     EXPECT_EQ(overview.RowText(3), "A | 1/0 | en");
 
-    g_log.clear();
+    g_tabLog.clear();
     view.FocusRow(0);
     overview.Drop(-1, tdmNowhere);
     EXPECT_EQ(view.pages, (QStringList{"C", "D", "A", "E", "B"}));
-    EXPECT_EQ(g_log, QStringList{"move 0>4"});
+    EXPECT_EQ(g_tabLog, QStringList{"move 0>4"});
 
-    g_log.clear();
+    g_tabLog.clear();
     view.focused = 1;
     view.selected = {1, 3};
     overview.Drop(0, tdmAbove);
     EXPECT_EQ(view.pages, (QStringList{"D", "E", "C", "A", "B"}));
-    EXPECT_EQ(g_log, (QStringList{"move 1>0", "move 3>1"}));
+    EXPECT_EQ(g_tabLog, (QStringList{"move 1>0", "move 3>1"}));
 }
 
 TEST_F(TabManagementTest, DeletingRowsClosesTabs)
@@ -227,24 +227,24 @@ TEST_F(TabManagementTest, DeletingRowsClosesTabs)
     view.current = 3;
     ASSERT_TRUE(overview.Open());
     overview.DeleteSelectedTabs();
-    EXPECT_EQ(g_log, QStringList{"close 3/4"});
+    EXPECT_EQ(g_tabLog, QStringList{"close 3/4"});
     EXPECT_EQ(view.focused, 2);
     EXPECT_EQ(overview.Rows().size(), 3);
     EXPECT_FALSE(view.closed);
 
-    g_log.clear();
+    g_tabLog.clear();
     view.selected = {0, 2, 1};
     overview.DeleteSelectedTabs();
     // From the last row to the first, with the page count before each close (the fake editor
     // leaves its pages alone).
-    EXPECT_EQ(g_log, (QStringList{"close 2/4", "close 1/4", "close 0/4"}));
+    EXPECT_EQ(g_tabLog, (QStringList{"close 2/4", "close 1/4", "close 0/4"}));
     EXPECT_TRUE(overview.Rows().isEmpty());
     EXPECT_TRUE(view.closed);
 
-    g_log.clear();
+    g_tabLog.clear();
     view.selected.clear();
     overview.DeleteSelectedTabs();
-    EXPECT_TRUE(g_log.isEmpty());
+    EXPECT_TRUE(g_tabLog.isEmpty());
 }
 
 TEST_F(TabManagementTest, ComparingMarksAndGradesRows)

@@ -1,4 +1,6 @@
 // The converter's files handed to the programs they are meant for.
+#include "ConverterTestSupport.h"
+
 #include "common/TestSupport.h"
 #include "sources/ChapterConverter.h"
 
@@ -12,15 +14,9 @@
 
 namespace {
 
-// The converter borrows its source; the tests keep the lists alive until the program ends.
-TSimpleChaps *Keep(std::unique_ptr<TSimpleChaps> list)
-{
-    static std::vector<std::unique_ptr<TSimpleChaps>> kept;
-    kept.push_back(std::move(list));
-    return kept.back().get();
-}
+using convtest::Keep;
 
-constexpr qint64 kSec = 1000000000LL;
+using testtimes::S;
 
 // Media fixtures made once per build tree.
 QString CachedFixture(const QString &name, const QStringList &ffmpegArgs)
@@ -69,7 +65,7 @@ TEST(ConverterPeers, X264TakesTheQpFile)
     ASSERT_TRUE(QFile::copy(y4m, input));
 
     TChapterConverter conv;
-    Make(conv, cfx264QP_txt, 25, {{0, "a"}, {kSec / 5, "b"}, {kSec * 2 / 5, "c"}}); // frames 0, 5, 10
+    Make(conv, cfx264QP_txt, 25, {{0, "a"}, {S / 5, "b"}, {S * 2 / 5, "c"}}); // frames 0, 5, 10
     const QString qp = dir + QStringLiteral("/x264QP.txt");
     QString error;
     ASSERT_TRUE(conv.SaveConvertedChapters(error, qp)) << error.toStdString();
@@ -96,7 +92,7 @@ TEST(ConverterPeers, CuetoolsParseTheCueSheet)
     conv.CuePerformer = QStringLiteral("Band");
     conv.CuePreGap = pgoFirst;
     // Starts after 0: an opening track comes first, so the breakpoints are the three chapters.
-    Make(conv, cfCueSheet_cue, 25, {{5 * kSec, "One"}, {65 * kSec + 520000000, "Say \"two\""}, {3600 * kSec, "Three"}});
+    Make(conv, cfCueSheet_cue, 25, {{5 * S, "One"}, {65 * S + 520000000, "Say \"two\""}, {3600 * S, "Three"}});
     const QString cue = testsupport::makeTempDir(QStringLiteral("convcue")) + QStringLiteral("/album.cue");
     QString error;
     ASSERT_TRUE(conv.SaveConvertedChapters(error, cue)) << error.toStdString();
@@ -124,7 +120,7 @@ TEST(ConverterPeers, MkvmergeTakesTheOggChapters)
                                        QStringLiteral("anullsrc=r=8000:cl=mono"), QStringLiteral("-t"), QStringLiteral("2")});
     ASSERT_FALSE(wav.isEmpty());
     TChapterConverter conv;
-    Make(conv, cfOGG_txt, 25, {{0, "Intro"}, {1500000000, "Main \xC3\xA9\nnext"}, {2 * 3600 * kSec + 123456789, "Late"}});
+    Make(conv, cfOGG_txt, 25, {{0, "Intro"}, {1500000000, "Main \xC3\xA9\nnext"}, {2 * 3600 * S + 123456789, "Late"}});
     const QString dir = testsupport::makeTempDir(QStringLiteral("convmkv"));
     const QString chapters = dir + QStringLiteral("/chapters.txt");
     QString error;

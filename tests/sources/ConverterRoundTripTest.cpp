@@ -1,5 +1,7 @@
 // Every file the converter writes opens again in the program with the same chapters: detected by
 // its extension and content, read back, the same times (at the precision of the format) and names.
+#include "ConverterTestSupport.h"
+
 #include "base/TextFiles.h"
 #include "common/TestSupport.h"
 #include "sources/ChapterConverter.h"
@@ -15,15 +17,9 @@
 
 namespace {
 
-// The converter borrows its source; the tests keep the lists alive until the program ends.
-TSimpleChaps *Keep(std::unique_ptr<TSimpleChaps> list)
-{
-    static std::vector<std::unique_ptr<TSimpleChaps>> kept;
-    kept.push_back(std::move(list));
-    return kept.back().get();
-}
+using convtest::Keep;
 
-constexpr qint64 kSec = 1000000000LL;
+using testtimes::S;
 
 struct Case {
     TChapterFormat format;
@@ -77,7 +73,7 @@ TEST(ConverterRoundTrip, EveryFormatOpensAgain)
         {cfScenaristSD_csv, "Main; \"part\"\t2", false, frame},
     };
     // Times off every frame boundary, names with the characters the formats must guard.
-    const qint64 starts[] = {0, 61 * kSec + 234567891, 3723 * kSec + 987654321};
+    const qint64 starts[] = {0, 61 * S + 234567891, 3723 * S + 987654321};
     const char *names[] = {"Intro", "Main, \"part\"\t2", "Ende \xC3\xA9"};
     const QString dir = testsupport::makeTempDir(QStringLiteral("convround"));
 
@@ -93,7 +89,7 @@ TEST(ConverterRoundTrip, EveryFormatOpensAgain)
             TChapterData *d = conv.Source->AddChapter();
             d->StartNs = starts[i];
             d->Name1 = QString::fromUtf8(names[i]);
-            d->EndNs = starts[i] + 10 * kSec;
+            d->EndNs = starts[i] + 10 * S;
         }
         conv.ConvertChapterTimes(false);
         QString error;
@@ -138,7 +134,7 @@ TEST(ConverterRoundTrip, CueSheetIndexesAndOpeningTrack)
         qint64 start;
         const char *name;
         bool sub;
-    } chaps[] = {{5 * kSec, "One", false}, {7 * kSec, "", true}, {90 * kSec, "Two", false}};
+    } chaps[] = {{5 * S, "One", false}, {7 * S, "", true}, {90 * S, "Two", false}};
     for (const auto &c : chaps) {
         TChapterData *d = conv.Source->AddChapter();
         d->StartNs = c.start;

@@ -1,3 +1,5 @@
+#include "ConverterTestSupport.h"
+
 #include "common/TestSupport.h"
 #include "sources/ChapterConverter.h"
 
@@ -14,15 +16,9 @@
 
 namespace {
 
-// The converter borrows its source; the tests keep the lists alive until the program ends.
-TSimpleChaps *Keep(std::unique_ptr<TSimpleChaps> list)
-{
-    static std::vector<std::unique_ptr<TSimpleChaps>> kept;
-    kept.push_back(std::move(list));
-    return kept.back().get();
-}
+using convtest::Keep;
 
-constexpr qint64 kSec = 1000000000LL;
+using testtimes::S;
 
 struct Chap {
     qint64 start;
@@ -91,7 +87,7 @@ TEST(ConverterTimes, FrameRateChangeKeepsTheFrame)
         conv.SetSourceFpsText(QStringLiteral("25"));
         conv.SetTargetFpsText(QStringLiteral("24000/1001"));
         conv.OutFormat = c.format;
-        conv.Source = Keep(MakeList({{60 * kSec}}));
+        conv.Source = Keep(MakeList({{60 * S}}));
         conv.ConvertChapterTimes(false);
         ASSERT_EQ(conv.Target->Count(), 1);
         EXPECT_EQ(conv.Target->GetChapter(0)->TimeText, QString::fromLatin1(c.text)) << ChapterFormatName(c.format).toStdString();
@@ -100,7 +96,7 @@ TEST(ConverterTimes, FrameRateChangeKeepsTheFrame)
 
 TEST(ConverterTimes, EqualRatesKeepEveryTime)
 {
-    const qint64 t = 3723 * kSec + 456789123; // 01:02:03.456789123
+    const qint64 t = 3723 * S + 456789123; // 01:02:03.456789123
     TChapterConverter conv;
     Prepare(conv, cfOGG_txt, {{t}}, "24000/1001");
     EXPECT_EQ(TimeTexts(conv), QStringList{QStringLiteral("01:02:03.456")});
@@ -116,7 +112,7 @@ TEST(ConverterTimes, UnusableRatesNeverDivideByZero)
     for (double bad : {0.0, -25.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
         TChapterConverter conv;
         conv.OutFormat = cfOGG_txt;
-        conv.Source = Keep(MakeList({{60 * kSec}}));
+        conv.Source = Keep(MakeList({{60 * S}}));
         conv.SourceFps = 25;
         conv.TargetFps = bad;
         conv.ConvertChapterTimes(false);
@@ -158,7 +154,7 @@ TEST(ConverterTimes, IgnoreFirstChapAndRecomputeWithKeptTarget)
 {
     TChapterConverter conv;
     conv.IgnoreFirstChap = true;
-    Prepare(conv, cfOGG_txt, {{0, "A"}, {10 * kSec, "B"}, {20 * kSec, "C"}, {30 * kSec, "D"}});
+    Prepare(conv, cfOGG_txt, {{0, "A"}, {10 * S, "B"}, {20 * S, "C"}, {30 * S, "D"}});
     ASSERT_EQ(conv.Target->Count(), 3);
     EXPECT_EQ(TimeTexts(conv), (QStringList{"00:00:10.000", "00:00:20.000", "00:00:30.000"}));
     EXPECT_EQ(conv.Target->FileName, QStringLiteral("/videos/movie.mkv"));
@@ -166,7 +162,7 @@ TEST(ConverterTimes, IgnoreFirstChapAndRecomputeWithKeptTarget)
     // Names edited in the target stay; times come from the source entry one further on.
     conv.Target->GetChapter(0)->Name1 = QStringLiteral("edited");
     for (int i = 1; i < 4; ++i)
-        conv.Source->GetChapter(i)->StartNs += kSec;
+        conv.Source->GetChapter(i)->StartNs += S;
     conv.ConvertChapterTimes(true);
     ASSERT_EQ(conv.Target->Count(), 3);
     EXPECT_EQ(TimeTexts(conv), (QStringList{"00:00:11.000", "00:00:21.000", "00:00:31.000"}));
@@ -189,12 +185,12 @@ TEST(ConverterTimes, EndTimesAndEdiusDurations)
     conv.SetSourceFpsText(QStringLiteral("25"));
     conv.SetTargetFpsText(QStringLiteral("24000/1001"));
     conv.OutFormat = cfGrassValleyEdiusV3;
-    conv.Source = Keep(MakeList({{60 * kSec, "a", 120 * kSec}, {120 * kSec, "b"}, {130 * kSec, "c", 125 * kSec}}));
-    conv.Source->GetChapter(1)->DurationNs = 4 * kSec;
+    conv.Source = Keep(MakeList({{60 * S, "a", 120 * S}, {120 * S, "b"}, {130 * S, "c", 125 * S}}));
+    conv.Source->GetChapter(1)->DurationNs = 4 * S;
     conv.ConvertChapterTimes(false);
     // Source durations are filled from end - start where they were 0 and the end lies behind.
-    EXPECT_EQ(conv.Source->GetChapter(0)->DurationNs, 60 * kSec);
-    EXPECT_EQ(conv.Source->GetChapter(1)->DurationNs, 4 * kSec);
+    EXPECT_EQ(conv.Source->GetChapter(0)->DurationNs, 60 * S);
+    EXPECT_EQ(conv.Source->GetChapter(1)->DurationNs, 4 * S);
     EXPECT_EQ(conv.Source->GetChapter(2)->DurationNs, 0);
     // Target durations are scaled like the times: 60 s x 25 / 23.976 = 62.5625 s.
     EXPECT_EQ(conv.Target->GetChapter(0)->DurationNs, 62562500000LL);
@@ -211,7 +207,7 @@ TEST(ConverterTimes, EndTimesAndEdiusDurations)
 // ---------------------------------------------------------------------------------------------
 // Writers, byte by byte
 
-const std::initializer_list<Chap> kThree = {{0, "Intro"}, {60 * kSec + 520000000, "Main"}, {125 * kSec + 40000000, "End"}};
+const std::initializer_list<Chap> kThree = {{0, "Intro"}, {60 * S + 520000000, "Main"}, {125 * S + 40000000, "End"}};
 
 TEST(ConverterWriters, LineFormats)
 {
@@ -277,7 +273,7 @@ TEST(ConverterWriters, ScenaristNumbersAndRateHeader)
 TEST(ConverterWriters, EdiusAnchorAndDuration)
 {
     TChapterConverter conv;
-    Prepare(conv, cfGrassValleyEdiusV3, {{60 * kSec, "Intro", 65 * kSec}, {70 * kSec, "Off"}});
+    Prepare(conv, cfGrassValleyEdiusV3, {{60 * S, "Intro", 65 * S}, {70 * S, "Off"}});
     conv.Target->GetChapter(1)->Anchor = QStringLiteral("OFF");
     const QStringList lines = conv.BuildLines();
     ASSERT_EQ(lines.size(), 7);
@@ -318,7 +314,7 @@ TEST(ConverterWriters, CueSheetTracksIndexesAndPregaps)
     conv.CueAudioFile = QStringLiteral("audio.wav");
     conv.CuePreGap = pgoFirst;
     conv.CuePreGapTime = 2;
-    Prepare(conv, cfCueSheet_cue, {{5 * kSec, "One"}, {7 * kSec, "", 0, true}, {8 * kSec, "", 0, true}, {60 * kSec, "Two"}});
+    Prepare(conv, cfCueSheet_cue, {{5 * S, "One"}, {7 * S, "", 0, true}, {8 * S, "", 0, true}, {60 * S, "Two"}});
     conv.Target->GetChapter(3)->Performer = QStringLiteral("Guest");
     const char *head = "REM GENRE \"Rock\"\nREM DATE \"2020\"\nTITLE \"Album\"\nPERFORMER \"Band\"\nFILE \"audio.wav\" WAVE\n";
     // The first chapter starts after 0: an opening track 01 at 0 takes the pregap.
@@ -367,7 +363,7 @@ TEST(ConverterWriters, NamesCannotBreakTheLines)
     };
     for (const Case &c : cases) {
         TChapterConverter conv;
-        Prepare(conv, c.format, {{kSec, name}});
+        Prepare(conv, c.format, {{S, name}});
         conv.Target->GetChapter(0)->Performer = QString::fromUtf8(name);
         const QStringList lines = conv.BuildLines();
         const QString text = Joined(lines);

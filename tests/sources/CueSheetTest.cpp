@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 
 TLoadError ReadCue(const QString &text, TSimpleChaps &list)
 {

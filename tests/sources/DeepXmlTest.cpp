@@ -31,7 +31,7 @@ QByteArray Nested(const QByteArray &head, const QByteArray &open, const QByteArr
     return out + tail;
 }
 
-struct Case {
+struct DeepCase {
     const char *name;
     QByteArray (*fixture)(int levels);
     std::function<QString(const QString &path)> errorOf;
@@ -69,7 +69,7 @@ TSimpleChaps ListFor(const QString &path)
     return list;
 }
 
-const Case Cases[] = {
+const DeepCase DeepCases[] = {
     {"tags xml", DeepTags,
      [](const QString &path) {
          TMkTags tags;
@@ -130,7 +130,7 @@ TEST(DeepXml, EveryReaderStopsWithAMessage)
     // Just past the limit, and as deep as a small file gets (a document of that took minutes
     // to build and overflowed the stack when walked or freed).
     for (const int levels : {2000, 200000}) {
-        for (const Case &c : Cases) {
+        for (const DeepCase &c : DeepCases) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(levels);
             const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
@@ -146,7 +146,7 @@ TEST(DeepXml, NoDocumentOfMillionsOfNodes)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("widexml"));
     int n = 0;
-    for (const Case &c : Cases) {
+    for (const DeepCase &c : DeepCases) {
         if (!c.buildsDocument)
             continue;
         SCOPED_TRACE(c.name);

@@ -22,7 +22,7 @@ const QString Cue = QStringLiteral("REM GENRE Rock\r\nPERFORMER \"Band\"\r\nTITL
                                    "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n");
 
 // For every expression a sample it accepts and a near miss it refuses.
-const DetectCase Cases[] = {
+const DetectCase DetectCases[] = {
     {".txt", "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\n", cfOGG_txt},
     {".txt", "CHAPTER01=00:60:00.000\r\nCHAPTER01NAME=Intro\r\n", cfUnknown},
     {".txt", "00:00:00.000\t \tIntro\t00:05:00.000\r\n", cfmultiAVCHD_txt},
@@ -137,7 +137,7 @@ TChapterFormat RawDetect(const QString &ext, QString text)
 
 TEST(DetectChapterFormat, EveryExpressionWithSampleAndNearMiss)
 {
-    for (const DetectCase &c : Cases) {
+    for (const DetectCase &c : DetectCases) {
         SCOPED_TRACE(std::string(c.ext) + " | " + c.text);
         TSimpleChaps list;
         const TLoadError answer = Detect(QString::fromLatin1(c.ext), QString::fromUtf8(c.text), list);
@@ -153,7 +153,7 @@ TEST(DetectChapterFormat, EveryExpressionWithSampleAndNearMiss)
 
 TEST(DetectChapterFormat, LineFeedFilesAreRecognisedLikeCrLfFiles)
 {
-    for (const DetectCase &c : Cases) {
+    for (const DetectCase &c : DetectCases) {
         QString lf = QString::fromUtf8(c.text);
         if (!lf.contains(QLatin1String("\r\n")))
             continue;
@@ -190,7 +190,7 @@ TEST(DetectChapterFormat, BoundedChecksAgreeWithTheExpressions)
 {
     QStringList seeds;
     QStringList exts;
-    for (const DetectCase &c : Cases) {
+    for (const DetectCase &c : DetectCases) {
         if (QString::fromLatin1(c.ext) == QLatin1String(".dgi"))
             continue;
         seeds << QString::fromUtf8(c.text);

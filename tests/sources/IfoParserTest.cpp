@@ -14,7 +14,7 @@ using namespace ifotest;
 
 namespace {
 
-constexpr qint64 S = 1000000000; // ns per second
+using testtimes::S;
 
 Cell C(int seconds, quint8 category = 0, quint16 vob = 1)
 {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr qint64 S = 1000000000LL;
-constexpr qint64 MS = 1000000LL;
+using testtimes::S;
+using testtimes::MS;
 
 QString DgiHeader(const char *type)
 {

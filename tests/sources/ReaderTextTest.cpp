@@ -40,7 +40,7 @@ void ExpectEntries(const TSimpleChaps &list, std::initializer_list<Entry> entrie
     }
 }
 
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 
 } // namespace
 

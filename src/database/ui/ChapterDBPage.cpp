@@ -1,5 +1,6 @@
-#include "ChapterDBPage.h"
 
+#include "ChapterDBPage.h"
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "database/ChapterDBPageLogic.h"
 #include "database/DatabasePassword.h"
@@ -25,11 +26,11 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
-#include "base/TextFiles.h"
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/WaitCursor.h"
 #include "shell/ui/pages/Pages.h"
 #include "sources/LoadSystem.h"
 
@@ -59,13 +60,6 @@ QString HT(int id) { return LangHelpText(id); }
 
 void statusError(int text) { SetStatusText(StatusColorError, DT(text), true); }
 void statusOK(const QString &text, bool beep = true) { SetStatusText(StatusColorOK, text, beep); }
-
-// Busy cursor while the window waits for the server.
-struct TBusy
-{
-    TBusy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusy() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 struct TUpdating
 {
@@ -588,7 +582,7 @@ void TChapterDB::showPanel(QWidget *page)
 
 bool TChapterDB::connectDb()
 {
-    TBusy busy;
+    TWaitCursor busy;
     if (m_db.ConnectDataBase(dbhBuiltInServer, DataFolderMySQL))
         return true;
     m_loggedIn = false;
@@ -713,7 +707,7 @@ void TChapterDB::Login()
     if (!connectDb())
         return;
     {
-        TBusy busy;
+        TWaitCursor busy;
         if (!m_db.LoginUser(m_userName, m_password)) {
             m_loggedIn = false;
             if (!m_db.ErrorText.isEmpty())
@@ -832,7 +826,7 @@ void TChapterDB::SaveAccount()
         }
         if (!connectDb())
             return;
-        TBusy busy;
+        TWaitCursor busy;
         if (m_db.UserNameExists(name)) {
             ExternalToolError(QStringLiteral("db"), DT(164));
             return;
@@ -866,7 +860,7 @@ void TChapterDB::SaveAccount()
         const bool passChanged = !pass.isEmpty() && pass == repeat;
         if (!emailChanged && !passChanged)
             return;
-        TBusy busy;
+        TWaitCursor busy;
         if (m_db.EditUserAccount(email, passChanged ? pass : QString())) {
             statusOK(DT(166));
             if (passChanged) {
@@ -891,7 +885,7 @@ void TChapterDB::ExitAccount()
 
 void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
 {
-    TBusy busy;
+    TWaitCursor busy;
     const bool ok = m_db.SearchMovies(ownRecords, showAll, order);
     {
         TUpdating u(m_updating);
@@ -1055,7 +1049,7 @@ void TChapterDB::ShowMovie(int index)
         return;
     }
     if (m_db.SearchResults[index].m_chaps.isEmpty()) {
-        TBusy busy;
+        TWaitCursor busy;
         if (!m_db.LoadMovieBlobs(index)) {
             if (!m_db.ErrorText.isEmpty())
                 ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
@@ -1553,7 +1547,7 @@ void TChapterDB::CommitUploadEdit()
     if (m_dbTask == dbtUp && !in.Chapters)
         return;
     TUpdating u(m_updating);
-    TBusy busy;
+    TWaitCursor busy;
     bool ok;
     if (m_dbTask == dbtEdit) {
         ok = m_db.EditMovie(record, m_selected);
@@ -1628,7 +1622,7 @@ void TChapterDB::ShowLogsList()
     m_logs->SetRows({});
     const QString from = TSQL_DB::ConvertDate(DaE_DB_Logs_from->date().toString(QStringLiteral("dd.MM.yyyy")));
     const QString to = TSQL_DB::ConvertDate(DaE_DB_Logs_to->date().toString(QStringLiteral("dd.MM.yyyy")));
-    TBusy busy;
+    TWaitCursor busy;
     if (!m_db.LoadLogs(from, to))
         return;
     QList<QStringList> rows;

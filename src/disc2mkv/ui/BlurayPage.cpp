@@ -2,6 +2,7 @@
 
 #include "base/Texts.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
+#include "shell/ui/WaitCursor.h"
 #include "disc2mkv/BlurayTrackEdits.h"
 #include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
 #include "langtags/ui/LanguageCombos.h"
@@ -41,23 +42,7 @@
 
 namespace {
 
-class TBusy
-{
-public:
-    explicit TBusy(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~TBusy() { m_flag = m_old; }
-
-private:
-    bool &m_flag;
-    bool m_old;
-};
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
+using discui::TBusy;
 
 // A tree whose rows move by drag and drop inside itself only; the page decides each drop.
 class TBDDragTree : public QTreeView

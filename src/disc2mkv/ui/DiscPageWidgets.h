@@ -13,6 +13,20 @@ class TPanel;
 
 namespace discui {
 
+// Sets a busy flag for a scope: the page's change handlers return at once meanwhile.
+class TBusy
+{
+public:
+    explicit TBusy(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~TBusy() { m_flag = m_old; }
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_old;
+};
+
 // A read-only log filling `page`.
 QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name);
 QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,

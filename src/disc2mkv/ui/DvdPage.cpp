@@ -2,6 +2,7 @@
 
 #include "base/Texts.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
+#include "shell/ui/WaitCursor.h"
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DiscTitleProfiles.h"
@@ -74,25 +75,7 @@ TDvdPageHooks &DvdPageHooks()
 
 namespace {
 
-// Sets busy for a scope: the change handlers return at once meanwhile.
-class TBusy
-{
-public:
-    explicit TBusy(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~TBusy() { m_flag = m_old; }
-
-private:
-    bool &m_flag;
-    bool m_old;
-};
-
-// The busy cursor while the window waits on the main thread.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
+using discui::TBusy;
 
 // The title tree: a right click toggles the check mark anywhere on a node; rows move by drag
 // and drop inside the tree only, and the page decides each drop.

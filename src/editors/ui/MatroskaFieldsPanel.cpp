@@ -2,6 +2,7 @@
 
 #include "MatroskaEditor.h"
 #include "MatroskaListsPanel.h"
+#include "MatroskaPanelHelpers.h"
 #include "RowDragDrop.h"
 #include "MatroskaTreeView.h"
 
@@ -57,7 +58,8 @@ void refocus(QWidget *w)
         w->setFocus();
 }
 
-bool useMatroskaParser() { return ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true; }
+using mkvpanels::button;
+using mkvpanels::useMatroskaParser;
 } // namespace
 
 // ---- displays model ------------------------------------------------------------------------------
@@ -195,14 +197,6 @@ QLineEdit *labeledEdit(QGridLayout *grid, int row, int column, const QString &ca
     return e;
 }
 
-QToolButton *button(const QString &icon, const QString &tip)
-{
-    auto *b = new TSpeedButton;
-    b->setIcon(QIcon::fromTheme(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 } // namespace
 
 void TMatroskaFieldsPanel::build()

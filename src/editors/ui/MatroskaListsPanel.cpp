@@ -1,6 +1,7 @@
 #include "MatroskaListsPanel.h"
 
 #include "MatroskaEditor.h"
+#include "MatroskaPanelHelpers.h"
 #include "MatroskaTreeView.h"
 #include "RowDragDrop.h"
 
@@ -34,14 +35,8 @@
 #include <QTreeView>
 
 namespace {
-QToolButton *button(const QString &icon, const QString &tip)
-{
-    auto *b = new TSpeedButton;
-    b->setIcon(QIcon::fromTheme(icon));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
+using mkvpanels::button;
+using mkvpanels::useMatroskaParser;
 
 void setText(QLineEdit *e, const QString &text)
 {
@@ -49,7 +44,6 @@ void setText(QLineEdit *e, const QString &text)
     e->setText(text);
 }
 
-bool useMatroskaParser() { return ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true; }
 } // namespace
 
 // ---- models -------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
+#include "mktools/ui/MkToolsWidgets.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
 #include "model/TimesEx.h"
@@ -18,6 +19,7 @@
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyDispatchUi.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/WaitCursor.h"
 #include "sources/LoadSystem.h"
 
 #include <QApplication>
@@ -47,60 +49,15 @@ const QString kFilesMime = QStringLiteral("application/x-morvane-linking-files")
 const QString kMenuMime = QStringLiteral("application/x-morvane-linking-menu");
 const QString kComponent = QStringLiteral("Matroska Menu");
 
-// Busy cursor for a run on the main thread.
-struct TBusy
-{
-    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusy() { QApplication::restoreOverrideCursor(); }
-};
-
-QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
-}
+using mkui::named;
+using mkui::packInts;
+using mkui::speedButton;
+using mkui::themeIcon;
+using mkui::unpackInts;
 
 QIcon imageOf(const TImageList *images, int index)
 {
     return images ? images->Icon(index) : QIcon();
-}
-
-QByteArray packInts(const QList<int> &values)
-{
-    QByteArray out;
-    for (int v : values)
-        out += QByteArray::number(v) + ',';
-    return out;
-}
-
-QList<int> unpackInts(const QByteArray &data)
-{
-    QList<int> values;
-    for (const QByteArray &p : data.split(','))
-        if (!p.isEmpty())
-            values << p.toInt();
-    return values;
-}
-
-template <class T>
-T *named(TComponentRegistry &r, T *w, const char *name, TComponentKind kind)
-{
-    r.Register(w, QString::fromLatin1(name), kind);
-    return w;
-}
-
-QToolButton *speedButton(TComponentRegistry &r, const char *name, const QIcon &icon, const QString &tip,
-                         const QString &caption = QString())
-{
-    auto *b = named(r, new TSpeedButton, name, TComponentKind::SpeedButton);
-    b->setIcon(icon);
-    b->setToolTip(tip);
-    if (!caption.isEmpty()) {
-        b->setText(caption);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    } else {
-        b->setAutoRaise(true);
-    }
-    return b;
 }
 
 QLabel *label(TComponentRegistry &r, const char *name, const QString &text)
@@ -1070,7 +1027,7 @@ void TMT_Menu::CreateOrPlayMainFile(bool play, bool report)
     bool ok = false;
     m_busy = true;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = m_job->CreateMainPlayFile(index);
     }
     m_busy = false;
@@ -1096,7 +1053,7 @@ void TMT_Menu::SetupHardLinking()
     bool ok = false;
     m_busy = true;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = m_job->HardLinking(false);
     }
     m_busy = false;
@@ -1110,7 +1067,7 @@ void TMT_Menu::DeleteHardLinking()
     bool ok = false;
     m_busy = true;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = m_job->HardLinking(true);
     }
     m_busy = false;
@@ -1131,7 +1088,7 @@ void TMT_Menu::CreateSimpleMediumLinking()
     bool ok = false;
     m_busy = true;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = m_job->CreateSimpleMediumLinking() && m_job->SaveMainFile();
     }
     m_busy = false;
@@ -1399,7 +1356,7 @@ void TMT_Menu::SaveMenu()
     bool ok = false;
     m_busy = true;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = m_job->CreateMenuMediumLinking() && m_job->SaveMainFile();
     }
     m_busy = false;

@@ -3,10 +3,11 @@
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MultiMkvEditing.h"
-#include "settings/SettingsInterface.h"
+#include "mktools/ui/MkToolsWidgets.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
 #include "model/TimesEx.h"
+#include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
@@ -17,6 +18,7 @@
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -42,34 +44,11 @@ namespace {
 const QString kPartsMime = QStringLiteral("application/x-morvane-multimkv-segments");
 const QString kEditionsMime = QStringLiteral("application/x-morvane-multimkv-editions");
 
-// Busy cursor for a run on the main thread.
-struct TBusy
-{
-    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusy() { QApplication::restoreOverrideCursor(); }
-};
-
-QByteArray packInts(const QList<int> &values)
-{
-    QByteArray out;
-    for (int v : values)
-        out += QByteArray::number(v) + ',';
-    return out;
-}
-
-QList<int> unpackInts(const QByteArray &data)
-{
-    QList<int> values;
-    for (const QByteArray &p : data.split(','))
-        if (!p.isEmpty())
-            values << p.toInt();
-    return values;
-}
-
-QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
-{
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
-}
+using mkui::named;
+using mkui::packInts;
+using mkui::speedButton;
+using mkui::themeIcon;
+using mkui::unpackInts;
 
 } // namespace
 
@@ -310,26 +289,6 @@ bool TMultiMkvEditionsModel::dropMimeData(const QMimeData *data, Qt::DropAction,
 }
 
 // ---- page -------------------------------------------------------------------------------------
-
-namespace {
-
-template <class T>
-T *named(TComponentRegistry &r, T *w, const char *name, TComponentKind kind)
-{
-    r.Register(w, QString::fromLatin1(name), kind);
-    return w;
-}
-
-QToolButton *speedButton(TComponentRegistry &r, const char *name, const QIcon &icon, const QString &tip)
-{
-    auto *b = named(r, new TSpeedButton, name, TComponentKind::SpeedButton);
-    b->setIcon(icon);
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
-
-} // namespace
 
 TMT_MultiMKV::TMT_MultiMKV(TPanel *multi, TComponentRegistry &registry, TImageList *images16, QObject *parent)
     : QObject(parent)
@@ -659,7 +618,7 @@ void TMT_MultiMKV::Start()
     job->AskOverwrite = [](const QStringList &) { return AskOverwriteFile(); };
     bool ok = false;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = job->ReadSource(m_sourcePath);
     }
     if (!ok) {
@@ -1010,7 +969,7 @@ void TMT_MultiMKV::CreateFiles()
             return;
         bool ok = false;
         {
-            TBusy busy;
+            TWaitCursor busy;
             ok = m_job->WriteChaptersAndTags(m_chapterFile);
         }
         if (ok)
@@ -1024,7 +983,7 @@ void TMT_MultiMKV::CreateFiles()
     Log->appendPlainText(LangDialogText(243));
     bool ok = false;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = m_job->SplitEditions();
     }
     if (!ok) {
@@ -1074,7 +1033,7 @@ void TMT_MultiMKV::RestoreOriginalChapsTags(bool restart)
         return;
     bool ok = false;
     try {
-        TBusy busy;
+        TWaitCursor busy;
         ok = m_job->RestoreOriginal();
     } catch (const std::exception &e) {
         ShowMultiMKVError(QString::fromLocal8Bit(e.what()), true);
@@ -1125,7 +1084,7 @@ void TMT_MultiMKV::JoinFolder(const QString &folder)
     QString output, error;
     bool ok = false;
     {
-        TBusy busy;
+        TWaitCursor busy;
         ok = JoinFilesFinal(nullptr, files, output, error, [](const QStringList &) { return AskOverwriteFile(); });
     }
     if (!ok) {

@@ -421,7 +421,7 @@ void TBarsView::buttonClick(const QString &name)
     RefreshToolTips();
 }
 
-void TBarsView::buttonRelease(const QString &name, TMouseButton b, TShiftState shift)
+void TBarsView::buttonRelease(const QString &name, TMouseButton b, TBarShiftState shift)
 {
     if (name == QLatin1String("SpB_mV_FiBa_Open_Files") || name == QLatin1String("SpB_MT_FiBa_OpenFiles"))
         FileBar->OpenFiles(b);

@@ -49,7 +49,7 @@ private:
     void hookButton(TSpeedButton *button);
     void buttonEnter(const QString &name);
     void buttonLeave(const QString &name);
-    void buttonRelease(const QString &name, TMouseButton mouse, TShiftState shift);
+    void buttonRelease(const QString &name, TMouseButton mouse, TBarShiftState shift);
     // Targets of the bars' handlers (shell/EventHandlers.h).
     void installHandlers();
     void buttonWheel(const QString &name, int delta);

@@ -44,9 +44,9 @@ TMouseButton mouseOf(Qt::MouseButton b)
     return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
 }
 
-TShiftState shiftOf(Qt::KeyboardModifiers m)
+TBarShiftState shiftOf(Qt::KeyboardModifiers m)
 {
-    TShiftState s;
+    TBarShiftState s;
     s.Shift = m & Qt::ShiftModifier;
     s.Alt = m & Qt::AltModifier;
     s.Ctrl = m & Qt::ControlModifier;
@@ -373,7 +373,7 @@ bool TEventBinder::eventFilter(QObject *watched, QEvent *event)
         fire(TEventKind::KeyDown, [ke](TEventArgs &a) {
             a.QtKey = ke->key();
             a.Key = EventKeyCodeMapper() ? EventKeyCodeMapper()(*ke) : ke->key();
-            const TShiftState s = shiftOf(ke->modifiers());
+            const TBarShiftState s = shiftOf(ke->modifiers());
             a.Shift = s;
         });
         break;

@@ -3,13 +3,13 @@
 #include <atomic>
 
 namespace {
-TLockedSetting<QString> g_folder;
+TLockedSetting<QString> g_pgcDemuxFolder;
 std::atomic<bool> g_useMod{false};
 } // namespace
 
-void SetPgcDemuxFolder(const QString &folder) { g_folder.Set(folder); }
+void SetPgcDemuxFolder(const QString &folder) { g_pgcDemuxFolder.Set(folder); }
 
-QString PgcDemuxFolder() { return g_folder.Get(); }
+QString PgcDemuxFolder() { return g_pgcDemuxFolder.Get(); }
 
 bool UsePgcDemuxMod() { return g_useMod; }
 

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 namespace {
-TLockedSetting<QString> g_folder;
+TLockedSetting<QString> g_tsMuxeRFolder;
 } // namespace
 
-void SettsMuxeRFolder(const QString &folder) { g_folder.Set(folder); }
+void SettsMuxeRFolder(const QString &folder) { g_tsMuxeRFolder.Set(folder); }
 
-QString tsMuxeRFolder() { return g_folder.Get(); }
+QString tsMuxeRFolder() { return g_tsMuxeRFolder.Get(); }
 
 bool TtsMuxeR::Prepare(QString &errorText)
 {

@@ -1,5 +1,7 @@
 // The caption pass over the assembled window: the map against the registries, the round trip
 // English -> German -> English, the state rows, and the language kept across restarts.
+#include "ProgramRunner.h"
+
 #include "app/RegisterFeatures.h"
 #include "base/Texts.h"
 #include "common/TestSupport.h"
@@ -36,35 +38,7 @@ namespace {
 using P = TCaptionProperty;
 
 // Runs the program block with the test's body in place of the event loop.
-class TTestPlatform : public IProgramPlatform
-{
-public:
-    explicit TTestPlatform(std::function<void(TFrm_mrv &)> body) : m_body(std::move(body)) {}
-    void CreateApplication() override {}
-    void CreateMainWindow() override { m_window = std::make_unique<TFrm_mrv>(); }
-    int RunEventLoop() override
-    {
-        m_body(*m_window);
-        return 0;
-    }
-    void DestroyApplication() override { m_window.reset(); }
-
-private:
-    std::function<void(TFrm_mrv &)> m_body;
-    std::unique_ptr<TFrm_mrv> m_window;
-};
-
-void runProgram(const QString &configFolder, const std::function<void(TFrm_mrv &)> &body)
-{
-    static bool registered = false;
-    if (!registered) {
-        RegisterFeatures(FeatureFactories());
-        registered = true;
-    }
-    ConfigFolder = configFolder;
-    TTestPlatform platform(body);
-    RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
-}
+using apptest::runProgram;
 
 TCaptionPass *passOf(TFrm_mrv &w)
 {

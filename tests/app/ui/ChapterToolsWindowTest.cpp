@@ -1,6 +1,8 @@
 // The chapter tools in the assembled window: a media file dropped on the multiple chapters
 // tool's movie duration (or its label) reaches the drop handler and sets the duration from the
 // file's play time instead of being pasted into the edit as a URL.
+#include "ProgramRunner.h"
+
 #include "app/RegisterFeatures.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
@@ -21,35 +23,7 @@
 
 namespace {
 
-class TTestPlatform : public IProgramPlatform
-{
-public:
-    explicit TTestPlatform(std::function<void(TFrm_mrv &)> body) : m_body(std::move(body)) {}
-    void CreateApplication() override {}
-    void CreateMainWindow() override { m_window = std::make_unique<TFrm_mrv>(); }
-    int RunEventLoop() override
-    {
-        m_body(*m_window);
-        return 0;
-    }
-    void DestroyApplication() override { m_window.reset(); }
-
-private:
-    std::function<void(TFrm_mrv &)> m_body;
-    std::unique_ptr<TFrm_mrv> m_window;
-};
-
-void runProgram(const QString &configFolder, const std::function<void(TFrm_mrv &)> &body)
-{
-    static bool registered = false;
-    if (!registered) {
-        RegisterFeatures(FeatureFactories());
-        registered = true;
-    }
-    ConfigFolder = configFolder;
-    TTestPlatform platform(body);
-    RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
-}
+using apptest::runProgram;
 
 } // namespace
 

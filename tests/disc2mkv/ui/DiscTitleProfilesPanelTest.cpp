@@ -15,7 +15,7 @@
 
 namespace {
 
-struct RecordingDialogs : IDialogs
+struct ProfilesDialogs : IDialogs
 {
     QStringList messages;
     int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
@@ -89,7 +89,7 @@ protected:
         ShowDiscTitleProfiles(ref, addMode);
     }
 
-    RecordingDialogs dialogs;
+    ProfilesDialogs dialogs;
     std::unique_ptr<TFrm_DFF> window;
     int shown = 0;
     std::function<void()> onShow;

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr qint64 kSec = 1000000000LL;
+using testtimes::S;
 
-struct RecordingDialogs : IDialogs
+struct ConverterDialogs : IDialogs
 {
     QStringList messages;
     int answer = mrOk;
@@ -44,7 +44,7 @@ std::unique_ptr<TSimpleChaps> list(const QString &file, TChapterFormat format, s
     for (const auto &[ns, name] : chaps) {
         TChapterData *c = l->AddChapter();
         c->StartNs = ns;
-        c->EndNs = ns + 10 * kSec;
+        c->EndNs = ns + 10 * S;
         c->Name1 = QString::fromUtf8(name);
     }
     return l;
@@ -90,7 +90,7 @@ protected:
         return items;
     }
 
-    RecordingDialogs dialogs;
+    ConverterDialogs dialogs;
     TTabSheet host;
     TComponentRegistry registry;
     TImageList iml16{16}, iml32{32}, iml48{48};
@@ -143,8 +143,8 @@ TEST_F(ConverterPageTest, FormatTableFromData)
 TEST_F(ConverterPageTest, ThreeEditionsWithAnEmptySecondThenAnOggFile)
 {
     // The loader skips the empty second edition; the first carries the first flag, the third the last.
-    page->LoadChapters(edition(1, true, {{0, "A"}, {60 * kSec, "B"}, {120 * kSec, "C"}}), true, false);
-    page->LoadChapters(edition(3, false, {{0, "X"}, {30 * kSec, "Y"}}), false, true);
+    page->LoadChapters(edition(1, true, {{0, "A"}, {60 * S, "B"}, {120 * S, "C"}}), true, false);
+    page->LoadChapters(edition(3, false, {{0, "X"}, {30 * S, "Y"}}), false, true);
     EXPECT_EQ(comboItems(controls.CoB_mV_Convert_XML_Editions),
               QStringList({"1. Edition 3 Chapters", "3. Edition 2 Chapters"}));
     EXPECT_EQ(controls.CoB_mV_Convert_XML_Editions->currentIndex(), 0);
@@ -170,7 +170,7 @@ TEST_F(ConverterPageTest, ThreeEditionsWithAnEmptySecondThenAnOggFile)
 TEST_F(ConverterPageTest, AnEditionThatIsNotOrderedForcesStartTimes)
 {
     controls.CoB_mV_Convert_OutFormat->setCurrentIndex(9); // time codes: plain times
-    page->LoadChapters(edition(1, true, {{0, "A"}, {60 * kSec, "B"}}), true, false);
+    page->LoadChapters(edition(1, true, {{0, "A"}, {60 * S, "B"}}), true, false);
     page->LoadChapters(edition(2, false, {{0, "X"}}), false, true);
     EXPECT_TRUE(controls.RaB_mV_Convert_XML_End->isEnabled());
     controls.RaB_mV_Convert_XML_End->setChecked(true);
@@ -188,7 +188,7 @@ TEST_F(ConverterPageTest, AnEditionThatIsNotOrderedForcesStartTimes)
 
 TEST_F(ConverterPageTest, CueSheetPanelAndColumnsFollowTheFormat)
 {
-    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {kSec, "B"}}), false, false);
+    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {S, "B"}}), false, false);
     QTableView *grid = controls.StG_mV_Converter;
     controls.CoB_mV_Convert_OutFormat->setCurrentIndex(2);
     EXPECT_EQ(conv().OutFormat, cfCueSheet_cue);
@@ -269,7 +269,7 @@ TEST_F(ConverterPageTest, FolderAndRateFields)
         EXPECT_EQ(got.Caret, e.expected.Caret) << e.typed;
     }
 
-    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {50 * kSec, "B"}}), false, false);
+    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {50 * S, "B"}}), false, false);
     controls.CoB_mV_Convert_OutFormat->setCurrentIndex(9);
     const QString before = cell(1, 0);
     const double rate = conv().SourceFps;
@@ -282,13 +282,13 @@ TEST_F(ConverterPageTest, FolderAndRateFields)
 TEST_F(ConverterPageTest, AnEditedNameSurvivesARateChangeAndAReloadRebuilds)
 {
     controls.CoB_mV_Convert_OutFormat->setCurrentIndex(6);
-    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {50 * kSec, "B"}}), false, false);
+    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {50 * S, "B"}}), false, false);
     ASSERT_TRUE(page->Grid()->setData(page->Grid()->index(1, 1), QStringLiteral("Edited"), Qt::EditRole));
     EXPECT_FALSE(page->Grid()->setData(page->Grid()->index(1, 0), QStringLiteral("00:00:01.000"), Qt::EditRole));
     controls.CoB_mV_Convert_OutFPS->setEditText(QStringLiteral("25"));
     EXPECT_EQ(cell(1, 1), QStringLiteral("Edited"));
     EXPECT_EQ(cell(1, 0), QStringLiteral("00:00:47.952"));
-    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {50 * kSec, "B"}}), false, false);
+    page->LoadChapters(list(QStringLiteral("/v/a.txt"), cfOGG_txt, {{0, "A"}, {50 * S, "B"}}), false, false);
     EXPECT_EQ(cell(1, 1), QStringLiteral("B"));
 }
 
@@ -320,7 +320,7 @@ TEST_F(ConverterPageTest, EveryOutputIsReadBackByTheLoaderAndThePeers)
     controls.CoB_mV_Convert_OutFPS->setEditText(QStringLiteral("25"));
     controls.CoB_mV_Convert_InFPS->setEditText(QStringLiteral("25"));
     page->LoadChapters(list(dir + QStringLiteral("/movie.mkv"), cfOGG_txt,
-                            {{0, "Intro"}, {kSec / 5, "Main"}, {kSec * 2 / 5, "End"}}),
+                            {{0, "Intro"}, {S / 5, "Main"}, {S * 2 / 5, "End"}}),
                        false, false);
     QMap<TChapterFormat, QString> written;
     for (int item = 0; item < 11; ++item) {

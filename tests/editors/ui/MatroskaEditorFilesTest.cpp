@@ -58,7 +58,7 @@ const char *const twoEditions = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Chapters>
 )";
 
-class RecordingDialogs : public IDialogs
+class EditorFilesDialogs : public IDialogs
 {
 public:
     QStringList Messages;
@@ -166,7 +166,7 @@ protected:
     std::unique_ptr<QWidget> host;
     TPageControl *pages = nullptr;
     std::unique_ptr<TMatroska> editor;
-    RecordingDialogs dialogs;
+    EditorFilesDialogs dialogs;
     ScriptedSaveDialog saveDialog;
     std::unique_ptr<TFileDialog> saveFile;
     QString xml;

@@ -6,6 +6,8 @@
 #include "editors/ui/MatroskaListsPanel.h"
 #include "editors/ui/MatroskaTreeView.h"
 
+#include "base/Texts.h"
+#include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/MatroskaEditorSettings.h"
 #include "editors/MatroskaTrackRules.h"
@@ -21,7 +23,6 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
-#include "base/Texts.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyCodeMapper.h"
 #include "sources/LoadSystem.h"
@@ -132,7 +133,7 @@ protected:
     TMatroskaFieldsPanel *fields = nullptr;
 };
 
-constexpr qint64 S = 1000000000LL;
+using testtimes::S;
 } // namespace
 
 TEST_F(MatroskaFieldsPanelTest, TimesAreStoredWhileTypedAndRestoredOnLeaving)

@@ -22,7 +22,7 @@
 
 namespace {
 
-struct RecordingDialogs : IDialogs
+struct CutJoinDialogs : IDialogs
 {
     QStringList messages;
     int answer = mrOk;
@@ -79,7 +79,7 @@ protected:
         QTest::mouseClick(parts->viewport(), button, Qt::NoModifier, QPoint(x, r.center().y()));
     }
 
-    RecordingDialogs dialogs;
+    CutJoinDialogs dialogs;
     std::unique_ptr<TFrm_DFF> window;
     TCutting_Join cutting;
     int shown = 0;

@@ -37,7 +37,7 @@
 
 namespace {
 
-class RecordingDialogs : public IDialogs
+class LinkingDialogs : public IDialogs
 {
 public:
     QStringList Messages;
@@ -172,7 +172,7 @@ protected:
         return m->mimeData({entry < 0 ? m->EditionIndex(edition) : m->EntryIndex(edition, entry)});
     }
 
-    RecordingDialogs dialogs;
+    LinkingDialogs dialogs;
     RecordingMatroska matroska;
     QWidget host;
     TPanel *panel = nullptr;

@@ -51,7 +51,7 @@ qint64 Duration(const QString &file)
     return qint64(props["duration"].toDouble(-1));
 }
 
-class RecordingDialogs : public IDialogs
+class MultiMkvDialogs : public IDialogs
 {
 public:
     QStringList Messages;
@@ -117,7 +117,7 @@ protected:
         return !page->WorkerRunning();
     }
 
-    RecordingDialogs dialogs;
+    MultiMkvDialogs dialogs;
     QWidget host;
     TPanel *panel = nullptr;
     TComponentRegistry registry;

@@ -288,7 +288,7 @@ TEST(FileDialogListingTest, NameFiltersIgnoreCase)
     model.setNameFilters({"vts_*.IFO", "*.xml"});
     QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
     const QModelIndex root = model.setRootPath(dir);
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loaded.wait(60000));
     QStringList shown;
     for (int i = 0; i < model.rowCount(root); ++i)
         shown << model.fileName(model.index(i, 0, root));

@@ -690,15 +690,16 @@ TEST(MKVToolNixCancel, HangingMuxIsKilled)
     TMTX mtx;
     mtx.CancelToken = &cancel;
     ASSERT_TRUE(mtx.MuxFromOptionsFile(QStringLiteral("/o.json")));
-    std::thread canceller([&] {
-        QThread::msleep(300);
-        cancel = true;
-    });
-    QElapsedTimer t;
-    t.start();
-    EXPECT_EQ(mtx.WaitMux(), -1);
-    canceller.join();
-    EXPECT_LT(t.elapsed(), 10000);
+    // Cancelled once the tool has shown its progress; it then hangs for good, so coming back at
+    // all means it was killed.
+    QString seen;
+    EXPECT_EQ(mtx.WaitMux([&](const QString &piece) {
+        seen += piece;
+        if (seen.contains("Progress: 1%"))
+            cancel = true;
+    }),
+              -1);
+    EXPECT_TRUE(cancel);
     EXPECT_FALSE(mtx.Running());
     EXPECT_TRUE(mtx.Output.contains("Progress: 1%"));
 }

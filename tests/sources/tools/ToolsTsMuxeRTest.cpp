@@ -243,33 +243,36 @@ TEST(ToolCancel, HangingToolsAreKilled)
     SettsMuxeRFolder(tools.path());
 
     std::atomic<bool> cancel{false};
-    auto cancelSoon = [&] {
-        cancel = false;
-        return std::thread([&] {
-            QThread::msleep(300);
-            cancel = true;
-        });
-    };
-    {   // Waiting for the end without reading.
+    {   // Waiting for the end without reading: cancelled once the tool has logged its start.
         TBDSup2Sub b;
         b.CancelToken = &cancel;
-        std::thread c = cancelSoon();
+        std::thread c([&] {
+            QDeadlineTimer started(60000);
+            while (java.calls(QStringLiteral("java")).isEmpty() && !started.hasExpired())
+                QThread::msleep(5);
+            cancel = true;
+        });
         QString err;
         EXPECT_TRUE(b.Prepare(false, err));
         c.join();
+        EXPECT_FALSE(java.calls(QStringLiteral("java")).isEmpty());
         EXPECT_FALSE(b.Running());
         EXPECT_TRUE(b.WasCancelled());
         EXPECT_EQ(b.ExitCode(), -1);
     }
-    {   // Reading the output.
+    {   // Reading the output: cancelled once the progress line arrived.
+        cancel = false;
         TtsMuxeR t;
         t.CancelToken = &cancel;
         QString err;
         ASSERT_TRUE(t.Prepare(err));
-        std::thread c = cancelSoon();
         QByteArray all;
-        EXPECT_FALSE(t.ReadToEnd(all, [&](const QByteArray &p) { t.ParseProgress(QString::fromUtf8(p)); }));
-        c.join();
+        EXPECT_FALSE(t.ReadToEnd(all, [&](const QByteArray &p) {
+            t.ParseProgress(QString::fromUtf8(p));
+            if (t.Progress == "1.0")
+                cancel = true;
+        }));
+        EXPECT_TRUE(cancel);
         EXPECT_FALSE(t.Running());
         EXPECT_EQ(t.Progress, "1.0");
     }

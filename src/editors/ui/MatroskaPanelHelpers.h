@@ -1,0 +1,25 @@
+#pragma once
+// What the Matroska editor's field and list panels share.
+#include "shell/LoadSystemInterface.h"
+#include "shell/ui/Controls.h"
+#include "sources/LoadSystem.h"
+
+#include <QIcon>
+#include <QToolButton>
+
+namespace mkvpanels {
+
+// A flat image button with its help text.
+inline QToolButton *button(const QString &icon, const QString &tip)
+{
+    auto *b = new TSpeedButton;
+    b->setIcon(QIcon::fromTheme(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Whether Matroska files are read by the program's own reader rather than by MKVToolNix.
+inline bool useMatroskaParser() { return ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true; }
+
+} // namespace mkvpanels
