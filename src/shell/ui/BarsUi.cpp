@@ -62,10 +62,14 @@ void fitCaption(TSpeedButton *b)
             two[i] = QLatin1Char('\n');
         }
     }
-    // The bar shares its width by what each caption needs at least.
-    if (auto *holder = b->parentWidget())
+    // The bar shares its width by what each caption needs at least, and never gives a button less
+    // than its caption on two lines: when the bar is short of room, the layout would otherwise
+    // shrink the buttons by their one-line size hints and clip the longer captions.
+    if (auto *holder = b->parentWidget()) {
+        holder->setMinimumWidth(twoWidth + pad);
         if (auto *box = holder->parentWidget() ? qobject_cast<QBoxLayout *>(holder->parentWidget()->layout()) : nullptr)
             box->setStretchFactor(holder, twoWidth + pad);
+    }
     if (fm.horizontalAdvance(one) + pad <= b->width() || two.isEmpty())
         b->setText(one);
     else
