@@ -25,6 +25,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QProcess>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -130,6 +131,20 @@ private:
     }
     QString m_path;
 };
+
+// Whether a process of this machine names the folder in its command line (Wine shows a Windows
+// process under its Windows command line).
+bool ProcessesNaming(const QString &folder)
+{
+    const QByteArray name = QFileInfo(folder).fileName().toUtf8();
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0 || pid.toLongLong() == QCoreApplication::applicationPid())
+            continue;
+        if (testsupport::readFile("/proc/" + pid + "/cmdline").contains(name))
+            return true;
+    }
+    return false;
+}
 
 // "Z:\..." of a Unix path, as the tables below write it.
 QString W(const QString &unixPath) { return WindowsPath(unixPath); }
@@ -283,6 +298,34 @@ TEST_F(WineTools, Eac3toGetsTheClipListAndTheLogArgumentAsItsSyntaxWantsThem)
     // The file written at the Windows path is the one the program reads back.
     EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_EQ(page.Ends, QStringList({"listed", "prepared", "demuxed"}));
+}
+
+// A cancelled run takes the Windows tool down too, not only the launcher that Wine runs for it.
+TEST_F(WineTools, CancelEndsTheWindowsToolItself)
+{
+    REQUIRE_WINE();
+    ASSERT_TRUE(tools.install("eac3to.exe", {"out started", "hang"}));
+    SetEac3toFolder(tools.path());
+    std::atomic<bool> cancel{false};
+    Teac3to eac3to;
+    eac3to.Parameters << tools.path() + "/00001.m2ts";
+    eac3to.CancelToken = &cancel;
+    QString error;
+    ASSERT_TRUE(eac3to.Prepare(error)) << error.toStdString();
+    QByteArray out;
+    QDeadlineTimer started(120000);
+    while (!out.contains("started") && !started.hasExpired() && eac3to.Running()) {
+        eac3to.WaitForOutput(100);
+        out += eac3to.ReadAvailable();
+    }
+    ASSERT_TRUE(out.contains("started")) << out.toStdString();
+    EXPECT_TRUE(ProcessesNaming(tools.path()));
+    cancel = true;
+    EXPECT_FALSE(eac3to.ReadToEnd(out));
+    QDeadlineTimer gone(60000);
+    while (ProcessesNaming(tools.path()) && !gone.hasExpired())
+        QThread::msleep(50);
+    EXPECT_FALSE(ProcessesNaming(tools.path()));
 }
 
 // PgcDemux: a title, a title's angle with PgcDemuxMod, a menu and a VobID, each with the IFO and
