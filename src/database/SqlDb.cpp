@@ -175,7 +175,14 @@ bool TSQL_DB::OpenConnection()
         }
         return true;
     }
-    SQLErrorKind(QStringLiteral("Server connect failed: %1").arg(ClientText(FConnection.lastError())), false);
+    const QSqlError error = FConnection.lastError();
+    if (IsConnectionLost(error.nativeErrorCode()))
+        SQLErrorKind(QStringLiteral("Server connect failed: the server did not answer within %1 s (%2)")
+                         .arg(ConnectTimeoutS)
+                         .arg(ClientText(error)),
+                     false);
+    else
+        SQLErrorKind(QStringLiteral("Server connect failed: %1").arg(ClientText(error)), false);
     return false;
 }
 

@@ -146,6 +146,7 @@ TChapterDB::~TChapterDB()
 {
     m_waiting.clear();
     // Ends the database thread (a statement under way is aborted) before the page goes.
+    disconnect(m_worker.get(), nullptr, this, nullptr);
     m_worker.reset();
     if (m_busyCursor)
         QGuiApplication::restoreOverrideCursor();
@@ -165,7 +166,8 @@ void TChapterDB::buildBusyRow()
     m_busyBar->setTextVisible(false);
     m_busyCancel = new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")), CT(28));
     m_busyCancel->setObjectName(QStringLiteral("DB_BusyCancel"));
-    m_busyCancel->setToolTip(QStringLiteral("Stop waiting for the server; the request is dropped"));
+    m_busyCancel->setToolTip(QStringLiteral("Stop waiting for the server; the request is dropped (Esc)"));
+    m_busyCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(m_busyCancel, &QPushButton::clicked, this, &TChapterDB::CancelRequest);
     row->addWidget(label);
     row->addWidget(m_busyBar, 1);
