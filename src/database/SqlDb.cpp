@@ -224,8 +224,14 @@ bool TSQL_DB::ConnectDB()
     // Any TLS option makes the client ask for TLS; without a certificate authority it takes
     // plain text from a server that offers none (TlsRequired then refuses the connection).
     options += QStringLiteral(";SSL_CIPHER=%1").arg(TlsCipherList);
+    for (const QString &path : {TlsCA, TlsCert, TlsKey})
+        // The driver splits its options at ";" and "=": such a path would name something else.
+        if (path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('='))) {
+            SQLErrorKind(QStringLiteral("Server connect failed: a TLS file path holds \";\" or \"=\": %1").arg(path),
+                         false);
+            return false;
+        }
     const auto addPath = [&options](const char *key, const QString &path) {
-        // The driver splits its options at ";" and "=": a path holding them cannot be passed.
         if (!path.isEmpty())
             options += QLatin1Char(';') + QLatin1String(key) + QLatin1Char('=') + path;
     };

@@ -86,6 +86,7 @@ TEST(ChapterDbTls, UsedWhenOfferedRequiredWhenSet)
         {"offered, certificate of another authority", true, true, files.OtherCA, false, false, "Server connect failed"},
         {"not offered, nothing set: plain", false, false, QString(), true, false, ""},
         {"not offered, required", false, true, QString(), false, false, "offers no TLS"},
+        {"a path the driver would split", true, false, files.Dir + "/a;SSL_CA=b.pem", false, false, "holds"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
