@@ -177,7 +177,6 @@ private:
     void showPanel(QWidget *page);
     void clearChapters();
     void searchDefault() { Search(false, false, oboDef); }
-    bool connectDb();
     void showMatroskaEditor();
     int currentTagsPos() const;
     void setLoggedInControls(bool on);
