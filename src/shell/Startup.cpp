@@ -57,6 +57,8 @@ void setDefaultHooks(TStartupHooks &h)
         }
         OpenCommandLineFiles(*CommandLine);
     };
+    h.ServeSingleInstance = [] { ServeSingleInstance(); };
+    h.SingleInstanceNote = [] { return SingleInstanceNote(); };
     h.FreeUniqueServer = [] { FreeUniqueServer(); };
     h.FreeCommandLine = [] { FreeCommandLine(); };
     h.FreeTabManagement = [] { FreeTabManagement(); };
@@ -181,18 +183,20 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
         return g_splitExitCode;
     const QString folder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
 
-    // The single-instance channel needs the application object; the hand-over still ends
-    // before the base object. The marker lies with the user's files.
-    platform.CreateApplication();
+    // The hand-over runs before the application object, which needs a display; the server
+    // side of the channel needs that object. The marker lies with the user's files.
     if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder))) {
         h.FreeCommandLine();
-        platform.DestroyApplication();
         return 0;
     }
+    platform.CreateApplication();
+    h.ServeSingleInstance();
 
     BaseObject = TMorvane::Create(folder);
 
     platform.CreateMainWindow();
+    if (!h.SingleInstanceNote().isEmpty())
+        SetStatusText(StatusColorWarning, h.SingleInstanceNote());
 
     int code = 0;
     if (!TerminateRequested) {
