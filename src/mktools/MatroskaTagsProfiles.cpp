@@ -1,11 +1,11 @@
 #include "MatroskaTagsProfiles.h"
 
+#include "base/TextFiles.h"
 #include "model/MatroskaTagsXml.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -116,14 +116,11 @@ bool TMatroskaTagsProfiles::writeOrder(const QStringList &lines)
 {
     if (!QFileInfo(Folder).isDir())
         return false;
-    QSaveFile f(Folder + QLatin1String(OrderFileName));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray text;
     for (const QString &l : lines)
         text += l.toUtf8() + '\n';
-    f.write(text);
-    return f.commit();
+    QString error;
+    return SaveTextFileBytes(Folder + QLatin1String(OrderFileName), text, error);
 }
 
 TMatroskaTagsProfile *TMatroskaTagsProfiles::GetProfile(int index) const

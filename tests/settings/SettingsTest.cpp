@@ -15,6 +15,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <iostream>
+
 namespace {
 
 TEST(RecentFilesTest, NewestFirstWithoutDuplicates)
@@ -296,6 +299,64 @@ TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
     EXPECT_FALSE(s->LastSaveError().isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().startsWith(LangDialogText(1) + ": " + LangDialogText(2)));
+}
+
+// A disk that takes nothing more: the close keeps the old file byte for byte and tells why.
+// The settings file used to be emptied and the close said nothing; so did the first start,
+// which then went on with an empty file.
+TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
+{
+    struct Case {
+        const char *name;
+        bool fullFileSystem; // else a limit on the size of written files
+        bool firstStart;
+        int cause;
+    } const cases[] = {
+        {"file size limit, close", false, false, EFBIG},
+        {"file size limit, first start", false, true, EFBIG},
+        {"full file system, close", true, false, ENOSPC},
+    };
+    const QByteArray old = "[Morvane]\nLanguage=eng_def\nLastEditor=mvOGG\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        const QString dir = testsupport::makeTempDir("fulldisk");
+        QString why;
+        if (c.fullFileSystem && !testsupport::mountSmallFileSystem(dir, why)) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        SettingsFilePath = dir + "/Morvane.ini";
+        if (!c.firstStart)
+            ASSERT_TRUE(testsupport::writeFile(SettingsFilePath, old));
+        FakeWindow *w = nullptr;
+        auto s = make(w);
+        QString error;
+        if (c.fullFileSystem) {
+            s->LoadSettings(error);
+            ASSERT_TRUE(testsupport::fillFileSystem(dir));
+            s->SaveSettings();
+        } else {
+            testsupport::withFileSizeLimit(0, [&] {
+                if (c.firstStart)
+                    s->LoadSettings(error);
+                else
+                    s->SaveSettings();
+            });
+        }
+        const QString reason = qt_error_string(c.cause);
+        if (c.firstStart) {
+            EXPECT_TRUE(error.contains(reason) && error.contains(SettingsFilePath)) << error.toStdString();
+            EXPECT_FALSE(QFile::exists(SettingsFilePath));
+        } else {
+            EXPECT_EQ(testsupport::readFile(SettingsFilePath), old);
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages.first().contains(reason)) << dialogs.messages.first().toStdString();
+        }
+        s.reset();
+        if (c.fullFileSystem)
+            testsupport::unmountFileSystem(dir);
+    }
 }
 
 // The shell's builder loads through the installed settings object and the close saves.
