@@ -2,6 +2,7 @@
 // the start-up and close wiring and the folder of the user's files.
 #include "common/TestSupport.h"
 #include "base/Texts.h"
+#include "settings/HotKeys.h"
 #include "settings/RecentFiles.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFolder.h"
@@ -357,6 +358,34 @@ TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
         if (c.fullFileSystem)
             testsupport::unmountFileSystem(dir);
     }
+}
+
+// An unreadable key bindings file is told once at start; the close that writes the bindings
+// tells where the file went.
+TEST_F(SettingsTest, AnUnreadableKeyBindingsFileIsToldAtStartAndKeptAtTheFirstWrite)
+{
+    const QString path = folder + "Hotkeys.mvh";
+    testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : ");
+    THotKeys store(path);
+    HotKeysStore = &store;
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(store.HotkeysReadError())) << dialogs.messages.first().toStdString();
+    EXPECT_TRUE(dialogs.messages.first().contains(path + ".unreadable"));
+    s->SaveSettings(); // nothing changed: the file stays and nothing is told
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    store.SetGlobalHotkey(0, 'O', ssCtrl);
+    s->SaveSettings();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages.last().contains(path + ".unreadable")) << dialogs.messages.last().toStdString();
+    EXPECT_EQ(s->LastSaveError(), QString());
+    EXPECT_EQ(testsupport::readFile(path + ".unreadable"), "{ \"Morvane Hotkeys\" : ");
+    s->SaveSettings();
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    HotKeysStore = nullptr;
 }
 
 // The shell's builder loads through the installed settings object and the close saves.
