@@ -231,6 +231,9 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     bool saved = false;
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
+        // The dialog leaves the question to us (a Matroska target is not replaced).
+        if (WarningOverrideFile && QFileInfo::exists(file) && !(ConfirmOverwrite ? ConfirmOverwrite(file) : AskOverwriteFile()))
+            return;
         QString error;
         SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
         if (!error.isEmpty()) {

@@ -1017,6 +1017,9 @@ void TMT_Tags::SaveFileAs(bool keepXml)
     const QString file = dialog->FileName;
     TagsSettings.LastDir = QFileInfo(file).absolutePath();
     if (LowerExtension(file) == QLatin1String(".xml")) {
+        // The dialog leaves the question to us (a Matroska target is not replaced).
+        if (WarningOverrideFile && QFileInfo::exists(file) && !AskOverwriteFile())
+            return;
         QString error;
         SaveTagsXml(tab->Tags.get(), error, file);
         if (!error.isEmpty()) {
