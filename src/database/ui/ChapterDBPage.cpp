@@ -1464,8 +1464,12 @@ void TChapterDB::InfoChapsTabChange()
         if (p > 0) {
             const TMkChapters *src = mk ? mk->MatroskaTabChapters(p - 1) : nullptr;
             m_chapters = src ? src->Clone() : std::make_unique<TMkChapters>();
-            if (m_chapters->Count() > 0)
+            // A source without a duration leaves the record's stored one (never an empty
+            // field that the edit would store as zero).
+            if (m_chapters->Count() > 0 && !m_chapters->GetEdition(0)->DurationText.isEmpty())
                 LaE_DB_Main_TopInfo_Duration->setText(m_chapters->GetEdition(0)->DurationText);
+            else if (m_selected >= 0)
+                LaE_DB_Main_TopInfo_Duration->setText(m_db.SearchResults[m_selected].m_duration);
         } else if (m_selected >= 0) {
             const TMovieData &m = m_db.SearchResults[m_selected];
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
