@@ -1225,6 +1225,7 @@ bool addTagsTab(const QString &xml, const QString &caption)
     }
     tags->FillTagsTreeOfTab(index);
     tags->SetEditorTabCaption(index, caption);
+    tags->MarkEditorTabChanged(index);
     return true;
 }
 } // namespace
@@ -1244,6 +1245,7 @@ void TChapterDB::DownloadToMatroskaTab()
     LoadChaptersXmlText(*tree, m.m_chaps, error);
     mk->SetEditorTabCaption(index, RecordTitleText(m));
     mk->RefreshMatroskaTab(index);
+    mk->MarkEditorTabChanged(index);
     bool withTags = false;
     if (ChapterDBPageSettings().AutoLoadTags && !m.m_tags.isEmpty())
         withTags = addTagsTab(m.m_tags, m.m_title);
@@ -1308,6 +1310,7 @@ void TChapterDB::DownloadToOGG()
                                               : RecordTitleText(m) + QStringLiteral(" - ") + QString::number(e + 1)
                                                     + QStringLiteral(". ") + CT(193);
         ogg->SetEditorTabCaption(-1, caption);
+        ogg->MarkEditorTabChanged(-1);
     }
     m_db.CountDownload(m_selected, false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Chaps) {

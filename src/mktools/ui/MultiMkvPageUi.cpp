@@ -985,6 +985,9 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
             if (doc.setContent(text)) {
                 QString error;
                 matroska->LoadChaptersXml(error, folder + QStringLiteral("chapters.xml"), false, &doc, -1);
+                // No file holds these chapters yet.
+                if (error.isEmpty())
+                    matroska->MarkEditorTabChanged(-1);
             }
         }
     }
@@ -996,6 +999,8 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
                 if (doc.setContent(text)) {
                     QString error;
                     tags->LoadTagsXmlIntoTab(error, folder + QStringLiteral("tags.xml"), false, &doc);
+                    if (error.isEmpty())
+                        tags->MarkEditorTabChanged(-1);
                 }
             }
         }
