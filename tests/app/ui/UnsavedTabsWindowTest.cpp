@@ -7,6 +7,7 @@
 #include "disc2mkv/ui/DvdPage.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
+#include "shell/EditorDispatch.h"
 #include "model/MatroskaChapters.h"
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
@@ -188,6 +189,17 @@ TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
         dvd->LoadChaptersIntoEditor(chapters, dir + "/work/chapters.xml", QStringLiteral("Title 1"));
         Features().Matroska->ActivateEditor();
         EXPECT_TRUE(Features().Matroska->EditorTabChanged(-1));
+
+        // "Close all tabs": one question for the changed ones among them; Cancel closes none.
+        Features().Matroska->NewTab();
+        Features().Matroska->AddElement(itLast, dtEdition);
+        const int matroskaTabs = Features().Matroska->EditorTabCount();
+        dialogs.Messages.clear();
+        dialogs.Answers = {mrCancel};
+        TabCloseAll();
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages.first().contains(QStringLiteral("Title 1"))) << dialogs.Messages.first().toStdString();
+        EXPECT_EQ(Features().Matroska->EditorTabCount(), matroskaTabs);
 
         // The end of the program: one question listing every changed tab; Cancel keeps it.
         Features().MT_Tags->ActivateEditor();
