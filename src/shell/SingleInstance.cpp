@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "CommandLine.h"
+#include "base/TextFiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -352,8 +353,8 @@ bool SetSingleInstanceOption(bool on, const QString &markerFolder)
     // Another instance that already serves keeps doing so.
     if (!UniqueServer->Listen())
         qCWarning(lcSingleInstance).noquote() << "single instance: no channel:" << UniqueServer->ErrorText();
-    QFile file(marker);
-    return file.exists() || file.open(QIODevice::WriteOnly);
+    QString error;
+    return QFileInfo::exists(marker) || SaveTextFileBytes(marker, QByteArray(), error);
 }
 
 void FreeUniqueServer()

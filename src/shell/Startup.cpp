@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "SingleInstance.h"
 #include "TabManagement.h"
+#include "UnsavedTabs.h"
 #include "FeatureServices.h"
 #include "LoadSystemInterface.h"
 #include "MessageDialogs.h"
@@ -156,6 +157,9 @@ void MainFormResize(IMainWindowSetup &window)
 
 bool MainFormCloseQuery(bool &closing)
 {
+    // Unsaved tabs first: a Cancel keeps the program (and its settings) as they are.
+    if (!ConfirmDiscardAllEditors())
+        return false;
     closing = true;
     if (ISettings *settings = Features().Settings)
         settings->SaveSettings();

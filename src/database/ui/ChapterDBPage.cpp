@@ -1377,6 +1377,7 @@ bool addTagsTab(const QString &xml, const QString &caption)
     }
     tags->FillTagsTreeOfTab(index);
     tags->SetEditorTabCaption(index, caption);
+    tags->MarkEditorTabChanged(index);
     return true;
 }
 } // namespace
@@ -1413,6 +1414,7 @@ void TChapterDB::DownloadToMatroskaTab()
     LoadChaptersXmlText(*tree, m.m_chaps, error);
     mk->SetEditorTabCaption(index, RecordTitleText(m));
     mk->RefreshMatroskaTab(index);
+    mk->MarkEditorTabChanged(index);
     bool withTags = false;
     if (ChapterDBPageSettings().AutoLoadTags && !m.m_tags.isEmpty())
         withTags = addTagsTab(m.m_tags, m.m_title);
@@ -1477,6 +1479,7 @@ void TChapterDB::DownloadToOGG()
                                               : RecordTitleText(m) + QStringLiteral(" - ") + QString::number(e + 1)
                                                     + QStringLiteral(". ") + CT(193);
         ogg->SetEditorTabCaption(-1, caption);
+        ogg->MarkEditorTabChanged(-1);
     }
     countDownload(false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Chaps) {
@@ -1633,8 +1636,12 @@ void TChapterDB::InfoChapsTabChange()
         if (p > 0) {
             const TMkChapters *src = mk ? mk->MatroskaTabChapters(p - 1) : nullptr;
             m_chapters = src ? src->Clone() : std::make_unique<TMkChapters>();
-            if (m_chapters->Count() > 0)
+            // A source without a duration leaves the record's stored one (never an empty
+            // field that the edit would store as zero).
+            if (m_chapters->Count() > 0 && !m_chapters->GetEdition(0)->DurationText.isEmpty())
                 LaE_DB_Main_TopInfo_Duration->setText(m_chapters->GetEdition(0)->DurationText);
+            else if (m_selected >= 0)
+                LaE_DB_Main_TopInfo_Duration->setText(m_db.SearchResults[m_selected].m_duration);
         } else if (m_selected >= 0) {
             const TMovieData &m = m_db.SearchResults[m_selected];
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);

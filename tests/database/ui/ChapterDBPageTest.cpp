@@ -571,6 +571,33 @@ TEST_F(ChapterDBPageTest, EditChangesOnlyWhatChanged)
     EXPECT_EQ(StatusText(), LangDialogText(177));
 }
 
+// A tab without an edition duration chosen as the new chapters of a record keeps the record's
+// stored duration (the field used to be emptied and the edit stored zero).
+TEST_F(ChapterDBPageTest, EditWithChaptersWithoutDurationKeepsTheStoredDuration)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    ASSERT_TRUE(logIn(kAlice));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    ASSERT_TRUE(mk->tabs[0]->GetEdition(0)->DurationText.isEmpty());
+    mk->tabs[0]->GetEdition(0)->GetAtom(0)->GetDisplay(0)->ChapterString = QStringLiteral("Changed");
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    page().SearchAll();
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Duration->text(), "01:30:00.000000000");
+    const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
+    page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(1);
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Duration->text(), "01:30:00.000000000");
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT m_duration FROM movies").toString(), "01:30:00.000000000");
+    EXPECT_NE(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore); // the new chapters went
+}
+
 TEST_F(ChapterDBPageTest, IdSearchInEditMode)
 {
     const int id = addMovie(kAlice.id, "Heat", 0);
