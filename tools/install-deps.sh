@@ -9,7 +9,8 @@ build_pkgs=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme qtkeychain-qt6-dev)
 test_pkgs=(mkvtoolnix ffmpeg mediainfo dvdauthor lsdvd libbluray-dev libbluray-bin x264 cuetools
-  liblangtag-common iso-codes mariadb-server clang-14 libclang-rt-14-dev xvfb xauth locales python3)
+  liblangtag-common iso-codes mariadb-server openssl clang-14 libclang-rt-14-dev xvfb xauth locales python3
+  wine wine64)
 pkgs=("${build_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
 missing=()

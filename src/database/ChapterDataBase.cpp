@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include "database/DataPacker.h"
+#include "database/DatabasePassword.h"
 
 namespace {
 
@@ -65,6 +66,13 @@ void SetChapterDBServerPort(int port) { server().Port = port; }
 void SetChapterDBServerDatabase(const QString &database) { server().DataBase = database; }
 void SetChapterDBServerUser(const QString &user) { server().User = user; }
 void SetChapterDBServerPassword(const QString &password) { server().Password = password; }
+void SetChapterDBServerTls(bool required, const QString &ca, const QString &cert, const QString &key)
+{
+    server().TlsRequired = required;
+    server().TlsCA = ca;
+    server().TlsCert = cert;
+    server().TlsKey = key;
+}
 
 QString TChapterDataBase::PasswordDigest(const QString &password)
 {
@@ -83,13 +91,29 @@ bool TChapterDataBase::Refuse()
 
 bool TChapterDataBase::ValidIndex(int index) const { return index >= 0 && index < SearchResults.size(); }
 
+TChapterDBServer ChapterDBServerForConnect()
+{
+    // The password lives in the secret service; asked once, when the server is first used.
+    static bool passwordAsked = false;
+    if (server().Password.isEmpty() && !server().Host.isEmpty() && !server().User.isEmpty() && !passwordAsked) {
+        passwordAsked = true;
+        server().Password = RememberedDBServerPassword();
+    }
+    return server();
+}
+
 bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder)
 {
-    const TChapterDBServer &s = server();
+    return ConnectDataBase(hoster, mySqlFolder, hoster == dbhNone ? server() : ChapterDBServerForConnect());
+}
+
+bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder, const TChapterDBServer &s)
+{
     // Statements connect on demand; only a changed server asks for a new connection.
     if (hoster == Hoster
         && (hoster == dbhNone
-            || (Host == s.Host && Port == s.Port && DataBase == s.DataBase && User == s.User && Password == s.Password)))
+            || (Host == s.Host && Port == s.Port && DataBase == s.DataBase && User == s.User && Password == s.Password
+                && TlsRequired == s.TlsRequired && TlsCA == s.TlsCA && TlsCert == s.TlsCert && TlsKey == s.TlsKey)))
         return hoster != dbhNone;
     Hoster = hoster;
     if (hoster == dbhNone)
@@ -101,6 +125,10 @@ bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &my
     DataBase = s.DataBase;
     User = s.User;
     Password = s.Password;
+    TlsRequired = s.TlsRequired;
+    TlsCA = s.TlsCA;
+    TlsCert = s.TlsCert;
+    TlsKey = s.TlsKey;
     WantedConnectorType = QStringLiteral("MySQL 5.6");
     if (Host.isEmpty() || User.isEmpty()) {
         SQLErrorKind(QStringLiteral("Server connect failed: no chapter database server is set "

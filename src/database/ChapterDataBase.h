@@ -47,7 +47,8 @@ struct TMovieData
 };
 
 // The server the program logs in to; section [Chapter_Database] of the settings file, keys
-// "Server_Host", "Server_Port", "Server_Database", "Server_User", "Server_Pass".
+// "Server_Host", "Server_Port", "Server_Database", "Server_User", "Server_Pass" (the password
+// moves from the file into the secret service, see DatabasePassword.h).
 // No server or account is built in: host and user must be set.
 struct TChapterDBServer
 {
@@ -56,6 +57,12 @@ struct TChapterDBServer
     QString DataBase = QStringLiteral("chapterdb");
     QString User;
     QString Password;
+    // "Server_TLS": refuse a connection without TLS; "Server_TLS_CA", "Server_TLS_Cert",
+    // "Server_TLS_Key": files of the certificate authority and of a client certificate.
+    bool TlsRequired = false;
+    QString TlsCA;
+    QString TlsCert;
+    QString TlsKey;
 };
 const TChapterDBServer &ChapterDBServer();
 void SetChapterDBServerHost(const QString &host);
@@ -63,14 +70,49 @@ void SetChapterDBServerPort(int port);
 void SetChapterDBServerDatabase(const QString &database);
 void SetChapterDBServerUser(const QString &user);
 void SetChapterDBServerPassword(const QString &password);
+void SetChapterDBServerTls(bool required, const QString &ca, const QString &cert, const QString &key);
+// The server with its password, taken from the secret service when the settings file gave none
+// (asked once per run). For the window's thread: the secret service is asked there.
+TChapterDBServer ChapterDBServerForConnect();
 
-class TChapterDataBase : public TSQL_DB
+// What the page and the database object share: the logged-in user, the search filters and the
+// results. The page keeps its own copy; each statement run on the database thread takes it in
+// and hands it back (ChapterDBWorker.h).
+struct TChapterDBState
+{
+    // Logged-in user
+    QString UserID;
+    QString UserName;
+    QString UserPass; // MD5 digest, lower-case hex
+    int UserLevel = 0;
+    QString UserEmail;
+    int UserUploads = 0;
+
+    bool MoviesWithChapNames = true;
+
+    // Search filters, written by the page before SearchMovies
+    QString SearchTitle;
+    QString SearchLangIETF;
+    QString SearchDisc;
+    QString SearchFPS;
+    QString SearchUser;
+    QStringList UploaderIDs;
+    QString EditSearchTitle;
+    QString EditSearchUserID;
+    QStringList EditSearchUserIDs;
+    QList<TMovieData> SearchResults;
+    TIDSearchType IDSearchType = istNone;
+};
+
+class TChapterDataBase : public TSQL_DB, public TChapterDBState
 {
 public:
     // Inflated chapters or tags text of one record beyond this is refused as damaged.
     static constexpr qint64 MaxRecordTextSize = 64LL * 1024 * 1024;
 
+    // Connects to the server of the settings (ChapterDBServerForConnect) or to the given one.
     bool ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder);
+    bool ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder, const TChapterDBServer &s);
     bool LoginUser(const QString &name, const QString &password);
     void LogoutUser();
     bool UserNameExists(const QString &name);
@@ -97,29 +139,7 @@ public:
     // Always "HH:mm:ss", whatever the locale.
     static QString CurrentTimeText();
 
-    // Logged-in user
-    QString UserID;
-    QString UserName;
-    QString UserPass; // MD5 digest, lower-case hex
-    int UserLevel = 0;
-    QString UserEmail;
-    int UserUploads = 0;
-
     TDataBaseHoster Hoster = dbhNone;
-    bool MoviesWithChapNames = true;
-
-    // Search filters, written by the page before SearchMovies
-    QString SearchTitle;
-    QString SearchLangIETF;
-    QString SearchDisc;
-    QString SearchFPS;
-    QString SearchUser;
-    QStringList UploaderIDs;
-    QString EditSearchTitle;
-    QString EditSearchUserID;
-    QStringList EditSearchUserIDs;
-    QList<TMovieData> SearchResults;
-    TIDSearchType IDSearchType = istNone;
 
 private:
     bool Refuse();

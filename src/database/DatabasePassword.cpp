@@ -1,9 +1,11 @@
 #include "DatabasePassword.h"
 
+#include "ChapterDataBase.h"
 #include "shell/SecretStore.h"
 
 namespace {
 const QString kKey = QStringLiteral("Chapter_Database.User_Pass");
+const QString kServerKey = QStringLiteral("Chapter_Database.Server_Pass");
 
 int &probed()
 {
@@ -46,3 +48,17 @@ bool DBPasswordCanBeRemembered()
     }
     return probed() == 1;
 }
+
+void RegisterDBServerPasswordSetting(TSettingsRegistry &registry)
+{
+    registry.BindTable(QStringLiteral("Chapter_Database"),
+                       {{"Server_Pass", BindText([] { return QString(); },
+                                                 [](const QString &clear) {
+                                                     if (clear.isEmpty())
+                                                         return;
+                                                     SetChapterDBServerPassword(clear);
+                                                     SecretStore().Write(kServerKey, clear);
+                                                 })}});
+}
+
+QString RememberedDBServerPassword() { return SecretStore().Read(kServerKey).value_or(QString()); }

@@ -1,8 +1,10 @@
 #pragma once
-// The remembered login password of the chapter database. It is kept in the desktop's secret
-// service, never in the settings file: "Chapter_Database.User_Pass" stays in the file, empty.
-// A password found there (written by an older version) moves into the secret service at start
-// and is blanked at the next save; without a secret service it is not remembered at all.
+// The passwords of the chapter database: the remembered login password ("User_Pass") and the
+// password of the program's server account ("Server_Pass"). Both are kept in the desktop's secret
+// service, never in the settings file: the two keys stay in the file, empty. A password found
+// there (typed in by the user, or written by an older version) moves into the secret service at
+// start and is blanked at the next save; without a secret service it is not remembered beyond
+// the run (the server password read from the file still serves this run).
 #include "settings/SettingsKeysInterface.h"
 
 #include <QString>
@@ -16,3 +18,9 @@ bool RememberDBUserPassword(const QString &password);
 void ForgetDBUserPassword();
 // Whether a secret service answers (asks it once per run).
 bool DBPasswordCanBeRemembered();
+
+// The "Server_Pass" key: reads as empty, a clear value set into it moves to the secret service
+// and serves the connection of this run.
+void RegisterDBServerPasswordSetting(TSettingsRegistry &registry);
+// The server account's password from the secret service; empty when none is stored.
+QString RememberedDBServerPassword();

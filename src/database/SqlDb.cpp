@@ -1,8 +1,12 @@
 #include "database/SqlDb.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -28,6 +32,25 @@ QVariant Bindable(const QVariant &value)
     return value;
 }
 
+// mariadb_cancel of the MariaDB client the driver loaded: shuts the connection's socket, so a
+// read that waits for a hung server returns at once. Looked up until the driver has loaded it.
+using TCancelFunction = int (*)(void *);
+TCancelFunction MariaDbCancel()
+{
+    static std::atomic<TCancelFunction> found{nullptr};
+    if (TCancelFunction f = found.load())
+        return f;
+    void *library = ::dlopen("libmariadb.so.3", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return nullptr;
+    auto f = reinterpret_cast<TCancelFunction>(::dlsym(library, "mariadb_cancel"));
+    found = f;
+    return f;
+}
+
+// Modern ciphers only; TLS 1.3 takes its own suites.
+const QString TlsCipherList = QStringLiteral("ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM");
+
 QString ClientText(const QSqlError &error)
 {
     const QString db = error.databaseText().trimmed();
@@ -50,7 +73,7 @@ TSQL_DB::~TSQL_DB()
     FKeepAlive.stop();
     FQuery = QSqlQuery();
     const bool added = FConnection.isValid();
-    FConnection.close();
+    CloseConnectionHandle();
     FConnection = QSqlDatabase();
     if (added)
         QSqlDatabase::removeDatabase(FConnectionName);
@@ -87,11 +110,79 @@ void TSQL_DB::RecordError(const QSqlError &error, bool effectPossible)
         SQLErrorKind(ClientText(error), false);
 }
 
+void TSQL_DB::RecordStatementError(const QSqlError &error, bool effectPossible, qint64 elapsedMs)
+{
+    // A hung server keeps the connection until the read time is over; asking it again would
+    // only wait as long once more.
+    if (IsConnectionLost(error.nativeErrorCode()) && elapsedMs >= qint64(ReadTimeoutS) * 1000 - 1000) {
+        SQLErrorKind(QStringLiteral("Lost connection to MySQL server during query: the server did not answer "
+                                    "within %1 s")
+                         .arg(ReadTimeoutS),
+                     false);
+        return;
+    }
+    RecordError(error, effectPossible);
+}
+
+void TSQL_DB::PublishHandle()
+{
+    void *handle = nullptr;
+    if (QSqlDriver *driver = FConnection.driver()) {
+        const QVariant v = driver->handle();
+        // The driver names the type by its struct.
+        if (v.isValid() && (qstrcmp(v.typeName(), "MYSQL*") == 0 || qstrcmp(v.typeName(), "st_mysql*") == 0))
+            handle = *static_cast<void *const *>(v.constData());
+    }
+    std::lock_guard<std::mutex> lock(FHandleMutex);
+    FHandle = handle;
+}
+
+void TSQL_DB::CloseConnectionHandle()
+{
+    {
+        // Not while AbortRunningStatement uses it.
+        std::lock_guard<std::mutex> lock(FHandleMutex);
+        FHandle = nullptr;
+    }
+    if (FConnection.isValid())
+        FConnection.close();
+}
+
+void TSQL_DB::AbortRunningStatement()
+{
+    std::lock_guard<std::mutex> lock(FHandleMutex);
+    if (FHandle)
+        if (TCancelFunction cancel = MariaDbCancel())
+            cancel(FHandle);
+}
+
+bool TSQL_DB::ConnectionEncrypted()
+{
+    QSqlQuery q(FConnection);
+    return q.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) && q.next() && !q.value(1).toString().isEmpty();
+}
+
 bool TSQL_DB::OpenConnection()
 {
-    if (FConnection.open())
+    if (FConnection.open()) {
+        PublishHandle();
+        if (TlsRequired && !ConnectionEncrypted()) {
+            CloseConnectionHandle();
+            SQLErrorKind(QStringLiteral("Server connect failed: the server offers no TLS connection "
+                                        "(Server_TLS=1 in section [Chapter_Database] of the settings)"),
+                         false);
+            return false;
+        }
         return true;
-    SQLErrorKind(QStringLiteral("Server connect failed: %1").arg(ClientText(FConnection.lastError())), false);
+    }
+    const QSqlError error = FConnection.lastError();
+    if (IsConnectionLost(error.nativeErrorCode()))
+        SQLErrorKind(QStringLiteral("Server connect failed: the server did not answer within %1 s (%2)")
+                         .arg(ConnectTimeoutS)
+                         .arg(ClientText(error)),
+                     false);
+    else
+        SQLErrorKind(QStringLiteral("Server connect failed: %1").arg(ClientText(error)), false);
     return false;
 }
 
@@ -104,8 +195,7 @@ bool TSQL_DB::ConnectDB()
     SQLErrorKind(QString(), true);
 
     FQuery = QSqlQuery();
-    if (FConnection.isValid())
-        FConnection.close();
+    CloseConnectionHandle();
 
     // The driver is loaded once per connector type, like a client library.
     if (!FConnection.isValid() || oldType != ConnectorType) {
@@ -126,9 +216,29 @@ bool TSQL_DB::ConnectDB()
     FConnection.setDatabaseName(DataBase);
     FConnection.setUserName(User);
     FConnection.setPassword(Password);
-    // A dead server must not freeze the window for minutes.
-    FConnection.setConnectOptions(QStringLiteral(
-        "MYSQL_OPT_CONNECT_TIMEOUT=10;MYSQL_OPT_READ_TIMEOUT=120;MYSQL_OPT_WRITE_TIMEOUT=120"));
+    // A dead or hung server ends a statement with a message instead of holding it for minutes.
+    QString options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%3")
+                          .arg(ConnectTimeoutS)
+                          .arg(ReadTimeoutS)
+                          .arg(WriteTimeoutS);
+    // Any TLS option makes the client ask for TLS; without a certificate authority it takes
+    // plain text from a server that offers none (TlsRequired then refuses the connection).
+    options += QStringLiteral(";SSL_CIPHER=%1").arg(TlsCipherList);
+    for (const QString &path : {TlsCA, TlsCert, TlsKey})
+        // The driver splits its options at ";" and "=": such a path would name something else.
+        if (path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('='))) {
+            SQLErrorKind(QStringLiteral("Server connect failed: a TLS file path holds \";\" or \"=\": %1").arg(path),
+                         false);
+            return false;
+        }
+    const auto addPath = [&options](const char *key, const QString &path) {
+        if (!path.isEmpty())
+            options += QLatin1Char(';') + QLatin1String(key) + QLatin1Char('=') + path;
+    };
+    addPath("SSL_CA", TlsCA);
+    addPath("SSL_CERT", TlsCert);
+    addPath("SSL_KEY", TlsKey);
+    FConnection.setConnectOptions(options);
     return OpenConnection();
 }
 
@@ -140,7 +250,7 @@ bool TSQL_DB::Reconnect()
         return false;
     }
     FQuery = QSqlQuery();
-    FConnection.close();
+    CloseConnectionHandle();
     return OpenConnection();
 }
 
@@ -149,8 +259,7 @@ void TSQL_DB::CloseConnection()
     FQuery = QSqlQuery();
     FAtEnd = true;
     FColumns.clear();
-    if (FConnection.isValid())
-        FConnection.close();
+    CloseConnectionHandle();
     FKeepAlive.stop();
 }
 
@@ -171,15 +280,19 @@ bool TSQL_DB::RunQuery()
         return false;
     const TSqlStatement &st = SQLText.first();
     FQuery = QSqlQuery(FConnection);
+    // Preparing asks the server too.
+    QElapsedTimer waited;
+    waited.start();
     if (!FQuery.prepare(st.Text)) {
-        RecordError(FQuery.lastError(), false);
+        RecordStatementError(FQuery.lastError(), false, waited.elapsed());
         return false;
     }
     for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
         FQuery.bindValue(it.key(), Bindable(it.value()));
     // A SELECT changes nothing, so a connection lost on the way can always be retried.
+    waited.start();
     if (!FQuery.exec()) {
-        RecordError(FQuery.lastError(), false);
+        RecordStatementError(FQuery.lastError(), false, waited.elapsed());
         return false;
     }
     FColumns.clear();
@@ -195,7 +308,7 @@ bool TSQL_DB::OpenQuery()
     FKeepAlive.stop();
     SQLErrorKind(QString(), true);
     bool ok = RunQuery();
-    if (!ok && ErrorKind == sqeGoneAway && Reconnect())
+    if (!ok && ErrorKind == sqeGoneAway && !Cancelled() && Reconnect())
         ok = RunQuery();
     FKeepAlive.start();
     return ok;
@@ -209,12 +322,16 @@ bool TSQL_DB::RunScript()
     }
     if (!FConnection.isOpen() && !OpenConnection())
         return false;
+    QElapsedTimer begun;
+    begun.start();
     if (!FConnection.transaction()) {
-        RecordError(FConnection.lastError(), false);
+        RecordStatementError(FConnection.lastError(), false, begun.elapsed());
         return false;
     }
     for (const TSqlStatement &st : SQLText) {
         QSqlQuery q(FConnection);
+        QElapsedTimer waited;
+        waited.start();
         bool ok = q.prepare(st.Text);
         if (ok) {
             for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
@@ -224,14 +341,17 @@ bool TSQL_DB::RunScript()
         if (!ok) {
             // Nothing is committed yet: a lost connection took the whole transaction with it.
             const QSqlError error = q.lastError();
+            const qint64 elapsed = waited.elapsed();
             q = QSqlQuery();
             FConnection.rollback();
-            RecordError(error, false);
+            RecordStatementError(error, false, elapsed);
             return false;
         }
     }
+    QElapsedTimer waited;
+    waited.start();
     if (!FConnection.commit()) {
-        RecordError(FConnection.lastError(), true);
+        RecordStatementError(FConnection.lastError(), true, waited.elapsed());
         return false;
     }
     return true;
@@ -242,7 +362,7 @@ bool TSQL_DB::ExecScript()
     FKeepAlive.stop();
     SQLErrorKind(QString(), true);
     bool ok = RunScript();
-    if (!ok && ErrorKind == sqeGoneAway && Reconnect())
+    if (!ok && ErrorKind == sqeGoneAway && !Cancelled() && Reconnect())
         ok = RunScript();
     FKeepAlive.start();
     return ok;

@@ -15,6 +15,9 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
+#include <mutex>
+
 enum TSQLErrorType { sqeNone, sqeGoneAway, sqeDuringQuery, sqeNoConnect, sqeUnknown };
 
 // One statement with named placeholders (":p_user") and their values.
@@ -28,6 +31,8 @@ using TSqlScript = QList<TSqlStatement>;
 // A NULL of the given type as a bound value (a null QByteArray is not NULL to the driver).
 QVariant SqlNull(QMetaType::Type type = QMetaType::QString);
 
+// The connection is used on the thread that made the object (the database thread of the page);
+// only AbortRunningStatement may be called from another thread.
 class TSQL_DB
 {
 public:
@@ -67,6 +72,28 @@ public:
     QTimer &KeepAliveTimer() { return FKeepAlive; }
     bool IsConnected() const;
 
+    // From any thread: the statement under way fails at once and is not retried (the page's
+    // Cancel). Without a MariaDB client library it ends at the latest after ReadTimeoutS.
+    void AbortRunningStatement();
+    // Set by the owner for one run: once set, a failed statement is not retried.
+    const std::atomic<bool> *CancelToken = nullptr;
+
+    // How long the connection waits for the server, in seconds; read at the next ConnectDB.
+    // A statement that waited the whole read time is reported as unanswered, not retried.
+    int ConnectTimeoutS = 10;
+    int ReadTimeoutS = 30;
+    int WriteTimeoutS = 30;
+
+    // TLS: always asked for and used when the server offers it. With TlsRequired a connection
+    // without it is refused; with TlsCA the server's certificate must be signed by that
+    // authority. TlsCert and TlsKey are a client certificate for servers that ask for one.
+    bool TlsRequired = false;
+    QString TlsCA;
+    QString TlsCert;
+    QString TlsKey;
+    // Whether the open connection is encrypted (asks the server).
+    bool ConnectionEncrypted();
+
     TSQLErrorType ErrorKind = sqeNone;
     QString ConnectorType;
     // Kept for the connection's description; Qt's driver brings its own client library.
@@ -87,6 +114,12 @@ private:
     // effectPossible: the statement may have been applied when the connection was lost.
     void RecordError(const QSqlError &error, bool effectPossible);
     void KeepAliveTick();
+    bool Cancelled() const { return CancelToken && CancelToken->load(); }
+    // The client handle of the open connection, for AbortRunningStatement.
+    void PublishHandle();
+    void CloseConnectionHandle();
+    // Turns a lost connection after the whole read time into the server not answering.
+    void RecordStatementError(const QSqlError &error, bool effectPossible, qint64 elapsedMs);
 
     QString FConnectionName;
     QSqlDatabase FConnection;
@@ -96,5 +129,8 @@ private:
     // Column positions of the open result: looking a name up through the query's record costs
     // a record per value.
     QHash<QString, int> FColumns;
+    std::mutex FHandleMutex;
+    void *FHandle = nullptr;
+    bool FAborted = false;
     QVariant FieldValue(const QString &column) const;
 };

@@ -5,6 +5,7 @@
 // never changes that list: new tracks travel to the page, which puts them in on its thread.
 #include "BlurayWorker.h"
 
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "disc2mkv/BlurayDemuxNames.h"
 #include "sources/tools/BDSup2Sub.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -38,14 +38,7 @@ QString StoreLog(const QString &output)
 
 bool WriteDemuxMeta(const QString &file, const QStringList &lines, QString &error)
 {
-    QSaveFile f(file);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(DemuxMetaText(lines).toUtf8());
-        if (f.commit())
-            return true;
-    }
-    error = file + QStringLiteral(": ") + f.errorString();
-    return false;
+    return SaveTextFile(file, DemuxMetaText(lines), error);
 }
 
 QStringList BDSup2SubKeepArguments()

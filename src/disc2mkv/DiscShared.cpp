@@ -173,8 +173,8 @@ bool PrepareWorkFolder(const QString &folder)
     // One level only: the target folder has to exist.
     if (!dir.exists() && !QDir().mkdir(folder))
         return false;
-    QFile marker(dir.filePath(QLatin1String(WorkFolderMarkerName)));
-    return marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString error;
+    return SaveTextFileBytes(dir.filePath(QLatin1String(WorkFolderMarkerName)), QByteArray(), error);
 }
 
 bool RemoveWorkFolder(const QString &folder, quint8 exitCode)

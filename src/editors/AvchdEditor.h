@@ -133,6 +133,16 @@ public:
     void SaveChapters() override { m_core.SaveChapters(); }
     void SaveAllChapters(bool quiet) override { m_core.SaveAllChapters(quiet); }
     void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) override;
+    // Unsaved work and tab names (index: the page position, -1 the current tab).
+    int EditorTabCount() const override { return int(m_core.OpenSlots().size()); }
+    QString EditorTabCaption(int index) const override
+    {
+        auto *t = m_core.TabAt(m_core.SlotOfPage(index));
+        return t ? t->Labels.Caption : QString();
+    }
+    bool EditorTabChanged(int index) const override { return m_core.TabChanged(m_core.SlotOfPage(index)); }
+    void MarkEditorTabChanged(int index) override { m_core.MarkChanged(m_core.SlotOfPage(index)); }
+    bool SaveEditorTab(int index) override { return m_core.SaveTab(m_core.SlotOfPage(index)); }
     void ReloadFile() override;
     void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }
     bool HandleKey(QObject *sender, int key, int shift);

@@ -155,6 +155,10 @@ public:
         bool HasFile = false;
         int EditionIndex = 0;
         int Focused = -1; // row of the focused chapter, -1 none
+        // The records as loaded or last saved, and a mark for content made elsewhere that no
+        // file holds yet: the tab counts as changed when either says so.
+        std::vector<Record> Saved;
+        bool MarkedChanged = false;
     };
 
     // The copy buffer: the source tab's slot and the record's key (0: empty).
@@ -194,6 +198,8 @@ public:
         const QList<int> pages = View().PageSlots();
         return pages.isEmpty() ? position : pages.value(position, -1);
     }
+    // The slot of a page position, -1 meaning the current tab.
+    int SlotOfPage(int position) const { return position < 0 ? TabIndex : SlotAtPage(position); }
     // Slots holding a tab, in slot order.
     QList<int> OpenSlots() const
     {
@@ -232,7 +238,45 @@ public:
         TabShown(slot);
         if (!noFirstChapter && m_settings.autoFirstChap)
             InsertChapter(itLast);
+        MarkSaved(slot);
         return slot;
+    }
+
+    // ---- unsaved work ---------------------------------------------------------------------------
+
+    // The slot's records become its unchanged state (after a load or a save).
+    void MarkSaved(int slot)
+    {
+        if (Tab *t = TabAt(slot)) {
+            t->Saved.clear();
+            t->Saved.reserve(size_t(t->Chapters.Count()));
+            for (int i = 0; i < t->Chapters.Count(); ++i)
+                t->Saved.push_back(t->Chapters.At(i));
+            t->MarkedChanged = false;
+        }
+    }
+    void MarkChanged(int slot)
+    {
+        if (Tab *t = TabAt(slot))
+            t->MarkedChanged = true;
+    }
+    bool TabChanged(int slot) const
+    {
+        const Tab *t = TabAt(slot);
+        if (!t)
+            return false;
+        if (t->MarkedChanged || size_t(t->Chapters.Count()) != t->Saved.size())
+            return true;
+        for (int i = 0; i < t->Chapters.Count(); ++i)
+            if (!(t->Chapters.At(i) == t->Saved[size_t(i)]))
+                return true;
+        return false;
+    }
+    // Saves the slot as the save command does; true when it is unchanged afterwards.
+    bool SaveTab(int slot)
+    {
+        saveChapters(slot);
+        return !TabChanged(slot);
     }
 
     // The page of a slot became current (-1: none).
@@ -283,6 +327,8 @@ public:
         for (int i = 0; i < source->Chapters.Count(); ++i)
             copies.push_back(source->Chapters.At(i));
         t->Model->AppendRecords(std::move(copies));
+        t->Saved = source->Saved;
+        t->MarkedChanged = source->MarkedChanged;
         if (!t->Chapters.IsEmpty())
             focus(slot, 0);
         View().FocusTree(slot);
@@ -304,6 +350,7 @@ public:
         t->Labels.Image = 12;
         t->HasFile = false;
         View().SetLabels(TabIndex, t->Labels);
+        MarkSaved(TabIndex);
     }
 
     void CloseTab(int slot, int pageCount)
@@ -540,8 +587,9 @@ public:
     // a new tab). The list stays the caller's.
     void FillFromSimpleChaps(const TSimpleChaps &list, bool append, int slot)
     {
+        int made = -1;
         if (!append || !Current())
-            AddTab(true);
+            made = AddTab(true);
         const int target = TabAt(slot) ? slot : TabIndex;
         Tab *t = TabAt(target);
         const int first = t->Chapters.Count();
@@ -566,6 +614,9 @@ public:
             t->EditionIndex = list.EditionIndex;
         }
         View().SetLabels(target, t->Labels);
+        // What a new tab was loaded with is its unchanged state.
+        if (target == made)
+            MarkSaved(target);
     }
 
     // The tab as a flat list owned by the caller.
@@ -577,8 +628,15 @@ public:
         auto list = std::make_unique<TSimpleChaps>();
         list->Format = OwnFormat();
         list->FileName = t->Labels.PathText;
-        for (int i = 0; i < t->Chapters.Count(); ++i)
-            ChapterFromRecord(t->Chapters.At(i), *list->AddChapter());
+        for (int i = 0; i < t->Chapters.Count(); ++i) {
+            // A time being typed that is no time yet: the last accepted one.
+            Record r = t->Chapters.At(i);
+            ForEachTime(r, [](qint64 &time, QString &text) {
+                if (DetectTimeFormat(text) == tfUnknown)
+                    text = NsToTimeText(time, tfHHMMSSMS);
+            });
+            ChapterFromRecord(r, *list->AddChapter());
+        }
         return list;
     }
 
@@ -619,32 +677,74 @@ public:
         View().ShowChapterFields(-1, -1);
         t->Model->Clear();
         t->Focused = -1;
+        const int slot = TabIndex;
         reload(t->Labels.PathText, t->EditionIndex);
+        MarkSaved(slot);
         return true;
     }
 
     // ---- saving -------------------------------------------------------------------------------
 
-    void SaveChapters()
+    void SaveChapters() { saveChapters(TabIndex); }
+    void SaveChaptersAs() { saveChaptersAs(TabIndex); }
+
+    // A time or thumbnail text that is no time (typed, not yet left) is refused before any
+    // write: the record gets its last accepted time back and the time-format help shows.
+    // false when a text was refused.
+    bool AcceptTimeTexts(int slot)
     {
-        Tab *t = Current();
+        Tab *t = TabAt(slot);
+        if (!t)
+            return true;
+        auto refuse = [](qint64 &time, QString &text) {
+            if (DetectTimeFormat(text) == tfUnknown)
+                text = NsToTimeText(time, tfHHMMSSMS);
+        };
+        bool refused = false;
+        for (int i = 0; i < t->Chapters.Count() && !refused; ++i) {
+            Record r = t->Chapters.At(i);
+            ForEachTime(r, refuse);
+            refused = !(r == t->Chapters.At(i));
+        }
+        if (!refused)
+            return true;
+        const int focused = t->Focused;
+        t->Model->Change([&](List &list) {
+            for (int i = 0; i < list.Count(); ++i)
+                ForEachTime(list.At(i), refuse);
+        });
+        if (slot == TabIndex)
+            focus(slot, focused);
+        ShowTimeFormatHelp();
+        return false;
+    }
+
+    void saveChapters(int slot)
+    {
+        Tab *t = TabAt(slot);
         if (!t || t->Chapters.IsEmpty())
             return;
         if (!t->HasFile) {
-            SaveChaptersAs();
+            saveChaptersAs(slot);
             return;
         }
+        if (!AcceptTimeTexts(slot))
+            return;
         const QString error = WriteList(t->Labels.PathText, t->Chapters);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             ShowErrorMessage(error);
-        else
-            SetStatusText(StatusColorOK, LangDialogText(7), true);
+            return;
+        }
+        SetStatusText(StatusColorOK, LangDialogText(7), true);
+        MarkSaved(slot);
     }
 
-    void SaveChaptersAs()
+    void saveChaptersAs(int slot)
     {
-        Tab *t = Current();
+        Tab *t = TabAt(slot);
         if (!t || t->Chapters.IsEmpty())
+            return;
+        if (!AcceptTimeTexts(slot))
             return;
         ExecuteSaveDialog(SaveDialogKind(), m_settings.LastDir, SuggestSaveName(t->Labels.Caption));
         TFileDialog *dialog = ShellDialogs().SvD_mrv;
@@ -663,7 +763,8 @@ public:
         if (!MatroskaSettings.UserTabNaming)
             t->Labels.Caption = QFileInfo(file).fileName();
         t->Labels.Image = OwnImage();
-        View().SetLabels(TabIndex, t->Labels);
+        View().SetLabels(slot, t->Labels);
+        MarkSaved(slot);
     }
 
     // Every tab with a file and chapters; answers how many were written. Failures go to one
@@ -676,11 +777,15 @@ public:
             Tab *t = TabAt(slot);
             if (!t->HasFile || t->Chapters.IsEmpty())
                 continue;
+            if (!AcceptTimeTexts(slot))
+                return written;
             const QString error = WriteList(t->Labels.PathText, t->Chapters);
-            if (error.isEmpty())
+            if (error.isEmpty()) {
                 ++written;
-            else
+                MarkSaved(slot);
+            } else {
                 report += t->Labels.PathText + QLatin1Char('\n') + error + QLatin1String("\n\n");
+            }
         }
         // Quiet drops only the success line: a file that could not be written is always said.
         if (!report.isEmpty())

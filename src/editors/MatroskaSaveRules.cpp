@@ -1,10 +1,13 @@
 #include "MatroskaSaveRules.h"
 
 #include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
 
 #include <QFileInfo>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 TMatroskaSaveKind MatroskaSaveKind(const QString &fileName)
 {
@@ -106,4 +109,31 @@ QString UnwritableChapterValue(const TMkChapters &chapters)
             return found;
     }
     return {};
+}
+
+QString ChaptersFingerprint(const TMkChapters &chapters)
+{
+    if (chapters.Count() == 0)
+        return {};
+    // Written from the tree itself (a copy gets UIDs of its own); the writer's only lasting
+    // change, a new UID for an atom without one, is kept off by a stand-in taken back after.
+    auto &tree = const_cast<TMkChapters &>(chapters);
+    std::vector<TChapterAtom *> standIns;
+    const std::function<void(const TOwningList<TChapterAtom> &)> standIn = [&](const TOwningList<TChapterAtom> &atoms) {
+        for (int i = 0; i < atoms.Count(); ++i) {
+            TChapterAtom *atom = atoms.At(i);
+            if (atom->ChapterUID.isEmpty()) {
+                atom->ChapterUID = QStringLiteral("-");
+                standIns.push_back(atom);
+            }
+            standIn(atom->Atoms);
+        }
+    };
+    for (int e = 0; e < tree.Count(); ++e)
+        standIn(tree.GetEdition(e)->Atoms);
+    QString text;
+    SaveChaptersXmlText(tree, text);
+    for (TChapterAtom *atom : standIns)
+        atom->ChapterUID.clear();
+    return text;
 }

@@ -26,3 +26,8 @@ QString KeptHandOverXmlName(const QString &matroskaFile, const QString &configur
 // data of odd length or with other characters, a time that is no time), as a short
 // description; empty when the tree can be written.
 QString UnwritableChapterValue(const TMkChapters &chapters);
+
+// What a save would write of the tree, for telling whether a tab changed since it was loaded
+// or saved: its chapters XML, with a fixed stand-in for the UID the writer would give an atom
+// without one (the tree is left as it was). Empty for an empty tree. Main thread only.
+QString ChaptersFingerprint(const TMkChapters &chapters);

@@ -98,8 +98,16 @@ public:
     void SaveChapters() override { m_core.SaveChapters(); }
     void SaveAllChapters(bool quiet) override { m_core.SaveAllChapters(quiet); }
     void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) override;
-    // Tabs as the chapter database counts and names them (index: page position).
+    // Unsaved work and tab names (index: the page position, -1 the current tab).
     int EditorTabCount() const override { return int(m_core.OpenSlots().size()); }
+    QString EditorTabCaption(int index) const override
+    {
+        auto *t = m_core.TabAt(m_core.SlotOfPage(index));
+        return t ? t->Labels.Caption : QString();
+    }
+    bool EditorTabChanged(int index) const override { return m_core.TabChanged(m_core.SlotOfPage(index)); }
+    void MarkEditorTabChanged(int index) override { m_core.MarkChanged(m_core.SlotOfPage(index)); }
+    bool SaveEditorTab(int index) override { return m_core.SaveTab(m_core.SlotOfPage(index)); }
     void SetEditorTabCaption(int index, const QString &caption) override;
     void ReloadFile() override;
     void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }

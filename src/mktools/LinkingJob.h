@@ -187,6 +187,8 @@ private:
     bool SaveMainFileTools(const QString &chaptersFile, const QString &tagsFile);
     bool ApplyMenuConfig(const QByteArray &json, bool fromConfigFile);
     bool FindConfigAttachment(const QString &mkvPath, QByteArray *data, quint64 *uid, QString &error);
+    // Whether the Matroska file carries an attachment of that file name.
+    static bool HasAttachmentNamed(const QString &mkvPath, const QString &name);
     int EditionToPlay(const TMKFileData *file, int fileEdition) const;
 
     // The add of the configuration attachment has not been saved yet.

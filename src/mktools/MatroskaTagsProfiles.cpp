@@ -1,11 +1,11 @@
 #include "MatroskaTagsProfiles.h"
 
+#include "base/TextFiles.h"
 #include "model/MatroskaTagsXml.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -28,7 +28,8 @@ void TMatroskaTagsProfile::AppendTo(TMkTags *tags, bool merge) const
 }
 
 TMatroskaTagsProfiles::TMatroskaTagsProfiles(const QString &folder)
-    : Folder(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+    // No folder stays none: "" + "/" would be the root folder.
+    : Folder(folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
 {
     LoadProfiles();
 }
@@ -77,6 +78,8 @@ void TMatroskaTagsProfiles::LoadProfiles()
 {
     ErrorText.clear();
     m_profiles.clear();
+    if (Folder.isEmpty())
+        return;
     const QString orderPath = Folder + QLatin1String(OrderFileName);
     QStringList order = readLines(orderPath);
 
@@ -116,14 +119,11 @@ bool TMatroskaTagsProfiles::writeOrder(const QStringList &lines)
 {
     if (!QFileInfo(Folder).isDir())
         return false;
-    QSaveFile f(Folder + QLatin1String(OrderFileName));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray text;
     for (const QString &l : lines)
         text += l.toUtf8() + '\n';
-    f.write(text);
-    return f.commit();
+    QString error;
+    return SaveTextFileBytes(Folder + QLatin1String(OrderFileName), text, error);
 }
 
 TMatroskaTagsProfile *TMatroskaTagsProfiles::GetProfile(int index) const
@@ -136,6 +136,11 @@ TMatroskaTagsProfile *TMatroskaTagsProfiles::AddProfile(const QString &name, con
     ErrorText.clear();
     if (!tags)
         return nullptr;
+    // The folder is made on first use.
+    if (Folder.isEmpty() || !QDir().mkpath(Folder)) {
+        ErrorText = QStringLiteral("The tags profiles folder \"%1\" cannot be made.").arg(Folder);
+        return nullptr;
+    }
     const QString path = Folder + name + QStringLiteral(".xml");
     if (QFileInfo::exists(path))
         return nullptr;

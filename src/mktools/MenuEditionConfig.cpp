@@ -248,6 +248,15 @@ bool TMatroskaLinking::FindConfigAttachment(const QString &mkvPath, QByteArray *
     return false;
 }
 
+bool TMatroskaLinking::HasAttachmentNamed(const QString &mkvPath, const QString &name)
+{
+    TMatroska_Parser parser(mkvPath, {mptAttachments});
+    for (int i = 0; parser.SegmentFound && i < parser.AttachmentCount(); ++i)
+        if (parser.Attachment(i)->FileName == name)
+            return true;
+    return false;
+}
+
 bool TMatroskaLinking::ReadMenuConfig(const QString &path)
 {
     ErrorText.clear();

@@ -194,10 +194,18 @@ bool TMatroskaLinking::CreateMenuMediumLinking()
             ConfigAttachment.Task = matReplaceByUID;
             ConfigAttachment.FileName = Folder + name;
             ConfigAttachment.ReplacementFile.clear();
-        } else {
+        } else if (HasAttachmentNamed(MainFile->Path, name)) {
             ConfigAttachment.Task = matReplaceByName;
             ConfigAttachment.FileName = name;
             ConfigAttachment.ReplacementFile = Folder + name;
+        } else {
+            // A main play file made by its button carries no configuration yet: it is added,
+            // and replaced by later saves.
+            ConfigAttachment.Task = matAdd;
+            ConfigAttachment.FileName = Folder + name;
+            ConfigAttachment.ReplacementFile.clear();
+            ConfigAttachmentPrepared = false;
+            m_configAddPending = true;
         }
     }
     try {

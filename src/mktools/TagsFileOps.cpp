@@ -116,23 +116,26 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
     auto fail = [&result](const QString &file, const QString &message) {
         result.Errors += file + QLatin1Char('\n') + message + QStringLiteral("\n\n");
     };
-    for (const TTagsSaveAllItem &item : items) {
+    for (int i = 0; i < items.size(); ++i) {
+        const TTagsSaveAllItem &item = items.at(i);
         if (!item.Tags || item.Tags->Count() == 0 || !item.HasFile)
             continue;
         const QString ext = LowerExtension(item.FileName);
         if (ext == QLatin1String(".xml")) {
             QString error;
             SaveTagsXml(item.Tags, error, item.FileName);
-            if (error.isEmpty())
+            if (error.isEmpty()) {
                 ++result.Written;
-            else
+                result.WrittenItems.append(i);
+            } else
                 fail(item.FileName, error);
         } else if (ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks") ||
                    ext == QLatin1String(".mka") || ext == QLatin1String(".mk3d")) {
             const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false);
-            if (r.Outcome == TTagsIntoMatroska::Written)
+            if (r.Outcome == TTagsIntoMatroska::Written) {
                 ++result.Written;
-            else
+                result.WrittenItems.append(i);
+            } else
                 fail(item.FileName, r.ErrorText);
         } else {
             // Bound to a file this pass does not write (.webmv, .webma, others): not saved.

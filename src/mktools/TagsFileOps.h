@@ -42,6 +42,7 @@ struct TTagsSaveAllItem
 struct TTagsSaveAllResult
 {
     int Written = 0;
+    QList<int> WrittenItems; // positions in the items of the tabs that were written
     QString Errors; // "file\nmessage\n\n" per tab that was not written
 };
 

@@ -3,6 +3,8 @@
 #include "base/Texts.h"
 #include "settings/SettingsKeysInterface.h"
 
+#include <QFileInfo>
+
 int CheckProfileName(const QString &name, const TMatroskaTagsProfiles &store)
 {
     if (name.isEmpty())
@@ -101,12 +103,20 @@ std::vector<int> AppendProfileToTabs(const TMatroskaTagsProfile &profile, const 
     return changed;
 }
 
-QString DefaultTagsProfilesFolder(const QString &programFolder)
+QString DefaultTagsProfilesFolder(const QString &userFolder)
 {
-    QString f = programFolder;
+    QString f = userFolder;
     if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
         f += QLatin1Char('/');
     return f + QStringLiteral("Data/Matroska/Tags/Profiles/");
+}
+
+QString UsableTagsProfilesFolder(const QString &folder, const QString &userFolder)
+{
+    // QDir("") is the current folder, which always exists.
+    if (!folder.trimmed().isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return DefaultTagsProfilesFolder(userFolder);
 }
 
 QString &TagsProfilesFolder()

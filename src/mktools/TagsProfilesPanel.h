@@ -33,8 +33,11 @@ std::vector<int> AppendProfileToTabs(const TMatroskaTagsProfile &profile, const 
                                      int current, bool allTabs);
 
 // The folder used when the chosen one does not exist: Data/Matroska/Tags/Profiles/ of the
-// program folder.
-QString DefaultTagsProfilesFolder(const QString &programFolder);
+// folder of the user's files (beside the settings).
+QString DefaultTagsProfilesFolder(const QString &userFolder);
+// The chosen folder when it is an existing folder; an empty text or a missing folder gives the
+// default of the user's folder (never the current folder or "/").
+QString UsableTagsProfilesFolder(const QString &folder, const QString &userFolder);
 
 // The profiles folder (settings "Matroska_Tags_Profiles", "Folder").
 QString &TagsProfilesFolder();

@@ -412,12 +412,22 @@ void TMkTags::AddStatisticsTagsFrom(const TMkTags *other)
 {
     if (!other || other->Count() == 0)
         return;
+    // Tracks these tags already target keep their own Tag (a tab read from the file holds the
+    // statistics already): the file's Tag of such a track would be there twice.
+    QSet<QString> targeted;
+    for (int s = 0; s < Count(); ++s)
+        for (int t = 0; t < GetTags(s)->Count(); ++t) {
+            const TTargetsClass *targets = GetTags(s)->GetTag(t)->GetTargets();
+            for (int i = 0; i < targets->Count(); ++i)
+                if (targets->GetTarget(i)->Kind == utTrack)
+                    targeted.insert(targets->GetTarget(i)->UID);
+        }
     const TTagsClass *source = other->GetTags(0);
     auto set = std::make_unique<TTagsClass>();
     for (int t = 0; t < source->Count(); ++t) {
         const TTagClass *tag = source->GetTag(t);
         const TTargetClass *first = tag->GetTargets()->GetTarget(0);
-        if (!first || first->Kind != utTrack || tag->SimpleTagCount() == 0)
+        if (!first || first->Kind != utTrack || tag->SimpleTagCount() == 0 || targeted.contains(first->UID))
             continue;
         if (tag->GetSimpleTag(tag->Count() - 1)->Name != QLatin1String("_STATISTICS_TAGS"))
             continue;

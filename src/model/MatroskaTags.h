@@ -224,7 +224,8 @@ public:
     // Value of the second simple tag of the first tag whose first target is this track UID.
     bool GetTrackTagValue(const QString &trackUID, QString &value) const;
 
-    // Statistics tags and the text dump
+    // Statistics tags and the text dump. The track statistics Tags of other are appended as one
+    // more Tags element, except those of tracks some Tag here already targets.
     void AddStatisticsTagsFrom(const TMkTags *other);
     bool SaveXmlWithStatisticsFrom(const QString &fileName, const TMkTags *other);
     void DumpAsText(QString &text) const;

@@ -89,10 +89,19 @@ THotKeys::THotKeys(const QString &fileName)
     }
     // A file we cannot read stays as it is for the user to mend; the keys work meanwhile.
     StoreJson defaults;
-    QString loadError = m_error;
+    m_readError = m_error;
     if (makeDefaultDocument(defaults))
         m_document = std::move(defaults);
-    m_error = loadError;
+    m_error = m_readError;
+}
+
+QString THotKeys::UnreadableCopyName() const
+{
+    const QString base = m_fileName + QStringLiteral(".unreadable");
+    QString name = base;
+    for (int n = 1; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('.') + QString::number(n);
+    return name;
 }
 
 QByteArray THotKeys::DefaultHotkeysText()
@@ -291,5 +300,18 @@ bool THotKeys::SaveHotkeys()
 {
     if (!m_modified || !m_document)
         return true;
+    // The user's file that could not be read is never written over: it goes aside first.
+    if (!m_readError.isEmpty() && QFileInfo::exists(m_fileName)) {
+        const QString copy = UnreadableCopyName();
+        QFile file(m_fileName);
+        if (!file.rename(copy)) {
+            m_error = QStringLiteral("The key bindings were not saved: \"%1\" could not be read and cannot be kept as \"%2\": %3")
+                          .arg(m_fileName, copy, file.errorString());
+            return false;
+        }
+        m_readError.clear();
+        m_notice = QStringLiteral("\"%1\" could not be read; it was kept as \"%2\" and the key bindings were saved anew.")
+                       .arg(m_fileName, copy);
+    }
     return WriteStoreFile(m_fileName, *m_document, m_error);
 }

@@ -17,7 +17,8 @@ public:
 
     // Reads the file, or builds and writes the defaults when there is none. A file of another
     // version is rebuilt from the defaults with the user's keys kept. A file that cannot be
-    // read leaves the defaults in memory and the file untouched (message in HotkeysError).
+    // read leaves the defaults in memory and the file untouched (message in HotkeysError and
+    // HotkeysReadError); the first save keeps it under UnreadableCopyName before writing.
     explicit THotKeys(const QString &fileName);
 
     // Makes the default document the store's document and writes it; true when written (the
@@ -49,6 +50,13 @@ public:
     bool HotkeysModified() const { return m_modified; }
     void SetHotkeysModified() { m_modified = true; }
     const QString &HotkeysError() const { return m_error; }
+    // Why the file could not be read at start; empty when it was read or built.
+    const QString &HotkeysReadError() const { return m_readError; }
+    // The name the unreadable file gets before the first write ("Hotkeys.mvh.unreadable", or
+    // with a number when that is taken).
+    QString UnreadableCopyName() const;
+    // After the save that kept the unreadable file: what became of it (empty otherwise).
+    const QString &HotkeysNotice() const { return m_notice; }
 
     // The default document as the program writes it.
     static QByteArray DefaultHotkeysText();
@@ -64,4 +72,6 @@ private:
     std::optional<StoreJson> m_document;
     bool m_modified = false;
     QString m_error;
+    QString m_readError;
+    QString m_notice;
 };

@@ -1,8 +1,9 @@
 #include "IniDocument.h"
 
+#include "base/TextFiles.h"
+
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 // Far above any settings file; keeps a wrong path (a video) from filling the memory.
@@ -152,14 +153,11 @@ bool TIniDocument::LoadFromFile(const QString &path, QString *errorText)
 
 bool TIniDocument::SaveToFile(const QString &path, QString *errorText) const
 {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        const QByteArray bytes = ToBytes();
-        if (f.write(bytes) == bytes.size() && f.commit())
-            return true;
-    }
+    QString error;
+    if (SaveTextFileBytes(path, ToBytes(), error))
+        return true;
     if (errorText)
-        *errorText = QStringLiteral("Cannot write \"%1\": %2").arg(path, f.errorString());
+        *errorText = error;
     return false;
 }
 

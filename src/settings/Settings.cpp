@@ -38,9 +38,13 @@ TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry 
     registerOwnTables();
     // Changed key bindings are written between the favourites' and the tools' sections.
     m_registry.BeforeSectionSaved(QStringLiteral("MKVToolNix"), kOwner, [this] {
-        if (!HotKeysStore || HotKeysStore->SaveHotkeys())
-            return;
         const auto *store = dynamic_cast<const THotKeys *>(HotKeysStore);
+        const bool hadNotice = store && !store->HotkeysNotice().isEmpty();
+        const bool saved = !HotKeysStore || HotKeysStore->SaveHotkeys();
+        if (store && !hadNotice)
+            m_keyBindingsNotice = store->HotkeysNotice();
+        if (saved)
+            return;
         m_keyBindingsError = store && !store->HotkeysError().isEmpty()
                                  ? store->HotkeysError()
                                  : QStringLiteral("The key bindings were not saved.");
@@ -167,14 +171,30 @@ void TSettings::LoadSettings(QString &errorText)
 {
     m_file.Hooks.dataFolder = DataFolder;
     errorText = m_file.Load(FilePath());
+    // Once at start: the key bindings file could not be read and the built-in ones serve.
+    const auto *store = dynamic_cast<const THotKeys *>(HotKeysStore);
+    if (!store || store->HotkeysReadError().isEmpty())
+        return;
+    SetStatusText(StatusColorError, QString());
+    QuestionDlg(QStringLiteral("Key bindings"),
+                store->HotkeysReadError() + QStringLiteral("\r\n\r\n")
+                    + QStringLiteral("The built-in key bindings are used. The file stays as it is; before "
+                                     "changed key bindings are saved, it is kept as \"%1\".")
+                          .arg(store->UnreadableCopyName()),
+                TMsgDlgType::mtWarning, {{QStringLiteral("OK"), mrOk}});
+    SetStatusText(StatusColorDefault, QString());
 }
 
 void TSettings::SaveSettings()
 {
     m_keyBindingsError.clear();
+    m_keyBindingsNotice.clear();
     m_lastSaveError = m_file.Save(FilePath());
     if (!m_keyBindingsError.isEmpty())
         m_lastSaveError += (m_lastSaveError.isEmpty() ? QString() : QStringLiteral("\r\n")) + m_keyBindingsError;
+    if (!m_keyBindingsNotice.isEmpty())
+        QuestionDlg(QStringLiteral("Key bindings"), m_keyBindingsNotice, TMsgDlgType::mtInformation,
+                    {{QStringLiteral("OK"), mrOk}});
     if (m_lastSaveError.isEmpty())
         return;
     // The window closes all the same; the user learns that the changes were not kept.

@@ -2,10 +2,10 @@
 
 #include "SettingsValues.h"
 #include "base/RegEx.h"
+#include "base/TextFiles.h"
 #include "model/TimesEx.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 bool isInteger(TSettingKind k)
@@ -39,13 +39,10 @@ void keepPrivate(const QString &path)
 
 bool writeNewFile(const QString &path, QString &errorText)
 {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write("[Morvane]\n") == 10 && f.commit()) {
-        keepPrivate(path);
-        return true;
-    }
-    errorText = QStringLiteral("Cannot create \"%1\": %2").arg(path, f.errorString());
-    return false;
+    if (!SaveTextFileBytes(path, QByteArrayLiteral("[Morvane]\n"), errorText))
+        return false;
+    keepPrivate(path);
+    return true;
 }
 } // namespace
 

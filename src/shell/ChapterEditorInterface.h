@@ -43,6 +43,17 @@ public:
     // index -1: the current tab (the one a new-tab command just made).
     virtual void SetEditorTabCaption(int index, const QString &caption) {}
 
+    // ---- unsaved work (page positions; -1: the current tab) -------------------------------------
+    // Whether the tab's content changed since it was loaded or last saved (changes the program
+    // makes while loading do not count), or it was marked changed.
+    virtual bool EditorTabChanged(int index) const { return false; }
+    // Marks a tab changed: content the program made for it (the disc pages, the multi-MKV job,
+    // the database download) that no file holds yet. Cleared by the next save.
+    virtual void MarkEditorTabChanged(int index) {}
+    // Saves the tab as its save command does (a tab without a file asks for one); true when it
+    // is unchanged afterwards.
+    virtual bool SaveEditorTab(int index) { return !EditorTabChanged(index); }
+
     // ---- elements of the current tab's tree ---------------------------------------------------
     // Editors with one kind of element ignore `kind`.
     virtual void AddElement(TInsertType insertType, TDataType kind) {}

@@ -9,6 +9,7 @@
 #include "MkvToolNixResult.h"
 #include "StatusBar.h"
 #include "TabManagement.h"
+#include "UnsavedTabs.h"
 #include "base/Texts.h"
 #include "database/DatabaseInterface.h"
 #include "disc2mkv/Disc2mkvInterface.h"
@@ -38,7 +39,26 @@ void closeTab(IChapterEditor *editor, int index)
     ITabControlView *tabs = TabControlView(ActiveEditor);
     if (!editor || !tabs || index < 0 || index >= tabs->Count())
         return;
+    if (!ConfirmDiscardTabs(*editor, {index}))
+        return;
     editor->CloseTab(index, tabs->Count());
+}
+
+// Left of the current page (false, false), right of it (true, false) or all (true, true),
+// after the question about the changed ones among them.
+void closeTabs(IChapterEditor *editor, bool right, bool all)
+{
+    ITabControlView *tabs = TabControlView(ActiveEditor);
+    if (!editor || !tabs)
+        return;
+    const int current = tabs->Current();
+    QList<int> pages;
+    for (int i = 0; i < tabs->Count(); ++i)
+        if (all || (right ? i > current : i < current))
+            pages.append(i);
+    if (!ConfirmDiscardTabs(*editor, pages))
+        return;
+    editor->CloseTabs(right, all);
 }
 
 int currentTab()
@@ -218,7 +238,8 @@ void MenuReload()
         if (IConverter *c = Features().Converter)
             c->ReloadFile();
     } else if (IChapterEditor *e = activeTabEditor()) {
-        e->ReloadFile();
+        if (ConfirmDiscardTabs(*e, {currentTab()}))
+            e->ReloadFile();
     }
 }
 
@@ -534,22 +555,19 @@ void TabPlayFile()
 void TabCloseAllLeft()
 {
     if (!EventsSuppressed)
-        if (IChapterEditor *e = activeTabEditor())
-            e->CloseTabs(false, false);
+        closeTabs(activeTabEditor(), false, false);
 }
 
 void TabCloseAllRight()
 {
     if (!EventsSuppressed)
-        if (IChapterEditor *e = activeTabEditor())
-            e->CloseTabs(true, false);
+        closeTabs(activeTabEditor(), true, false);
 }
 
 void TabCloseAll()
 {
     if (!EventsSuppressed)
-        if (IChapterEditor *e = activeTabEditor())
-            e->CloseTabs(true, true);
+        closeTabs(activeTabEditor(), true, true);
 }
 
 // ---- tools and keys ----------------------------------------------------------------------------------

@@ -263,7 +263,9 @@ void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QStrin
     PrepareSaveDialog(*d, kind);
     d->InitialDir = ExistingFolder(folder);
     d->FileName = fileName;
-    d->OverwritePrompt = WarningOverrideFile;
+    // Chapters and tags go into a Matroska file, which stays: "replace it?" would mislead. The
+    // editors ask themselves for the XML files they replace.
+    d->OverwritePrompt = WarningOverrideFile && kind != sdMatroskaChaps && kind != sdMkTags;
 }
 
 void ExecuteDirDialog(TDirDialogType kind, const QString &folder)

@@ -122,6 +122,8 @@ QString ExistingFolder(const QString &path);
 
 // Preparations. The open dialog keeps its last start folder when `folder` is empty.
 void ExecuteOpenDialog(TOpenDialogType kind, const QString &folder);
+// The chapters and tags dialogs (sdMatroskaChaps, sdMkTags) do not ask before overwriting:
+// their callers ask for the XML files they replace, never for a Matroska file.
 void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QString &fileName);
 void ExecuteDirDialog(TDirDialogType kind, const QString &folder);
 

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "SingleInstance.h"
 #include "TabManagement.h"
+#include "UnsavedTabs.h"
 #include "FeatureServices.h"
 #include "LoadSystemInterface.h"
 #include "MessageDialogs.h"
@@ -57,6 +58,8 @@ void setDefaultHooks(TStartupHooks &h)
         }
         OpenCommandLineFiles(*CommandLine);
     };
+    h.ServeSingleInstance = [] { ServeSingleInstance(); };
+    h.SingleInstanceNote = [] { return SingleInstanceNote(); };
     h.FreeUniqueServer = [] { FreeUniqueServer(); };
     h.FreeCommandLine = [] { FreeCommandLine(); };
     h.FreeTabManagement = [] { FreeTabManagement(); };
@@ -154,6 +157,9 @@ void MainFormResize(IMainWindowSetup &window)
 
 bool MainFormCloseQuery(bool &closing)
 {
+    // Unsaved tabs first: a Cancel keeps the program (and its settings) as they are.
+    if (!ConfirmDiscardAllEditors())
+        return false;
     closing = true;
     if (ISettings *settings = Features().Settings)
         settings->SaveSettings();
@@ -181,18 +187,20 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
         return g_splitExitCode;
     const QString folder = programFolder.isEmpty() ? ExecutableFolder() : WithTrailingSlash(programFolder);
 
-    // The single-instance channel needs the application object; the hand-over still ends
-    // before the base object. The marker lies with the user's files.
-    platform.CreateApplication();
+    // The hand-over runs before the application object, which needs a display; the server
+    // side of the channel needs that object. The marker lies with the user's files.
     if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder))) {
         h.FreeCommandLine();
-        platform.DestroyApplication();
         return 0;
     }
+    platform.CreateApplication();
+    h.ServeSingleInstance();
 
     BaseObject = TMorvane::Create(folder);
 
     platform.CreateMainWindow();
+    if (!h.SingleInstanceNote().isEmpty())
+        SetStatusText(StatusColorWarning, h.SingleInstanceNote());
 
     int code = 0;
     if (!TerminateRequested) {

@@ -36,9 +36,15 @@ struct TStartupHooks
     // answers the program's exit code.
     std::function<int(const QStringList &params)> SplitCommandLine;
     // True when the parameters went to a running instance and the program must end. Gets
-    // the folder that holds the single-instance marker. Runs once the application object
-    // exists (the channel's server needs it) and before the base object.
+    // the folder that holds the single-instance marker. Runs before the application object
+    // (a hand-over needs no display).
     std::function<bool(const QStringList &params, const QString &programFolder)> CheckSingleInstance;
+    // Starts the channel's server once the application object exists (when the check chose
+    // this instance to serve).
+    std::function<void()> ServeSingleInstance;
+    // Why the instance runs without the channel; shown in the status line once the window
+    // exists.
+    std::function<QString()> SingleInstanceNote;
     // Opens the parameters as files once the window exists.
     std::function<void(const QStringList &params)> OpenCommandLineFiles;
     // Exit code of the single-instance, command-line and tab-management units.

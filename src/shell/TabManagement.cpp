@@ -3,6 +3,7 @@
 #include "ChapterEditorInterface.h"
 #include "FeatureServices.h"
 #include "MorvaneBase.h"
+#include "UnsavedTabs.h"
 #include "base/Texts.h"
 
 #include <QHash>
@@ -251,6 +252,11 @@ void TTabManagement::DeleteSelectedTabs()
         return;
     QList<int> selected = m_view->SelectedRows();
     if (selected.isEmpty())
+        return;
+    const QList<int> closing =
+        selected.size() == 1 ? QList<int>{m_view->FocusedRow() >= 0 ? m_view->FocusedRow() : selected.first()} : selected;
+    IChapterEditor *editor = ChapterEditorOf(m_editor);
+    if (editor && !ConfirmDiscardTabs(*editor, closing))
         return;
     int next = -1;
     if (selected.size() == 1) {

@@ -176,7 +176,7 @@ bool MariaDbServer::startOnce()
          << QStringLiteral("--bind-address=127.0.0.1") << QStringLiteral("--skip-name-resolve")
          << QStringLiteral("--skip-log-bin") << QStringLiteral("--innodb-buffer-pool-size=16M")
          << QStringLiteral("--tmpdir=") + m_dir->path() << QStringLiteral("--log-error=") + errorLog
-         << QStringLiteral("--pid-file=") + m_dir->filePath(QStringLiteral("mariadbd.pid"));
+         << QStringLiteral("--pid-file=") + m_dir->filePath(QStringLiteral("mariadbd.pid")) << m_extraArgs;
 
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -330,6 +330,20 @@ void stopSharedChapterDb()
     ChapterDbServer *&s = sharedSlot();
     delete s;
     s = nullptr;
+}
+
+bool waitUntilStopped(qint64 pid, int boundMs)
+{
+    QDeadlineTimer deadline(boundMs);
+    do {
+        // The state follows the name in parentheses: "T" once stopped.
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close > 0 && stat.size() > close + 2 && stat.at(close + 2) == 'T')
+            return true;
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 } // namespace testsupport

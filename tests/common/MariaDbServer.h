@@ -20,9 +20,13 @@ public:
     MariaDbServer(const MariaDbServer &) = delete;
     MariaDbServer &operator=(const MariaDbServer &) = delete;
 
+    // Arguments for mariadbd beyond the usual ones (TLS files); before start().
+    void setExtraArgs(const QStringList &args) { m_extraArgs = args; }
     bool start();
     void stop();
     bool running() const;
+    // The server's process id (for a test that stops it), 0 when none runs.
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
     QString error() const { return m_error; }
     int port() const { return m_port; }
 
@@ -41,6 +45,7 @@ private:
     QString m_adminName;
     QString m_error;
     QString m_adminError;
+    QStringList m_extraArgs;
     int m_port = 0;
 };
 
@@ -57,6 +62,9 @@ struct ChapterDbServer
     // Empties the three tables (ids start at 1 again).
     bool clearTables();
 };
+
+// After SIGSTOP: waits until the process has really stopped (the signal only asks for it).
+bool waitUntilStopped(qint64 pid, int boundMs = 10000);
 
 // One server per process, started on first use; stopShared() ends it (a test environment
 // calls it at the end of the run).

@@ -8,6 +8,11 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -68,5 +73,57 @@ int runTool(const QString &program, const QStringList &args, QByteArray *out, co
         *out = p.readAll();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
+
+void withFileSizeLimit(qint64 limit, const std::function<void()> &work)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(limit);
+    setrlimit(RLIMIT_FSIZE, &small);
+    work();
+    setrlimit(RLIMIT_FSIZE, &old);
+}
+
+bool mountSmallFileSystem(const QString &dir, QString &why)
+{
+    const QByteArray path = QFile::encodeName(dir);
+    // A name space of this thread's own, so that nothing outside sees the mount and it goes
+    // with the test program.
+    if (::unshare(CLONE_NEWNS) != 0) {
+        why = QStringLiteral("no mount name space: ") + qt_error_string(errno);
+        return false;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k") != 0) {
+        why = QStringLiteral("cannot mount: ") + qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+bool fillFileSystem(const QString &dir)
+{
+    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/filler"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    int error = 0;
+    for (;;) {
+        if (::write(fd, block.constData(), size_t(block.size())) < 0) {
+            error = errno;
+            break;
+        }
+    }
+    // The last part of a block may still fit.
+    while (::write(fd, "f", 1) == 1) {
+    }
+    ::close(fd);
+    return error == ENOSPC;
+}
+
+void unmountFileSystem(const QString &dir) { ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH); }
 
 } // namespace testsupport

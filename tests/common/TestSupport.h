@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Readable values in gtest failure messages.
 #ifndef MORVANE_QT_PRINTTO
 #define MORVANE_QT_PRINTTO
@@ -46,6 +48,18 @@ bool publishOnce(const QString &tmp, const QString &target);
 // Runs a program with an argument list and waits; returns the exit code (-1 when it could not run).
 int runTool(const QString &program, const QStringList &args, QByteArray *out = nullptr,
             const QString &workDir = QString(), int timeoutMs = 120000);
+
+
+// Runs work while this process may write files of at most `limit` bytes: a write past it fails
+// with "File too large", as one on a full disk fails with "No space left on device".
+void withFileSizeLimit(qint64 limit, const std::function<void()> &work);
+
+// A small file system of its own (tmpfs, 256 KiB) over the folder dir, seen by this thread only
+// (a mount name space of its own). false with the reason when the system allows none (not root).
+bool mountSmallFileSystem(const QString &dir, QString &why);
+// Takes every free byte of the file system that holds dir (one file "filler" in it).
+bool fillFileSystem(const QString &dir);
+void unmountFileSystem(const QString &dir);
 
 } // namespace testsupport
 

@@ -11,7 +11,7 @@ TEST(ChapterDBSettingsTable, ServerKeysReachTheServerSettings)
 {
     TSettingsRegistry registry;
     RegisterChapterDBServerSettings(registry);
-    EXPECT_EQ(registry.BoundNames().size(), 5);
+    EXPECT_EQ(registry.BoundNames().size(), 9);
     EXPECT_EQ(SettingsBindingFaults(registry), QStringList());
     const TChapterDBServer before = ChapterDBServer();
     registry.Find("Chapter_Database", "Server_Host")->set(QString("db.example"));

@@ -442,7 +442,10 @@ TEST_F(DvdWorker, MkvmergeExitCodesDecideTheLineAndTheWorkFolder)
         EXPECT_EQ(QFileInfo::exists(title->WorkFolder), c.folderKept);
         if (c.folderKept)
             EXPECT_TRUE(testsupport::readFile(title->WorkFolder + "/QP_x264.txt").contains("\n50 I\n"));
-        EXPECT_EQ(mtx.calls("mkvmerge").last(), QStringList{"@" + title->WorkFolder + "/mtxOptions.json"});
+        // mkvmerge ran the options file of the work folder (the stand-in logs what it holds).
+        const QStringList call = mtx.calls("mkvmerge").last();
+        EXPECT_EQ(call.value(0), "--ui-language");
+        EXPECT_TRUE(call.contains(title->WorkFolder + "/VTS_01_1.VOB")) << call.join(' ').toStdString();
         EXPECT_TRUE(page.MkvMergeOutput.join(QString()).contains("Progress: 100%"));
     }
 }

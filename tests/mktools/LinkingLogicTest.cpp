@@ -267,11 +267,9 @@ TEST_F(LinkingLogic, MenuLinkingEditionsTagsAndRepeats)
     EXPECT_EQ(titles[0], qMakePair(ch.GetEdition(0)->EditionUID, QStringLiteral("Play all")));
     EXPECT_EQ(titles[1], qMakePair(ch.GetEdition(1)->EditionUID, QStringLiteral("Only B")));
     EXPECT_EQ(job.MainFile->Tags->GetTags(0)->GetTag(0)->GetSimpleTag(1)->TagLanguageIETF, "de");
-    // The main file existed: the configuration replaces the attachment of that name.
-    EXPECT_TRUE(job.ConfigAttachmentPrepared);
-    EXPECT_EQ(job.ConfigAttachment.Task, matReplaceByName);
-    EXPECT_EQ(job.ConfigAttachment.FileName, "Main.mmmcfg");
-    EXPECT_EQ(job.ConfigAttachment.ReplacementFile, "/media/Main.mmmcfg");
+    // The main file carries no configuration (it is not even on the disk): it is added.
+    EXPECT_EQ(job.ConfigAttachment.Task, matAdd);
+    EXPECT_EQ(job.ConfigAttachment.FileName, "/media/Main.mmmcfg");
 }
 
 TEST_F(LinkingLogic, MenuLinkingOfOneFileNamesTheEditionsPlayed)

@@ -275,6 +275,33 @@ TEST_F(LinkingPeers, SimpleMediumLinkingWithEditions)
     EXPECT_EQ(titles, QStringList({"Mainmenu", "ep1.mkv", "ep2.mkv", "ep3.mkv"}));
 }
 
+// A main play file made by its button first carries no configuration: the first save adds it
+// (a replace by name used to fail with "No attachment matched" on every save), later ones
+// replace it.
+TEST_F(LinkingPeers, MenuConfigurationOfAMainFileMadeByItsButtonIsAddedThenReplaced)
+{
+    Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("Menu");
+    SetLinkingSettings(s);
+    TMatroskaLinking job(mltMediumMenu);
+    ASSERT_TRUE(job.ReadFolder(m_dir, true));
+    ASSERT_TRUE(job.CreateMainPlayFile(0)) << job.ErrorText.toStdString();
+    job.RunMenuAutoTask(matEditionPerFile_AllEditions, 0, 0, true);
+    const QString main = m_dir + "/Menu.mkv";
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(job.CreateMenuMediumLinking()) << job.ErrorText.toStdString();
+        ASSERT_TRUE(job.SaveMainFile()) << job.ErrorText.toStdString();
+        const json id = Identify(main);
+        ASSERT_EQ(id["attachments"].size(), 1u);
+        EXPECT_EQ(id["attachments"][0]["file_name"], "Menu.mmmcfg");
+        EXPECT_EQ(id["attachments"][0]["size"].get<qint64>(), job.MenuConfigText().size());
+        job.RenameMenuEdition(0, QStringLiteral("Renamed"));
+    }
+}
+
 TEST_F(LinkingPeers, MenuConfigurationAttachedReplacedAndRestored)
 {
     Episodes(3, {linkmedia::ChaptersXml({{"A1", "A2"}, {"B1"}}), linkmedia::ChaptersXml({{"C1"}})});

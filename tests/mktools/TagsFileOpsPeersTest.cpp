@@ -192,6 +192,37 @@ TEST_F(TagsFileOpsPeers, XmlTagsSavedIntoAnMkvKeepItsStatistics)
     EXPECT_EQ(statisticsTagCount(*tagsOf(mkv)), 0);
 }
 
+// A tab read from an MKV, saved as XML and then "saved as" into an MKV (which asks for the
+// file's statistics): each track's Tag is written once, not once from the tab and once more
+// from the file.
+TEST_F(TagsFileOpsPeers, TagsOfAnMkvSavedAsXmlAndBackHoldEachTrackTagOnce)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString mkv = taggedMkv();
+    ASSERT_FALSE(mkv.isEmpty());
+    std::unique_ptr<TMkTags> read = tagsOf(mkv);
+    const int stats = statisticsTagCount(*read);
+    ASSERT_GE(stats, 1);
+    const QString xml = QFileInfo(mkv).absolutePath() + "/saved.xml";
+    QString error;
+    SaveTagsXml(read.get(), error, xml);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    TMkTags tab;
+    LoadTagsXml(&tab, error, xml, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QString expected;
+    tab.DumpAsText(expected);
+    expected.replace("LanguageIETF=,", "LanguageIETF=und,");
+
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tab, mkv, false, true);
+    ASSERT_EQ(r.Outcome, TTagsIntoMatroska::Written) << r.ErrorText.toStdString();
+    EXPECT_EQ(statisticsTagCount(*tagsOf(mkv)), stats);
+    // Binary values read back in lower case hex.
+    EXPECT_EQ(extracted(mkv).toLower(), expected.toLower());
+}
+
 TEST_F(TagsFileOpsPeers, FailingPropeditKeepsFileAndHandOverXml)
 {
     REQUIRE_TOOL("mkvpropedit");

@@ -310,3 +310,22 @@ TEST(TagsProfiles, InvalidFilesAddingAndOfficialNames)
     EXPECT_FALSE(IsOfficialTagName("TITLES"));
     EXPECT_TRUE(IsOfficialTagName("CHOREGRAPHER"));
 }
+
+// An order the disk does not take keeps the old order file byte for byte and stays to be
+// written (it used to be cut to nothing and counted as written).
+TEST(TagsProfiles, AnOrderTheDiskRefusesKeepsTheOldFile)
+{
+    const QString dir = makeTempDir(QStringLiteral("profiles"));
+    writeProfile(dir, "A", "TITLE");
+    writeProfile(dir, "B", "TITLE");
+    writeFile(dir + "/__MatroskaTagsProfiles.txt", "A.xml\nB.xml\n");
+    TMatroskaTagsProfiles store(dir);
+    store.MoveProfile(0, 1);
+    bool saved = true;
+    withFileSizeLimit(0, [&] { saved = store.SaveOrder(); });
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(store.OrderChanged);
+    EXPECT_EQ(orderFile(dir), "A.xml\nB.xml\n");
+    EXPECT_TRUE(store.SaveOrder());
+    EXPECT_EQ(orderFile(dir), "B.xml\nA.xml\n");
+}

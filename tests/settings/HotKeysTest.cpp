@@ -363,6 +363,45 @@ TEST(HotKeysSave, WriteFailureIsReportedAndTheDefaultsStay)
     EXPECT_FALSE(store.HotkeysError().isEmpty());
 }
 
+// A file that could not be read is never written over: the first save moves it aside under a
+// free name and says so (it used to be replaced by the defaults and the one change).
+TEST(HotKeysSave, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        bool copyTaken; // "Hotkeys.mvh.unreadable" exists already
+    } const cases[] = {
+        {"truncated", THotKeys::DefaultHotkeysText().left(200), false},
+        {"garbage", QByteArray("\x00\xff\xfe garbage \x01", 13), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = freshPath();
+        ASSERT_TRUE(testsupport::writeFile(path, c.text));
+        if (c.copyTaken)
+            ASSERT_TRUE(testsupport::writeFile(path + ".unreadable", "an older copy"));
+        const QString copy = path + (c.copyTaken ? ".unreadable.1" : ".unreadable");
+        THotKeys store(path);
+        EXPECT_FALSE(store.HotkeysReadError().isEmpty());
+        EXPECT_EQ(store.UnreadableCopyName(), copy);
+        store.SetGlobalHotkey(0, 'O', ssCtrl);
+        EXPECT_TRUE(store.SaveHotkeys()) << store.HotkeysError().toStdString();
+        EXPECT_EQ(testsupport::readFile(copy), c.text);
+        EXPECT_TRUE(store.HotkeysNotice().contains(copy)) << store.HotkeysNotice().toStdString();
+        if (c.copyTaken)
+            EXPECT_EQ(testsupport::readFile(path + ".unreadable"), "an older copy");
+        THotKeys again(path);
+        EXPECT_TRUE(again.HotkeysReadError().isEmpty());
+        EXPECT_EQ(again.GlobalHotkeyShortcut("Open Settings"), 'O' | 0x4000);
+        // Later saves write the file as usual and move nothing more.
+        store.SetGlobalHotkey(0, 'P', ssCtrl);
+        EXPECT_TRUE(store.SaveHotkeys());
+        EXPECT_EQ(testsupport::readFile(copy), c.text);
+        EXPECT_FALSE(QFileInfo::exists(copy + ".1"));
+    }
+}
+
 TEST(HotKeysStartup, BaseObjectMakesBothStoresInTheProgramFolder)
 {
     const QString folder = testsupport::makeTempDir(QStringLiteral("startup"));

@@ -102,7 +102,7 @@ TEST_F(SettingsFileTest, KeyTableHasEverySectionInOrderWithItsKeys)
     }
     EXPECT_EQ(names, order);
     EXPECT_EQ(total, 365);
-    EXPECT_EQ(extra, 5); // the database server
+    EXPECT_EQ(extra, 9); // the database server and its TLS
     EXPECT_EQ(table().Keys().at(table().Find("RecentFiles", "file9")).kind, TSettingKind::String);
     EXPECT_EQ(table().Keys().at(table().Find("eac3to", "minPlayListRuntime")).defaultText, "0:15:00");
     EXPECT_EQ(table().Keys().at(table().Find("Morvane", "NewTabInsertType")).component, "CBE_Set_GUI_TabsNewTabPos");
@@ -258,8 +258,8 @@ TEST_F(SettingsFileTest, ForeignKeysStayInPlaceAndThePeerReadsTheFile)
         "print(len(c.sections()),sum(len(c[s]) for s in c.sections()),c['Morvane']['FontName'],"
         "c['Plugin']['percent'],c['RecentFiles']['file9']=='')\n";
     ASSERT_EQ(testsupport::runTool(testsupport::findTool("python3"), {"-c", script, path}, &out), 0) << out.toStdString();
-    // 30 sections and the foreign one; 365 keys, the database server's five and the three foreign ones.
-    EXPECT_EQ(out.trimmed(), QByteArray("31 373 DejaVu Sans 100% True"));
+    // 30 sections and the foreign one; 365 keys, the database server's nine and the three foreign ones.
+    EXPECT_EQ(out.trimmed(), QByteArray("31 377 DejaVu Sans 100% True"));
 }
 
 TEST_F(SettingsFileTest, FailedSaveIsReportedAndTheOldFileStays)

@@ -2,6 +2,7 @@
 // the start-up and close wiring and the folder of the user's files.
 #include "common/TestSupport.h"
 #include "base/Texts.h"
+#include "settings/HotKeys.h"
 #include "settings/RecentFiles.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFolder.h"
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iostream>
 
 namespace {
 
@@ -296,6 +300,92 @@ TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
     EXPECT_FALSE(s->LastSaveError().isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().startsWith(LangDialogText(1) + ": " + LangDialogText(2)));
+}
+
+// A disk that takes nothing more: the close keeps the old file byte for byte and tells why.
+// The settings file used to be emptied and the close said nothing; so did the first start,
+// which then went on with an empty file.
+TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
+{
+    struct Case {
+        const char *name;
+        bool fullFileSystem; // else a limit on the size of written files
+        bool firstStart;
+        int cause;
+    } const cases[] = {
+        {"file size limit, close", false, false, EFBIG},
+        {"file size limit, first start", false, true, EFBIG},
+        {"full file system, close", true, false, ENOSPC},
+    };
+    const QByteArray old = "[Morvane]\nLanguage=eng_def\nLastEditor=mvOGG\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        const QString dir = testsupport::makeTempDir("fulldisk");
+        QString why;
+        if (c.fullFileSystem && !testsupport::mountSmallFileSystem(dir, why)) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        SettingsFilePath = dir + "/Morvane.ini";
+        if (!c.firstStart)
+            ASSERT_TRUE(testsupport::writeFile(SettingsFilePath, old));
+        FakeWindow *w = nullptr;
+        auto s = make(w);
+        QString error;
+        if (c.fullFileSystem) {
+            s->LoadSettings(error);
+            ASSERT_TRUE(testsupport::fillFileSystem(dir));
+            s->SaveSettings();
+        } else {
+            testsupport::withFileSizeLimit(0, [&] {
+                if (c.firstStart)
+                    s->LoadSettings(error);
+                else
+                    s->SaveSettings();
+            });
+        }
+        const QString reason = qt_error_string(c.cause);
+        if (c.firstStart) {
+            EXPECT_TRUE(error.contains(reason) && error.contains(SettingsFilePath)) << error.toStdString();
+            EXPECT_FALSE(QFile::exists(SettingsFilePath));
+        } else {
+            EXPECT_EQ(testsupport::readFile(SettingsFilePath), old);
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages.first().contains(reason)) << dialogs.messages.first().toStdString();
+        }
+        s.reset();
+        if (c.fullFileSystem)
+            testsupport::unmountFileSystem(dir);
+    }
+}
+
+// An unreadable key bindings file is told once at start; the close that writes the bindings
+// tells where the file went.
+TEST_F(SettingsTest, AnUnreadableKeyBindingsFileIsToldAtStartAndKeptAtTheFirstWrite)
+{
+    const QString path = folder + "Hotkeys.mvh";
+    testsupport::writeFile(path, "{ \"Morvane Hotkeys\" : ");
+    THotKeys store(path);
+    HotKeysStore = &store;
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(store.HotkeysReadError())) << dialogs.messages.first().toStdString();
+    EXPECT_TRUE(dialogs.messages.first().contains(path + ".unreadable"));
+    s->SaveSettings(); // nothing changed: the file stays and nothing is told
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    store.SetGlobalHotkey(0, 'O', ssCtrl);
+    s->SaveSettings();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages.last().contains(path + ".unreadable")) << dialogs.messages.last().toStdString();
+    EXPECT_EQ(s->LastSaveError(), QString());
+    EXPECT_EQ(testsupport::readFile(path + ".unreadable"), "{ \"Morvane Hotkeys\" : ");
+    s->SaveSettings();
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    HotKeysStore = nullptr;
 }
 
 // The shell's builder loads through the installed settings object and the close saves.

@@ -119,7 +119,9 @@ TEST_F(FileDialogsTest, SaveKindsExtensionsAndOverwritePrompt)
         EXPECT_EQ(save.DefaultExt, c.ext) << int(c.kind);
         EXPECT_NE(save.Filter, "stale|*.stale") << int(c.kind);
         EXPECT_EQ(save.FileName, "name");
-        EXPECT_TRUE(save.OverwritePrompt);
+        // Chapters and tags may go into a Matroska file, which is not replaced: their editors
+        // ask themselves for the XML files they replace.
+        EXPECT_EQ(save.OverwritePrompt, c.kind != sdMatroskaChaps && c.kind != sdMkTags) << int(c.kind);
     }
     ExecuteSaveDialog(sdCueSheet, QString(), "x.cue");
     EXPECT_EQ(save.Title, "CueSheet");

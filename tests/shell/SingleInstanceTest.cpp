@@ -14,6 +14,13 @@
 #include <QProcess>
 #include <QThread>
 
+#include <QLocalServer>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +107,9 @@ TEST_F(SingleInstanceChannelTest, SecondStartHandsOverAndTheFirstOpensAndComesTo
     testsupport::writeFile(markerFolder + "/1.mv", {});
     ASSERT_FALSE(CheckSingleInstance({"morvane"}, markerFolder));
     ASSERT_NE(UniqueServer, nullptr);
+    ServeSingleInstance();
+    ASSERT_TRUE(UniqueServer->Listening()) << UniqueServer->ErrorText().toStdString();
+    EXPECT_TRUE(SingleInstanceNote().isEmpty());
     // Only the user reaches the socket.
     const QFileDevice::Permissions perms = QFileInfo(SingleInstanceSocketPath()).permissions();
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
@@ -145,9 +155,193 @@ TEST_F(SingleInstanceChannelTest, OptionAtRunTimeMakesAndRemovesMarkerAndServer)
     testsupport::writeFile(SingleInstanceSocketPath(), {});
     EXPECT_FALSE(CheckSingleInstance({"morvane"}, markerFolder));
     ASSERT_NE(UniqueServer, nullptr);
+    ServeSingleInstance();
     QLocalSocket probe;
     probe.connectToServer(SingleInstanceSocketPath());
     EXPECT_TRUE(probe.waitForConnected(30000));
+}
+
+// Sets an environment variable for the scope of a test (unset when value is null).
+struct TEnvSet
+{
+    TEnvSet(const char *name, const QByteArray &value) : Name(name), Had(qEnvironmentVariableIsSet(name)), Old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~TEnvSet()
+    {
+        if (Had)
+            qputenv(Name, Old);
+        else
+            qunsetenv(Name);
+    }
+    const char *Name;
+    bool Had;
+    QByteArray Old;
+};
+
+QString privateDir(const QString &hint, QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+{
+    const QString dir = testsupport::makeTempDir(hint);
+    QFile(dir).setPermissions(perms);
+    return dir;
+}
+
+// The channel lives only in a folder of the user's own with mode 0700: the runtime folder when
+// it is one, else a folder made so in the temporary folder; anything else means no channel.
+TEST(SingleInstanceFolderTest, OnlyAFolderOfTheUsersOwnWithMode0700)
+{
+    const QString own = QStringLiteral("/Morvane-%1").arg(::geteuid());
+    const QFile::Permissions open755 = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QString runtime = privateDir("si-runtime");
+    const QString wideRuntime = privateDir("si-runtime-755", open755);
+
+    {   // The user's runtime folder.
+        TEnvSet xdg("XDG_RUNTIME_DIR", runtime.toUtf8());
+        EXPECT_EQ(SingleInstanceFolder(), runtime);
+        EXPECT_EQ(SingleInstanceSocketPath(), runtime + "/Morvane-mV-");
+    }
+    for (const QByteArray &xdg : {wideRuntime.toUtf8(), QByteArray(), QByteArray("relative/run")}) {
+        // A runtime folder others may enter, or none: a folder of our own is made.
+        const QString tmp = privateDir("si-tmp", open755);
+        TEnvSet x("XDG_RUNTIME_DIR", xdg), t("TMPDIR", tmp.toUtf8());
+        EXPECT_EQ(SingleInstanceFolder(), tmp + own) << xdg.toStdString();
+        EXPECT_TRUE(IsPrivateFolder(tmp + own));
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(tmp + own).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    {   // Made by someone else first, or widened: refused, never used or changed.
+        const QString tmp = privateDir("si-tmp-wide", open755);
+        QDir(tmp).mkdir(own.mid(1));
+        QFile(tmp + own).setPermissions(open755);
+        TEnvSet x("XDG_RUNTIME_DIR", QByteArray()), t("TMPDIR", tmp.toUtf8());
+        EXPECT_EQ(SingleInstanceFolder(), QString());
+        EXPECT_EQ(SingleInstanceSocketPath(), QString());
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(tmp + own).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+    }
+    {   // A link to a private folder is no private folder.
+        const QString tmp = privateDir("si-tmp-link", open755);
+        ASSERT_TRUE(QFile::link(runtime, tmp + own));
+        TEnvSet x("XDG_RUNTIME_DIR", QByteArray()), t("TMPDIR", tmp.toUtf8());
+        EXPECT_EQ(SingleInstanceFolder(), QString());
+        TEnvSet linkedRuntime("XDG_RUNTIME_DIR", (tmp + own).toUtf8());
+        EXPECT_EQ(SingleInstanceFolder(), QString());
+    }
+    if (::geteuid() == 0) {
+        // A 0700 folder of another user (only root can make one here).
+        const QString foreign = privateDir("si-foreign");
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(IsPrivateFolder(foreign));
+        const QString tmp = privateDir("si-tmp-foreign", open755);
+        TEnvSet x("XDG_RUNTIME_DIR", foreign.toUtf8()), t("TMPDIR", tmp.toUtf8());
+        EXPECT_EQ(SingleInstanceFolder(), tmp + own);
+    }
+}
+
+TEST(SingleInstanceFolderTest, WithoutAPrivateFolderTheInstanceRunsAloneAndSaysSo)
+{
+    const QFile::Permissions open755 = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QString tmp = privateDir("si-none", open755);
+    const QString own = QStringLiteral("/Morvane-%1").arg(::geteuid());
+    QDir(tmp).mkdir(own.mid(1));
+    QFile(tmp + own).setPermissions(open755);
+    const QString markerFolder = testsupport::makeTempDir(QStringLiteral("si-none-marker"));
+    testsupport::writeFile(markerFolder + "/1.mv", {});
+    TEnvSet x("XDG_RUNTIME_DIR", QByteArray()), t("TMPDIR", tmp.toUtf8());
+    EXPECT_FALSE(CheckSingleInstance({"morvane", "a.xml"}, markerFolder));
+    EXPECT_EQ(UniqueServer, nullptr);
+    EXPECT_TRUE(SingleInstanceNote().contains("runs on its own")) << SingleInstanceNote().toStdString();
+    EXPECT_TRUE(QDir(tmp + own).isEmpty());
+}
+
+// The user id of the other end of a local socket, as both sides check it.
+TEST(SingleInstancePeerTest, PeerCredentialsOfASocketPair)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    EXPECT_TRUE(PeerIsOwnUser(fds[0]));
+    EXPECT_TRUE(PeerIsUser(fds[1], ::geteuid()));
+    EXPECT_FALSE(PeerIsUser(fds[0], ::geteuid() + 1));
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_FALSE(PeerIsOwnUser(-1));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    EXPECT_FALSE(PeerIsOwnUser(pipeFds[0])); // no socket: cannot be told
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+// Of two servers only the holder of the lock listens; when it ends the other can take over.
+TEST_F(SingleInstanceChannelTest, TwoServersLeaveExactlyOneListener)
+{
+    auto first = std::make_unique<TUnique_mV>();
+    auto second = std::make_unique<TUnique_mV>();
+    EXPECT_TRUE(first->Listen());
+    EXPECT_FALSE(second->Listen());
+    EXPECT_FALSE(second->Listening());
+    EXPECT_EQ(second->ErrorText(), "another instance serves the channel");
+    // The second start hands over to the first rather than taking the socket.
+    testsupport::writeFile(markerFolder + "/1.mv", {});
+    UniqueServer = first.release();
+    EXPECT_TRUE(CheckSingleInstance({"/bin/morvane", "/x/a.xml"}, markerFolder));
+    settle(3);
+    EXPECT_EQ(calls, (QStringList{"show mvMatroska", "load /x/a.xml", "front"}));
+    // Ended, the first leaves the lock and the path to the next.
+    FreeUniqueServer();
+    EXPECT_FALSE(QFileInfo::exists(SingleInstanceSocketPath()));
+    EXPECT_TRUE(second->Listen()) << second->ErrorText().toStdString();
+    QLocalSocket probe;
+    probe.connectToServer(SingleInstanceSocketPath());
+    EXPECT_TRUE(probe.waitForConnected(2000));
+}
+
+// A connection from another user is dropped unread (root makes one with a child that gives up
+// its rights; the folder and socket are opened to it for the test).
+TEST_F(SingleInstanceChannelTest, ConnectionFromAnotherUserIsDropped)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    testsupport::writeFile(markerFolder + "/1.mv", {});
+    ASSERT_FALSE(CheckSingleInstance({"morvane"}, markerFolder));
+    ServeSingleInstance();
+    ASSERT_TRUE(UniqueServer && UniqueServer->Listening());
+    const QByteArray socketPath = QFile::encodeName(SingleInstanceSocketPath());
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(socketPath.constData(), 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        const char message[] = "/bin/morvane\n/x/evil.xml\n";
+        ::_exit(::write(fd, message, sizeof(message) - 1) > 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    settle(1, 1000);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+    // The server still serves its own user.
+    EXPECT_TRUE(CheckSingleInstance({"/bin/morvane"}, markerFolder));
+    settle(1);
+    EXPECT_EQ(calls, QStringList{"front"});
 }
 
 // Two starts of the program itself, from a folder of its own (no settings file there, so the
@@ -213,7 +407,63 @@ TEST(SingleInstanceProgramTest, SecondStartEndsAndTheFirstOpensItsFiles)
     EXPECT_TRUE(log.contains("open " + (dir + "/a.xml").toUtf8())) << log.toStdString();
     EXPECT_TRUE(log.contains("open " + (dir + "/b.txt").toUtf8())) << log.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A start without a display hands over all the same.
+    {
+        QProcessEnvironment headless = env;
+        headless.remove("DISPLAY");
+        headless.remove("WAYLAND_DISPLAY");
+        headless.remove("QT_QPA_PLATFORM");
+        QProcess third;
+        third.setProcessEnvironment(headless);
+        third.setWorkingDirectory(dir);
+        third.start(exe, {"a.xml"});
+        ASSERT_TRUE(third.waitForStarted(10000));
+        EXPECT_TRUE(third.waitForFinished(20000));
+        EXPECT_EQ(third.exitStatus(), QProcess::NormalExit) << third.readAllStandardError().toStdString();
+        EXPECT_EQ(third.exitCode(), 0) << third.readAllStandardError().toStdString();
+        log.clear();
+        QDeadlineTimer again(10000);
+        while (!log.contains("command line received") && !again.hasExpired()) {
+            first.waitForReadyRead(100);
+            log += first.readAllStandardError();
+        }
+        EXPECT_TRUE(log.contains("command line received")) << log.toStdString();
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
     stop(first);
+
+    // Starts that race with no instance running: exactly one serves, the others hand over.
+    {
+        QProcess racers[3];
+        for (QProcess &r : racers)
+            ASSERT_TRUE(start(r, {}));
+        auto ended = [&racers] {
+            int n = 0;
+            for (QProcess &r : racers)
+                n += r.state() == QProcess::NotRunning ? 1 : 0;
+            return n;
+        };
+        QDeadlineTimer settled(30000);
+        while (ended() < 2 && !settled.hasExpired())
+            for (QProcess &r : racers)
+                r.waitForFinished(20);
+        ASSERT_EQ(ended(), 2);
+        for (QProcess &r : racers) {
+            if (r.state() == QProcess::NotRunning) {
+                EXPECT_EQ(r.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(r.exitCode(), 0);
+            }
+        }
+        // The one left serves: a further start hands over to it.
+        QProcess late;
+        ASSERT_TRUE(start(late, {}));
+        EXPECT_TRUE(late.waitForFinished(20000));
+        EXPECT_EQ(late.exitCode(), 0);
+        EXPECT_EQ(ended(), 2);
+        for (QProcess &r : racers)
+            stop(r);
+    }
 
     // Without it every start runs on its own.
     QFile::remove(marker);

@@ -186,6 +186,8 @@ protected:
             g_log << "CheckSingleInstance";
             return QFile::exists(folder + QStringLiteral("1.mv")) && handOver;
         };
+        h.ServeSingleInstance = [] { g_log << "ServeSingleInstance"; };
+        h.SingleInstanceNote = [] { return QString(); };
         h.FreeUniqueServer = [] { g_log << "free unique server"; };
         h.FreeCommandLine = [] { g_log << "free command line"; };
         h.FreeTabManagement = [] { g_log << "free tab management"; };
@@ -301,8 +303,8 @@ TEST_F(StartupTest, NormalStartRunsEveryStepInOrder)
     FakePlatform platform;
     const QStringList params = {"/x/morvane", "a.xml", "b.txt"};
     EXPECT_EQ(RunProgramSequence(params, platform, folder), 0);
-    QStringList expected = {"StartCommandLine", "application (base object missing)", "CheckSingleInstance",
-                            "Favorites " + folder + "/Favorites.mvf", "HotKeys " + folder + "/Hotkeys.mvh",
+    QStringList expected = {"StartCommandLine", "CheckSingleInstance", "application (base object missing)",
+                            "ServeSingleInstance", "Favorites " + folder + "/Favorites.mvf", "HotKeys " + folder + "/Hotkeys.mvh",
                             "main window"};
     expected += kBuilderOrder;
     expected += {"load a.xml", "load b.txt", "event loop", "free ChapterDB", "free MT_MultiMKV", "free MT_Menu",
@@ -338,8 +340,8 @@ TEST_F(StartupTest, HandOverToRunningInstanceEndsBeforeTheBaseObject)
     handOver = true;
     FakePlatform platform;
     RunProgramSequence({"/x/morvane", "a.xml"}, platform, folder);
-    EXPECT_EQ(g_log, (QStringList{"StartCommandLine", "application (base object missing)", "CheckSingleInstance",
-                                  "free command line", "destroy application"}));
+    // No application object: a start without a display hands over all the same.
+    EXPECT_EQ(g_log, (QStringList{"StartCommandLine", "CheckSingleInstance", "free command line"}));
     EXPECT_EQ(BaseObject, nullptr);
 }
 

@@ -30,7 +30,6 @@
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/WaitCursor.h"
 #include "shell/ui/pages/Pages.h"
 #include "sources/LoadSystem.h"
 
@@ -47,8 +46,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -132,13 +133,128 @@ void TMoviesModel::Repaint()
 
 // ---- the page ----------------------------------------------------------------------------------
 
-TChapterDB::TChapterDB(TFrm_mrv &window) : m_window(window), m_chapters(std::make_unique<TMkChapters>())
+TChapterDB::TChapterDB(TFrm_mrv &window)
+    : m_window(window), m_worker(std::make_unique<TChapterDBWorker>()), m_chapters(std::make_unique<TMkChapters>())
 {
     build();
+    buildBusyRow();
     setHandlers();
+    connect(m_worker.get(), &TChapterDBWorker::BusyChanged, this, &TChapterDB::showBusy);
 }
 
-TChapterDB::~TChapterDB() = default;
+TChapterDB::~TChapterDB()
+{
+    m_waiting.clear();
+    // Ends the database thread (a statement under way is aborted) before the page goes.
+    disconnect(m_worker.get(), nullptr, this, nullptr);
+    m_worker.reset();
+    if (m_busyCursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// ---- the database thread ------------------------------------------------------------------------
+
+void TChapterDB::buildBusyRow()
+{
+    m_busyRow = new QWidget;
+    m_busyRow->setObjectName(QStringLiteral("DB_BusyRow"));
+    auto *row = new QHBoxLayout(m_busyRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("Waiting for the chapter database server"));
+    m_busyBar = new QProgressBar;
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setTextVisible(false);
+    m_busyCancel = new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")), CT(28));
+    m_busyCancel->setObjectName(QStringLiteral("DB_BusyCancel"));
+    m_busyCancel->setToolTip(QStringLiteral("Stop waiting for the server; the request is dropped (Esc)"));
+    m_busyCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(m_busyCancel, &QPushButton::clicked, this, &TChapterDB::CancelRequest);
+    row->addWidget(label);
+    row->addWidget(m_busyBar, 1);
+    row->addWidget(m_busyCancel);
+    m_busyRow->setVisible(false);
+    // Below the page's panels, so that it stays in view whichever panel shows.
+    QWidget *page = PgC_DataBase->parentWidget();
+    if (auto *box = page ? qobject_cast<QBoxLayout *>(page->layout()) : nullptr)
+        box->addWidget(m_busyRow);
+    else
+        m_busyRow->setParent(page);
+}
+
+void TChapterDB::showBusy(bool busy)
+{
+    if (busy != m_busyCursor) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+        m_busyCursor = busy;
+    }
+    if (!busy) {
+        m_busyRow->setVisible(false);
+        return;
+    }
+    // A quick answer shows no row: it would only flicker.
+    QTimer::singleShot(300, m_busyRow, [this] {
+        if (m_worker->Busy())
+            m_busyRow->setVisible(true);
+    });
+}
+
+void TChapterDB::CancelRequest()
+{
+    if (!m_worker->Busy())
+        return;
+    m_waiting.clear();
+    m_worker->Cancel();
+    SetStatusText(StatusColorWarning, QStringLiteral("The request to the chapter database server was cancelled."));
+}
+
+void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)> done)
+{
+    if (m_worker->Busy()) {
+        TRequest request{key, [this, key, job = std::move(job), done = std::move(done)] { runDb(key, job, done); }};
+        for (TRequest &waiting : m_waiting)
+            if (!key.isEmpty() && waiting.Key == key) {
+                waiting = std::move(request);
+                return;
+            }
+        m_waiting << std::move(request);
+        return;
+    }
+    // The secret service is asked here, on the window's thread.
+    const TChapterDBServer server = ChapterDBServerForConnect();
+    const QString folder = DataFolderMySQL;
+    m_worker->Run(
+        m_db,
+        [server, folder, job = std::move(job)](TChapterDataBase &db) {
+            return db.ConnectDataBase(dbhBuiltInServer, folder, server) && job(db);
+        },
+        [this, done = std::move(done)](const TChapterDBWorker::TOutcome &o) {
+            // Jobs change the user and the results; the filters are the page's own.
+            const TChapterDBState &s = o.State;
+            m_db.UserID = s.UserID;
+            m_db.UserName = s.UserName;
+            m_db.UserPass = s.UserPass;
+            m_db.UserLevel = s.UserLevel;
+            m_db.UserEmail = s.UserEmail;
+            m_db.UserUploads = s.UserUploads;
+            m_db.SearchResults = s.SearchResults;
+            m_db.ErrorKind = o.ErrorKind;
+            m_db.ErrorText = o.ErrorText;
+            if (done)
+                done(o.Ok);
+            startNextRequest();
+        });
+}
+
+void TChapterDB::startNextRequest()
+{
+    if (m_worker->Busy() || m_waiting.isEmpty())
+        return;
+    const TRequest next = m_waiting.takeFirst();
+    next.Start();
+}
 
 void TChapterDB::build()
 {
@@ -580,16 +696,6 @@ void TChapterDB::showPanel(QWidget *page)
     PgC_DataBase->setCurrentWidget(page);
 }
 
-bool TChapterDB::connectDb()
-{
-    TWaitCursor busy;
-    if (m_db.ConnectDataBase(dbhBuiltInServer, DataFolderMySQL))
-        return true;
-    m_loggedIn = false;
-    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
-    return false;
-}
-
 // ---- showing, log-in and accounts -----------------------------------------------------------------
 
 void TChapterDB::InitPage()
@@ -704,34 +810,53 @@ void TChapterDB::setLoggedInControls(bool on)
 
 void TChapterDB::Login()
 {
-    if (!connectDb())
-        return;
+    struct TUploaders
     {
-        TWaitCursor busy;
-        if (!m_db.LoginUser(m_userName, m_password)) {
-            m_loggedIn = false;
-            if (!m_db.ErrorText.isEmpty())
-                ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
-            else
-                ExternalToolError(QStringLiteral("db"), DT(162));
-            return;
-        }
+        bool Loaded = false;
+        QStringList Ids, Names;
+    };
+    auto uploaders = std::make_shared<TUploaders>();
+    const QString name = m_userName, password = m_password;
+    runDb(
+        QString(),
+        [name, password, uploaders](TChapterDataBase &db) {
+            if (!db.LoginUser(name, password))
+                return false;
+            if (db.UserLevel == 255) {
+                db.LogoutUser();
+                return true;
+            }
+            if (db.LoadUploaders()) {
+                uploaders->Loaded = true;
+                for (; !db.Eof(); db.Next()) {
+                    uploaders->Ids << db.FieldAsString(QStringLiteral("u_id"));
+                    uploaders->Names << db.FieldAsString(QStringLiteral("u_name"));
+                }
+            }
+            return true;
+        },
+        [this, password, uploaders](bool ok) { loggedIn(ok, password, uploaders->Loaded, uploaders->Ids, uploaders->Names); });
+}
+
+void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded, const QStringList &ids,
+                          const QStringList &names)
+{
+    if (!ok) {
+        m_loggedIn = false;
+        if (!m_db.ErrorText.isEmpty())
+            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+        else
+            ExternalToolError(QStringLiteral("db"), DT(162));
+        return;
     }
     if (m_db.UserLevel == 255) {
         statusError(181);
-        m_db.LogoutUser();
         return;
     }
     // Only a password that logged in is remembered.
     if (ChapterDBPageSettings().RememberUserData)
-        RememberDBUserPassword(m_password);
-    if (m_db.LoadUploaders()) {
-        QStringList names;
-        QStringList ids;
-        for (; !m_db.Eof(); m_db.Next()) {
-            ids << m_db.FieldAsString(QStringLiteral("u_id"));
-            names << m_db.FieldAsString(QStringLiteral("u_name"));
-        }
+        RememberDBUserPassword(password);
+    if (uploadersLoaded) {
         const QSignalBlocker b1(CoB_DB_Main_TopSearch_User);
         const QSignalBlocker b2(CoB_DB_MoviesEdit_SearchUser);
         CoB_DB_Main_TopSearch_User->clear();
@@ -781,7 +906,14 @@ void TChapterDB::Logout()
         m_movies->Reload();
         clearChapters();
     }
+    // A request under way is no longer wanted; the connection closes on the database thread.
+    m_waiting.clear();
+    m_worker->Cancel();
     m_db.LogoutUser();
+    m_worker->Run(m_db, [](TChapterDataBase &db) {
+        db.LogoutUser();
+        return true;
+    }, nullptr);
     m_loggedIn = false;
 }
 
@@ -824,54 +956,63 @@ void TChapterDB::SaveAccount()
             statusError(163);
             return;
         }
-        if (!connectDb())
-            return;
-        TWaitCursor busy;
-        if (m_db.UserNameExists(name)) {
-            ExternalToolError(QStringLiteral("db"), DT(164));
-            return;
-        }
-        if (!m_db.ErrorText.isEmpty()) {
-            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
-            return;
-        }
-        if (m_db.CreateUserAccount(name, pass, email)) {
-            statusOK(DT(165));
-            {
-                TUpdating u(m_updating);
-                LaE_DB_Login_UserName->setText(name);
-                LaE_DB_Login_UserPass->setText(pass);
-            }
-            m_userName = name;
-            m_password = pass;
-            ChB_DB_Login_Remember->setEnabled(true);
-            BiB_DB_Login->setEnabled(true);
-            m_accountTask = atNone;
-            showPanel(TaS_DB_Login);
-        } else if (!m_db.ErrorText.isEmpty()) {
-            // Two clients racing for one name: the server's unique key refuses the second.
-            if (m_db.ErrorText.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
-                ExternalToolError(QStringLiteral("db"), DT(164));
-            else
-                ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
-        }
+        auto taken = std::make_shared<bool>(false);
+        runDb(
+            QString(),
+            [name, pass, email, taken](TChapterDataBase &db) {
+                if (db.UserNameExists(name)) {
+                    *taken = true;
+                    return false;
+                }
+                return db.ErrorText.isEmpty() && db.CreateUserAccount(name, pass, email);
+            },
+            [this, name, pass, taken](bool ok) {
+                if (*taken) {
+                    ExternalToolError(QStringLiteral("db"), DT(164));
+                    return;
+                }
+                if (ok) {
+                    statusOK(DT(165));
+                    {
+                        TUpdating u(m_updating);
+                        LaE_DB_Login_UserName->setText(name);
+                        LaE_DB_Login_UserPass->setText(pass);
+                    }
+                    m_userName = name;
+                    m_password = pass;
+                    ChB_DB_Login_Remember->setEnabled(true);
+                    BiB_DB_Login->setEnabled(true);
+                    m_accountTask = atNone;
+                    showPanel(TaS_DB_Login);
+                } else if (!m_db.ErrorText.isEmpty()) {
+                    // Two clients racing for one name: the server's unique key refuses the second.
+                    if (m_db.ErrorText.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
+                        ExternalToolError(QStringLiteral("db"), DT(164));
+                    else
+                        ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                }
+            });
     } else if (m_accountTask == atEdit) {
         const bool emailChanged = !email.isEmpty() && email != m_db.UserEmail;
         const bool passChanged = !pass.isEmpty() && pass == repeat;
         if (!emailChanged && !passChanged)
             return;
-        TWaitCursor busy;
-        if (m_db.EditUserAccount(email, passChanged ? pass : QString())) {
-            statusOK(DT(166));
-            if (passChanged) {
-                m_password = pass;
-                if (ChapterDBPageSettings().RememberUserData)
-                    RememberDBUserPassword(pass);
-            }
-            BiB_DB_Acc_Exit->setFocus();
-        } else if (!m_db.ErrorText.isEmpty()) {
-            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
-        }
+        const QString newPass = passChanged ? pass : QString();
+        runDb(
+            QString(), [email, newPass](TChapterDataBase &db) { return db.EditUserAccount(email, newPass); },
+            [this, newPass](bool ok) {
+                if (ok) {
+                    statusOK(DT(166));
+                    if (!newPass.isEmpty()) {
+                        m_password = newPass;
+                        if (ChapterDBPageSettings().RememberUserData)
+                            RememberDBUserPassword(newPass);
+                    }
+                    BiB_DB_Acc_Exit->setFocus();
+                } else if (!m_db.ErrorText.isEmpty()) {
+                    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                }
+            });
     }
 }
 
@@ -885,18 +1026,22 @@ void TChapterDB::ExitAccount()
 
 void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
 {
-    TWaitCursor busy;
-    const bool ok = m_db.SearchMovies(ownRecords, showAll, order);
-    {
-        TUpdating u(m_updating);
-        m_selected = -1;
-        m_movies->Reload();
-    }
-    if (!ok) {
-        clearChapters();
-        if (!m_db.ErrorText.isEmpty())
-            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
-    }
+    // One search waits at most: typing on replaces it.
+    runDb(
+        QStringLiteral("search"),
+        [ownRecords, showAll, order](TChapterDataBase &db) { return db.SearchMovies(ownRecords, showAll, order); },
+        [this](bool ok) {
+            {
+                TUpdating u(m_updating);
+                m_selected = -1;
+                m_movies->Reload();
+            }
+            if (!ok) {
+                clearChapters();
+                if (!m_db.ErrorText.isEmpty())
+                    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+            }
+        });
 }
 
 void TChapterDB::SearchTitleChange()
@@ -1049,14 +1194,27 @@ void TChapterDB::ShowMovie(int index)
         return;
     }
     if (m_db.SearchResults[index].m_chaps.isEmpty()) {
-        TWaitCursor busy;
-        if (!m_db.LoadMovieBlobs(index)) {
-            if (!m_db.ErrorText.isEmpty())
-                ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
-            clearChapters();
-            return;
-        }
+        const QString id = m_db.SearchResults[index].m_id;
+        runDb(
+            QStringLiteral("show"), [index](TChapterDataBase &db) { return db.LoadMovieBlobs(index); },
+            [this, index, id](bool ok) {
+                if (!ok) {
+                    if (!m_db.ErrorText.isEmpty())
+                        ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                    clearChapters();
+                    return;
+                }
+                // Only while that record is still the chosen one.
+                if (m_selected == index && index < m_db.SearchResults.size() && m_db.SearchResults[index].m_id == id)
+                    showLoadedMovie(index);
+            });
+        return;
     }
+    showLoadedMovie(index);
+}
+
+void TChapterDB::showLoadedMovie(int index)
+{
     const TMovieData &m = m_db.SearchResults[index];
     auto chapters = std::make_unique<TMkChapters>();
     QString error;
@@ -1219,9 +1377,27 @@ bool addTagsTab(const QString &xml, const QString &caption)
     }
     tags->FillTagsTreeOfTab(index);
     tags->SetEditorTabCaption(index, caption);
+    tags->MarkEditorTabChanged(index);
     return true;
 }
 } // namespace
+
+void TChapterDB::countDownload(bool namesOnly, bool withTags, bool tagsOnly)
+{
+    if (m_selected < 0 || m_selected >= m_db.SearchResults.size())
+        return;
+    // The record by its id: a search may have changed the list before this runs.
+    const QString id = m_db.SearchResults[m_selected].m_id;
+    runDb(
+        QString(),
+        [id, namesOnly, withTags, tagsOnly](TChapterDataBase &db) {
+            for (int i = 0; i < db.SearchResults.size(); ++i)
+                if (db.SearchResults[i].m_id == id)
+                    return db.CountDownload(i, namesOnly, withTags, tagsOnly);
+            return true;
+        },
+        [this](bool) { m_movies->Repaint(); });
+}
 
 void TChapterDB::DownloadToMatroskaTab()
 {
@@ -1238,10 +1414,11 @@ void TChapterDB::DownloadToMatroskaTab()
     LoadChaptersXmlText(*tree, m.m_chaps, error);
     mk->SetEditorTabCaption(index, RecordTitleText(m));
     mk->RefreshMatroskaTab(index);
+    mk->MarkEditorTabChanged(index);
     bool withTags = false;
     if (ChapterDBPageSettings().AutoLoadTags && !m.m_tags.isEmpty())
         withTags = addTagsTab(m.m_tags, m.m_title);
-    m_db.CountDownload(m_selected, false, withTags, false);
+    countDownload(false, withTags, false);
     if (ChapterDBPageSettings().AutoSelTabs_Chaps)
         showMatroskaEditor();
     else
@@ -1279,7 +1456,7 @@ void TChapterDB::DownloadToFiles()
         else
             ShowErrorMessage(error);
     }
-    m_db.CountDownload(m_selected, false, withTags, false);
+    countDownload(false, withTags, false);
     statusOK(DT(withTags ? 169 : 167));
 }
 
@@ -1302,8 +1479,9 @@ void TChapterDB::DownloadToOGG()
                                               : RecordTitleText(m) + QStringLiteral(" - ") + QString::number(e + 1)
                                                     + QStringLiteral(". ") + CT(193);
         ogg->SetEditorTabCaption(-1, caption);
+        ogg->MarkEditorTabChanged(-1);
     }
-    m_db.CountDownload(m_selected, false, false, false);
+    countDownload(false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Chaps) {
         ShowEditorByName(QStringLiteral("mvOGG"));
         if (ActiveEditor != mvOGG)
@@ -1320,7 +1498,7 @@ void TChapterDB::TransferChapterNames()
         return;
     target->TakeNamesFrom(m_chapters.get());
     mk->RefreshMatroskaTab(m_targetTab);
-    m_db.CountDownload(m_selected, true, false, false);
+    countDownload(true, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Names)
         showMatroskaEditor();
     statusOK(DT(171));
@@ -1335,7 +1513,7 @@ void TChapterDB::AppendChapters()
     QString error;
     LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true);
     mk->RefreshMatroskaTab(m_targetTab);
-    m_db.CountDownload(m_selected, false, false, false);
+    countDownload(false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Append)
         showMatroskaEditor();
     statusOK(DT(167));
@@ -1348,7 +1526,7 @@ void TChapterDB::DownloadTags()
     const TMovieData &m = m_db.SearchResults[m_selected];
     if (!addTagsTab(m.m_tags, m.m_title))
         return;
-    m_db.CountDownload(m_selected, false, true, true);
+    countDownload(false, true, true);
     if (ChapterDBPageSettings().AutoSelTabs_Tags) {
         ShowEditorByName(QStringLiteral("mvMTTags"));
         if (ActiveEditor != mvMTTags)
@@ -1458,8 +1636,12 @@ void TChapterDB::InfoChapsTabChange()
         if (p > 0) {
             const TMkChapters *src = mk ? mk->MatroskaTabChapters(p - 1) : nullptr;
             m_chapters = src ? src->Clone() : std::make_unique<TMkChapters>();
-            if (m_chapters->Count() > 0)
+            // A source without a duration leaves the record's stored one (never an empty
+            // field that the edit would store as zero).
+            if (m_chapters->Count() > 0 && !m_chapters->GetEdition(0)->DurationText.isEmpty())
                 LaE_DB_Main_TopInfo_Duration->setText(m_chapters->GetEdition(0)->DurationText);
+            else if (m_selected >= 0)
+                LaE_DB_Main_TopInfo_Duration->setText(m_db.SearchResults[m_selected].m_duration);
         } else if (m_selected >= 0) {
             const TMovieData &m = m_db.SearchResults[m_selected];
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
@@ -1497,18 +1679,37 @@ void TChapterDB::CommitUploadEdit()
         LaE_DB_Main_TopInfo_Title->setFocus();
         return;
     }
-    if (m_dbTask == dbtUp && m_db.MovieAlreadyUploaded(title, LaE_DB_Main_TopInfo_Episode->text().trimmed())) {
-        const int a = QuestionDlg(CT(247), DT(274), TMsgDlgType::mtWarning,
-                                  {{DT(276), mrOk}, {DT(275), mrIgnore}, {CT(28), mrAbort}});
-        if (a == mrOk) {
-            m_chaps->removeRows(0, m_chaps->rowCount());
-            StartEdit();
-            SearchAll();
-            return;
-        }
-        if (a != mrIgnore)
-            return;
+    if (m_dbTask != dbtUp) {
+        commitRecord(title);
+        return;
     }
+    const QString episode = LaE_DB_Main_TopInfo_Episode->text().trimmed();
+    auto uploaded = std::make_shared<bool>(false);
+    runDb(
+        QString(),
+        [title, episode, uploaded](TChapterDataBase &db) {
+            *uploaded = db.MovieAlreadyUploaded(title, episode);
+            return true;
+        },
+        [this, title, uploaded](bool) {
+            if (*uploaded) {
+                const int a = QuestionDlg(CT(247), DT(274), TMsgDlgType::mtWarning,
+                                          {{DT(276), mrOk}, {DT(275), mrIgnore}, {CT(28), mrAbort}});
+                if (a == mrOk) {
+                    m_chaps->removeRows(0, m_chaps->rowCount());
+                    StartEdit();
+                    SearchAll();
+                    return;
+                }
+                if (a != mrIgnore)
+                    return;
+            }
+            commitRecord(title);
+        });
+}
+
+void TChapterDB::commitRecord(const QString &title)
+{
     IMatroska *mk = Features().Matroska;
     IMT_Tags *tags = Features().MT_Tags;
     TUploadInput in;
@@ -1546,21 +1747,21 @@ void TChapterDB::CommitUploadEdit()
     }
     if (m_dbTask == dbtUp && !in.Chapters)
         return;
-    TUpdating u(m_updating);
-    TWaitCursor busy;
-    bool ok;
-    if (m_dbTask == dbtEdit) {
-        ok = m_db.EditMovie(record, m_selected);
-        if (ok)
-            statusOK(DT(179));
-    } else {
-        ok = m_db.UploadMovie(record);
-        if (ok)
-            statusOK(DT(175));
-    }
-    if (!ok && !m_db.ErrorText.isEmpty())
-        ShowErrorMessage(m_db.ErrorText);
-    m_movies->Repaint();
+    const bool edit = m_dbTask == dbtEdit;
+    const int index = m_selected;
+    runDb(
+        QString(),
+        [edit, index, record](TChapterDataBase &db) {
+            return edit ? db.EditMovie(record, index) : db.UploadMovie(record);
+        },
+        [this, edit](bool ok) {
+            TUpdating u(m_updating);
+            if (ok)
+                statusOK(DT(edit ? 179 : 175));
+            else if (!m_db.ErrorText.isEmpty())
+                ShowErrorMessage(m_db.ErrorText);
+            m_movies->Repaint();
+        });
 }
 
 void TChapterDB::EditSearchTitleChange()
@@ -1622,13 +1823,20 @@ void TChapterDB::ShowLogsList()
     m_logs->SetRows({});
     const QString from = TSQL_DB::ConvertDate(DaE_DB_Logs_from->date().toString(QStringLiteral("dd.MM.yyyy")));
     const QString to = TSQL_DB::ConvertDate(DaE_DB_Logs_to->date().toString(QStringLiteral("dd.MM.yyyy")));
-    TWaitCursor busy;
-    if (!m_db.LoadLogs(from, to))
-        return;
-    QList<QStringList> rows;
-    for (; !m_db.Eof(); m_db.Next())
-        rows << LogRowTexts(m_db);
-    m_logs->SetRows(std::move(rows));
+    auto rows = std::make_shared<QList<QStringList>>();
+    runDb(
+        QStringLiteral("logs"),
+        [from, to, rows](TChapterDataBase &db) {
+            if (!db.LoadLogs(from, to))
+                return false;
+            for (; !db.Eof(); db.Next())
+                *rows << LogRowTexts(db);
+            return true;
+        },
+        [this, rows](bool ok) {
+            if (ok)
+                m_logs->SetRows(std::move(*rows));
+        });
 }
 
 void TChapterDB::CloseLogsPage() { showPanel(TaS_DB_Main); }

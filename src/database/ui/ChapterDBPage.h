@@ -3,6 +3,7 @@
 // of the selected record, downloads into the editors or files, upload and edit of records, logs.
 // Its controls are made inside the window's empty database page and registered by name; the
 // window's handlers reach it by name (EventHandlers), the trees and a few events it binds itself.
+#include "database/ChapterDBWorker.h"
 #include "database/ChapterDataBase.h"
 #include "database/DatabaseInterface.h"
 #include "shell/ui/TitledTableModel.h"
@@ -12,6 +13,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QList>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +23,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
 class QTreeView;
@@ -142,6 +146,13 @@ public:
     void CloseLogsPage();
     void CompsEnter(QObject *control);
 
+    // ---- the database thread ------------------------------------------------------------------
+    // Whether a request to the server is under way (the page shows it and offers Cancel).
+    bool Busy() const { return m_worker->Busy(); }
+    // Stops waiting for the server: the request under way and those waiting behind it are dropped.
+    void CancelRequest();
+    TChapterDBWorker &Worker() { return *m_worker; }
+
     // State, for the window and tests.
     bool LoggedIn() const { return m_loggedIn; }
     TAccountTask AccountTask() const { return m_accountTask; }
@@ -166,15 +177,41 @@ private:
     void showPanel(QWidget *page);
     void clearChapters();
     void searchDefault() { Search(false, false, oboDef); }
-    bool connectDb();
     void showMatroskaEditor();
     int currentTagsPos() const;
     void setLoggedInControls(bool on);
     void fillLanguageInfo(const TMovieData &m);
     void editLanguageList(QComboBox *combo, Qt::MouseButton button, bool hasAllEntry);
 
+    // Runs job on the database thread, connected to the server of the settings, with the page's
+    // state; then done on this thread with the user and results the job left. A request made while
+    // another runs waits for it; a later one with the same key replaces it (a search typed on).
+    using TDbJob = std::function<bool(TChapterDataBase &db)>;
+    void runDb(const QString &key, TDbJob job, std::function<void(bool ok)> done);
+    void startNextRequest();
+    void showBusy(bool busy);
+    void buildBusyRow();
+    void commitRecord(const QString &title);
+    void loggedIn(bool ok, const QString &password, bool uploadersLoaded, const QStringList &ids,
+                  const QStringList &names);
+    void showLoadedMovie(int index);
+    // Counts a download of the selected record.
+    void countDownload(bool namesOnly, bool withTags, bool tagsOnly);
+
     TFrm_mrv &m_window;
+    // The page's copy of the shared state; statements run on m_worker's own database object.
     TChapterDataBase m_db;
+    std::unique_ptr<TChapterDBWorker> m_worker;
+    struct TRequest
+    {
+        QString Key;
+        std::function<void()> Start;
+    };
+    QList<TRequest> m_waiting;
+    QWidget *m_busyRow = nullptr;
+    QProgressBar *m_busyBar = nullptr;
+    QPushButton *m_busyCancel = nullptr;
+    bool m_busyCursor = false;
     std::unique_ptr<TMkChapters> m_chapters;
     TMoviesModel *m_movies = nullptr;
     QStandardItemModel *m_chaps = nullptr;

@@ -625,6 +625,7 @@ void TDVD2mkvEditor::LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> chapter
     chapters->CloneInto(tree);
     mk->RefreshMatroskaTab(index);
     mk->SetEditorTabCaption(index, caption);
+    mk->MarkEditorTabChanged(index);
 }
 
 void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &, const QString &caption)
@@ -644,6 +645,7 @@ void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QSt
     tags->CloneInto(tree);
     editor->FillTagsTreeOfTab(index);
     editor->SetEditorTabCaption(index, caption);
+    editor->MarkEditorTabChanged(index);
 }
 
 void TDVD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }

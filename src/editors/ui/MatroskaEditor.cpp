@@ -338,6 +338,7 @@ TMatroskaTab *TMatroska::AddMatroskaTabEx()
     TabSheetShow(m_index);
     if (MatroskaSettings.autoFirstEdition)
         AddElementEx(itFirst, dtEdition, false);
+    MarkTabSaved(tab);
     if (m_counter == 0 && m_w.Registry)
         if (QWidget *append = qobject_cast<QWidget *>(m_w.Registry->TryFind(QStringLiteral("RaB_MultiChaps_Append"))))
             append->setEnabled(true);
@@ -362,6 +363,8 @@ void TMatroska::DuplicateMatroskaTab()
     source->Chapters->CloneInto(target->Chapters.get());
     RebuildChapterTree(target, false);
     setTabFile(target, source->PathLabel->text(), source->HasFile, false);
+    target->SavedFingerprint = source->SavedFingerprint;
+    target->MarkedChanged = source->MarkedChanged;
     const int si = m_w.Pages ? m_w.Pages->indexOf(source->TabSheet) : -1;
     if (si >= 0)
         setTabCaption(target, m_w.Pages->tabText(si));
@@ -405,6 +408,7 @@ void TMatroska::ClearMatroskaTab()
     setTabFile(tab, LangComponentText(78), false, false);
     if (!MatroskaSettings.UserTabNaming)
         setTabCaption(tab, LangComponentText(78));
+    MarkTabSaved(tab);
 }
 
 void TMatroska::removeTab(int index)
@@ -548,6 +552,7 @@ void TMatroska::AssignChaptersToTab(TMatroskaTab *tab, const QString &path, std:
         m_w.Pages->setTabIcon(m_w.Pages->indexOf(tab->TabSheet), m_w.Image16(0));
     if (!MatroskaSettings.UserTabNaming)
         setTabCaption(tab, !caption.isEmpty() ? caption : QFileInfo(path).fileName());
+    MarkTabSaved(tab);
 }
 
 void TMatroska::CreateTagsFromChapters()

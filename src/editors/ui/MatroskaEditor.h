@@ -77,6 +77,10 @@ public:
     int Number = 0;
     // Editions the tree had at its last rebuild (appending rebuilds from there).
     int BuiltEditions = 0;
+    // What the tree was as loaded or last saved (ChaptersFingerprint), and a mark for content
+    // made elsewhere that no file holds yet: the tab counts as changed when either says so.
+    QString SavedFingerprint;
+    bool MarkedChanged = false;
 
     TXMLIndex FocusedPath() const;
     void Focus(const TXMLIndex &path);
@@ -119,6 +123,11 @@ public:
     int EditorTabCount() const override { return TabCount(); }
     QString EditorTabCaption(int index) const override;
     void SetEditorTabCaption(int index, const QString &caption) override;
+    bool EditorTabChanged(int index) const override;
+    void MarkEditorTabChanged(int index) override;
+    bool SaveEditorTab(int index) override;
+    // The tab's tree becomes its unchanged state (after a load or a save).
+    void MarkTabSaved(TMatroskaTab *tab);
     int NewEmptyMatroskaTab() override;
     TMkChapters *MatroskaTabChapters(int index) override;
     void RefreshMatroskaTab(int index) override;

@@ -78,6 +78,7 @@ void TMatroska::LoadChaptersXml(QString &errorText, const QString &fileName, boo
     if (newTab) {
         const bool own = MatroskaSaveKind(fileName) == mskXml || MatroskaSettings.SaveInMatroskaFiles;
         setTabFile(tab, fileName, own, true);
+        MarkTabSaved(tab);
     }
 }
 
@@ -106,6 +107,7 @@ bool TMatroska::LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qi
     if (newTab) {
         const QString path = fileName.isEmpty() ? parser->FileName : fileName;
         setTabFile(tab, path, fileName.isEmpty() && MatroskaSettings.SaveInMatroskaFiles, true);
+        MarkTabSaved(tab);
     }
     return true;
 }
@@ -140,6 +142,7 @@ void TMatroska::AddSimpleChapsToMatroska(TSimpleChaps *list, bool append)
         setTabCaption(tab, NewTabCaption(true, MatroskaSettings.UserTabName, MatroskaSettings.UserTabNameFirst,
                                          m_index + 1, QString()));
     }
+    MarkTabSaved(tab);
 }
 
 void TMatroska::ReloadFile()
@@ -157,6 +160,9 @@ void TMatroska::ReloadFile()
     DeleteAllElements();
     if (ILoadSystem *loader = Features().LoadSystem)
         loader->ReloadFile(path, -1);
+    // The file as read again is the tab's unchanged state (the load ends before it returns).
+    if (indexOfTab(tab) >= 0)
+        MarkTabSaved(tab);
 }
 
 // ---- saving -----------------------------------------------------------------------------------------
@@ -192,16 +198,19 @@ void TMatroska::SaveChapters(bool keepXml)
     case mskXml: {
         QString error;
         SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             ShowErrorMessage(error);
-        else
+        } else {
             SetStatusText(StatusColorOK, LangDialogText(7), true);
+            MarkTabSaved(tab);
+        }
         break;
     }
     case mskMatroska:
-        if (MatroskaSettings.SaveInMatroskaFiles)
-            SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml);
-        else
+        if (MatroskaSettings.SaveInMatroskaFiles) {
+            if (SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml))
+                MarkTabSaved(tab);
+        } else
             SaveChaptersAs(keepXml);
         break;
     case mskNone:
@@ -231,6 +240,9 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     bool saved = false;
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
+        // The dialog leaves the question to us (a Matroska target is not replaced).
+        if (WarningOverrideFile && QFileInfo::exists(file) && !(ConfirmOverwrite ? ConfirmOverwrite(file) : AskOverwriteFile()))
+            return;
         QString error;
         SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
         if (!error.isEmpty()) {
@@ -244,8 +256,10 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     case mskMatroska: saved = SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml); break;
     case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
     }
-    if (saved)
+    if (saved) {
         setTabFile(tab, file, true, true);
+        MarkTabSaved(tab);
+    }
 }
 
 bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml)
@@ -327,6 +341,8 @@ void TMatroska::SaveAllChapters(bool quiet)
             if (!error.isEmpty()) {
                 add(path, error);
                 failed = true;
+            } else {
+                MarkTabSaved(tab);
             }
             continue;
         }
@@ -354,6 +370,8 @@ void TMatroska::SaveAllChapters(bool quiet)
         if (!runner.SaveChapsTags(path, xml, QString())) {
             add(path, runner.ErrorText);
             failed = true;
+        } else {
+            MarkTabSaved(tab);
         }
     }
     if (quiet) {

@@ -2,6 +2,7 @@
 #include "MatroskaEditor.h"
 
 #include "editors/MatroskaEditorSettings.h"
+#include "editors/MatroskaSaveRules.h"
 #include "shell/ui/Controls.h"
 
 QString TMatroska::EditorTabCaption(int index) const
@@ -17,6 +18,39 @@ void TMatroska::SetEditorTabCaption(int index, const QString &caption)
     TMatroskaTab *tab = GetMatroskaTab(index);
     if (tab && tab->TabSheet && !MatroskaSettings.UserTabNaming)
         setTabCaption(tab, caption);
+}
+
+bool TMatroska::EditorTabChanged(int index) const
+{
+    const TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index);
+    return tab && (tab->MarkedChanged || ChaptersFingerprint(*tab->Chapters) != tab->SavedFingerprint);
+}
+
+void TMatroska::MarkEditorTabChanged(int index)
+{
+    if (TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index))
+        tab->MarkedChanged = true;
+}
+
+bool TMatroska::SaveEditorTab(int index)
+{
+    const int at = index < 0 ? m_index : index;
+    TMatroskaTab *tab = GetMatroskaTab(at);
+    if (!tab)
+        return true;
+    // The save commands work on the current tab.
+    if (at != m_index && m_w.Pages)
+        m_w.Pages->setCurrentIndex(m_w.Pages->indexOf(tab->TabSheet));
+    SaveChapters(false);
+    return !EditorTabChanged(at);
+}
+
+void TMatroska::MarkTabSaved(TMatroskaTab *tab)
+{
+    if (!tab)
+        return;
+    tab->SavedFingerprint = ChaptersFingerprint(*tab->Chapters);
+    tab->MarkedChanged = false;
 }
 
 int TMatroska::NewEmptyMatroskaTab()

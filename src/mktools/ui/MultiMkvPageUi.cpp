@@ -944,6 +944,9 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
             if (doc.setContent(text)) {
                 QString error;
                 matroska->LoadChaptersXml(error, folder + QStringLiteral("chapters.xml"), false, &doc, -1);
+                // No file holds these chapters yet.
+                if (error.isEmpty())
+                    matroska->MarkEditorTabChanged(-1);
             }
         }
     }
@@ -955,6 +958,8 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
                 if (doc.setContent(text)) {
                     QString error;
                     tags->LoadTagsXmlIntoTab(error, folder + QStringLiteral("tags.xml"), false, &doc);
+                    if (error.isEmpty())
+                        tags->MarkEditorTabChanged(-1);
                 }
             }
         }
@@ -1147,13 +1152,19 @@ void TMT_MultiMKV::JoinFinished(int exitCode)
     m_joinRunning = false;
     if (JoinButton)
         JoinButton->setIcon(m_joinIcon);
+    QString done = LangDialogText(131);
     switch (exitCode) {
-    case 0: SetStatusText(StatusColorOK, LangDialogText(131), true); break;
-    case 1: SetStatusText(StatusColorWarning, LangDialogText(131) + QLatin1Char(' ') + LangDialogText(170), true); break;
-    default: SetStatusText(StatusColorError, LangDialogText(141), true); break;
+    case 0: SetStatusText(StatusColorOK, done, true); break;
+    case 1:
+        done += QLatin1Char(' ') + LangDialogText(170);
+        SetStatusText(StatusColorWarning, done, true);
+        break;
+    default: SetStatusText(StatusColorError, LangDialogText(141), true); return;
     }
-    if (exitCode == 0 || exitCode == 1)
-        PlaySource();
+    // The join succeeded: a result that no program shows is a note beside that, not an error.
+    if (!m_sourcePath.isEmpty() && !TryOpenDocument(m_sourcePath))
+        SetStatusText(StatusColorWarning, done + QStringLiteral(" ") + LangDialogText(63) + QLatin1Char(' ') + m_sourcePath,
+                      false);
 }
 
 void TMT_MultiMKV::SplitFinished() {}

@@ -2,6 +2,7 @@
 #include "TagsEditorUi.h"
 
 #include "mktools/TagsEditorSettings.h"
+#include "model/MatroskaTagsXml.h"
 #include "shell/ui/Controls.h"
 
 QString TMT_Tags::EditorTabCaption(int index) const
@@ -23,6 +24,49 @@ TMkTags *TMT_Tags::TagsTabTags(int index)
 {
     TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
     return tab ? tab->Tags.get() : nullptr;
+}
+
+namespace {
+QString tagsXml(TMkTags *tags)
+{
+    QString text;
+    if (!tags || tags->Count() == 0 || !SaveTagsXmlText(tags, text))
+        return {};
+    return text;
+}
+} // namespace
+
+bool TMT_Tags::EditorTabChanged(int index) const
+{
+    const TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
+    return tab && (tab->MarkedChanged || tagsXml(tab->Tags.get()) != tab->SavedXml);
+}
+
+void TMT_Tags::MarkEditorTabChanged(int index)
+{
+    if (TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index))
+        tab->MarkedChanged = true;
+}
+
+bool TMT_Tags::SaveEditorTab(int index)
+{
+    const int at = index < 0 ? m_current : index;
+    TMT_TagsTab *tab = GetTagsTab(at);
+    if (!tab)
+        return true;
+    // The save commands work on the current tab.
+    if (at != m_current && m_pages)
+        m_pages->setCurrentIndex(m_pages->indexOf(tab->Sheet));
+    SaveFile(false);
+    return !EditorTabChanged(at);
+}
+
+void TMT_Tags::MarkTabSaved(TMT_TagsTab *tab)
+{
+    if (!tab)
+        return;
+    tab->SavedXml = tagsXml(tab->Tags.get());
+    tab->MarkedChanged = false;
 }
 
 void TMT_Tags::FillTagsTreeOfTab(int index)

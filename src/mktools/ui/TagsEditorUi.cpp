@@ -355,6 +355,7 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
     SyncTagsColumnWidths();
     if (withFirstElement)
         AddTagsElement(itLast, dtTags);
+    MarkTabSaved(t);
     emit FocusChanged();
 }
 
@@ -477,6 +478,8 @@ void TMT_Tags::DuplicateTagsTab()
     TMT_TagsTab *tab = CurrentTab();
     source->Tags->CloneInto(tab->Tags.get());
     FillTagsTree(tab, false);
+    tab->SavedXml = source->SavedXml;
+    tab->MarkedChanged = source->MarkedChanged;
     const int from = m_pages->indexOf(source->Sheet);
     const int to = m_pages->indexOf(tab->Sheet);
     tab->FileLabel->setText(source->FileLabel->text());
@@ -497,6 +500,7 @@ void TMT_Tags::NewTagsDocument()
         TagsClipboard.Clear();
     changeTree(tab, [tab] { tab->Tags->Clear(); });
     resetCaption(tab);
+    MarkTabSaved(tab);
     emit FocusChanged();
 }
 
@@ -913,8 +917,10 @@ void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, b
         return;
     }
     FillTagsTree(tab, appending);
-    if (!appending)
+    if (!appending) {
         bindToFile(tab, fileName, LowerExtension(fileName) == QLatin1String(".xml") || TabNaming().SaveInMatroskaFiles, tiSaved);
+        MarkTabSaved(tab);
+    }
 }
 
 bool TMT_Tags::LoadTagsFromParser(TMatroska_Parser *parser, bool append)
@@ -939,8 +945,10 @@ bool TMT_Tags::LoadTagsFromParser(TMatroska_Parser *parser, bool append)
         return false;
     }
     FillTagsTree(tab, appending);
-    if (!appending)
+    if (!appending) {
         bindToFile(tab, parser->FileName, TabNaming().SaveInMatroskaFiles, tiSaved);
+        MarkTabSaved(tab);
+    }
     return true;
 }
 
@@ -964,6 +972,10 @@ void TMT_Tags::ReloadTagsTab()
     changeTree(tab, [tab] { tab->Tags->Clear(); });
     if (ILoadSystem *loader = Features().LoadSystem)
         loader->ReloadTagsFile(tab->FileName());
+    // The file as read again is the tab's unchanged state.
+    for (const auto &t : m_tabs)
+        if (t.get() == tab)
+            MarkTabSaved(tab);
 }
 
 void TMT_Tags::PlayTabFile()
@@ -1017,6 +1029,9 @@ void TMT_Tags::SaveFileAs(bool keepXml)
     const QString file = dialog->FileName;
     TagsSettings.LastDir = QFileInfo(file).absolutePath();
     if (LowerExtension(file) == QLatin1String(".xml")) {
+        // The dialog leaves the question to us (a Matroska target is not replaced).
+        if (WarningOverrideFile && QFileInfo::exists(file) && !AskOverwriteFile())
+            return;
         QString error;
         SaveTagsXml(tab->Tags.get(), error, file);
         if (!error.isEmpty()) {
@@ -1025,10 +1040,13 @@ void TMT_Tags::SaveFileAs(bool keepXml)
         }
         ok(88, true);
         bindToFile(tab, file, true, tiSaved);
+        MarkTabSaved(tab);
         return;
     }
-    if (IsMatroskaTagsTarget(file) && SaveTagsIntoMatroska(tab, file, keepXml, true))
+    if (IsMatroskaTagsTarget(file) && SaveTagsIntoMatroska(tab, file, keepXml, true)) {
         bindToFile(tab, file, true, tiSaved);
+        MarkTabSaved(tab);
+    }
 }
 
 void TMT_Tags::SaveFile(bool keepXml)
@@ -1044,16 +1062,19 @@ void TMT_Tags::SaveFile(bool keepXml)
     if (LowerExtension(file) == QLatin1String(".xml")) {
         QString error;
         SaveTagsXml(tab->Tags.get(), error, file);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             ShowErrorMessage(error);
-        else
+        } else {
             ok(88, true);
+            MarkTabSaved(tab);
+        }
         return;
     }
     if (IsMatroskaTagsTarget(file)) {
-        if (TabNaming().SaveInMatroskaFiles)
-            SaveTagsIntoMatroska(tab, file, keepXml, false);
-        else
+        if (TabNaming().SaveInMatroskaFiles) {
+            if (SaveTagsIntoMatroska(tab, file, keepXml, false))
+                MarkTabSaved(tab);
+        } else
             SaveFileAs(keepXml);
     }
 }
@@ -1066,6 +1087,8 @@ void TMT_Tags::SaveAllTabs(bool)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML);
     QApplication::restoreOverrideCursor();
+    for (int i : r.WrittenItems)
+        MarkTabSaved(m_tabs[size_t(i)].get());
     if (!r.Errors.isEmpty())
         ShowErrorMessage(r.Errors);
     else

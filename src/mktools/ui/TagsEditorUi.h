@@ -61,6 +61,10 @@ public:
     std::unique_ptr<TMkTags> Tags;
     TTagsTreeModel *Model = nullptr;
     int RememberedUIDRow = -1;
+    // The tags as loaded or last saved (their XML), and a mark for content made elsewhere that
+    // no file holds yet: the tab counts as changed when either says so.
+    QString SavedXml;
+    bool MarkedChanged = false;
     QString FileName() const { return FileLabel->text(); }
     bool HasNodes() const { return Tags && Tags->Count() > 0; }
 };
@@ -89,6 +93,11 @@ public:
     void SetEditorTabCaption(int index, const QString &caption) override;
     TMkTags *TagsTabTags(int index) override;
     void FillTagsTreeOfTab(int index) override;
+    bool EditorTabChanged(int index) const override;
+    void MarkEditorTabChanged(int index) override;
+    bool SaveEditorTab(int index) override;
+    // The tab's tags become its unchanged state (after a load or a save).
+    void MarkTabSaved(TMT_TagsTab *tab);
     void CloseTabs(bool right, bool all) override;
     void AddTagsElement(TInsertType insertType, TDataType kind) override;
     void MoveTagsElement(bool up) override;

@@ -183,8 +183,7 @@ TMkTagsProfiles::TMkTagsProfiles(TMT_Tags &editor, TPageControl *settings, TTabS
                                  TComponentRegistry &registry, const TImageList *images, QObject *parent)
     : QObject(parent), m_editor(editor), m_settings(settings), m_images(images)
 {
-    if (!QDir(TagsProfilesFolder()).exists())
-        TagsProfilesFolder() = DefaultTagsProfilesFolder(ProgramFolder);
+    TagsProfilesFolder() = UsableTagsProfilesFolder(TagsProfilesFolder(), UserFilesFolder());
     build(page, registry);
     setStore(std::make_unique<TMatroskaTagsProfiles>(TagsProfilesFolder()));
     TagsProfilesFolderHook() = [this](const QString &folder) { ChangeFolder(folder); };
@@ -317,7 +316,7 @@ void TMkTagsProfiles::setStore(std::unique_ptr<TMatroskaTagsProfiles> store)
 
 void TMkTagsProfiles::ChangeFolder(const QString &folder)
 {
-    setStore(std::make_unique<TMatroskaTagsProfiles>(folder));
+    setStore(std::make_unique<TMatroskaTagsProfiles>(UsableTagsProfilesFolder(folder, UserFilesFolder())));
     FocusFirst(false);
 }
 

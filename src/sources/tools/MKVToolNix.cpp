@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -123,7 +122,7 @@ bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFil
     text += ShellQuote(p.merge) + QStringLiteral(" @") + options + QLatin1Char('\n');
     if (!mkvFile.isEmpty())
         text += ShellQuote(p.propedit) + QLatin1Char(' ') + ShellQuote(TMTX::FileArg(mkvFile))
-                + QStringLiteral(" --chapters ") + ShellQuote(chaptersFile) + QLatin1Char('\n');
+                + QStringLiteral(" --chapters ") + ShellQuote(TMTX::FileArg(chaptersFile)) + QLatin1Char('\n');
 
     QString err;
     if (!SaveTextFile(script, text, err)) {
@@ -360,6 +359,10 @@ bool TMTX::RunMTX(const QString &toolPath)
     Output.clear();
     m_outputBytes.clear();
     QString err;
+    if (Task != mtMKVmux && !PassArgumentsByFile(err)) {
+        ErrorText = err;
+        return false;
+    }
     if (!Execute(err)) {
         ErrorText = err;
         return false;
@@ -368,6 +371,26 @@ bool TMTX::RunMTX(const QString &toolPath)
         return true;
     ReadToEnd(m_outputBytes);
     EndRun(m_outputBytes);
+    return true;
+}
+
+// MKVToolNix reads any argument that begins with "@" as an options file, wherever it stands,
+// also in the value of an option. Inside a JSON options file every element is taken as it is, so
+// all arguments go there and the command line holds only that file.
+bool TMTX::PassArgumentsByFile(QString &errorText)
+{
+    if (!PrepareTempDir(QString())) {
+        errorText = ErrorText;
+        return false;
+    }
+    json args = json::array();
+    for (const QString &p : std::as_const(Parameters))
+        args.push_back(p.toStdString());
+    const QString file = m_tempDir->filePath(QStringLiteral("arguments.json"));
+    const std::string text = args.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!SaveTextFileBytes(file, QByteArray::fromStdString(text), errorText))
+        return false;
+    Parameters = QStringList{QLatin1Char('@') + file};
     return true;
 }
 

@@ -4,7 +4,8 @@
 // tags, attachments, statistics tags, segment information in place).
 //
 // A TMTX serves one operation on the thread that made it and blocks that thread until the
-// program has ended (the mux excepted: the caller reads its output). Outcomes come back as a
+// program has ended (the mux excepted: the caller reads its output). The arguments reach the
+// program through a JSON options file, where MKVToolNix takes every value literally. Outcomes come back as a
 // Boolean with ErrorType and ErrorText; nothing throws.
 #include "ProcessUTF8.h"
 #include "sources/MatroskaReader.h" // TFirstVideoData
@@ -261,6 +262,8 @@ private:
     // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
     bool RunMerge(TMTXTask task);
     bool RunMTX(const QString &toolPath);
+    // Moves Parameters into a JSON options file of this run; Parameters then names only it.
+    bool PassArgumentsByFile(QString &errorText);
     // After the output was read: waits for the end, keeps the output (and, on a failure, makes
     // it the error text); the exit code.
     int EndRun(const QByteArray &output);

@@ -1,5 +1,9 @@
 #include "ProcessUTF8.h"
 
+#include "WineRun.h"
+
+#include <QProcessEnvironment>
+
 TProcessUTF8::TProcessUTF8() : m_process(std::make_unique<QProcess>()) {}
 
 TProcessUTF8::~TProcessUTF8()
@@ -14,8 +18,20 @@ TProcessUTF8::~TProcessUTF8()
 
 bool TProcessUTF8::Execute(QString &errorText)
 {
-    m_process->setProgram(Executable);
-    m_process->setArguments(Parameters);
+    // A Windows tool goes through Wine; everything else starts as it is.
+    QString program;
+    QStringList arguments;
+    if (!WineStart(Executable, Parameters, program, arguments, errorText))
+        return false;
+    if (program != Executable) {
+        // Wine's own diagnostics would land in the merged output the wrappers parse.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("WINEDEBUG")))
+            env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+        m_process->setProcessEnvironment(env);
+    }
+    m_process->setProgram(program);
+    m_process->setArguments(arguments);
     if (!CurrentDirectory.isEmpty())
         m_process->setWorkingDirectory(CurrentDirectory);
     if (Options & poStderrToOutPut)

@@ -22,6 +22,8 @@
 #include "shell/ui/MainWindow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -30,11 +32,14 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QDateEdit>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -215,6 +220,14 @@ protected:
     }
 
     TChapterDB &page() { return *dynamic_cast<TChapterDB *>(Features().ChapterDB); }
+    // The page sends its statements to the database thread: waits until it has its answers.
+    void idle()
+    {
+        QDeadlineTimer deadline(60000);
+        while (page().Busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_FALSE(page().Busy());
+    }
     void typeLogin(const User &u)
     {
         page().LaE_DB_Login_UserName->setText(QString::fromLatin1(u.name));
@@ -225,12 +238,14 @@ protected:
         page().ShowDataBasePage();
         typeLogin(u);
         QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+        idle();
         return page().LoggedIn();
     }
     void searchFor(const QString &title)
     {
         page().LaE_DB_Main_TopSearch_Title->setText(title);
         QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+        idle();
     }
     QStringList resultTitles()
     {
@@ -239,7 +254,11 @@ protected:
             out << page().MoviesModel().index(r, 1).data().toString();
         return out;
     }
-    void select(int row) { page().VST_DB_Main_Movies->setCurrentIndex(page().MoviesModel().index(row, 0)); }
+    void select(int row)
+    {
+        page().VST_DB_Main_Movies->setCurrentIndex(page().MoviesModel().index(row, 0));
+        idle();
+    }
 };
 
 } // namespace
@@ -264,6 +283,7 @@ TEST_F(ChapterDBPageTest, LoginPerLevelShowsItsControls)
         // The uploader list: "All" and every uploader but the grabber.
         EXPECT_EQ(page().CoB_DB_Main_TopSearch_User->itemText(0), LangComponentText(595));
         page().Logout();
+        idle();
         EXPECT_FALSE(page().LoggedIn());
         EXPECT_EQ(page().PgC_DataBase->currentWidget(), page().TaS_DB_Login);
         EXPECT_FALSE(c.Mit_mrv_DB_ChapUpload->isEnabled());
@@ -283,6 +303,7 @@ TEST_F(ChapterDBPageTest, RefusedLogins)
     // A wrong password is no account.
     typeLogin({4, "alice", "wrong", 0, 0});
     page().Login();
+    idle();
     EXPECT_FALSE(page().LoggedIn());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].endsWith(LangDialogText(162)));
@@ -296,6 +317,7 @@ TEST_F(ChapterDBPageTest, RefusedLogins)
     SetChapterDBServerPort(1);
     typeLogin(kAlice);
     page().Login();
+    idle();
     EXPECT_FALSE(page().LoggedIn());
     ASSERT_EQ(dialogs.shown.size(), 2);
     EXPECT_TRUE(dialogs.shown[1].startsWith("MySQL: ")) << dialogs.shown[1].toStdString();
@@ -311,20 +333,24 @@ TEST_F(ChapterDBPageTest, NewAccountsAndTakenNames)
     page().LaE_DB_Acc_Pass->setText("one");
     page().LaE_DB_Acc_PassRepeat->setText("two");
     page().SaveAccount();
+    idle();
     EXPECT_EQ(StatusText(), LangDialogText(163));
     page().LaE_DB_Acc_PassRepeat->setText("one");
     page().SaveAccount();
+    idle();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].endsWith(LangDialogText(164)));
     EXPECT_EQ(value("SELECT COUNT(*) FROM users").toInt(), 6);
 
     page().LaE_DB_Acc_Name->setText("zoe");
     page().SaveAccount();
+    idle();
     EXPECT_EQ(StatusText(), LangDialogText(165));
     EXPECT_EQ(page().PgC_DataBase->currentWidget(), page().TaS_DB_Login);
     EXPECT_EQ(page().LaE_DB_Login_UserName->text(), "zoe");
     EXPECT_TRUE(page().BiB_DB_Login->isEnabled());
     QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+    idle();
     EXPECT_TRUE(page().LoggedIn());
 }
 
@@ -345,32 +371,39 @@ TEST_F(ChapterDBPageTest, SearchRulesAndRecordIntoTheChaptersView)
     QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(page().MoviesModel().rowCount(), 0);
     QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+    idle();
     EXPECT_EQ(resultTitles(), QStringList({"Heat", "Heat", "Heathers"}));
 
     // Downloads header: plain left click ascending, right click descending.
     const int x = page().VST_DB_Main_Movies->header()->sectionViewportPosition(10) + 5;
     QWidget *header = page().VST_DB_Main_Movies->header()->viewport();
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(x, 5));
+    idle();
     EXPECT_EQ(page().MoviesModel().index(0, 10).data().toString(), "3");
     QTest::mouseClick(header, Qt::RightButton, {}, QPoint(x, 5));
+    idle();
     EXPECT_EQ(page().MoviesModel().index(0, 10).data().toString(), "9");
 
     // A typed frame rate that is no rate colours the field and searches nothing.
     QComboBox *fps = page().CoB_DB_Main_TopSearch_FPS;
     fps->setEditText("fast");
     page().SearchFPSChange();
+    idle();
     EXPECT_NE(fps->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
     EXPECT_EQ(page().MoviesModel().rowCount(), 3);
     fps->setEditText("50");
     page().SearchFPSChange();
+    idle();
     EXPECT_EQ(fps->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
     EXPECT_EQ(page().MoviesModel().rowCount(), 0);
     fps->setCurrentIndex(0);
     page().SearchFPSChange();
+    idle();
 
     // Search immediately on: an emptied title empties the list and the chapters view quietly.
     page().ChB_DB_Main_TopSearch_Direct->setChecked(true);
     page().LaE_DB_Main_TopSearch_Title->setText("Heat");
+    idle();
     ASSERT_EQ(page().MoviesModel().rowCount(), 3);
     select(0);
     ASSERT_EQ(page().SelectedRecord(), 0);
@@ -382,11 +415,13 @@ TEST_F(ChapterDBPageTest, SearchRulesAndRecordIntoTheChaptersView)
     EXPECT_EQ(chaps.index(0, 0, opening).data().toString(), "1.1");
     EXPECT_EQ(chaps.index(0, 4, opening).data().toString(), LangComponentText(94));
     page().LaE_DB_Main_TopSearch_Title->clear();
+    idle();
     EXPECT_EQ(page().MoviesModel().rowCount(), 0);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
 
     // The broken record: an error, an empty view, the program goes on.
     page().LaE_DB_Main_TopSearch_Title->setText("Broken");
+    idle();
     ASSERT_EQ(page().MoviesModel().rowCount(), 1);
     select(0);
     EXPECT_EQ(dialogs.shown.size(), 1);
@@ -412,12 +447,14 @@ TEST_F(ChapterDBPageTest, UploadSearchDownloadRoundTrip)
     page().ChB_DB_Main_TopInfo_ChapNames->setChecked(true);
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    idle();
     ASSERT_EQ(StatusText(), LangDialogText(175)) << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 1);
 
     // Again: the duplicate question; "Edit uploaded titles" lists the own records in edit mode.
     dialogs.answers = {mrOk, mrOk};
     page().CommitUploadEdit();
+    idle();
     EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 1);
     EXPECT_EQ(page().DBTask(), dbtEdit);
     ASSERT_EQ(page().MoviesModel().rowCount(), 1);
@@ -429,6 +466,7 @@ TEST_F(ChapterDBPageTest, UploadSearchDownloadRoundTrip)
     ASSERT_EQ(page().MoviesModel().rowCount(), 1);
     select(0);
     page().DownloadChapters();
+    idle();
     ASSERT_EQ(mk->tabs.size(), 2u);
     EXPECT_EQ(mk->captions[1], "Heat: Director/Cut");
     QString original, downloaded;
@@ -454,6 +492,7 @@ TEST_F(ChapterDBPageTest, UploadSearchDownloadRoundTrip)
     ChapterDBPageSettings().DownloadToFolder = true;
     ChapterDBPageSettings().DownloadFolder = folder;
     page().DownloadChapters();
+    idle();
     EXPECT_TRUE(QFile::exists(folder + "/Heat DirectorCut.xml")) << QDir(folder).entryList().join(',').toStdString();
     TMkChapters fromFile;
     LoadChaptersXml(fromFile, error, folder + "/Heat DirectorCut.xml", false);
@@ -476,6 +515,7 @@ TEST_F(ChapterDBPageTest, UploadSearchDownloadRoundTrip)
     ChapterDBPageSettings().DownloadToFolder = false;
 
     page().DownloadToOGG();
+    idle();
     ASSERT_EQ(ogg->captions.size(), 2);
     EXPECT_EQ(ogg->captions[0], "Heat: Director/Cut - 1. " + LangComponentText(193));
     EXPECT_EQ(ogg->captions[1], "Heat: Director/Cut - 2. " + LangComponentText(193));
@@ -489,6 +529,7 @@ TEST_F(ChapterDBPageTest, EditChangesOnlyWhatChanged)
     page().StartEdit();
     ASSERT_EQ(page().DBTask(), dbtEdit);
     page().SearchAll();
+    idle();
     ASSERT_EQ(page().MoviesModel().rowCount(), 1);
     select(0);
     EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "Heat");
@@ -499,11 +540,13 @@ TEST_F(ChapterDBPageTest, EditChangesOnlyWhatChanged)
     // Nothing changed: nothing sent.
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    idle();
     EXPECT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 0);
 
     page().LaE_DB_Main_TopInfo_Notes->setText("new notes");
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    idle();
     EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(value("SELECT m_notes FROM movies").toString(), "new notes");
     EXPECT_EQ(value("SELECT m_title FROM movies").toString(), "Heat");
@@ -515,15 +558,44 @@ TEST_F(ChapterDBPageTest, EditChangesOnlyWhatChanged)
     t->setCurrentIndex(t->count() - 1);
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    idle();
     EXPECT_TRUE(value("SELECT m_tags FROM movies").isNull());
     EXPECT_EQ(value("SELECT l_log FROM logs ORDER BY l_id DESC LIMIT 1").toString(), "delTags");
 
     // A user without uploads may not edit.
     page().Logout();
+    idle();
     ASSERT_TRUE(logIn(kNewbie));
     page().StartEdit();
     EXPECT_EQ(page().DBTask(), dbtDown);
     EXPECT_EQ(StatusText(), LangDialogText(177));
+}
+
+// A tab without an edition duration chosen as the new chapters of a record keeps the record's
+// stored duration (the field used to be emptied and the edit stored zero).
+TEST_F(ChapterDBPageTest, EditWithChaptersWithoutDurationKeepsTheStoredDuration)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    ASSERT_TRUE(logIn(kAlice));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    ASSERT_TRUE(mk->tabs[0]->GetEdition(0)->DurationText.isEmpty());
+    mk->tabs[0]->GetEdition(0)->GetAtom(0)->GetDisplay(0)->ChapterString = QStringLiteral("Changed");
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    page().SearchAll();
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Duration->text(), "01:30:00.000000000");
+    const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
+    page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(1);
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Duration->text(), "01:30:00.000000000");
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT m_duration FROM movies").toString(), "01:30:00.000000000");
+    EXPECT_NE(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore); // the new chapters went
 }
 
 TEST_F(ChapterDBPageTest, IdSearchInEditMode)
@@ -532,16 +604,23 @@ TEST_F(ChapterDBPageTest, IdSearchInEditMode)
     admin("UPDATE movies SET m_cgid=4711");
     ASSERT_TRUE(logIn(kAdmin));
     page().StartEdit();
+    idle();
     // The admin sees every uploader's records by id.
     page().ChB_DB_MoviesEdit_IDSearch->setCheckState(Qt::PartiallyChecked);
+    idle();
     page().LaE_DB_MoviesEdit_SearchTitle->setText(QString::number(id));
+    idle();
     EXPECT_EQ(page().MoviesModel().rowCount(), 1);
     page().ChB_DB_MoviesEdit_IDSearch->setCheckState(Qt::Checked);
+    idle();
     page().LaE_DB_MoviesEdit_SearchTitle->setText("4711");
+    idle();
     EXPECT_EQ(page().MoviesModel().rowCount(), 1);
     page().LaE_DB_MoviesEdit_SearchTitle->setText("0");
+    idle();
     EXPECT_EQ(page().MoviesModel().rowCount(), 0);
     page().LaE_DB_MoviesEdit_SearchTitle->setText("abc");
+    idle();
     EXPECT_EQ(page().MoviesModel().rowCount(), 0);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
 }
@@ -552,17 +631,21 @@ TEST_F(ChapterDBPageTest, LogsListShowsTheLoggedEdits)
     ASSERT_TRUE(logIn(kAlice));
     page().StartEdit();
     page().SearchAll();
+    idle();
     ASSERT_EQ(page().MoviesModel().rowCount(), 1);
     select(0);
     page().LaE_DB_Main_TopInfo_Notes->setText("new notes");
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    idle();
     ASSERT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 1);
     page().Logout();
+    idle();
 
     ASSERT_TRUE(logIn(kAdmin));
     page().ShowLogsPage();
     page().ShowLogsList();
+    idle();
     QAbstractItemModel *logs = page().LiV_DB_Logs->model();
     ASSERT_EQ(logs->rowCount(), 1);
     EXPECT_EQ(logs->index(0, 0).data().toString(), "alice (4)");
@@ -571,5 +654,55 @@ TEST_F(ChapterDBPageTest, LogsListShowsTheLoggedEdits)
     page().DaE_DB_Logs_from->setDate(QDate(2000, 1, 1));
     page().DaE_DB_Logs_to->setDate(QDate(2000, 1, 2));
     page().ShowLogsList();
+    idle();
     EXPECT_EQ(logs->rowCount(), 0);
+}
+
+// The server stops answering (SIGSTOP) after a first search: the next search leaves the window
+// answering, the page shows that it waits and offers Cancel, and after Cancel and the server's
+// return the page searches again.
+TEST_F(ChapterDBPageTest, HungServerLeavesTheWindowAnsweringAndCancelEndsTheWait)
+{
+    addMovie(kAlice.id, "Heat", 1);
+    ASSERT_TRUE(logIn(kAlice));
+    searchFor("Heat");
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+
+    const pid_t pid = pid_t(db->server.pid());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    // Runs again whatever the test does.
+    struct TResume
+    {
+        pid_t Pid;
+        ~TResume() { ::kill(Pid, SIGCONT); }
+    } resume{pid};
+    ASSERT_TRUE(testsupport::waitUntilStopped(pid));
+    page().LaE_DB_Main_TopSearch_Title->setText("Heath");
+    QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+    EXPECT_TRUE(page().Busy());
+    bool fired = false;
+    QTimer::singleShot(200, [&fired] { fired = true; });
+    QWidget *row = window->findChild<QWidget *>("DB_BusyRow");
+    ASSERT_NE(row, nullptr);
+    QDeadlineTimer deadline(30000);
+    while (!(fired && !row->isHidden()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_TRUE(page().Busy());
+
+    auto *cancel = window->findChild<QPushButton *>("DB_BusyCancel");
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(page().Busy());
+    EXPECT_TRUE(row->isHidden());
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    EXPECT_TRUE(StatusText().contains("cancelled")) << StatusText().toStdString();
+    EXPECT_EQ(page().MoviesModel().rowCount(), 1);
+
+    ::kill(pid, SIGCONT);
+    searchFor("Heat");
+    EXPECT_EQ(page().MoviesModel().rowCount(), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
 }

@@ -3,11 +3,16 @@
 #include "common/TestSupport.h"
 #include "editors/ui/AvchdEditorUi.h"
 #include "editors/ui/OggEditorUi.h"
+#include "base/Texts.h"
 #include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/ui/MainWindow.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
@@ -110,6 +115,82 @@ TEST_F(FlatEditorsUi, TheGeneratorPanelTakesTheEditsPlace)
     EXPECT_EQ(tree(ce.PgC_ChapsAVCHD)->model()->index(0, 6).data().toString(), QStringLiteral("00:00:01.000"));
     EXPECT_FALSE(c.Pan_ChapSet_AVCHD->isHidden());
     EXPECT_TRUE(c.Pan_ChapSet_AVCHD_Thumbnail->isHidden());
+}
+
+struct RecordingDialogs : IDialogs
+{
+    QStringList messages;
+    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        messages << message;
+        return mrOk;
+    }
+};
+
+struct ScriptedSaveDialog : IFileDialogRunner
+{
+    QString answer;
+    bool Run(TFileDialog &dialog) override
+    {
+        dialog.FileName = answer;
+        dialog.Files = {answer};
+        return !answer.isEmpty();
+    }
+};
+
+// A time or thumbnail text typed into the edit that is no time is never written, by any of the
+// saves: the save is refused with the time-format message and the record shows its last time
+// again. "12:3x" used to be written, and the file read back without that chapter.
+TEST_F(FlatEditorsUi, ATimeTextThatIsNoTimeIsNeverSaved)
+{
+    RecordingDialogs dialogs;
+    ScriptedSaveDialog saveDialog;
+    SetDialogs(&dialogs);
+    SetFileDialogRunner(&saveDialog);
+    const QString dir = testsupport::makeTempDir(QStringLiteral("avchd-times"));
+    const TAVCHDEditorControls c = BoundControls<TAVCHDEditorControls>(window->Components());
+    avchd->ActivateEditor();
+    enum TSave { Save, SaveAs, SaveAll };
+    const struct {
+        TSave save;
+        QLineEdit *edit;
+    } cases[] = {{SaveAs, c.LaE_mV_AVCHD_ChapTime}, {Save, c.LaE_mV_AVCHD_ChapThumbnail}, {SaveAll, c.LaE_mV_AVCHD_ChapTime}};
+    int n = 0;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(n);
+        const QString file = dir + QStringLiteral("/chapters%1.txt").arg(++n);
+        avchd->AddAVCHDTab();
+        avchd->InsertAVCHDChapter(itLast);
+        if (k.save != SaveAs) {
+            saveDialog.answer = file;
+            avchd->SaveChaptersAs();
+            ASSERT_TRUE(QFileInfo::exists(file));
+        }
+        const QByteArray before = testsupport::readFile(file);
+        const QString shown = k.edit->text();
+        k.edit->setFocus();
+        k.edit->selectAll();
+        QTest::keyClicks(k.edit, QStringLiteral("12:3x"));
+        ASSERT_EQ(k.edit->text(), QStringLiteral("12:3x"));
+        dialogs.messages.clear();
+        saveDialog.answer = file;
+        switch (k.save) {
+        case Save: avchd->SaveChapters(); break;
+        case SaveAs: avchd->SaveChaptersAs(); break;
+        case SaveAll: avchd->SaveAllChapters(false); break;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().startsWith(LangDialogText(4)));
+        EXPECT_EQ(testsupport::readFile(file), before);
+        EXPECT_FALSE(testsupport::readFile(file).contains("12:3x"));
+        EXPECT_EQ(k.edit->text(), shown);
+        // The next save writes the accepted time.
+        avchd->SaveChaptersAs();
+        EXPECT_TRUE(testsupport::readFile(file).contains(shown.toUtf8()));
+        EXPECT_EQ(testsupport::readFile(file).count('\n'), 2);
+    }
+    SetFileDialogRunner(nullptr);
+    SetDialogs(nullptr);
 }
 
 } // namespace

@@ -334,6 +334,36 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
     EXPECT_EQ(asked, 1);
 }
 
+// "Save as" into an existing Matroska file asks nothing (only its chapters are written; the
+// dialog's "replace it?" made users think the video went); an existing XML file is asked for.
+TEST_F(MatroskaEditorFilesTest, SaveAsAsksOnlyBeforeReplacingAnXmlFile)
+{
+    const QString mkv = twoEditionMkv();
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    WarningOverrideFile = true;
+    QString error;
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    dialogs.Messages.clear();
+    saveDialog.Answer = mkv;
+    editor->SaveChaptersAs(false);
+    EXPECT_FALSE(saveFile->OverwritePrompt);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
+    EXPECT_EQ(StatusText(), LangDialogText(59));
+
+    const QString other = writeFile(dir.filePath("other.xml"), "keep");
+    saveDialog.Answer = other;
+    dialogs.Answer = mrCancel;
+    editor->SaveChaptersAs(false);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages.first(), LangDialogText(297));
+    EXPECT_EQ(testsupport::readFile(other), QByteArray("keep"));
+    dialogs.Answer = mrOk;
+    editor->SaveChaptersAs(false);
+    EXPECT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_TRUE(testsupport::readFile(other).contains("<Chapters>"));
+}
+
 TEST_F(MatroskaEditorFilesTest, FailingMkvpropeditKeepsTheHandOverFileAndReportsTheTool)
 {
     const QString bad = writeFile(dir.filePath("notmatroska.mkv"), "this is no Matroska file");

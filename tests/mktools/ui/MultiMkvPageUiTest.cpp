@@ -4,7 +4,9 @@
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
+#include "common/ToolsTestMedia.h"
 #include "mktools/ui/MultiMkvPageUi.h"
+#include "model/TimesEx.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -234,6 +236,32 @@ TEST_F(MultiMkvPageTest, RefusalsOfThePage)
     EXPECT_FALSE(page->Job());
     EXPECT_EQ(StatusText(), LangDialogText(242));
     EXPECT_TRUE(page->StartButton->isEnabled());
+}
+
+// A join that succeeded while no program can show its result says so in the status line; it
+// used to end with the error dialog "External program not found", as if the join had failed.
+TEST_F(MultiMkvPageTest, AJoinWhoseResultNoProgramShowsEndsWithoutAnError)
+{
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    SetDocumentOpener(nullptr);
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-join"));
+    for (const char *name : {"a.mkv", "b.mkv"})
+        ASSERT_TRUE(QFile::copy(video, dir + "/" + name));
+    dialogs.Messages.clear();
+    page->JoinFolder(dir);
+    ASSERT_TRUE(page->JoinRunning());
+    ASSERT_TRUE(waitForWorker());
+    QDeadlineTimer deadline(60000);
+    while (page->JoinRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(page->JoinRunning());
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+    EXPECT_TRUE(StatusText().startsWith(LangDialogText(131))) << StatusText().toStdString();
+    EXPECT_TRUE(StatusText().contains(LangDialogText(63)));
+    EXPECT_NE(StatusColor(), StatusColorError);
+    EXPECT_TRUE(QFileInfo::exists(page->PathEdit->text()));
 }
 
 TEST_F(MultiMkvPageTest, ResetAndCloseDuringAJoinStopTheWorkerFirst)

@@ -122,6 +122,36 @@ TEST_F(TagsProfilesUiTest, OpeningShowsThePageAndHidesTheStartPanel)
     EXPECT_EQ(profiles().CurrentIndex(), -1);
 }
 
+// No folder set (a fresh install): the profiles live in the user's folder, made on first use;
+// the empty setting used to become the root folder "/".
+TEST_F(TagsProfilesUiTest, AnEmptyFolderSettingUsesTheUsersFolder)
+{
+    QTemporaryDir user;
+    ASSERT_TRUE(user.isValid());
+    const QString savedConfig = ConfigFolder;
+    ConfigFolder = user.path();
+    for (const QString &setting : {QString(), user.path() + "/missing"}) {
+        SCOPED_TRACE(setting.toStdString());
+        TagsProfilesFolder() = setting;
+        editor.reset();
+        editor = std::make_unique<TMT_Tags>(pages, registry, &popup, &header);
+        editor->EditPanel = new TTagsEditPanelUi(*editor, settings, editPage, registry, nullptr, editor.get());
+        editor->SettingsPages = settings;
+        editor->ProfilesSheet = profilesPage;
+        editor->ProfilesStart = start;
+        editor->Components = &registry;
+        editor->AddTagsTab(true);
+        const QString expected = user.path() + "/Data/Matroska/Tags/Profiles/";
+        EXPECT_EQ(profiles().Store()->Folder, expected);
+        addProfile(QStringLiteral("Movie"));
+        ASSERT_EQ(profiles().Store()->Count(), 1) << StatusText().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(expected + "Movie.xml"));
+        EXPECT_EQ(TagsProfilesFolder(), expected);
+        QFile::remove(expected + "Movie.xml");
+    }
+    ConfigFolder = savedConfig;
+}
+
 TEST_F(TagsProfilesUiTest, AddingChecksTheNameAndPutsTheProfileFirst)
 {
     editor->AddTagsTab(true);

@@ -1,7 +1,8 @@
 // faketool: behaves as scripted for the name it was started under.
 //
 // Started as <dir>/<name>, it appends its arguments as one JSON array per line to
-// $FAKETOOL_LOG or <dir>/<name>.log, then runs <dir>/<name>.script ($FAKETOOL_SCRIPT overrides);
+// $FAKETOOL_LOG or <dir>/<name>.log (a name beginning with "mkv" first expands "@FILE" options
+// files, as MKVToolNix does), then runs <dir>/<name>.script ($FAKETOOL_SCRIPT overrides);
 // without a script it exits with 0. Script lines (texts take \n \r \t \b \\ escapes):
 //   out TEXT          TEXT and a line feed to standard output
 //   raw TEXT          TEXT alone to standard output
@@ -93,6 +94,27 @@ bool hasArg(const std::vector<std::string> &args, const std::string &a)
     return false;
 }
 
+// The MKVToolNix programs read an argument "@FILE" as a JSON options file: an array whose
+// texts are the arguments, taken as they stand. The stand-ins do the same, so the log and the
+// script see what the real program would.
+std::vector<std::string> expandOptionsFiles(const std::vector<std::string> &args)
+{
+    std::vector<std::string> out;
+    for (const std::string &a : args) {
+        if (a.size() > 1 && a[0] == '@') {
+            std::ifstream in(a.substr(1));
+            const nlohmann::json j = in.is_open() ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+            if (j.is_array()) {
+                for (const auto &e : j)
+                    out.push_back(e.is_string() ? e.get<std::string>() : e.dump());
+                continue;
+            }
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,6 +124,8 @@ int main(int argc, char **argv)
     const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
     const std::string name = slash == std::string::npos ? self : self.substr(slash + 1);
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (name.rfind("mkv", 0) == 0)
+        args = expandOptionsFiles(args);
 
     const char *logEnv = std::getenv("FAKETOOL_LOG");
     const std::string logPath = logEnv ? logEnv : dir + "/" + name + ".log";

@@ -438,8 +438,12 @@ TEST(MKVToolNixPropEdit, WriteAndRemoveChaptersAndTags)
     {   // In-memory XML goes through files of the run that are gone afterwards.
         auto mtx = std::make_unique<TMTX>();
         ASSERT_TRUE(mtx->SaveChapsTagsXml(file, ChaptersXml, std::nullopt));
-        ASSERT_EQ(mtx->Parameters.size(), 3);
-        const QString tmp = mtx->Parameters.at(2);
+        // The arguments went through an options file of the run.
+        ASSERT_EQ(mtx->Parameters.size(), 1);
+        ASSERT_TRUE(mtx->Parameters.at(0).startsWith('@'));
+        const nlohmann::json args = nlohmann::json::parse(readFile(mtx->Parameters.at(0).mid(1)).toStdString());
+        ASSERT_EQ(args.size(), 3u);
+        const QString tmp = QString::fromStdString(args[2].get<std::string>());
         EXPECT_TRUE(QFileInfo(tmp).isAbsolute());
         EXPECT_NE(QFileInfo(tmp).path(), QCoreApplication::applicationDirPath());
         EXPECT_TRUE(QFileInfo::exists(tmp));
@@ -517,6 +521,52 @@ TEST(MKVToolNixPropEdit, Attachments)
     att = attachments();
     ASSERT_EQ(att.size(), 1u);
     EXPECT_EQ(att[0]["size"], 6);
+}
+
+// Texts MKVToolNix would take for an options file ("@..."), an option, or would cut at quotes,
+// backslashes or line ends, each with what it must arrive as.
+const QStringList HostileValues = {QStringLiteral("@2x cover"), QStringLiteral("--x"),
+                                   QStringLiteral("say \"hi\" and 'so'"), QStringLiteral("back\\slash\\"),
+                                   QStringLiteral("two\nlines"), QStringLiteral("#not a comment")};
+
+TEST(MKVToolNixPropEdit, ValuesArriveAsTyped)
+{
+    REQUIRE_MTX();
+    REQUIRE_MEDIA(media, toolmedia::videoMkv());
+    const QString file = toolmedia::copyTo(media);
+    const QString dir = testsupport::makeTempDir(QStringLiteral("values"));
+    // Files that "@2x cover" and "@chapters.xml" would name as options files in the working
+    // folder: read as options, the first would delete the attachment added first.
+    writeFile(dir + "/2x cover", "--delete-attachment 1\n");
+    writeFile(dir + "/@chapters.xml", ChaptersXml);
+    writeFile(dir + "/chapters.xml", "--delete-attachment 1\n");
+    writeFile(dir + "/@cover.txt", "content\n");
+
+    TMTXAttachments adds;
+    for (const QString &value : HostileValues)
+        adds << TMTXAttachment{matAdd, value, QStringLiteral("@cover.txt"), QString(), 0};
+    {
+        TMTX mtx;
+        mtx.CurrentDirectory = dir;
+        ASSERT_TRUE(mtx.SaveChapsTags(file, QStringLiteral("@chapters.xml"), QString(), adds))
+            << mtx.ErrorText.toStdString();
+    }
+    for (const QString &value : HostileValues) {
+        TMTX mtx;
+        mtx.CurrentDirectory = dir;
+        mtx.Parameters << TMTX::FileArg(file) << QStringLiteral("--edit") << QStringLiteral("info")
+                       << QStringLiteral("--set") << QStringLiteral("title=") + value;
+        ASSERT_TRUE(mtx.EditSegmentInfo()) << mtx.ErrorText.toStdString();
+        EXPECT_EQ(QString::fromStdString(identifyJson(file)["container"]["properties"]["title"].get<std::string>()),
+                  value);
+    }
+    const nlohmann::json att = identifyJson(file)["attachments"];
+    ASSERT_EQ(att.size(), size_t(HostileValues.size()));
+    for (int i = 0; i < HostileValues.size(); ++i) {
+        EXPECT_EQ(QString::fromStdString(att[i]["description"].get<std::string>()), HostileValues.at(i));
+        EXPECT_EQ(att[i]["file_name"], "@cover.txt");
+    }
+    EXPECT_TRUE(extracted(file, "chapters").contains("Opening"));
 }
 
 TEST(MKVToolNixPropEdit, StatisticsTagsReportTheRealResult)
@@ -604,6 +654,42 @@ TEST(MKVToolNixMerge, MuxFromOptionsFile)
     EXPECT_EQ(id["tracks"].size(), 1u);
     EXPECT_EQ(id["tracks"][0]["type"], "video");
     EXPECT_TRUE(extracted(dir + "/out file.mkv", "chapters").contains("Opening"));
+}
+
+TEST(MKVToolNixMerge, MuxValuesArriveAsTyped)
+{
+    REQUIRE_MTX();
+    REQUIRE_MEDIA(media, toolmedia::videoMkv());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("mux-values"));
+    writeFile(dir + "/2x cover", "--no-video\n");
+    writeFile(dir + "/@cover.txt", "content\n");
+    for (const QString &value : HostileValues) {
+        TMTXOptionsFile opts(QStringLiteral("eng_def"));
+        opts.AddOption(QStringLiteral("--output"), QStringLiteral("@out.mkv"));
+        opts.AddOption(QStringLiteral("--title"), value);
+        opts.AddOption(QStringLiteral("--track-name"), QStringLiteral("0:") + value);
+        opts.AddOption(QStringLiteral("--no-audio"));
+        opts.AddFile(media, false);
+        opts.AddAttachment(QStringLiteral("@cover.txt"), value, false);
+        QString err;
+        ASSERT_TRUE(opts.SaveToFile(dir + "/mtxOptions.json", err)) << err.toStdString();
+        TMTX mtx;
+        mtx.CurrentDirectory = dir;
+        ASSERT_TRUE(mtx.MuxFromOptionsFile(QStringLiteral("mtxOptions.json"))) << mtx.ErrorText.toStdString();
+        ASSERT_EQ(mtx.WaitMux(), 0) << mtx.Output.toStdString();
+
+        // The runner's own identify takes the relative name "@out.mkv" for a file as well.
+        TMTX id;
+        id.CurrentDirectory = dir;
+        ASSERT_TRUE(id.IdentifyFull(QStringLiteral("@out.mkv"))) << id.ErrorText.toStdString();
+        EXPECT_EQ(id.Identify.Tracks.size(), 1);
+        const nlohmann::json j = identifyJson(dir + "/@out.mkv");
+        EXPECT_EQ(QString::fromStdString(j["container"]["properties"]["title"].get<std::string>()), value);
+        ASSERT_EQ(j["tracks"].size(), 1u);
+        EXPECT_EQ(QString::fromStdString(j["tracks"][0]["properties"]["track_name"].get<std::string>()), value);
+        ASSERT_EQ(j["attachments"].size(), 1u);
+        EXPECT_EQ(QString::fromStdString(j["attachments"][0]["description"].get<std::string>()), value);
+    }
 }
 
 TEST(MKVToolNixMerge, MuxPiecesKeepCharactersSplitBetweenReads)

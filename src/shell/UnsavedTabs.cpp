@@ -1,0 +1,77 @@
+#include "UnsavedTabs.h"
+
+#include "ChapterEditorInterface.h"
+#include "FeatureServices.h"
+#include "MessageDialogs.h"
+
+namespace {
+struct TChangedTab
+{
+    IChapterEditor *Editor = nullptr;
+    int Page = -1;
+};
+
+QString captionOf(const TChangedTab &t)
+{
+    const QString caption = t.Editor->EditorTabCaption(t.Page);
+    return caption.isEmpty() ? QStringLiteral("(%1)").arg(t.Page + 1) : caption;
+}
+
+// Asks about the tabs and saves them when asked; true when the caller may go on.
+bool confirm(const QList<TChangedTab> &changed)
+{
+    if (changed.isEmpty())
+        return true;
+    QStringList captions;
+    for (const TChangedTab &t : changed)
+        captions << captionOf(t);
+    switch (AskSaveChangedTabs(captions)) {
+    case TUnsavedAnswer::Discard: return true;
+    case TUnsavedAnswer::Cancel: return false;
+    case TUnsavedAnswer::Save: break;
+    }
+    // A save that did not happen (no file chosen, a write error already told) stops the road.
+    for (const TChangedTab &t : changed)
+        if (!t.Editor->SaveEditorTab(t.Page))
+            return false;
+    return true;
+}
+} // namespace
+
+TUnsavedAnswer AskSaveChangedTabs(const QStringList &captions)
+{
+    QString message;
+    if (captions.size() == 1) {
+        message = QStringLiteral("The tab \"%1\" has changes that were not saved.\r\n\r\nSave them?").arg(captions.first());
+    } else {
+        message = QStringLiteral("These tabs have changes that were not saved:\r\n");
+        for (const QString &c : captions)
+            message += QStringLiteral("\r\n    ") + c;
+        message += QStringLiteral("\r\n\r\nSave them?");
+    }
+    // Saving writes over files and discarding loses the changes: Enter presses Cancel.
+    const int result = QuestionDlg(QStringLiteral("Unsaved changes"), message, TMsgDlgType::mtWarning,
+                                   {{QStringLiteral("Save"), mrYes, true},
+                                    {QStringLiteral("Discard"), mrNo, true},
+                                    {QStringLiteral("Cancel"), mrCancel}});
+    return result == mrYes ? TUnsavedAnswer::Save : result == mrNo ? TUnsavedAnswer::Discard : TUnsavedAnswer::Cancel;
+}
+
+bool ConfirmDiscardTabs(IChapterEditor &editor, const QList<int> &pages)
+{
+    QList<TChangedTab> changed;
+    for (int page : pages)
+        if (editor.EditorTabChanged(page))
+            changed.append({&editor, page});
+    return confirm(changed);
+}
+
+bool ConfirmDiscardAllEditors()
+{
+    QList<TChangedTab> changed;
+    for (IChapterEditor *editor : ChapterEditors())
+        for (int page = 0; page < editor->EditorTabCount(); ++page)
+            if (editor->EditorTabChanged(page))
+                changed.append({editor, page});
+    return confirm(changed);
+}

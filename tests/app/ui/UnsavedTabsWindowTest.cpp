@@ -1,0 +1,219 @@
+// Unsaved work in the assembled window: closing a tab (Ctrl+W), reloading it and ending the
+// program ask once about tabs whose content changed since it was loaded or saved (Save,
+// Discard, Cancel with Cancel the default); what the program did while loading does not count,
+// and tabs the disc pages fill count as changed. These roads used to throw the edits away.
+#include "app/RegisterFeatures.h"
+#include "common/TestSupport.h"
+#include "disc2mkv/ui/DvdPage.h"
+#include "editors/EditorsInterface.h"
+#include "mktools/MkToolsInterface.h"
+#include "shell/EditorDispatch.h"
+#include "model/MatroskaChapters.h"
+#include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MorvaneBase.h"
+#include "shell/Startup.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TTestPlatform : public IProgramPlatform
+{
+public:
+    explicit TTestPlatform(std::function<void(TFrm_mrv &)> body) : m_body(std::move(body)) {}
+    void CreateApplication() override {}
+    void CreateMainWindow() override { m_window = std::make_unique<TFrm_mrv>(); }
+    int RunEventLoop() override
+    {
+        m_body(*m_window);
+        return 0;
+    }
+    void DestroyApplication() override { m_window.reset(); }
+
+private:
+    std::function<void(TFrm_mrv &)> m_body;
+    std::unique_ptr<TFrm_mrv> m_window;
+};
+
+void runProgram(const QString &configFolder, const std::function<void(TFrm_mrv &)> &body)
+{
+    static bool registered = false;
+    if (!registered) {
+        RegisterFeatures(FeatureFactories());
+        registered = true;
+    }
+    ConfigFolder = configFolder;
+    TTestPlatform platform(body);
+    RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
+}
+
+struct TScriptedDialogs : IDialogs
+{
+    QStringList Messages;
+    QList<QList<TDialogButton>> Buttons;
+    QList<int> Answers; // mrCancel once they run out
+    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &buttons) override
+    {
+        Messages << message;
+        Buttons << buttons;
+        return Answers.isEmpty() ? mrCancel : Answers.takeFirst();
+    }
+};
+
+// Ctrl+W as a user presses it: the key goes to the window, whose menu item takes it.
+void pressCtrlW(TFrm_mrv &w)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(target, Qt::Key_W, Qt::ControlModifier);
+}
+
+bool waitForLoad()
+{
+    ILoadSystem *loader = Features().LoadSystem;
+    QDeadlineTimer deadline(60000);
+    while (loader && loader->LoadRunning() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    return !loader || !loader->LoadRunning();
+}
+
+const char *const kChapters = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom>"
+                              "<ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                              "<ChapterDisplay><ChapterString>Intro</ChapterString></ChapterDisplay>"
+                              "</ChapterAtom></EditionEntry></Chapters>\n";
+const char *const kTags = "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
+                          "<Simple><Name>TITLE</Name><String>Film</String></Simple></Tag></Tags>\n";
+
+} // namespace
+
+TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("unsaved"));
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QAction *close = w.Controls().Mit_mrv_Editors_Close;
+        ASSERT_EQ(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        TScriptedDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+
+        struct TCase
+        {
+            const char *name;
+            IChapterEditor *editor;
+            QString file;
+            QByteArray text;
+            TDataType element;
+        } const cases[] = {
+            {"Matroska", Features().Matroska, dir + "/chapters.xml", kChapters, dtEdition},
+            {"OGG", Features().OGG, dir + "/ogg.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\n", dtChapter},
+            {"multiAVCHD", Features().AVCHD, dir + "/avchd.txt", "00:00:00.000\t \tIntro\\n\\n\\n\t00:00:01.000\n", dtChapter},
+            {"tags", Features().MT_Tags, dir + "/tags.xml", kTags, dtTags},
+        };
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(c.editor);
+            ASSERT_TRUE(testsupport::writeFile(c.file, c.text));
+            c.editor->ActivateEditor();
+            if (c.editor->EditorTabCount() == 0)
+                c.editor->NewTab();
+            auto load = [&] {
+                const int before = c.editor->EditorTabCount();
+                if (c.editor == Features().MT_Tags)
+                    Features().LoadSystem->LoadSingleTagsFile(c.file);
+                else
+                    Features().LoadSystem->LoadSingleFile(c.file);
+                ASSERT_TRUE(waitForLoad());
+                ASSERT_EQ(c.editor->EditorTabCount(), before + 1);
+            };
+            // Loaded and untouched: closes without a question.
+            load();
+            const int tabs = c.editor->EditorTabCount();
+            EXPECT_FALSE(c.editor->EditorTabChanged(-1));
+            dialogs.Messages.clear();
+            pressCtrlW(w);
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('|').toStdString();
+            EXPECT_EQ(c.editor->EditorTabCount(), tabs - 1);
+
+            // Changed: Cancel keeps the tab and its change; Cancel is the answer Enter gives.
+            load();
+            c.editor->AddElement(itLast, c.element);
+            ASSERT_TRUE(c.editor->EditorTabChanged(-1));
+            const QString caption = c.editor->EditorTabCaption(c.editor->CurrentEditorTab());
+            dialogs.Answers = {mrCancel};
+            pressCtrlW(w);
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_TRUE(dialogs.Messages.first().contains(caption)) << dialogs.Messages.first().toStdString();
+            QStringList safe;
+            for (const TDialogButton &b : dialogs.Buttons.first())
+                if (!b.destroys)
+                    safe << b.caption;
+            EXPECT_EQ(safe, QStringList{QStringLiteral("Cancel")});
+            EXPECT_EQ(c.editor->EditorTabCount(), tabs);
+            EXPECT_TRUE(c.editor->EditorTabChanged(-1));
+
+            // Reload, discarding: the file's content again, unchanged.
+            dialogs.Answers = {mrNo};
+            w.Controls().Mit_mrv_Editors_OpenFileReload->trigger();
+            EXPECT_EQ(dialogs.Messages.size(), 2);
+            EXPECT_FALSE(c.editor->EditorTabChanged(-1));
+            EXPECT_EQ(testsupport::readFile(c.file), c.text);
+
+            // Changed again and closed with Save: the file holds the change, the tab is gone.
+            c.editor->AddElement(itLast, c.element);
+            dialogs.Answers = {mrYes};
+            pressCtrlW(w);
+            EXPECT_EQ(dialogs.Messages.size(), 3);
+            EXPECT_EQ(c.editor->EditorTabCount(), tabs - 1);
+            EXPECT_NE(testsupport::readFile(c.file), c.text);
+        }
+
+        // A tab the DVD page filled holds what no file holds yet.
+        auto *dvd = dynamic_cast<TDVD2mkvEditor *>(Features().DVD2mkvEditor);
+        ASSERT_TRUE(dvd);
+        auto chapters = std::make_shared<TMkChapters>();
+        chapters->AddEdition(0, 0, false, false, false);
+        dvd->LoadChaptersIntoEditor(chapters, dir + "/work/chapters.xml", QStringLiteral("Title 1"));
+        Features().Matroska->ActivateEditor();
+        EXPECT_TRUE(Features().Matroska->EditorTabChanged(-1));
+
+        // "Close all tabs": one question for the changed ones among them; Cancel closes none.
+        Features().Matroska->NewTab();
+        Features().Matroska->AddElement(itLast, dtEdition);
+        const int matroskaTabs = Features().Matroska->EditorTabCount();
+        dialogs.Messages.clear();
+        dialogs.Answers = {mrCancel};
+        TabCloseAll();
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages.first().contains(QStringLiteral("Title 1"))) << dialogs.Messages.first().toStdString();
+        EXPECT_EQ(Features().Matroska->EditorTabCount(), matroskaTabs);
+
+        // The end of the program: one question listing every changed tab; Cancel keeps it.
+        Features().MT_Tags->ActivateEditor();
+        Features().MT_Tags->AddElement(itLast, dtTags);
+        dialogs.Messages.clear();
+        dialogs.Answers = {mrCancel};
+        w.close();
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages.first().contains(QStringLiteral("Title 1"))) << dialogs.Messages.first().toStdString();
+        EXPECT_TRUE(w.isVisible());
+        dialogs.Answers = {mrNo};
+        w.close();
+        EXPECT_EQ(dialogs.Messages.size(), 2);
+        EXPECT_FALSE(w.isVisible());
+        SetDialogs(windowDialogs);
+    });
+}

@@ -1,0 +1,5 @@
+#!/bin/sh
+# Rebuilds WineTool.exe (Debian package gcc-mingw-w64-x86-64).
+set -e
+cd "$(dirname "$0")"
+x86_64-w64-mingw32-gcc -municode -O2 -s -Wall -Wl,--no-insert-timestamp -o WineTool.exe WineTool.c -lshell32
