@@ -132,7 +132,7 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
     // later line feed can match either.
     return Guarded(list, [&] {
         const double fps = list.Fps;
-        const QString &text = list.Text;
+        const QString text = WithCrLf(list.Text);
         LS_REGEX(times, "\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)");
         qsizetype from = 0;
         for (;;) {

@@ -57,8 +57,9 @@ inline bool IsLineLocal(const QString &pattern)
     return true;
 }
 
-// The text with its lone LF made CR LF (no copy when it has none), for the readers whose
-// expressions need CR LF: they must not rely on detection having normalised the text first.
+// The text with its lone LF and lone CR made CR LF (no copy when it has none), for the readers
+// whose expressions need line breaks: they must not rely on detection having normalised the
+// text first.
 inline QString WithCrLf(const QString &text)
 {
     QString copy = text;
