@@ -28,7 +28,7 @@ TChapterData *AddTimed(TSimpleChaps &list, const QString &timeText, qint64 ns)
 TLoadError TLoadSystem::ReadOggChapters(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
-        LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\r?\\nCHAPTER[\\d]{1,3}NAME=(.*?)\\r?\\n");
+        LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\r?\\nCHAPTER[\\d]+NAME=(.*?)\\r?\\n");
         for (bool ok = re.exec(WithCrLf(list.Text)); ok; ok = re.execNext())
             AddTimed(list, re.group(1), ClockTimeNs(re.group(1), re.group(2)))->Name1 = re.group(3);
         return ListAnswer(list);
