@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <mutex>
+#include <utility>
 
 using json = nlohmann::ordered_json;
 
@@ -241,22 +244,35 @@ bool getText(const json &root, const char *path, QString &out)
     return true;
 }
 
+// A float is taken when its whole part fits Int (casting one that does not is undefined); an
+// integer or a number text only when it fits, never wrapped into another value.
 template <class Int>
 bool getInt(const json &root, const char *path, Int &out)
 {
     const json *v = findPath(root, path);
     if (!v)
         return false;
-    if (v->is_number_unsigned())
-        out = static_cast<Int>(v->get<std::uint64_t>());
-    else if (v->is_number_integer())
-        out = static_cast<Int>(v->get<std::int64_t>());
-    else if (v->is_number_float())
-        out = static_cast<Int>(v->get<double>());
-    else if (v->is_string()) {
+    if (v->is_number_unsigned()) {
+        const std::uint64_t n = v->get<std::uint64_t>();
+        if (!std::in_range<Int>(n))
+            return false;
+        out = static_cast<Int>(n);
+    } else if (v->is_number_integer()) {
+        const std::int64_t n = v->get<std::int64_t>();
+        if (!std::in_range<Int>(n))
+            return false;
+        out = static_cast<Int>(n);
+    } else if (v->is_number_float()) {
+        const double d = std::trunc(v->get<double>());
+        // Both bounds are powers of two, exact as doubles: [min, 2^digits).
+        if (!(d >= double(std::numeric_limits<Int>::min())
+              && d < std::ldexp(1.0, std::numeric_limits<Int>::digits)))
+            return false;
+        out = static_cast<Int>(d);
+    } else if (v->is_string()) {
         bool ok = false;
         const qlonglong n = QString::fromStdString(v->get<std::string>()).toLongLong(&ok);
-        if (!ok)
+        if (!ok || !std::in_range<Int>(n))
             return false;
         out = static_cast<Int>(n);
     } else
