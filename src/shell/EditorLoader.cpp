@@ -1,5 +1,6 @@
 #include "shell/EditorLoader.h"
 
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "editors/EditorsInterface.h"
@@ -256,6 +257,11 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
 {
     const QString ext = ExtensionOf(file);
     const QString name = FileNameOnly(file);
+    const QString special = SpecialFileReason(file);
+    if (!special.isEmpty()) {
+        run.Problems.AddInternal(name, special);
+        return;
+    }
     switch (TLoadSystem::RouteByExtension(ext)) {
     case lrUnsupported:
         run.Problems.UnsupportedFiles.append(name);
@@ -547,6 +553,11 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
         ++run.Loaded;
         AddRecentFile(file);
     };
+    const QString special = SpecialFileReason(file);
+    if (!special.isEmpty()) {
+        run.Problems.AddInternal(name, special);
+        return;
+    }
     if (!TLoadSystem::CheckFileExt(ext, fecMkTags)) {
         run.Problems.UnsupportedFiles.append(name);
         return;

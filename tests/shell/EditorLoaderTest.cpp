@@ -20,11 +20,14 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using testsupport::makeTempDir;
 using testsupport::writeFile;
@@ -367,6 +370,30 @@ TEST_F(EditorLoaderTest, ProblemsAreReportedInOneDialogAndTheRestLoads)
     EXPECT_TRUE(dialogs.messages.first().startsWith(expected)) << dialogs.messages.first().toStdString();
     EXPECT_EQ(settings.recent, QStringList{QStringLiteral("good.txt")});
     EXPECT_FALSE(EventsSuppressed);
+}
+
+// A device or pipe is said to be one, whatever its name: no "unsupported file" without a reason.
+TEST_F(EditorLoaderTest, DevicesAndPipesAreNamedForWhatTheyAre)
+{
+    const QString fifo = dir + QStringLiteral("/pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const bool tagsLoad : {false, true}) {
+        SCOPED_TRACE(tagsLoad ? "tags" : "chapters");
+        dialogs.messages.clear();
+        if (tagsLoad) {
+            ActiveEditor = mvMTTags;
+            Wait([&] { loader->LoadTags({QStringLiteral("/dev/zero"), fifo}, false); });
+        } else {
+            Load(mvOGG, {QStringLiteral("/dev/zero"), fifo});
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString &message = dialogs.messages.first();
+        EXPECT_TRUE(message.contains(QStringLiteral("zero:\n- \"/dev/zero\" is no regular file")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("pipe.txt:\n- \"%1\" is no regular file").arg(fifo)))
+            << message.toStdString();
+    }
+    EXPECT_TRUE(g_received.isEmpty());
 }
 
 TEST_F(EditorLoaderTest, StatusTextsByRule)

@@ -12,8 +12,10 @@
 #include "sources/MplsParser.h"
 #include "sources/LoadSystem.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,62 @@ TEST(SpecialFiles, UnreadableFilesSayWhy)
         const QString error = r.errorOf(missing);
         EXPECT_TRUE(error.contains(missing) && error.contains(qt_error_string(ENOENT))) << error.toStdString();
     }
+}
+
+// The chapter loads name what the path is, whatever its name: no "invalid format" without a
+// word for a device, no "does not exist" for a pipe.
+TEST(SpecialFiles, ChapterLoadsSayWhatThePathIs)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("specialload"));
+    const QString fifo = dir + QStringLiteral("/list.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString bareFifo = dir + QStringLiteral("/list");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bareFifo).constData(), 0600), 0);
+    const QString folder = dir + QStringLiteral("/folder.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FifoRelease release(fifo), releaseBare(bareFifo);
+    const struct {
+        QString path;
+        const char *says;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "no regular file"},
+        {fifo, "no regular file"},
+        {bareFifo, "no regular file"},
+        {folder, "is a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        TLoadSystem ls;
+        TSimpleChaps read;
+        EXPECT_EQ(ls.ReadChapterFile(c.path, read), leLoading);
+        EXPECT_TRUE(read.ErrorText.contains(QLatin1String(c.says)) && read.ErrorText.contains(c.path))
+            << read.ErrorText.toStdString();
+        TSimpleChaps split;
+        split.FileName = c.path;
+        EXPECT_EQ(ls.LoadTextChapters(split), leLoading);
+        EXPECT_TRUE(split.ErrorText.contains(QLatin1String(c.says))) << split.ErrorText.toStdString();
+    }
+}
+
+// A file that gives fewer bytes than its size (cut or rewritten while it is read) is refused
+// with that reason, not with "Unknown error" nor read in part. The kernel's attribute files
+// report a size of a page and hold a few bytes: such a file made by the system.
+TEST(SpecialFiles, AFileEndingBeforeItsSizeSaysSo)
+{
+    const QString path = QStringLiteral("/sys/devices/system/cpu/online");
+    const QFileInfo info(path);
+    const QByteArray content = testsupport::readFile(path);
+    if (!info.isFile() || content.isEmpty() || info.size() <= content.size())
+        GTEST_SKIP() << "no attribute file of the kernel here";
+    const QString expected = QStringLiteral("ended after %1 of its %2 bytes").arg(content.size()).arg(info.size());
+    QString text, error;
+    EXPECT_FALSE(LoadTextFile(text, path, error));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(error.contains(expected) && error.contains(path)) << error.toStdString();
+    QByteArray bytes;
+    EXPECT_FALSE(ReadFileBytes(path, bytes, error));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(error.contains(expected)) << error.toStdString();
 }
 
 TEST(SpecialFiles, WholeFileReadersStopAtTheSizeLimit)
