@@ -4,6 +4,7 @@
 #include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "langtags/LegacyLanguages.h"
+#include "model/ChapterLimits.h"
 #include "model/MediaInfoNames.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
@@ -328,6 +329,7 @@ public:
         m_fileComment.clear();
         m_rootIsChapters = false;
         m_rootHasEdition = false;
+        m_atomCount = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
@@ -609,6 +611,10 @@ private:
 
     void StartAtom(TFrame &child, int p)
     {
+        if (++m_atomCount > MaxChapters) {
+            Fail(TooManyChaptersText());
+            return;
+        }
         TFrame &parent = m_stack[size_t(p)];
         if (parent.path.size() >= kMaxAtomDepth) {
             Fail(QStringLiteral("Chapters nested deeper than %1 levels").arg(kMaxAtomDepth));
@@ -754,6 +760,7 @@ private:
     QString m_fileComment;
     bool m_rootIsChapters = false;
     bool m_rootHasEdition = false;
+    int m_atomCount = 0;
 };
 
 // A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names

@@ -2,6 +2,7 @@
 // Helpers shared by the reader files of the loader (not part of its interface).
 #include "base/RegEx.h"
 #include <QStringList>
+#include "model/ChapterLimits.h"
 #include "model/SimpleChapters.h"
 #include "sources/LoadSystem.h"
 
@@ -28,6 +29,15 @@ TLoadError Guarded(TSimpleChaps &list, F &&body)
         list.ErrorText = QStringLiteral("Unknown error while reading the chapters.");
     }
     return leLoading;
+}
+
+// A new chapter at the end of the list; past the chapter limit the reader stops with its
+// message (through Guarded), so memory stays bounded by the chapters a file may give.
+inline TChapterData *NewChapter(TSimpleChaps &list)
+{
+    if (list.Count() >= MaxChapters)
+        throw std::runtime_error(TooManyChaptersText().toStdString());
+    return list.AddChapter();
 }
 
 // Position of the first match of re at or after from, -1 when none; the match stays in re.

@@ -17,7 +17,7 @@ qint64 ClockTimeNs(const QString &time, const QString &fraction)
 
 TChapterData *AddTimed(TSimpleChaps &list, const QString &timeText, qint64 ns)
 {
-    TChapterData *c = list.AddChapter();
+    TChapterData *c = NewChapter(list);
     c->TimeText = timeText;
     c->StartNs = ns;
     return c;
