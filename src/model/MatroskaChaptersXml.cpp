@@ -1196,7 +1196,7 @@ std::unique_ptr<TChaptersXmlReader> NewReader()
 bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &errorText)
 {
     QByteArray bytes;
-    if (!ReadFileBytes(fileName, bytes, errorText))
+    if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
         return false;
     QString message;
     if (!ParseXmlDocument(bytes, document, message)) {
@@ -1341,7 +1341,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
     ReadInto(chapters, errorText, append, skipCheck,
              [&](TChaptersXmlReader &reader, QString &error) {
                  QByteArray bytes;
-                 if (!ReadFileBytes(fileName, bytes, error))
+                 if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
                  if (bytes.isValidUtf8()) {
                      const QString text = QString::fromUtf8(bytes);

@@ -268,7 +268,8 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         return;
     case lrXml: {
         auto document = std::make_unique<QDomDocument>();
-        const TChapterFormat format = Loader.PeekXmlFormat(file, *document);
+        QString refused;
+        const TChapterFormat format = Loader.PeekXmlFormat(file, *document, &refused);
         if (format == cfMatroskaChapters_xml) {
             QString error;
             if (run.Editor == mvMatroska) {
@@ -294,7 +295,11 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
             HandOverRead(run, file, std::move(list), answer);
             return;
         }
-        run.Problems.UnsupportedFormats.append(name);
+        // A file the guard refused (size, nesting) or that could not be read: its own message.
+        if (!refused.isEmpty())
+            run.Problems.AddInternal(name, refused);
+        else
+            run.Problems.UnsupportedFormats.append(name);
         return;
     }
     case lrMatroska:

@@ -114,7 +114,7 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         errorText->clear();
     QByteArray bytes;
     QString error;
-    if (!ReadFileBytes(fileName, bytes, error)) {
+    if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes)) {
         if (errorText)
             *errorText = error;
         return cfUnknown;

@@ -26,7 +26,7 @@ bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText
 {
     QByteArray bytes;
     QString error;
-    if (!ReadFileBytes(fileName, bytes, errorText))
+    if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
         return false;
     if (!CheckXmlShape(bytes, error)) {
         errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);

@@ -4,6 +4,8 @@
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
+#include "base/XmlGuard.h"
+#include "model/ChapterLimits.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
@@ -392,6 +394,39 @@ TEST_F(EditorLoaderTest, DevicesAndPipesAreNamedForWhatTheyAre)
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("pipe.txt:\n- \"%1\" is no regular file").arg(fifo)))
             << message.toStdString();
+    }
+    EXPECT_TRUE(g_received.isEmpty());
+}
+
+// A chapters file the XML guard refuses shows the guard's own message, not "unsupported format";
+// a file beyond the chapter limit shows the limit's.
+TEST_F(EditorLoaderTest, RefusedFilesShowTheirReason)
+{
+    const QString big = dir + QStringLiteral("/big.xml");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxXmlFileBytes + 1)); // sparse: no disk space
+    }
+    const QString deep = File(QStringLiteral("deep.xml"), "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom>").repeated(2000)
+                                                             + QByteArray("</ChapterAtom>").repeated(2000)
+                                                             + "</EditionEntry></Chapters>");
+    QByteArray index = "DGMPGIndexFileNV16 DGIndexNV 2053 X64\nFPS 25 / 1\n";
+    for (int i = 0; i <= MaxChapters; ++i)
+        index += QByteArray::number(i * 12) + ":FRM I\n";
+    const QString dgi = File(QStringLiteral("many.dgi"), index);
+    for (const TMorvanes editor : {mvMatroska, mvOGG}) {
+        SCOPED_TRACE(int(editor));
+        dialogs.messages.clear();
+        Load(editor, {big, deep, dgi});
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString &message = dialogs.messages.first();
+        EXPECT_FALSE(message.contains(QStringLiteral("Unsupported chapter format"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("big.xml:\n- The file \"%1\" is larger than %2 bytes").arg(big).arg(MaxXmlFileBytes)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("deep.xml:\n- \"%1\": Elements nested deeper than").arg(deep)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("many.dgi:\n- ") + TooManyChaptersText())) << message.toStdString();
     }
     EXPECT_TRUE(g_received.isEmpty());
 }

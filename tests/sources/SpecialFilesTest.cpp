@@ -7,6 +7,7 @@
 #include "model/MatroskaTagsXml.h"
 #include "sources/MatroskaReader.h"
 #include "base/TextFiles.h"
+#include "base/XmlGuard.h"
 #include "sources/IfoParser.h"
 #include "sources/MplsChapterNames.h"
 #include "sources/MplsParser.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <malloc.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,6 +36,7 @@ namespace {
 struct Reader {
     const char *name;
     std::function<QString(const QString &path)> errorOf;
+    qint64 maxBytes = MaxTextFileBytes; // the largest file it reads
 };
 
 const Reader Readers[] = {
@@ -47,19 +50,19 @@ const Reader Readers[] = {
          QString error;
          LoadChaptersXml(chapters, error, path, false);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"chapter names", [](const QString &path) {
          QString error;
          QStringList names;
          LoadChapterNamesXml(error, path, names);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"tags xml", [](const QString &path) {
          TMkTags tags;
          QString error;
          LoadTagsXml(&tags, error, path, false);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"playlist", [](const QString &path) {
          TmplsParser p(path);
          p.ParseChapters();
@@ -85,21 +88,21 @@ const Reader Readers[] = {
          QString error;
          EXPECT_EQ(ls.PeekXmlFormat(path, document, &error), cfUnknown);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"ChapterGrabber", [](const QString &path) {
          TLoadSystem ls;
          TSimpleChaps list;
          list.FileName = path;
          EXPECT_EQ(ls.ReadChapterGrabber(list, false, false), leLoading);
          return list.ErrorText;
-     }},
+     }, MaxXmlFileBytes},
     {"XSPF", [](const QString &path) {
          TLoadSystem ls;
          TSimpleChaps list;
          list.FileName = path;
          EXPECT_EQ(ls.ReadVlcXspf(list, false), leLoading);
          return list.ErrorText;
-     }},
+     }, MaxXmlFileBytes},
 };
 
 // Should a reader still block in open on the FIFO, a writer that comes and goes lets it go on
@@ -235,14 +238,19 @@ TEST(SpecialFiles, WholeFileReadersStopAtTheSizeLimit)
     {
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(MaxTextFileBytes + 1)); // sparse: no disk space
     }
     for (const Reader &r : Readers) {
         if (r.name == std::string("matroska"))
             continue; // reads what it visits, never the whole file
         SCOPED_TRACE(r.name);
+        {
+            QFile f(big);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(r.maxBytes + 1)); // sparse: no disk space
+        }
         const QString error = r.errorOf(big);
-        EXPECT_TRUE(error.contains(QStringLiteral("larger than")) && error.contains(big)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("larger than")) && error.contains(big))
+            << error.toStdString();
     }
 }
 
@@ -258,6 +266,10 @@ TEST(SpecialFiles, NoMemoryForTheFileIsAnErrorText)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(MaxTextFileBytes - 1));
     }
+    // Room freed by earlier tests of this process stays in the heap, within the address space:
+    // the read would then find it (ctest runs each test in a process of its own).
+    if (qint64(mallinfo2().fordblks) >= MaxTextFileBytes)
+        GTEST_SKIP() << "the heap holds free room for the file already";
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
     // The address space in use now plus a little: the file's bytes do not fit.

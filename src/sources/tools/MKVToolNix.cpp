@@ -590,21 +590,25 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         return false;
     }
 
-    // A missing or empty file means none; nesting or size no document should be built of is
-    // an error (taken for "none", a later save would drop what the file holds).
+    // A missing or empty file means none; a file that cannot be read (too large), nesting or
+    // size no document should be built of, and a cut-off file are errors (taken for "none", a
+    // later save would drop what the file holds).
     QString refused;
     auto readXml = [&refused](const QString &name) -> std::unique_ptr<QDomDocument> {
+        const QFileInfo info(name);
+        if (!info.exists() || info.size() == 0)
+            return nullptr;
         QByteArray bytes;
         QString error;
-        if (!ReadFileBytes(name, bytes, error))
-            return nullptr;
-        if (!CheckXmlShape(bytes, error)) {
+        if (!ReadFileBytes(name, bytes, error, MaxXmlFileBytes)) {
             refused = error;
             return nullptr;
         }
         auto doc = std::make_unique<QDomDocument>();
-        if (!doc->setContent(bytes))
+        if (!ParseXmlDocument(bytes, *doc, error)) {
+            refused = QStringLiteral("%1: %2").arg(info.fileName(), error);
             return nullptr;
+        }
         return doc;
     };
     if (chapters) {
