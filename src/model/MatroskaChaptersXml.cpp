@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <iterator>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -330,11 +332,25 @@ public:
         m_rootIsChapters = false;
         m_rootHasEdition = false;
         m_atomCount = 0;
+        m_renewedUIDs = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
     const QString &FileComment() const { return m_fileComment; }
+    // What the reading changed so that the chapters can be muxed as read.
+    QStringList Notes() const
+    {
+        QStringList notes;
+        if (m_renewedUIDs == 1)
+            notes << QStringLiteral("1 chapter whose ChapterUID was already used in its edition got a new UID "
+                                    "(the muxer keeps only the first chapter of a UID).");
+        else if (m_renewedUIDs > 1)
+            notes << QStringLiteral("%1 chapters whose ChapterUID was already used in their edition got new "
+                                    "UIDs (the muxer keeps only the first chapter of a UID).")
+                         .arg(m_renewedUIDs);
+        return notes;
+    }
 
     void StartElement(QStringView name, bool asciiFormat)
     {
@@ -476,7 +492,10 @@ public:
                 f.command->Data = value.toLower();
             }
             break;
-        case fkEdition: EndEdition(f.edition); break;
+        case fkEdition:
+            EndEdition(f.edition);
+            RenewDuplicateUIDs(f.edition);
+            break;
         default: break;
         }
         m_stack.pop_back();
@@ -753,6 +772,31 @@ private:
         }
     }
 
+    // Within an edition the muxer merges the chapters of one UID into the first of them: every
+    // later one (in file order, nested ones included) gets a UID of its own.
+    void RenewDuplicateUIDs(TEditionEntry *edition)
+    {
+        QSet<QString> used;
+        std::vector<TChapterAtom *> pending;
+        for (qsizetype i = edition->Atoms.Count() - 1; i >= 0; --i)
+            pending.push_back(edition->Atoms.At(int(i)));
+        while (!pending.empty()) {
+            TChapterAtom *atom = pending.back();
+            pending.pop_back();
+            if (used.contains(atom->ChapterUID)) {
+                QString uid;
+                do
+                    uid = GenerateChapterUID();
+                while (used.contains(uid));
+                atom->ChapterUID = uid;
+                ++m_renewedUIDs;
+            }
+            used.insert(atom->ChapterUID);
+            for (qsizetype i = atom->Atoms.Count() - 1; i >= 0; --i)
+                pending.push_back(atom->Atoms.At(int(i)));
+        }
+    }
+
     TMkChapters m_tree;
     QHash<QString, QStringList> m_fromLegacy;
     std::vector<TFrame> m_stack;
@@ -761,6 +805,7 @@ private:
     bool m_rootIsChapters = false;
     bool m_rootHasEdition = false;
     int m_atomCount = 0;
+    int m_renewedUIDs = 0;
 };
 
 // A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names
@@ -1175,6 +1220,7 @@ void TakeOver(TMkChapters &chapters, TChaptersXmlReader &reader, bool append)
     if (!append)
         chapters.Clear();
     chapters.FileComment = append ? QString() : reader.FileComment();
+    chapters.LoadNotes = reader.Notes();
     chapters.NumberingActive = false;
     TMkChapters &source = reader.Tree();
     while (!source.Editions.IsEmpty())
@@ -1300,6 +1346,7 @@ template <class Run>
 void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck, Run &&run)
 {
     errorText.clear();
+    chapters.LoadNotes.clear();
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader();
         if (!run(*reader, errorText))

@@ -96,7 +96,15 @@ struct TEditorLoader::TRun
     int FrameFiles = 0, Playlists = 0, IfoFiles = 0, Loaded = 0;
     TLoadError Last = leOK;
     QStringList PlaylistQueue, IfoQueue;
+    // What the readers changed in loaded files ("name: note"), shown with the load's status.
+    QStringList Notes;
 };
+
+void TEditorLoader::AddNotes(TRun &run, const QString &name, const QStringList &notes)
+{
+    for (const QString &note : notes)
+        run.Notes.append(name + QStringLiteral(": ") + note);
+}
 
 TEditorLoader::TEditorLoader()
 {
@@ -273,12 +281,16 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         if (format == cfMatroskaChapters_xml) {
             QString error;
             if (run.Editor == mvMatroska) {
-                if (IMatroska *matroska = Features().Matroska)
+                IMatroska *matroska = Features().Matroska;
+                if (matroska)
                     matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
-                if (error.isEmpty())
+                if (error.isEmpty()) {
                     AddRecentFile(file);
-                else
+                    if (matroska)
+                        AddNotes(run, name, matroska->LastLoadNotes());
+                } else {
                     run.Problems.AddInternal(name, error);
+                }
             } else if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), {}, false) == leOK) {
                 AddRecentFile(file);
             } else {
@@ -459,6 +471,8 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
                 run.Problems.AddInternal(name, error);
             } else {
                 AddRecentFile(file);
+                if (f.Matroska)
+                    AddNotes(run, name, f.Matroska->LastLoadNotes());
                 loadTags();
             }
             return;
@@ -642,7 +656,11 @@ void TEditorLoader::Finish()
             int text = n == 1 ? 49 : 48;
             if (run.Editor == mvConverter && f.Converter && f.Converter->DirectSave())
                 text = n == 1 ? 57 : 58;
-            SetStatusText(StatusColorOK, LangDialogText(text), true);
+            if (run.Notes.isEmpty())
+                SetStatusText(StatusColorOK, LangDialogText(text), true);
+            else
+                SetStatusText(StatusColorWarning, LangDialogText(text) + QLatin1Char(' ') + run.Notes.join(QLatin1Char(' ')),
+                              true);
         } else if (n > 1) {
             SetStatusText(StatusColorIdle, QString());
         }

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -590,6 +593,66 @@ TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
         EXPECT_TRUE(xml.contains("<EditionUID>" + edition + "</EditionUID>"));
         EXPECT_TRUE(xml.contains("<ChapterUID>" + atom + "</ChapterUID>"));
     }
+}
+
+// Within one edition the muxer keeps only the first chapter of a UID: every later one (file
+// order, nested ones included) gets a new UID and the load says so. Editions do not share.
+TEST_F(ChaptersXml, DuplicateUIDsInAnEditionAreRenewedWithANote)
+{
+    const auto atom = [](const char *uid, const QString &nested = QString()) {
+        return QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID>%2</ChapterAtom>").arg(QLatin1String(uid), nested);
+    };
+    const struct {
+        const char *what;
+        QString xml;
+        QList<TXMLIndex> renewed;
+        const char *note; // empty: none
+    } cases[] = {
+        {"two top-level", Wrap(atom("42") + atom("42")), {{0, 1}}, "1 chapter whose ChapterUID was already used"},
+        {"three, leading zeros", Wrap(atom("42") + atom("042") + atom(" 42 ")), {{0, 1}, {0, 2}},
+         "2 chapters whose ChapterUID was already used"},
+        {"nested after its parent", Wrap(atom("42", atom("42"))), {{0, 0, 0}}, "1 chapter"},
+        {"nested before a later top-level", Wrap(atom("7", atom("42")) + atom("42")), {{0, 1}}, "1 chapter"},
+        {"one per edition",
+         QStringLiteral("<Chapters><EditionEntry>%1</EditionEntry><EditionEntry>%1</EditionEntry></Chapters>")
+             .arg(atom("42")),
+         {}, ""},
+        {"all different", Wrap(atom("1") + atom("2", atom("3"))), {}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMkChapters tree;
+        Read(tree, c.xml);
+        QSet<QString> uids;
+        int atoms = 0;
+        for (const TEditionEntry *e : tree.Editions) {
+            uids.clear();
+            std::function<void(const TChapterAtom *)> visit = [&](const TChapterAtom *a) {
+                ++atoms;
+                EXPECT_TRUE(IsValidUIDText(a->ChapterUID));
+                EXPECT_FALSE(uids.contains(a->ChapterUID)) << a->ChapterUID.toStdString();
+                uids.insert(a->ChapterUID);
+                for (const TChapterAtom *n : a->Atoms)
+                    visit(n);
+            };
+            for (const TChapterAtom *a : e->Atoms)
+                visit(a);
+        }
+        EXPECT_EQ(atoms, c.xml.count(QStringLiteral("<ChapterAtom>")));
+        for (const TXMLIndex &path : c.renewed)
+            EXPECT_NE(AtomAt(tree, path)->ChapterUID, QStringLiteral("42"));
+        if (QByteArray(c.note).isEmpty()) {
+            EXPECT_TRUE(tree.LoadNotes.isEmpty()) << tree.LoadNotes.join(' ').toStdString();
+        } else {
+            ASSERT_EQ(tree.LoadNotes.size(), 1);
+            EXPECT_TRUE(tree.LoadNotes.first().startsWith(QLatin1String(c.note))) << tree.LoadNotes.first().toStdString();
+        }
+    }
+    // The next load starts without the notes of the last one.
+    TMkChapters tree;
+    Read(tree, Wrap(atom("42") + atom("42")));
+    Read(tree, Wrap(atom("1")));
+    EXPECT_TRUE(tree.LoadNotes.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,8 +75,11 @@ struct FakeMatroska : IMatroska
         errorText.clear();
         TMkChapters tree;
         ::LoadChaptersXml(tree, errorText, QString(), false, std::make_unique<QDomDocument>(*document));
+        m_notes = tree.LoadNotes;
         Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
     }
+    QStringList LastLoadNotes() const override { return m_notes; }
+    QStringList m_notes;
     bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration, const QString &fileName) override
     {
         TMkChapters tree;
@@ -429,6 +432,21 @@ TEST_F(EditorLoaderTest, RefusedFilesShowTheirReason)
         EXPECT_TRUE(message.contains(QStringLiteral("many.dgi:\n- ") + TooManyChaptersText())) << message.toStdString();
     }
     EXPECT_TRUE(g_received.isEmpty());
+}
+
+// What the reader changed to make a file muxable is said with the load's status.
+TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
+{
+    const QString file = File(QStringLiteral("twice.xml"),
+                              "<Chapters><EditionEntry><ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom>"
+                              "<ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
+    Load(mvMatroska, {file});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadChaptersXml")});
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral(
+        "The file has successfully loaded. twice.xml: 1 chapter whose ChapterUID was already used in its edition got a new UID")))
+        << StatusText().toStdString();
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
 }
 
 TEST_F(EditorLoaderTest, StatusTextsByRule)
