@@ -20,6 +20,7 @@
 #include <string>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -35,6 +36,17 @@ constexpr int kMaxElementDepth = MaxXmlDepth;
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
+// A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
+// zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
+QString MuxableUIDText(const QString &text)
+{
+    QStringView digits = QStringView(text).trimmed();
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.mid(1);
+    const QString uid = digits.toString();
+    return IsValidUIDText(uid) ? uid : QString();
+}
+
 void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
 {
     const QString text = raw.trimmed();
@@ -239,6 +251,13 @@ private:
         for (const TChapterTrackNumber *track : atom->Tracks) {
             if (track->TrackUID.isEmpty())
                 continue;
+            // Written, it would make the muxer refuse the whole file.
+            if (MuxableUIDText(track->TrackUID).isEmpty())
+                throw std::runtime_error(
+                    QStringLiteral("The chapter \"%1\" names the track \"%2\", which is no track UID (a "
+                                   "number from 1 to 18446744073709551615); the muxer refuses such a file.")
+                        .arg(atom->Name, track->TrackUID)
+                        .toStdString());
             if (!trackOpen) {
                 m_w.writeStartElement(QStringLiteral("ChapterTrack"));
                 trackOpen = true;
@@ -333,6 +352,7 @@ public:
         m_rootHasEdition = false;
         m_atomCount = 0;
         m_renewedUIDs = 0;
+        m_droppedTracks = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
@@ -349,6 +369,13 @@ public:
             notes << QStringLiteral("%1 chapters whose ChapterUID was already used in their edition got new "
                                     "UIDs (the muxer keeps only the first chapter of a UID).")
                          .arg(m_renewedUIDs);
+        if (m_droppedTracks == 1)
+            notes << QStringLiteral("1 ChapterTrackNumber that names no track UID (a number from 1 to "
+                                    "18446744073709551615) was left out.");
+        else if (m_droppedTracks > 1)
+            notes << QStringLiteral("%1 ChapterTrackNumber entries that name no track UID (a number from 1 to "
+                                    "18446744073709551615) were left out.")
+                         .arg(m_droppedTracks);
         return notes;
     }
 
@@ -472,7 +499,13 @@ public:
         case fkEditionField: EndEditionField(f); break;
         case fkAtomField: EndAtomField(f); break;
         case fkTrackNumber: {
-            TChapterTrackNumber *track = f.atom->AddTrack(f.text);
+            // The muxer refuses the whole file for one number that is no UID ("0", "abc").
+            const QString uid = MuxableUID(f.text);
+            if (uid.isEmpty()) {
+                ++m_droppedTracks;
+                break;
+            }
+            TChapterTrackNumber *track = f.atom->AddTrack(uid);
             track->Comment = f.comment;
             break;
         }
@@ -655,14 +688,7 @@ private:
 
     // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
     // zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
-    static QString MuxableUID(const QString &text)
-    {
-        QStringView digits = QStringView(text).trimmed();
-        while (digits.size() > 1 && digits.front() == u'0')
-            digits = digits.mid(1);
-        const QString uid = digits.toString();
-        return IsValidUIDText(uid) ? uid : QString();
-    }
+    static QString MuxableUID(const QString &text) { return MuxableUIDText(text); }
 
     static void EndEditionField(TFrame &f)
     {
@@ -806,6 +832,7 @@ private:
     bool m_rootHasEdition = false;
     int m_atomCount = 0;
     int m_renewedUIDs = 0;
+    int m_droppedTracks = 0;
 };
 
 // A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names

@@ -655,6 +655,54 @@ TEST_F(ChaptersXml, DuplicateUIDsInAnEditionAreRenewedWithANote)
     EXPECT_TRUE(tree.LoadNotes.isEmpty());
 }
 
+// A ChapterTrackNumber that is no track UID makes the muxer refuse the whole file: it is left
+// out on load with a note, and the writer refuses to write one with a message.
+TEST_F(ChaptersXml, TrackNumbersThatAreNoUIDsAreLeftOut)
+{
+    const struct {
+        const char *text;
+        const char *kept; // nullptr: left out
+    } cases[] = {
+        {"0", nullptr}, {"abc", nullptr}, {"-1", nullptr}, {"18446744073709551616", nullptr}, {"", nullptr},
+        {"5", "5"},     {"007", "7"},     {" 9 ", "9"},    {"18446744073709551615", "18446744073709551615"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TMkChapters tree;
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTrack><ChapterTrackNumber>%1</ChapterTrackNumber>"
+                                       "<ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack></ChapterAtom>")
+                            .arg(QLatin1String(c.text))));
+        const TChapterAtom *a = AtomAt(tree, {0, 0});
+        if (c.kept) {
+            ASSERT_EQ(a->Tracks.Count(), 2);
+            EXPECT_EQ(a->Tracks.At(0)->TrackUID, QLatin1String(c.kept));
+            EXPECT_TRUE(tree.LoadNotes.isEmpty());
+        } else {
+            ASSERT_EQ(a->Tracks.Count(), 1);
+            EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("3"));
+            ASSERT_EQ(tree.LoadNotes.size(), 1);
+            EXPECT_TRUE(tree.LoadNotes.first().startsWith(QStringLiteral("1 ChapterTrackNumber that names no track UID")))
+                << tree.LoadNotes.first().toStdString();
+        }
+    }
+
+    // A tree that got such a number elsewhere is not written.
+    const QString file = testsupport::makeTempDir(QStringLiteral("badtrack")) + QStringLiteral("/c.xml");
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTrack><ChapterTrackNumber>5</ChapterTrackNumber>"
+                                   "</ChapterTrack><ChapterDisplay><ChapterString>Intro</ChapterString>"
+                                   "</ChapterDisplay></ChapterAtom>")));
+    for (const char *bad : {"0", "abc"}) {
+        SCOPED_TRACE(bad);
+        AtomAt(tree, {0, 0})->Tracks.At(0)->TrackUID = QLatin1String(bad);
+        QString error;
+        SaveChaptersXml(tree, error, file, false);
+        EXPECT_TRUE(error.contains(QStringLiteral("\"Intro\" names the track \"%1\", which is no track UID").arg(QLatin1String(bad))))
+            << error.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Comments
 
