@@ -363,19 +363,14 @@ public:
     {
         QStringList notes;
         if (m_renewedUIDs == 1)
-            notes << QStringLiteral("1 chapter whose ChapterUID was already used in its edition got a new UID "
-                                    "(the muxer keeps only the first chapter of a UID).");
+            notes << QStringLiteral("1 chapter got a new UID: its ChapterUID was used before in the edition.");
         else if (m_renewedUIDs > 1)
-            notes << QStringLiteral("%1 chapters whose ChapterUID was already used in their edition got new "
-                                    "UIDs (the muxer keeps only the first chapter of a UID).")
+            notes << QStringLiteral("%1 chapters got new UIDs: their ChapterUIDs were used before in the edition.")
                          .arg(m_renewedUIDs);
         if (m_droppedTracks == 1)
-            notes << QStringLiteral("1 ChapterTrackNumber that names no track UID (a number from 1 to "
-                                    "18446744073709551615) was left out.");
+            notes << QStringLiteral("1 ChapterTrackNumber that is no track UID was left out.");
         else if (m_droppedTracks > 1)
-            notes << QStringLiteral("%1 ChapterTrackNumber entries that name no track UID (a number from 1 to "
-                                    "18446744073709551615) were left out.")
-                         .arg(m_droppedTracks);
+            notes << QStringLiteral("%1 ChapterTrackNumbers that are no track UIDs were left out.").arg(m_droppedTracks);
         return notes;
     }
 

@@ -608,11 +608,11 @@ TEST_F(ChaptersXml, DuplicateUIDsInAnEditionAreRenewedWithANote)
         QList<TXMLIndex> renewed;
         const char *note; // empty: none
     } cases[] = {
-        {"two top-level", Wrap(atom("42") + atom("42")), {{0, 1}}, "1 chapter whose ChapterUID was already used"},
+        {"two top-level", Wrap(atom("42") + atom("42")), {{0, 1}}, "1 chapter got a new UID"},
         {"three, leading zeros", Wrap(atom("42") + atom("042") + atom(" 42 ")), {{0, 1}, {0, 2}},
-         "2 chapters whose ChapterUID was already used"},
-        {"nested after its parent", Wrap(atom("42", atom("42"))), {{0, 0, 0}}, "1 chapter"},
-        {"nested before a later top-level", Wrap(atom("7", atom("42")) + atom("42")), {{0, 1}}, "1 chapter"},
+         "2 chapters got new UIDs"},
+        {"nested after its parent", Wrap(atom("42", atom("42"))), {{0, 0, 0}}, "1 chapter got"},
+        {"nested before a later top-level", Wrap(atom("7", atom("42")) + atom("42")), {{0, 1}}, "1 chapter got"},
         {"one per edition",
          QStringLiteral("<Chapters><EditionEntry>%1</EditionEntry><EditionEntry>%1</EditionEntry></Chapters>")
              .arg(atom("42")),
@@ -681,7 +681,7 @@ TEST_F(ChaptersXml, TrackNumbersThatAreNoUIDsAreLeftOut)
             ASSERT_EQ(a->Tracks.Count(), 1);
             EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("3"));
             ASSERT_EQ(tree.LoadNotes.size(), 1);
-            EXPECT_TRUE(tree.LoadNotes.first().startsWith(QStringLiteral("1 ChapterTrackNumber that names no track UID")))
+            EXPECT_TRUE(tree.LoadNotes.first().startsWith(QStringLiteral("1 ChapterTrackNumber that is no track UID was left out")))
                 << tree.LoadNotes.first().toStdString();
         }
     }

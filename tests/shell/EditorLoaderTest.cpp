@@ -444,7 +444,7 @@ TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadChaptersXml")});
     EXPECT_TRUE(StatusText().startsWith(QStringLiteral(
-        "The file has successfully loaded. twice.xml: 1 chapter whose ChapterUID was already used in its edition got a new UID")))
+        "The file has successfully loaded. twice.xml: 1 chapter got a new UID: its ChapterUID was used before in the edition.")))
         << StatusText().toStdString();
     EXPECT_EQ(StatusColor(), StatusColorWarning);
 }
