@@ -52,9 +52,44 @@ QString TooLargeText(const QString &fileName)
     return QStringLiteral("The file \"%1\" is larger than 64 MiB and is not read as a text file.").arg(fileName);
 }
 
+QString SpecialFileText(const QString &fileName, mode_t mode)
+{
+    return S_ISDIR(mode) ? QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName)
+                         : QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is not read.")
+                               .arg(fileName);
+}
+
 QString SystemMessage(int error)
 {
     return qt_error_string(error);
+}
+
+// Reads count bytes from the file's position. A read error gives the system's message; a file
+// that ends early was cut or rewritten while it was read, which is said as such (the device
+// itself reports no error for it).
+bool ReadExactly(QFile &file, const QString &fileName, qint64 count, QByteArray &bytes, QString &errorText)
+{
+    bytes.resize(count);
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 n = file.read(bytes.data() + done, count - done);
+        if (n < 0) {
+            errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) {
+            errorText = QStringLiteral("Cannot read \"%1\": the file ended after %2 of its %3 bytes; it was "
+                                       "changed while it was read.")
+                            .arg(fileName)
+                            .arg(done)
+                            .arg(count);
+            bytes.clear();
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 // UTF-16 without byte-order mark: text files never hold zero bytes, but UTF-16 holds one in
@@ -170,10 +205,12 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     }
     try {
         QByteArray bytes;
-        if (!file.seek(offset) || (bytes = file.read(count)).size() != count) {
+        if (!file.seek(offset)) {
             errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
             return false;
         }
+        if (!ReadExactly(file, fileName, count, bytes, errorText))
+            return false;
         text = DecodeTextBytes(bytes);
     } catch (const std::bad_alloc &) {
         text.clear();
@@ -203,9 +240,7 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        errorText = S_ISDIR(st.st_mode)
-            ? QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName)
-            : QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is not read.").arg(fileName);
+        errorText = SpecialFileText(fileName, st.st_mode);
         ::close(fd);
         return false;
     }
@@ -218,6 +253,15 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
         return false;
     }
     return true;
+}
+
+QString SpecialFileReason(const QString &fileName)
+{
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(fileName);
+    if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    return SpecialFileText(fileName, st.st_mode);
 }
 
 bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorText, qint64 maxBytes)
@@ -234,20 +278,8 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
         return false;
     }
     try {
-        bytes.resize(size);
-        qint64 done = 0;
-        while (done < size) {
-            const qint64 n = file.read(bytes.data() + done, size - done);
-            if (n < 0) {
-                errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
-                bytes.clear();
-                return false;
-            }
-            if (n == 0)
-                break; // the file shrank meanwhile
-            done += n;
-        }
-        bytes.truncate(done);
+        if (!ReadExactly(file, fileName, size, bytes, errorText))
+            return false;
     } catch (const std::bad_alloc &) {
         bytes = QByteArray();
         errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);

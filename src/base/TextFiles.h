@@ -17,6 +17,11 @@ inline constexpr qint64 MaxTextFileBytes = 64LL * 1024 * 1024;
 bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// Why an existing path is read as no file: a folder, or a device, pipe or socket (a FIFO would
+// block in open and a device may never end). Empty for a regular file (or a link to one) and
+// for a path that does not exist.
+QString SpecialFileReason(const QString &fileName);
+
 // Reads a whole regular file of at most maxBytes. Too large, unreadable or no memory: false
 // with a message naming the file in errorText.
 bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorText,

@@ -13,9 +13,13 @@ class QDomNode;
 inline constexpr int MaxXmlDepth = 1024;
 // Deepest nesting of chapters (and of simple tags) the readers take.
 inline constexpr int MaxChapterNesting = MaxXmlDepth / 4;
+// Largest XML file read (chapters, tags, playlists, extracted chapters and tags): a chapters file
+// of the most chapters a file may give (model/ChapterLimits.h), several displays each, fits.
+inline constexpr qint64 MaxXmlFileBytes = 256LL * 1024 * 1024;
 // Most elements, texts and other nodes a document is built of: a document takes some 300 bytes
-// a node, and its parse time grows with nodes times depth.
-inline constexpr qint64 MaxXmlNodes = 1'000'000;
+// a node (2.5 GB at this limit), and its parse time grows with nodes times depth. A real file of
+// MaxXmlFileBytes holds fewer (some 28 bytes a node).
+inline constexpr qint64 MaxXmlNodes = 8'000'000;
 
 // Streams through xml; false with a message when it nests deeper than MaxXmlDepth or holds
 // more than MaxXmlNodes nodes. Not well-formed input passes: the document parser reports it.

@@ -7,6 +7,7 @@
 #include "model/SimpleChapters.h" // TChapterFormat
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -43,6 +44,8 @@ public:
     // the durations the editions were read with.
     virtual void LoadChaptersXml(QString &errorText, const QString &fileName, bool append,
                                  QDomDocument *document, qint64 duration) { errorText.clear(); }
+    // What the last LoadChaptersXml changed to make the file muxable, one sentence each.
+    virtual QStringList LastLoadNotes() const { return {}; }
     virtual bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
                                         const QString &fileName) { return false; }
     virtual void AddTabForFile(const QString &fileName) {}

@@ -206,6 +206,9 @@ public:
     TMkChapters &operator=(const TMkChapters &) = delete;
 
     QString FileComment;
+    // What the last read of chapters XML changed so that the chapters can be muxed (UIDs
+    // renewed, entries left out), one sentence each; empty when nothing.
+    QStringList LoadNotes;
     bool NumberingActive = true;
     bool Loading = false;
     bool WriteToString = false;

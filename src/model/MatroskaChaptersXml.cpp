@@ -4,12 +4,14 @@
 #include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "langtags/LegacyLanguages.h"
+#include "model/ChapterLimits.h"
 #include "model/MediaInfoNames.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
@@ -18,6 +20,8 @@
 #include <string>
 #include <iterator>
 #include <new>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,17 @@ constexpr int kMaxElementDepth = MaxXmlDepth;
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
+// A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
+// zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
+QString MuxableUIDText(const QString &text)
+{
+    QStringView digits = QStringView(text).trimmed();
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.mid(1);
+    const QString uid = digits.toString();
+    return IsValidUIDText(uid) ? uid : QString();
+}
+
 void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
 {
     const QString text = raw.trimmed();
@@ -236,6 +251,13 @@ private:
         for (const TChapterTrackNumber *track : atom->Tracks) {
             if (track->TrackUID.isEmpty())
                 continue;
+            // Written, it would make the muxer refuse the whole file.
+            if (MuxableUIDText(track->TrackUID).isEmpty())
+                throw std::runtime_error(
+                    QStringLiteral("The chapter \"%1\" names the track \"%2\", which is no track UID (a "
+                                   "number from 1 to 18446744073709551615); the muxer refuses such a file.")
+                        .arg(atom->Name, track->TrackUID)
+                        .toStdString());
             if (!trackOpen) {
                 m_w.writeStartElement(QStringLiteral("ChapterTrack"));
                 trackOpen = true;
@@ -328,11 +350,29 @@ public:
         m_fileComment.clear();
         m_rootIsChapters = false;
         m_rootHasEdition = false;
+        m_atomCount = 0;
+        m_renewedUIDs = 0;
+        m_droppedTracks = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
     const QString &FileComment() const { return m_fileComment; }
+    // What the reading changed so that the chapters can be muxed as read.
+    QStringList Notes() const
+    {
+        QStringList notes;
+        if (m_renewedUIDs == 1)
+            notes << QStringLiteral("1 chapter got a new UID: its ChapterUID was used before in the edition.");
+        else if (m_renewedUIDs > 1)
+            notes << QStringLiteral("%1 chapters got new UIDs: their ChapterUIDs were used before in the edition.")
+                         .arg(m_renewedUIDs);
+        if (m_droppedTracks == 1)
+            notes << QStringLiteral("1 ChapterTrackNumber that is no track UID was left out.");
+        else if (m_droppedTracks > 1)
+            notes << QStringLiteral("%1 ChapterTrackNumbers that are no track UIDs were left out.").arg(m_droppedTracks);
+        return notes;
+    }
 
     void StartElement(QStringView name, bool asciiFormat)
     {
@@ -454,7 +494,13 @@ public:
         case fkEditionField: EndEditionField(f); break;
         case fkAtomField: EndAtomField(f); break;
         case fkTrackNumber: {
-            TChapterTrackNumber *track = f.atom->AddTrack(f.text);
+            // The muxer refuses the whole file for one number that is no UID ("0", "abc").
+            const QString uid = MuxableUID(f.text);
+            if (uid.isEmpty()) {
+                ++m_droppedTracks;
+                break;
+            }
+            TChapterTrackNumber *track = f.atom->AddTrack(uid);
             track->Comment = f.comment;
             break;
         }
@@ -474,7 +520,10 @@ public:
                 f.command->Data = value.toLower();
             }
             break;
-        case fkEdition: EndEdition(f.edition); break;
+        case fkEdition:
+            EndEdition(f.edition);
+            RenewDuplicateUIDs(f.edition);
+            break;
         default: break;
         }
         m_stack.pop_back();
@@ -609,6 +658,10 @@ private:
 
     void StartAtom(TFrame &child, int p)
     {
+        if (++m_atomCount > MaxChapters) {
+            Fail(TooManyChaptersText());
+            return;
+        }
         TFrame &parent = m_stack[size_t(p)];
         if (parent.path.size() >= kMaxAtomDepth) {
             Fail(QStringLiteral("Chapters nested deeper than %1 levels").arg(kMaxAtomDepth));
@@ -630,14 +683,7 @@ private:
 
     // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
     // zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
-    static QString MuxableUID(const QString &text)
-    {
-        QStringView digits = QStringView(text).trimmed();
-        while (digits.size() > 1 && digits.front() == u'0')
-            digits = digits.mid(1);
-        const QString uid = digits.toString();
-        return IsValidUIDText(uid) ? uid : QString();
-    }
+    static QString MuxableUID(const QString &text) { return MuxableUIDText(text); }
 
     static void EndEditionField(TFrame &f)
     {
@@ -747,6 +793,31 @@ private:
         }
     }
 
+    // Within an edition the muxer merges the chapters of one UID into the first of them: every
+    // later one (in file order, nested ones included) gets a UID of its own.
+    void RenewDuplicateUIDs(TEditionEntry *edition)
+    {
+        QSet<QString> used;
+        std::vector<TChapterAtom *> pending;
+        for (qsizetype i = edition->Atoms.Count() - 1; i >= 0; --i)
+            pending.push_back(edition->Atoms.At(int(i)));
+        while (!pending.empty()) {
+            TChapterAtom *atom = pending.back();
+            pending.pop_back();
+            if (used.contains(atom->ChapterUID)) {
+                QString uid;
+                do
+                    uid = GenerateChapterUID();
+                while (used.contains(uid));
+                atom->ChapterUID = uid;
+                ++m_renewedUIDs;
+            }
+            used.insert(atom->ChapterUID);
+            for (qsizetype i = atom->Atoms.Count() - 1; i >= 0; --i)
+                pending.push_back(atom->Atoms.At(int(i)));
+        }
+    }
+
     TMkChapters m_tree;
     QHash<QString, QStringList> m_fromLegacy;
     std::vector<TFrame> m_stack;
@@ -754,6 +825,9 @@ private:
     QString m_fileComment;
     bool m_rootIsChapters = false;
     bool m_rootHasEdition = false;
+    int m_atomCount = 0;
+    int m_renewedUIDs = 0;
+    int m_droppedTracks = 0;
 };
 
 // A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names
@@ -1168,6 +1242,7 @@ void TakeOver(TMkChapters &chapters, TChaptersXmlReader &reader, bool append)
     if (!append)
         chapters.Clear();
     chapters.FileComment = append ? QString() : reader.FileComment();
+    chapters.LoadNotes = reader.Notes();
     chapters.NumberingActive = false;
     TMkChapters &source = reader.Tree();
     while (!source.Editions.IsEmpty())
@@ -1189,7 +1264,7 @@ std::unique_ptr<TChaptersXmlReader> NewReader()
 bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &errorText)
 {
     QByteArray bytes;
-    if (!ReadFileBytes(fileName, bytes, errorText))
+    if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
         return false;
     QString message;
     if (!ParseXmlDocument(bytes, document, message)) {
@@ -1293,6 +1368,7 @@ template <class Run>
 void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck, Run &&run)
 {
     errorText.clear();
+    chapters.LoadNotes.clear();
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader();
         if (!run(*reader, errorText))
@@ -1334,7 +1410,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
     ReadInto(chapters, errorText, append, skipCheck,
              [&](TChaptersXmlReader &reader, QString &error) {
                  QByteArray bytes;
-                 if (!ReadFileBytes(fileName, bytes, error))
+                 if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
                  if (bytes.isValidUtf8()) {
                      const QString text = QString::fromUtf8(bytes);

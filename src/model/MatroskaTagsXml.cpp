@@ -189,7 +189,7 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
     }
     if (!document) {
         QByteArray bytes;
-        if (!ReadFileBytes(fileName, bytes, errorText))
+        if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
             return;
         document = std::make_unique<QDomDocument>();
         QString message;

@@ -202,7 +202,10 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
         const qsizetype failuresBefore = splitter.WriteFailures().size();
         bool split = false;
         QString problem;
-        if (!QFileInfo(file).isFile()) {
+        const QString special = SpecialFileReason(file);
+        if (!special.isEmpty()) {
+            problem = special;
+        } else if (!QFileInfo(file).isFile()) {
             problem = QStringLiteral("the file does not exist");
         } else if (QFileInfo(file).suffix().toLower() == QLatin1String("xml")) {
             split = splitter.SplitXmlFile(file, editionNumber - 1);

@@ -1,5 +1,6 @@
 #include "shell/EditorLoader.h"
 
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "editors/EditorsInterface.h"
@@ -95,7 +96,15 @@ struct TEditorLoader::TRun
     int FrameFiles = 0, Playlists = 0, IfoFiles = 0, Loaded = 0;
     TLoadError Last = leOK;
     QStringList PlaylistQueue, IfoQueue;
+    // What the readers changed in loaded files ("name: note"), shown with the load's status.
+    QStringList Notes;
 };
+
+void TEditorLoader::AddNotes(TRun &run, const QString &name, const QStringList &notes)
+{
+    for (const QString &note : notes)
+        run.Notes.append(name + QStringLiteral(": ") + note);
+}
 
 TEditorLoader::TEditorLoader()
 {
@@ -256,22 +265,32 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
 {
     const QString ext = ExtensionOf(file);
     const QString name = FileNameOnly(file);
+    const QString special = SpecialFileReason(file);
+    if (!special.isEmpty()) {
+        run.Problems.AddInternal(name, special);
+        return;
+    }
     switch (TLoadSystem::RouteByExtension(ext)) {
     case lrUnsupported:
         run.Problems.UnsupportedFiles.append(name);
         return;
     case lrXml: {
         auto document = std::make_unique<QDomDocument>();
-        const TChapterFormat format = Loader.PeekXmlFormat(file, *document);
+        QString refused;
+        const TChapterFormat format = Loader.PeekXmlFormat(file, *document, &refused);
         if (format == cfMatroskaChapters_xml) {
             QString error;
             if (run.Editor == mvMatroska) {
-                if (IMatroska *matroska = Features().Matroska)
+                IMatroska *matroska = Features().Matroska;
+                if (matroska)
                     matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
-                if (error.isEmpty())
+                if (error.isEmpty()) {
                     AddRecentFile(file);
-                else
+                    if (matroska)
+                        AddNotes(run, name, matroska->LastLoadNotes());
+                } else {
                     run.Problems.AddInternal(name, error);
+                }
             } else if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), {}, false) == leOK) {
                 AddRecentFile(file);
             } else {
@@ -288,7 +307,11 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
             HandOverRead(run, file, std::move(list), answer);
             return;
         }
-        run.Problems.UnsupportedFormats.append(name);
+        // A file the guard refused (size, nesting) or that could not be read: its own message.
+        if (!refused.isEmpty())
+            run.Problems.AddInternal(name, refused);
+        else
+            run.Problems.UnsupportedFormats.append(name);
         return;
     }
     case lrMatroska:
@@ -448,6 +471,8 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
                 run.Problems.AddInternal(name, error);
             } else {
                 AddRecentFile(file);
+                if (f.Matroska)
+                    AddNotes(run, name, f.Matroska->LastLoadNotes());
                 loadTags();
             }
             return;
@@ -547,6 +572,11 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
         ++run.Loaded;
         AddRecentFile(file);
     };
+    const QString special = SpecialFileReason(file);
+    if (!special.isEmpty()) {
+        run.Problems.AddInternal(name, special);
+        return;
+    }
     if (!TLoadSystem::CheckFileExt(ext, fecMkTags)) {
         run.Problems.UnsupportedFiles.append(name);
         return;
@@ -626,7 +656,11 @@ void TEditorLoader::Finish()
             int text = n == 1 ? 49 : 48;
             if (run.Editor == mvConverter && f.Converter && f.Converter->DirectSave())
                 text = n == 1 ? 57 : 58;
-            SetStatusText(StatusColorOK, LangDialogText(text), true);
+            if (run.Notes.isEmpty())
+                SetStatusText(StatusColorOK, LangDialogText(text), true);
+            else
+                SetStatusText(StatusColorWarning, LangDialogText(text) + QLatin1Char(' ') + run.Notes.join(QLatin1Char(' ')),
+                              true);
         } else if (n > 1) {
             SetStatusText(StatusColorIdle, QString());
         }

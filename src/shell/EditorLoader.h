@@ -76,6 +76,7 @@ private:
     void LoadMatroskaFile(TRun &run, const QString &file, const QString &name);
     void LoadMP4File(TRun &run, const QString &file, const QString &name);
     void HandOverRead(TRun &run, const QString &file, std::unique_ptr<TSimpleChaps> list, TLoadError answer);
+    static void AddNotes(TRun &run, const QString &name, const QStringList &notes);
     void Finish();
     void AddRecentFile(const QString &file);
     void Busy(bool on);

@@ -76,19 +76,29 @@ bool TLoadSystem::CheckFileExt(const QString &extension, TFileExtensionCheck gro
 
 void TLoadSystem::NormalizeLineBreaks(QString &text)
 {
-    qsizetype lone = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text.at(i) == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r')))
-            ++lone;
-    if (lone == 0)
+    // A lone CR (old Mac editors) ends a line just as a lone LF does.
+    const qsizetype n = text.size();
+    const QChar *d = text.constData();
+    auto lone = [&](qsizetype i) {
+        const QChar c = d[i];
+        if (c == QLatin1Char('\n'))
+            return i == 0 || d[i - 1] != QLatin1Char('\r');
+        if (c == QLatin1Char('\r'))
+            return i + 1 >= n || d[i + 1] != QLatin1Char('\n');
+        return false;
+    };
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        count += lone(i);
+    if (count == 0)
         return;
     QString out;
-    out.reserve(text.size() + lone);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r')))
-            out += QLatin1Char('\r');
-        out += c;
+    out.reserve(n + count);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (lone(i))
+            out += QLatin1String("\r\n");
+        else
+            out += d[i];
     }
     text = out;
 }
@@ -104,7 +114,7 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         errorText->clear();
     QByteArray bytes;
     QString error;
-    if (!ReadFileBytes(fileName, bytes, error)) {
+    if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes)) {
         if (errorText)
             *errorText = error;
         return cfUnknown;

@@ -148,7 +148,7 @@ public:
     // for their frame rate): leOK without entries. Other formats: leInvalidFormat.
     TLoadError ReadDetectedText(TSimpleChaps &list, const nlohmann::ordered_json *json = nullptr);
 
-    // Lone LF become CR LF; CR LF and lone CR stay. The only place where line breaks change.
+    // Lone LF and lone CR become CR LF; CR LF stays. The only place where line breaks change.
     static void NormalizeLineBreaks(QString &text);
     // Texts longer than this (in characters) are refused with a message (leLoading) instead of
     // being searched (DGIndexNV index files, which grow with the video, excepted).

@@ -84,7 +84,7 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
                 }
             }
             if (!indexes.isEmpty()) {
-                TChapterData *track = list.AddChapter();
+                TChapterData *track = NewChapter(list);
                 track->TimeText = indexes.first().time;
                 track->StartNs = FrameTimeTextToNs(track->TimeText, 75);
                 track->Name1 = title;
@@ -92,7 +92,7 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
                 track->Name3 = albumTitle;
                 track->Name4 = albumPerformer;
                 for (const TCueIndex &ix : indexes) {
-                    TChapterData *sub = list.AddChapter();
+                    TChapterData *sub = NewChapter(list);
                     sub->TimeText = ix.time;
                     sub->StartNs = FrameTimeTextToNs(ix.time, 75);
                     sub->Name1 = ix.name;

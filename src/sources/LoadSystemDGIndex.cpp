@@ -63,7 +63,7 @@ TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool no
 
         const QString frameWord = LangComponentText(180);
         auto addFrame = [&](const QString &number, qint64 frame, const QString &caption) {
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->TimeText = number;
             c->StartNs = FrameTimeTextToNs(number, rate);
             c->Name1 = caption;

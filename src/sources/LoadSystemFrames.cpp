@@ -69,7 +69,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                 list.Clear();
                 first = false;
             }
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->TimeText = time;
             c->StartNs = FrameTimeTextToNs(time, fps);
             return c;
@@ -116,7 +116,7 @@ TLoadError TLoadSystem::ReadCceSdDvd(TSimpleChaps &list)
         for (const QString &line : SplitLines(list.Text)) {
             if (!re.exec(line))
                 continue;
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->TimeText = re.group(1);
             c->Name1 = re.group(2);
             c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
@@ -132,7 +132,7 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
     // later line feed can match either.
     return Guarded(list, [&] {
         const double fps = list.Fps;
-        const QString &text = list.Text;
+        const QString text = WithCrLf(list.Text);
         LS_REGEX(times, "\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)");
         qsizetype from = 0;
         for (;;) {
@@ -143,7 +143,7 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
             if (tab < 0 || FindFrom(times, text, tab + 1) < 0)
                 break;
             const qsizetype pair = times.groupPos(0);
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->Name1 = text.mid(lf + 1, tab - lf - 1);
             c->Name2 = text.mid(tab + 1, pair - tab - 1);
             c->TimeText = times.group(1);
@@ -162,7 +162,7 @@ TLoadError TLoadSystem::ReadScenaristBD(TSimpleChaps &list)
         const double fps = list.Fps;
         LS_REGEX(re, "(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(.*?)\\t");
         for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->TimeText = re.group(1);
             c->Name1 = re.group(2);
             c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
@@ -186,7 +186,7 @@ TLoadError TLoadSystem::ReadScenaristSD(TSimpleChaps &list)
             const qsizetype at = FindFrom(tail, text, nameStart);
             if (at < 0)
                 break;
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->Name1 = text.mid(nameStart, at - nameStart);
             c->TimeText = tail.group(1);
             c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
@@ -206,7 +206,7 @@ TLoadError TLoadSystem::ReadEdius(TSimpleChaps &list)
         TRegEx &re = v2 ? re2 : re3;
         const int pos = v2 ? 2 : 3;
         for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->TimeText = re.group(pos);
             c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
             c->Name1 = re.group(pos + 3);

@@ -2,6 +2,7 @@
 // Helpers shared by the reader files of the loader (not part of its interface).
 #include "base/RegEx.h"
 #include <QStringList>
+#include "model/ChapterLimits.h"
 #include "model/SimpleChapters.h"
 #include "sources/LoadSystem.h"
 
@@ -28,6 +29,15 @@ TLoadError Guarded(TSimpleChaps &list, F &&body)
         list.ErrorText = QStringLiteral("Unknown error while reading the chapters.");
     }
     return leLoading;
+}
+
+// A new chapter at the end of the list; past the chapter limit the reader stops with its
+// message (through Guarded), so memory stays bounded by the chapters a file may give.
+inline TChapterData *NewChapter(TSimpleChaps &list)
+{
+    if (list.Count() >= MaxChapters)
+        throw std::runtime_error(TooManyChaptersText().toStdString());
+    return list.AddChapter();
 }
 
 // Position of the first match of re at or after from, -1 when none; the match stays in re.
@@ -57,8 +67,9 @@ inline bool IsLineLocal(const QString &pattern)
     return true;
 }
 
-// The text with its lone LF made CR LF (no copy when it has none), for the readers whose
-// expressions need CR LF: they must not rely on detection having normalised the text first.
+// The text with its lone LF and lone CR made CR LF (no copy when it has none), for the readers
+// whose expressions need line breaks: they must not rely on detection having normalised the
+// text first.
 inline QString WithCrLf(const QString &text)
 {
     QString copy = text;

@@ -123,6 +123,10 @@ TLoadError TLoadSystem::ReadChapterFile(const QString &fileName, TSimpleChaps &l
     const QString ext = LowerExtension(fileName);
     list.FileName = fileName;
     list.Extension = ext;
+    // A device or pipe is no chapter file whatever its name.
+    list.ErrorText = SpecialFileReason(fileName);
+    if (!list.ErrorText.isEmpty())
+        return leLoading;
     switch (RouteByExtension(ext)) {
     case lrChapterGrabber:
         list.Format = cfChapterGrabber_chapters;
@@ -262,6 +266,9 @@ TLoadError TLoadSystem::LoadTextChapters(TSimpleChaps &list)
 {
     list.Clear();
     list.Extension = LowerExtension(list.FileName);
+    list.ErrorText = SpecialFileReason(list.FileName);
+    if (!list.ErrorText.isEmpty())
+        return leLoading;
     if (!CheckFileExt(list.Extension, fecChapter))
         return leInvalidFormat;
     QString error;
@@ -270,8 +277,10 @@ TLoadError TLoadSystem::LoadTextChapters(TSimpleChaps &list)
         list.ErrorText = error;
         return leLoading;
     }
-    if (DetectChapterFormat(list) != leOK)
-        return leInvalidFormat;
+    // A text the detection could not search (too long) is an error, not another format.
+    const TLoadError detected = DetectChapterFormat(list);
+    if (detected != leOK)
+        return detected;
     switch (list.Format) {
     case cfOGG_txt: return ReadOggChapters(list);
     case cfmultiAVCHD_txt: return ReadMultiAvchd(list);

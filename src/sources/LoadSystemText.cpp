@@ -17,7 +17,7 @@ qint64 ClockTimeNs(const QString &time, const QString &fraction)
 
 TChapterData *AddTimed(TSimpleChaps &list, const QString &timeText, qint64 ns)
 {
-    TChapterData *c = list.AddChapter();
+    TChapterData *c = NewChapter(list);
     c->TimeText = timeText;
     c->StartNs = ns;
     return c;
@@ -28,8 +28,8 @@ TChapterData *AddTimed(TSimpleChaps &list, const QString &timeText, qint64 ns)
 TLoadError TLoadSystem::ReadOggChapters(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
-        LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\r?\\nCHAPTER[\\d]{1,3}NAME=(.*?)\\r?\\n");
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
+        LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\r?\\nCHAPTER[\\d]+NAME=(.*?)\\r?\\n");
+        for (bool ok = re.exec(WithCrLf(list.Text)); ok; ok = re.execNext())
             AddTimed(list, re.group(1), ClockTimeNs(re.group(1), re.group(2)))->Name1 = re.group(3);
         return ListAnswer(list);
     });

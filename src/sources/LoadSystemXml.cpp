@@ -26,7 +26,7 @@ bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText
 {
     QByteArray bytes;
     QString error;
-    if (!ReadFileBytes(fileName, bytes, errorText))
+    if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
         return false;
     if (!CheckXmlShape(bytes, error)) {
         errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
@@ -106,7 +106,7 @@ TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chap
             list.ErrorText = QStringLiteral("Chapter %1 has a time out of range.").arg(i + 1);
             return leLoading;
         }
-        TChapterData *c = list.AddChapter();
+        TChapterData *c = NewChapter(list);
         c->Name1 = pc.name;
         c->StartNs = start;
         c->EndNs = end;
@@ -163,7 +163,7 @@ TLoadError TLoadSystem::ReadChapterGrabber(TSimpleChaps &list, bool noFps, bool 
              ch = ch.nextSiblingElement(QStringLiteral("chapter"))) {
             if (!ch.hasAttribute(QStringLiteral("time")))
                 continue;
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->TimeText = NineDigitTimeText(ch.attribute(QStringLiteral("time")));
             c->StartNs = TimeTextToNs(c->TimeText, tfHHMMSSNS);
             c->Name1 = ch.attribute(QStringLiteral("name"));
@@ -266,7 +266,7 @@ TLoadError TLoadSystem::ReadVlcBookmarkText(const QString &text, TSimpleChaps &l
             const qsizetype nameEnd = (bytesAt >= 0 && bytesAt < timeAt) ? bytesAt : timeAt;
             const qsizetype valueStart = timeAt + time.size();
             const qsizetype close = text.indexOf(QLatin1Char('}'), valueStart);
-            TChapterData *c = list.AddChapter();
+            TChapterData *c = NewChapter(list);
             c->Name1 = text.mid(nameStart, nameEnd - nameStart);
             c->TimeText = text.mid(valueStart, close - valueStart);
             c->StartNs = SecondsTextToNs(c->TimeText);

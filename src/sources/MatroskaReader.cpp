@@ -159,6 +159,7 @@ struct TMatroska_Parser::TReader
     TMatroska_Parser &p;
     const TMkIds &K = Ids();
     qint64 Entries = 0; // chapter or tag entries made by this read
+    int Atoms = 0;      // chapters made by this read
 
     // Every edition, chapter, display, language, track and process made counts.
     void CountChapterEntry()
@@ -939,6 +940,8 @@ struct TMatroska_Parser::TReader
                   qint64 *lastEnd, int depth)
     {
         CheckDepth(depth, e);
+        if (++Atoms > MaxChapters)
+            Fail(TooManyChaptersText());
         CountChapterEntry();
         auto made = std::make_unique<TChapterAtom>();
         made->ChapterUID = QStringLiteral("0");

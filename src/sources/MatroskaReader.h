@@ -5,6 +5,8 @@
 //
 // Nothing is thrown to the caller: failures end the running step and leave their message in
 // ErrorText; the found flags tell what was located.
+#include "model/ChapterLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -201,9 +203,10 @@ public:
     static constexpr qint64 MaxValueSize = 16 * 1024 * 1024; // texts and binary values
     static constexpr qint64 MaxClusters = 1000000;
     static constexpr qint64 MaxBlocksPerCluster = 1000000;
-    // Editions, chapters and displays together; tags and simple tags together. Each costs a
-    // few hundred bytes in memory against a few bytes in the file.
-    static constexpr qint64 MaxChapterEntries = 200000;
+    // Chapters: the limit of every route (model/ChapterLimits.h). Editions, chapters, displays,
+    // tracks and processes together; tags and simple tags together. Each costs a few hundred
+    // bytes in memory against a few bytes in the file.
+    static constexpr qint64 MaxChapterEntries = 4LL * MaxChapters;
     static constexpr qint64 MaxTagEntries = 200000;
 
 private:

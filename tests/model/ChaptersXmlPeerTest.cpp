@@ -158,6 +158,32 @@ TEST_F(ChaptersXmlPeer, OurFileSurvivesMkvmergeAndMkvextract)
     EXPECT_TRUE(IsValidUIDText(again.GetEdition(0)->Atoms.At(1)->ChapterUID));
 }
 
+// A file that mkvmerge merges in part (one UID twice in an edition) or refuses (a track number
+// 0 or abc) is read so that the saved file is muxed whole: every chapter comes back.
+TEST_F(ChaptersXmlPeer, DuplicateUIDsAndBadTrackNumbersSurviveTheRoundTrip)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString input = QStringLiteral(
+        "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+        "<ChapterAtom><ChapterUID>42</ChapterUID><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+        "<ChapterTrack><ChapterTrackNumber>0</ChapterTrackNumber></ChapterTrack>"
+        "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
+        "<ChapterAtom><ChapterUID>42</ChapterUID><ChapterTimeStart>00:00:30.000000000</ChapterTimeStart>"
+        "<ChapterTrack><ChapterTrackNumber>abc</ChapterTrackNumber></ChapterTrack>"
+        "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
+        "</EditionEntry></Chapters>");
+    TMkChapters tree;
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(tree, input, error)) << error.toStdString();
+    EXPECT_EQ(tree.LoadNotes.size(), 2);
+    const QString ours = dir + QStringLiteral("/ours.xml");
+    SaveChaptersXml(tree, error, ours, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QByteArray simple = MuxAndExtract(ours, dir + QStringLiteral("/back.txt"), true);
+    EXPECT_EQ(simple, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\nCHAPTER02=00:00:30.000\nCHAPTER02NAME=Two\n");
+}
+
 TEST_F(ChaptersXmlPeer, MkvextractOutputIsRead)
 {
     REQUIRE_TOOL("mkvmerge");

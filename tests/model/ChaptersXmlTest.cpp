@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -589,6 +592,114 @@ TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
         const QString xml = Written(tree);
         EXPECT_TRUE(xml.contains("<EditionUID>" + edition + "</EditionUID>"));
         EXPECT_TRUE(xml.contains("<ChapterUID>" + atom + "</ChapterUID>"));
+    }
+}
+
+// Within one edition the muxer keeps only the first chapter of a UID: every later one (file
+// order, nested ones included) gets a new UID and the load says so. Editions do not share.
+TEST_F(ChaptersXml, DuplicateUIDsInAnEditionAreRenewedWithANote)
+{
+    const auto atom = [](const char *uid, const QString &nested = QString()) {
+        return QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID>%2</ChapterAtom>").arg(QLatin1String(uid), nested);
+    };
+    const struct {
+        const char *what;
+        QString xml;
+        QList<TXMLIndex> renewed;
+        const char *note; // empty: none
+    } cases[] = {
+        {"two top-level", Wrap(atom("42") + atom("42")), {{0, 1}}, "1 chapter got a new UID"},
+        {"three, leading zeros", Wrap(atom("42") + atom("042") + atom(" 42 ")), {{0, 1}, {0, 2}},
+         "2 chapters got new UIDs"},
+        {"nested after its parent", Wrap(atom("42", atom("42"))), {{0, 0, 0}}, "1 chapter got"},
+        {"nested before a later top-level", Wrap(atom("7", atom("42")) + atom("42")), {{0, 1}}, "1 chapter got"},
+        {"one per edition",
+         QStringLiteral("<Chapters><EditionEntry>%1</EditionEntry><EditionEntry>%1</EditionEntry></Chapters>")
+             .arg(atom("42")),
+         {}, ""},
+        {"all different", Wrap(atom("1") + atom("2", atom("3"))), {}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMkChapters tree;
+        Read(tree, c.xml);
+        QSet<QString> uids;
+        int atoms = 0;
+        for (const TEditionEntry *e : tree.Editions) {
+            uids.clear();
+            std::function<void(const TChapterAtom *)> visit = [&](const TChapterAtom *a) {
+                ++atoms;
+                EXPECT_TRUE(IsValidUIDText(a->ChapterUID));
+                EXPECT_FALSE(uids.contains(a->ChapterUID)) << a->ChapterUID.toStdString();
+                uids.insert(a->ChapterUID);
+                for (const TChapterAtom *n : a->Atoms)
+                    visit(n);
+            };
+            for (const TChapterAtom *a : e->Atoms)
+                visit(a);
+        }
+        EXPECT_EQ(atoms, c.xml.count(QStringLiteral("<ChapterAtom>")));
+        for (const TXMLIndex &path : c.renewed)
+            EXPECT_NE(AtomAt(tree, path)->ChapterUID, QStringLiteral("42"));
+        if (QByteArray(c.note).isEmpty()) {
+            EXPECT_TRUE(tree.LoadNotes.isEmpty()) << tree.LoadNotes.join(' ').toStdString();
+        } else {
+            ASSERT_EQ(tree.LoadNotes.size(), 1);
+            EXPECT_TRUE(tree.LoadNotes.first().startsWith(QLatin1String(c.note))) << tree.LoadNotes.first().toStdString();
+        }
+    }
+    // The next load starts without the notes of the last one.
+    TMkChapters tree;
+    Read(tree, Wrap(atom("42") + atom("42")));
+    Read(tree, Wrap(atom("1")));
+    EXPECT_TRUE(tree.LoadNotes.isEmpty());
+}
+
+// A ChapterTrackNumber that is no track UID makes the muxer refuse the whole file: it is left
+// out on load with a note, and the writer refuses to write one with a message.
+TEST_F(ChaptersXml, TrackNumbersThatAreNoUIDsAreLeftOut)
+{
+    const struct {
+        const char *text;
+        const char *kept; // nullptr: left out
+    } cases[] = {
+        {"0", nullptr}, {"abc", nullptr}, {"-1", nullptr}, {"18446744073709551616", nullptr}, {"", nullptr},
+        {"5", "5"},     {"007", "7"},     {" 9 ", "9"},    {"18446744073709551615", "18446744073709551615"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TMkChapters tree;
+        Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTrack><ChapterTrackNumber>%1</ChapterTrackNumber>"
+                                       "<ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack></ChapterAtom>")
+                            .arg(QLatin1String(c.text))));
+        const TChapterAtom *a = AtomAt(tree, {0, 0});
+        if (c.kept) {
+            ASSERT_EQ(a->Tracks.Count(), 2);
+            EXPECT_EQ(a->Tracks.At(0)->TrackUID, QLatin1String(c.kept));
+            EXPECT_TRUE(tree.LoadNotes.isEmpty());
+        } else {
+            ASSERT_EQ(a->Tracks.Count(), 1);
+            EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("3"));
+            ASSERT_EQ(tree.LoadNotes.size(), 1);
+            EXPECT_TRUE(tree.LoadNotes.first().startsWith(QStringLiteral("1 ChapterTrackNumber that is no track UID was left out")))
+                << tree.LoadNotes.first().toStdString();
+        }
+    }
+
+    // A tree that got such a number elsewhere is not written.
+    const QString file = testsupport::makeTempDir(QStringLiteral("badtrack")) + QStringLiteral("/c.xml");
+    TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterTrack><ChapterTrackNumber>5</ChapterTrackNumber>"
+                                   "</ChapterTrack><ChapterDisplay><ChapterString>Intro</ChapterString>"
+                                   "</ChapterDisplay></ChapterAtom>")));
+    for (const char *bad : {"0", "abc"}) {
+        SCOPED_TRACE(bad);
+        AtomAt(tree, {0, 0})->Tracks.At(0)->TrackUID = QLatin1String(bad);
+        QString error;
+        SaveChaptersXml(tree, error, file, false);
+        EXPECT_TRUE(error.contains(QStringLiteral("\"Intro\" names the track \"%1\", which is no track UID").arg(QLatin1String(bad))))
+            << error.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
+#include "sources/LoadSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,6 +97,37 @@ TEST(CommandLineTest, SplitRunsByModesAndOptions)
         EXPECT_EQ(SplitCommandLine(cl, err), c.exitCode) << c.what << ": " << errors.toStdString();
         EXPECT_EQ(filesIn(dir), c.files) << c.what;
         EXPECT_EQ(errors.isEmpty(), c.exitCode == 0 && QString(c.what) != "unknown mode splits every 5") << c.what;
+    }
+}
+
+// A file that is not split says why: what the path is, or why its text was not read.
+TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-why"));
+    const QString fifo = dir + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // One character past what detection searches, in an OGG list.
+    QByteArray longList = oggText(4);
+    longList += QByteArray(TLoadSystem::MaxDetectChars + 1 - longList.size(), ' ');
+    ASSERT_TRUE(testsupport::writeFile(dir + "/long.txt", longList));
+    const struct
+    {
+        QString file;
+        QString says;
+    } cases[] = {
+        {fifo, "no regular file"},
+        {"/dev/zero", "no regular file"},
+        {dir, "is a folder"},
+        {dir + "/long.txt", "too long"},
+        {dir + "/gone.txt", "the file does not exist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TGUIcli cl({"morvane", "-S", "x-chapters", "2", c.file});
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), 1);
+        EXPECT_TRUE(errors.contains(c.file + ": not split: ") && errors.contains(c.says)) << errors.toStdString();
     }
 }
 

@@ -4,6 +4,8 @@
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
+#include "base/XmlGuard.h"
+#include "model/ChapterLimits.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
@@ -20,11 +22,14 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using testsupport::makeTempDir;
 using testsupport::writeFile;
@@ -70,8 +75,11 @@ struct LoaderMatroska : IMatroska
         errorText.clear();
         TMkChapters tree;
         ::LoadChaptersXml(tree, errorText, QString(), false, std::make_unique<QDomDocument>(*document));
+        m_notes = tree.LoadNotes;
         Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
     }
+    QStringList LastLoadNotes() const override { return m_notes; }
+    QStringList m_notes;
     bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration, const QString &fileName) override
     {
         TMkChapters tree;
@@ -367,6 +375,78 @@ TEST_F(EditorLoaderTest, ProblemsAreReportedInOneDialogAndTheRestLoads)
     EXPECT_TRUE(dialogs.messages.first().startsWith(expected)) << dialogs.messages.first().toStdString();
     EXPECT_EQ(settings.recent, QStringList{QStringLiteral("good.txt")});
     EXPECT_FALSE(EventsSuppressed);
+}
+
+// A device or pipe is said to be one, whatever its name: no "unsupported file" without a reason.
+TEST_F(EditorLoaderTest, DevicesAndPipesAreNamedForWhatTheyAre)
+{
+    const QString fifo = dir + QStringLiteral("/pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const bool tagsLoad : {false, true}) {
+        SCOPED_TRACE(tagsLoad ? "tags" : "chapters");
+        dialogs.messages.clear();
+        if (tagsLoad) {
+            ActiveEditor = mvMTTags;
+            Wait([&] { loader->LoadTags({QStringLiteral("/dev/zero"), fifo}, false); });
+        } else {
+            Load(mvOGG, {QStringLiteral("/dev/zero"), fifo});
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString &message = dialogs.messages.first();
+        EXPECT_TRUE(message.contains(QStringLiteral("zero:\n- \"/dev/zero\" is no regular file")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("pipe.txt:\n- \"%1\" is no regular file").arg(fifo)))
+            << message.toStdString();
+    }
+    EXPECT_TRUE(g_received.isEmpty());
+}
+
+// A chapters file the XML guard refuses shows the guard's own message, not "unsupported format";
+// a file beyond the chapter limit shows the limit's.
+TEST_F(EditorLoaderTest, RefusedFilesShowTheirReason)
+{
+    const QString big = dir + QStringLiteral("/big.xml");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxXmlFileBytes + 1)); // sparse: no disk space
+    }
+    const QString deep = File(QStringLiteral("deep.xml"), "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom>").repeated(2000)
+                                                             + QByteArray("</ChapterAtom>").repeated(2000)
+                                                             + "</EditionEntry></Chapters>");
+    QByteArray index = "DGMPGIndexFileNV16 DGIndexNV 2053 X64\nFPS 25 / 1\n";
+    for (int i = 0; i <= MaxChapters; ++i)
+        index += QByteArray::number(i * 12) + ":FRM I\n";
+    const QString dgi = File(QStringLiteral("many.dgi"), index);
+    for (const TMorvanes editor : {mvMatroska, mvOGG}) {
+        SCOPED_TRACE(int(editor));
+        dialogs.messages.clear();
+        Load(editor, {big, deep, dgi});
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString &message = dialogs.messages.first();
+        EXPECT_FALSE(message.contains(QStringLiteral("Unsupported chapter format"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("big.xml:\n- The file \"%1\" is larger than %2 bytes").arg(big).arg(MaxXmlFileBytes)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("deep.xml:\n- \"%1\": Elements nested deeper than").arg(deep)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("many.dgi:\n- ") + TooManyChaptersText())) << message.toStdString();
+    }
+    EXPECT_TRUE(g_received.isEmpty());
+}
+
+// What the reader changed to make a file muxable is said with the load's status.
+TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
+{
+    const QString file = File(QStringLiteral("twice.xml"),
+                              "<Chapters><EditionEntry><ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom>"
+                              "<ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
+    Load(mvMatroska, {file});
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadChaptersXml")});
+    EXPECT_TRUE(StatusText().startsWith(QStringLiteral(
+        "The file has successfully loaded. twice.xml: 1 chapter got a new UID: its ChapterUID was used before in the edition.")))
+        << StatusText().toStdString();
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
 }
 
 TEST_F(EditorLoaderTest, StatusTextsByRule)

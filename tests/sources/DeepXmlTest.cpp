@@ -168,16 +168,29 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
     const QString dir = testsupport::makeTempDir(QStringLiteral("deepextract"));
     const QString deep = dir + QStringLiteral("/deep.xml");
     ASSERT_TRUE(testsupport::writeFile(deep, DeepAtoms(200000)));
-    FakeToolDir tools;
-    ASSERT_TRUE(tools.install(QStringLiteral("mkvextract"), {QStringLiteral("copy after:chapters ") + deep}));
-    SetMTXPath(QString());
-    SetMTXPath(tools.path());
-    TMTX mtx;
-    EXPECT_FALSE(mtx.ExtractChapsTags(dir + QStringLiteral("/movie.mkv"), dir, true, false));
-    SetMTXPath(QString());
-    EXPECT_EQ(mtx.ErrorType, metExtractError);
-    EXPECT_FALSE(mtx.ChaptersXML);
-    EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("nested deeper than"))) << mtx.ErrorText.toStdString();
+    // Cut off in the middle (a full disk): no file without chapters either.
+    const QString cut = dir + QStringLiteral("/cut.xml");
+    ASSERT_TRUE(testsupport::writeFile(cut, DeepAtoms(3).left(30)));
+    const struct {
+        QString file;
+        const char *says;
+    } cases[] = {
+        {deep, "nested deeper than"},
+        {cut, "chapters.xml: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        FakeToolDir tools;
+        ASSERT_TRUE(tools.install(QStringLiteral("mkvextract"), {QStringLiteral("copy after:chapters ") + c.file}));
+        SetMTXPath(QString());
+        SetMTXPath(tools.path());
+        TMTX mtx;
+        EXPECT_FALSE(mtx.ExtractChapsTags(dir + QStringLiteral("/movie.mkv"), dir, true, false));
+        SetMTXPath(QString());
+        EXPECT_EQ(mtx.ErrorType, metExtractError);
+        EXPECT_FALSE(mtx.ChaptersXML);
+        EXPECT_TRUE(mtx.ErrorText.contains(QLatin1String(c.says))) << mtx.ErrorText.toStdString();
+    }
 }
 
 // A document made elsewhere (extracted tags) is walked only after the same check.

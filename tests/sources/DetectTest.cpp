@@ -174,16 +174,6 @@ TEST(DetectChapterFormat, LineFeedFilesAreRecognisedLikeCrLfFiles)
     EXPECT_EQ(svcd.Format, cfSVCD_txt);
 }
 
-TEST(DetectChapterFormat, NormalizeLineBreaksTouchesOnlyLoneLineFeeds)
-{
-    QString t = QStringLiteral("a\nb\r\nc\rd\n\n");
-    TLoadSystem::NormalizeLineBreaks(t);
-    EXPECT_EQ(t, QStringLiteral("a\r\nb\r\nc\rd\r\n\r\n"));
-    QString lead = QStringLiteral("\nx");
-    TLoadSystem::NormalizeLineBreaks(lead);
-    EXPECT_EQ(lead, QStringLiteral("\r\nx"));
-}
-
 // The bounded checks that stand in for the backtracking expressions must accept exactly what the
 // expressions accept: compared on the samples and on many mutations of them.
 TEST(DetectChapterFormat, BoundedChecksAgreeWithTheExpressions)

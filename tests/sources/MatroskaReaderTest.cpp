@@ -172,7 +172,6 @@ TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
     const qint64 chapterMost = TMatroska_Parser::MaxChapterEntries;
     const qint64 tagMost = TMatroska_Parser::MaxTagEntries;
     const Case cases[] = {
-        {"chapters", El("Chapters", El("EditionEntry", many("ChapterAtom", chapterMost))), true},
         {"editions", El("Chapters", many("EditionEntry", chapterMost + 1)), true},
         {"displays", El("Chapters", El("EditionEntry", El("ChapterAtom", many("ChapterDisplay", chapterMost)))), true},
         {"simple tags", El("Tags", El("Tag", many("SimpleTag", tagMost))), false},
@@ -189,12 +188,21 @@ TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
         EXPECT_TRUE(p.ErrorText.contains(QStringLiteral("more than %1 entries").arg(c.chapters ? chapterMost : tagMost)))
             << p.ErrorText.toStdString();
     }
-    // Just below the bound all is read.
-    TMatroska_Parser p(File({Info({}), El("Chapters", El("EditionEntry", many("ChapterAtom", chapterMost - 1)))}),
-                       TMkParserTasks{mptChaps});
-    TMkChapters chapters;
-    ASSERT_TRUE(p.GetChapters(chapters, false)) << p.ErrorText.toStdString();
-    EXPECT_EQ(chapters.Editions.At(0)->Atoms.Count(), chapterMost - 1);
+    // Chapters have the limit of every route: up to it all is read, past it the file is
+    // refused with its message.
+    for (const int count : {MaxChapters, MaxChapters + 1}) {
+        SCOPED_TRACE(count);
+        TMatroska_Parser p(File({Info({}), El("Chapters", El("EditionEntry", many("ChapterAtom", count)))}),
+                           TMkParserTasks{mptChaps});
+        TMkChapters chapters;
+        if (count <= MaxChapters) {
+            ASSERT_TRUE(p.GetChapters(chapters, false)) << p.ErrorText.toStdString();
+            EXPECT_EQ(chapters.Editions.At(0)->Atoms.Count(), count);
+        } else {
+            EXPECT_FALSE(p.GetChapters(chapters, false));
+            EXPECT_TRUE(p.ErrorText.contains(TooManyChaptersText())) << p.ErrorText.toStdString();
+        }
+    }
 }
 
 TEST(MatroskaParser, SeekHeadChainsAndLoopsEnd)

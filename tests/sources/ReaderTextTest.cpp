@@ -61,6 +61,40 @@ TEST(ReadOggChapters, TimesNamesAndLineEnds)
     ExpectEntries(hybrid, {{"00:00:10.250", 10250000000LL, "A"}});
 }
 
+// Chapter numbers of four and five digits are read like the others: every chapter of the file,
+// whatever its number, also when the list starts beyond 999.
+TEST(ReadOggChapters, EveryChapterOfLongLists)
+{
+    const struct {
+        const char *ext;
+        int first, count;
+        TChapterFormat format;
+    } cases[] = {
+        {".txt", 1, 1000, cfOGG_txt},
+        {".txt", 1, 12500, cfOGG_txt},
+        {".chp", 1, 1000, cfHybridOGG_chp},
+        {".txt", 1000, 2, cfOGG_txt}, // detection sees only four-digit numbers
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ext) + " " + std::to_string(c.first) + "+" + std::to_string(c.count));
+        QString text;
+        for (int i = c.first; i < c.first + c.count; ++i) {
+            const QString nn = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            text += QStringLiteral("CHAPTER%1=%2\r\nCHAPTER%1NAME=Chapter %3\r\n")
+                        .arg(nn, NsToTimeText(qint64(i) * S, tfHHMMSSMS))
+                        .arg(i);
+        }
+        TSimpleChaps list;
+        ASSERT_EQ(DetectAndRead(QString::fromLatin1(c.ext), text, list), leOK);
+        EXPECT_EQ(list.Format, c.format);
+        EXPECT_TRUE(list.ErrorText.isEmpty());
+        ASSERT_EQ(list.Count(), c.count);
+        const TChapterData *last = list.GetChapter(c.count - 1);
+        EXPECT_EQ(last->Name1, QStringLiteral("Chapter %1").arg(c.first + c.count - 1));
+        EXPECT_EQ(last->StartNs, qint64(c.first + c.count - 1) * S);
+    }
+}
+
 TEST(ReadHybridChapterQueue, TimesAndNames)
 {
     TSimpleChaps list;

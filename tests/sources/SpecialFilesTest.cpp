@@ -7,13 +7,16 @@
 #include "model/MatroskaTagsXml.h"
 #include "sources/MatroskaReader.h"
 #include "base/TextFiles.h"
+#include "base/XmlGuard.h"
 #include "sources/IfoParser.h"
 #include "sources/MplsChapterNames.h"
 #include "sources/MplsParser.h"
 #include "sources/LoadSystem.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <malloc.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +36,7 @@ namespace {
 struct Reader {
     const char *name;
     std::function<QString(const QString &path)> errorOf;
+    qint64 maxBytes = MaxTextFileBytes; // the largest file it reads
 };
 
 const Reader Readers[] = {
@@ -45,19 +50,19 @@ const Reader Readers[] = {
          QString error;
          LoadChaptersXml(chapters, error, path, false);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"chapter names", [](const QString &path) {
          QString error;
          QStringList names;
          LoadChapterNamesXml(error, path, names);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"tags xml", [](const QString &path) {
          TMkTags tags;
          QString error;
          LoadTagsXml(&tags, error, path, false);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"playlist", [](const QString &path) {
          TmplsParser p(path);
          p.ParseChapters();
@@ -83,21 +88,21 @@ const Reader Readers[] = {
          QString error;
          EXPECT_EQ(ls.PeekXmlFormat(path, document, &error), cfUnknown);
          return error;
-     }},
+     }, MaxXmlFileBytes},
     {"ChapterGrabber", [](const QString &path) {
          TLoadSystem ls;
          TSimpleChaps list;
          list.FileName = path;
          EXPECT_EQ(ls.ReadChapterGrabber(list, false, false), leLoading);
          return list.ErrorText;
-     }},
+     }, MaxXmlFileBytes},
     {"XSPF", [](const QString &path) {
          TLoadSystem ls;
          TSimpleChaps list;
          list.FileName = path;
          EXPECT_EQ(ls.ReadVlcXspf(list, false), leLoading);
          return list.ErrorText;
-     }},
+     }, MaxXmlFileBytes},
 };
 
 // Should a reader still block in open on the FIFO, a writer that comes and goes lets it go on
@@ -170,6 +175,62 @@ TEST(SpecialFiles, UnreadableFilesSayWhy)
     }
 }
 
+// The chapter loads name what the path is, whatever its name: no "invalid format" without a
+// word for a device, no "does not exist" for a pipe.
+TEST(SpecialFiles, ChapterLoadsSayWhatThePathIs)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("specialload"));
+    const QString fifo = dir + QStringLiteral("/list.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString bareFifo = dir + QStringLiteral("/list");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bareFifo).constData(), 0600), 0);
+    const QString folder = dir + QStringLiteral("/folder.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FifoRelease release(fifo), releaseBare(bareFifo);
+    const struct {
+        QString path;
+        const char *says;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "no regular file"},
+        {fifo, "no regular file"},
+        {bareFifo, "no regular file"},
+        {folder, "is a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        TLoadSystem ls;
+        TSimpleChaps read;
+        EXPECT_EQ(ls.ReadChapterFile(c.path, read), leLoading);
+        EXPECT_TRUE(read.ErrorText.contains(QLatin1String(c.says)) && read.ErrorText.contains(c.path))
+            << read.ErrorText.toStdString();
+        TSimpleChaps split;
+        split.FileName = c.path;
+        EXPECT_EQ(ls.LoadTextChapters(split), leLoading);
+        EXPECT_TRUE(split.ErrorText.contains(QLatin1String(c.says))) << split.ErrorText.toStdString();
+    }
+}
+
+// A file that gives fewer bytes than its size (cut or rewritten while it is read) is refused
+// with that reason, not with "Unknown error" nor read in part. The kernel's attribute files
+// report a size of a page and hold a few bytes: such a file made by the system.
+TEST(SpecialFiles, AFileEndingBeforeItsSizeSaysSo)
+{
+    const QString path = QStringLiteral("/sys/devices/system/cpu/online");
+    const QFileInfo info(path);
+    const QByteArray content = testsupport::readFile(path);
+    if (!info.isFile() || content.isEmpty() || info.size() <= content.size())
+        GTEST_SKIP() << "no attribute file of the kernel here";
+    const QString expected = QStringLiteral("ended after %1 of its %2 bytes").arg(content.size()).arg(info.size());
+    QString text, error;
+    EXPECT_FALSE(LoadTextFile(text, path, error));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(error.contains(expected) && error.contains(path)) << error.toStdString();
+    QByteArray bytes;
+    EXPECT_FALSE(ReadFileBytes(path, bytes, error));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(error.contains(expected)) << error.toStdString();
+}
+
 TEST(SpecialFiles, WholeFileReadersStopAtTheSizeLimit)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("oversize"));
@@ -177,14 +238,19 @@ TEST(SpecialFiles, WholeFileReadersStopAtTheSizeLimit)
     {
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(MaxTextFileBytes + 1)); // sparse: no disk space
     }
     for (const Reader &r : Readers) {
         if (r.name == std::string("matroska"))
             continue; // reads what it visits, never the whole file
         SCOPED_TRACE(r.name);
+        {
+            QFile f(big);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(r.maxBytes + 1)); // sparse: no disk space
+        }
         const QString error = r.errorOf(big);
-        EXPECT_TRUE(error.contains(QStringLiteral("larger than")) && error.contains(big)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("larger than")) && error.contains(big))
+            << error.toStdString();
     }
 }
 
@@ -200,6 +266,10 @@ TEST(SpecialFiles, NoMemoryForTheFileIsAnErrorText)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(MaxTextFileBytes - 1));
     }
+    // Room freed by earlier tests of this process stays in the heap, within the address space:
+    // the read would then find it (ctest runs each test in a process of its own).
+    if (qint64(mallinfo2().fordblks) >= MaxTextFileBytes)
+        GTEST_SKIP() << "the heap holds free room for the file already";
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
     // The address space in use now plus a little: the file's bytes do not fit.

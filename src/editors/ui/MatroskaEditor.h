@@ -159,6 +159,7 @@ public:
     // ---- files (load and save) -------------------------------------------------------------------
     void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
                          qint64 duration) override;
+    QStringList LastLoadNotes() const override { return m_loadNotes; }
     bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
                                 const QString &fileName) override;
     void AddTabForFile(const QString &fileName) override;
@@ -243,6 +244,7 @@ private:
     std::vector<std::unique_ptr<TMatroskaTab>> m_tabs;
     int m_counter = -1;
     int m_index = -1;
+    QStringList m_loadNotes; // of the last LoadChaptersXml
     bool m_switching = false;
     bool m_building = false;
     bool m_resizeGuard = false;

@@ -56,6 +56,7 @@ void TMatroska::LoadChaptersXml(QString &errorText, const QString &fileName, boo
                                 qint64 duration)
 {
     errorText.clear();
+    m_loadNotes.clear();
     const bool newTab = !append || !CurrentTab();
     TMatroskaTab *tab = newTab ? AddEmptyMatroskaTab() : CurrentTab();
     const int first = tab->Chapters->Count();
@@ -63,6 +64,7 @@ void TMatroska::LoadChaptersXml(QString &errorText, const QString &fileName, boo
     tab->Chapters->SetLoading(true, false);
     ::LoadChaptersXml(*tab->Chapters, errorText, fileName, !newTab, std::move(doc));
     tab->Chapters->SetLoading(false, true);
+    m_loadNotes = tab->Chapters->LoadNotes;
     if (!errorText.isEmpty()) {
         if (newTab) {
             CloseMatroskaTab(indexOfTab(tab), 2);

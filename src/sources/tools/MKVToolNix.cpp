@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <mutex>
+#include <utility>
 
 using json = nlohmann::ordered_json;
 
@@ -240,22 +243,35 @@ bool getText(const json &root, const char *path, QString &out)
     return true;
 }
 
+// A float is taken when its whole part fits Int (casting one that does not is undefined); an
+// integer or a number text only when it fits, never wrapped into another value.
 template <class Int>
 bool getInt(const json &root, const char *path, Int &out)
 {
     const json *v = findPath(root, path);
     if (!v)
         return false;
-    if (v->is_number_unsigned())
-        out = static_cast<Int>(v->get<std::uint64_t>());
-    else if (v->is_number_integer())
-        out = static_cast<Int>(v->get<std::int64_t>());
-    else if (v->is_number_float())
-        out = static_cast<Int>(v->get<double>());
-    else if (v->is_string()) {
+    if (v->is_number_unsigned()) {
+        const std::uint64_t n = v->get<std::uint64_t>();
+        if (!std::in_range<Int>(n))
+            return false;
+        out = static_cast<Int>(n);
+    } else if (v->is_number_integer()) {
+        const std::int64_t n = v->get<std::int64_t>();
+        if (!std::in_range<Int>(n))
+            return false;
+        out = static_cast<Int>(n);
+    } else if (v->is_number_float()) {
+        const double d = std::trunc(v->get<double>());
+        // Both bounds are powers of two, exact as doubles: [min, 2^digits).
+        if (!(d >= double(std::numeric_limits<Int>::min())
+              && d < std::ldexp(1.0, std::numeric_limits<Int>::digits)))
+            return false;
+        out = static_cast<Int>(d);
+    } else if (v->is_string()) {
         bool ok = false;
         const qlonglong n = QString::fromStdString(v->get<std::string>()).toLongLong(&ok);
-        if (!ok)
+        if (!ok || !std::in_range<Int>(n))
             return false;
         out = static_cast<Int>(n);
     } else
@@ -597,21 +613,25 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         return false;
     }
 
-    // A missing or empty file means none; nesting or size no document should be built of is
-    // an error (taken for "none", a later save would drop what the file holds).
+    // A missing or empty file means none; a file that cannot be read (too large), nesting or
+    // size no document should be built of, and a cut-off file are errors (taken for "none", a
+    // later save would drop what the file holds).
     QString refused;
     auto readXml = [&refused](const QString &name) -> std::unique_ptr<QDomDocument> {
+        const QFileInfo info(name);
+        if (!info.exists() || info.size() == 0)
+            return nullptr;
         QByteArray bytes;
         QString error;
-        if (!ReadFileBytes(name, bytes, error))
-            return nullptr;
-        if (!CheckXmlShape(bytes, error)) {
+        if (!ReadFileBytes(name, bytes, error, MaxXmlFileBytes)) {
             refused = error;
             return nullptr;
         }
         auto doc = std::make_unique<QDomDocument>();
-        if (!doc->setContent(bytes))
+        if (!ParseXmlDocument(bytes, *doc, error)) {
+            refused = QStringLiteral("%1: %2").arg(info.fileName(), error);
             return nullptr;
+        }
         return doc;
     };
     if (chapters) {

@@ -320,6 +320,47 @@ TEST(MKVToolNixIdentify, JsonTable)
     EXPECT_EQ(warn.Identify.Duration, 7);
 }
 
+// Numbers that do not fit the field are not taken: no wrapped value and no undefined cast of a
+// float too large for 64 bits.
+TEST(MKVToolNixIdentify, NumbersOutOfRangeAreNotTaken)
+{
+    const struct {
+        const char *duration;
+        qint64 expected;
+    } durations[] = {
+        {"7", 7},
+        {"7.9", 7},
+        {"-2.5", -2},
+        {"1e300", 0},
+        {"-1e300", 0},
+        {"9223372036854775807.0", 0}, // 2^63 as a double
+        {"9.2233720368547748e18", 9223372036854774784LL},
+        {"18446744073709551615", 0},
+        {"\"123\"", 123},
+        {"\"99999999999999999999\"", 0},
+    };
+    for (const auto &c : durations) {
+        SCOPED_TRACE(c.duration);
+        TMTX mtx;
+        const QByteArray json = QByteArray(R"({"container":{"recognized":true,"supported":true,"properties":{"duration":)")
+            + c.duration + "}}}";
+        ASSERT_TRUE(mtx.ReadIdentifyOutput(json, 0, ijtPlayTime));
+        EXPECT_EQ(mtx.Identify.Duration, c.expected);
+    }
+    // Narrower fields: a track id (32 bits) and a track number (unsigned).
+    TMTX mtx;
+    ASSERT_TRUE(mtx.ReadIdentifyOutput(R"({"container":{"recognized":true,"supported":true},"tracks":[)"
+                                       R"({"id":4294967296,"type":"audio","properties":{"number":-1,)"
+                                       R"("audio_channels":1e10,"audio_sampling_frequency":48000.0}}]})",
+                                       0, ijtFull));
+    ASSERT_EQ(mtx.Identify.Tracks.size(), 1);
+    const TIdentifyTrack &track = mtx.Identify.Tracks.at(0);
+    EXPECT_EQ(track.ID, 0);
+    EXPECT_EQ(track.Number, 0u);
+    EXPECT_EQ(track.AudioChannels, 0);
+    EXPECT_EQ(track.AudioSamplingFrequency, 48000);
+}
+
 TEST(MKVToolNixIdentify, ExitCodeTwoFromTheProgram)
 {
     REQUIRE_FAKETOOL();
