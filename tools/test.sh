@@ -30,7 +30,9 @@ case "$suite" in
 all) targets=(all) labels=() ;;
 fast)
     targets=(test_base test_langtags test_model test_sources faketool)
-    labels=(-L '^(base|langtags|model|sources)$') ;;
+    # The size tests (XML files of a hundred thousand chapters, documents of millions of nodes)
+    # run in the normal suite; under the sanitizers they would take most of the run's time.
+    labels=(-L '^(base|langtags|model|sources)$' -E '^(LargeXml\.|DeepXml\.NoDocumentOfMillionsOfNodes)') ;;
 *) echo "test.sh: MORVANE_SANITIZE_SUITE is fast, all or 0, not $suite" >&2; exit 2 ;;
 esac
 # -O1 with line tables compiles in about half the time of -O2 -g and still names file and line in

@@ -15,7 +15,7 @@
 namespace {
 
 std::mutex g_sharedMutex;
-TDisc2mkvSettings g_settings;
+TDisc2mkvSettings g_discSettings;
 
 const std::array<const char *, 3> kEditModeNames = {"dem1Click", "demBatch", "demMulti"};
 
@@ -24,20 +24,20 @@ const std::array<const char *, 3> kEditModeNames = {"dem1Click", "demBatch", "de
 TDisc2mkvSettings Disc2mkvSettings()
 {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    return g_settings;
+    return g_discSettings;
 }
 
 void SetDisc2mkvSettings(const TDisc2mkvSettings &settings)
 {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    g_settings = settings;
+    g_discSettings = settings;
 }
 
 #define MORVANE_DISC2MKV_SETTER(type, name, def)                                                   \
     void Set##name(const type &value)                                                              \
     {                                                                                              \
         std::lock_guard<std::mutex> lock(g_sharedMutex);                                                 \
-        g_settings.name = value;                                                                   \
+        g_discSettings.name = value;                                                                   \
     }
 MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_SETTER)
 #undef MORVANE_DISC2MKV_SETTER
@@ -45,13 +45,13 @@ MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_SETTER)
 void SetPreSelectLangsIETF(const QStringList &tags)
 {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    g_settings.PreSelectLangsIETF = tags;
+    g_discSettings.PreSelectLangsIETF = tags;
 }
 
 QString PreSelectLangsCommaText()
 {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    return g_settings.PreSelectLangsIETF.join(QLatin1Char(','));
+    return g_discSettings.PreSelectLangsIETF.join(QLatin1Char(','));
 }
 
 void SetPreSelectLangsCommaText(const QString &text)
@@ -78,10 +78,10 @@ TDisc2mkv::TDisc2mkv() = default;
 TDisc2mkv::~TDisc2mkv()
 {
     std::lock_guard<std::mutex> lock(g_sharedMutex);
-    g_settings.PreSelectLangsIETF.clear();
-    g_settings.LngIETF_Chaps_Tags.clear();
-    g_settings.AutoNameDefSubTrack.clear();
-    g_settings.Attach_QPFile_Text.clear();
+    g_discSettings.PreSelectLangsIETF.clear();
+    g_discSettings.LngIETF_Chaps_Tags.clear();
+    g_discSettings.AutoNameDefSubTrack.clear();
+    g_discSettings.Attach_QPFile_Text.clear();
 }
 
 QString DiscEditModeName(TDiscEditMode value)

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString Quoted(const QString &text)
+QString DvdQuoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
@@ -67,9 +67,9 @@ QString TTitle_Data::GetVideoFileList()
         return QString();
     const auto *video = static_cast<const TDataVideo *>(first);
     if (DVD2mkvSettings().VobDemux) {
-        QStringList files{Quoted(video->SourceFile)};
+        QStringList files{DvdQuoted(video->SourceFile)};
         for (const QString &other : video->Identify.Container.OtherFiles)
-            files << Quoted(other);
+            files << DvdQuoted(other);
         m_videoFileList = files.join(QLatin1Char(','));
     } else {
         m_videoFileList = video->SourceFile;

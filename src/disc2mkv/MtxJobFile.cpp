@@ -573,7 +573,7 @@ ojson ClipTrackProperties(const TIdentifyTrack &id, const TTrackValues &v)
     return p;
 }
 
-bool IsMp4Audio(const TTrack_Data &t)
+bool JobIsMp4Audio(const TTrack_Data &t)
 {
     return t.Kind == ttyAudExtern
            && (t.Extension.compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0
@@ -585,7 +585,7 @@ ojson ExternalTrackProperties(const TTrack_Data &t, const TIdentifyTrack &id, co
     ojson p = ojson::object();
     if (t.Kind == ttyVidExtern) {
         p = ContainerProperties(t.Identify);
-    } else if (t.Kind == ttyAudExtern && !(IsMp4Audio(t) && id.ID == 1)) {
+    } else if (t.Kind == ttyAudExtern && !(JobIsMp4Audio(t) && id.ID == 1)) {
         p["audio_bits_per_sample"] = id.AudioBitsPerSample;
         p["audio_channels"] = id.AudioChannels;
         p["audio_sampling_frequency"] = id.AudioSamplingFrequency;
@@ -693,7 +693,7 @@ bool TBD2mkv::WriteMtxCfg(Tmpls_Data *playlist)
                 const TTrackValues v = BlurayValues(t, *id, p);
                 f.Tracks << TrackEntry(*id, v, place, ExternalTrackProperties(*t, *id, v));
             }
-            if (IsMp4Audio(*t))
+            if (JobIsMp4Audio(*t))
                 f.Tracks << Mp4ChaptersEntry(1000 + chaptersEntries++);
             files << FileEntry(f);
             trackOrder << f.ObjectID * 1000;

@@ -10,14 +10,14 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_preloadMutex;
 std::thread g_thread;
 
 // The reading uses Qt's resources, which must still be there: a program that ends while it
 // runs waits for it as its application object goes, before Qt's own teardown.
 void JoinPreload()
 {
-    const std::lock_guard<std::mutex> lock(g_mutex);
+    const std::lock_guard<std::mutex> lock(g_preloadMutex);
     if (g_thread.joinable())
         g_thread.join();
 }
@@ -35,7 +35,7 @@ void PreloadLanguageTables()
     static std::once_flag once;
     std::call_once(once, [] {
         static TJoinAtExit joinAtExit;
-        const std::lock_guard<std::mutex> lock(g_mutex);
+        const std::lock_guard<std::mutex> lock(g_preloadMutex);
         try {
             g_thread = std::thread([] { LanguageTable(); });
         } catch (const std::system_error &) {

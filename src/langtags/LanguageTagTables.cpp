@@ -221,7 +221,7 @@ struct TTables
     }
 };
 
-const TTables &tables()
+const TTables &tagTables()
 {
     static const TTables t;
     return t;
@@ -257,13 +257,13 @@ QString layoutCaption(const QString &codes, const QString &text, bool codesFirst
 
 } // namespace
 
-const std::vector<TLanguage> &LanguageTable() { return tables().languages; }
-const std::vector<TExtLang> &ExtLangTable() { return tables().extLangs; }
-const std::vector<TScript> &ScriptTable() { return tables().scripts; }
-const std::vector<TRegion> &RegionTable() { return tables().regions; }
-const std::vector<TVariant> &VariantTable() { return tables().variants; }
-const std::vector<TExtensions> &ExtensionTable() { return tables().extensions; }
-const std::vector<TGrandfathered> &GrandfatheredTable() { return tables().grandfathered; }
+const std::vector<TLanguage> &LanguageTable() { return tagTables().languages; }
+const std::vector<TExtLang> &ExtLangTable() { return tagTables().extLangs; }
+const std::vector<TScript> &ScriptTable() { return tagTables().scripts; }
+const std::vector<TRegion> &RegionTable() { return tagTables().regions; }
+const std::vector<TVariant> &VariantTable() { return tagTables().variants; }
+const std::vector<TExtensions> &ExtensionTable() { return tagTables().extensions; }
+const std::vector<TGrandfathered> &GrandfatheredTable() { return tagTables().grandfathered; }
 
 bool LanguageRecordMatches(const TLanguage &row, const QString &code)
 {
@@ -279,7 +279,7 @@ const TLanguage *FindLanguageRecord(const QString &code)
 {
     if (code.isEmpty())
         return nullptr;
-    const TTables &t = tables();
+    const TTables &t = tagTables();
     const QString key = code.toLower();
     if (const TLanguage *row = rowAt(t.languages, t.languageIndex, key))
         return row;
@@ -300,7 +300,7 @@ const TExtLang *FindExtLangRecord(const QString &code)
 {
     if (code.isEmpty())
         return nullptr;
-    return rowAt(tables().extLangs, tables().extLangIndex, code.toLower());
+    return rowAt(tagTables().extLangs, tagTables().extLangIndex, code.toLower());
 }
 
 const TScript *FindScriptRecord(const QString &code)
@@ -309,7 +309,7 @@ const TScript *FindScriptRecord(const QString &code)
         return nullptr;
     QString key = code.toLower();
     key[0] = key.at(0).toUpper();
-    return rowAt(tables().scripts, tables().scriptIndex, key);
+    return rowAt(tagTables().scripts, tagTables().scriptIndex, key);
 }
 
 const TRegion *FindRegionRecord(const QString &code)
@@ -317,21 +317,21 @@ const TRegion *FindRegionRecord(const QString &code)
     if (code.isEmpty() || code == QLatin1String("000"))
         return nullptr;
     const QString key = isWholeNumber(code) ? code : code.toUpper();
-    return rowAt(tables().regions, tables().regionIndex, key);
+    return rowAt(tagTables().regions, tagTables().regionIndex, key);
 }
 
 const TVariant *FindVariantRecord(const QString &code)
 {
     if (code.isEmpty())
         return nullptr;
-    return rowAt(tables().variants, tables().variantIndex, code.toLower());
+    return rowAt(tagTables().variants, tagTables().variantIndex, code.toLower());
 }
 
 const TGrandfathered *FindGrandfatheredRecord(const QString &code)
 {
     if (code.isEmpty())
         return nullptr;
-    return rowAt(tables().grandfathered, tables().grandfatheredIndex, code.toLower());
+    return rowAt(tagTables().grandfathered, tagTables().grandfatheredIndex, code.toLower());
 }
 
 QString LanguageRecordTag(const TLanguage *row)

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kZeroTime = QStringLiteral("00:00:00.000000000");
+const QString kLinkZeroTime = QStringLiteral("00:00:00.000000000");
 
 bool HasLinkingExtension(const QString &path, bool webm)
 {
@@ -337,7 +337,7 @@ void TMatroskaLinking::CompleteChapters(TMKFileData &file, bool firstEditionOnly
         TEditionEntry *edition = chapters.AddEdition(0, 0, true, false, false);
         TChapterAtom *atom = edition->AppendAtom();
         atom->AddDisplay(0, file.Name, settings.LngIETF_Chaps_Tags, ntNone, false, 0);
-        atom->SetStartText(file.VideoTimesKnown ? file.VideoStart : kZeroTime);
+        atom->SetStartText(file.VideoTimesKnown ? file.VideoStart : kLinkZeroTime);
         atom->SetEndText(endText);
         return;
     }

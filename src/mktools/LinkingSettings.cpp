@@ -5,14 +5,14 @@
 
 namespace {
 
-std::mutex g_mutex;
-TLinkingSettings g_settings;
+std::mutex g_linkingMutex;
+TLinkingSettings g_linkingSettings;
 
 template <class Fn>
 void Change(Fn &&fn)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    fn(g_settings);
+    std::lock_guard<std::mutex> lock(g_linkingMutex);
+    fn(g_linkingSettings);
 }
 
 const std::array<const char *, 3> kNameOptions = {"mnoFix", "mnoAppend", "mnoSeries"};
@@ -34,8 +34,8 @@ int IndexOfName(const std::array<const char *, N> &names, const QString &name)
 
 TLinkingSettings LinkingSettings()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_settings;
+    std::lock_guard<std::mutex> lock(g_linkingMutex);
+    return g_linkingSettings;
 }
 
 void SetLinkingSettings(const TLinkingSettings &settings)

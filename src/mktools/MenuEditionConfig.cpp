@@ -25,7 +25,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-QByteArray Quoted(const QString &text)
+QByteArray ConfigQuoted(const QString &text)
 {
     const std::string s = json(text.toStdString()).dump(-1, ' ', false, json::error_handler_t::replace);
     return QByteArray::fromStdString(s);
@@ -44,7 +44,7 @@ struct TMemberWriter
     {
         out += first ? "{\n" : ",\n";
         first = false;
-        out += Indent(level + 1) + Quoted(key) + ": ";
+        out += Indent(level + 1) + ConfigQuoted(key) + ": ";
     }
     void Close()
     {
@@ -200,7 +200,7 @@ QByteArray TMatroskaLinking::MenuConfigText() const
     }
     editions.Close();
     root.Key(QStringLiteral("Main Menu File"));
-    out += Quoted(MainFile ? MainFile->SegmentUID : QString());
+    out += ConfigQuoted(MainFile ? MainFile->SegmentUID : QString());
     root.Close();
     return out;
 }

@@ -28,7 +28,7 @@ TMTXOptionsFile NewOptionsFile()
                                                                            : QStringLiteral("eng"));
 }
 
-QString WithSlash(const QString &folder)
+QString PlanWithSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -42,7 +42,7 @@ QString Extension(const QFileInfo &fi)
 QString SegmentFinalName(const TSegmentPart &item)
 {
     const QFileInfo fi(item.SplitFile);
-    return WithSlash(fi.path()) + item.NumberText + Extension(fi);
+    return PlanWithSlash(fi.path()) + item.NumberText + Extension(fi);
 }
 
 bool ConfirmFiles(const QStringList &files, const TOverwriteQuestion &ask, QString &errorText)
@@ -414,7 +414,7 @@ bool JoinFilesFinal(TMultiMKV *, const QStringList &files, QString &outputPath, 
     }
 
     const QFileInfo first(list.first());
-    const QString folder = WithSlash(first.absolutePath());
+    const QString folder = PlanWithSlash(first.absolutePath());
     const QString output = folder + first.completeBaseName() + QStringLiteral("_Final") + Extension(first);
     const QString optionsFile = folder + kJoinOptionsFile;
     if (!ConfirmFiles({output, optionsFile, folder + QStringLiteral("mtxMKVmergeJoin")}, askOverwrite,

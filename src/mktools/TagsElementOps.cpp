@@ -19,7 +19,7 @@ int childCount(const TMkTags &tags, const TXMLIndex &path)
     return 0;
 }
 
-TXMLIndex parentOf(const TXMLIndex &path) { return path.mid(0, path.size() - 1); }
+TXMLIndex tagsParentOf(const TXMLIndex &path) { return path.mid(0, path.size() - 1); }
 
 TTagsPlace place(const TXMLIndex &parent, int row, TDataType kind)
 {
@@ -33,7 +33,7 @@ TTagsPlace place(const TXMLIndex &parent, int row, TDataType kind)
 
 bool isLast(const TMkTags &tags, const TXMLIndex &path)
 {
-    return path.last() == childCount(tags, parentOf(path)) - 1;
+    return path.last() == childCount(tags, tagsParentOf(path)) - 1;
 }
 
 } // namespace
@@ -75,7 +75,7 @@ TTagsPlace AddPlace(const TMkTags &tags, const TXMLIndex &focus, TInsertType mod
             const bool front = mode == itFirst || mode == itBefore;
             return place(focus, front ? 1 : childCount(tags, focus), dtSimpleTag);
         }
-        const TXMLIndex parent = parentOf(focus);
+        const TXMLIndex parent = tagsParentOf(focus);
         const int row = focus.last();
         if (level == 2) {
             switch (mode) {
@@ -103,7 +103,7 @@ TTagsPlace AddPlace(const TMkTags &tags, const TXMLIndex &focus, TInsertType mod
         else if (IsTargetsPath(focus)) {
             under = {focus.at(0), focus.at(1), 1};
             if (childCount(tags, under) < 0) // the Tag has no simple tag: a plain one instead
-                return place(parentOf(focus), childCount(tags, parentOf(focus)), dtSimpleTag);
+                return place(tagsParentOf(focus), childCount(tags, tagsParentOf(focus)), dtSimpleTag);
         } else
             under = focus;
         const int n = childCount(tags, under);
@@ -187,7 +187,7 @@ int DuplicateRow(const TMkTags &tags, const TXMLIndex &path, TDuplicateInserType
     const int row = path.last();
     switch (type) {
     case ditFirst: return path.size() == 3 ? 1 : 0;
-    case ditLast: return childCount(tags, parentOf(path));
+    case ditLast: return childCount(tags, tagsParentOf(path));
     case ditBefore: return row;
     default: return row + 1;
     }
@@ -197,7 +197,7 @@ bool CanMoveElement(const TMkTags &tags, const TXMLIndex &path)
 {
     if (path.isEmpty() || IsTargetsPath(path))
         return false;
-    const int n = childCount(tags, parentOf(path));
+    const int n = childCount(tags, tagsParentOf(path));
     return path.size() == 3 ? n >= 3 : n >= 2;
 }
 
@@ -206,7 +206,7 @@ TXMLIndex MovedPath(const TMkTags &tags, const TXMLIndex &path, bool up, bool lo
     if (!CanMoveElement(tags, path))
         return path;
     const int first = path.size() == 3 ? 1 : 0;
-    const int last = childCount(tags, parentOf(path)) - 1;
+    const int last = childCount(tags, tagsParentOf(path)) - 1;
     TXMLIndex to = path;
     const int row = path.last();
     if (up)
@@ -218,7 +218,7 @@ TXMLIndex MovedPath(const TMkTags &tags, const TXMLIndex &path, bool up, bool lo
 
 TXMLIndex FocusAfterDelete(const TMkTags &tags, const TXMLIndex &path)
 {
-    const TXMLIndex parent = parentOf(path);
+    const TXMLIndex parent = tagsParentOf(path);
     const int n = childCount(tags, parent);
     const int row = path.last();
     if (row + 1 < n)
@@ -293,20 +293,20 @@ TTagsPasteDecision PastePlace(const TMkTags &tags, const TXMLIndex &focus, const
     }
     if (sourceLevel == 1) {
         if (fl == 0) {
-            if (noop([&] { return parentOf(source) == focus && isLast(tags, source); }))
+            if (noop([&] { return tagsParentOf(source) == focus && isLast(tags, source); }))
                 return d;
             return at(focus, childCount(tags, focus), dtTag);
         }
         const TXMLIndex tag = focus.mid(0, 2);
-        if (noop([&] { return source == tag || (parentOf(source) == parentOf(tag) && source.last() == tag.last() + 1); }))
+        if (noop([&] { return source == tag || (tagsParentOf(source) == tagsParentOf(tag) && source.last() == tag.last() + 1); }))
             return d;
-        return at(parentOf(tag), tag.last() + 1, dtTag);
+        return at(tagsParentOf(tag), tag.last() + 1, dtTag);
     }
     // a simple tag, nested or not
     if (fl == 0)
         return d;
     if (fl == 1) {
-        if (noop([&] { return parentOf(source) == focus && isLast(tags, source); }))
+        if (noop([&] { return tagsParentOf(source) == focus && isLast(tags, source); }))
             return d;
         return at(focus, childCount(tags, focus), dtSimpleTag);
     }
@@ -315,13 +315,13 @@ TTagsPasteDecision PastePlace(const TMkTags &tags, const TXMLIndex &focus, const
     if (moveWithinTab && (focus == source || PathIsBelow(focus, source)))
         return d;
     if (asSub) {
-        if (noop([&] { return parentOf(source) == focus && isLast(tags, source); }))
+        if (noop([&] { return tagsParentOf(source) == focus && isLast(tags, source); }))
             return d;
         return at(focus, childCount(tags, focus), dtSubSimpleTag);
     }
-    if (noop([&] { return parentOf(source) == parentOf(focus) && source.last() == focus.last() + 1; }))
+    if (noop([&] { return tagsParentOf(source) == tagsParentOf(focus) && source.last() == focus.last() + 1; }))
         return d;
-    return at(parentOf(focus), focus.last() + 1, fl == 2 ? dtSimpleTag : dtSubSimpleTag);
+    return at(tagsParentOf(focus), focus.last() + 1, fl == 2 ? dtSimpleTag : dtSubSimpleTag);
 }
 
 bool CanDragElement(const TXMLIndex &path) { return !path.isEmpty() && !IsTargetsPath(path); }
@@ -331,7 +331,7 @@ namespace {
 // S relative to T's children (T its possible parent), first allowed position k.
 bool parentCheck(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TTagsDropMode mode, int k)
 {
-    if (parentOf(s) != t)
+    if (tagsParentOf(s) != t)
         return true;
     switch (mode) {
     case tgdAbove: return s.last() != k;
@@ -343,7 +343,7 @@ bool parentCheck(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TT
 
 bool siblingCheck(const TXMLIndex &s, const TXMLIndex &t, TTagsDropMode mode)
 {
-    if (parentOf(s) != parentOf(t))
+    if (tagsParentOf(s) != tagsParentOf(t))
         return true;
     switch (mode) {
     case tgdAbove: return s.last() + 1 != t.last();
@@ -385,7 +385,7 @@ bool DropAllowed(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TT
         if (tagCount <= 0)
             return false;
         const TXMLIndex lastTag{lastSet, tagCount - 1};
-        return !(parentOf(s) == lastTag && isLast(tags, s));
+        return !(tagsParentOf(s) == lastTag && isLast(tags, s));
     }
     if (tl == 0)
         return false;
@@ -393,7 +393,7 @@ bool DropAllowed(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t, TT
         if (tl == 1)
             return parentCheck(tags, s, t, mode, 1);
         if (IsTargetsPath(t))
-            return !(parentOf(s) == parentOf(t) && s.last() == 1);
+            return !(tagsParentOf(s) == tagsParentOf(t) && s.last() == 1);
         if (tl == 2)
             return siblingCheck(s, t, mode);
         return !PathIsBelow(t, s);
@@ -433,10 +433,10 @@ TTagsPlace DropPlace(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t
         if (TagsLevel(t) == 0)
             return place(t, mode == tgdAbove ? 0 : childCount(tags, t), dtTag);
         if (mode == tgdAbove)
-            return place(parentOf(t), t.last(), dtTag);
-        if (mode == tgdOn && parentOf(s) == parentOf(t) && t.last() < s.last())
-            return place(parentOf(t), t.last(), dtTag);
-        return place(parentOf(t), t.last() + 1, dtTag);
+            return place(tagsParentOf(t), t.last(), dtTag);
+        if (mode == tgdOn && tagsParentOf(s) == tagsParentOf(t) && t.last() < s.last())
+            return place(tagsParentOf(t), t.last(), dtTag);
+        return place(tagsParentOf(t), t.last() + 1, dtTag);
     }
     const TDataType kind = dtSimpleTag;
     if (nowhere) {
@@ -448,10 +448,10 @@ TTagsPlace DropPlace(const TMkTags &tags, const TXMLIndex &s, const TXMLIndex &t
     if (tl == 1)
         return place(t, mode == tgdAbove ? 1 : childCount(tags, t), kind);
     if (IsTargetsPath(t))
-        return place(parentOf(t), 1, kind);
+        return place(tagsParentOf(t), 1, kind);
     if (mode == tgdAbove)
-        return place(parentOf(t), t.last(), kind);
+        return place(tagsParentOf(t), t.last(), kind);
     if (mode == tgdOn)
         return place(t, childCount(tags, t), dtSubSimpleTag);
-    return place(parentOf(t), t.last() + 1, kind);
+    return place(tagsParentOf(t), t.last() + 1, kind);
 }

@@ -9,7 +9,7 @@
 #include <QJsonObject>
 
 namespace {
-const QString kComponent = QStringLiteral("^[A-Z][A-Za-z]{1,3}_\\w+$");
+const QString kComponentNamePattern = QStringLiteral("^[A-Z][A-Za-z]{1,3}_\\w+$");
 
 // Groups of the first match (group 0 first), empty when none.
 QStringList reMatch(const QString &pattern, const QString &text)
@@ -71,7 +71,7 @@ QStringList componentNames(const QString &text)
 {
     QStringList out;
     for (const QString &c : codeSpans(text))
-        if (TRegEx::matches(kComponent, c))
+        if (TRegEx::matches(kComponentNamePattern, c))
             out.append(c);
     return out;
 }

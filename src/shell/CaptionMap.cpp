@@ -40,7 +40,7 @@ json readJson(const QString &path, QStringList &errors)
     return doc;
 }
 
-QString str(const json &j)
+QString jsonStr(const json &j)
 {
     return j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString();
 }
@@ -70,7 +70,7 @@ bool readPieces(const json &j, QList<TCaptionPiece> &pieces)
         return true;
     }
     if (j.is_string()) {
-        pieces << TCaptionPiece{TCaptionPiece::Literal, 0, str(j)};
+        pieces << TCaptionPiece{TCaptionPiece::Literal, 0, jsonStr(j)};
         return true;
     }
     if (j.is_object() && j.contains("help") && j["help"].is_number_integer()) {
@@ -86,7 +86,7 @@ bool readPieces(const json &j, QList<TCaptionPiece> &pieces)
     return false;
 }
 
-TCaptionMap load()
+TCaptionMap loadCaptionMap()
 {
     TCaptionMap m;
     const json targets = readJson(QStringLiteral(":/data/shell/caption_targets.json"), m.errors);
@@ -103,16 +103,16 @@ TCaptionMap load()
     const json pendingTargets = rows.value("pending_targets", json::object());
     const json onDemand = rows.value("built_on_demand", json::object());
     for (const auto &[k, v] : windowList.items())
-        windows.insert(QString::fromStdString(k), str(v));
+        windows.insert(QString::fromStdString(k), jsonStr(v));
     for (const auto &[k, v] : aliasList.items())
-        aliases.insert(QString::fromStdString(k), str(v));
+        aliases.insert(QString::fromStdString(k), jsonStr(v));
     for (const json &p : pendingList)
-        pending.insert(str(p));
+        pending.insert(jsonStr(p));
     for (const json &p : filledList)
-        filledOnly.insert(str(p));
+        filledOnly.insert(jsonStr(p));
     const json controlList = rows.value("controls", json::object());
     for (const auto &[k, v] : controlList.items())
-        m.controlOf.insert(QString::fromStdString(k), str(v));
+        m.controlOf.insert(QString::fromStdString(k), jsonStr(v));
 
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
     const json targetRows = targets.value("rows", json::array());
@@ -122,10 +122,10 @@ TCaptionMap load()
             continue;
         }
         TCaptionArea a;
-        a.Name = str(r[0]);
-        a.Count = str(r[1]).toInt();
+        a.Name = jsonStr(r[0]);
+        a.Count = jsonStr(r[1]).toInt();
         // Each cell item is a quoted name or a phrase that the aliases name.
-        for (QString item : str(r[2]).split(QStringLiteral(", "))) {
+        for (QString item : jsonStr(r[2]).split(QStringLiteral(", "))) {
             item = item.trimmed();
             const QRegularExpressionMatch q = quoted.match(item);
             if (q.hasMatch())
@@ -142,7 +142,7 @@ TCaptionMap load()
         for (const json *list : {&pendingTargets, &onDemand})
             if (list->contains(a.Name.toStdString()))
                 for (const json &t : (*list)[a.Name.toStdString()]) {
-                    a.PendingTargets << str(t);
+                    a.PendingTargets << jsonStr(t);
                     if (!a.Targets.contains(a.PendingTargets.last()))
                         m.errors << QStringLiteral("pending target of another area: ") + a.PendingTargets.last();
                 }
@@ -166,9 +166,9 @@ TCaptionMap load()
             m.errors << QStringLiteral("bad row ") + QString::fromStdString(r.dump());
             continue;
         }
-        row.Target = str(r[0]);
+        row.Target = jsonStr(r[0]);
         row.Index = r[2].get<int>();
-        if (!propertyFromName(str(r[1]), row.Property) || !readPieces(r[3], row.Pieces)) {
+        if (!propertyFromName(jsonStr(r[1]), row.Property) || !readPieces(r[3], row.Pieces)) {
             m.errors << QStringLiteral("bad row ") + QString::fromStdString(r.dump());
             continue;
         }
@@ -187,7 +187,7 @@ TCaptionMap load()
 
 const TCaptionMap &captionMap()
 {
-    static const TCaptionMap m = load();
+    static const TCaptionMap m = loadCaptionMap();
     return m;
 }
 

@@ -28,7 +28,7 @@ QHash<int, ITabControlView *> g_tabViews;
 // The page a left press on the tabs took up; -1 when none.
 int g_dragPage = -1;
 
-bool isChapterEditor(TMorvanes e) { return e == mvMatroska || e == mvOGG || e == mvAVCHD || e == mvConverter; }
+bool isChapterEditorArea(TMorvanes e) { return e == mvMatroska || e == mvOGG || e == mvAVCHD || e == mvConverter; }
 bool isTreeTabEditor(TMorvanes e) { return e == mvMatroska || e == mvOGG || e == mvAVCHD || e == mvMTTags; }
 
 // The active tab editor with tabs (not the converter); none otherwise.
@@ -92,7 +92,7 @@ QString EditorWindowCaption(TMorvanes editor)
     return id ? QStringLiteral("Morvane(rev1.31) - ") + LangComponentText(id) : QString();
 }
 
-bool IsTabEditor(TMorvanes editor) { return isChapterEditor(editor) || editor == mvMTTags; }
+bool IsTabEditor(TMorvanes editor) { return isChapterEditorArea(editor) || editor == mvMTTags; }
 
 TEditorMenuState EditorMenuState(TMorvanes editor)
 {
@@ -251,7 +251,7 @@ void MenuOpenRecent(const QString &path)
         ILoadSystem *l = Features().LoadSystem;
         if (!l)
             return;
-        if (isChapterEditor(ActiveEditor))
+        if (isChapterEditorArea(ActiveEditor))
             l->LoadSingleFile(path);
         else if (ActiveEditor == mvMTTags)
             l->LoadSingleTagsFile(path);
@@ -574,7 +574,7 @@ void TabCloseAll()
 
 void ApplyFeatureTool(bool andExit)
 {
-    if (!isChapterEditor(ActiveEditor))
+    if (!isChapterEditorArea(ActiveEditor))
         return;
     const TFeatureObjects &f = Features();
     switch (ActiveFeatureTool) {

@@ -10,7 +10,7 @@ bool WarningOverrideFile = true;
 
 namespace {
 IFileDialogRunner *g_runner = nullptr;
-TShellDialogs g_dialogs;
+TShellDialogs g_shellDialogs;
 
 const QString kMatroskaFilter = QStringLiteral("Matroska(mkv,mka,mks,mk3d)|*.mkv;*.mka;*.mks;*.mk3d");
 const QString kMatroskaWebMFilter = QStringLiteral(
@@ -36,7 +36,7 @@ bool TFileDialog::Execute()
 
 void SetFileDialogRunner(IFileDialogRunner *runner) { g_runner = runner; }
 IFileDialogRunner *FileDialogRunner() { return g_runner; }
-TShellDialogs &ShellDialogs() { return g_dialogs; }
+TShellDialogs &ShellDialogs() { return g_shellDialogs; }
 
 QString ExistingFolder(const QString &path)
 {
@@ -246,7 +246,7 @@ QString DirDialogTitle(TDirDialogType kind)
 void ExecuteOpenDialog(TOpenDialogType kind, const QString &folder)
 {
     SetStatusText(StatusColorIdle, QString());
-    TFileDialog *d = g_dialogs.OpD_mrv;
+    TFileDialog *d = g_shellDialogs.OpD_mrv;
     if (!d)
         return;
     PrepareOpenDialog(*d, kind);
@@ -257,7 +257,7 @@ void ExecuteOpenDialog(TOpenDialogType kind, const QString &folder)
 void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QString &fileName)
 {
     SetStatusText(StatusColorIdle, QString());
-    TFileDialog *d = g_dialogs.SvD_mrv;
+    TFileDialog *d = g_shellDialogs.SvD_mrv;
     if (!d)
         return;
     PrepareSaveDialog(*d, kind);
@@ -271,7 +271,7 @@ void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QStrin
 void ExecuteDirDialog(TDirDialogType kind, const QString &folder)
 {
     SetStatusText(StatusColorIdle, QString());
-    TFileDialog *d = g_dialogs.DiD_mrv;
+    TFileDialog *d = g_shellDialogs.DiD_mrv;
     if (!d)
         return;
     d->Title = DirDialogTitle(kind);

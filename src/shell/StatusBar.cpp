@@ -22,7 +22,7 @@ bool ShowHelpStB = true;
 bool EventsSuppressed = false;
 
 namespace {
-const TStatusColorSetting g_settings[] = {
+const TStatusColorSetting g_statusSettings[] = {
     {"ColorDefault", "$8000000F", &StatusColorDefault},
     {"ColorOK", "$8FBC8F", &StatusColorOK},
     {"ColorHelp", "$FACE87", &StatusColorHelp},
@@ -32,7 +32,7 @@ const TStatusColorSetting g_settings[] = {
 
 const TStatusColorSetting *findSetting(const QString &key)
 {
-    for (const auto &s : g_settings)
+    for (const auto &s : g_statusSettings)
         if (key == QLatin1String(s.key))
             return &s;
     return nullptr;
@@ -45,8 +45,8 @@ IStatusBar *StatusBar() { return g_bar; }
 const TStatusColorSetting *StatusColorSettings(int *count)
 {
     if (count)
-        *count = int(std::size(g_settings));
-    return g_settings;
+        *count = int(std::size(g_statusSettings));
+    return g_statusSettings;
 }
 
 bool SetStatusColorSetting(const QString &key, const QString &text)
@@ -66,7 +66,7 @@ QString StatusColorSettingText(const QString &key)
 
 void ResetStatusColors()
 {
-    for (const auto &s : g_settings)
+    for (const auto &s : g_statusSettings)
         *s.color = ColorFromText(QLatin1String(s.defaultText), clBtnFace);
 }
 

@@ -39,7 +39,7 @@ namespace {
 
 // A field in double quotes (cue sheets, EDIUS): a double quote inside would end the field
 // early, so it becomes an apostrophe.
-QString Quoted(const QString &text)
+QString ConverterQuoted(const QString &text)
 {
     QString out = OneLine(text);
     out.replace(QLatin1Char('"'), QLatin1Char('\''));
@@ -393,12 +393,12 @@ void TChapterConverter::WriteEdius(QStringList &lines) const
         const TChapterData *c = Target->GetChapter(i);
         QString line = QString::number(i + 1);
         if (v3)
-            line += QLatin1Char(',') + Quoted(c->Anchor.isEmpty() ? QStringLiteral("ON") : c->Anchor);
-        line += QLatin1Char(',') + Quoted(c->TimeText);
+            line += QLatin1Char(',') + ConverterQuoted(c->Anchor.isEmpty() ? QStringLiteral("ON") : c->Anchor);
+        line += QLatin1Char(',') + ConverterQuoted(c->TimeText);
         const QString duration =
             c->DurationNs > 0 ? NsToFrameTimeText(c->DurationNs, tffHHMMSSFFnormal, TargetFps) : QString();
-        line += QLatin1Char(',') + (duration.isEmpty() ? QStringLiteral(" ") : Quoted(duration));
-        line += QLatin1Char(',') + Quoted(c->Name1);
+        line += QLatin1Char(',') + (duration.isEmpty() ? QStringLiteral(" ") : ConverterQuoted(duration));
+        line += QLatin1Char(',') + ConverterQuoted(c->Name1);
         lines << line;
     }
 }
@@ -411,11 +411,11 @@ void TChapterConverter::WriteCueSheet(QStringList &lines) const
     const QString tab = QStringLiteral("\t");
     const QString tab2 = QStringLiteral("\t\t");
 
-    lines << QLatin1String("REM GENRE ") + Quoted(CueGenre);
-    lines << QLatin1String("REM DATE ") + Quoted(CueDate);
-    lines << QLatin1String("TITLE ") + Quoted(CueTitle);
-    lines << QLatin1String("PERFORMER ") + Quoted(CuePerformer);
-    lines << QLatin1String("FILE ") + Quoted(CueAudioFile) + QLatin1String(" WAVE");
+    lines << QLatin1String("REM GENRE ") + ConverterQuoted(CueGenre);
+    lines << QLatin1String("REM DATE ") + ConverterQuoted(CueDate);
+    lines << QLatin1String("TITLE ") + ConverterQuoted(CueTitle);
+    lines << QLatin1String("PERFORMER ") + ConverterQuoted(CuePerformer);
+    lines << QLatin1String("FILE ") + ConverterQuoted(CueAudioFile) + QLatin1String(" WAVE");
     if (Target->Count() == 0)
         return;
 
@@ -441,8 +441,8 @@ void TChapterConverter::WriteCueSheet(QStringList &lines) const
         ++track;
         index = 1;
         lines << tab + QLatin1String("TRACK ") + Number2(track) + QLatin1String(" AUDIO");
-        lines << tab2 + QLatin1String("TITLE ") + Quoted(c->Name1);
-        lines << tab2 + QLatin1String("PERFORMER ") + Quoted(c->Performer);
+        lines << tab2 + QLatin1String("TITLE ") + ConverterQuoted(c->Name1);
+        lines << tab2 + QLatin1String("PERFORMER ") + ConverterQuoted(c->Performer);
         if (!preGap.isEmpty() && (CuePreGap == pgoAll || (CuePreGap == pgoFirst && track == 1)))
             lines << tab2 + QLatin1String("PREGAP ") + preGap;
         lines << tab2 + QLatin1String("INDEX 01 ") + c->TimeText;

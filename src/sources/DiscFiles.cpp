@@ -12,7 +12,7 @@ TDisc_Files *DiscFiles = nullptr;
 namespace {
 constexpr qint64 NsPerSecond = 1000000000LL;
 constexpr qint64 NsPerMinute = 60 * NsPerSecond;
-constexpr qint32 TicksPerSecond = 45000;
+constexpr qint32 kMplsTicksPerSecond = 45000;
 
 int chapterCount(const TmplsParser &p)
 {
@@ -103,9 +103,9 @@ void TDisc_Files::ApplyM2tsIgnore()
         if (p->Items.size() <= 1)
             continue;
         QStringList ignored;
-        if (IgnoreFirstM2ts && p->Items.first().Duration < qint64(IgnoreFirstSeconds) * TicksPerSecond)
+        if (IgnoreFirstM2ts && p->Items.first().Duration < qint64(IgnoreFirstSeconds) * kMplsTicksPerSecond)
             ignored << QStringLiteral("0");
-        if (IgnoreLastM2ts && p->Items.last().Duration < qint64(IgnoreLastSeconds) * TicksPerSecond)
+        if (IgnoreLastM2ts && p->Items.last().Duration < qint64(IgnoreLastSeconds) * kMplsTicksPerSecond)
             ignored << QString::number(p->Items.size() - 1);
         if (ignored.isEmpty())
             p->BuildChapters();

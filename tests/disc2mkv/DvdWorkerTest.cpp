@@ -127,7 +127,7 @@ bool InOrder(const QStringList &list, const QStringList &wanted)
     return i == wanted.size();
 }
 
-json MkvmergeJ(const QString &file)
+json DvdMkvmergeJ(const QString &file)
 {
     QByteArray out;
     testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
@@ -272,7 +272,7 @@ TEST_F(DvdWorker, OneClickMakesAnMkvPerCheckedTitle)
     EXPECT_TRUE(title->OutputPath.startsWith(title->WorkFolder + "/"));
     EXPECT_TRUE(QFileInfo::exists(title->WorkFolder + "/QP_x264.txt"));
     EXPECT_TRUE(QFileInfo::exists(title->WorkFolder + "/mtxMKVmerge"));
-    const json j = MkvmergeJ(title->OutputPath);
+    const json j = DvdMkvmergeJ(title->OutputPath);
     ASSERT_FALSE(j.is_discarded());
     QStringList kinds;
     for (const auto &t : j["tracks"])
@@ -332,11 +332,11 @@ TEST_F(DvdWorker, BatchDemuxThenMuxSplitsAndJoinsTheParts)
     const QString base = out.left(out.size() - 4);
     for (const char *part : {"-001.mkv", "-002.mkv", "-003.mkv"})
         EXPECT_TRUE(QFileInfo::exists(base + part)) << part;
-    const json joined = MkvmergeJ(out);
+    const json joined = DvdMkvmergeJ(out);
     ASSERT_FALSE(joined.is_discarded());
     const double seconds = joined["container"]["properties"]["duration"].get<double>() / 1e9;
-    const double part1 = MkvmergeJ(base + "-001.mkv")["container"]["properties"]["duration"].get<double>() / 1e9;
-    const double part3 = MkvmergeJ(base + "-003.mkv")["container"]["properties"]["duration"].get<double>() / 1e9;
+    const double part1 = DvdMkvmergeJ(base + "-001.mkv")["container"]["properties"]["duration"].get<double>() / 1e9;
+    const double part3 = DvdMkvmergeJ(base + "-003.mkv")["container"]["properties"]["duration"].get<double>() / 1e9;
     EXPECT_NEAR(seconds, part1 + part3, 0.3);
     // After the join the work folder goes (DeleteTempFolder on, MKV outside it).
     EXPECT_FALSE(QFileInfo::exists(title->WorkFolder));

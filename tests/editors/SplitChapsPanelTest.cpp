@@ -47,10 +47,10 @@ FakeTab oggTab(const QString &file, int chapters)
     return t;
 }
 
-class FakeEditor : public ISplitEditor
+class SplitFakeEditor : public ISplitEditor
 {
 public:
-    explicit FakeEditor(TMorvanes kind) : kind(kind) {}
+    explicit SplitFakeEditor(TMorvanes kind) : kind(kind) {}
     TMorvanes Kind() const override { return kind; }
     int TabCount() const override { return int(tabs.size()); }
     int CurrentTabIndex() const override { return current; }
@@ -185,11 +185,11 @@ TEST_F(SplitChapsPanelTest, SplitListEntries)
 TEST_F(SplitChapsPanelTest, OpeningAndClosing)
 {
     TSplit_Chaps panel(&view);
-    FakeEditor noTab(mvOGG);
+    SplitFakeEditor noTab(mvOGG);
     noTab.current = -1;
     panel.Toggle(noTab);
     EXPECT_EQ(ActiveFeatureTool, ftNone);
-    FakeEditor editor(mvMatroska);
+    SplitFakeEditor editor(mvMatroska);
     editor.tabs.push_back(matroskaTab(dir + "/m.xml", 4));
     panel.Toggle(editor);
     EXPECT_EQ(ActiveFeatureTool, ftSplitChaps);
@@ -202,7 +202,7 @@ TEST_F(SplitChapsPanelTest, OpeningAndClosing)
 TEST_F(SplitChapsPanelTest, CurrentMatroskaTabLoadsItsPartsAndSavesOnlyWithAFile)
 {
     TSplit_Chaps panel(&view);
-    FakeEditor editor(mvMatroska);
+    SplitFakeEditor editor(mvMatroska);
     editor.tabs.push_back(matroskaTab(dir + "/film.xml", 12));
     editor.tabs.push_back(matroskaTab(QString(), 12));
     editor.tabs.push_back(matroskaTab(dir + "/short.xml", 2));
@@ -244,7 +244,7 @@ TEST_F(SplitChapsPanelTest, CurrentMatroskaTabLoadsItsPartsAndSavesOnlyWithAFile
 TEST_F(SplitChapsPanelTest, AllTabsListOnlyThisRunsFailures)
 {
     TSplit_Chaps panel(&view);
-    FakeEditor editor(mvOGG);
+    SplitFakeEditor editor(mvOGG);
     editor.tabs.push_back(oggTab(dir + "/a.txt", 6));
     editor.tabs.push_back(oggTab(dir + "/b.txt", 2));
     panel.AllTabs = true;
@@ -269,7 +269,7 @@ TEST_F(SplitChapsPanelTest, AllTabsListOnlyThisRunsFailures)
 TEST_F(SplitChapsPanelTest, PartsThatCannotBeWrittenAreReportedInsteadOfSuccess)
 {
     TSplit_Chaps panel(&view);
-    FakeEditor editor(mvOGG);
+    SplitFakeEditor editor(mvOGG);
     editor.tabs.push_back(oggTab(dir + "/a.txt", 6));
     testsupport::writeFile(dir + "/a_2.txt", "mine");
     panel.Save = true;

@@ -18,7 +18,7 @@ namespace {
 using testtimes::S;
 using testtimes::MS;
 
-struct CountingDialogs : IDialogs
+struct TimeCountingDialogs : IDialogs
 {
     QStringList messages;
     int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
@@ -144,7 +144,7 @@ protected:
     }
     RecordingTarget target;
     RecordingView view;
-    CountingDialogs dialogs;
+    TimeCountingDialogs dialogs;
     std::unique_ptr<TTimeEdit> tool;
 };
 
@@ -270,7 +270,7 @@ protected:
         ActiveFeatureTool = ftNone;
     }
     void TearDown() override { SetDialogs(nullptr); }
-    CountingDialogs dialogs;
+    TimeCountingDialogs dialogs;
 };
 
 TEST_F(TimeEditEditors, OggRangesMoveCutAndScale)

@@ -27,7 +27,7 @@ QString D(int id)
     return LangDialogText(id);
 }
 
-class RecordingPage : public IMultiMKVWorkerPage
+class MultiMkvRecordingPage : public IMultiMKVWorkerPage
 {
 public:
     QStringList Log;
@@ -141,7 +141,7 @@ TEST(MultiMkvWorker, SplitsTheSelectedEditionsOfARealFile)
     ASSERT_TRUE(job->SplitEditions()) << job->ErrorText.toStdString();
     ASSERT_EQ(job->GetEdition(1)->Task, mstSplitAndJoin);
 
-    RecordingPage page;
+    MultiMkvRecordingPage page;
     QObject receiver;
     auto *w = new TMT_MultiMKVThread(&page, &receiver);
     w->Job = job;
@@ -198,7 +198,7 @@ TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
         ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 45%", "exit " + QString::number(c.code)}));
         SetMTXPath(QString());
         SetMTXPath(mtx.path());
-        RecordingPage page;
+        MultiMkvRecordingPage page;
         QObject receiver;
         auto *w = new TMT_MultiMKVThread(&page, &receiver);
         w->Job = job;
@@ -224,7 +224,7 @@ TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
     ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 10%", "hang"}));
     SetMTXPath(QString());
     SetMTXPath(mtx.path());
-    RecordingPage page;
+    MultiMkvRecordingPage page;
     QObject receiver;
     auto *w = new TMT_MultiMKVThread(&page, &receiver);
     const QString folder = testsupport::makeTempDir(QStringLiteral("multimkv-join"));

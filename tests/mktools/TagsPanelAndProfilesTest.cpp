@@ -16,7 +16,7 @@ namespace {
 
 // Tags 1: Tag 1.1 (S 1.1.2 with nested 1.1.2.1 and 1.1.2.2, S 1.1.3, S 1.1.4), Tag 1.2 (S),
 // Tag 1.3 (S); Tags 2: Tag 2.1 (S). Every element starts named "n" and valued "50".
-std::unique_ptr<TMkTags> fixture()
+std::unique_ptr<TMkTags> panelFixture()
 {
     auto tags = std::make_unique<TMkTags>();
     TTagsClass *a = tags->AppendTags();
@@ -97,7 +97,7 @@ TEST(TagsEditPanel, EveryRangeReachesExactlyItsElements)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "range " << c.range << " at " << c.path);
-        auto tags = fixture();
+        auto tags = panelFixture();
         SimpleTagEditRange = c.range;
         SimpleTagEditCount = c.count;
         const TTagsRangeEdit s = RunTagsRangeEdit({tags.get()}, tags.get(), QString::fromLatin1(c.path), false,
@@ -110,7 +110,7 @@ TEST(TagsEditPanel, EveryRangeReachesExactlyItsElements)
         EXPECT_TRUE(s.Errors.isEmpty()) << s.Errors.toStdString();
         EXPECT_EQ(marked(*tags, "X", "none"), c.simple);
 
-        auto other = fixture();
+        auto other = panelFixture();
         TargetsEditRange = c.range;
         TargetsEditCount = c.count;
         const QString targetsPath = QString::fromLatin1(c.path).section('.', 0, 1) + ".1";
@@ -130,8 +130,8 @@ TEST(TagsEditPanel, EveryRangeReachesExactlyItsElements)
 
 TEST(TagsEditPanel, AllTabsReachTheSamePathAndSkipTabsWithoutIt)
 {
-    auto a = fixture();
-    auto b = fixture();
+    auto a = panelFixture();
+    auto b = panelFixture();
     TMkTags small;
     small.AppendTags()->AppendTag();
     SimpleTagEditRange = arNone;

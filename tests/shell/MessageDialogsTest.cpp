@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Shown
+struct MsgShown
 {
     QString caption, message;
     TMsgDlgType kind;
@@ -21,10 +21,10 @@ struct Shown
 };
 
 // Answers with a scripted result and records what was shown and the status line meanwhile.
-class ScriptedDialogs : public IDialogs
+class MsgScriptedDialogs : public IDialogs
 {
 public:
-    QList<Shown> shown;
+    QList<MsgShown> shown;
     int answer = mrOk;
     int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
                     const QList<TDialogButton> &buttons) override
@@ -40,7 +40,7 @@ constexpr TColor kBefore = 0x00ABCDEF;    // the status colour before a dialog
 class MessageDialogsTest : public ::testing::Test
 {
 protected:
-    ScriptedDialogs dlg;
+    MsgScriptedDialogs dlg;
     void SetUp() override
     {
         SetLanguage(QStringLiteral("eng_def"));
@@ -145,7 +145,7 @@ TEST_F(MessageDialogsTest, ErrorDialogsShowTheirTextsAndRestoreTheIdleLine)
         SetStatusText(kBefore, QStringLiteral("loaded"));
         c.run();
         ASSERT_EQ(dlg.shown.size(), 1);
-        const Shown &d = dlg.shown[0];
+        const MsgShown &d = dlg.shown[0];
         EXPECT_EQ(d.caption, c.caption);
         EXPECT_EQ(d.message, c.message);
         EXPECT_EQ(d.kind, c.kind);
@@ -220,7 +220,7 @@ TEST_F(MessageDialogsTest, QuestionsTurnResultsIntoAnswers)
             SetStatusText(kBefore, QStringLiteral("loaded"));
             EXPECT_EQ(c.run(), a.second);
             ASSERT_EQ(dlg.shown.size(), 1);
-            const Shown &d = dlg.shown[0];
+            const MsgShown &d = dlg.shown[0];
             EXPECT_EQ(d.caption, c.caption);
             EXPECT_EQ(d.message, c.message);
             EXPECT_EQ(d.kind, c.kind);

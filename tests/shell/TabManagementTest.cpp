@@ -101,7 +101,7 @@ TEST(TabManagementDropTest, SeveralRowsKeepTheirOrder)
 namespace {
 QStringList g_tabLog;
 
-class FakeMatroska : public IMatroska
+class TabsFakeMatroska : public IMatroska
 {
 public:
     void CloseMatroskaTab(int index, int count) override { g_tabLog << QStringLiteral("close %1/%2").arg(index).arg(count); }
@@ -169,7 +169,7 @@ protected:
         ActiveEditor = mvNone;
         SetTabOverviewSource(mvMatroska, {});
     }
-    FakeMatroska matroska;
+    TabsFakeMatroska matroska;
     FakeOverview view;
     TTabManagement overview{&view};
 };

@@ -84,19 +84,19 @@ QString BigTagsFile(const QString &dir)
     return path;
 }
 
-int CountAtoms(const TOwningList<TChapterAtom> &atoms)
+int LargeCountAtoms(const TOwningList<TChapterAtom> &atoms)
 {
     int n = 0;
     for (const TChapterAtom *a : atoms)
-        n += 1 + CountAtoms(a->Atoms);
+        n += 1 + LargeCountAtoms(a->Atoms);
     return n;
 }
 
-int CountAtoms(const TMkChapters &tree)
+int LargeCountAtoms(const TMkChapters &tree)
 {
     int n = 0;
     for (const TEditionEntry *e : tree.Editions)
-        n += CountAtoms(e->Atoms);
+        n += LargeCountAtoms(e->Atoms);
     return n;
 }
 
@@ -117,13 +117,13 @@ TEST(LargeXml, ChaptersTheMuxerTakesAreTaken)
     LoadChaptersXml(viaDocument, error, path, false, std::move(document));
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(viaDocument.Count(), 4);
-    EXPECT_EQ(CountAtoms(viaDocument), 100000);
+    EXPECT_EQ(LargeCountAtoms(viaDocument), 100000);
 
     // The file reader of the other callers (splitting, disc pipelines).
     TMkChapters viaFile;
     LoadChaptersXml(viaFile, error, path, false);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_EQ(CountAtoms(viaFile), 100000);
+    EXPECT_EQ(LargeCountAtoms(viaFile), 100000);
     const TChapterAtom *last = viaFile.GetEdition(3)->Atoms.Last()->Atoms.Last();
     ASSERT_EQ(last->Displays.Count(), 2);
     EXPECT_EQ(last->Displays.At(1)->ChapterString, QStringLiteral("Kapitel 100000"));

@@ -21,7 +21,7 @@ QString WriteTemp(const QString &name, const QByteArray &content)
     return path;
 }
 
-TSimpleChaps ListFor(const QString &path)
+TSimpleChaps XmlListFor(const QString &path)
 {
     TSimpleChaps list;
     list.FileName = path;
@@ -45,7 +45,7 @@ TEST(ReadChapterGrabber, TimesFpsDurationAndFlags)
   </chapters>
 </chapterInfo>)");
     TLoadSystem ls;
-    TSimpleChaps list = ListFor(path);
+    TSimpleChaps list = XmlListFor(path);
     ASSERT_EQ(ls.ReadChapterGrabber(list, false, false), leOK);
     EXPECT_EQ(list.DurationText, "01:45:12.345000000");
     EXPECT_EQ(list.DurationNs, (3600 + 45 * 60 + 12) * S + 345 * MS);
@@ -61,13 +61,13 @@ TEST(ReadChapterGrabber, TimesFpsDurationAndFlags)
     EXPECT_EQ(list.GetChapter(2)->TimeText, "01:00:00.123456789");
 
     // Play-time use: no chapters, no language.
-    TSimpleChaps durationOnly = ListFor(path);
+    TSimpleChaps durationOnly = XmlListFor(path);
     ASSERT_EQ(ls.ReadChapterGrabber(durationOnly, true, false), leOK);
     EXPECT_EQ(durationOnly.Count(), 0);
     EXPECT_EQ(durationOnly.FpsText, "");
     EXPECT_EQ(durationOnly.DurationText, "01:45:12.345000000");
 
-    TSimpleChaps wrong = ListFor(WriteTemp("wrong.chapters", "<chapterInfo><title/><chapters><chapter/></chapters></chapterInfo>"));
+    TSimpleChaps wrong = XmlListFor(WriteTemp("wrong.chapters", "<chapterInfo><title/><chapters><chapter/></chapters></chapterInfo>"));
     wrong.Format = cfChapterGrabber_chapters;
     EXPECT_EQ(ls.ReadChapterGrabber(wrong, false, false), leInvalidFormat);
     EXPECT_EQ(wrong.Format, cfUnknown);
@@ -90,7 +90,7 @@ TEST(ReadVlc, XspfAndM3u8)
     </extension></track></trackList>
 </playlist>)");
     TLoadSystem ls;
-    TSimpleChaps list = ListFor(xspf);
+    TSimpleChaps list = XmlListFor(xspf);
     ASSERT_EQ(ls.ReadVlcXspf(list, false), leOK);
     EXPECT_EQ(list.DurationNs, 5025500 * MS);
     EXPECT_EQ(list.DurationText, "01:23:45.500000000");
@@ -100,12 +100,12 @@ TEST(ReadVlc, XspfAndM3u8)
     EXPECT_EQ(list.GetChapter(1)->StartNs, 95 * S + 500 * MS);
     EXPECT_EQ(list.GetChapter(2)->StartNs, 3600 * S);
 
-    TSimpleChaps noMarks = ListFor(WriteTemp("nomarks.xspf", R"(<playlist xmlns="x"><trackList><track>
+    TSimpleChaps noMarks = XmlListFor(WriteTemp("nomarks.xspf", R"(<playlist xmlns="x"><trackList><track>
       <extension><vlc:id xmlns:vlc="v">0</vlc:id></extension></track></trackList></playlist>)"));
     EXPECT_EQ(ls.ReadVlcXspf(noMarks, false), leNoContent);
     EXPECT_EQ(noMarks.DurationText, "");
 
-    TSimpleChaps noNs = ListFor(WriteTemp("nons.xspf", "<playlist><trackList><track><extension/></track></trackList></playlist>"));
+    TSimpleChaps noNs = XmlListFor(WriteTemp("nons.xspf", "<playlist><trackList><track><extension/></track></trackList></playlist>"));
     EXPECT_EQ(ls.ReadVlcXspf(noNs, false), leInvalidFormat);
 
     struct M3uCase {
@@ -123,7 +123,7 @@ TEST(ReadVlc, XspfAndM3u8)
     int n = 0;
     for (const M3uCase &c : cases) {
         SCOPED_TRACE(c.text);
-        TSimpleChaps m = ListFor(WriteTemp(QString("p%1.m3u8").arg(n++), c.text));
+        TSimpleChaps m = XmlListFor(WriteTemp(QString("p%1.m3u8").arg(n++), c.text));
         EXPECT_EQ(ls.ReadVlcM3u8(m, false), c.answer);
         EXPECT_EQ(m.DurationNs, c.duration);
         EXPECT_EQ(m.Count(), c.count);

@@ -18,7 +18,7 @@
 #include <QWheelEvent>
 
 namespace {
-const char *const kRowMime = "application/x-mv-flat-row";
+const char *const kFlatRowMime = "application/x-mv-flat-row";
 const char *const kSlotProperty = "mvSlot";
 } // namespace
 
@@ -51,7 +51,7 @@ void TFlatTreeView::startDrag(Qt::DropActions)
         return;
     m_dragRow = index.row();
     auto *mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kRowMime), QByteArray::number(m_dragRow));
+    mime->setData(QString::fromLatin1(kFlatRowMime), QByteArray::number(m_dragRow));
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
@@ -61,7 +61,7 @@ void TFlatTreeView::startDrag(Qt::DropActions)
 // Rows move within one tree only: a row of another tab's tree is refused.
 void TFlatTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kRowMime)))
+    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kFlatRowMime)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -69,7 +69,7 @@ void TFlatTreeView::dragEnterEvent(QDragEnterEvent *event)
 
 void TFlatTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kRowMime)))
+    if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kFlatRowMime)))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -77,11 +77,11 @@ void TFlatTreeView::dragMoveEvent(QDragMoveEvent *event)
 
 void TFlatTreeView::dropEvent(QDropEvent *event)
 {
-    if (event->source() != this || !event->mimeData()->hasFormat(QString::fromLatin1(kRowMime))) {
+    if (event->source() != this || !event->mimeData()->hasFormat(QString::fromLatin1(kFlatRowMime))) {
         event->ignore();
         return;
     }
-    const int from = event->mimeData()->data(QString::fromLatin1(kRowMime)).toInt();
+    const int from = event->mimeData()->data(QString::fromLatin1(kFlatRowMime)).toInt();
     const QPoint pos = event->position().toPoint();
     const QModelIndex target = indexAt(pos);
     int mode = 0; // nowhere

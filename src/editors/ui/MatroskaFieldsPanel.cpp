@@ -58,8 +58,6 @@ void refocus(QWidget *w)
         w->setFocus();
 }
 
-using mkvpanels::button;
-using mkvpanels::useMatroskaParser;
 } // namespace
 
 // ---- displays model ------------------------------------------------------------------------------
@@ -216,10 +214,10 @@ void TMatroskaFieldsPanel::build()
     eg->addLayout(flags, 0, 0, 1, 3);
     EditionUID = labeledEdit(eg, 1, 0, QStringLiteral("EditionUID"));
     EditionDuration = labeledEdit(eg, 2, 0, LangComponentText(35));
-    EditionDurationButton = button(QStringLiteral("document-open"), tr("Duration from a file"));
+    EditionDurationButton = mkvpanels::button(QStringLiteral("document-open"), tr("Duration from a file"));
     eg->addWidget(EditionDurationButton, 2, 2);
     EditionComment = labeledEdit(eg, 3, 0, LangComponentText(80));
-    DelChapEndTimes = button(QStringLiteral("edit-clear"), LangComponentText(777));
+    DelChapEndTimes = mkvpanels::button(QStringLiteral("edit-clear"), LangComponentText(777));
     eg->addWidget(DelChapEndTimes, 4, 2);
     eg->setRowStretch(5, 1);
     eg->setColumnStretch(1, 1);
@@ -262,8 +260,8 @@ void TMatroskaFieldsPanel::build()
     SegmentUID = labeledEdit(g, 3, 0, QStringLiteral("SegmentUID"), nullptr, 3);
     SegmentEditionUID = labeledEdit(g, 4, 0, QStringLiteral("SegmentEditionUID"));
     auto *seg = new QHBoxLayout;
-    SegmentUIDLoad = button(QStringLiteral("document-open"), tr("Segment UID from a Matroska file"));
-    SegmentLinkingOpen = button(QStringLiteral("insert-link"), tr("Segment linking"));
+    SegmentUIDLoad = mkvpanels::button(QStringLiteral("document-open"), tr("Segment UID from a Matroska file"));
+    SegmentLinkingOpen = mkvpanels::button(QStringLiteral("insert-link"), tr("Segment linking"));
     SegmentLinkingOpen->setEnabled(false);
     seg->addWidget(SegmentUIDLoad);
     seg->addWidget(SegmentLinkingOpen);
@@ -289,10 +287,10 @@ void TMatroskaFieldsPanel::build()
     NamesDivider = divider;
     mv->addWidget(divider);
     auto *nb = new QHBoxLayout;
-    NameAdd = button(QStringLiteral("list-add"), tr("Add a chapter name"));
-    NameDelete = button(QStringLiteral("list-remove"), tr("Delete the chapter name"));
+    NameAdd = mkvpanels::button(QStringLiteral("list-add"), tr("Add a chapter name"));
+    NameDelete = mkvpanels::button(QStringLiteral("list-remove"), tr("Delete the chapter name"));
     Name = new QLineEdit;
-    auto *fav = NameFavs = button(QStringLiteral("bookmarks"), tr("Favourites"));
+    auto *fav = NameFavs = mkvpanels::button(QStringLiteral("bookmarks"), tr("Favourites"));
     fav->setObjectName(QStringLiteral("SpB_ChapSet_Matroska_ChapterNamesNameFavs"));
     LanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'));
     LanguageLabel->setToolTip(tr("Left: language-tag dialog; right: derive from the selected tag; middle: remove"));
@@ -874,7 +872,7 @@ void TMatroskaFieldsPanel::LoadSegmentUIDFromFile(const QString &file)
     int exitCode = 0;
     QString output;
     std::unique_ptr<TMatroska_Parser> parser;
-    if (!useMatroskaParser()) {
+    if (!mkvpanels::useMatroskaParser()) {
         TMTX runner;
         if (!runner.IdentifySegmentUID(file)) {
             HandleMkvToolNixResult(runner);

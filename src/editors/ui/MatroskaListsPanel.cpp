@@ -35,8 +35,6 @@
 #include <QTreeView>
 
 namespace {
-using mkvpanels::button;
-using mkvpanels::useMatroskaParser;
 
 void setText(QLineEdit *e, const QString &text)
 {
@@ -271,9 +269,9 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     auto *tv = new QVBoxLayout(tracksPage);
     tv->setContentsMargins(4, 4, 4, 4);
     auto *tb = new QHBoxLayout;
-    TrackAdd = button(QStringLiteral("list-add"), tr("Add a track"));
-    TrackDelete = button(QStringLiteral("list-remove"), tr("Delete the track"));
-    TrackLoad = button(QStringLiteral("document-open"), tr("Track UIDs from a Matroska file"));
+    TrackAdd = mkvpanels::button(QStringLiteral("list-add"), tr("Add a track"));
+    TrackDelete = mkvpanels::button(QStringLiteral("list-remove"), tr("Delete the track"));
+    TrackLoad = mkvpanels::button(QStringLiteral("document-open"), tr("Track UIDs from a Matroska file"));
     TrackUID = new QLineEdit;
     TrackUID->setPlaceholderText(QStringLiteral("ChapterTrackUID"));
     TrackComment = new QLineEdit;
@@ -303,10 +301,10 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     auto *pv = new QVBoxLayout(processPage);
     pv->setContentsMargins(4, 4, 4, 4);
     auto *pb = new QHBoxLayout;
-    ProcessAdd = button(QStringLiteral("list-add"), tr("Add a process"));
-    CommandAdd = button(QStringLiteral("insert-object"), tr("Add a command"));
-    ProcessDelete = button(QStringLiteral("list-remove"), tr("Delete the process or command"));
-    Commands = button(QStringLiteral("media-playback-start"), QStringLiteral("GotoAndPlay"));
+    ProcessAdd = mkvpanels::button(QStringLiteral("list-add"), tr("Add a process"));
+    CommandAdd = mkvpanels::button(QStringLiteral("insert-object"), tr("Add a command"));
+    ProcessDelete = mkvpanels::button(QStringLiteral("list-remove"), tr("Delete the process or command"));
+    Commands = mkvpanels::button(QStringLiteral("media-playback-start"), QStringLiteral("GotoAndPlay"));
     for (QWidget *w : std::initializer_list<QWidget *>{ProcessAdd, CommandAdd, ProcessDelete, Commands})
         pb->addWidget(w);
     pb->addStretch(1);
@@ -561,7 +559,7 @@ void TMatroskaListsPanel::LoadTrackUIDsFromFile(const QString &file)
     QList<Found> found;
     int exitCode = 0;
     QString output;
-    if (!useMatroskaParser()) {
+    if (!mkvpanels::useMatroskaParser()) {
         TMTX runner;
         if (!runner.IdentifyTrackUIDs(file)) {
             HandleMkvToolNixResult(runner);

@@ -27,7 +27,7 @@
 
 namespace {
 template <class T>
-T *make(TComponentRegistry &r, const char *name, TComponentKind kind, QWidget *parent)
+T *makeMulti(TComponentRegistry &r, const char *name, TComponentKind kind, QWidget *parent)
 {
     auto *w = new T(parent);
     r.Register(w, QString::fromLatin1(name), kind);
@@ -60,10 +60,10 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     auto *box = new QVBoxLayout(content);
     box->setContentsMargins(6, 6, 6, 6);
 
-    auto *newTab = make<QRadioButton>(r, "RaB_MultiChaps_NewTab", TComponentKind::RadioButton, content);
+    auto *newTab = makeMulti<QRadioButton>(r, "RaB_MultiChaps_NewTab", TComponentKind::RadioButton, content);
     newTab->setText(LangComponentText(30));
     newTab->setChecked(true);
-    auto *append = make<QRadioButton>(r, "RaB_MultiChaps_Append", TComponentKind::RadioButton, content);
+    auto *append = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Append", TComponentKind::RadioButton, content);
     append->setText(LangComponentText(31));
     box->addWidget(newTab);
     box->addWidget(append);
@@ -71,27 +71,27 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     auto *target = new QButtonGroup(content);
     target->addButton(newTab);
     target->addButton(append);
-    auto *types = make<QComboBox>(r, "CBE_MultiChaps_Append_InsertTypes", TComponentKind::ExtComboBox, content);
+    auto *types = makeMulti<QComboBox>(r, "CBE_MultiChaps_Append_InsertTypes", TComponentKind::ExtComboBox, content);
     box->addWidget(types);
     const std::pair<const char *, int> checks[] = {
         {"ChB_MultiChaps_Append_MoveChapTimes", 41}, {"ChB_MultiChaps_Append_SubChaps", 110},
         {"ChB_MultiChaps_Append_NewEdition", 109}, {"ChB_MultiChaps_Append_DelExistChaps", 922},
         {"ChB_MultiChaps_Append_AllTabs", 832}};
     for (const auto &[name, text] : checks) {
-        auto *c = make<QCheckBox>(r, name, TComponentKind::CheckBox, content);
+        auto *c = makeMulti<QCheckBox>(r, name, TComponentKind::CheckBox, content);
         c->setText(LangComponentText(text));
         box->addWidget(c);
     }
 
-    auto *fix = make<QRadioButton>(r, "RaB_MultiChaps_Fix", TComponentKind::RadioButton, content);
+    auto *fix = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Fix", TComponentKind::RadioButton, content);
     fix->setText(LangComponentText(32));
     box->addWidget(fix);
-    auto *fixPanel = make<TPanel>(r, "Pan_MultiChaps_Fix", TComponentKind::Panel, content);
+    auto *fixPanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Fix", TComponentKind::Panel, content);
     auto *fl = new QGridLayout(fixPanel);
-    auto *fixCount = make<QSpinBox>(r, "SpE_MultiChaps_Fix_Count", TComponentKind::SpinEdit, fixPanel);
+    auto *fixCount = makeMulti<QSpinBox>(r, "SpE_MultiChaps_Fix_Count", TComponentKind::SpinEdit, fixPanel);
     fixCount->setRange(2, 10000);
-    auto *fixTime = make<QLineEdit>(r, "LaE_MultiChaps_Fix_Time", TComponentKind::LabelledEdit, fixPanel);
-    auto *fixCountLabel = make<QLabel>(r, "Lbl_MultiChaps_Fix_Count", TComponentKind::Label, fixPanel);
+    auto *fixTime = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Fix_Time", TComponentKind::LabelledEdit, fixPanel);
+    auto *fixCountLabel = makeMulti<QLabel>(r, "Lbl_MultiChaps_Fix_Count", TComponentKind::Label, fixPanel);
     fixCountLabel->setText(LangComponentText(34));
     fixCountLabel->setBuddy(fixCount);
     auto *fixTimeLabel = new QLabel(LangComponentText(35), fixPanel);
@@ -102,17 +102,17 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     fl->addWidget(fixTime, 1, 1);
     box->addWidget(fixPanel);
 
-    auto *depend = make<QRadioButton>(r, "RaB_MultiChaps_Depend", TComponentKind::RadioButton, content);
+    auto *depend = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Depend", TComponentKind::RadioButton, content);
     depend->setText(LangComponentText(33));
     box->addWidget(depend);
     auto *modes = new QButtonGroup(content);
     modes->addButton(fix);
     modes->addButton(depend);
-    auto *dependPanel = make<TPanel>(r, "Pan_MultiChaps_Depend", TComponentKind::Panel, content);
+    auto *dependPanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Depend", TComponentKind::Panel, content);
     auto *dl = new QGridLayout(dependPanel);
     auto *movieLabel = new QLabel(LangComponentText(36), dependPanel);
     dl->addWidget(movieLabel, 0, 0, 1, 2);
-    auto *movie = make<QLineEdit>(r, "LaE_MultiChaps_Depend_TimeMovie", TComponentKind::LabelledEdit, dependPanel);
+    auto *movie = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Depend_TimeMovie", TComponentKind::LabelledEdit, dependPanel);
     // A file dropped on the edit or its label goes to the window's drop handler, which reads
     // its play time; the edit itself would only paste the file's URL as text.
     movie->setAcceptDrops(false);
@@ -127,27 +127,27 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     file->setIconSize(QSize(24, 24));
     file->setToolTip(LangHelpText(97));
     dl->addWidget(file, 1, 1);
-    auto *byTime = make<QRadioButton>(r, "RaB_MultiChaps_Depend_Time", TComponentKind::RadioButton, dependPanel);
+    auto *byTime = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Depend_Time", TComponentKind::RadioButton, dependPanel);
     byTime->setText(LangComponentText(35));
     byTime->setChecked(true);
-    auto *timePanel = make<TPanel>(r, "Pan_MultiChaps_Depend_Time", TComponentKind::Panel, dependPanel);
+    auto *timePanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Depend_Time", TComponentKind::Panel, dependPanel);
     auto *tl = new QHBoxLayout(timePanel);
-    auto *dependTime = make<QLineEdit>(r, "LaE_MultiChaps_Depend_Time", TComponentKind::LabelledEdit, timePanel);
-    auto *countNum = make<QLabel>(r, "Lbl_MultiChaps_Depend_CountNum", TComponentKind::Label, timePanel);
+    auto *dependTime = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Depend_Time", TComponentKind::LabelledEdit, timePanel);
+    auto *countNum = makeMulti<QLabel>(r, "Lbl_MultiChaps_Depend_CountNum", TComponentKind::Label, timePanel);
     tl->addWidget(dependTime, 1);
-    auto *countLabel = make<QLabel>(r, "Lbl_MultiChaps_Depend_Count", TComponentKind::Label, timePanel);
+    auto *countLabel = makeMulti<QLabel>(r, "Lbl_MultiChaps_Depend_Count", TComponentKind::Label, timePanel);
     countLabel->setText(LangComponentText(34) + QLatin1Char(':'));
     tl->addWidget(countLabel);
     tl->addWidget(countNum);
     dl->addWidget(byTime, 2, 0, 1, 2);
     dl->addWidget(timePanel, 3, 0, 1, 2);
-    auto *byCount = make<QRadioButton>(r, "RaB_MultiChaps_Depend_Count", TComponentKind::RadioButton, dependPanel);
+    auto *byCount = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Depend_Count", TComponentKind::RadioButton, dependPanel);
     byCount->setText(LangComponentText(34));
-    auto *countPanel = make<TPanel>(r, "Pan_MultiChaps_Depend_Count", TComponentKind::Panel, dependPanel);
+    auto *countPanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Depend_Count", TComponentKind::Panel, dependPanel);
     auto *cl = new QHBoxLayout(countPanel);
-    auto *dependCount = make<QSpinBox>(r, "SpE_MultiChaps_Depend_Count", TComponentKind::SpinEdit, countPanel);
+    auto *dependCount = makeMulti<QSpinBox>(r, "SpE_MultiChaps_Depend_Count", TComponentKind::SpinEdit, countPanel);
     dependCount->setRange(2, 10000);
-    auto *countTime = make<QLineEdit>(r, "LaE_MultiChaps_Depend_CountTime", TComponentKind::LabelledEdit, countPanel);
+    auto *countTime = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Depend_CountTime", TComponentKind::LabelledEdit, countPanel);
     countTime->setReadOnly(true);
     cl->addWidget(dependCount);
     auto *countTimeLabel = new QLabel(LangComponentText(35) + QLatin1Char(':'), countPanel);
@@ -164,7 +164,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     const std::tuple<const char *, int, int> buttons[] = {
         {"BiB_MultiChaps_OKExit", 42, 6}, {"BiB_MultiChaps_OK", 43, 7}, {"BiB_MultiChaps_Exit", 44, 8}};
     for (const auto &[name, text, image] : buttons) {
-        auto *button = make<QPushButton>(r, name, TComponentKind::BitButton, actions);
+        auto *button = makeMulti<QPushButton>(r, name, TComponentKind::BitButton, actions);
         button->setText(LangComponentText(text));
         button->setIcon(b.ImL32()->Icon(image));
         button->setIconSize(QSize(32, 32));

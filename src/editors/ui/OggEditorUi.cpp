@@ -75,7 +75,7 @@ bool PickFavorite(QWidget *anchor, QString &text, bool &append)
 
 namespace {
 
-QLineEdit *labelledEdit(TComponentRegistry &r, const QString &name, const QString &caption, QWidget *parent,
+QLineEdit *oggLabelledEdit(TComponentRegistry &r, const QString &name, const QString &caption, QWidget *parent,
                         QGridLayout *grid, int row)
 {
     auto *label = new QLabel(caption, parent);
@@ -166,10 +166,10 @@ TOGGEditorControls BuildOGGEditorPage(TPageBuilder &b, TTabSheet *page, QMenu *t
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setColumnStretch(1, 1);
-    QLineEdit *time = labelledEdit(r, QStringLiteral("LaE_mV_OGG_ChapTime"), LangComponentText(20), panel, grid, 0);
+    QLineEdit *time = oggLabelledEdit(r, QStringLiteral("LaE_mV_OGG_ChapTime"), LangComponentText(20), panel, grid, 0);
     time->setToolTip(QStringLiteral("00:00:00.000"));
     time->setMaximumWidth(160);
-    labelledEdit(r, QStringLiteral("LaE_mV_OGG_ChapName"), LangComponentText(21), panel, grid, 1);
+    oggLabelledEdit(r, QStringLiteral("LaE_mV_OGG_ChapName"), LangComponentText(21), panel, grid, 1);
 
     auto button = [&](const char *name, int image, int tip) {
         auto *sb = new TSpeedButton(panel);

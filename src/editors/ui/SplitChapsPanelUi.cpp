@@ -29,7 +29,7 @@
 
 namespace {
 template <class T>
-T *make(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget *parent)
+T *makeSplit(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget *parent)
 {
     auto *w = new T(parent);
     r.Register(w, name, kind);
@@ -38,14 +38,14 @@ T *make(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget
 
 QLabel *label(TComponentRegistry &r, const QString &name, int text, QWidget *parent)
 {
-    QLabel *l = make<QLabel>(r, name, TComponentKind::Label, parent);
+    QLabel *l = makeSplit<QLabel>(r, name, TComponentKind::Label, parent);
     l->setText(LangComponentText(text));
     return l;
 }
 
 QSpinBox *spin(TComponentRegistry &r, const QString &name, int min, int max, int value, QWidget *parent)
 {
-    QSpinBox *s = make<QSpinBox>(r, name, TComponentKind::SpinEdit, parent);
+    QSpinBox *s = makeSplit<QSpinBox>(r, name, TComponentKind::SpinEdit, parent);
     s->setRange(min, max);
     s->setValue(value);
     return s;
@@ -62,7 +62,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
 
     grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_ActionRange"), 163, page), row++, 0, 1, 4);
     auto check = [&](const QString &name, int text, bool checked) {
-        auto *box = make<QCheckBox>(r, name, TComponentKind::CheckBox, page);
+        auto *box = makeSplit<QCheckBox>(r, name, TComponentKind::CheckBox, page);
         box->setText(LangComponentText(text));
         box->setChecked(checked);
         grid->addWidget(box, row++, 0, 1, 4);
@@ -72,7 +72,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
     check(QStringLiteral("ChB_SplitChaps_Save"), 901, false);
 
     grid->addWidget(label(r, QStringLiteral("Lbl_SplitOptions"), 902, page), row++, 0, 1, 4);
-    auto *options = make<QComboBox>(r, QStringLiteral("CoB_SplitChaps_Options"), TComponentKind::ComboBox, page);
+    auto *options = makeSplit<QComboBox>(r, QStringLiteral("CoB_SplitChaps_Options"), TComponentKind::ComboBox, page);
     options->addItems({LangComponentText(903), LangComponentText(904), LangComponentText(905)});
     grid->addWidget(options, row, 0, 1, 3);
     grid->addWidget(spin(r, QStringLiteral("SpE_SplitChaps_XChaps"), 2, 1000, 5, page), row++, 3);
@@ -81,7 +81,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
     grid->addWidget(spin(r, QStringLiteral("SpE_SplitChaps_EditionNr"), 0, 1000, 1, page), row++, 3);
 
     grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_List"), 908, page), row++, 0, 1, 4);
-    auto *list = make<QTreeView>(r, QStringLiteral("VST_SplitChaps"), TComponentKind::VirtualStringTree, page);
+    auto *list = makeSplit<QTreeView>(r, QStringLiteral("VST_SplitChaps"), TComponentKind::VirtualStringTree, page);
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -103,7 +103,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
     bl->addStretch(1);
     grid->addWidget(buttons, row++, 2, 1, 2);
 
-    auto *newName = make<QLineEdit>(r, QStringLiteral("LaE_SplitChaps_NewName"), TComponentKind::LabelledEdit, page);
+    auto *newName = makeSplit<QLineEdit>(r, QStringLiteral("LaE_SplitChaps_NewName"), TComponentKind::LabelledEdit, page);
     newName->setPlaceholderText(LangComponentText(907));
     newName->setToolTip(LangComponentText(907));
     grid->addWidget(newName, row++, 0, 1, 4);
@@ -113,7 +113,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
     for (const auto &[name, text, image] : {std::tuple{"BiB_SplitChaps_Split_Exit", 910, 6},
                                             std::tuple{"BiB_SplitChaps_Split", 911, 57},
                                             std::tuple{"BiB_SplitChaps_Exit", 44, 8}}) {
-        auto *button = make<QPushButton>(r, QString::fromLatin1(name), TComponentKind::BitButton, actions);
+        auto *button = makeSplit<QPushButton>(r, QString::fromLatin1(name), TComponentKind::BitButton, actions);
         button->setText(LangComponentText(text));
         button->setIcon(b.ImL32()->Icon(image));
         al->addWidget(button);

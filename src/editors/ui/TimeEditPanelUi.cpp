@@ -19,7 +19,7 @@
 
 namespace {
 template <class T>
-T *make(TComponentRegistry &r, const char *name, TComponentKind kind, QWidget *parent)
+T *makeTimeEdit(TComponentRegistry &r, const char *name, TComponentKind kind, QWidget *parent)
 {
     auto *w = new T(parent);
     r.Register(w, QString::fromLatin1(name), kind);
@@ -57,7 +57,7 @@ QColor stateColor(TTimeFieldState state, const QWidget *w)
 }
 
 // Controls whose help the status bar shows on entering or pointing at them.
-const char *const kHelpControls[] = {"Pan_TimeEdit_MoveCut", "LaE_TimeEdit_Move", "LaE_TimeEdit_CutStart",
+const char *const kTimeEditHelpControls[] = {"Pan_TimeEdit_MoveCut", "LaE_TimeEdit_Move", "LaE_TimeEdit_CutStart",
                                      "LaE_TimeEdit_CutEnd", "LaE_TimeEdit_FPS_OffSet"};
 } // namespace
 
@@ -70,11 +70,11 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     auto *range = new QWidget(page);
     auto *rl = new QHBoxLayout(range);
     rl->setContentsMargins(0, 0, 0, 0);
-    auto *rangeCombo = make<QComboBox>(r, "CBE_TimeEdit_ActionRange", TComponentKind::ExtComboBox, range);
+    auto *rangeCombo = makeTimeEdit<QComboBox>(r, "CBE_TimeEdit_ActionRange", TComponentKind::ExtComboBox, range);
     rangeCombo->setMinimumWidth(200);
     rangeCombo->setToolTip(LangComponentText(163));
     rangeCombo->addItems(TimeEditRangeItems(mvOGG));
-    auto *count = make<QSpinBox>(r, "SpE_TimeEdit_RangeCountFix", TComponentKind::SpinEdit, range);
+    auto *count = makeTimeEdit<QSpinBox>(r, "SpE_TimeEdit_RangeCountFix", TComponentKind::SpinEdit, range);
     count->setRange(1, 10000);
     count->setValue(1);
     count->hide();
@@ -83,10 +83,10 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     rl->addWidget(count);
     box->addWidget(range);
 
-    auto *fps = make<TPanel>(r, "Pan_TimeEdit_FPS", TComponentKind::Panel, page);
+    auto *fps = makeTimeEdit<TPanel>(r, "Pan_TimeEdit_FPS", TComponentKind::Panel, page);
     auto *fl = new QGridLayout(fps);
-    auto *source = make<QComboBox>(r, "CoB_TimeEdit_FPS_Source", TComponentKind::ComboBox, fps);
-    auto *target = make<QComboBox>(r, "CoB_TimeEdit_FPS_Target", TComponentKind::ComboBox, fps);
+    auto *source = makeTimeEdit<QComboBox>(r, "CoB_TimeEdit_FPS_Source", TComponentKind::ComboBox, fps);
+    auto *target = makeTimeEdit<QComboBox>(r, "CoB_TimeEdit_FPS_Target", TComponentKind::ComboBox, fps);
     for (QComboBox *c : {source, target}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -99,21 +99,21 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     fl->addWidget(named(r, "Lbl_TimeEdit_FPS_Target", caption(170, target, fps)), 0, 1);
     fl->addWidget(source, 1, 0);
     fl->addWidget(target, 1, 1);
-    auto *stretch = make<QDoubleSpinBox>(r, "FSE_TimeEdit_FPS_Stretch", TComponentKind::FloatSpinEdit, fps);
+    auto *stretch = makeTimeEdit<QDoubleSpinBox>(r, "FSE_TimeEdit_FPS_Stretch", TComponentKind::FloatSpinEdit, fps);
     stretch->setDecimals(9);
     stretch->setSingleStep(0.1);
     stretch->setRange(1e-9, 10000.0);
     stretch->setValue(1.0);
     fl->addWidget(named(r, "Lbl_TimeEdit_FPS_Stretch", caption(171, stretch, fps)), 2, 0, 1, 2);
     fl->addWidget(stretch, 3, 0, 1, 2);
-    auto *slider = make<QSlider>(r, "TrB_TimeEdit_FPS_Stretch", TComponentKind::TrackBar, fps);
+    auto *slider = makeTimeEdit<QSlider>(r, "TrB_TimeEdit_FPS_Stretch", TComponentKind::TrackBar, fps);
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(0, 62);
     slider->setValue(31);
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(3);
     fl->addWidget(slider, 4, 0, 1, 2);
-    auto *offset = make<QLineEdit>(r, "LaE_TimeEdit_FPS_OffSet", TComponentKind::LabelledEdit, fps);
+    auto *offset = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_FPS_OffSet", TComponentKind::LabelledEdit, fps);
     QLabel *offsetLabel = caption(809, offset, fps);
     offsetLabel->setObjectName(QStringLiteral("LaE_TimeEdit_FPS_OffSet_Label"));
     offsetLabel->setToolTip(LangHelpText(201));
@@ -123,19 +123,19 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     fl->addWidget(offset, 6, 0, 1, 2);
     box->addWidget(fps);
 
-    auto *moveCut = make<TPanel>(r, "Pan_TimeEdit_MoveCut", TComponentKind::Panel, page);
+    auto *moveCut = makeTimeEdit<TPanel>(r, "Pan_TimeEdit_MoveCut", TComponentKind::Panel, page);
     moveCut->setToolTip(LangHelpText(265));
     auto *ml = new QGridLayout(moveCut);
-    auto *move = make<QRadioButton>(r, "RaB_TimeEdit_Move", TComponentKind::RadioButton, moveCut);
-    auto *cut = make<QRadioButton>(r, "RaB_TimeEdit_Cut", TComponentKind::RadioButton, moveCut);
+    auto *move = makeTimeEdit<QRadioButton>(r, "RaB_TimeEdit_Move", TComponentKind::RadioButton, moveCut);
+    auto *cut = makeTimeEdit<QRadioButton>(r, "RaB_TimeEdit_Cut", TComponentKind::RadioButton, moveCut);
     move->setText(LangComponentText(172));
     cut->setText(LangComponentText(173));
     move->setChecked(true);
     ml->addWidget(move, 0, 0);
     ml->addWidget(cut, 0, 1, 1, 2);
-    auto *shift = make<QLineEdit>(r, "LaE_TimeEdit_Move", TComponentKind::LabelledEdit, moveCut);
-    auto *cutStart = make<QLineEdit>(r, "LaE_TimeEdit_CutStart", TComponentKind::LabelledEdit, moveCut);
-    auto *cutEnd = make<QLineEdit>(r, "LaE_TimeEdit_CutEnd", TComponentKind::LabelledEdit, moveCut);
+    auto *shift = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_Move", TComponentKind::LabelledEdit, moveCut);
+    auto *cutStart = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_CutStart", TComponentKind::LabelledEdit, moveCut);
+    auto *cutEnd = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_CutEnd", TComponentKind::LabelledEdit, moveCut);
     shift->setToolTip(LangHelpText(112));
     cutStart->setToolTip(LangDialogText(28));
     cutEnd->setToolTip(LangDialogText(26));
@@ -152,8 +152,8 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     auto *buttons = new QWidget(moveCut);
     auto *bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
-    auto *ok = make<QPushButton>(r, "BiB_TimeEdit_MoveCut_OK", TComponentKind::BitButton, buttons);
-    auto *okExit = make<QPushButton>(r, "BiB_TimeEdit_MoveCut_OKExit", TComponentKind::BitButton, buttons);
+    auto *ok = makeTimeEdit<QPushButton>(r, "BiB_TimeEdit_MoveCut_OK", TComponentKind::BitButton, buttons);
+    auto *okExit = makeTimeEdit<QPushButton>(r, "BiB_TimeEdit_MoveCut_OKExit", TComponentKind::BitButton, buttons);
     ok->setText(LangComponentText(177));
     okExit->setText(LangComponentText(178));
     ok->setIcon(b.ImL32()->Icon(12));
@@ -167,7 +167,7 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     moveCut->setMinimumHeight(148);
     box->addWidget(moveCut);
 
-    auto *exit = make<QPushButton>(r, "BiB_TimeEdit_Exit", TComponentKind::BitButton, page);
+    auto *exit = makeTimeEdit<QPushButton>(r, "BiB_TimeEdit_Exit", TComponentKind::BitButton, page);
     exit->setText(LangComponentText(44));
     exit->setIcon(b.ImL32()->Icon(8));
     exit->setIconSize(QSize(32, 32));
@@ -239,7 +239,7 @@ void TTimeEditPanelUi::Connect(TTimeEdit &logic)
     });
     h.Set(QStringLiteral("BiB_TimeEdit_ExitClick"), [t](TEventArgs &) { t->ExitPanel(); });
     TBindingTable &bindings = EventBindings();
-    for (const char *name : kHelpControls) {
+    for (const char *name : kTimeEditHelpControls) {
         bindings.Add(QStringLiteral("TimeEdit_Comps_onEnter"), QString::fromLatin1(name), TEventKind::FocusEnter);
         bindings.Add(QStringLiteral("TimeEdit_Comps_onEnter"), QString::fromLatin1(name), TEventKind::MouseEnter);
     }

@@ -24,7 +24,7 @@
 
 namespace {
 
-QPointer<TCutJoin> g_controller;
+QPointer<TCutJoin> g_cutJoinController;
 
 QIcon rangeGlyph(bool start)
 {
@@ -644,15 +644,15 @@ void TCutJoin::Cancel()
 
 TCutJoin *CutJoinController()
 {
-    return g_controller;
+    return g_cutJoinController;
 }
 
 void ShowCutJoinDialog(TCutting_Join *cutting)
 {
     if (!Frm_DFF || !cutting)
         return;
-    if (!g_controller)
-        g_controller = new TCutJoin(*Frm_DFF);
-    g_controller->Show(cutting);
+    if (!g_cutJoinController)
+        g_cutJoinController = new TCutJoin(*Frm_DFF);
+    g_cutJoinController->Show(cutting);
     Frm_DFF->ShowModal();
 }

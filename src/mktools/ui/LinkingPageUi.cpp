@@ -49,11 +49,6 @@ const QString kFilesMime = QStringLiteral("application/x-morvane-linking-files")
 const QString kMenuMime = QStringLiteral("application/x-morvane-linking-menu");
 const QString kComponent = QStringLiteral("Matroska Menu");
 
-using mkui::named;
-using mkui::packInts;
-using mkui::speedButton;
-using mkui::themeIcon;
-using mkui::unpackInts;
 
 QIcon imageOf(const TImageList *images, int index)
 {
@@ -62,7 +57,7 @@ QIcon imageOf(const TImageList *images, int index)
 
 QLabel *label(TComponentRegistry &r, const char *name, const QString &text)
 {
-    return named(r, new QLabel(text), name, TComponentKind::Label);
+    return mkui::named(r, new QLabel(text), name, TComponentKind::Label);
 }
 
 // Where a drop at (row, parent) of a flat list lands.
@@ -141,7 +136,7 @@ QMimeData *TLinkingSourceModel::mimeData(const QModelIndexList &indexes) const
     if (indexes.isEmpty())
         return nullptr;
     auto *data = new QMimeData;
-    data->setData(kFilesMime, packInts({indexes.first().row()}));
+    data->setData(kFilesMime, mkui::packInts({indexes.first().row()}));
     return data;
 }
 
@@ -314,7 +309,7 @@ QMimeData *TMenuEditionsModel::mimeData(const QModelIndexList &indexes) const
     if (indexes.isEmpty() || !Locate(indexes.first(), ed, entry))
         return nullptr;
     auto *data = new QMimeData;
-    data->setData(kMenuMime, packInts({ed, entry}));
+    data->setData(kMenuMime, mkui::packInts({ed, entry}));
     return data;
 }
 
@@ -334,8 +329,8 @@ bool TMenuEditionsModel::dropMimeData(const QMimeData *data, Qt::DropAction, int
 TMT_Menu::TMT_Menu(TPanel *menu, TComponentRegistry &registry, TImageList *images16, QObject *parent)
     : QObject(parent), m_images(images16)
 {
-    m_defaultIcon = themeIcon("starred", QStyle::SP_DialogApplyButton);
-    m_plainIcon = themeIcon("non-starred", QStyle::SP_DialogResetButton);
+    m_defaultIcon = mkui::themeIcon("starred", QStyle::SP_DialogApplyButton);
+    m_plainIcon = mkui::themeIcon("non-starred", QStyle::SP_DialogResetButton);
     build(menu, registry);
     ApplySettings();
     showStartState();
@@ -386,15 +381,15 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     auto *sr = new QHBoxLayout(SourceRow);
     sr->setContentsMargins(0, 0, 0, 0);
     QLabel *sourceLabel = label(r, "Lbl_MT_MenuSource", LangComponentText(705));
-    SourceCombo = named(r, new QComboBox, "CoB_MT_MenuSource", TComponentKind::ComboBox);
+    SourceCombo = mkui::named(r, new QComboBox, "CoB_MT_MenuSource", TComponentKind::ComboBox);
     SourceCombo->setEditable(true);
     SourceCombo->setInsertPolicy(QComboBox::NoInsert);
     SourceCombo->setMinimumContentsLength(30);
     SourceCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     sourceLabel->setBuddy(SourceCombo);
-    SourceFolderButton = speedButton(r, "SpB_MT_MenuSourceFolder", themeIcon("folder-open", QStyle::SP_DirOpenIcon),
+    SourceFolderButton = mkui::speedButton(r, "SpB_MT_MenuSourceFolder", mkui::themeIcon("folder-open", QStyle::SP_DirOpenIcon),
                                      LangHelpText(140));
-    SourceFilesButton = speedButton(r, "SpB_MT_MenuSourceFiles", themeIcon("document-open", QStyle::SP_DialogOpenButton),
+    SourceFilesButton = mkui::speedButton(r, "SpB_MT_MenuSourceFiles", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton),
                                     LangHelpText(141));
     sr->addWidget(sourceLabel);
     sr->addWidget(SourceCombo, 1);
@@ -402,20 +397,20 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     sr->addWidget(SourceFilesButton);
     tv->addWidget(SourceRow);
 
-    AutoTasksPanel = named(r, new TPanel, "Pan_MT_MenuMedMenuAuto_Tasks", TComponentKind::Panel);
+    AutoTasksPanel = mkui::named(r, new TPanel, "Pan_MT_MenuMedMenuAuto_Tasks", TComponentKind::Panel);
     auto *ar = new QHBoxLayout(AutoTasksPanel);
     ar->setContentsMargins(0, 0, 0, 0);
     QLabel *autoLabel = label(r, "Lbl_MT_MenuMedMenuAutoTasks", LangComponentText(735));
-    AutoTasks = named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasks", TComponentKind::ComboBox);
+    AutoTasks = mkui::named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasks", TComponentKind::ComboBox);
     AutoTasks->addItems({LangComponentText(736), LangComponentText(737), LangComponentText(738)});
     autoLabel->setBuddy(AutoTasks);
     AutoTasksEditionLabel = label(r, "Lbl_MT_MenuMedMenuAutoTasksEdition", LangComponentText(739));
-    AutoTasksEdition = named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasksEdition", TComponentKind::ComboBox);
+    AutoTasksEdition = mkui::named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasksEdition", TComponentKind::ComboBox);
     AutoTasksEdition->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     AutoTasksEditionLabel->setBuddy(AutoTasksEdition);
-    AutoTasksDesc = named(r, new QCheckBox(LangComponentText(776)), "ChB_MT_MenuMedMenuAutoTasksEditionDESC",
+    AutoTasksDesc = mkui::named(r, new QCheckBox(LangComponentText(776)), "ChB_MT_MenuMedMenuAutoTasksEditionDESC",
                           TComponentKind::CheckBox);
-    AutoTasksOK = speedButton(r, "SpB_MT_MenuMedMenuAutoTasksOK", themeIcon("system-run", QStyle::SP_MediaPlay),
+    AutoTasksOK = mkui::speedButton(r, "SpB_MT_MenuMedMenuAutoTasksOK", mkui::themeIcon("system-run", QStyle::SP_MediaPlay),
                               LangHelpText(167));
     ar->addWidget(autoLabel);
     ar->addWidget(AutoTasks);
@@ -428,7 +423,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
 
     auto *modeRow = new QHBoxLayout;
     QLabel *modeLabel = label(r, "Lbl_MT_MenuLinkingMode", LangComponentText(706));
-    ModeCombo = named(r, new QComboBox, "CBE_MT_MenuLinkingMode", TComponentKind::ExtComboBox);
+    ModeCombo = mkui::named(r, new QComboBox, "CBE_MT_MenuLinkingMode", TComponentKind::ExtComboBox);
     ModeCombo->addItems({LangComponentText(709), LangComponentText(707), LangComponentText(708)});
     modeLabel->setBuddy(ModeCombo);
     modeRow->addWidget(modeLabel);
@@ -448,7 +443,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     m_source->Drop = [this](const QMimeData *d, int row, const QModelIndex &p, bool test) {
         return DropOnSource(d, row, p, test);
     };
-    SourceTree = named(r, new QTreeView, "VST_MT_MenuSource", TComponentKind::VirtualStringTree);
+    SourceTree = mkui::named(r, new QTreeView, "VST_MT_MenuSource", TComponentKind::VirtualStringTree);
     SourceTree->setModel(m_source);
     SourceTree->setRootIsDecorated(false);
     SourceTree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -459,7 +454,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     SourceTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     SourceTree->header()->setStretchLastSection(false);
     lv->addWidget(SourceTree, 2);
-    Details = named(r, new QPlainTextEdit, "Mem_MT_MenuSourceInfo", TComponentKind::Memo);
+    Details = mkui::named(r, new QPlainTextEdit, "Mem_MT_MenuSourceInfo", TComponentKind::Memo);
     Details->setReadOnly(true);
     Details->setLineWrapMode(QPlainTextEdit::NoWrap);
     lv->addWidget(Details, 1);
@@ -473,13 +468,13 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         QWidget *page = sheet("TaS_MT_MenuHard");
         auto *g = new QGridLayout(page);
         QLabel *l = label(r, "Lbl_MT_MenuHard_LinkOption", LangComponentText(788));
-        HardOption = named(r, new QComboBox, "CBE_MT_MenuHard_LinkOption", TComponentKind::ExtComboBox);
+        HardOption = mkui::named(r, new QComboBox, "CBE_MT_MenuHard_LinkOption", TComponentKind::ExtComboBox);
         for (int id = 789; id <= 794; ++id)
             HardOption->addItem(LangComponentText(id));
         l->setBuddy(HardOption);
-        HardOK = speedButton(r, "SpB_MT_MenuHard_OK", themeIcon("insert-link", QStyle::SP_DialogApplyButton), {},
+        HardOK = mkui::speedButton(r, "SpB_MT_MenuHard_OK", mkui::themeIcon("insert-link", QStyle::SP_DialogApplyButton), {},
                              LangComponentText(711));
-        HardDel = speedButton(r, "SpB_MT_MenuHard_Del", themeIcon("edit-delete", QStyle::SP_TrashIcon), {},
+        HardDel = mkui::speedButton(r, "SpB_MT_MenuHard_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), {},
                               LangComponentText(712));
         g->addWidget(l, 0, 0, 1, 2);
         g->addWidget(HardOption, 1, 0, 1, 2);
@@ -493,11 +488,11 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         QWidget *page = sheet("TaS_MT_MenuMedSimple");
         auto *g = new QGridLayout(page);
         QLabel *l = label(r, "Lbl_MT_MenuMedSimple_Chapters", LangComponentText(714));
-        SimpleChapters = named(r, new QComboBox, "CBE_MT_MenuMedSimple_Chapters", TComponentKind::ExtComboBox);
+        SimpleChapters = mkui::named(r, new QComboBox, "CBE_MT_MenuMedSimple_Chapters", TComponentKind::ExtComboBox);
         for (int id = 715; id <= 718; ++id)
             SimpleChapters->addItem(LangComponentText(id));
         l->setBuddy(SimpleChapters);
-        SimpleOK = speedButton(r, "SpB_MT_MenuMedSimple_OK", themeIcon("document-save", QStyle::SP_DialogSaveButton),
+        SimpleOK = mkui::speedButton(r, "SpB_MT_MenuMedSimple_OK", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton),
                                {}, LangComponentText(713));
         g->addWidget(l, 0, 0);
         g->addWidget(SimpleChapters, 1, 0);
@@ -514,7 +509,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         m_menu->Drop = [this](const QMimeData *d, int row, const QModelIndex &p, bool test) {
             return DropOnMenu(d, row, p, test);
         };
-        MenuTree = named(r, new QTreeView, "VST_MT_MenuMedMenu", TComponentKind::VirtualStringTree);
+        MenuTree = mkui::named(r, new QTreeView, "VST_MT_MenuMedMenu", TComponentKind::VirtualStringTree);
         MenuTree->setModel(m_menu);
         MenuTree->setSelectionMode(QAbstractItemView::SingleSelection);
         MenuTree->setDragDropMode(QAbstractItemView::DragDrop);
@@ -529,14 +524,14 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
 
         auto *g = new QGridLayout;
         QLabel *nameLabel = new QLabel(LangComponentText(741));
-        EditionName = named(r, new QLineEdit, "LaE_MT_MenuMedMenuEditionName", TComponentKind::LabelledEdit);
+        EditionName = mkui::named(r, new QLineEdit, "LaE_MT_MenuMedMenuEditionName", TComponentKind::LabelledEdit);
         EditionName->setClearButtonEnabled(true);
         nameLabel->setBuddy(EditionName);
-        EditionNameFavs = speedButton(r, "SpB_MT_MenuMedMenuEditionName_Favs",
-                                      themeIcon("bookmarks", QStyle::SP_FileDialogContentsView), LangHelpText(110));
-        EditionNameEdit = speedButton(r, "SpB_MT_MenuMedMenuEditionName_Edit",
-                                      themeIcon("document-edit", QStyle::SP_FileDialogDetailedView), LangHelpText(171));
-        EditionDefault = speedButton(r, "SpB_MT_MenuMedMenuEditionDef", m_plainIcon, LangHelpText(172));
+        EditionNameFavs = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionName_Favs",
+                                      mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView), LangHelpText(110));
+        EditionNameEdit = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionName_Edit",
+                                      mkui::themeIcon("document-edit", QStyle::SP_FileDialogDetailedView), LangHelpText(171));
+        EditionDefault = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionDef", m_plainIcon, LangHelpText(172));
         auto *nameRow = new QHBoxLayout;
         nameRow->addWidget(EditionName, 1);
         nameRow->addWidget(EditionNameFavs);
@@ -546,7 +541,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         g->addLayout(nameRow, 0, 1, 1, 3);
 
         RepeatLabel = label(r, "Lbl_MT_MenuMedMenuEditionRepeat", LangComponentText(742));
-        Repeat = named(r, new QSpinBox, "SpE_MT_MenuMedMenuEditionRepeat", TComponentKind::SpinEdit);
+        Repeat = mkui::named(r, new QSpinBox, "SpE_MT_MenuMedMenuEditionRepeat", TComponentKind::SpinEdit);
         Repeat->setRange(1, 255);
         Repeat->setToolTip(LangHelpText(173));
         RepeatLabel->setBuddy(Repeat);
@@ -554,10 +549,10 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         g->addWidget(Repeat, 1, 1, Qt::AlignLeft);
 
         FileEditionLabel = label(r, "Lbl_MT_MenuMedMenuFileEdition", LangComponentText(743));
-        FileEdition = named(r, new QComboBox, "CoB_MT_MenuMedMenuFileEdition", TComponentKind::ComboBox);
+        FileEdition = mkui::named(r, new QComboBox, "CoB_MT_MenuMedMenuFileEdition", TComponentKind::ComboBox);
         FileEditionLabel->setBuddy(FileEdition);
-        FileEditionAll = speedButton(r, "SpB_MT_MenuMedMenuFileEditionAll",
-                                     themeIcon("edit-select-all", QStyle::SP_ArrowDown), LangHelpText(174));
+        FileEditionAll = mkui::speedButton(r, "SpB_MT_MenuMedMenuFileEditionAll",
+                                     mkui::themeIcon("edit-select-all", QStyle::SP_ArrowDown), LangHelpText(174));
         g->addWidget(FileEditionLabel, 2, 0);
         g->addWidget(FileEdition, 2, 1, 1, 2);
         g->addWidget(FileEditionAll, 2, 3);
@@ -565,11 +560,11 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         v->addLayout(g);
 
         auto *buttons = new QHBoxLayout;
-        MenuDelete = speedButton(r, "SpB_MT_MenuMedMenu_Del", themeIcon("edit-delete", QStyle::SP_TrashIcon),
+        MenuDelete = mkui::speedButton(r, "SpB_MT_MenuMedMenu_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon),
                                  LangHelpText(175));
-        MenuClear = speedButton(r, "SpB_MT_MenuMedMenu_Clear",
-                                themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton), LangHelpText(176));
-        MenuSave = speedButton(r, "SpB_MT_MenuMedMenuSave", themeIcon("document-save", QStyle::SP_DialogSaveButton),
+        MenuClear = mkui::speedButton(r, "SpB_MT_MenuMedMenu_Clear",
+                                mkui::themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton), LangHelpText(176));
+        MenuSave = mkui::speedButton(r, "SpB_MT_MenuMedMenuSave", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton),
                                {}, LangComponentText(740));
         buttons->addWidget(MenuDelete);
         buttons->addWidget(MenuClear);
@@ -1388,7 +1383,7 @@ bool TMT_Menu::DropOnSource(const QMimeData *data, int row, const QModelIndex &p
 {
     if (!m_job || m_reader || !data || !data->hasFormat(kFilesMime))
         return false;
-    const QList<int> source = unpackInts(data->data(kFilesMime));
+    const QList<int> source = mkui::unpackInts(data->data(kFilesMime));
     if (source.size() != 1)
         return false;
     const int to = SiblingDropIndex(source[0], m_job->Files.Count(), flatDrop(row, parent));
@@ -1411,7 +1406,7 @@ bool TMT_Menu::DropOnMenu(const QMimeData *data, int row, const QModelIndex &par
     TMenuEditionsModel::Locate(parent, ped, pentry);
     if (data->hasFormat(kFilesMime)) {
         // A source file: onto a menu node joins that menu edition, elsewhere starts a new one.
-        const QList<int> source = unpackInts(data->data(kFilesMime));
+        const QList<int> source = mkui::unpackInts(data->data(kFilesMime));
         if (source.size() != 1 || !m_job->GetFile(source[0]))
             return false;
         if (test)
@@ -1424,7 +1419,7 @@ bool TMT_Menu::DropOnMenu(const QMimeData *data, int row, const QModelIndex &par
     }
     if (!data->hasFormat(kMenuMime))
         return false;
-    const QList<int> source = unpackInts(data->data(kMenuMime));
+    const QList<int> source = mkui::unpackInts(data->data(kMenuMime));
     if (source.size() != 2)
         return false;
     const int sed = source[0], sentry = source[1];

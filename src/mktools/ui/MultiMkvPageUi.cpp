@@ -44,11 +44,6 @@ namespace {
 const QString kPartsMime = QStringLiteral("application/x-morvane-multimkv-segments");
 const QString kEditionsMime = QStringLiteral("application/x-morvane-multimkv-editions");
 
-using mkui::named;
-using mkui::packInts;
-using mkui::speedButton;
-using mkui::themeIcon;
-using mkui::unpackInts;
 
 } // namespace
 
@@ -119,7 +114,7 @@ QMimeData *TMultiMkvPartsModel::mimeData(const QModelIndexList &indexes) const
         if (!rows.contains(i.row()))
             rows << i.row();
     auto *data = new QMimeData;
-    data->setData(kPartsMime, packInts(rows));
+    data->setData(kPartsMime, mkui::packInts(rows));
     return data;
 }
 
@@ -271,7 +266,7 @@ QMimeData *TMultiMkvEditionsModel::mimeData(const QModelIndexList &indexes) cons
     if (indexes.isEmpty() || !Locate(indexes.first(), ed, part))
         return nullptr;
     auto *data = new QMimeData;
-    data->setData(kEditionsMime, packInts({ed, part}));
+    data->setData(kEditionsMime, mkui::packInts({ed, part}));
     return data;
 }
 
@@ -293,8 +288,8 @@ bool TMultiMkvEditionsModel::dropMimeData(const QMimeData *data, Qt::DropAction,
 TMT_MultiMKV::TMT_MultiMKV(TPanel *multi, TComponentRegistry &registry, TImageList *images16, QObject *parent)
     : QObject(parent)
 {
-    m_defaultIcon = themeIcon("starred", QStyle::SP_DialogApplyButton);
-    m_plainIcon = themeIcon("non-starred", QStyle::SP_DialogResetButton);
+    m_defaultIcon = mkui::themeIcon("starred", QStyle::SP_DialogApplyButton);
+    m_plainIcon = mkui::themeIcon("non-starred", QStyle::SP_DialogResetButton);
     build(multi, registry, images16);
     ApplySettings();
     applyIdle();
@@ -333,12 +328,12 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     auto *grid = new QGridLayout(source);
     grid->setContentsMargins(4, 4, 4, 4);
     auto *pathLabel = new QLabel(LangComponentText(797));
-    PathEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_PathMKV", TComponentKind::LabelledEdit);
+    PathEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_PathMKV", TComponentKind::LabelledEdit);
     PathEdit->setClearButtonEnabled(true);
     pathLabel->setBuddy(PathEdit);
-    PathButton = speedButton(r, "SpB_MT_MultiMKV_PathMKV", themeIcon("document-open", QStyle::SP_DialogOpenButton),
+    PathButton = mkui::speedButton(r, "SpB_MT_MultiMKV_PathMKV", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton),
                              LangHelpText(193));
-    SplitCheck = named(r, new QCheckBox(LangComponentText(799)), "ChB_MT_MultiMKV_Split", TComponentKind::CheckBox);
+    SplitCheck = mkui::named(r, new QCheckBox(LangComponentText(799)), "ChB_MT_MultiMKV_Split", TComponentKind::CheckBox);
     SplitCheck->setToolTip(LangHelpText(186));
     grid->addWidget(pathLabel, 0, 0, 1, 3);
     grid->addWidget(PathEdit, 1, 0);
@@ -347,27 +342,27 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
 
     auto *endLabel = new QLabel(LangComponentText(798));
     endLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_EndTimeMKV"));
-    EndTimeEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_EndTimeMKV", TComponentKind::LabelledEdit);
+    EndTimeEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_EndTimeMKV", TComponentKind::LabelledEdit);
     EndTimeEdit->setToolTip(LangHelpText(187));
     endLabel->setBuddy(EndTimeEdit);
-    ChapOptions = named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
+    ChapOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
     ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
     grid->addWidget(endLabel, 2, 0, 1, 3);
     grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
     grid->addWidget(ChapOptions, 4, 0, 1, 3);
     auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
     xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
-    ChapterXmlEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
+    ChapterXmlEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
     ChapterXmlEdit->setToolTip(LangHelpText(195));
     xmlLabel->setBuddy(ChapterXmlEdit);
-    ChapterXmlButton = speedButton(r, "SpB_MT_MultiMKV_ChapterXML",
-                                   themeIcon("document-open", QStyle::SP_DialogOpenButton), LangDialogText(238));
+    ChapterXmlButton = mkui::speedButton(r, "SpB_MT_MultiMKV_ChapterXML",
+                                   mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton), LangDialogText(238));
     grid->addWidget(xmlLabel, 5, 0, 1, 3);
     grid->addWidget(ChapterXmlEdit, 6, 0, 1, 2);
     grid->addWidget(ChapterXmlButton, 6, 2);
 
     m_parts = new TMultiMkvPartsModel(this);
-    PartsTree = named(r, new QTreeView, "VST_MT_MultiMKV_Parts", TComponentKind::VirtualStringTree);
+    PartsTree = mkui::named(r, new QTreeView, "VST_MT_MultiMKV_Parts", TComponentKind::VirtualStringTree);
     PartsTree->setModel(m_parts);
     PartsTree->setRootIsDecorated(false);
     PartsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -383,14 +378,14 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     content->addWidget(source);
 
     // Editions side.
-    EditionsPanel = named(r, new TPanel, "Pan_MT_MultiMKV_Editions", TComponentKind::Panel);
+    EditionsPanel = mkui::named(r, new TPanel, "Pan_MT_MultiMKV_Editions", TComponentKind::Panel);
     auto *ev = new QVBoxLayout(EditionsPanel);
     ev->setContentsMargins(4, 4, 4, 4);
     m_editions = new TMultiMkvEditionsModel(this);
     m_editions->Drop = [this](const QMimeData *d, int row, const QModelIndex &p, bool test) {
         return DropOnEditions(d, row, p, test);
     };
-    EditionsTree = named(r, new QTreeView, "VST_MT_MultiMKV_Editions", TComponentKind::VirtualStringTree);
+    EditionsTree = mkui::named(r, new QTreeView, "VST_MT_MultiMKV_Editions", TComponentKind::VirtualStringTree);
     EditionsTree->setModel(m_editions);
     EditionsTree->setSelectionMode(QAbstractItemView::SingleSelection);
     EditionsTree->setDragDropMode(QAbstractItemView::DragDrop);
@@ -403,20 +398,20 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     ev->addWidget(EditionsTree, 1);
     auto *nameRow = new QHBoxLayout;
     auto *nameLabel = new QLabel(LangComponentText(806));
-    EditionNameEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_EditionName", TComponentKind::LabelledEdit);
+    EditionNameEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_EditionName", TComponentKind::LabelledEdit);
     nameLabel->setBuddy(EditionNameEdit);
-    FavsButton = speedButton(r, "SpB_MT_MultiMKV_EditionNameFavs", themeIcon("bookmarks", QStyle::SP_FileDialogContentsView),
+    FavsButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionNameFavs", mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView),
                              LangHelpText(110));
-    DefaultButton = speedButton(r, "SpB_MT_MultiMKV_EditionDef", m_plainIcon, LangHelpText(196));
-    DeleteButton = speedButton(r, "SpB_MT_MultiMKV_Del", themeIcon("edit-delete", QStyle::SP_TrashIcon), LangHelpText(197));
-    ClearButton = speedButton(r, "SpB_MT_MultiMKV_Clear", themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton),
+    DefaultButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionDef", m_plainIcon, LangHelpText(196));
+    DeleteButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), LangHelpText(197));
+    ClearButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Clear", mkui::themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton),
                               LangHelpText(198));
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(EditionNameEdit, 1);
     for (QToolButton *b : {FavsButton, DefaultButton, DeleteButton, ClearButton})
         nameRow->addWidget(b);
     ev->addLayout(nameRow);
-    CreateButton = speedButton(r, "SpB_MT_MultiMKV_Create", themeIcon("document-save", QStyle::SP_DialogSaveButton), {});
+    CreateButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Create", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton), {});
     CreateButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     CreateButton->setAutoRaise(false);
     ev->addWidget(CreateButton, 0, Qt::AlignRight);
@@ -430,9 +425,9 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
                                                                              : new QWidget(multi);
     auto *sv = SplitPanel->layout() ? static_cast<QBoxLayout *>(SplitPanel->layout()) : new QVBoxLayout(SplitPanel);
     sv->setContentsMargins(4, 0, 4, 4);
-    SplitOptions = named(r, new QComboBox, "CBE_MT_MultiMKV_SpliOptions", TComponentKind::ExtComboBox);
+    SplitOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_SpliOptions", TComponentKind::ExtComboBox);
     SplitOptions->addItems({LangComponentText(810), LangComponentText(811), LangComponentText(812)});
-    Log = named(r, new QPlainTextEdit, "Mem_MT_MultiMKV_EditionsSplit", TComponentKind::Memo);
+    Log = mkui::named(r, new QPlainTextEdit, "Mem_MT_MultiMKV_EditionsSplit", TComponentKind::Memo);
     Log->setReadOnly(true);
     Log->setLineWrapMode(QPlainTextEdit::NoWrap);
     Log->setMinimumHeight(140);
@@ -1102,7 +1097,7 @@ void TMT_MultiMKV::JoinFolder(const QString &folder)
     PathEdit->setText(output);
     m_joinRunning = true;
     if (JoinButton)
-        JoinButton->setIcon(themeIcon("process-stop", QStyle::SP_BrowserStop));
+        JoinButton->setIcon(mkui::themeIcon("process-stop", QStyle::SP_BrowserStop));
     startWorker(worker);
     if (JoinButton)
         JoinButton->setEnabled(true);
@@ -1180,7 +1175,7 @@ bool TMT_MultiMKV::DropOnEditions(const QMimeData *data, int row, const QModelIn
     if (data->hasFormat(kPartsMime)) {
         if (test)
             return true;
-        const QList<int> rows = unpackInts(data->data(kPartsMime));
+        const QList<int> rows = mkui::unpackInts(data->data(kPartsMime));
         if (ped >= 0) {
             FocusEditionNode(ped, -1);
             AddPartsToEdition(*m_job, ped, rows);
@@ -1199,7 +1194,7 @@ bool TMT_MultiMKV::DropOnEditions(const QMimeData *data, int row, const QModelIn
     }
     if (!data->hasFormat(kEditionsMime))
         return false;
-    const QList<int> source = unpackInts(data->data(kEditionsMime));
+    const QList<int> source = mkui::unpackInts(data->data(kEditionsMime));
     if (source.size() != 2)
         return false;
     const int sed = source[0], spart = source[1];

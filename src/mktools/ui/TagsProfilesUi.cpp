@@ -31,7 +31,7 @@ QPointer<TMkTagsProfiles> &panelPointer()
 }
 
 template <class T>
-T *make(TComponentRegistry &registry, const char *name, TComponentKind kind, T *object)
+T *makeProfiles(TComponentRegistry &registry, const char *name, TComponentKind kind, T *object)
 {
     registry.Register(object, QString::fromLatin1(name), kind);
     return object;
@@ -203,9 +203,9 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     auto *box = new QVBoxLayout(content);
     auto *rangeRow = new QHBoxLayout;
     Lbl_MkTagsProfiles_ActRng =
-        make(r, "Lbl_MkTagsProfiles_ActRng", TComponentKind::Label, new QLabel(LangComponentText(163)));
+        makeProfiles(r, "Lbl_MkTagsProfiles_ActRng", TComponentKind::Label, new QLabel(LangComponentText(163)));
     ChB_MkTagsProfiles_ActRngALL =
-        make(r, "ChB_MkTagsProfiles_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+        makeProfiles(r, "ChB_MkTagsProfiles_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
     rangeRow->addWidget(Lbl_MkTagsProfiles_ActRng);
     rangeRow->addWidget(ChB_MkTagsProfiles_ActRngALL);
     rangeRow->addStretch(1);
@@ -213,7 +213,7 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
 
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const char *theme, const char *standard, int help) {
-        auto *b = make(r, name, TComponentKind::SpeedButton, new TSpeedButton);
+        auto *b = makeProfiles(r, name, TComponentKind::SpeedButton, new TSpeedButton);
         b->setIcon(ThemeOrStandardIcon(QString::fromLatin1(theme), QString::fromLatin1(standard)));
         b->setToolTip(LangHelpText(help));
         b->setIconSize(QSize(22, 22));
@@ -233,7 +233,7 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     Lbl_MkTagsProfiles_Name = new QLabel(LangComponentText(851));
     Lbl_MkTagsProfiles_Name->setToolTip(LangHelpText(241));
     Lbl_MkTagsProfiles_Name->installEventFilter(this);
-    LaE_MkTagsProfiles_Name = make(r, "LaE_MkTagsProfiles_Name", TComponentKind::LabelledEdit, new QLineEdit);
+    LaE_MkTagsProfiles_Name = makeProfiles(r, "LaE_MkTagsProfiles_Name", TComponentKind::LabelledEdit, new QLineEdit);
     LaE_MkTagsProfiles_Name->setClearButtonEnabled(true);
     Lbl_MkTagsProfiles_Name->setBuddy(LaE_MkTagsProfiles_Name);
     LaE_MkTagsProfiles_Name->setToolTip(LangHelpText(241));
@@ -242,11 +242,11 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     box->addWidget(Lbl_MkTagsProfiles_Name);
     box->addWidget(LaE_MkTagsProfiles_Name);
 
-    VST_MkTagsProfiles = make(r, "VST_MkTagsProfiles", TComponentKind::VirtualStringTree, new TTagsProfilesView(*this));
+    VST_MkTagsProfiles = makeProfiles(r, "VST_MkTagsProfiles", TComponentKind::VirtualStringTree, new TTagsProfilesView(*this));
     m_model = new TTagsProfilesModel(this);
     VST_MkTagsProfiles->setModel(m_model);
     box->addWidget(VST_MkTagsProfiles, 2);
-    Mem_MkTagsProfiles_Info = make(r, "Mem_MkTagsProfiles_Info", TComponentKind::Memo, new QPlainTextEdit);
+    Mem_MkTagsProfiles_Info = makeProfiles(r, "Mem_MkTagsProfiles_Info", TComponentKind::Memo, new QPlainTextEdit);
     Mem_MkTagsProfiles_Info->setReadOnly(true);
     Mem_MkTagsProfiles_Info->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->addWidget(Mem_MkTagsProfiles_Info, 3);

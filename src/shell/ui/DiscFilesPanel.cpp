@@ -20,7 +20,7 @@
 #include <QSortFilterProxyModel>
 
 namespace {
-template <class T> T *make(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget *parent)
+template <class T> T *makeDiscFiles(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget *parent)
 {
     auto *w = new T(parent);
     r.Register(w, name, kind);
@@ -29,7 +29,7 @@ template <class T> T *make(TComponentRegistry &r, const QString &name, TComponen
 
 QComboBox *numberBox(TComponentRegistry &r, const QString &name, const QList<int> &values, QWidget *parent)
 {
-    auto *box = make<QComboBox>(r, name, TComponentKind::ComboBox, parent);
+    auto *box = makeDiscFiles<QComboBox>(r, name, TComponentKind::ComboBox, parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     for (int v : values)
@@ -57,7 +57,7 @@ void setBoxColor(QComboBox *box, bool ok)
 
 QTreeView *listView(TComponentRegistry &r, const QString &name, QWidget *parent)
 {
-    auto *view = make<QTreeView>(r, name, TComponentKind::VirtualStringTree, parent);
+    auto *view = makeDiscFiles<QTreeView>(r, name, TComponentKind::VirtualStringTree, parent);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -84,12 +84,12 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
         pages->setTabIcon(pages->indexOf(page), window.Images(16).Icon(image));
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(6, 6, 6, 6);
-        auto *title = make<QLabel>(r, QString::fromLatin1(list), TComponentKind::Label, page);
+        auto *title = makeDiscFiles<QLabel>(r, QString::fromLatin1(list), TComponentKind::Label, page);
         title->setText(LangComponentText(listCaption));
         grid->addWidget(title, 0, 0);
         int col = 1;
         for (const char *count : {all, hide, show}) {
-            auto *label = make<QLabel>(r, QString::fromLatin1(count), TComponentKind::Label, page);
+            auto *label = makeDiscFiles<QLabel>(r, QString::fromLatin1(count), TComponentKind::Label, page);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(label, 0, col++);
         }
@@ -102,13 +102,13 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     box->addWidget(filters);
     auto *grid = new QGridLayout(filters);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto *hideLabel = make<QLabel>(r, QStringLiteral("Lbl_DF_Hide"), TComponentKind::Label, filters);
+    auto *hideLabel = makeDiscFiles<QLabel>(r, QStringLiteral("Lbl_DF_Hide"), TComponentKind::Label, filters);
     QFont bold = hideLabel->font();
     bold.setBold(true);
     hideLabel->setFont(bold);
     grid->addWidget(hideLabel, 0, 0, 1, 2);
     auto check = [&](const char *name, int text, int row, int column) {
-        auto *c = make<QCheckBox>(r, QString::fromLatin1(name), TComponentKind::CheckBox, filters);
+        auto *c = makeDiscFiles<QCheckBox>(r, QString::fromLatin1(name), TComponentKind::CheckBox, filters);
         c->setText(LangComponentText(text));
         grid->addWidget(c, row, column);
         return c;
@@ -120,13 +120,13 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     check("ChB_DF_HideMoreChaps", 221, 3, 0);
     grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_HideMoreChaps"), {50, 100, 200, 500}, filters), 3, 1);
     check("ChB_DF_HideIFO", 222, 4, 0);
-    auto *lastLabel = make<QLabel>(r, QStringLiteral("Lbl_DF_LastChap"), TComponentKind::Label, filters);
+    auto *lastLabel = makeDiscFiles<QLabel>(r, QStringLiteral("Lbl_DF_LastChap"), TComponentKind::Label, filters);
     lastLabel->setText(LangComponentText(223));
     lastLabel->setFont(bold);
     grid->addWidget(lastLabel, 0, 3, 1, 2);
     check("ChB_DF_LastChap", 224, 1, 3);
     grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_LastChap"), range(1, 10), filters), 1, 4);
-    auto *clipLabel = make<QLabel>(r, QStringLiteral("Lbl_DF_m2tsIgnore"), TComponentKind::Label, filters);
+    auto *clipLabel = makeDiscFiles<QLabel>(r, QStringLiteral("Lbl_DF_m2tsIgnore"), TComponentKind::Label, filters);
     clipLabel->setText(LangComponentText(649));
     clipLabel->setFont(bold);
     grid->addWidget(clipLabel, 2, 3, 1, 2);

@@ -16,43 +16,43 @@ struct TBDSup2SubSettings
     bool useJar = false;
 };
 
-std::mutex g_mutex;
-TBDSup2SubSettings g_settings;
+std::mutex g_bdsup2subMutex;
+TBDSup2SubSettings g_bdsup2subSettings;
 
 TBDSup2SubSettings settings()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_settings;
+    std::lock_guard<std::mutex> lock(g_bdsup2subMutex);
+    return g_bdsup2subSettings;
 }
 
 } // namespace
 
 void SetBDSup2SubFolder(const QString &folder)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (folder == g_settings.folder)
+    std::lock_guard<std::mutex> lock(g_bdsup2subMutex);
+    if (folder == g_bdsup2subSettings.folder)
         return;
-    g_settings.folder = folder;
+    g_bdsup2subSettings.folder = folder;
     if (QFileInfo(folder + QStringLiteral("/BDSup2Sub.jar")).isFile()) {
-        g_settings.useJar = true;
-        g_settings.toolCommand = g_settings.javaFolder + QStringLiteral("/java");
+        g_bdsup2subSettings.useJar = true;
+        g_bdsup2subSettings.toolCommand = g_bdsup2subSettings.javaFolder + QStringLiteral("/java");
     }
 }
 
 void SetJavaFolder(const QString &folder)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (folder == g_settings.javaFolder)
+    std::lock_guard<std::mutex> lock(g_bdsup2subMutex);
+    if (folder == g_bdsup2subSettings.javaFolder)
         return;
-    g_settings.javaFolder = folder;
-    if (g_settings.useJar)
-        g_settings.toolCommand = folder + QStringLiteral("/java");
+    g_bdsup2subSettings.javaFolder = folder;
+    if (g_bdsup2subSettings.useJar)
+        g_bdsup2subSettings.toolCommand = folder + QStringLiteral("/java");
 }
 
 void SetBDSup2SubUseJar(bool value)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_settings.useJar = value;
+    std::lock_guard<std::mutex> lock(g_bdsup2subMutex);
+    g_bdsup2subSettings.useJar = value;
 }
 
 QString BDSup2SubFolder() { return settings().folder; }

@@ -50,7 +50,7 @@ std::mutex g_pathsMutex; // the settings write on the main thread while workers 
 std::atomic<bool> g_noLanguageIETF{false};
 
 // Made on first use with the settings' default folder.
-TMTXPaths &state()
+TMTXPaths &mtxState()
 {
     static TMTXPaths p = makePaths(DefaultMTXFolder);
     return p;
@@ -59,7 +59,7 @@ TMTXPaths &state()
 TMTXPaths paths()
 {
     std::lock_guard<std::mutex> lock(g_pathsMutex);
-    return state();
+    return mtxState();
 }
 
 } // namespace
@@ -67,9 +67,9 @@ TMTXPaths paths()
 void SetMTXPath(const QString &folder)
 {
     std::lock_guard<std::mutex> lock(g_pathsMutex);
-    if (folder == state().folder)
+    if (folder == mtxState().folder)
         return;
-    state() = makePaths(folder);
+    mtxState() = makePaths(folder);
 }
 
 QString MTXFolder() { return paths().folder; }

@@ -17,59 +17,59 @@ struct TEac3toSettings
     bool useRuntimes = false;
 };
 
-std::mutex g_mutex;
-TEac3toSettings g_settings;
+std::mutex g_eac3toMutex;
+TEac3toSettings g_eac3toSettings;
 
 } // namespace
 
 void SetEac3toFolder(const QString &folder)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_settings.folder = folder;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    g_eac3toSettings.folder = folder;
 }
 
 QString Eac3toFolder()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_settings.folder;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    return g_eac3toSettings.folder;
 }
 
 void SetMinPlaylistRuntime(const QString &text)
 {
     const QString v = IsValidPlaylistRuntime(text) ? text : DefaultMinRuntime;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_settings.minRuntime = v;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    g_eac3toSettings.minRuntime = v;
 }
 
 void SetMaxPlaylistRuntime(const QString &text)
 {
     const QString v = IsValidPlaylistRuntime(text) ? text : DefaultMaxRuntime;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_settings.maxRuntime = v;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    g_eac3toSettings.maxRuntime = v;
 }
 
 QString MinPlaylistRuntime()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_settings.minRuntime;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    return g_eac3toSettings.minRuntime;
 }
 
 QString MaxPlaylistRuntime()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_settings.maxRuntime;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    return g_eac3toSettings.maxRuntime;
 }
 
 void SetUsePlaylistRuntimes(bool value)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_settings.useRuntimes = value;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    g_eac3toSettings.useRuntimes = value;
 }
 
 bool UsePlaylistRuntimes()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_settings.useRuntimes;
+    std::lock_guard<std::mutex> lock(g_eac3toMutex);
+    return g_eac3toSettings.useRuntimes;
 }
 
 bool IsValidPlaylistRuntime(const QString &text)

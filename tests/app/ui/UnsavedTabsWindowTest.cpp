@@ -2,6 +2,8 @@
 // program ask once about tabs whose content changed since it was loaded or saved (Save,
 // Discard, Cancel with Cancel the default); what the program did while loading does not count,
 // and tabs the disc pages fill count as changed. These roads used to throw the edits away.
+#include "ProgramRunner.h"
+
 #include "app/RegisterFeatures.h"
 #include "common/TestSupport.h"
 #include "disc2mkv/ui/DvdPage.h"
@@ -25,35 +27,7 @@
 
 namespace {
 
-class TTestPlatform : public IProgramPlatform
-{
-public:
-    explicit TTestPlatform(std::function<void(TFrm_mrv &)> body) : m_body(std::move(body)) {}
-    void CreateApplication() override {}
-    void CreateMainWindow() override { m_window = std::make_unique<TFrm_mrv>(); }
-    int RunEventLoop() override
-    {
-        m_body(*m_window);
-        return 0;
-    }
-    void DestroyApplication() override { m_window.reset(); }
-
-private:
-    std::function<void(TFrm_mrv &)> m_body;
-    std::unique_ptr<TFrm_mrv> m_window;
-};
-
-void runProgram(const QString &configFolder, const std::function<void(TFrm_mrv &)> &body)
-{
-    static bool registered = false;
-    if (!registered) {
-        RegisterFeatures(FeatureFactories());
-        registered = true;
-    }
-    ConfigFolder = configFolder;
-    TTestPlatform platform(body);
-    RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
-}
+using apptest::runProgram;
 
 struct TScriptedDialogs : IDialogs
 {

@@ -70,7 +70,7 @@ public:
     }
 };
 
-class ScriptedSaveDialog : public IFileDialogRunner
+class FilesScriptedSaveDialog : public IFileDialogRunner
 {
 public:
     QString Answer;
@@ -167,7 +167,7 @@ protected:
     TPageControl *pages = nullptr;
     std::unique_ptr<TMatroska> editor;
     EditorFilesDialogs dialogs;
-    ScriptedSaveDialog saveDialog;
+    FilesScriptedSaveDialog saveDialog;
     std::unique_ptr<TFileDialog> saveFile;
     QString xml;
 };
