@@ -6,7 +6,7 @@
 
 namespace {
 
-QString T(int minutes) { return QStringLiteral("00:%1:00.000000000").arg(minutes, 2, 10, QLatin1Char('0')); }
+QString MinutesText(int minutes) { return QStringLiteral("00:%1:00.000000000").arg(minutes, 2, 10, QLatin1Char('0')); }
 qint64 Min(int minutes) { return qint64(minutes) * 60 * 1000000000LL; }
 
 QList<qint64> Durations(const TCutting_Join &c)
@@ -24,7 +24,7 @@ void MakeTitle(TCutting_Join &c, TCut_Mode mode, const QList<int> &minutes, bool
     c.SetJoinParts(joinDirectly);
     c.SetCutMode(mode);
     for (int m : minutes)
-        c.AddCutTime(T(m));
+        c.AddCutTime(MinutesText(m));
 }
 
 } // namespace
@@ -52,15 +52,15 @@ TEST(CuttingJoin, PartsAndSplitValues)
         int selected;
     };
     const Case cases[] = {
-        {"timestamps", cmTimestamps, {20, 10}, false, T(10) + "," + T(20), {Min(10), Min(10), Min(40)}, 0},
-        {"cut at 0 is no part", cmTimestamps, {0, 30}, false, T(30), {Min(30), Min(30)}, 0},
+        {"timestamps", cmTimestamps, {20, 10}, false, MinutesText(10) + "," + MinutesText(20), {Min(10), Min(10), Min(40)}, 0},
+        {"cut at 0 is no part", cmTimestamps, {0, 30}, false, MinutesText(30), {Min(30), Min(30)}, 0},
         // The title stays whole: one part, no split value, yet a cut time is set.
         {"only a cut at 0", cmTimestamps, {0}, false, "", {Min(60)}, 0},
         {"pairs, odd count runs to the end", cmByParts_Times, {5, 10, 50}, false,
-         T(5) + "-" + T(10) + "," + T(50) + "-01:00:00.000000000", {Min(5), Min(10)}, 0},
+         MinutesText(5) + "-" + MinutesText(10) + "," + MinutesText(50) + "-01:00:00.000000000", {Min(5), Min(10)}, 0},
         {"pairs joined directly", cmByParts_Times, {5, 10, 20, 30}, true,
-         T(5) + "-" + T(10) + ",+" + T(20) + "-" + T(30), {Min(5), Min(10)}, 2},
-        {"a single pair joined directly", cmByParts_Times, {5, 10}, true, T(5) + "-" + T(10), {Min(5)}, 1},
+         MinutesText(5) + "-" + MinutesText(10) + ",+" + MinutesText(20) + "-" + MinutesText(30), {Min(5), Min(10)}, 2},
+        {"a single pair joined directly", cmByParts_Times, {5, 10}, true, MinutesText(5) + "-" + MinutesText(10), {Min(5)}, 1},
     };
     for (const Case &c : cases) {
         TCutting_Join cj;
@@ -92,12 +92,12 @@ TEST(CuttingJoin, SelectingPartsDecidesTheJoin)
     EXPECT_EQ(c.SelectedPartCount, 1);
 
     // A new cut time rebuilds the parts and drops the choice.
-    c.AddCutTime(T(30));
+    c.AddCutTime(MinutesText(30));
     EXPECT_EQ(c.PartCount, 4u);
     EXPECT_EQ(c.SelectedPartCount, 0);
     EXPECT_EQ(c.NewPlayTime, 0);
     c.DeleteCutTime(0);
-    EXPECT_EQ(c.CutTimes, QStringList({T(20), T(30)}));
+    EXPECT_EQ(c.CutTimes, QStringList({MinutesText(20), MinutesText(30)}));
     EXPECT_EQ(Durations(c), (QList<qint64>{Min(20), Min(10), Min(30)}));
     c.DeleteCutTime(5); // out of range: nothing
     EXPECT_EQ(c.CutTimes.size(), 2);
@@ -107,19 +107,19 @@ TEST(CuttingJoin, SwitchingDirectJoin)
 {
     TCutting_Join c;
     MakeTitle(c, cmByParts_Times, {5, 10, 20, 30});
-    EXPECT_EQ(c.SplitValue, T(5) + "-" + T(10) + "," + T(20) + "-" + T(30));
+    EXPECT_EQ(c.SplitValue, MinutesText(5) + "-" + MinutesText(10) + "," + MinutesText(20) + "-" + MinutesText(30));
     c.TogglePart(0);
     c.TogglePart(1);
     EXPECT_TRUE(c.HasSeveralParts());
 
     c.SetJoinParts(true);
-    EXPECT_EQ(c.SplitValue, T(5) + "-" + T(10) + ",+" + T(20) + "-" + T(30));
+    EXPECT_EQ(c.SplitValue, MinutesText(5) + "-" + MinutesText(10) + ",+" + MinutesText(20) + "-" + MinutesText(30));
     EXPECT_EQ(c.SelectedPartCount, 2);
     EXPECT_EQ(c.NewPlayTime, Min(15));
     EXPECT_FALSE(c.HasSeveralParts()); // one file comes out of the cut itself
 
     c.SetJoinParts(false);
-    EXPECT_EQ(c.SplitValue, T(5) + "-" + T(10) + "," + T(20) + "-" + T(30));
+    EXPECT_EQ(c.SplitValue, MinutesText(5) + "-" + MinutesText(10) + "," + MinutesText(20) + "-" + MinutesText(30));
     EXPECT_TRUE(c.Parts[0].Selected && c.Parts[1].Selected);
     EXPECT_TRUE(c.HasSeveralParts());
 
@@ -128,7 +128,7 @@ TEST(CuttingJoin, SwitchingDirectJoin)
     MakeTitle(t, cmTimestamps, {10, 20});
     t.SetJoinParts(true);
     EXPECT_TRUE(t.JoinDirectly);
-    EXPECT_EQ(t.SplitValue, T(10) + "," + T(20));
+    EXPECT_EQ(t.SplitValue, MinutesText(10) + "," + MinutesText(20));
     EXPECT_EQ(t.SelectedPartCount, 0);
 }
 
@@ -153,6 +153,6 @@ TEST(CuttingJoin, ModeNoneKeepsTheCutTimes)
     EXPECT_EQ(c.SelectedPartCount, 0);
 
     c.SetCutMode(cmByParts_Times);
-    EXPECT_EQ(c.SplitValue, T(10) + "-" + T(20));
+    EXPECT_EQ(c.SplitValue, MinutesText(10) + "-" + MinutesText(20));
     EXPECT_EQ(c.PartCount, 1u);
 }

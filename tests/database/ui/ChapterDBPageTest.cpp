@@ -585,14 +585,18 @@ TEST_F(ChapterDBPageTest, EditWithChaptersWithoutDurationKeepsTheStoredDuration)
     page().StartEdit();
     ASSERT_EQ(page().DBTask(), dbtEdit);
     page().SearchAll();
+    idle();
     ASSERT_EQ(page().MoviesModel().rowCount(), 1);
     select(0);
+    idle();
     EXPECT_EQ(page().LaE_DB_Main_TopInfo_Duration->text(), "01:30:00.000000000");
     const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
     page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(1);
+    idle();
     EXPECT_EQ(page().LaE_DB_Main_TopInfo_Duration->text(), "01:30:00.000000000");
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    idle();
     EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(value("SELECT m_duration FROM movies").toString(), "01:30:00.000000000");
     EXPECT_NE(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore); // the new chapters went
