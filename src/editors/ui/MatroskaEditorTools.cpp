@@ -106,9 +106,10 @@ void TMatroska::DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTab
 void InstallMatroskaToolHandlers(TMatroska &editor)
 {
     TMatroska *e = &editor;
-    // Right button: the focused edition only; Ctrl as the only modifier: every tab.
+    // As the button's help says: left the focused edition, right every edition; Ctrl as the
+    // only modifier: every tab.
     EventHandlers().Set(QStringLiteral("SpB_mV_XML_Edition_DelChapsByDupTimesMouseUp"), [e](TEventArgs &a) {
-        e->DeleteChapsByDuplicateTimes(a.Button == mbRight, a.Shift.Ctrl && !a.Shift.Shift && !a.Shift.Alt);
+        e->DeleteChapsByDuplicateTimes(a.Button != mbRight, a.Shift.Ctrl && !a.Shift.Shift && !a.Shift.Alt);
     });
 }
 

@@ -1,22 +1,44 @@
-// The chapter tools in the assembled window: a media file dropped on the multiple chapters
-// tool's movie duration (or its label) reaches the drop handler and sets the duration from the
-// file's play time instead of being pasted into the edit as a URL.
+// The chapter editors and tools in the assembled window (the whole program with its settings
+// file): a media file dropped on the multiple chapters tool's movie duration (or its label)
+// sets the duration from the file's play time instead of being pasted into the edit as a URL,
+// and what the editors and tools do across the window's parts.
 #include "app/RegisterFeatures.h"
+#include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/EditorsInterface.h"
+#include "editors/MatroskaEditorSettings.h"
+#include "editors/ui/MatroskaEditor.h"
+#include "editors/ui/MatroskaFieldsPanel.h"
+#include "editors/ui/MatroskaListsPanel.h"
+#include "editors/ui/MatroskaTreeView.h"
+#include "settings/SettingsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "shell/EditorDispatch.h"
 #include "shell/EventHandlers.h"
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
 #include "shell/Startup.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,7 +73,87 @@ void runProgram(const QString &configFolder, const std::function<void(TFrm_mrv &
     RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
 }
 
+// Chapters XML of non-ordered editions, one list of start seconds each.
+QString editionsXml(const QList<QList<int>> &editions)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<Chapters>\n");
+    for (const QList<int> &starts : editions) {
+        xml += QStringLiteral("<EditionEntry>\n");
+        for (int s : starts)
+            xml += QStringLiteral("<ChapterAtom><ChapterTimeStart>00:00:%1.000000000</ChapterTimeStart>"
+                                  "<ChapterDisplay><ChapterString>C</ChapterString></ChapterDisplay></ChapterAtom>\n")
+                       .arg(s, 2, 10, QLatin1Char('0'));
+        xml += QStringLiteral("</EditionEntry>\n");
+    }
+    return xml + QStringLiteral("</Chapters>\n");
+}
+
+// Chapters per edition of a Matroska tab.
+QList<int> chapterCounts(TMatroska &editor, int tab)
+{
+    QList<int> counts;
+    if (TMatroskaTab *t = editor.GetMatroskaTab(tab))
+        for (int e = 0; e < t->Chapters->Count(); ++e)
+            counts << t->Chapters->GetEdition(e)->Atoms.Count();
+    return counts;
+}
+
 } // namespace
+
+TEST(ChapterToolsWindow, DuplicateTimesButtonOfTheMatroskaEditor)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        auto *editor = dynamic_cast<TMatroska *>(Features().Matroska);
+        ASSERT_TRUE(editor);
+        editor->ActivateEditor();
+        // Two tabs, each with two editions holding a repeated start.
+        for (int i = 0; i < 2; ++i) {
+            const int tab = editor->NewEmptyMatroskaTab();
+            QString error;
+            ASSERT_TRUE(LoadChaptersXmlText(*editor->MatroskaTabChapters(tab), editionsXml({{0, 0, 10}, {0, 5, 5, 20}}), error))
+                << error.toStdString();
+            editor->RefreshMatroskaTab(tab);
+        }
+        const int first = editor->CurrentTabIndex() == 1 ? 0 : 1;
+        const int current = editor->CurrentTabIndex();
+        ASSERT_EQ(chapterCounts(*editor, current), (QList<int>{3, 4}));
+        editor->CurrentTab()->Focus({1});
+        QApplication::processEvents(); // lay the edition panel out
+
+        auto *button = w.Component<QToolButton>(QStringLiteral("SpB_mV_XML_Edition_DelChapsByDupTimes"));
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolTip(), LangComponentText(916));
+        // Its help shows even with the help texts off.
+        ShowHelpStB = false;
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(button, &enter);
+        EXPECT_EQ(StatusText(), LangHelpText(261));
+        ShowHelpStB = true;
+
+        // Left: the focused (second) edition only.
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(chapterCounts(*editor, current), (QList<int>{3, 3}));
+        EXPECT_EQ(StatusText(), LangDialogText(304));
+        EXPECT_EQ(chapterCounts(*editor, first), (QList<int>{3, 4}));
+        EXPECT_EQ(editor->CurrentTab()->FocusedPath(), TXMLIndex{1});
+        // Right: every edition of the tab.
+        QTest::mouseClick(button, Qt::RightButton);
+        EXPECT_EQ(chapterCounts(*editor, current), (QList<int>{2, 3}));
+        EXPECT_EQ(chapterCounts(*editor, first), (QList<int>{3, 4}));
+        // Ctrl: every tab as well.
+        QTest::mouseClick(button, Qt::RightButton, Qt::ControlModifier);
+        EXPECT_EQ(chapterCounts(*editor, first), (QList<int>{2, 3}));
+    });
+}
+
+
+
 
 TEST(ChapterToolsWindow, FileDroppedOnTheMovieDurationSetsItsPlayTime)
 {
@@ -93,3 +195,4 @@ TEST(ChapterToolsWindow, FileDroppedOnTheMovieDurationSetsItsPlayTime)
         EXPECT_EQ(ActiveFeatureTool, ftMultiChaps);
     });
 }
+
