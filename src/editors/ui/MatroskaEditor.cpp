@@ -126,6 +126,7 @@ TMatroska::TMatroska(const TMatroskaEditorWidgets &widgets) : m_w(widgets)
         CommitPendingEdit = [this] { return m_fields->CommitPending(); };
         bindPanelKeys();
     }
+    MatroskaCommentsApplier = [this](bool visible) { SetCommentsVisible(visible); };
 }
 
 void TMatroska::LoadEditionDurationFromFile(const QString &file)
@@ -154,6 +155,7 @@ void TMatroska::OpenSegmentLinking()
 
 TMatroska::~TMatroska()
 {
+    MatroskaCommentsApplier = nullptr;
     m_building = true;
     m_tabs.clear();
 }
@@ -1136,6 +1138,22 @@ void TMatroska::ToggleColumnForAll(int column)
         s.ColShow[mcComment] = !(s.ColShow[mcComment] && s.useComments);
     else
         s.ColShow[column] = !s.ColShow[column];
+    for (const auto &t : m_tabs)
+        applyColumns(t.get());
+    ResizeColumns();
+    HeaderPopup();
+}
+
+void TMatroska::SetCommentsVisible(bool visible)
+{
+    TMatroskaEditorSettings &s = MatroskaSettings;
+    s.useComments = visible;
+    if (visible) {
+        s.TracksColShowComment = true;
+        s.ProcsColShowComment = true;
+    }
+    if (m_fields)
+        m_fields->SetCommentsVisible(visible);
     for (const auto &t : m_tabs)
         applyColumns(t.get());
     ResizeColumns();

@@ -145,6 +145,9 @@ public:
     void ToggleFixedNameColumn();
     void ResetColumns();
     void ToggleColumnForAll(int column);
+    // The comment switch: the panel's comment fields and the comment columns of the panel's
+    // lists and of every tab's tree follow it at once (MatroskaCommentsApplier).
+    void SetCommentsVisible(bool visible);
     QAction *MenuItem(const QString &name) const;
 
     // ---- files (load and save) -------------------------------------------------------------------

@@ -567,6 +567,8 @@ void TMatroskaFieldsPanel::fillChapter(TChapterAtom *a, TEditionEntry *)
 void TMatroskaFieldsPanel::SetCommentsVisible(bool visible)
 {
     MatroskaSettings.useComments = visible;
+    if (Lists)
+        Lists->ApplyColumns(); // also with no chapter focused
     Fill(tab());
 }
 

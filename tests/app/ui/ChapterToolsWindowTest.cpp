@@ -152,6 +152,49 @@ TEST(ChapterToolsWindow, DuplicateTimesButtonOfTheMatroskaEditor)
     });
 }
 
+// The settings page's comment switch reaches the open Matroska editor at once: the comment
+// columns of every tab's tree and of the chapter's lists, and the comment fields, go and come
+// back with it.
+TEST(ChapterToolsWindow, CommentSwitchAppliesToTheOpenEditorAtOnce)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        auto *editor = dynamic_cast<TMatroska *>(Features().Matroska);
+        ASSERT_TRUE(editor);
+        editor->ActivateEditor();
+        for (int i = 0; i < 2; ++i) {
+            const int tab = editor->NewEmptyMatroskaTab();
+            QString error;
+            ASSERT_TRUE(LoadChaptersXmlText(*editor->MatroskaTabChapters(tab), editionsXml({{0, 10, 20}}), error));
+            editor->RefreshMatroskaTab(tab);
+        }
+        editor->CurrentTab()->Focus({0, 0});
+        TMatroskaFieldsPanel *fields = editor->Fields();
+        ASSERT_TRUE(fields && fields->Lists);
+        auto *chapterPages = qobject_cast<QTabWidget *>(w.Component<QWidget>(QStringLiteral("PgC_ChapSet_Matroska_Chapter")));
+        auto shown = [&](bool on) {
+            for (int t = 0; t < editor->TabCount(); ++t)
+                EXPECT_EQ(!editor->GetMatroskaTab(t)->Tree->isColumnHidden(mcComment), on) << t;
+            EXPECT_EQ(!fields->Lists->Tracks->isColumnHidden(1), on);
+            EXPECT_EQ(!fields->Lists->Processes->isColumnHidden(3), on);
+            EXPECT_EQ(fields->Lists->TrackComment->isVisibleTo(fields->Lists->TrackComment->parentWidget()), on);
+            if (chapterPages)
+                EXPECT_EQ(chapterPages->isTabVisible(3), on);
+        };
+        shown(true);
+        Features().Settings->OpenSettingsTab();
+        auto *box = w.Component<QCheckBox>(QStringLiteral("ChB_Set_MVs_MatroskaComments"));
+        ASSERT_TRUE(box->isChecked());
+        box->click();
+        EXPECT_FALSE(MatroskaSettings.useComments);
+        shown(false);
+        box->click();
+        shown(true);
+    });
+}
 
 
 
