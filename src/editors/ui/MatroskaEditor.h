@@ -196,9 +196,9 @@ public:
 
     // ---- chapter tools (MatroskaEditorTools.cpp) -----------------------------------------------
     // The time tool on the current tab, through the tab's model.
-    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override;
-    void MoveTimes(qint64 time, TActionRange range, int count) override;
-    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
+    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override;
+    bool MoveTimes(qint64 time, TActionRange range, int count) override;
+    bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
     // Removal of chapters with duplicate times: the focused edition only, or every tab.
     void DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTabs);
     // The multiple chapters tool's hook.
