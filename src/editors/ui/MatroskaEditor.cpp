@@ -474,14 +474,39 @@ void TMatroska::MoveMatroskaTab(int from, int to)
     m_index = to;
 }
 
+namespace {
+// The next row after `i` in tree order (children first), whether its parent is expanded or not.
+QModelIndex nextInTreeOrder(const QModelIndex &i)
+{
+    const QAbstractItemModel *m = i.model();
+    if (m->rowCount(i) > 0)
+        return m->index(0, 0, i);
+    for (QModelIndex at = i; at.isValid(); at = at.parent()) {
+        const QModelIndex next = at.siblingAtRow(at.row() + 1);
+        if (next.isValid())
+            return next;
+    }
+    return {};
+}
+} // namespace
+
 void TMatroska::SaveSettingsTreeFocus(int tabIndex)
 {
     TMatroskaTab *tab = GetMatroskaTab(tabIndex);
     if (!tab || !m_w.Registry)
         return;
+    // The steps from the first row in tree order, as the switch back walks them: a command
+    // counts the processes and commands above it, not only its place in its process.
     auto row = [this](const char *name) {
-        auto *view = qobject_cast<QAbstractItemView *>(m_w.Registry->TryFind(QString::fromLatin1(name)));
-        return view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        auto *view = qobject_cast<QTreeView *>(m_w.Registry->TryFind(QString::fromLatin1(name)));
+        const QModelIndex current = view ? view->currentIndex().siblingAtColumn(0) : QModelIndex();
+        if (!current.isValid())
+            return -1;
+        int steps = 0;
+        for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = nextInTreeOrder(i), ++steps)
+            if (i == current)
+                return steps;
+        return -1;
     };
     tab->NamesFocusRow = row("VST_ChapSet_Matroska_ChapterNames");
     tab->TracksFocusRow = row("VST_ChapSet_Matroska_ChapterTrackUIDs");
@@ -507,9 +532,11 @@ void TMatroska::TabSheetShow(int index)
             return;
         QModelIndex idx = view->model()->index(0, 0);
         for (int i = 0; i < row && idx.isValid(); ++i)
-            idx = view->indexBelow(idx);
+            idx = nextInTreeOrder(idx);
         if (!idx.isValid())
             return;
+        for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+            view->expand(p);
         view->setCurrentIndex(idx);
         view->scrollTo(idx, QAbstractItemView::PositionAtCenter);
     };

@@ -22,6 +22,7 @@
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "base/Texts.h"
+#include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyCodeMapper.h"
 #include "sources/LoadSystem.h"
@@ -128,12 +129,49 @@ protected:
     TPageControl *settings = nullptr;
     TTabSheet *sheet = nullptr;
     TPageControl *chapterPages = nullptr;
+    std::unique_ptr<TComponentRegistry> registry; // for tests that need the named lists
     std::unique_ptr<TMatroska> editor;
     TMatroskaFieldsPanel *fields = nullptr;
 };
 
 constexpr qint64 S = 1000000000LL;
 } // namespace
+
+// A command row focused in the process tree is the same row after switching to another tab
+// and back (the row is kept as its place in tree order over processes and commands).
+TEST_F(MatroskaFieldsPanelTest, SwitchingTabsBringsBackTheFocusedCommandRow)
+{
+    editor.reset();
+    registry = std::make_unique<TComponentRegistry>();
+    TMatroskaEditorWidgets w;
+    w.Pages = pages;
+    w.ChapSettings = settings;
+    w.SettingsSheet = sheet;
+    w.ChapterPages = chapterPages;
+    w.Registry = registry.get();
+    editor = std::make_unique<TMatroska>(w);
+    fields = editor->Fields();
+    ASSERT_TRUE(chapter());
+    TMatroskaListsPanel *l = fields->Lists;
+    for (int p = 0; p < 2; ++p) {
+        l->AddChapterProcess();
+        l->AddProcessCommand();
+        l->AddProcessCommand();
+    }
+    const QModelIndex command = l->ProcessModel->index(1, 0, l->ProcessModel->index(1, 0));
+    l->Processes->setCurrentIndex(command);
+    const int first = editor->CurrentTabIndex();
+    editor->SaveSettingsTreeFocus(first);
+    EXPECT_EQ(editor->CurrentTab()->ProcessFocusRow, 5);
+    editor->AddMatroskaTab();
+    ASSERT_NE(editor->CurrentTabIndex(), first);
+    pages->setCurrentIndex(first);
+    ASSERT_EQ(editor->CurrentTabIndex(), first);
+    const QModelIndex back = l->Processes->currentIndex();
+    EXPECT_EQ(back.row(), 1);
+    EXPECT_EQ(back.parent().row(), 1);
+    EXPECT_TRUE(l->Processes->isExpanded(back.parent()));
+}
 
 TEST_F(MatroskaFieldsPanelTest, TimesAreStoredWhileTypedAndRestoredOnLeaving)
 {
