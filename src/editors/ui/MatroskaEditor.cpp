@@ -232,7 +232,7 @@ void TMatroska::setupTab(TMatroskaTab *tab)
         if (m_w.TreeMenu)
             m_w.TreeMenu->popup(pos);
     };
-    tree->KeyPressed = [this, tab](QKeyEvent *e) { return keyPressed(tab, e); };
+    // Keys act only through the bindings (and the fixed Ctrl+V) of the editor's key routine.
     BindEditorKeys(tree, MatroskaKeySubComponent(mksTree));
     QHeaderView *header = tree->header();
     connect(header, &QHeaderView::sectionResized, tree, [this, tab](int column, int, int width) {
@@ -922,45 +922,6 @@ void TMatroska::drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, 
     tab->Focus(moved);
     focusChanged(tab);
     setSettingsCaption(LangComponentText(moved.size() > 1 ? 17 : 79) + QLatin1Char(' ') + NodePathToText(moved));
-}
-
-bool TMatroska::keyPressed(TMatroskaTab *tab, QKeyEvent *e)
-{
-    // Key bindings come first (the shell's dispatch); these are the tree's own fallbacks.
-    if (e) {
-        const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (e->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
-            DeleteElement();
-            return true;
-        }
-        if (mods == Qt::ControlModifier) {
-            switch (e->key()) {
-            case Qt::Key_Up: MoveElement(true); return true;
-            case Qt::Key_Down: MoveElement(false); return true;
-            case Qt::Key_C: CopyElement(false); return true;
-            case Qt::Key_X: CopyElement(true); return true;
-            case Qt::Key_D: DuplicateElement(); return true;
-            case Qt::Key_Insert: AddElement(itAfter, dtChapter); return true;
-            default: break;
-            }
-        }
-        // Ctrl+V in a chapter tree always loads chapters from the clipboard.
-        if (mods == Qt::ControlModifier && e->key() == Qt::Key_V) {
-            if (ILoadSystem *loader = Features().LoadSystem)
-                loader->LoadFromClipboard(false);
-            return true;
-        }
-        if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_V) {
-            PasteElement(false);
-            return true;
-        }
-        if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-            AddElement(itAfter, dtChapter);
-            return true;
-        }
-    }
-    Q_UNUSED(tab);
-    return false;
 }
 
 // ---- menus -----------------------------------------------------------------------------------------

@@ -223,7 +223,6 @@ private:
     void clearSettingsPanel();
     void setSettingsCaption(const QString &caption);
     void drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, TDropMode mode);
-    bool keyPressed(TMatroskaTab *tab, QKeyEvent *event);
     TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
     int indexOfTab(const TMatroskaTab *tab) const;
     void setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption);

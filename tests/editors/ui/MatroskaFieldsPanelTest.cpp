@@ -344,6 +344,64 @@ TEST_F(MatroskaFieldsPanelTest, KeysRunTheBoundActions)
     Features().Matroska = nullptr;
 }
 
+// The chapter tree has no keys of its own: Delete, Insert and the Ctrl keys do nothing while
+// they are not bound (a cleared or moved binding), the bound key acts, and Ctrl+V keeps its
+// fixed rule (append; with Shift load without appending).
+TEST_F(MatroskaFieldsPanelTest, TreeKeysActOnlyThroughTheirBindings)
+{
+    class ClipboardLoads : public ILoadSystem
+    {
+    public:
+        QList<bool> Appends;
+        void LoadFromClipboard(bool append) override { Appends << append; }
+    } loader;
+    FakeHotKeys keys;
+    keys.Bindings.insert(QStringLiteral("VST - Chapters|75|0"), QStringLiteral("Delete Element")); // K
+    HotKeysStore = &keys;
+    Features().Matroska = editor.get();
+    Features().LoadSystem = &loader;
+    EventKeyCodeMapper() = [](const QKeyEvent &e) {
+        switch (e.key()) {
+        case Qt::Key_Delete: return 46;
+        case Qt::Key_Insert: return 45;
+        case Qt::Key_Up: return 38;
+        case Qt::Key_Down: return 40;
+        default: return e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z ? e.key() : 0;
+        }
+    };
+    chapter();
+    TMatroskaTab *tab = editor->CurrentTab();
+    editor->AddElement(itLast, dtChapter);
+    tab->Focus({0, 1});
+    tab->Tree->setFocus();
+    const TEditionEntry *edition = tab->Chapters->GetEdition(0);
+    const TChapterAtom *focused = edition->Atoms.At(1);
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } unbound[] = {{Qt::Key_Delete, Qt::NoModifier},    {Qt::Key_Insert, Qt::NoModifier},
+                   {Qt::Key_Up, Qt::ControlModifier},   {Qt::Key_Down, Qt::ControlModifier},
+                   {Qt::Key_C, Qt::ControlModifier},    {Qt::Key_X, Qt::ControlModifier},
+                   {Qt::Key_D, Qt::ControlModifier},    {Qt::Key_Insert, Qt::ControlModifier}};
+    for (const auto &k : unbound) {
+        QTest::keyClick(tab->Tree, k.key, k.mods);
+        EXPECT_EQ(edition->Atoms.Count(), 2) << k.key;
+        EXPECT_EQ(edition->Atoms.At(1), focused) << k.key;
+        EXPECT_TRUE(ChapterClipboard.IsEmpty()) << k.key;
+    }
+    EXPECT_TRUE(loader.Appends.isEmpty());
+    QTest::keyClick(tab->Tree, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(tab->Tree, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(loader.Appends, (QList<bool>{true, false}));
+    tab->Focus({0, 1});
+    QTest::keyClick(tab->Tree, Qt::Key_K);
+    EXPECT_EQ(edition->Atoms.Count(), 1);
+    EventKeyCodeMapper() = nullptr;
+    Features().LoadSystem = nullptr;
+    Features().Matroska = nullptr;
+}
+
 TEST_F(MatroskaFieldsPanelTest, SegmentUIDOfARealFileIsTheSameThroughBothReaders)
 {
     const QString mkv = toolmedia::videoMkv();
