@@ -89,6 +89,9 @@ public:
     virtual void CloseThumbnailGenerator() {}
     // The naming, time-edit or split tool is open beside the editor while its last tab closes.
     virtual void CloseToolPanel() {}
+    // The first tab since the start or since the last tab closed: an open multiple chapters
+    // tool may now append.
+    virtual void EnableMultiChapsAppend() {}
     // Width of the current page (for the name column).
     virtual int SheetWidth() const { return 0; }
     // The name column of every tab follows the page width.
@@ -232,6 +235,8 @@ public:
         TabShown(slot);
         if (!noFirstChapter && m_settings.autoFirstChap)
             InsertChapter(itLast);
+        if (TabCounter == 0)
+            View().EnableMultiChapsAppend();
         return slot;
     }
 

@@ -196,6 +196,33 @@ TEST(ChapterToolsWindow, CommentSwitchAppliesToTheOpenEditorAtOnce)
     });
 }
 
+// The multiple chapters tool opened for an OGG or multiAVCHD editor without tabs offers only a
+// new tab; the editor's first tab lets it append.
+TEST(ChapterToolsWindow, FirstFlatTabLetsTheOpenMultipleChaptersToolAppend)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        auto *append = w.Component<QRadioButton>(QStringLiteral("RaB_MultiChaps_Append"));
+        const QList<QPair<IChapterEditor *, std::function<void()>>> editors = {
+            {Features().OGG, [] { Features().OGG->AddOGGTab(false); }},
+            {Features().AVCHD, [] { Features().AVCHD->AddAVCHDTab(); }}};
+        for (const auto &[editor, addTab] : editors) {
+            ASSERT_TRUE(editor);
+            editor->ActivateEditor();
+            ASSERT_EQ(editor->EditorTabCount(), 0);
+            EventHandlers().Call(QStringLiteral("FeatBa_SpBMultiChapsClick"));
+            ASSERT_EQ(ActiveFeatureTool, ftMultiChaps);
+            EXPECT_FALSE(append->isEnabled());
+            addTab();
+            EXPECT_TRUE(append->isEnabled());
+            EventHandlers().Call(QStringLiteral("FeatBa_SpBMultiChapsClick")); // closes it
+            ASSERT_NE(ActiveFeatureTool, ftMultiChaps);
+        }
+    });
+}
 
 
 TEST(ChapterToolsWindow, FileDroppedOnTheMovieDurationSetsItsPlayTime)
