@@ -913,7 +913,8 @@ void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, b
         return;
     }
     FillTagsTree(tab, appending);
-    if (!appending)
+    // A document without a file (tags made from chapters) keeps the new tab's caption and path.
+    if (!appending && !fileName.isEmpty())
         bindToFile(tab, fileName, LowerExtension(fileName) == QLatin1String(".xml") || TabNaming().SaveInMatroskaFiles, tiSaved);
 }
 

@@ -224,6 +224,42 @@ TEST(ChapterToolsWindow, FirstFlatTabLetsTheOpenMultipleChaptersToolAppend)
     });
 }
 
+// A settings file that stops the load before the last editor is read: after "Continue" the
+// Matroska editor is the active one, as after a start without a settings file, and the
+// editor commands reach it.
+TEST(ChapterToolsWindow, ContinueAfterASettingsErrorLeavesTheMatroskaEditorActive)
+{
+    struct Answers : IDialogs
+    {
+        QStringList shown;
+        int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+        {
+            shown << message;
+            return mrIgnore; // "Continue"
+        }
+    } dialogs;
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    QFile ini(config.filePath(QStringLiteral("Morvane.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Morvane]\nLastEditor=mvOGG\n[Statusbar]\nColorOK=red\n");
+    ini.close();
+    SetDialogs(&dialogs);
+    ActiveEditor = mvNone; // as at a program start (the tests before ran other editors)
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown.first().startsWith(LangDialogText(16)));
+        w.show();
+        EXPECT_EQ(ActiveEditor, mvMatroska);
+        auto *pages = w.Component<QWidget>(QStringLiteral("PgC_ChapsMatroska"));
+        EXPECT_TRUE(pages->isVisible());
+        ASSERT_TRUE(Features().Matroska);
+        const int tabs = Features().Matroska->EditorTabCount();
+        MenuNew();
+        EXPECT_EQ(Features().Matroska->EditorTabCount(), tabs + 1);
+    });
+    SetDialogs(nullptr);
+}
 
 TEST(ChapterToolsWindow, FileDroppedOnTheMovieDurationSetsItsPlayTime)
 {

@@ -12,6 +12,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDomDocument>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeView>
@@ -270,6 +273,28 @@ TEST_F(TagsEditorUiTest, LoadingAndAppendingFiles)
     // One Tags root in the file; a Tag without simple tag is not written.
     EXPECT_EQ(saved.count("SimpleTag:"), shown.count("SimpleTag:"));
     EXPECT_EQ(saved.count("+Tag\n"), shown.count("+Tag\n") - 1);
+}
+
+// Tags handed over as a document without a file (made from chapters) open in a new tab that
+// keeps the new tab's caption and path.
+TEST_F(TagsEditorUiTest, TagsFromADocumentKeepTheNewTabCaptionAndPath)
+{
+    TMkTags one;
+    one.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    QString xml;
+    ASSERT_TRUE(SaveTagsXmlText(&one, xml));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(xml));
+    for (bool user : {false, true}) {
+        naming.UserTabNaming = user;
+        QString error;
+        editor->LoadTagsXmlIntoTab(error, QString(), false, &document);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(pages->tabText(editor->CurrentIndex()), user ? QStringLiteral("Tab 2") : LangComponentText(78));
+        EXPECT_EQ(tab()->FileLabel->text(), LangComponentText(78));
+        EXPECT_FALSE(tab()->HasFile);
+        EXPECT_EQ(tab()->Tags->Count(), 1);
+    }
 }
 
 TEST_F(TagsEditorUiTest, ColumnsFollowTheSettings)
