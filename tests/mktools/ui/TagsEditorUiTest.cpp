@@ -457,3 +457,41 @@ TEST_F(TagsEditorUiTest, EditPanelWritesIntoTheFocusedElement)
     EXPECT_EQ(t->TargetTypeValue, "");
     EXPECT_EQ(t->TargetType, "");
 }
+
+// A SimpleTag nested deep in the tree shows its whole path in the index column (the column
+// grows past the indentation, the stored width stays), and a SimpleTag without a language
+// shows "und".
+TEST_F(TagsEditorUiTest, NestedSimpleTagsShowTheirPathAndLanguage)
+{
+    editor->AddTagsTab(true);
+    TTagClass *tag = tab()->Tags->GetTags(0)->GetTag(0);
+    for (int i = 0; i < 3; ++i)
+        tag->AppendSimpleTag()->Name = QStringLiteral("S%1").arg(i);
+    TSimpleTagClass *outer = tag->AppendSimpleTag();
+    TSimpleTagClass *inner = outer->AppendChild();
+    TSimpleTagClass *deepest = inner->AppendChild();
+    outer->TagLanguageIETF = QStringLiteral("de");
+    inner->TagLanguageIETF.clear();
+    editor->FillTagsTree(tab(), false);
+    QTreeView *tree = tab()->Tree;
+    tree->expandAll();
+    for (const auto &[node, path] : {std::pair{inner, "1.1.6.1"}, std::pair{deepest, "1.1.6.1.1"}}) {
+        const QModelIndex i = tab()->Model->IndexOf(node);
+        EXPECT_EQ(i.data().toString(), path);
+        EXPECT_GE(tree->visualRect(i).width(), tree->sizeHintForIndex(i).width()) << path;
+    }
+    EXPECT_EQ(TagsSettings.ColWidth[0], TTagsEditorSettings().ColWidth[0]);
+    // The same when the user opens the nodes one by one.
+    tree->collapseAll();
+    tree->header()->resizeSection(0, TagsSettings.ColWidth[0]);
+    const QModelIndex deep = tab()->Model->IndexOf(deepest);
+    for (QModelIndex p = deep.parent(); p.isValid(); p = p.parent())
+        tree->expand(p);
+    QDeadlineTimer deadline(10000);
+    while (tree->visualRect(deep).width() < tree->sizeHintForIndex(deep).width() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(tree->visualRect(deep).width(), tree->sizeHintForIndex(deep).width());
+    EXPECT_EQ(tab()->Model->IndexOf(outer, 4).data().toString(), "de");
+    EXPECT_EQ(tab()->Model->IndexOf(inner, 4).data().toString(), "und");
+    EXPECT_EQ(tab()->Model->IndexOf(tag, 4).data().toString(), "");
+}
