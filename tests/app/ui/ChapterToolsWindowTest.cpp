@@ -302,3 +302,32 @@ TEST(ChapterToolsWindow, FileDroppedOnTheMovieDurationSetsItsPlayTime)
     });
 }
 
+// The join button of the multi-MKV bar shows its picture on the dark bar when idle, also with
+// a desktop icon theme that has only a dark symbolic picture of that name.
+TEST(ChapterToolsWindow, MultiMkvJoinButtonIsVisibleWhenIdle)
+{
+    if (!QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
+        GTEST_SKIP() << "no desktop icon theme installed";
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(paths + QStringList{QStringLiteral("/usr/share/icons")});
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        ShowEditorByName(QStringLiteral("mvMTMultiMKV"));
+        QApplication::processEvents(); // lay the page out
+        auto *join = w.Component<QToolButton>(QStringLiteral("SpB_MT_MultiMKV_Join"));
+        ASSERT_TRUE(join->isVisible());
+        ASSERT_TRUE(join->isEnabled());
+        const QImage shot = join->grab().toImage();
+        const int ground = qGray(shot.pixel(1, 1)); // the bar around the picture
+        int standingOut = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qAbs(qGray(shot.pixel(x, y)) - ground) > 80)
+                    ++standingOut;
+        EXPECT_GT(standingOut, 40);
+    });
+    QIcon::setThemeSearchPaths(paths);
+}
