@@ -19,6 +19,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,6 +99,7 @@ struct TEditorLoader::TRun
     QStringList PlaylistQueue, IfoQueue;
     // What the readers changed in loaded files ("name: note"), shown with the load's status.
     QStringList Notes;
+    bool Refused = false; // files dropped or opened while this run loaded
 };
 
 void TEditorLoader::AddNotes(TRun &run, const QString &name, const QStringList &notes)
@@ -209,11 +211,20 @@ void TEditorLoader::CancelLoad()
     }
 }
 
+QString TEditorLoader::refusedText()
+{
+    return QCoreApplication::translate("TEditorLoader", "Files are still being loaded: the new files were not opened.");
+}
+
 void TEditorLoader::Start(std::unique_ptr<TRun> run)
 {
-    // One load at a time: a second one (a drop while files load) would mix the reports.
-    if (m_run)
+    // One load at a time: a second one (a drop while files load) would mix the reports. The
+    // user is told, and the progress line keeps saying it until the run ends.
+    if (m_run) {
+        m_run->Refused = true;
+        SetStatusText(StatusColorWarning, refusedText(), true);
         return;
+    }
     m_run = std::move(run);
     Loader.TargetEditor = m_run->Editor;
     if (m_run->Files.size() > 1) {
@@ -239,9 +250,13 @@ void TEditorLoader::Step()
         return;
     }
     const QString file = run.Files.at(run.Next++);
-    if (n > 1)
-        SetStatusText(StatusColorHelp,
-                      QStringLiteral("%1 / %2: %3").arg(run.Next).arg(n).arg(FileNameOnly(file)));
+    if (n > 1) {
+        const QString progress = QStringLiteral("%1 / %2: %3").arg(run.Next).arg(n).arg(FileNameOnly(file));
+        if (run.Refused)
+            SetStatusText(StatusColorWarning, progress + QStringLiteral("  ") + refusedText());
+        else
+            SetStatusText(StatusColorHelp, progress);
+    }
     // Nothing below throws by design; should a library still do so, the file is an internal
     // error and the other files still load.
     try {

@@ -532,6 +532,35 @@ TEST_F(EditorLoaderTest, ManyFilesLoadOnePerTurnAndCanBeCancelled)
     EXPECT_EQ(StatusText(), QStringLiteral("Canceled by user"));
 }
 
+// Files opened or dropped while several files load are not loaded: the status line says so in
+// the warning colour, and the progress line keeps saying it.
+TEST_F(EditorLoaderTest, FilesOpenedWhileALoadRunsAreRefusedWithAWarning)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << File(QStringLiteral("r%1.txt").arg(i), OggText);
+    const QString extra = File(QStringLiteral("extra.txt"), OggText);
+    ActiveEditor = mvOGG;
+    loader->LoadFiles(files, false);
+    ASSERT_TRUE(loader->LoadRunning());
+    loader->LoadFiles({extra}, false);
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    const QString warning = StatusText();
+    EXPECT_FALSE(warning.isEmpty());
+    QStringList progress;
+    Wait([&] {
+        QTimer::singleShot(0, [&] {
+            progress << StatusText();
+            loader->LoadDroppedFiles({extra}, TDropTarget());
+            QTimer::singleShot(0, [&] { progress << StatusText(); });
+        });
+    });
+    EXPECT_EQ(g_received.size(), 3);
+    ASSERT_FALSE(progress.isEmpty());
+    for (const QString &line : progress)
+        EXPECT_TRUE(line.contains(warning)) << line.toStdString();
+}
+
 TEST_F(EditorLoaderTest, MatroskaThroughReaderAndMkvextractGiveTheSameInput)
 {
     REQUIRE_TOOL("mkvextract");

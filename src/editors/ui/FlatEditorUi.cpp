@@ -3,7 +3,9 @@
 
 #include "settings/SettingsInterface.h"
 #include "shell/LoadSystemInterface.h"
+#include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -431,6 +433,13 @@ void TFlatPagesView::ToggleColumn(int column)
 }
 
 void TFlatPagesView::WatchKeys(QWidget *control) { control->installEventFilter(this); }
+
+void TFlatPagesView::EnableMultiChapsAppend()
+{
+    if (Frm_mrv)
+        if (auto *append = qobject_cast<QWidget *>(Frm_mrv->Components().TryFind(QStringLiteral("RaB_MultiChaps_Append"))))
+            append->setEnabled(true);
+}
 
 void TFlatPagesView::EditorGone()
 {

@@ -126,6 +126,7 @@ TMatroska::TMatroska(const TMatroskaEditorWidgets &widgets) : m_w(widgets)
         CommitPendingEdit = [this] { return m_fields->CommitPending(); };
         bindPanelKeys();
     }
+    MatroskaCommentsApplier = [this](bool visible) { SetCommentsVisible(visible); };
 }
 
 void TMatroska::LoadEditionDurationFromFile(const QString &file)
@@ -154,6 +155,7 @@ void TMatroska::OpenSegmentLinking()
 
 TMatroska::~TMatroska()
 {
+    MatroskaCommentsApplier = nullptr;
     m_building = true;
     m_tabs.clear();
 }
@@ -230,7 +232,7 @@ void TMatroska::setupTab(TMatroskaTab *tab)
         if (m_w.TreeMenu)
             m_w.TreeMenu->popup(pos);
     };
-    tree->KeyPressed = [this, tab](QKeyEvent *e) { return keyPressed(tab, e); };
+    // Keys act only through the bindings (and the fixed Ctrl+V) of the editor's key routine.
     BindEditorKeys(tree, MatroskaKeySubComponent(mksTree));
     QHeaderView *header = tree->header();
     connect(header, &QHeaderView::sectionResized, tree, [this, tab](int column, int, int width) {
@@ -476,14 +478,39 @@ void TMatroska::MoveMatroskaTab(int from, int to)
     m_index = to;
 }
 
+namespace {
+// The next row after `i` in tree order (children first), whether its parent is expanded or not.
+QModelIndex nextInTreeOrder(const QModelIndex &i)
+{
+    const QAbstractItemModel *m = i.model();
+    if (m->rowCount(i) > 0)
+        return m->index(0, 0, i);
+    for (QModelIndex at = i; at.isValid(); at = at.parent()) {
+        const QModelIndex next = at.siblingAtRow(at.row() + 1);
+        if (next.isValid())
+            return next;
+    }
+    return {};
+}
+} // namespace
+
 void TMatroska::SaveSettingsTreeFocus(int tabIndex)
 {
     TMatroskaTab *tab = GetMatroskaTab(tabIndex);
     if (!tab || !m_w.Registry)
         return;
+    // The steps from the first row in tree order, as the switch back walks them: a command
+    // counts the processes and commands above it, not only its place in its process.
     auto row = [this](const char *name) {
-        auto *view = qobject_cast<QAbstractItemView *>(m_w.Registry->TryFind(QString::fromLatin1(name)));
-        return view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        auto *view = qobject_cast<QTreeView *>(m_w.Registry->TryFind(QString::fromLatin1(name)));
+        const QModelIndex current = view ? view->currentIndex().siblingAtColumn(0) : QModelIndex();
+        if (!current.isValid())
+            return -1;
+        int steps = 0;
+        for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = nextInTreeOrder(i), ++steps)
+            if (i == current)
+                return steps;
+        return -1;
     };
     tab->NamesFocusRow = row("VST_ChapSet_Matroska_ChapterNames");
     tab->TracksFocusRow = row("VST_ChapSet_Matroska_ChapterTrackUIDs");
@@ -509,9 +536,11 @@ void TMatroska::TabSheetShow(int index)
             return;
         QModelIndex idx = view->model()->index(0, 0);
         for (int i = 0; i < row && idx.isValid(); ++i)
-            idx = view->indexBelow(idx);
+            idx = nextInTreeOrder(idx);
         if (!idx.isValid())
             return;
+        for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+            view->expand(p);
         view->setCurrentIndex(idx);
         view->scrollTo(idx, QAbstractItemView::PositionAtCenter);
     };
@@ -900,45 +929,6 @@ void TMatroska::drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, 
     setSettingsCaption(LangComponentText(moved.size() > 1 ? 17 : 79) + QLatin1Char(' ') + NodePathToText(moved));
 }
 
-bool TMatroska::keyPressed(TMatroskaTab *tab, QKeyEvent *e)
-{
-    // Key bindings come first (the shell's dispatch); these are the tree's own fallbacks.
-    if (e) {
-        const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (e->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
-            DeleteElement();
-            return true;
-        }
-        if (mods == Qt::ControlModifier) {
-            switch (e->key()) {
-            case Qt::Key_Up: MoveElement(true); return true;
-            case Qt::Key_Down: MoveElement(false); return true;
-            case Qt::Key_C: CopyElement(false); return true;
-            case Qt::Key_X: CopyElement(true); return true;
-            case Qt::Key_D: DuplicateElement(); return true;
-            case Qt::Key_Insert: AddElement(itAfter, dtChapter); return true;
-            default: break;
-            }
-        }
-        // Ctrl+V in a chapter tree always loads chapters from the clipboard.
-        if (mods == Qt::ControlModifier && e->key() == Qt::Key_V) {
-            if (ILoadSystem *loader = Features().LoadSystem)
-                loader->LoadFromClipboard(false);
-            return true;
-        }
-        if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_V) {
-            PasteElement(false);
-            return true;
-        }
-        if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-            AddElement(itAfter, dtChapter);
-            return true;
-        }
-    }
-    Q_UNUSED(tab);
-    return false;
-}
-
 // ---- menus -----------------------------------------------------------------------------------------
 
 QAction *TMatroska::MenuItem(const QString &name) const { return m_items.value(name); }
@@ -1141,6 +1131,22 @@ void TMatroska::ToggleColumnForAll(int column)
         s.ColShow[mcComment] = !(s.ColShow[mcComment] && s.useComments);
     else
         s.ColShow[column] = !s.ColShow[column];
+    for (const auto &t : m_tabs)
+        applyColumns(t.get());
+    ResizeColumns();
+    HeaderPopup();
+}
+
+void TMatroska::SetCommentsVisible(bool visible)
+{
+    TMatroskaEditorSettings &s = MatroskaSettings;
+    s.useComments = visible;
+    if (visible) {
+        s.TracksColShowComment = true;
+        s.ProcsColShowComment = true;
+    }
+    if (m_fields)
+        m_fields->SetCommentsVisible(visible);
     for (const auto &t : m_tabs)
         applyColumns(t.get());
     ResizeColumns();

@@ -154,6 +154,9 @@ public:
     void ToggleFixedNameColumn();
     void ResetColumns();
     void ToggleColumnForAll(int column);
+    // The comment switch: the panel's comment fields and the comment columns of the panel's
+    // lists and of every tab's tree follow it at once (MatroskaCommentsApplier).
+    void SetCommentsVisible(bool visible);
     QAction *MenuItem(const QString &name) const;
 
     // ---- files (load and save) -------------------------------------------------------------------
@@ -203,9 +206,9 @@ public:
 
     // ---- chapter tools (MatroskaEditorTools.cpp) -----------------------------------------------
     // The time tool on the current tab, through the tab's model.
-    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override;
-    void MoveTimes(qint64 time, TActionRange range, int count) override;
-    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
+    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override;
+    bool MoveTimes(qint64 time, TActionRange range, int count) override;
+    bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
     // Removal of chapters with duplicate times: the focused edition only, or every tab.
     void DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTabs);
     // The multiple chapters tool's hook.
@@ -230,7 +233,6 @@ private:
     void clearSettingsPanel();
     void setSettingsCaption(const QString &caption);
     void drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, TDropMode mode);
-    bool keyPressed(TMatroskaTab *tab, QKeyEvent *event);
     TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
     int indexOfTab(const TMatroskaTab *tab) const;
     void setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption);

@@ -361,6 +361,13 @@ void TMatroska::SaveAllChapters(bool quiet)
         QTemporaryDir temp;
         const QString xml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName)
                                  : temp.filePath(QStringLiteral("chapters.xml"));
+        // The same question as a single save before a kept file is replaced; refused, the tab
+        // is left out and the report says why.
+        if (kept && QFileInfo::exists(xml) && WarningOverrideFile &&
+            !(ConfirmOverwrite ? ConfirmOverwrite(xml) : AskOverwriteFile())) {
+            add(path, xml + QLatin1String(LF) + LangDialogText(297));
+            continue;
+        }
         QString error;
         SaveChaptersXml(*tab->Chapters, error, xml, kept && MatroskaSettings.useComments);
         if (!error.isEmpty()) {

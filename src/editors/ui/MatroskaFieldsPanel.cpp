@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -134,6 +135,7 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
         reg(EditionComment, "LaE_mV_XML_Edition_Comment", TComponentKind::LabelledEdit);
         reg(EditionDurationButton, "SpB_mV_XML_Edition_Duration", TComponentKind::SpeedButton);
         reg(DelChapEndTimes, "SpB_mV_XML_Edition_DelChapEndTimes", TComponentKind::SpeedButton);
+        reg(DelChapsByDupTimes, "SpB_mV_XML_Edition_DelChapsByDupTimes", TComponentKind::SpeedButton);
         reg(Start, "LaE_ChapSet_Matroska_Chapter_Start", TComponentKind::LabelledEdit);
         reg(End, "LaE_ChapSet_Matroska_Chapter_End", TComponentKind::LabelledEdit);
         reg(Enabled, "ChB_ChapSet_Matroska_Chapter_Enabled", TComponentKind::CheckBox);
@@ -218,7 +220,15 @@ void TMatroskaFieldsPanel::build()
     eg->addWidget(EditionDurationButton, 2, 2);
     EditionComment = labeledEdit(eg, 3, 0, LangComponentText(80));
     DelChapEndTimes = mkvpanels::button(QStringLiteral("edit-clear"), LangComponentText(777));
-    eg->addWidget(DelChapEndTimes, 4, 2);
+    // Its release reaches the editor through the window's event binding (the button matters).
+    DelChapsByDupTimes = mkvpanels::button(QStringLiteral("edit-delete"), LangComponentText(916));
+    if (DelChapsByDupTimes->icon().isNull())
+        DelChapsByDupTimes->setIcon(DelChapsByDupTimes->style()->standardIcon(QStyle::SP_TrashIcon));
+    auto *tools = new QHBoxLayout;
+    tools->addStretch(1);
+    tools->addWidget(DelChapsByDupTimes);
+    tools->addWidget(DelChapEndTimes);
+    eg->addLayout(tools, 4, 0, 1, 3);
     eg->setRowStretch(5, 1);
     eg->setColumnStretch(1, 1);
     EditionPanel->hide();
@@ -549,6 +559,8 @@ void TMatroskaFieldsPanel::fillChapter(TChapterAtom *a, TEditionEntry *)
 void TMatroskaFieldsPanel::SetCommentsVisible(bool visible)
 {
     MatroskaSettings.useComments = visible;
+    if (Lists)
+        Lists->ApplyColumns(); // also with no chapter focused
     Fill(tab());
 }
 

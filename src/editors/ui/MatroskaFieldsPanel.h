@@ -74,7 +74,7 @@ public:
     QWidget *EditionPanel = nullptr;
     QCheckBox *EditionDefault = nullptr, *EditionHidden = nullptr, *EditionOrdered = nullptr;
     QLineEdit *EditionUID = nullptr, *EditionDuration = nullptr, *EditionComment = nullptr;
-    QToolButton *EditionDurationButton = nullptr, *DelChapEndTimes = nullptr;
+    QToolButton *EditionDurationButton = nullptr, *DelChapEndTimes = nullptr, *DelChapsByDupTimes = nullptr;
     // Chapter main page.
     QLineEdit *Start = nullptr, *End = nullptr, *ChapterUID = nullptr, *StringUID = nullptr;
     QLineEdit *SegmentUID = nullptr, *SegmentEditionUID = nullptr, *Comment = nullptr;

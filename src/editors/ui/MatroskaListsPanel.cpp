@@ -396,6 +396,8 @@ void TMatroskaListsPanel::ApplyColumns()
 {
     ApplyMatroskaListColumns(Tracks, mlTracks);
     ApplyMatroskaListColumns(Processes, mlProcesses);
+    TrackComment->setVisible(MatroskaSettings.useComments);
+    ProcessComment->setVisible(MatroskaSettings.useComments);
 }
 
 void TMatroskaListsPanel::ProcessHeaderPopup()

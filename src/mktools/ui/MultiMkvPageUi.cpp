@@ -1065,6 +1065,9 @@ void TMT_MultiMKV::JoinFiles()
     } else {
         ExecuteDirDialog(ddOutFolder, m_sourcePath.isEmpty() ? QString() : QFileInfo(m_sourcePath).absolutePath());
         TFileDialog *dialog = ShellDialogs().DiD_mrv;
+        // The folder asked for is the one whose files are joined, not an output folder.
+        if (dialog)
+            dialog->Title = tr("Select the folder whose Matroska files are to be joined.");
         if (dialog && dialog->Execute())
             folder = dialog->FileName;
     }

@@ -33,6 +33,8 @@ class TTagsTreeView : public QTreeView
 public:
     TTagsTreeView(TMT_Tags &editor, QWidget *parent = nullptr);
     TTagsTreeModel *TagsModel() const { return qobject_cast<TTagsTreeModel *>(model()); }
+    // Width a column needs for the rows shown now, the tree column with their indentation.
+    int ColumnWidthNeeded(int column) const;
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
@@ -176,6 +178,7 @@ private:
     void bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, int icon);
     void removeTab(int index);
     void applyColumns(TMT_TagsTab *tab);
+    void fitIndexColumn(TTagsTreeView *tree);
     void applyColumnsToAll();
     void columnResized(TMT_TagsTab *tab, int column, int newSize);
     void columnMoved(TMT_TagsTab *tab);

@@ -332,6 +332,34 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
     };
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), mkv, true));
     EXPECT_EQ(asked, 1);
+
+    // Save All asks the same before it replaces a kept hand-over file; refused, the file stays
+    // as it was and the report names it instead of announcing success.
+    MatroskaSettings.SaveToMKV_KeepXML = true;
+    TMatroska_Parser again(mkv, {mptChaps, mptDuration}); // the first tab is now "edited.xml"
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&again, false, -1, QString()));
+    const QString kept = mkv + ".chapters.xml";
+    writeFile(kept, "kept by the user");
+    auto keptText = [&kept] {
+        QFile f(kept);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    dialogs.Messages.clear();
+    editor->SaveAllChapters(false);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(keptText(), QByteArray("kept by the user"));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages.first().contains(kept)) << dialogs.Messages.first().toStdString();
+    EXPECT_NE(StatusText(), LangDialogText(264));
+    editor->ConfirmOverwrite = [&](const QString &) {
+        ++asked;
+        return true;
+    };
+    editor->SaveAllChapters(false);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(StatusText(), LangDialogText(264)) << dialogs.Messages.join("\n").toStdString();
+    EXPECT_TRUE(keptText().contains("<Chapters>"));
+    MatroskaSettings.SaveToMKV_KeepXML = false;
 }
 
 // "Save as" into an existing Matroska file asks nothing (only its chapters are written; the

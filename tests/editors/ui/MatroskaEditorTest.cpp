@@ -441,3 +441,24 @@ TEST_F(MatroskaEditorTest, MultipleChaptersByPlaceAndIntoANewEdition)
     EXPECT_EQ(starts(t->Chapters->GetEdition(0)->Atoms), (QList<qint64>{0, MIN}));
     EXPECT_EQ(t->Model->rowCount(), 1);
 }
+
+// The time tool's operations answer whether they changed chapters: not without a start
+// chapter, nor for a refused factor or a tab without editions.
+TEST_F(MatroskaEditorTest, TimeChangesAnswerWhetherTheyChangedChapters)
+{
+    constexpr qint64 S = 1000000000LL;
+    MatroskaSettings.autoFirstEdition = false;
+    editor->AddMatroskaTab();
+    EXPECT_FALSE(editor->MoveTimes(S, arAll, 1)); // no edition
+    editor->AddElement(itLast, dtEdition);
+    TMatroskaTab *t = current();
+    t->Tree->selectionModel()->clearCurrentIndex();
+    ASSERT_TRUE(t->FocusedPath().isEmpty());
+    EXPECT_FALSE(editor->MoveTimes(S, arSelected, 1));
+    EXPECT_FALSE(editor->CutTimes(0, S, arEditionFromChapter, 1));
+    EXPECT_FALSE(editor->ConvertFPS(arSelected, 1, 0, 2.0L));
+    EXPECT_TRUE(editor->MoveTimes(S, arAll, 1));
+    EXPECT_FALSE(editor->ConvertFPS(arAll, 1, 0, 0.0L));
+    t->Focus({0, 0});
+    EXPECT_TRUE(editor->ConvertFPS(arSelected, 1, 0, 2.0L));
+}

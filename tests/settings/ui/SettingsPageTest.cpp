@@ -129,6 +129,32 @@ TEST_F(SettingsPageTest, OpensOnTheGuiPageFillsOnceAndTheMenuEntryTogglesBack)
     EXPECT_EQ(ActiveEditor, mvOGG);
 }
 
+// Each language box of the page lists the favourites and selects its setting's tag after the
+// first fill, adding the tag when it is no favourite.
+TEST_F(SettingsPageTest, LanguageBoxesShowTheirSettingsTagAfterTheFirstFill)
+{
+    stop();
+    testsupport::writeFile(folder + "/Morvane.ini",
+                           "[BCP47]\nLangIETFFavs=de,en-US\n[ChapEdit_Matroska]\nautoChapLangIETF=ja\n"
+                           "[Matroska_Tags]\nautoSimTagLangIETF=it\n[Disc2mkv]\nLngIETF_Chaps_Tags=sv\n"
+                           "[Matroska_Menu]\nLngIETF_Chaps_Tags=en-US\n[Matroska_MultiMKV]\nLngIETF=pl\n");
+    start();
+    Features().Settings->OpenSettingsTab();
+    const QList<QPair<const char *, QString>> boxes = {{"CBE_Set_MVs_MatroskaAutoChapLngIETF", "ja"},
+                                                       {"CBE_Set_MkT_TagsAutoSimpleTagLngIETF", "it"},
+                                                       {"CBE_Set_Disc2mkv_LngIETF", "sv"},
+                                                       {"CBE_Set_MkT_Menu_LngIETF", "en-US"},
+                                                       {"CBE_Set_MkT_MultiMKV_LngIETF", "pl"}};
+    for (const auto &[name, tag] : boxes) {
+        auto *box = get<QComboBox>(name);
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(LanguageComboTag(box, 0), "de") << name;
+        EXPECT_EQ(LanguageComboTag(box, 1), "en-US") << name;
+        EXPECT_EQ(LanguageComboTag(box, box->currentIndex()), tag) << name;
+        EXPECT_EQ(box->count(), tag == "en-US" ? 2 : 3) << name;
+    }
+}
+
 TEST_F(SettingsPageTest, SwitchedControlsFollowTheirBoxAlsoAfterTheFill)
 {
     Features().Settings->OpenSettingsTab();
