@@ -288,6 +288,9 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_mode = new QComboBox(start);
     reg.Register(m_mode, QStringLiteral("CBE_D2m_DVD_Mode"), TComponentKind::ExtComboBox);
     m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    auto *modeLabel = new QLabel(QStringLiteral("Mode:"), start);
+    reg.Register(modeLabel, QStringLiteral("Lbl_D2m_DVD_Mode"), TComponentKind::Label);
+    modeLabel->setBuddy(m_mode);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     m_subFolder->setToolTip(LangHelpText(210));
     m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
@@ -295,6 +298,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_start->setText(QStringLiteral("Start"));
     m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *opts = new QHBoxLayout;
+    opts->addWidget(modeLabel);
     opts->addWidget(m_mode);
     opts->addWidget(m_subFolder);
     opts->addWidget(m_useMenu);

@@ -105,6 +105,10 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *nameRow = new QWidget(page);
     auto *nl = new QHBoxLayout(nameRow);
     nl->setContentsMargins(0, 0, 0, 0);
+    auto *nameLabel = make<QLabel>(r, "Lbl_ChapNaming_Name", TComponentKind::Label, nameRow);
+    nameLabel->setText(LangComponentText(21));
+    nameLabel->setBuddy(name);
+    nl->addWidget(nameLabel);
     nl->addWidget(name, 1);
     nl->addWidget(favs("SpB_ChapNaming_Name1_Favs", nameRow));
     QPushButton *list = button(b, "BiB_ChapNaming_Namelist", 0, 10, nameRow, 40);
@@ -174,16 +178,19 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     ml->addWidget(replace, 1, 0, 1, 3);
     ml->addWidget(check(r, "ChB_ChapNaming_SkipHidden", 158, mk), 2, 0);
     ml->addWidget(check(r, "ChB_ChapNaming_SkipDisabled", 159, mk), 2, 1, 1, 2);
+    auto *setDivider = make<TDivider>(r, "DvB_ChapNaming_Matroska_Set_Lng", TComponentKind::Divider, mk);
+    setDivider->setText(LangComponentText(129));
     auto *setLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_Set_Language", TComponentKind::Label, mk);
     setLabel->setText(LangComponentText(160));
     setLabel->setToolTip(LangHelpText(266));
     auto *setLangs = languageBox("CBE_ChapNaming_Matroska_Set_LangsIETF");
     setLangs->setToolTip(LangHelpText(266));
-    ml->addWidget(setLabel, 3, 0, 1, 3);
-    ml->addWidget(setLangs, 4, 0, 1, 3);
-    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OK", 162, 12, mk, 34), 5, 0);
-    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OKExit", 161, 6, mk, 34), 5, 1);
-    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_ALL", 896, 6, mk, 34), 5, 2);
+    ml->addWidget(setDivider, 3, 0, 1, 3);
+    ml->addWidget(setLabel, 4, 0, 1, 3);
+    ml->addWidget(setLangs, 5, 0, 1, 3);
+    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OK", 162, 12, mk, 34), 6, 0);
+    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OKExit", 161, 6, mk, 34), 6, 1);
+    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_ALL", 896, 6, mk, 34), 6, 2);
     grid->addWidget(mk, row++, 0, 1, 4);
 
     // multiAVCHD: name lines 2 to 4, the thumbnail line and which lines change.

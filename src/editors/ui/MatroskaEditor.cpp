@@ -983,6 +983,8 @@ void TMatroska::buildTreeMenu()
     all->menuAction()->setObjectName(QStringLiteral("Mit_Matroska_VST_AllNodes"));
     if (m_w.Image16)
         all->menuAction()->setIcon(m_w.Image16(44));
+    if (m_w.Registry)
+        m_w.Registry->Register(all->menuAction(), QStringLiteral("Mit_Matroska_VST_AllNodes"), TComponentKind::MenuItem);
     item(all, "Mit_Matroska_VST_AllNodes_Expand", 432, 45, [this] { ExpandAllNodes(true); });
     item(all, "Mit_Matroska_VST_AllNodes_Collapse", 433, 46, [this] { ExpandAllNodes(false); });
     item(all, "Mit_Matroska_VST_AllNodes_Clear", 119, 47, [this] { DeleteAllElements(); });

@@ -268,6 +268,20 @@ void WatchMatroskaListColumns(QTreeView *tree, TMatroskaList list)
     ApplyMatroskaListColumns(tree, list);
 }
 
+namespace {
+// A bar panel around buttons; it takes the bars' panel colour.
+QWidget *barOf(std::initializer_list<QWidget *> buttons)
+{
+    auto *bar = new TPanel;
+    auto *box = new QHBoxLayout(bar);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    for (QWidget *w : buttons)
+        box->addWidget(w);
+    return bar;
+}
+} // namespace
+
 // ---- panel --------------------------------------------------------------------------------------------
 
 TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage,
@@ -284,8 +298,8 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     TrackUID->setPlaceholderText(QStringLiteral("ChapterTrackUID"));
     TrackComment = new QLineEdit;
     TrackComment->setPlaceholderText(LangComponentText(80));
-    for (QWidget *w : std::initializer_list<QWidget *>{TrackAdd, TrackDelete, TrackLoad})
-        tb->addWidget(w);
+    TracksBar = barOf({TrackAdd, TrackDelete, TrackLoad});
+    tb->addWidget(TracksBar);
     tb->addWidget(TrackUID, 2);
     tb->addWidget(TrackComment, 1);
     tv->addLayout(tb);
@@ -313,8 +327,9 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     CommandAdd = button(QStringLiteral("insert-object"), tr("Add a command"));
     ProcessDelete = button(QStringLiteral("list-remove"), tr("Delete the process or command"));
     Commands = button(QStringLiteral("media-playback-start"), QStringLiteral("GotoAndPlay"));
-    for (QWidget *w : std::initializer_list<QWidget *>{ProcessAdd, CommandAdd, ProcessDelete, Commands})
-        pb->addWidget(w);
+    ProcessBar = barOf({ProcessAdd, CommandAdd, ProcessDelete});
+    pb->addWidget(ProcessBar);
+    pb->addWidget(Commands);
     pb->addStretch(1);
     pv->addLayout(pb);
     auto *pg = new QGridLayout;

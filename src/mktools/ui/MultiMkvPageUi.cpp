@@ -393,9 +393,14 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     endLabel->setBuddy(EndTimeEdit);
     ChapOptions = named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
     ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
+    ChapOptionsLabel = named(r, new QLabel(LangComponentText(18)), "Lbl_MT_MultiMKV_ChapOptions", TComponentKind::Label);
+    ChapOptionsLabel->setBuddy(ChapOptions);
     grid->addWidget(endLabel, 2, 0, 1, 3);
     grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
-    grid->addWidget(ChapOptions, 4, 0, 1, 3);
+    auto *chapRow = new QHBoxLayout;
+    chapRow->addWidget(ChapOptionsLabel);
+    chapRow->addWidget(ChapOptions, 1);
+    grid->addLayout(chapRow, 4, 0, 1, 3);
     auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
     xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
     ChapterXmlEdit = named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
@@ -580,6 +585,7 @@ void TMT_MultiMKV::applyIdle()
     EndTimeEdit->setEnabled(false);
     EndTimeEdit->clear();
     ChapOptions->setEnabled(false);
+    ChapOptionsLabel->setEnabled(false);
     ChapterXmlEdit->setEnabled(false);
     ChapterXmlButton->setEnabled(false);
     EditionNameEdit->clear();
@@ -642,6 +648,7 @@ void TMT_MultiMKV::SetSplitMode(bool split)
             b->parentWidget()->setVisible(!split);
     SplitPanel->setVisible(split);
     ChapOptions->setVisible(!split);
+    ChapOptionsLabel->setVisible(!split);
     ChapterXmlEdit->setVisible(!split);
     ChapterXmlButton->setVisible(!split);
     m_xmlLabel->setVisible(!split);
@@ -696,6 +703,7 @@ void TMT_MultiMKV::Start()
             return;
         }
         ChapOptions->setEnabled(true);
+        ChapOptionsLabel->setEnabled(true);
         {
             const QSignalBlocker b(EndTimeEdit);
             EndTimeEdit->setText(NsToTimeText(m_job->LastEnd, tfHHMMSSNS));

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeView>
@@ -45,6 +46,19 @@ bool layoutHolds(QLayoutItem *item, QWidget *w)
             if (layoutHolds(l->itemAt(i), w))
                 return true;
     return false;
+}
+
+// Item i of a list shown as a menu (a check list that stays open): its i-th entry.
+QAction *menuItem(QObject *o, int index)
+{
+    auto *menu = qobject_cast<QMenu *>(o);
+    if (!menu)
+        return nullptr;
+    QList<QAction *> items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items << a;
+    return index >= 0 && index < items.size() ? items.at(index) : nullptr;
 }
 
 // Icon-only speed buttons show their caption as the hint.
@@ -178,6 +192,10 @@ bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QStri
             text = cb->itemText(index);
             return true;
         }
+        if (QAction *a = menuItem(o, index)) {
+            text = a->text();
+            return true;
+        }
         return false;
     case P::Column:
         if (auto *tw = qobject_cast<QTreeWidget *>(o)) {
@@ -284,6 +302,10 @@ bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, cons
     case P::Item:
         if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
             cb->setItemText(index, text);
+            return true;
+        }
+        if (QAction *a = menuItem(o, index)) {
+            a->setText(text);
             return true;
         }
         return false;
