@@ -1,6 +1,6 @@
 // The caption pass over the assembled window: the map against the registries, the round trip
 // English -> German -> English, the state rows, and the language kept across restarts.
-#include "app/RegisterFeatures.h"
+#include "ProgramRun.h"
 #include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "mktools/CuttingJoin.h"
@@ -35,36 +35,7 @@ namespace {
 
 using P = TCaptionProperty;
 
-// Runs the program block with the test's body in place of the event loop.
-class TTestPlatform : public IProgramPlatform
-{
-public:
-    explicit TTestPlatform(std::function<void(TFrm_mrv &)> body) : m_body(std::move(body)) {}
-    void CreateApplication() override {}
-    void CreateMainWindow() override { m_window = std::make_unique<TFrm_mrv>(); }
-    int RunEventLoop() override
-    {
-        m_body(*m_window);
-        return 0;
-    }
-    void DestroyApplication() override { m_window.reset(); }
-
-private:
-    std::function<void(TFrm_mrv &)> m_body;
-    std::unique_ptr<TFrm_mrv> m_window;
-};
-
-void runProgram(const QString &configFolder, const std::function<void(TFrm_mrv &)> &body)
-{
-    static bool registered = false;
-    if (!registered) {
-        RegisterFeatures(FeatureFactories());
-        registered = true;
-    }
-    ConfigFolder = configFolder;
-    TTestPlatform platform(body);
-    RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
-}
+using programrun::runProgram;
 
 TCaptionPass *passOf(TFrm_mrv &w)
 {
@@ -225,7 +196,7 @@ TEST(CaptionMapData, StateRows)
 TEST_F(CaptionPassTest, TargetsExistInTheRegistries)
 {
     runProgram(config, [](TFrm_mrv &w) {
-        openSettingsPage();
+        programrun::openPanelsBuiltOnDemand(w);
         TCaptionPass *pass = passOf(w);
         ASSERT_TRUE(pass);
         QStringList pending;
@@ -264,7 +235,7 @@ TEST_F(CaptionPassTest, TargetsExistInTheRegistries)
 TEST_F(CaptionPassTest, EnglishGermanEnglishRoundTrip)
 {
     runProgram(config, [](TFrm_mrv &w) {
-        openSettingsPage();
+        programrun::openPanelsBuiltOnDemand(w);
         TCaptionPass *pass = passOf(w);
         ASSERT_TRUE(pass);
         ASSERT_EQ(LanguageName(), QStringLiteral("eng_def"));
@@ -391,8 +362,8 @@ TEST_F(CaptionPassTest, DumpRowsOfTheLayout)
     const QString out = qEnvironmentVariable("MORVANE_CAPTION_DUMP");
     if (out.isEmpty())
         GTEST_SKIP() << "MORVANE_CAPTION_DUMP not set";
-    runProgram(config, [&out](TFrm_mrv &) {
-        openSettingsPage();
+    runProgram(config, [&out](TFrm_mrv &w) {
+        programrun::openPanelsBuiltOnDemand(w);
         QHash<QString, int> idOf;
         for (int id = ComponentTextRows() - 1; id > 0; --id)
             if (!LangComponentText(id).isEmpty())

@@ -1,0 +1,73 @@
+#pragma once
+// Runs the program block with every feature and a test's body in place of the event loop; for
+// the tests of the assembled window.
+#include "app/RegisterFeatures.h"
+#include "disc2mkv/DiscTitleProfiles.h"
+#include "disc2mkv/ui/DiscTitleProfilesPanel.h"
+#include "mktools/CuttingJoin.h"
+#include "mktools/ui/CutJoinDialog.h"
+#include "settings/SettingsInterface.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
+#include "shell/Startup.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/SideWindow.h"
+
+#include <functional>
+#include <memory>
+
+namespace programrun {
+
+class TTestPlatform : public IProgramPlatform
+{
+public:
+    explicit TTestPlatform(std::function<void(TFrm_mrv &)> body) : m_body(std::move(body)) {}
+    void CreateApplication() override {}
+    void CreateMainWindow() override { m_window = std::make_unique<TFrm_mrv>(); }
+    int RunEventLoop() override
+    {
+        m_body(*m_window);
+        return 0;
+    }
+    void DestroyApplication() override { m_window.reset(); }
+
+private:
+    std::function<void(TFrm_mrv &)> m_body;
+    std::unique_ptr<TFrm_mrv> m_window;
+};
+
+inline void runProgram(const QString &configFolder, const std::function<void(TFrm_mrv &)> &body)
+{
+    static bool registered = false;
+    if (!registered) {
+        RegisterFeatures(FeatureFactories());
+        registered = true;
+    }
+    ConfigFolder = configFolder;
+    TTestPlatform platform(body);
+    RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
+}
+
+// Opens, once, the panels that are made when they are first opened: the settings page, the
+// tags profiles, the cut/join panel and the disc title profiles (the side window's modal loop
+// is left out).
+inline void openPanelsBuiltOnDemand(TFrm_mrv &w)
+{
+    if (Features().Settings)
+        Features().Settings->OpenSettingsTab();
+    w.Component<TSpeedButton>(QStringLiteral("SpB_MkTagsProfilesStart"))->click();
+    if (!Frm_DFF)
+        return;
+    Frm_DFF->RunModal = [] {};
+    TCutting_Join cutting;
+    cutting.SetDuration(QStringLiteral("01:00:00.000000000"));
+    ShowCutJoinDialog(&cutting);
+    const TMorvanes editor = ActiveEditor;
+    ActiveEditor = mvDVD2mkv;
+    std::unique_ptr<TTitleProfile> reference;
+    ShowDiscTitleProfiles(reference, false);
+    ActiveEditor = editor;
+}
+
+} // namespace programrun
