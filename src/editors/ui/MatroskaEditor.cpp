@@ -21,6 +21,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/pages/ChapEditsPage.h"
@@ -65,8 +66,10 @@ TMatroskaTab::TMatroskaTab(int number, const std::function<QIcon(int)> &image) :
     layout->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    CaptionLabel = new QLabel(LangComponentText(16) + QLatin1Char(':'), TabSheet);
-    PathLabel = new QLabel(LangComponentText(78), TabSheet);
+    CaptionLabel = new QLabel(TabSheet);
+    SetLanguageText(CaptionLabel, TLanguageTextSlot::Caption, 'c', 16, QStringLiteral(":"));
+    PathLabel = new QLabel(TabSheet);
+    SetLanguageText(PathLabel, TLanguageTextSlot::Caption, 'c', 78);
     PathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     PathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(CaptionLabel);
@@ -196,12 +199,21 @@ void TMatroska::setTabCaption(TMatroskaTab *tab, const QString &caption)
     if (i >= 0)
         m_w.Pages->setTabText(i, caption);
     tab->TabSheet->setWindowTitle(caption);
+    // The caption of a tab without a file follows the language.
+    if (caption == LangComponentText(78))
+        SetLanguageText(tab->TabSheet, TLanguageTextSlot::TabCaption, 'c', 78);
+    else
+        ClearLanguageText(tab->TabSheet, TLanguageTextSlot::TabCaption);
 }
 
 void TMatroska::setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption)
 {
     tab->PathLabel->setText(path);
     tab->PathLabel->setToolTip(path);
+    if (path == LangComponentText(78))
+        SetLanguageText(tab->PathLabel, TLanguageTextSlot::Caption, 'c', 78);
+    else
+        ClearLanguageText(tab->PathLabel, TLanguageTextSlot::Caption);
     tab->HasFile = hasFile;
     if (setCaption && !MatroskaSettings.UserTabNaming) {
         const int slash = path.lastIndexOf(QLatin1Char('/'));

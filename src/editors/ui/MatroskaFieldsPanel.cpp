@@ -22,6 +22,7 @@
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "sources/LoadSystem.h"
@@ -212,6 +213,14 @@ QToolButton *button(const QString &icon, const QString &tip)
     b->setAutoRaise(true);
     return b;
 }
+
+// A button whose hint is help text `helpId`, in the current language.
+QToolButton *button(const QString &icon, int helpId)
+{
+    QToolButton *b = button(icon, QString());
+    SetHelpHint(b, helpId);
+    return b;
+}
 } // namespace
 
 void TMatroskaFieldsPanel::build()
@@ -236,7 +245,7 @@ void TMatroskaFieldsPanel::build()
     eg->addLayout(flags, 1, 1, 1, 2);
     EditionUID = labeledEdit(eg, 2, 0, QStringLiteral("EditionUID"));
     EditionDuration = labeledEdit(eg, 3, 0, LangComponentText(35));
-    EditionDurationButton = button(QStringLiteral("document-open"), tr("Duration from a file"));
+    EditionDurationButton = button(QStringLiteral("document-open"), 97);
     eg->addWidget(EditionDurationButton, 3, 2);
     EditionComment = labeledEdit(eg, 4, 0, LangComponentText(80));
     DelChapEndTimes = button(QStringLiteral("edit-clear"), LangComponentText(777));
@@ -284,8 +293,8 @@ void TMatroskaFieldsPanel::build()
     SegmentUID = labeledEdit(g, 3, 0, QStringLiteral("SegmentUID"), nullptr, 3);
     SegmentEditionUID = labeledEdit(g, 4, 0, QStringLiteral("SegmentEditionUID"));
     auto *seg = new QHBoxLayout;
-    SegmentUIDLoad = button(QStringLiteral("document-open"), tr("Segment UID from a Matroska file"));
-    SegmentLinkingOpen = button(QStringLiteral("insert-link"), tr("Segment linking"));
+    SegmentUIDLoad = button(QStringLiteral("document-open"), 68);
+    SegmentLinkingOpen = button(QStringLiteral("insert-link"), 69);
     SegmentLinkingOpen->setEnabled(false);
     seg->addWidget(SegmentUIDLoad);
     seg->addWidget(SegmentLinkingOpen);
@@ -310,8 +319,8 @@ void TMatroskaFieldsPanel::build()
     NamesDivider = divider;
     mv->addWidget(divider);
     auto *nb = new QHBoxLayout;
-    NameAdd = button(QStringLiteral("list-add"), tr("Add a chapter name"));
-    NameDelete = button(QStringLiteral("list-remove"), tr("Delete the chapter name"));
+    NameAdd = button(QStringLiteral("list-add"), 81);
+    NameDelete = button(QStringLiteral("list-remove"), 80);
     // The names bar: its colour is the bars' panel colour.
     auto *bar = new TPanel;
     auto *barBox = new QHBoxLayout(bar);
@@ -323,9 +332,9 @@ void TMatroskaFieldsPanel::build()
     Name = new QLineEdit;
     NameLabel = new QLabel(LangComponentText(24));
     NameLabel->setBuddy(Name);
-    auto *fav = NameFavs = button(QStringLiteral("bookmarks"), tr("Favourites"));
+    auto *fav = NameFavs = button(QStringLiteral("bookmarks"), 110);
     LanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'));
-    LanguageLabel->setToolTip(tr("Left: language-tag dialog; right: derive from the selected tag; middle: remove"));
+    SetHelpHint(LanguageLabel, 266);
     Language = new TComboBoxEx;
     Language->setMinimumWidth(120);
     Name->setMinimumWidth(100);

@@ -14,6 +14,7 @@
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
@@ -40,6 +41,14 @@ QToolButton *button(const QString &icon, const QString &tip)
     b->setIcon(QIcon::fromTheme(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
+    return b;
+}
+
+// A button whose hint is help text `helpId`, in the current language.
+QToolButton *button(const QString &icon, int helpId)
+{
+    QToolButton *b = button(icon, QString());
+    SetHelpHint(b, helpId);
     return b;
 }
 
@@ -179,8 +188,9 @@ QVariant TProcessModel::headerData(int section, Qt::Orientation o, int role) con
         return {};
     if (section == 0)
         return LangComponentText(135) + QLatin1Char('/') + LangComponentText(137);
-    static const char *const captions[] = {"Process", "CodecID / Time", "Data", "Comment"};
-    return QString::fromLatin1(captions[qBound(0, section, 3)]);
+    if (section == 1)
+        return OwnText(QStringLiteral("CodecID / Time"));
+    return section == 2 ? OwnText(QStringLiteral("Data")) : LangComponentText(80);
 }
 
 void TProcessModel::RowChanged(const QModelIndex &i)
@@ -291,9 +301,9 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     auto *tv = new QVBoxLayout(tracksPage);
     tv->setContentsMargins(4, 4, 4, 4);
     auto *tb = new QHBoxLayout;
-    TrackAdd = button(QStringLiteral("list-add"), tr("Add a track"));
-    TrackDelete = button(QStringLiteral("list-remove"), tr("Delete the track"));
-    TrackLoad = button(QStringLiteral("document-open"), tr("Track UIDs from a Matroska file"));
+    TrackAdd = button(QStringLiteral("list-add"), 82);
+    TrackDelete = button(QStringLiteral("list-remove"), 84);
+    TrackLoad = button(QStringLiteral("document-open"), 83);
     TrackUID = new QLineEdit;
     TrackUID->setPlaceholderText(QStringLiteral("ChapterTrackUID"));
     TrackComment = new QLineEdit;
@@ -323,9 +333,9 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     auto *pv = new QVBoxLayout(processPage);
     pv->setContentsMargins(4, 4, 4, 4);
     auto *pb = new QHBoxLayout;
-    ProcessAdd = button(QStringLiteral("list-add"), tr("Add a process"));
-    CommandAdd = button(QStringLiteral("insert-object"), tr("Add a command"));
-    ProcessDelete = button(QStringLiteral("list-remove"), tr("Delete the process or command"));
+    ProcessAdd = button(QStringLiteral("list-add"), 85);
+    CommandAdd = button(QStringLiteral("insert-object"), 86);
+    ProcessDelete = button(QStringLiteral("list-remove"), 28);
     Commands = button(QStringLiteral("media-playback-start"), QStringLiteral("GotoAndPlay"));
     ProcessBar = barOf({ProcessAdd, CommandAdd, ProcessDelete});
     pb->addWidget(ProcessBar);

@@ -115,7 +115,7 @@ QVariant TMultiMkvPartsModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0: return QStringLiteral("#");
+    case 0: return OwnText(QStringLiteral("No."));
     case 1: return LangComponentText(800);
     default: return LangComponentText(801);
     }
@@ -263,7 +263,7 @@ QVariant TMultiMkvEditionsModel::headerData(int section, Qt::Orientation orienta
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("#") : LangComponentText(807);
+    return section == 0 ? OwnText(QStringLiteral("No.")) : LangComponentText(807);
 }
 
 Qt::ItemFlags TMultiMkvEditionsModel::flags(const QModelIndex &index) const

@@ -1,5 +1,6 @@
 #include "CaptionPass.h"
 
+#include "ControlServicesUi.h"
 #include "Controls.h"
 #include "DiscFilesPanel.h"
 #include "MainWindow.h"
@@ -383,6 +384,10 @@ TCaptionState TCaptionPass::State() const
     if (auto *proc = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CBE_ChapSet_Matroska_ChapterProcessCodecID_Time")));
         proc && proc->count() > 0)
         s.ProcessCodecTag = proc->property("Tag").isValid() ? proc->property("Tag").toInt() : 0;
+    if (auto *range = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CBE_ChapNaming_ActionRange"))))
+        s.NamingRangeItems = range->count();
+    if (auto *range = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CBE_TimeEdit_ActionRange"))))
+        s.TimeRangeItems = range->count();
     if (auto *names = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CoB_ChapNaming_Name1"))))
         s.NameComboSelected = names->currentIndex() >= 0;
     s.LanguageName = LanguageName();
@@ -422,6 +427,9 @@ void TCaptionPass::ApplyCaptions()
     // The disc-files captions follow the page and the auto-load option.
     if (Frm_DFF)
         Frm_DFF->DiscPanel().RefreshCaptions();
+    // Texts of controls made outside the map.
+    ReapplyLanguageTexts(&m_window);
+    ReapplyLanguageTexts(Frm_DFF);
     // The converter's file-path label sits right of its caption.
     auto *file = qobject_cast<QWidget *>(Target(QStringLiteral("Lbl_mV_Converter_File")));
     auto *path = qobject_cast<QWidget *>(m_window.Components().TryFind(QStringLiteral("Lbl_mV_Converter_FilePath")));
