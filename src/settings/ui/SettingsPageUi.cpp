@@ -1068,6 +1068,10 @@ void TSettingsPageUi::fill()
         else if (LanguageName() == QLatin1String("eng_def"))
             lng->setCurrentIndex(0);
     }
+    // The tool folders: their fields are not in the binding table.
+    for (const TExternalTool &t : ExternalTools())
+        if (auto *e = c<QLineEdit>(t.Field.toLatin1().constData()); e && !t.Setting.isEmpty())
+            e->setText(m_values.Text(t.Setting));
     if (m_hotkeys) {
         m_hotkeys->FillGroupChange(m_values.Bool(QStringLiteral("Morvane.HotkeyCompGroupChange")));
         m_hotkeys->BuildHotkeyEditorTree(true);

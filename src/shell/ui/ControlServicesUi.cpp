@@ -8,6 +8,8 @@
 #include "shell/StatusBar.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QWheelEvent>
 #include <QAbstractButton>
 #include <QTabWidget>
 #include <QLabel>
@@ -282,4 +284,44 @@ void ReapplyLanguageTexts(QObject *root)
             if (spec.isValid())
                 showLanguageText(w, slot, languageText(spec.toString()));
         }
+}
+
+namespace {
+class TComboWheelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo)
+            return false;
+        if (event->type() == QEvent::Polish && combo->focusPolicy() == Qt::WheelFocus)
+            combo->setFocusPolicy(Qt::StrongFocus);
+        if (event->type() != QEvent::Wheel || combo->hasFocus() || !combo->parentWidget())
+            return false;
+        // Unfocused: the wheel goes to the page around it, as if the box were not there. A
+        // passed-on event does not travel up by itself: each parent in turn until one takes it.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        for (QWidget *w = combo->parentWidget(); w; w = w->parentWidget()) {
+            QWheelEvent passed(w->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                               wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                               wheel->inverted(), wheel->source());
+            passed.setAccepted(false);
+            QCoreApplication::sendEvent(w, &passed);
+            if (passed.isAccepted() || w->isWindow())
+                break;
+        }
+        return true;
+    }
+};
+} // namespace
+
+void InstallComboWheelGuard(QObject *owner)
+{
+    if (!owner || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installEventFilter(new TComboWheelGuard(owner));
 }

@@ -38,3 +38,6 @@ void ClearLanguageText(QWidget *control, TLanguageTextSlot slot);
 void SetHelpHint(QWidget *control, int helpId);
 // Gives every such text under `root` in the current language.
 void ReapplyLanguageTexts(QObject *root);
+// From now on until `owner` goes: a combo box takes the focus by click or key only, and the
+// mouse wheel changes only a focused one; over any other it scrolls the page around it.
+void InstallComboWheelGuard(QObject *owner);
