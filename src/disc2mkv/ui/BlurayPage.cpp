@@ -288,14 +288,19 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
     SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 186);
     m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The mode and Start on one row, the two switches below: side by side they do not fit the
+    // first window size in German.
     auto *opts = new QHBoxLayout;
     opts->addWidget(m_modeLabel);
     opts->addWidget(m_mode);
-    opts->addWidget(m_trackEditing);
-    opts->addWidget(m_subFolder);
     opts->addStretch();
     opts->addWidget(m_start);
     grid->addLayout(opts, 2, 0, 1, 4);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(m_trackEditing);
+    switches->addWidget(m_subFolder);
+    switches->addStretch();
+    grid->addLayout(switches, 3, 0, 1, 4);
     grid->setColumnStretch(1, 1);
 
     // The m2ts options and the track-edit tools take the start panel's place after Start.

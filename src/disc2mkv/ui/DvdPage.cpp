@@ -305,14 +305,19 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
     SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 109);
     m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The mode and Start on one row, the two switches below: side by side they do not fit the
+    // first window size in German.
     auto *opts = new QHBoxLayout;
     opts->addWidget(modeLabel);
     opts->addWidget(m_mode);
-    opts->addWidget(m_subFolder);
-    opts->addWidget(m_useMenu);
     opts->addStretch();
     opts->addWidget(m_start);
     grid->addLayout(opts, 2, 1, 1, 3);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(m_subFolder);
+    switches->addWidget(m_useMenu);
+    switches->addStretch();
+    grid->addLayout(switches, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     // Reset stays usable while the start panel is disabled (after Start, during a run).
     auto *top = new QWidget(page);

@@ -245,6 +245,18 @@ void TMatroska::setupTab(TMatroskaTab *tab)
     tree->KeyPressed = [this, tab](QKeyEvent *e) { return keyPressed(tab, e); };
     BindEditorKeys(tree, MatroskaKeySubComponent(mksTree));
     QHeaderView *header = tree->header();
+    // The index column grows to show the deepest index it shows ("1.2.3.4"), never shrinks.
+    auto fitIndex = [this, tree, header] {
+        const int need = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(mcXMLIndex);
+        if (need > header->sectionSize(mcXMLIndex) && !header->isSectionHidden(mcXMLIndex)) {
+            m_resizeGuard = true;
+            header->resizeSection(mcXMLIndex, need);
+            m_resizeGuard = false;
+        }
+    };
+    connect(tree, &QTreeView::expanded, tree, fitIndex);
+    connect(tab->Model.get(), &QAbstractItemModel::modelReset, tree, fitIndex, Qt::QueuedConnection);
+    connect(tab->Model.get(), &QAbstractItemModel::rowsInserted, tree, fitIndex, Qt::QueuedConnection);
     connect(header, &QHeaderView::sectionResized, tree, [this, tab](int column, int, int width) {
         if (m_resizeGuard || width <= 0)
             return;

@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -187,6 +188,9 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
         if (auto *ex = qobject_cast<TComboBoxEx *>(Language))
             ex->SetImages(widgets.Image16);
     FillIETFLanguageCombo(Language);
+    // The open list shows its entries whole ("German (de-AT)"), wider than the box if need be.
+    Language->view()->setMinimumWidth(Language->view()->sizeHintForColumn(0)
+                                      + Language->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     Fill(nullptr);
 }
 
@@ -277,8 +281,29 @@ void TMatroskaFieldsPanel::build()
     mv->setContentsMargins(4, 4, 4, 4);
     auto *g = new QGridLayout;
     mv->addLayout(g);
-    Start = labeledEdit(g, 0, 0, LangComponentText(909));
-    End = labeledEdit(g, 0, 2, LangComponentText(412));
+    // One column of labels, one of fields: a row holds more than one field only where the
+    // two fit beside each other at the window's first size.
+    auto pair = [&](int row, QLineEdit *first, const QString &secondCaption, QLineEdit **second) {
+        auto *h = new QHBoxLayout;
+        h->addWidget(first, 1);
+        auto *label = new QLabel(secondCaption);
+        *second = new QLineEdit;
+        label->setBuddy(*second);
+        (*second)->setProperty("mvLabel", QVariant::fromValue<QObject *>(label));
+        h->addWidget(label);
+        h->addWidget(*second, 1);
+        g->addLayout(h, row, 1);
+    };
+    auto field = [&](int row, const QString &caption) {
+        auto *label = new QLabel(caption);
+        auto *e = new QLineEdit;
+        label->setBuddy(e);
+        e->setProperty("mvLabel", QVariant::fromValue<QObject *>(label));
+        g->addWidget(label, row, 0);
+        return e;
+    };
+    Start = field(0, LangComponentText(909));
+    pair(0, Start, LangComponentText(412), &End);
     Enabled = new QCheckBox(LangComponentText(91));
     Hidden = new QCheckBox(LangComponentText(94));
     ChapterFlagsLabel = new QLabel(LangComponentText(76));
@@ -287,30 +312,38 @@ void TMatroskaFieldsPanel::build()
     cf->addWidget(Hidden);
     cf->addStretch(1);
     g->addWidget(ChapterFlagsLabel, 1, 0);
-    g->addLayout(cf, 1, 1, 1, 3);
-    ChapterUID = labeledEdit(g, 2, 0, QStringLiteral("ChapterUID"));
-    StringUID = labeledEdit(g, 2, 2, QStringLiteral("StringUID"));
-    SegmentUID = labeledEdit(g, 3, 0, QStringLiteral("SegmentUID"), nullptr, 3);
-    SegmentEditionUID = labeledEdit(g, 4, 0, QStringLiteral("SegmentEditionUID"));
+    g->addLayout(cf, 1, 1);
+    ChapterUID = field(2, QStringLiteral("ChapterUID"));
+    pair(2, ChapterUID, QStringLiteral("StringUID"), &StringUID);
+    SegmentUID = field(3, QStringLiteral("SegmentUID"));
     auto *seg = new QHBoxLayout;
     SegmentUIDLoad = button(QStringLiteral("document-open"), 68);
     SegmentLinkingOpen = button(QStringLiteral("insert-link"), 69);
     SegmentLinkingOpen->setEnabled(false);
+    seg->addWidget(SegmentUID, 1);
     seg->addWidget(SegmentUIDLoad);
     seg->addWidget(SegmentLinkingOpen);
+    g->addLayout(seg, 3, 1);
+    SegmentEditionUID = field(4, QStringLiteral("SegmentEditionUID"));
+    g->addWidget(SegmentEditionUID, 4, 1);
     auto *peLabel = PhysicalEquivLabel = new QLabel(QStringLiteral("PhysicalEquiv"));
     PhysicalEquiv = new QComboBox;
+    PhysicalEquiv->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     PhysicalEquiv->addItem(LangComponentText(126));
     for (const char *v : {"70", "60", "50", "40", "30", "20", "10"})
         PhysicalEquiv->addItem(QString::fromLatin1(v));
     peLabel->setBuddy(PhysicalEquiv);
-    seg->addWidget(peLabel);
-    seg->addWidget(PhysicalEquiv);
-    seg->addStretch(1);
-    g->addLayout(seg, 4, 2, 1, 2);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 2);
-    for (QLineEdit *e : {Start, End, ChapterUID, SegmentEditionUID})
+    auto *pe = new QHBoxLayout;
+    pe->addWidget(PhysicalEquiv);
+    pe->addStretch(1);
+    g->addWidget(peLabel, 5, 0);
+    g->addLayout(pe, 5, 1);
+    g->setColumnStretch(1, 1);
+    // A time shows all its digits ("00:00:00.000000000"), a UID its twenty.
+    const QFontMetrics fm(Start->font());
+    for (QLineEdit *e : {Start, End})
+        e->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00:00:00.000000000")) + 12);
+    for (QLineEdit *e : {ChapterUID, SegmentEditionUID})
         e->setMinimumWidth(110);
 
     // Names.

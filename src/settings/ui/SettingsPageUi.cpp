@@ -196,7 +196,8 @@ QWidget *TSettingsPageUi::formOf(QWidget *page)
     auto *form = new QWidget;
     auto *layout = new QFormLayout(form);
     layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    layout->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // A row too wide for the page (a long German label beside a long list) puts its field below.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     scroll->setWidget(form);
     auto *box = qobject_cast<QBoxLayout *>(page->layout());
     if (!box) {

@@ -1,5 +1,7 @@
 #include "CaptionPass.h"
 
+#include "BarsUi.h"
+
 #include "ControlServicesUi.h"
 #include "Controls.h"
 #include "DiscFilesPanel.h"
@@ -427,6 +429,9 @@ void TCaptionPass::ApplyCaptions()
     // The disc-files captions follow the page and the auto-load option.
     if (Frm_DFF)
         Frm_DFF->DiscPanel().RefreshCaptions();
+    // Bar captions break again for their new length.
+    for (TBarsView *bars : m_window.findChildren<TBarsView *>(QString(), Qt::FindDirectChildrenOnly))
+        bars->RefitCaptions();
     // Texts of controls made outside the map.
     ReapplyLanguageTexts(&m_window);
     ReapplyLanguageTexts(Frm_DFF);
