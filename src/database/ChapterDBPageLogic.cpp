@@ -97,11 +97,11 @@ QString MovieColumnCaption(int column)
     case 4: return LangComponentText(35);
     case 5: return LangComponentText(18);
     case 6: return LangComponentText(193);
-    case 7: return QStringLiteral("FPS");
+    case 7: return OwnText(QStringLiteral("FPS"));
     case 8: return LangComponentText(602);
     case 9: return LangComponentText(605);
-    case 10: return QStringLiteral("DL");
-    case 11: return QStringLiteral("ID");
+    case 10: return OwnText(QStringLiteral("DL"));
+    case 11: return OwnText(QStringLiteral("ID"));
     default: return QString();
     }
 }

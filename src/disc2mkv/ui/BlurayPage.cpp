@@ -13,6 +13,7 @@
 #include "shell/KeyDispatch.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyDispatchUi.h"
@@ -237,6 +238,13 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *pathMpls = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Pathmpls"), QStringLiteral("document-open"), LangDialogText(183));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathTarget"), QStringLiteral("folder-open"),
                             LangDialogText(122));
+    // Grey texts and hints from the dialog texts follow the language.
+    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', 184);
+    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
+    SetHelpHint(m_target, 211);
+    SetLanguageText(pathBD, TLanguageTextSlot::Hint, 'd', 184);
+    SetLanguageText(pathMpls, TLanguageTextSlot::Hint, 'd', 183);
+    SetLanguageText(pathTarget, TLanguageTextSlot::Hint, 'd', 122);
     m_pathButtons[0] = pathBD;
     m_pathButtons[1] = pathMpls;
     m_pathButtons[2] = pathTarget;
@@ -251,7 +259,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     grid->addWidget(targetLabel, 1, 0);
     grid->addWidget(m_target, 1, 1);
     grid->addWidget(pathTarget, 1, 2);
-    m_modeLabel = new QLabel(QStringLiteral("Mode:"), start);
+    m_modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
     reg.Register(m_modeLabel, QStringLiteral("Lbl_D2m_BD_Mode"), TComponentKind::Label);
     m_mode = new QComboBox(start);
     reg.Register(m_mode, QStringLiteral("CBE_D2m_BD_Mode"), TComponentKind::ExtComboBox);
@@ -262,16 +270,22 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
     m_subFolder->setToolTip(LangHelpText(210));
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
-    m_start->setText(QStringLiteral("Start"));
+    SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
+    SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 186);
     m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The mode and Start on one row, the two switches below: side by side they do not fit the
+    // first window size in German.
     auto *opts = new QHBoxLayout;
     opts->addWidget(m_modeLabel);
     opts->addWidget(m_mode);
-    opts->addWidget(m_trackEditing);
-    opts->addWidget(m_subFolder);
     opts->addStretch();
     opts->addWidget(m_start);
     grid->addLayout(opts, 2, 0, 1, 4);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(m_trackEditing);
+    switches->addWidget(m_subFolder);
+    switches->addStretch();
+    grid->addLayout(switches, 3, 0, 1, 4);
     grid->setColumnStretch(1, 1);
 
     // The m2ts options and the track-edit tools take the start panel's place after Start.
@@ -294,20 +308,23 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     editLayout->setContentsMargins(6, 0, 6, 0);
     auto *demuxTracks = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"),
                              QStringLiteral("document-export"), LangHelpText(131));
-    demuxTracks->setText(QStringLiteral("Demux"));
+    demuxTracks->setText(OwnText(QStringLiteral("Demux")));
+    SetHelpHint(demuxTracks, 131);
     demuxTracks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxTracks);
     auto *demuxSubs = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxSubs"),
                            QStringLiteral("media-view-subtitles"), LangComponentText(658));
-    demuxSubs->setText(QStringLiteral("Subtitles"));
+    demuxSubs->setText(OwnText(QStringLiteral("Subtitles")));
+    SetLanguageText(demuxSubs, TLanguageTextSlot::Hint, 'c', 658);
     demuxSubs->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxSubs);
     m_checkedSubs = Check(reg, m_trackEditPanel, QStringLiteral("ChB_D2m_BD_TrackEdit_DemuxCheckedSubs"),
-                          QStringLiteral("Only checked"));
+                          OwnText(QStringLiteral("Only checked")));
     editLayout->addWidget(m_checkedSubs);
     auto *convert = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_AudioConvert"),
                          QStringLiteral("audio-x-generic"), LangComponentText(654));
     convert->setText(LangComponentText(654));
+    SetLanguageText(convert, TLanguageTextSlot::Hint, 'c', 654);
     convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(convert);
     auto *eac3toOptions = Edit(reg, m_trackEditPanel, QStringLiteral("LaE_D2m_BD_TrackEdit_eac3toOptions"));
@@ -336,7 +353,8 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     topColumn->addWidget(m_trackEditPanel);
     topLayout->addLayout(topColumn, 1);
     m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_BD_Reset"), QStringLiteral("edit-clear"), LangDialogText(191));
-    m_reset->setText(QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', 191);
     m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
 

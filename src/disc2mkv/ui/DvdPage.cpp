@@ -23,6 +23,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyDispatchUi.h"
@@ -257,6 +258,12 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *pathIfo = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathIFO"), QStringLiteral("document-open"), LangDialogText(121));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathTarget"), QStringLiteral("folder-open"),
                             LangDialogText(122));
+    // Grey texts and hints from the dialog texts follow the language.
+    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', 119);
+    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
+    SetLanguageText(pathDvd, TLanguageTextSlot::Hint, 'd', 119);
+    SetLanguageText(pathIfo, TLanguageTextSlot::Hint, 'd', 121);
+    SetLanguageText(pathTarget, TLanguageTextSlot::Hint, 'd', 122);
     auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
     sourceLabel->setBuddy(m_source);
     auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
@@ -271,19 +278,29 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_mode = new QComboBox(start);
     reg.Register(m_mode, QStringLiteral("CBE_D2m_DVD_Mode"), TComponentKind::ExtComboBox);
     m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    auto *modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
+    reg.Register(modeLabel, QStringLiteral("Lbl_D2m_DVD_Mode"), TComponentKind::Label);
+    modeLabel->setBuddy(m_mode);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     m_subFolder->setToolTip(LangHelpText(210));
     m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), QStringLiteral("media-playback-start"), LangDialogText(109));
-    m_start->setText(QStringLiteral("Start"));
+    SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
+    SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 109);
     m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The mode and Start on one row, the two switches below: side by side they do not fit the
+    // first window size in German.
     auto *opts = new QHBoxLayout;
+    opts->addWidget(modeLabel);
     opts->addWidget(m_mode);
-    opts->addWidget(m_subFolder);
-    opts->addWidget(m_useMenu);
     opts->addStretch();
     opts->addWidget(m_start);
     grid->addLayout(opts, 2, 1, 1, 3);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(m_subFolder);
+    switches->addWidget(m_useMenu);
+    switches->addStretch();
+    grid->addLayout(switches, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     // Reset stays usable while the start panel is disabled (after Start, during a run).
     auto *top = new QWidget(page);
@@ -291,7 +308,8 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     topLayout->setContentsMargins(0, 0, 6, 0);
     topLayout->addWidget(start, 1);
     m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_DVD_Reset"), QStringLiteral("edit-clear"), LangDialogText(143));
-    m_reset->setText(QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', 143);
     m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
 

@@ -216,7 +216,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *seconds = reg(new QSpinBox, "SpE_mV_Convert_Out_Cue_Pregap", TComponentKind::SpinEdit);
     seconds->setRange(1, 120);
     seconds->setValue(2);
-    auto *secondsLabel = reg(new QLabel(LangComponentText(25)), "Lbl_mV_Convert_Out_Cue_Pregap", TComponentKind::Label);
+    auto *secondsLabel = reg(new QLabel(LangComponentText(25)), "Lbl_mV_Convert_Out_Cue_PregapSec", TComponentKind::Label);
     pregapRow->addWidget(pregap);
     pregapRow->addWidget(seconds);
     pregapRow->addWidget(secondsLabel);
@@ -664,7 +664,7 @@ void TConverter::CuePregapChange()
     const Qt::CheckState state = m_c.ChB_mV_Convert_Out_Cue_Pregap->checkState();
     const bool on = state != Qt::Unchecked;
     m_c.SpE_mV_Convert_Out_Cue_Pregap->setEnabled(on);
-    m_c.Lbl_mV_Convert_Out_Cue_Pregap->setEnabled(on);
+    m_c.Lbl_mV_Convert_Out_Cue_PregapSec->setEnabled(on);
     colorWidget(m_c.SpE_mV_Convert_Out_Cue_Pregap,
                 state == Qt::Unchecked ? kButtonFace : state == Qt::Checked ? kWhite : kSilver);
     if (!Updating)

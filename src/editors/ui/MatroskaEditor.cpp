@@ -21,6 +21,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/pages/ChapEditsPage.h"
@@ -65,8 +66,10 @@ TMatroskaTab::TMatroskaTab(int number, const std::function<QIcon(int)> &image) :
     layout->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    CaptionLabel = new QLabel(LangComponentText(16) + QLatin1Char(':'), TabSheet);
-    PathLabel = new QLabel(LangComponentText(78), TabSheet);
+    CaptionLabel = new QLabel(TabSheet);
+    SetLanguageText(CaptionLabel, TLanguageTextSlot::Caption, 'c', 16, QStringLiteral(":"));
+    PathLabel = new QLabel(TabSheet);
+    SetLanguageText(PathLabel, TLanguageTextSlot::Caption, 'c', 78);
     PathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     PathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(CaptionLabel);
@@ -198,12 +201,21 @@ void TMatroska::setTabCaption(TMatroskaTab *tab, const QString &caption)
     if (i >= 0)
         m_w.Pages->setTabText(i, caption);
     tab->TabSheet->setWindowTitle(caption);
+    // The caption of a tab without a file follows the language.
+    if (caption == LangComponentText(78))
+        SetLanguageText(tab->TabSheet, TLanguageTextSlot::TabCaption, 'c', 78);
+    else
+        ClearLanguageText(tab->TabSheet, TLanguageTextSlot::TabCaption);
 }
 
 void TMatroska::setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption)
 {
     tab->PathLabel->setText(path);
     tab->PathLabel->setToolTip(path);
+    if (path == LangComponentText(78))
+        SetLanguageText(tab->PathLabel, TLanguageTextSlot::Caption, 'c', 78);
+    else
+        ClearLanguageText(tab->PathLabel, TLanguageTextSlot::Caption);
     tab->HasFile = hasFile;
     if (setCaption && !MatroskaSettings.UserTabNaming) {
         const int slash = path.lastIndexOf(QLatin1Char('/'));
@@ -235,6 +247,18 @@ void TMatroska::setupTab(TMatroskaTab *tab)
     // Keys act only through the bindings (and the fixed Ctrl+V) of the editor's key routine.
     BindEditorKeys(tree, MatroskaKeySubComponent(mksTree));
     QHeaderView *header = tree->header();
+    // The index column grows to show the deepest index it shows ("1.2.3.4"), never shrinks.
+    auto fitIndex = [this, tree, header] {
+        const int need = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(mcXMLIndex);
+        if (need > header->sectionSize(mcXMLIndex) && !header->isSectionHidden(mcXMLIndex)) {
+            m_resizeGuard = true;
+            header->resizeSection(mcXMLIndex, need);
+            m_resizeGuard = false;
+        }
+    };
+    connect(tree, &QTreeView::expanded, tree, fitIndex);
+    connect(tab->Model.get(), &QAbstractItemModel::modelReset, tree, fitIndex, Qt::QueuedConnection);
+    connect(tab->Model.get(), &QAbstractItemModel::rowsInserted, tree, fitIndex, Qt::QueuedConnection);
     connect(header, &QHeaderView::sectionResized, tree, [this, tab](int column, int, int width) {
         if (m_resizeGuard || width <= 0)
             return;
@@ -978,6 +1002,8 @@ void TMatroska::buildTreeMenu()
     all->menuAction()->setObjectName(QStringLiteral("Mit_Matroska_VST_AllNodes"));
     if (m_w.Image16)
         all->menuAction()->setIcon(m_w.Image16(44));
+    if (m_w.Registry)
+        m_w.Registry->Register(all->menuAction(), QStringLiteral("Mit_Matroska_VST_AllNodes"), TComponentKind::MenuItem);
     item(all, "Mit_Matroska_VST_AllNodes_Expand", 432, 45, [this] { ExpandAllNodes(true); });
     item(all, "Mit_Matroska_VST_AllNodes_Collapse", 433, 46, [this] { ExpandAllNodes(false); });
     item(all, "Mit_Matroska_VST_AllNodes_Clear", 119, 47, [this] { DeleteAllElements(); });

@@ -9,6 +9,7 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "shell/FeatureServices.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/FileDialogs.h"
 #include "shell/LoadSystemInterface.h"
@@ -134,6 +135,10 @@ void TMatroska::AddSimpleChapsToMatroska(TSimpleChaps *list, bool append)
         return;
     const QString path = list->FileName.isEmpty() ? LangComponentText(78) : list->FileName;
     tab->PathLabel->setText(path);
+    if (list->FileName.isEmpty())
+        SetLanguageText(tab->PathLabel, TLanguageTextSlot::Caption, 'c', 78);
+    else
+        ClearLanguageText(tab->PathLabel, TLanguageTextSlot::Caption);
     tab->HasFile = false;
     if (!MatroskaSettings.UserTabNaming) {
         QString caption = list->FileName.isEmpty() ? LangComponentText(78) : fileNamePart(list->FileName);

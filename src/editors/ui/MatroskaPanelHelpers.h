@@ -1,6 +1,7 @@
 #pragma once
 // What the Matroska editor's field and list panels share.
 #include "shell/LoadSystemInterface.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "sources/LoadSystem.h"
 
@@ -16,6 +17,14 @@ inline QToolButton *button(const QString &icon, const QString &tip)
     b->setIcon(QIcon::fromTheme(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
+    return b;
+}
+
+// A button whose hint is help text `helpId`, in the current language.
+inline QToolButton *button(const QString &icon, int helpId)
+{
+    QToolButton *b = button(icon, QString());
+    SetHelpHint(b, helpId);
     return b;
 }
 

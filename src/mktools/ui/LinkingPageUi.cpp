@@ -116,7 +116,7 @@ QVariant TLinkingSourceModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("#") : LangComponentText(710);
+    return section == 0 ? OwnText(QStringLiteral("No.")) : LangComponentText(710);
 }
 
 Qt::ItemFlags TLinkingSourceModel::flags(const QModelIndex &index) const
@@ -278,7 +278,7 @@ QVariant TMenuEditionsModel::headerData(int section, Qt::Orientation orientation
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0: return QStringLiteral("#");
+    case 0: return OwnText(QStringLiteral("No."));
     case 1: return LangComponentText(744);
     case 2: return LangComponentText(739);
     default: return LangComponentText(18);

@@ -89,7 +89,7 @@ QVariant TMultiMkvPartsModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0: return QStringLiteral("#");
+    case 0: return OwnText(QStringLiteral("No."));
     case 1: return LangComponentText(800);
     default: return LangComponentText(801);
     }
@@ -237,7 +237,7 @@ QVariant TMultiMkvEditionsModel::headerData(int section, Qt::Orientation orienta
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("#") : LangComponentText(807);
+    return section == 0 ? OwnText(QStringLiteral("No.")) : LangComponentText(807);
 }
 
 Qt::ItemFlags TMultiMkvEditionsModel::flags(const QModelIndex &index) const
@@ -347,9 +347,14 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     endLabel->setBuddy(EndTimeEdit);
     ChapOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
     ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
+    ChapOptionsLabel = named(r, new QLabel(LangComponentText(18)), "Lbl_MT_MultiMKV_ChapOptions", TComponentKind::Label);
+    ChapOptionsLabel->setBuddy(ChapOptions);
     grid->addWidget(endLabel, 2, 0, 1, 3);
     grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
-    grid->addWidget(ChapOptions, 4, 0, 1, 3);
+    auto *chapRow = new QHBoxLayout;
+    chapRow->addWidget(ChapOptionsLabel);
+    chapRow->addWidget(ChapOptions, 1);
+    grid->addLayout(chapRow, 4, 0, 1, 3);
     auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
     xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
     ChapterXmlEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
@@ -534,6 +539,7 @@ void TMT_MultiMKV::applyIdle()
     EndTimeEdit->setEnabled(false);
     EndTimeEdit->clear();
     ChapOptions->setEnabled(false);
+    ChapOptionsLabel->setEnabled(false);
     ChapterXmlEdit->setEnabled(false);
     ChapterXmlButton->setEnabled(false);
     EditionNameEdit->clear();
@@ -596,6 +602,7 @@ void TMT_MultiMKV::SetSplitMode(bool split)
             b->parentWidget()->setVisible(!split);
     SplitPanel->setVisible(split);
     ChapOptions->setVisible(!split);
+    ChapOptionsLabel->setVisible(!split);
     ChapterXmlEdit->setVisible(!split);
     ChapterXmlButton->setVisible(!split);
     m_xmlLabel->setVisible(!split);
@@ -650,6 +657,7 @@ void TMT_MultiMKV::Start()
             return;
         }
         ChapOptions->setEnabled(true);
+        ChapOptionsLabel->setEnabled(true);
         {
             const QSignalBlocker b(EndTimeEdit);
             EndTimeEdit->setText(NsToTimeText(m_job->LastEnd, tfHHMMSSNS));

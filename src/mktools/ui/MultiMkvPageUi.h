@@ -140,6 +140,7 @@ public:
     QCheckBox *SplitCheck = nullptr;
     QLineEdit *EndTimeEdit = nullptr;
     QComboBox *ChapOptions = nullptr;
+    QLabel *ChapOptionsLabel = nullptr;
     QLineEdit *ChapterXmlEdit = nullptr;
     QToolButton *ChapterXmlButton = nullptr;
     QTreeView *PartsTree = nullptr;

@@ -10,6 +10,8 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/Controls.h"
 
+#include <QHeaderView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -264,6 +266,23 @@ TEST_F(MatroskaEditorTest, CutOntoItsOwnDescendantAndDeletingTheCutNode)
     editor->TreePopup();
     EXPECT_EQ(editor->MenuItem("Mit_Matroska_VST_Delete")->text(), LangComponentText(85));
     EXPECT_FALSE(editor->MenuItem("Mit_Matroska_VST_ChapAddBefore")->isVisible());
+}
+
+// The index column grows to show the deepest index ("1.1.1.1") instead of eliding it.
+TEST_F(MatroskaEditorTest, IndexColumnGrowsToItsDeepestIndex)
+{
+    editor->AddElement(itLast, dtChapter);
+    TMatroskaTab *t = current();
+    ASSERT_TRUE(t);
+    QHeaderView *header = t->Tree->header();
+    header->resizeSection(mcXMLIndex, 30);
+    for (int depth = 0; depth < 4; ++depth)
+        editor->AddElement(itNestedFirst, dtChapter);
+    t->Tree->expandAll();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return header->sectionSize(mcXMLIndex) >= static_cast<QAbstractItemView *>(t->Tree)->sizeHintForColumn(mcXMLIndex); },
+        5000));
+    EXPECT_GT(header->sectionSize(mcXMLIndex), 30);
 }
 
 TEST_F(MatroskaEditorTest, ColumnChangesReachEveryTab)

@@ -319,6 +319,18 @@ TEST_F(SettingsPageTest, DroppedFolderFillsTheToolField)
     EXPECT_EQ(settings().Values().Text("Matroska_Tags_Profiles.Folder"), "/chosen");
 }
 
+// The tool fields show the folders the settings file holds (they stayed empty before).
+TEST_F(SettingsPageTest, ToolFieldsShowTheStoredFolders)
+{
+    stop();
+    testsupport::writeFile(folder + "/Morvane.ini", "[MKVToolNix]\nFolder=/usr/bin\n[eac3to]\nFolder=/opt/eac3to\n");
+    start();
+    Features().Settings->OpenSettingsPage(0);
+    EXPECT_EQ(get<QLineEdit>("LaE_Set_ExT_PathMTX")->text(), "/usr/bin");
+    EXPECT_EQ(get<QLineEdit>("LaE_Set_ExT_Patheac3to")->text(), "/opt/eac3to");
+    EXPECT_EQ(settings().Values().Text("MKVToolNix.Folder"), "/usr/bin");
+}
+
 TEST_F(SettingsPageTest, DiscPageCouplingsHelpAndTheSingleInstanceMarker)
 {
     Features().Settings->OpenSettingsTab();
