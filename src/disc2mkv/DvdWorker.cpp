@@ -180,7 +180,6 @@ void TDVD2mkvThread::LoadChaptersIntoEditor(const TMkChapters *chapters)
     const QString caption = name.isEmpty() ? QStringLiteral("chapters.xml") : name;
     IDVD2mkvWorkerPage *page = m_page;
     Post([page, copy, label, caption] { page->LoadChaptersIntoEditor(copy, label, caption); });
-    PostLogLine(LangDialogText(128));
 }
 
 void TDVD2mkvThread::LoadTagsIntoEditor(const TMkTags *tags)
@@ -194,7 +193,6 @@ void TDVD2mkvThread::LoadTagsIntoEditor(const TMkTags *tags)
     const QString caption = Title->OutputName.isEmpty() ? QStringLiteral("tags.xml") : Title->OutputName;
     IDVD2mkvWorkerPage *page = m_page;
     Post([page, copy, label, caption] { page->LoadTagsIntoEditor(copy, label, caption); });
-    PostLogLine(LangDialogText(153));
 }
 
 // ---------------------------------------------------------------------------------------------

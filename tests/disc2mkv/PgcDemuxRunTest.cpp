@@ -212,16 +212,25 @@ TEST_F(PgcDemuxRun, ArgumentListsPerModeAsThePgcDemuxFakeSeesThem)
     }
     title->Angle = 0;
 
-    // A failing run: only a missing log is logged.
-    for (bool writes : {false, true}) {
-        tools.setScript("PgcDemux.exe", discfix::PgcDemuxScript(streams, {discfix::TFakeEnd::ExitCode, 2, writes}));
+    // A failing run: only a missing log is logged. Exit code 0 without a log is a failure
+    // too, never "completed" followed by "log file not found".
+    struct
+    {
+        discfix::TFakeEnd end;
+        int code;
+        bool writes;
+    } failures[] = {{discfix::TFakeEnd::ExitCode, 2, false},
+                    {discfix::TFakeEnd::ExitCode, 2, true},
+                    {discfix::TFakeEnd::Success, 0, false}};
+    for (const auto &f : failures) {
+        tools.setScript("PgcDemux.exe", discfix::PgcDemuxScript(streams, {f.end, f.code, f.writes}));
         TPgcDemuxRun run;
         TLogged logged;
         Wire(run, logged);
         run.Title = title;
-        EXPECT_FALSE(run.RunPgcDemux());
-        EXPECT_EQ(logged.Tasks.contains(ltPDMNoLog), !writes);
-        EXPECT_FALSE(logged.Tasks.contains(ltPDMEnd));
+        EXPECT_FALSE(run.RunPgcDemux()) << f.code << f.writes;
+        EXPECT_EQ(logged.Tasks.contains(ltPDMNoLog), !f.writes) << f.code;
+        EXPECT_FALSE(logged.Tasks.contains(ltPDMEnd)) << f.code << f.writes;
     }
 
     // A target folder holding someone else's files is never emptied.

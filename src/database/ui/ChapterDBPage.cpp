@@ -1224,7 +1224,8 @@ bool addTagsTab(const QString &xml, const QString &caption)
         return false;
     }
     tags->FillTagsTreeOfTab(index);
-    tags->SetEditorTabCaption(index, caption);
+    // A download has no file of its own.
+    tags->BindTabToFile(index, QString(), caption);
     return true;
 }
 } // namespace
@@ -1242,7 +1243,7 @@ void TChapterDB::DownloadToMatroskaTab()
     // The record's own text gives the same tree as the page's copy of it.
     QString error;
     LoadChaptersXmlText(*tree, m.m_chaps, error);
-    mk->SetEditorTabCaption(index, RecordTitleText(m));
+    mk->BindTabToFile(index, QString(), RecordTitleText(m));
     mk->RefreshMatroskaTab(index);
     bool withTags = false;
     if (ChapterDBPageSettings().AutoLoadTags && !m.m_tags.isEmpty())

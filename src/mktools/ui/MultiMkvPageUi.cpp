@@ -984,7 +984,11 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
             QDomDocument doc;
             if (doc.setContent(text)) {
                 QString error;
-                matroska->LoadChaptersXml(error, folder + QStringLiteral("chapters.xml"), false, &doc, -1);
+                const QString file = folder + QStringLiteral("chapters.xml");
+                matroska->LoadChaptersXml(error, file, false, &doc, -1);
+                // The new tab belongs to the written file whether or not it is still there.
+                if (error.isEmpty())
+                    matroska->BindTabToFile(-1, file, QStringLiteral("chapters.xml"));
             }
         }
     }
@@ -995,7 +999,10 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
                 QDomDocument doc;
                 if (doc.setContent(text)) {
                     QString error;
-                    tags->LoadTagsXmlIntoTab(error, folder + QStringLiteral("tags.xml"), false, &doc);
+                    const QString file = folder + QStringLiteral("tags.xml");
+                    tags->LoadTagsXmlIntoTab(error, file, false, &doc);
+                    if (error.isEmpty())
+                        tags->BindTabToFile(-1, file, QStringLiteral("tags.xml"));
                 }
             }
         }
@@ -1197,7 +1204,12 @@ void TMT_MultiMKV::JoinFinished(int exitCode)
         PlaySource();
 }
 
-void TMT_MultiMKV::SplitFinished() {}
+void TMT_MultiMKV::SplitFinished(const QString &failure)
+{
+    // The log has the line already; the status says the run did not end well.
+    if (!failure.isEmpty())
+        SetStatusText(StatusColorError, failure, true);
+}
 
 // ---- drag and drop -----------------------------------------------------------------------------
 

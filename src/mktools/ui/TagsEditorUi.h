@@ -89,6 +89,7 @@ public:
     void SetEditorTabCaption(int index, const QString &caption) override;
     TMkTags *TagsTabTags(int index) override;
     void FillTagsTreeOfTab(int index) override;
+    void BindTabToFile(int index, const QString &fileLabel, const QString &caption) override;
     void CloseTabs(bool right, bool all) override;
     void AddTagsElement(TInsertType insertType, TDataType kind) override;
     void MoveTagsElement(bool up) override;

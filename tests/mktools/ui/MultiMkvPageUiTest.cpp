@@ -236,6 +236,17 @@ TEST_F(MultiMkvPageTest, RefusalsOfThePage)
     EXPECT_TRUE(page->StartButton->isEnabled());
 }
 
+// A split an exception ended: its log line came from the worker; the end shows the error status.
+TEST_F(MultiMkvPageTest, SplitEndedByAnExceptionShowsTheError)
+{
+    SetStatusText(StatusColorIdle, QString());
+    page->SplitFinished(QString());
+    EXPECT_TRUE(StatusText().isEmpty());
+    page->SplitFinished(QStringLiteral("disk gone"));
+    EXPECT_EQ(StatusText(), QStringLiteral("disk gone"));
+    EXPECT_EQ(StatusColor(), StatusColorError);
+}
+
 TEST_F(MultiMkvPageTest, ResetAndCloseDuringAJoinStopTheWorkerFirst)
 {
     REQUIRE_FAKETOOL();
