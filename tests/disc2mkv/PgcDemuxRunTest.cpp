@@ -5,6 +5,7 @@
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "base/Texts.h"
+#include "disc2mkv/DvdDummySubtitle.h"
 #include "disc2mkv/PgcDemuxRun.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/PgcDemux.h"
@@ -584,6 +585,21 @@ TEST_F(PgcDemuxRun, DummySubtitlesForAVobIDLackingAStream)
     const QStringList written = QString::fromUtf8(testsupport::readFile(dummy->ConvertedFile)).split('\n');
     EXPECT_TRUE(written.contains("palette: 101010, 202020"));
     EXPECT_TRUE(written.contains("id: fr, index: 0"));
+    ASSERT_EQ(dummy->Identify.Tracks.size(), 1);
+    EXPECT_EQ(dummy->Identify.Tracks.first().Codec, "VobSub");
+
+    // The pair the program ships does the same.
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", testsupport::makeTempDir("dummyhome").toUtf8());
+    QString error;
+    ASSERT_TRUE(ProvideDummySubtitle(DefaultDummySubtitle(), error)) << error.toStdString();
+    run.DummyIdxFile = DefaultDummySubtitle();
+    run.DummySubFile = QString(run.DummyIdxFile).replace(".idx", ".sub");
+    qputenv("XDG_DATA_HOME", oldHome);
+    ASSERT_TRUE(run.AddDummySubtitle(0, false, dummy));
+    const QStringList shipped = QString::fromUtf8(testsupport::readFile(dummy->ConvertedFile)).split('\n');
+    EXPECT_TRUE(shipped.contains("palette: 101010, 202020"));
+    EXPECT_TRUE(shipped.contains("id: fr, index: 0"));
     ASSERT_EQ(dummy->Identify.Tracks.size(), 1);
     EXPECT_EQ(dummy->Identify.Tracks.first().Codec, "VobSub");
 

@@ -10,6 +10,7 @@
 #include "disc2mkv/ui/DvdTitleTreeModel.h"
 #include "disc2mkv/DiscEditorHandOver.h"
 #include "disc2mkv/DiscPageTexts.h"
+#include "disc2mkv/DvdDummySubtitle.h"
 #include "editors/EditorsInterface.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/LanguageListsInterface.h"
@@ -174,9 +175,8 @@ qint32 StateFlag(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::Unch
 TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
     : QObject(parent), m_registry(&registry)
 {
-    const QString dvdData = DataFolderDVD.isEmpty() ? QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("Data/DVD"))
-                                                    : DataFolderDVD;
-    SetDummySubtitle(dvdData + QStringLiteral("/dummy.idx"));
+    // The shipped pair in the user's data folder, written there when first needed.
+    SetDummySubtitle(DefaultDummySubtitle());
     m_emptySubFile = m_dummyIdx;
     Build(page, registry);
     SetUseMenus(m_useMenus);
@@ -1228,6 +1228,9 @@ bool TDVD2mkvEditor::MoveNode(TDvdNode *node, int toRow)
 
 TDVD2mkvThread *TDVD2mkvEditor::NewWorker()
 {
+    // A multi-title run may need the dummy subtitle; a missing one is logged where it fails.
+    QString error;
+    ProvideDummySubtitle(m_dummyIdx, error);
     auto *w = new TDVD2mkvThread(this, m_dvd.get(), this);
     w->Options.TargetFolder = m_targetPath;
     w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
@@ -1612,8 +1615,14 @@ void TDVD2mkvEditor::LoadEmptySubtitle()
 {
     SetStatusText(StatusColorIdle, QString());
     const QString file = m_emptySubFile;
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    if (file.isEmpty())
         return;
+    // The shipped one is written on first use; a file that is not there is named.
+    QString error;
+    if (!ProvideDummySubtitle(file, error) && !QFileInfo(file).isFile()) {
+        Status(StatusColorError, error.isEmpty() ? file : error);
+        return;
+    }
     TDvdNode *n = CurrentNode();
     TDvdNode *item = n && n->Kind != TDvdNode::nkIFO ? (n->IsItem() ? n : n->Parent) : nullptr;
     const int before = item && item->ItemTracks() ? item->ItemTracks()->Count() : -1;

@@ -47,6 +47,10 @@ class DvdPage : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The shipped dummy subtitle goes into a data folder of the test's own.
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        dataHome = testsupport::makeTempDir(QStringLiteral("dvddata"));
+        qputenv("XDG_DATA_HOME", dataHome.toUtf8());
         TDisc2mkvSettings s;
         s.MinPlayDuration = 0;
         s.MinChapterCount = 1;
@@ -71,6 +75,7 @@ protected:
         SetBDSup2SubFolder(QString());
         SetPgcDemuxFolder(QString());
         SetMTXPath(DefaultMTXFolder);
+        qputenv("XDG_DATA_HOME", oldDataHome);
     }
 
     bool Prepare()
@@ -141,6 +146,8 @@ protected:
     std::unique_ptr<TDVD2mkvEditor> editor;
     discfix::TDvdStreams streams;
     QString videoTs, target;
+    QString dataHome;
+    QByteArray oldDataHome;
     FakeToolDir tools;
     // What the runs open in the editors.
     FakeMatroskaEditor matroska;
@@ -398,6 +405,45 @@ TEST_F(DvdPage, RunFailuresAreShown)
         EXPECT_TRUE(editor->Tree()->isEnabled());
     }
     EXPECT_FALSE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
+}
+
+// With the default settings "Load Empty Subtitle" inserts the shipped empty VobSub, written to
+// the user's data folder on this first use.
+TEST_F(DvdPage, LoadEmptySubtitleUsesTheShippedPairByDefault)
+{
+    PREPARE_OR_SKIP();
+    auto key = [](const char *k) { return SettingsRegistry().Find(QStringLiteral("DVD2mkv"), QString::fromLatin1(k)); };
+    const QString idx = dataHome + QStringLiteral("/Morvane/DVD/dummy.idx");
+    EXPECT_EQ(std::get<QString>(key("DummySubFile")->get()), idx);
+    EXPECT_EQ(std::get<QString>(key("EmptySubFile")->get()), idx);
+    EXPECT_FALSE(QFileInfo::exists(idx));
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(t1->Title->Selected) << LogLines().join('\n').toStdString();
+    const int before = t1->Title->Tracks.Count();
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+    editor->LoadEmptySubtitle();
+    EXPECT_EQ(StatusText(), LangDialogText(268));
+    ASSERT_EQ(t1->Title->Tracks.Count(), before + 1);
+    EXPECT_TRUE(QFileInfo::exists(idx));
+    int inserted = -1;
+    for (int i = 0; i < t1->Title->Tracks.Count(); ++i)
+        if (t1->Title->Tracks.At(i)->TrackName == LangComponentText(864))
+            inserted = i;
+    ASSERT_GE(inserted, 0);
+    auto *track = static_cast<TDataSubPic *>(t1->Title->Tracks.At(inserted));
+    EXPECT_EQ(track->ConvertedFile, idx);
+    EXPECT_EQ(track->Identify.Tracks.size(), 1);
+
+    // An empty subtitle setting naming a missing file says so.
+    key("EmptySubFile")->set(dataHome + QStringLiteral("/gone.idx"));
+    editor->LoadEmptySubtitle();
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    EXPECT_EQ(t1->Title->Tracks.Count(), before + 1);
 }
 
 TEST_F(DvdPage, BatchCheckWithoutFileNameIsRefused)
