@@ -98,6 +98,10 @@ void TBD2mkvThread::Work()
 {
     if (!m_page || !m_disc)
         return;
+    // The disc data's writers read the settings the task started with (taken when the worker
+    // was made), never the window's current ones.
+    const TDisc2mkvSettingsScope discSettings(&Options.Disc);
+    const TDiscPageSettingsScope pageSettings(nullptr, &Options.Bluray);
     // The demux tasks look tracks up in the list as it was when they began: the page puts the
     // new tracks in while they run.
     if (Playlist)

@@ -31,6 +31,10 @@ void TDVD2mkvThread::Work()
 {
     if (!m_page)
         return;
+    // The scan's writers read the settings the run started with (taken when the worker was
+    // made), never the window's current ones.
+    const TDisc2mkvSettingsScope discSettings(&Options.Disc);
+    const TDiscPageSettingsScope pageSettings(&Options.Dvd, nullptr);
     if (SubtitleEdit) {
         RunSubtitleEdit();
         return;
