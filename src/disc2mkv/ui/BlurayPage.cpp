@@ -940,6 +940,7 @@ void TBD2mkvEditor::Reset()
     m_sequence.Reset();
     m_running = false;
     m_batchAfterConversions = false;
+    m_heldTrackChanges.clear();
     m_workerPlaylist = nullptr;
     m_prepared = {};
     m_merged = false;
@@ -1334,6 +1335,12 @@ void TBD2mkvEditor::SetRunning(bool running)
     // The track tools follow (they are off for a playlist a run reads).
     if (m_disc)
         EnableTrackTools(CurrentNode());
+    if (!running) {
+        const auto held = std::move(m_heldTrackChanges);
+        m_heldTrackChanges.clear();
+        for (const auto &change : held)
+            change();
+    }
 }
 
 void TBD2mkvEditor::PrepareTracks(TBDNode *node)

@@ -239,6 +239,8 @@ private:
     bool m_fileNameAsSubFolder = false;
     int m_batchCount = 0;
     bool m_batchAfterConversions = false; // Run Batch waits for the marked playlists' conversions
+    // Tracks a demux task hands over while a run reads their playlist: put in when it ends.
+    std::vector<std::function<void()>> m_heldTrackChanges;
     int m_minFreeSpace = 30;
     QString m_emptySubFile; // the track editing's empty subtitle
     // Demux, conversion and subtitle-edit workers, each with its own cancel token.

@@ -575,6 +575,11 @@ void TBD2mkvEditor::DemuxedTrackFromListAdded(Tmpls_Data *playlist, std::shared_
 {
     if (!m_disc || !item || !item->Track || m_disc->Playlists.IndexOf(playlist) < 0)
         return;
+    // A demux started before the run ends during it: the track waits for the run's end.
+    if (PlaylistInRun(playlist)) {
+        m_heldTrackChanges.push_back([this, playlist, item] { DemuxedTrackFromListAdded(playlist, item); });
+        return;
+    }
     TBDNode *pn = m_model->PlaylistNode(playlist);
     if (!pn)
         return;
@@ -593,6 +598,10 @@ void TBD2mkvEditor::ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNe
 {
     if (!m_disc || !item || !item->Track || m_disc->Playlists.IndexOf(playlist) < 0)
         return;
+    if (PlaylistInRun(playlist)) {
+        m_heldTrackChanges.push_back([this, playlist, item] { ForcedTrackAdded(playlist, item); });
+        return;
+    }
     TBDNode *pn = m_model->PlaylistNode(playlist);
     if (!pn)
         return;
@@ -604,10 +613,15 @@ void TBD2mkvEditor::ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNe
     m_model->InsertTrackNode(pn, playlist->Tracks.IndexOf(t), t, main);
 }
 
-void TBD2mkvEditor::SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const void *, const QString &extractFile)
+void TBD2mkvEditor::SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const void *node, const QString &extractFile)
 {
     if (!m_disc || m_disc->Playlists.IndexOf(playlist) < 0)
         return;
+    if (PlaylistInRun(playlist)) {
+        m_heldTrackChanges.push_back(
+            [this, playlist, edited, node, extractFile] { SupEditDone(playlist, edited, node, extractFile); });
+        return;
+    }
     TBDNode *pn = m_model->PlaylistNode(playlist);
     TBDNode *before = NodeOfTrack(pn, edited);
     if (!pn)

@@ -920,8 +920,8 @@ TEST_F(BlurayTracks, PanelEditsGoIntoTheMkv)
     EXPECT_TRUE(signs) << out.toStdString();
 }
 
-// While a mux reads a playlist's tracks, nothing may change them: the track tools are off and
-// their actions refused; the tools of the playlist come back with the end of the run.
+// While a mux reads a playlist's tracks, nothing may change them: the track tools are off, their
+// actions refused and a late demux's track held; all come back with the end of the run.
 TEST_F(BlurayTracks, RunUsingThePlaylistRefusesTrackChanges)
 {
     PREPARE_FIRST_OR_SKIP(first, true);
@@ -951,9 +951,21 @@ TEST_F(BlurayTracks, RunUsingThePlaylistRefusesTrackChanges)
     EXPECT_EQ(p->PendingConversions, 0);
     EXPECT_EQ(audio->Track->ConvertedCopy, nullptr);
 
+    // A demux started before the run that ends during it hands its track over after the run.
+    auto made = std::make_shared<TBDNewTrack>();
+    made->Track = std::make_unique<TTrack_Data>();
+    made->Track->Kind = ttyAudExtern;
+    made->Track->Description = QStringLiteral("late");
+    made->Source = audio->Track;
+    editor->DemuxedTrackFromListAdded(p, made);
+    EXPECT_EQ(p->Tracks.Count(), tracks);
+
     TBDTaskResult ok;
     ok.Success = true;
     editor->MuxFinished(ok);
+    ASSERT_EQ(p->Tracks.Count(), tracks + 1);
+    EXPECT_EQ(p->Tracks.Last()->Description, QStringLiteral("late"));
+    EXPECT_EQ(first->Children.back()->Track, p->Tracks.Last());
     Focus(first);
     Focus(audio);
     EXPECT_TRUE(Enabled("SpB_D2m_BD_TrackEdit_AudioConvert"));
