@@ -60,6 +60,11 @@ public:
     virtual int NewEmptyMatroskaTab() { return -1; }
     virtual TMkChapters *MatroskaTabChapters(int index) { return nullptr; }
     virtual void RefreshMatroskaTab(int index) {}
+    // A tab (-1: the current one) filled by another feature (a disc run, a job, a download):
+    // with a fileLabel the tab belongs to that file, so "Save" writes there without asking, and
+    // shows the image of a saved file; an empty fileLabel leaves it without file. The caption
+    // (the label's file name when empty) replaces the tab's unless the user names the tabs.
+    virtual void BindTabToFile(int index, const QString &fileLabel, const QString &caption) {}
 
     void NewTab() final { AddMatroskaTab(); }
     void ClearTab() final { ClearMatroskaTab(); }

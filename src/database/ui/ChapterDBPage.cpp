@@ -1385,7 +1385,8 @@ bool addTagsTab(const QString &xml, const QString &caption)
         return false;
     }
     tags->FillTagsTreeOfTab(index);
-    tags->SetEditorTabCaption(index, caption);
+    // A download has no file of its own.
+    tags->BindTabToFile(index, QString(), caption);
     tags->MarkEditorTabChanged(index);
     return true;
 }
@@ -1426,7 +1427,7 @@ void TChapterDB::DownloadToMatroskaTab()
         ShowErrorMessage(error);
         return;
     }
-    mk->SetEditorTabCaption(index, RecordTitleText(m));
+    mk->BindTabToFile(index, QString(), RecordTitleText(m));
     mk->RefreshMatroskaTab(index);
     mk->MarkEditorTabChanged(index);
     bool withTags = false;

@@ -131,6 +131,7 @@ public:
     int NewEmptyMatroskaTab() override;
     TMkChapters *MatroskaTabChapters(int index) override;
     void RefreshMatroskaTab(int index) override;
+    void BindTabToFile(int index, const QString &fileLabel, const QString &caption) override;
 
     // ---- elements ------------------------------------------------------------------------------
     void AddElement(TInsertType insertType, TDataType kind) override { AddElementEx(insertType, kind, false); }

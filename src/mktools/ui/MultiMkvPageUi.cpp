@@ -946,10 +946,14 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
             QDomDocument doc;
             if (doc.setContent(text)) {
                 QString error;
-                matroska->LoadChaptersXml(error, folder + QStringLiteral("chapters.xml"), false, &doc, -1);
-                // No file holds these chapters yet.
-                if (error.isEmpty())
+                const QString file = folder + QStringLiteral("chapters.xml");
+                matroska->LoadChaptersXml(error, file, false, &doc, -1);
+                // The new tab belongs to the written file whether or not it is still there;
+                // it counts as changed, as no file may hold these chapters any more.
+                if (error.isEmpty()) {
+                    matroska->BindTabToFile(-1, file, QStringLiteral("chapters.xml"));
                     matroska->MarkEditorTabChanged(-1);
+                }
             }
         }
     }
@@ -960,9 +964,12 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
                 QDomDocument doc;
                 if (doc.setContent(text)) {
                     QString error;
-                    tags->LoadTagsXmlIntoTab(error, folder + QStringLiteral("tags.xml"), false, &doc);
-                    if (error.isEmpty())
+                    const QString file = folder + QStringLiteral("tags.xml");
+                    tags->LoadTagsXmlIntoTab(error, file, false, &doc);
+                    if (error.isEmpty()) {
+                        tags->BindTabToFile(-1, file, QStringLiteral("tags.xml"));
                         tags->MarkEditorTabChanged(-1);
+                    }
                 }
             }
         }
@@ -1173,7 +1180,12 @@ void TMT_MultiMKV::JoinFinished(int exitCode)
                       false);
 }
 
-void TMT_MultiMKV::SplitFinished() {}
+void TMT_MultiMKV::SplitFinished(const QString &failure)
+{
+    // The log has the line already; the status says the run did not end well.
+    if (!failure.isEmpty())
+        SetStatusText(StatusColorError, failure, true);
+}
 
 // ---- drag and drop -----------------------------------------------------------------------------
 

@@ -169,7 +169,7 @@ public:
     void ShowOutput(const QString &chunk, bool splitTask) override;
     void ShowWorkerError(const QString &text) override;
     void JoinFinished(int exitCode) override;
-    void SplitFinished() override;
+    void SplitFinished(const QString &failure) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -904,6 +904,17 @@ void TMT_Tags::bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, i
     }
 }
 
+void TMT_Tags::BindTabToFile(int index, const QString &fileLabel, const QString &caption)
+{
+    TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
+    if (!tab || !tab->Sheet || !m_pages)
+        return;
+    if (!fileLabel.isEmpty())
+        bindToFile(tab, fileLabel, true, tiSaved);
+    if (!TabNaming().UserTabNaming)
+        m_pages->setTabText(m_pages->indexOf(tab->Sheet), caption.isEmpty() ? fileNameOnly(fileLabel) : caption);
+}
+
 void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append, QDomDocument *document)
 {
     errorText.clear();

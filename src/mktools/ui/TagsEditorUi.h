@@ -100,6 +100,7 @@ public:
     bool SaveEditorTab(int index) override;
     // The tab's tags become its unchanged state (after a load or a save).
     void MarkTabSaved(TMT_TagsTab *tab);
+    void BindTabToFile(int index, const QString &fileLabel, const QString &caption) override;
     void CloseTabs(bool right, bool all) override;
     void AddTagsElement(TInsertType insertType, TDataType kind) override;
     void MoveTagsElement(bool up) override;

@@ -84,6 +84,12 @@ struct FakeMatroska : IMatroska
     int EditorTabCount() const override { return int(tabs.size()); }
     QString EditorTabCaption(int i) const override { return captions.value(i); }
     void SetEditorTabCaption(int i, const QString &c) override { captions[i] = c; }
+    // A download stays without file.
+    void BindTabToFile(int i, const QString &label, const QString &c) override
+    {
+        EXPECT_TRUE(label.isEmpty());
+        captions[i] = c;
+    }
     int NewEmptyMatroskaTab() override
     {
         tabs.push_back(std::make_unique<TMkChapters>());
@@ -144,6 +150,11 @@ struct FakeTags : IMT_Tags
     int EditorTabCount() const override { return int(tabs.size()); }
     QString EditorTabCaption(int i) const override { return captions.value(i); }
     void SetEditorTabCaption(int i, const QString &c) override { captions[i] = c; }
+    void BindTabToFile(int i, const QString &label, const QString &c) override
+    {
+        EXPECT_TRUE(label.isEmpty());
+        captions[i] = c;
+    }
     void AddTagsTab(bool) override
     {
         tabs.push_back(std::make_unique<TMkTags>());

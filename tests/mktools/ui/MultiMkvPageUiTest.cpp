@@ -306,6 +306,17 @@ TEST_F(MultiMkvPageTest, AJoinWhoseResultNoProgramShowsEndsWithoutAnError)
     EXPECT_TRUE(QFileInfo::exists(page->PathEdit->text()));
 }
 
+// A split an exception ended: its log line came from the worker; the end shows the error status.
+TEST_F(MultiMkvPageTest, SplitEndedByAnExceptionShowsTheError)
+{
+    SetStatusText(StatusColorIdle, QString());
+    page->SplitFinished(QString());
+    EXPECT_TRUE(StatusText().isEmpty());
+    page->SplitFinished(QStringLiteral("disk gone"));
+    EXPECT_EQ(StatusText(), QStringLiteral("disk gone"));
+    EXPECT_EQ(StatusColor(), StatusColorError);
+}
+
 TEST_F(MultiMkvPageTest, ResetAndCloseDuringAJoinStopTheWorkerFirst)
 {
     REQUIRE_FAKETOOL();

@@ -297,6 +297,42 @@ TEST_F(TagsEditorUiTest, TagsFromADocumentKeepTheNewTabCaptionAndPath)
     }
 }
 
+// A tab another feature fills (a disc run's tags) belongs to the file it names: "Save" writes
+// there without asking; the caption is the feature's unless the user names the tabs.
+TEST_F(TagsEditorUiTest, TabBoundByAnotherFeatureSavesToItsFile)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("tagsbound"));
+    const QString label = dir + "/tags.xml";
+    editor->AddTagsTab(false);
+    const int index = editor->CurrentEditorTab();
+    TMkTags source;
+    source.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    source.CloneInto(editor->TagsTabTags(index));
+    editor->FillTagsTreeOfTab(index);
+    editor->BindTabToFile(index, label, QStringLiteral("Film"));
+    EXPECT_TRUE(tab()->HasFile);
+    EXPECT_EQ(tab()->FileName(), label);
+    EXPECT_EQ(pages->tabText(index), "Film");
+    editor->SaveFile(false);
+    EXPECT_EQ(StatusText(), LangDialogText(88));
+    TMkTags back;
+    QString error;
+    LoadTagsXml(&back, error, label, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(back.Count(), 1);
+
+    // A tab without file (a download) keeps the new-file label and gets the caption only.
+    editor->AddTagsTab(false);
+    editor->BindTabToFile(-1, QString(), QStringLiteral("Download"));
+    EXPECT_FALSE(tab()->HasFile);
+    EXPECT_EQ(tab()->FileName(), LangComponentText(78));
+    EXPECT_EQ(pages->tabText(editor->CurrentEditorTab()), "Download");
+    naming.UserTabNaming = true;
+    editor->BindTabToFile(-1, label, QStringLiteral("Film"));
+    EXPECT_EQ(pages->tabText(editor->CurrentEditorTab()), "Download");
+    EXPECT_TRUE(tab()->HasFile);
+}
+
 TEST_F(TagsEditorUiTest, ColumnsFollowTheSettings)
 {
     editor->AddTagsTab(true);
