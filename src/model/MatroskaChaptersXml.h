@@ -21,6 +21,11 @@ using TChapterNamesTable = QList<QPair<QString, QStringList>>;
 
 // True when the document's root element is "Chapters" with at least one "EditionEntry" child.
 bool IsChaptersXml(const QDomDocument &document);
+// The same answer for a file's bytes without building the document, for the plain files
+// programs write: true when the quick reader takes the whole text (so it is well-formed), it
+// stays within the nesting and node limits of CheckXmlShape and its root is "Chapters" with an
+// "EditionEntry" child. False decides nothing: the document parser has to look.
+bool IsPlainChaptersXml(const QByteArray &bytes);
 
 // Reads a chapters XML file, or the already parsed document when one is given (it is taken
 // over and freed), into the tree. With append the file's editions go after the present ones,

@@ -264,6 +264,9 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         auto document = std::make_unique<QDomDocument>();
         const TChapterFormat format = Loader.PeekXmlFormat(file, *document);
         if (format == cfMatroskaChapters_xml) {
+            // Without a document the editor reads the file with the chapters reader.
+            if (document->isNull())
+                document.reset();
             QString error;
             if (run.Editor == mvMatroska) {
                 if (IMatroska *matroska = Features().Matroska)

@@ -109,6 +109,10 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
             *errorText = error;
         return cfUnknown;
     }
+    // Chapters files as programs write them are told by one quick pass over the text; the
+    // chapters reader then reads the file itself, without a document.
+    if (IsPlainChaptersXml(bytes))
+        return cfMatroskaChapters_xml;
     if (!CheckXmlShape(bytes, error)) {
         if (errorText)
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);

@@ -131,9 +131,11 @@ public:
     // Extensions of a group, in the order they are listed.
     static QStringList FileExtensions(TFileExtensionCheck group);
 
-    // Reads the file as XML (the document is handed back for the reader) and names its kind:
-    // cfMatroskaChapters_xml, cfffprobe_xml or cfUnknown. A file that cannot be read, or XML no
-    // document is built of (nesting, size), gives cfUnknown and a message in errorText.
+    // Reads the file as XML and names its kind: cfMatroskaChapters_xml, cfffprobe_xml or
+    // cfUnknown. The document is handed back for the reader, except for chapters files the
+    // quick pass tells (IsPlainChaptersXml): no document is built of them, it stays null and
+    // the chapters reader reads the file. A file that cannot be read, or XML no document is
+    // built of (nesting, size), gives cfUnknown and a message in errorText.
     TChapterFormat PeekXmlFormat(const QString &fileName, QDomDocument &document,
                                  QString *errorText = nullptr);
     // Parses list.Text as JSON (handed back for the reader); leOK and Format cfffprobe_json

@@ -1,9 +1,11 @@
 #include "model/MatroskaChaptersXml.h"
 
+#include "base/XmlGuard.h"
 #include "common/TestSupport.h"
 #include "model/SimpleChapters.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
@@ -405,6 +407,73 @@ TEST_F(ChaptersXml, NotChaptersXmlIsInvalidUnlessTheCheckIsSkipped)
     QDomDocument other;
     ASSERT_TRUE(other.setContent(QStringLiteral("<Tags><EditionEntry/></Tags>")));
     EXPECT_FALSE(IsChaptersXml(other));
+}
+
+// The quick kind check answers as the document route (shape check, document, root check) does,
+// or not at all: it takes the plain files programs write, the rest is left to the document.
+TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
+{
+    const QByteArray minimal = "<Chapters><EditionEntry/></Chapters>";
+    // "<Chapters><EditionEntry>" and the closing tags are 4 nodes with the start and end of the
+    // document; each "<a>x</a><!--c-->" adds 3.
+    auto wide = [](int units) {
+        return "<Chapters><EditionEntry>" + QByteArray("<a>x</a><!--c-->").repeated(units) + "</EditionEntry></Chapters>";
+    };
+    auto deep = [](int levels) {
+        return "<Chapters><EditionEntry>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels)
+            + "</EditionEntry></Chapters>";
+    };
+    const int units = int((MaxXmlNodes - 4) / 3);
+    ASSERT_EQ(4 + 3 * qint64(units), MaxXmlNodes);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool quick;
+    } cases[] = {
+        {"minimal", minimal, true},
+        {"as written", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n"
+                       "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\r\n<Chapters>\r\n  <EditionEntry>"
+                       "<ChapterAtom><ChapterDisplay><ChapterString>A &amp; &#66; \xC3\xA4</ChapterString>"
+                       "</ChapterDisplay></ChapterAtom></EditionEntry>\r\n</Chapters>\r\n",
+         true},
+        {"public id", "<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd'><Chapters><EditionEntry/></Chapters>", true},
+        {"edition later", "<Chapters><Other/><EditionEntry/></Chapters>", true},
+        {"no edition", "<Chapters><Other/></Chapters>", false},
+        {"edition deeper", "<Chapters><Other><EditionEntry/></Other></Chapters>", false},
+        {"other root", "<Tags><EditionEntry/></Tags>", false},
+        {"unclosed", "<Chapters><EditionEntry>", false},
+        {"text after root", minimal + "x", false},
+        {"two document types", "<!DOCTYPE Chapters><!DOCTYPE Chapters>" + minimal, false},
+        {"empty document type", "<!DOCTYPE>" + minimal, false},
+        {"document type with junk", "<!DOCTYPE Chapters SYSTEM>" + minimal, false},
+        {"prefixed names", "<x:Chapters xmlns:x=\"u\"><x:EditionEntry/></x:Chapters>", false},
+        {"not UTF-8", "<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>\xE9</ChapterString>"
+                      "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         false},
+        {"CDATA", "<Chapters><EditionEntry><a><![CDATA[x]]></a></EditionEntry></Chapters>", false},
+        {"deepest taken", deep(MaxXmlDepth - 2), true},
+        {"one level deeper", deep(MaxXmlDepth - 1), false},
+        {"most nodes taken", wide(units), true},
+        {"one node more", wide(units).replace("<!--c--></Edition", "<!--c--><b/></Edition"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool quick = IsPlainChaptersXml(c.bytes);
+        EXPECT_EQ(quick, c.quick);
+        // The document route; the big fixtures are plainly well-formed chapters, only their
+        // shape decides.
+        QString shapeError;
+        bool reference = CheckXmlShape(c.bytes, shapeError);
+        if (reference && c.bytes.size() < 100000) {
+            QDomDocument document;
+            reference = bool(document.setContent(c.bytes)) && IsChaptersXml(document);
+        }
+        if (quick)
+            EXPECT_TRUE(reference) << shapeError.toStdString();
+        else if (c.quick)
+            ADD_FAILURE() << "the quick check should have answered";
+    }
 }
 
 TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)

@@ -65,11 +65,14 @@ void Record(const QString &call, bool append, const QStringList &chapters = {}, 
 
 struct FakeMatroska : IMatroska
 {
-    void LoadChaptersXml(QString &errorText, const QString &, bool append, QDomDocument *document, qint64 duration) override
+    void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
+                         qint64 duration) override
     {
         errorText.clear();
         TMkChapters tree;
-        ::LoadChaptersXml(tree, errorText, QString(), false, std::make_unique<QDomDocument>(*document));
+        // Without a document the editor reads the file itself.
+        ::LoadChaptersXml(tree, errorText, fileName, false,
+                          document ? std::make_unique<QDomDocument>(*document) : nullptr);
         Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
     }
     bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration, const QString &fileName) override
