@@ -43,6 +43,10 @@ public:
     // the durations the editions were read with.
     virtual void LoadChaptersXml(QString &errorText, const QString &fileName, bool append,
                                  QDomDocument *document, qint64 duration) { errorText.clear(); }
+    // The same for chapters the file-kind check read already (ReadPlainChaptersXml): read is
+    // taken over, failure is the reader's message.
+    virtual void LoadReadChaptersXml(QString &errorText, const QString &fileName, bool append,
+                                     TMkChapters &read, const QString &failure, qint64 duration) { errorText.clear(); }
     virtual bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
                                         const QString &fileName) { return false; }
     virtual void AddTabForFile(const QString &fileName) {}

@@ -1468,6 +1468,65 @@ bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QSt
     return errorText.isEmpty();
 }
 
+bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure)
+{
+    failure.clear();
+    if (!bytes.isValidUtf8())
+        return false;
+    try {
+        const QString text = QString::fromUtf8(bytes);
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader();
+        TQuickXmlTokens<TChaptersXmlReader> quick(text, *reader);
+        quick.m_requireUtf8 = true;
+        if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())
+            return false;
+        // Held as read: numbering and the rest come when the chapters go into their tree.
+        read.Clear();
+        TMkChapters &source = reader->Tree();
+        while (!source.Editions.IsEmpty())
+            read.Editions.Append(source.Editions.Take(0));
+        read.FileComment = reader->FileComment();
+        failure = reader->Failure();
+        return true;
+    } catch (...) {
+        // The document route reads it again and reports what goes wrong.
+        read.Clear();
+        failure.clear();
+        return false;
+    }
+}
+
+void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,
+                         const QString &failure, bool append)
+{
+    errorText.clear();
+    try {
+        chapters.Loading = true;
+        if (!append)
+            chapters.Clear();
+        chapters.FileComment = append ? QString() : read.FileComment;
+        chapters.NumberingActive = false;
+        while (!read.Editions.IsEmpty())
+            chapters.Editions.Append(read.Editions.Take(0));
+        read.FileComment.clear();
+        chapters.NumberingActive = true;
+        chapters.UpdateNumbering();
+        chapters.Loading = false;
+        errorText = failure;
+    } catch (const std::bad_alloc &) {
+        errorText = QStringLiteral("Out of memory while reading the chapters");
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("Unknown failure while reading the chapters");
+    }
+    if (chapters.Loading) {
+        chapters.NumberingActive = true;
+        chapters.UpdateNumbering();
+        chapters.Loading = false;
+    }
+}
+
 void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
                      bool writeComments)
 {

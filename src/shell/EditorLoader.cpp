@@ -5,6 +5,7 @@
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
 #include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
@@ -262,20 +263,35 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         return;
     case lrXml: {
         auto document = std::make_unique<QDomDocument>();
-        const TChapterFormat format = Loader.PeekXmlFormat(file, *document);
+        TMkChapters read;
+        QString failure;
+        const TChapterFormat format = Loader.PeekXmlFormat(file, *document, nullptr, &read, &failure);
         if (format == cfMatroskaChapters_xml) {
-            // Without a document the editor reads the file with the chapters reader.
-            if (document->isNull())
-                document.reset();
+            // Without a document the check read the chapters already.
+            const bool wasRead = document->isNull();
             QString error;
             if (run.Editor == mvMatroska) {
-                if (IMatroska *matroska = Features().Matroska)
-                    matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
+                if (IMatroska *matroska = Features().Matroska) {
+                    if (wasRead)
+                        matroska->LoadReadChaptersXml(error, file, run.Append, read, failure, 0);
+                    else
+                        matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
+                }
                 if (error.isEmpty())
                     AddRecentFile(file);
                 else
                     run.Problems.AddInternal(name, error);
-            } else if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), {}, false) == leOK) {
+                return;
+            }
+            TParsedChaptersSource parsed;
+            if (wasRead) {
+                document.reset();
+                parsed = [&read, &failure](TMkChapters &chapters, QString &errorText) {
+                    LoadReadChaptersXml(chapters, errorText, read, failure, false);
+                    return errorText.isEmpty();
+                };
+            }
+            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), parsed, false) == leOK) {
                 AddRecentFile(file);
             } else {
                 run.Problems.AddInternal(name, error);

@@ -97,11 +97,13 @@ void TLoadSystem::NormalizeLineBreaks(QString &text)
 // XML and JSON stages
 
 TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document,
-                                          QString *errorText)
+                                          QString *errorText, TMkChapters *chapters, QString *failure)
 {
     document = QDomDocument();
     if (errorText)
         errorText->clear();
+    if (failure)
+        failure->clear();
     QByteArray bytes;
     QString error;
     if (!ReadFileBytes(fileName, bytes, error)) {
@@ -109,10 +111,14 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
             *errorText = error;
         return cfUnknown;
     }
-    // Chapters files as programs write them are told by one quick pass over the text; the
-    // chapters reader then reads the file itself, without a document.
-    if (IsPlainChaptersXml(bytes))
+    // Chapters files as programs write them are told by one quick pass over the text, which
+    // reads the chapters too when the caller takes them; no document is built.
+    if (chapters && failure) {
+        if (ReadPlainChaptersXml(bytes, *chapters, *failure))
+            return cfMatroskaChapters_xml;
+    } else if (IsPlainChaptersXml(bytes)) {
         return cfMatroskaChapters_xml;
+    }
     if (!CheckXmlShape(bytes, error)) {
         if (errorText)
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);

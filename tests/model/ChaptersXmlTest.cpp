@@ -281,6 +281,69 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
     EXPECT_EQ(Masked(Written(fromDocument)), Masked(Written(fromFile)));
 }
 
+// Chapters read by the file-kind check go into a tree as the same file read by the reader: the
+// whole tree with comments, after the present editions with append, and the reader's failure.
+TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n<!--F-->\n"
+        "<Chapters>\n <!--E1-->\n <EditionEntry>\n  <EditionFlagOrdered>1</EditionFlagOrdered>\n"
+        "  <!--A1--><ChapterAtom><ChapterUID>77</ChapterUID>"
+        "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
+        "   <ChapterDisplay><ChapterString>a &amp; &#66;</ChapterString>"
+        "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
+        "<ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
+        "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
+        "   <ChapterAtom><ChapterTimeStart>2</ChapterTimeStart></ChapterAtom>\n"
+        "  </ChapterAtom>\n  <ChapterAtom/>\n </EditionEntry>\n <EditionEntry/>\n</Chapters>\n<!--G-->\n";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlread"));
+    const QString file = dir + QStringLiteral("/c.xml");
+    ASSERT_TRUE(testsupport::writeFile(file, xml));
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append);
+        TMkChapters fromFile, fromCheck;
+        Read(fromFile, Wrap(QStringLiteral("<ChapterAtom/>")));
+        Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom/>")));
+        SeedChapterUIDGenerator(1);
+        QString error;
+        LoadChaptersXml(fromFile, error, file, append);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+        SeedChapterUIDGenerator(1);
+        TMkChapters read;
+        QString failure;
+        ASSERT_TRUE(ReadPlainChaptersXml(xml, read, failure));
+        EXPECT_TRUE(failure.isEmpty());
+        LoadReadChaptersXml(fromCheck, error, read, failure, append);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(read.Count(), 0);
+        EXPECT_EQ(fromCheck.Count(), append ? 3 : 2);
+        EXPECT_EQ(fromCheck.FileComment, fromFile.FileComment);
+        EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+    }
+
+    // A reader failure comes with the chapters read before it, as from the file.
+    QByteArray deep = "<Chapters><EditionEntry>";
+    for (int i = 0; i <= MaxChapterNesting; ++i)
+        deep += "<ChapterAtom>";
+    for (int i = 0; i <= MaxChapterNesting; ++i)
+        deep += "</ChapterAtom>";
+    deep += "</EditionEntry></Chapters>";
+    const QString deepFile = dir + QStringLiteral("/deep.xml");
+    ASSERT_TRUE(testsupport::writeFile(deepFile, deep));
+    TMkChapters fromFile, fromCheck, read;
+    QString fileError, checkError, failure;
+    LoadChaptersXml(fromFile, fileError, deepFile, false);
+    ASSERT_TRUE(ReadPlainChaptersXml(deep, read, failure));
+    LoadReadChaptersXml(fromCheck, checkError, read, failure, false);
+    EXPECT_FALSE(checkError.isEmpty());
+    EXPECT_EQ(checkError, fileError);
+    EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+}
+
 // Files of every shape read the same as through the platform's document parser: the same tree
 // when it takes them, an error when it refuses them.
 TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
@@ -461,6 +524,9 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
         SCOPED_TRACE(c.name);
         const bool quick = IsPlainChaptersXml(c.bytes);
         EXPECT_EQ(quick, c.quick);
+        TMkChapters read;
+        QString failure;
+        EXPECT_EQ(ReadPlainChaptersXml(c.bytes, read, failure), quick);
         // The document route; the big fixtures are plainly well-formed chapters, only their
         // shape decides.
         QString shapeError;

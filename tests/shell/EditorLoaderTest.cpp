@@ -75,6 +75,13 @@ struct FakeMatroska : IMatroska
                           document ? std::make_unique<QDomDocument>(*document) : nullptr);
         Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
     }
+    void LoadReadChaptersXml(QString &errorText, const QString &, bool append, TMkChapters &read, const QString &failure,
+                             qint64 duration) override
+    {
+        TMkChapters tree;
+        ::LoadReadChaptersXml(tree, errorText, read, failure, false);
+        Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
+    }
     bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration, const QString &fileName) override
     {
         TMkChapters tree;
