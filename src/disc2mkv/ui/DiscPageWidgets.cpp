@@ -2,6 +2,7 @@
 
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -29,7 +30,7 @@ QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name,
                   const QString &tip)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(QIcon::fromTheme(icon));
+    b->setIcon(ThemeIcon(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
     reg.Register(b, name, TComponentKind::SpeedButton);

@@ -27,6 +27,7 @@
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "shell/ui/Icons.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -198,7 +199,7 @@ QLineEdit *labeledEdit(QGridLayout *grid, int row, int column, const QString &ca
 QToolButton *button(const QString &icon, const QString &tip)
 {
     auto *b = new TSpeedButton;
-    b->setIcon(QIcon::fromTheme(icon));
+    b->setIcon(ThemeIcon(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
     return b;

@@ -18,6 +18,7 @@
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "shell/ui/Icons.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -37,7 +38,7 @@ namespace {
 QToolButton *button(const QString &icon, const QString &tip)
 {
     auto *b = new TSpeedButton;
-    b->setIcon(QIcon::fromTheme(icon));
+    b->setIcon(ThemeIcon(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
     return b;

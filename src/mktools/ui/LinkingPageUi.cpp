@@ -19,6 +19,7 @@
 #include "shell/ui/KeyDispatchUi.h"
 #include "shell/ui/MainWindow.h"
 #include "sources/LoadSystem.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -56,7 +57,7 @@ struct TBusy
 
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    return ThemeIconOr(QLatin1String(name), fallback);
 }
 
 QIcon imageOf(const TImageList *images, int index)

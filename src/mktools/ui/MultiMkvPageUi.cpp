@@ -17,6 +17,7 @@
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -68,7 +69,7 @@ QList<int> unpackInts(const QByteArray &data)
 
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    return ThemeIconOr(QLatin1String(name), fallback);
 }
 
 } // namespace
