@@ -86,13 +86,15 @@ inline bool IsChild(int argc, char **argv, int *rc)
 inline void Measure(benchmark::State &state, const std::string &name, const QStringList &args)
 {
     double processMs = 0, wallMs = 0, processCpuMs = 0;
+    // The value of the last line "key N".
     auto figure = [](const QByteArray &out, const char *key) {
-        const QByteArray k = QByteArray(key) + ' ';
-        const qsizetype at = out.lastIndexOf(k);
-        if (at < 0)
-            return -1.0;
-        const qsizetype end = out.indexOf('\n', at);
-        return out.mid(at + k.size(), end < 0 ? -1 : end - at - k.size()).trimmed().toDouble();
+        double value = -1;
+        for (const QByteArray &line : out.split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() == 2 && words[0] == key)
+                value = words[1].toDouble();
+        }
+        return value;
     };
     for (auto _ : state) {
         QProcess p;

@@ -8,8 +8,12 @@
 #include <QReadWriteLock>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +64,23 @@ struct TDataFile
     }
 };
 
+// The rows of the language table take some 1.5 MB: the pages are made in one call rather than
+// one fault at a time as the rows are filled (about a thousand of faults, which cost more than
+// filling the rows). Without the call (older kernels) the faults come as before.
+void prefault(void *data, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(data) + size) & ~(page - 1);
+    if (page > 0 && to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
 TDataFile dataFile(const char *name)
 {
     for (int i = 0; i < langtag_data::TableCount; ++i)
@@ -95,9 +116,10 @@ struct TTables
                       cIs2 = f.col("IsISO639_2"), cIs3 = f.col("IsISO639_3"), cIs5 = f.col("IsISO639_5"),
                       cSuppress = f.col("SuppressScript"), cDeprecated = f.col("Deprecated"),
                       cPreferred = f.col("PreferredValue"), cDescription = f.col("Description");
-            languages.resize(size_t(f.rows()));
+            languages.reserve(size_t(f.rows()));
+            prefault(languages.data(), languages.capacity() * sizeof(TLanguage));
             for (int r = 0; r < f.rows(); ++r) {
-                TLanguage &l = languages[size_t(r)];
+                TLanguage &l = languages.emplace_back();
                 l.Subtag = f.text(r, cSubtag);
                 l.Code3 = f.text(r, cCode3);
                 l.CodeT = f.text(r, cCodeT);
