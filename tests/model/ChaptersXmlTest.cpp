@@ -408,6 +408,12 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
                    "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>"),
         QByteArray("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><Chapters><EditionEntry/></Chapters>"),
         QByteArray(""),
+        // Document types the document parser refuses (the quick reader took them once).
+        QByteArray("<!DOCTYPE><Chapters><EditionEntry/></Chapters>"),
+        QByteArray("<!DOCTYPE Chapters SYSTEM><Chapters><EditionEntry/></Chapters>"),
+        // and ones it takes.
+        QByteArray("<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"><Chapters><EditionEntry/></Chapters>"),
+        QByteArray("<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd' ><Chapters><EditionEntry/></Chapters>"),
     };
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlshape"));
     const QString file = dir + QStringLiteral("/c.xml");
