@@ -46,6 +46,10 @@ public:
                                  QDomDocument *document, qint64 duration) { errorText.clear(); }
     // What the last LoadChaptersXml changed to make the file muxable, one sentence each.
     virtual QStringList LastLoadNotes() const { return {}; }
+    // The same for chapters the file-kind check read already (ReadPlainChaptersXml): read is
+    // taken over, failure is the reader's message.
+    virtual void LoadReadChaptersXml(QString &errorText, const QString &fileName, bool append,
+                                     TMkChapters &read, const QString &failure, qint64 duration) { errorText.clear(); }
     virtual bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
                                         const QString &fileName) { return false; }
     virtual void AddTabForFile(const QString &fileName) {}

@@ -6,6 +6,7 @@
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
 #include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
@@ -292,13 +293,21 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
     case lrXml: {
         auto document = std::make_unique<QDomDocument>();
         QString refused;
-        const TChapterFormat format = Loader.PeekXmlFormat(file, *document, &refused);
+        TMkChapters read;
+        QString failure;
+        const TChapterFormat format = Loader.PeekXmlFormat(file, *document, &refused, &read, &failure);
         if (format == cfMatroskaChapters_xml) {
+            // Without a document the check read the chapters already.
+            const bool wasRead = document->isNull();
             QString error;
             if (run.Editor == mvMatroska) {
                 IMatroska *matroska = Features().Matroska;
-                if (matroska)
-                    matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
+                if (matroska) {
+                    if (wasRead)
+                        matroska->LoadReadChaptersXml(error, file, run.Append, read, failure, 0);
+                    else
+                        matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
+                }
                 if (error.isEmpty()) {
                     AddRecentFile(file);
                     if (matroska)
@@ -306,7 +315,17 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
                 } else {
                     run.Problems.AddInternal(name, error);
                 }
-            } else if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), {}, false) == leOK) {
+                return;
+            }
+            TParsedChaptersSource parsed;
+            if (wasRead) {
+                document.reset();
+                parsed = [&read, &failure](TMkChapters &chapters, QString &errorText) {
+                    LoadReadChaptersXml(chapters, errorText, read, failure, false);
+                    return errorText.isEmpty();
+                };
+            }
+            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), parsed, false) == leOK) {
                 AddRecentFile(file);
             } else {
                 run.Problems.AddInternal(name, error);

@@ -70,11 +70,22 @@ void Record(const QString &call, bool append, const QStringList &chapters = {}, 
 
 struct LoaderMatroska : IMatroska
 {
-    void LoadChaptersXml(QString &errorText, const QString &, bool append, QDomDocument *document, qint64 duration) override
+    void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
+                         qint64 duration) override
     {
         errorText.clear();
         TMkChapters tree;
-        ::LoadChaptersXml(tree, errorText, QString(), false, std::make_unique<QDomDocument>(*document));
+        // Without a document the editor reads the file itself.
+        ::LoadChaptersXml(tree, errorText, fileName, false,
+                          document ? std::make_unique<QDomDocument>(*document) : nullptr);
+        m_notes = tree.LoadNotes;
+        Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
+    }
+    void LoadReadChaptersXml(QString &errorText, const QString &, bool append, TMkChapters &read, const QString &failure,
+                             qint64 duration) override
+    {
+        TMkChapters tree;
+        ::LoadReadChaptersXml(tree, errorText, read, failure, false);
         m_notes = tree.LoadNotes;
         Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
     }

@@ -32,6 +32,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/pages/Pages.h"
 #include "sources/LoadSystem.h"
+#include "shell/ui/Icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,7 +283,7 @@ void TChapterDB::build()
     auto button = [&](const char *name, const QString &caption, const char *icon) {
         auto *b = reg(new QPushButton(caption), name, K::BitButton);
         if (icon)
-            b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+            b->setIcon(ThemeIcon(QString::fromLatin1(icon)));
         return b;
     };
     auto check = [&](const char *name, const QString &caption) { return reg(new QCheckBox(caption), name, K::CheckBox); };

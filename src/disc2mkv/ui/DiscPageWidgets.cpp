@@ -2,6 +2,7 @@
 
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -32,7 +33,7 @@ QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name,
     auto *b = new TSpeedButton(parent);
     b->setFocusPolicy(Qt::TabFocus);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setIcon(QIcon::fromTheme(icon));
+    b->setIcon(ThemeIcon(icon));
     b->setToolTip(tip);
     reg.Register(b, name, TComponentKind::SpeedButton);
     return b;

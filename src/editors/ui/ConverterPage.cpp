@@ -15,6 +15,7 @@
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/PageBuilder.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -32,8 +33,8 @@ namespace {
 
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
+    const QIcon icon = ThemeIcon(QString::fromLatin1(name));
+    return icon.isNull() ? StandardIcon(fallback) : icon;
 }
 
 TSaveDialogType saveKindOf(const QString &name)

@@ -164,6 +164,8 @@ public:
     void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
                          qint64 duration) override;
     QStringList LastLoadNotes() const override { return m_loadNotes; }
+    void LoadReadChaptersXml(QString &errorText, const QString &fileName, bool append, TMkChapters &read,
+                             const QString &failure, qint64 duration) override;
     bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
                                 const QString &fileName) override;
     void AddTabForFile(const QString &fileName) override;
@@ -225,6 +227,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A new tab (or, with append, the current one) filled by load, then named and shown; closed
+    // again when load leaves an error.
+    void loadChaptersIntoTab(QString &errorText, const QString &fileName, bool append, qint64 duration,
+                             const std::function<void(TMkChapters &chapters, bool append)> &load);
     void bindPanelKeys();
     void buildTreeMenu();
     void buildHeaderMenu();

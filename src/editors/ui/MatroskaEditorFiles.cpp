@@ -56,14 +56,30 @@ void TMatroska::SetLastDir(const QString &folder) { MatroskaSettings.LastDir = f
 void TMatroska::LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
                                 qint64 duration)
 {
+    std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
+    loadChaptersIntoTab(errorText, fileName, append, duration, [&](TMkChapters &chapters, bool appendTo) {
+        ::LoadChaptersXml(chapters, errorText, fileName, appendTo, std::move(doc));
+    });
+}
+
+void TMatroska::LoadReadChaptersXml(QString &errorText, const QString &fileName, bool append, TMkChapters &read,
+                                    const QString &failure, qint64 duration)
+{
+    loadChaptersIntoTab(errorText, fileName, append, duration, [&](TMkChapters &chapters, bool appendTo) {
+        ::LoadReadChaptersXml(chapters, errorText, read, failure, appendTo);
+    });
+}
+
+void TMatroska::loadChaptersIntoTab(QString &errorText, const QString &fileName, bool append, qint64 duration,
+                                    const std::function<void(TMkChapters &chapters, bool append)> &load)
+{
     errorText.clear();
     m_loadNotes.clear();
     const bool newTab = !append || !CurrentTab();
     TMatroskaTab *tab = newTab ? AddEmptyMatroskaTab() : CurrentTab();
     const int first = tab->Chapters->Count();
-    std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
     tab->Chapters->SetLoading(true, false);
-    ::LoadChaptersXml(*tab->Chapters, errorText, fileName, !newTab, std::move(doc));
+    load(*tab->Chapters, !newTab);
     tab->Chapters->SetLoading(false, true);
     m_loadNotes = tab->Chapters->LoadNotes;
     if (!errorText.isEmpty()) {

@@ -29,6 +29,7 @@
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "shell/ui/Icons.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>

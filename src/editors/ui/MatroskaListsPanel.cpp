@@ -20,6 +20,7 @@
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "shell/ui/Icons.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

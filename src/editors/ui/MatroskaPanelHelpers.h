@@ -3,6 +3,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
 #include "sources/LoadSystem.h"
 
 #include <QIcon>
@@ -14,7 +15,7 @@ namespace mkvpanels {
 inline QToolButton *button(const QString &icon, const QString &tip)
 {
     auto *b = new TSpeedButton;
-    b->setIcon(QIcon::fromTheme(icon));
+    b->setIcon(ThemeIcon(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
     return b;

@@ -21,6 +21,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WaitCursor.h"
 #include "sources/LoadSystem.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -19,6 +19,7 @@
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WaitCursor.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
