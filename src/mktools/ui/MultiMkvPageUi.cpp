@@ -348,7 +348,7 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     endLabel->setBuddy(EndTimeEdit);
     ChapOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
     ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
-    ChapOptionsLabel = named(r, new QLabel(LangComponentText(18)), "Lbl_MT_MultiMKV_ChapOptions", TComponentKind::Label);
+    ChapOptionsLabel = mkui::named(r, new QLabel(LangComponentText(18)), "Lbl_MT_MultiMKV_ChapOptions", TComponentKind::Label);
     ChapOptionsLabel->setBuddy(ChapOptions);
     grid->addWidget(endLabel, 2, 0, 1, 3);
     grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
