@@ -1493,7 +1493,9 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
 void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
                      bool append, std::unique_ptr<QDomDocument> document, bool skipCheck)
 {
-    if (document) {
+    // An empty document is what the quick kind check leaves when it read no document: the
+    // file is read.
+    if (document && !document->isNull()) {
         ReadInto(chapters, errorText, append, skipCheck,
                  [&](TChaptersXmlReader &reader, QString &) {
                      WalkDocument(*document, reader);

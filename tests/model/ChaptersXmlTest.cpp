@@ -487,16 +487,17 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
 {
     const QByteArray minimal = "<Chapters><EditionEntry/></Chapters>";
     // "<Chapters><EditionEntry>" and the closing tags are 4 nodes with the start and end of the
-    // document; each "<a>x</a><!--c-->" adds 3.
-    auto wide = [](int units) {
-        return "<Chapters><EditionEntry>" + QByteArray("<a>x</a><!--c-->").repeated(units) + "</EditionEntry></Chapters>";
+    // document; each "<a>x</a><!--c-->" adds 3, each further "<!--c-->" 1.
+    auto wide = [](int units, int comments) {
+        return "<Chapters><EditionEntry>" + QByteArray("<a>x</a><!--c-->").repeated(units)
+            + QByteArray("<!--c-->").repeated(comments) + "</EditionEntry></Chapters>";
     };
     auto deep = [](int levels) {
         return "<Chapters><EditionEntry>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels)
             + "</EditionEntry></Chapters>";
     };
     const int units = int((MaxXmlNodes - 4) / 3);
-    ASSERT_EQ(4 + 3 * qint64(units), MaxXmlNodes);
+    const int rest = int((MaxXmlNodes - 4) % 3);
     struct Case
     {
         const char *name;
@@ -526,8 +527,8 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
         {"CDATA", "<Chapters><EditionEntry><a><![CDATA[x]]></a></EditionEntry></Chapters>", false},
         {"deepest taken", deep(MaxXmlDepth - 2), true},
         {"one level deeper", deep(MaxXmlDepth - 1), false},
-        {"most nodes taken", wide(units), true},
-        {"one node more", wide(units).replace("<!--c--></Edition", "<!--c--><b/></Edition"), false},
+        {"most nodes taken", wide(units, rest), true},
+        {"one node more", wide(units, rest + 1), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -586,6 +586,7 @@ TEST_F(ChapterDBPageTest, InfoPanelHeadingEditStartAndTooLongTitle)
     dialogs.shown.clear();
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    idle();
     EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('|').toStdString(); // only the question
     EXPECT_TRUE(StatusText().startsWith(LangComponentText(240))) << StatusText().toStdString();
     EXPECT_EQ(StatusColor(), StatusColorError);
