@@ -316,11 +316,11 @@ def main(test):
 
 
 def extracted_chapters(mkv):
-    """(name, start) of every chapter mkvextract finds in mkv, in file order."""
+    """(name, start) of every top-level chapter mkvextract finds in mkv, in file order."""
     import xml.etree.ElementTree as ET
     p = subprocess.run(["mkvextract", mkv, "chapters", "-"], capture_output=True, text=True)
     if p.returncode != 0 or not p.stdout.strip():
         return []
     root = ET.fromstring(p.stdout.lstrip("\ufeff").encode())
     return [(a.findtext("ChapterDisplay/ChapterString"), a.findtext("ChapterTimeStart"))
-            for a in root.iter("ChapterAtom")]
+            for e in root.iter("EditionEntry") for a in e.findall("ChapterAtom")]

@@ -111,8 +111,9 @@ void Walk(QJsonArray &out, const QWidget *w)
     if (!w->objectName().isEmpty() || w->isWindow() || qobject_cast<const QAbstractButton *>(w) ||
         qobject_cast<const QAbstractItemView *>(w))
         AddWidget(out, w);
+    // Dialogs are children of their window but are walked as top-level widgets.
     for (const QObject *child : w->children())
-        if (child->isWidgetType())
+        if (child->isWidgetType() && !static_cast<const QWidget *>(child)->isWindow())
             Walk(out, static_cast<const QWidget *>(child));
 }
 
