@@ -324,3 +324,16 @@ def extracted_chapters(mkv):
     root = ET.fromstring(p.stdout.lstrip("\ufeff").encode())
     return [(a.findtext("ChapterDisplay/ChapterString"), a.findtext("ChapterTimeStart"))
             for e in root.iter("EditionEntry") for a in e.findall("ChapterAtom")]
+
+
+def extracted_tags(mkv):
+    """Per tag of mkv, its targets and the (name, string) of its simple tags, as mkvextract
+    writes them."""
+    import xml.etree.ElementTree as ET
+    p = subprocess.run(["mkvextract", mkv, "tags", "-"], capture_output=True, text=True)
+    if p.returncode != 0 or not p.stdout.strip():
+        return []
+    root = ET.fromstring(p.stdout.lstrip("\ufeff").encode())
+    return [(ET.tostring(t.find("Targets")).decode().strip() if t.find("Targets") is not None else "",
+             [(s.findtext("Name"), s.findtext("String")) for s in t.findall("Simple")])
+            for t in root.findall("Tag")]
