@@ -153,8 +153,15 @@ class Session:
 
     # ---- the program ---------------------------------------------------------------------
     def start(self, *args, wait_window=True):
-        log = open(os.path.join(self.root, f"program{len(self.program_procs)}.log"), "w")
-        p = subprocess.Popen([self.program, *args], env=self.env, stdout=log, stderr=log,
+        n = len(self.program_procs)
+        log = open(os.path.join(self.root, f"program{n}.log"), "w")
+        env = dict(self.env)
+        if n and any(q.poll() is None for q in self.program_procs):
+            # A second program at the same time keeps its own dump; the test reads the first's.
+            env["MORVANE_GEOMETRY_DUMP"] = os.path.join(self.root, f"geometry{n}.json")
+        else:
+            self.clear_dump()
+        p = subprocess.Popen([self.program, *args], env=env, stdout=log, stderr=log,
                              cwd=self.files)
         self.program_procs.append(p)
         if wait_window:
@@ -166,6 +173,11 @@ class Session:
         return proc.returncode
 
     # ---- the geometry dump --------------------------------------------------------------
+    def clear_dump(self):
+        """A new run starts without the last run's controls."""
+        if os.path.exists(self.dump_file):
+            os.remove(self.dump_file)
+
     def dump(self):
         try:
             with open(self.dump_file, encoding="utf-8") as f:
@@ -244,6 +256,11 @@ class Session:
         x, y = self.center(item)
         self.xdo("mousemove", "--sync", x, y)
         self.xdo("click", "--repeat", repeat, "--delay", 80, button)
+
+    def tick(self, box):
+        """Clicks a check box on its mark (the box reacts on its mark and caption only)."""
+        x, y, w, h = box["rect"]
+        self.click({"rect": [x, y, min(w, 16), h]})
 
     def key(self, *keys):
         self.xdo("key", "--delay", 60, *keys)
