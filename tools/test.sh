@@ -30,7 +30,7 @@ case "$suite" in
 all) targets=(all) labels=() per_program=OFF ;;
 fast)
     targets=(test_base test_langtags test_model test_sources faketool)
-    labels=(-L '^(base|langtags|model|sources)$') per_program=ON
+    labels=(-L '^(base|langtags|model|sources)$' -LE '^ui$') per_program=ON
     # The size tests (XML files of a hundred thousand chapters, documents of millions of nodes)
     # run in the normal suite; under the sanitizers they would take most of the run's time.
     export GTEST_FILTER='-LargeXml.*:DeepXml.NoDocumentOfMillionsOfNodes' ;;
