@@ -645,6 +645,7 @@ TEST_F(ChapterDBPageTest, DownloadsAskBeforeReplacingTagsAndReportReaderErrors)
     dialogs.shown.clear();
     dialogs.answers = {mrCancel}; // keep the tags file
     page().DownloadChapters();
+    idle(); // the download count goes to the database thread
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(testsupport::readFile(folder + "/Heat_Tags.xml"), QByteArray("mine"));
     EXPECT_TRUE(QFile::exists(folder + "/Heat.xml"));
@@ -662,6 +663,7 @@ TEST_F(ChapterDBPageTest, DownloadsAskBeforeReplacingTagsAndReportReaderErrors)
         dialogs.shown.clear();
         SetStatusText(StatusColorIdle, QString());
         run();
+        idle();
         EXPECT_EQ(dialogs.shown.size(), 1);
         EXPECT_NE(StatusText(), LangDialogText(167));
         EXPECT_EQ(mk->tabs.size(), tabs);
