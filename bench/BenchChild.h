@@ -1,7 +1,9 @@
 #pragma once
 // Costs of a first call in a new process: the benchmark program starts itself again with
-// "--child NAME ARGS...", the child times the call and prints "elapsed_ns N". The parent
-// reports that figure as manual time, and the child's whole run as a counter. A child run that
+// "--child NAME ARGS...", the child times the call and prints "elapsed_ns N" (wall) and
+// "cpu_ns N" (the process's CPU time, user and system, all threads, during the call). The
+// parent reports the CPU time as manual time (the machine is shared: wall time says more about
+// the other programs), the wall time and the child's whole run as counters. A child run that
 // prepares something first restarts the timer where the measured part begins.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -17,7 +20,33 @@
 
 namespace benchchild {
 
-using TChildRun = std::function<bool(const QStringList &args, QElapsedTimer &timer)>;
+// CPU time of the whole process so far (user and system, every thread).
+inline qint64 ProcessCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Wall and CPU time since the last restart.
+class TTimer
+{
+public:
+    TTimer() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = ProcessCpuNs();
+    }
+    qint64 nsecsElapsed() const { return m_wall.nsecsElapsed(); }
+    qint64 cpuNsecsElapsed() const { return ProcessCpuNs() - m_cpu; }
+
+private:
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
+
+using TChildRun = std::function<bool(const QStringList &args, TTimer &timer)>;
 
 inline std::map<std::string, TChildRun> &Registry()
 {
@@ -40,21 +69,33 @@ inline bool IsChild(int argc, char **argv, int *rc)
     QStringList args;
     for (int i = 3; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    QElapsedTimer t;
-    t.start();
+    TTimer t;
     const bool ok = it->second(args, t);
     const qint64 ns = t.nsecsElapsed();
-    std::printf("elapsed_ns %lld\n", static_cast<long long>(ns));
+    const qint64 cpu = t.cpuNsecsElapsed();
+    std::printf("elapsed_ns %lld\ncpu_ns %lld\nprocess_cpu_ns %lld\n", static_cast<long long>(ns),
+                static_cast<long long>(cpu), static_cast<long long>(ProcessCpuNs()));
     std::fflush(stdout);
     *rc = ok ? 0 : 1;
     return true;
 }
 
-// One child run per iteration; the time is the call's own, the counter "process_ms" the whole
-// child process including its start.
+// One child run per iteration; the time is the call's own CPU time, the counters "wall_ms" its
+// wall time, "process_ms" the whole child process (wall, including its start) and
+// "process_cpu_ms" the child's CPU time up to the end of the call (including its start).
 inline void Measure(benchmark::State &state, const std::string &name, const QStringList &args)
 {
-    double processMs = 0;
+    double processMs = 0, wallMs = 0, processCpuMs = 0;
+    // The value of the last line "key N".
+    auto figure = [](const QByteArray &out, const char *key) {
+        double value = -1;
+        for (const QByteArray &line : out.split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() == 2 && words[0] == key)
+                value = words[1].toDouble();
+        }
+        return value;
+    };
     for (auto _ : state) {
         QProcess p;
         QElapsedTimer wall;
@@ -66,16 +107,22 @@ inline void Measure(benchmark::State &state, const std::string &name, const QStr
         }
         processMs += double(wall.nsecsElapsed()) / 1e6;
         const QByteArray out = p.readAllStandardOutput();
-        const qsizetype at = out.lastIndexOf("elapsed_ns ");
-        const double ns = at < 0 ? -1 : out.mid(at + 11).trimmed().toDouble();
-        if (ns < 0) {
+        const double ns = figure(out, "elapsed_ns");
+        const double cpu = figure(out, "cpu_ns");
+        if (ns < 0 || cpu < 0) {
             state.SkipWithError("child gave no time");
             break;
         }
-        state.SetIterationTime(ns / 1e9);
+        wallMs += ns / 1e6;
+        processCpuMs += figure(out, "process_cpu_ns") / 1e6;
+        state.SetIterationTime(cpu / 1e9);
     }
-    if (state.iterations() > 0)
-        state.counters["process_ms"] = processMs / double(state.iterations());
+    if (state.iterations() > 0) {
+        const double n = double(state.iterations());
+        state.counters["process_ms"] = processMs / n;
+        state.counters["wall_ms"] = wallMs / n;
+        state.counters["process_cpu_ms"] = processCpuMs / n;
+    }
 }
 
 // Wall time of whole tool runs (one iteration = all of them), for side-by-side figures.

@@ -1,8 +1,12 @@
 // Chapter database against a private local MariaDB server: title searches, and uploads of a
-// 500-chapter record with tags (pack, compress, one transaction with counter and log row).
+// 500-chapter record with tags (pack, compress, one transaction with counter and log row); then
+// the title search among 100,000 movies (run last: it adds them).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cstdio>
 
@@ -77,6 +81,116 @@ void BM_Search(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Search)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// 100,000 movies, a tenth of them starting with "The", searched by that word: through the
+// program (rows read into records), and the same statement on a plain connection of the same
+// kind with the rows only stepped through (the server's share and the transfer).
+constexpr int kManyMovies = 100000;
+
+// The program's statement of that search, as it sends it.
+TSqlStatement searchStatement(TChapterDataBase &db)
+{
+    db.SearchTitle = QStringLiteral("The");
+    if (!db.SearchMovies(false, false, oboDef) || db.SQLText.isEmpty())
+        return {};
+    return db.SQLText.first();
+}
+
+bool seedManyMovies(benchmark::State &state)
+{
+    static bool seeded = false;
+    if (seeded)
+        return true;
+    const qint64 have = server->server.adminValue(QStringLiteral("SELECT COUNT(*) FROM movies")).toLongLong();
+    const QVariant chaps = TChapterDataBase::PackBlob(chaptersXml(20));
+    const bool ok = server->server.adminExec(
+        QStringLiteral("INSERT INTO movies (m_uid,m_title,m_episode,m_notes,m_chapnaming,m_chaps) "
+                       "SELECT 2 + seq % 300, CONCAT(IF(seq % 10 = 0, 'The', ELT(1 + (seq DIV 10) % 12, 'Star', 'Love', "
+                       "'Night', 'Last', 'Dark', 'Blue', 'Lost', 'City', 'Deep', 'Wild', 'Silent', 'Golden')), ' ', "
+                       "ELT(1 + seq % 9, 'Road', 'House', 'River', 'Story', 'Game', 'Man', 'World', 'Sea', 'Time'), ' ', seq), "
+                       "IF(seq % 7 = 0, CONCAT('E', seq % 24), ''), 'notes', 1, ? FROM seq_1_to_%1")
+            .arg(kManyMovies - have),
+        {chaps});
+    if (!ok || !server->server.adminExec(QStringLiteral("ANALYZE TABLE movies"))) {
+        state.SkipWithError(server->server.lastAdminError().toStdString().c_str());
+        return false;
+    }
+    // What the server makes of the statement, for the notes of a run.
+    TChapterDataBase db;
+    if (!loggedIn(db, state))
+        return false;
+    const TSqlStatement st = searchStatement(db);
+    QSqlQuery explain(server->server.admin());
+    explain.prepare(QStringLiteral("EXPLAIN ") + st.Text);
+    for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
+        explain.bindValue(it.key(), it.value());
+    if (explain.exec()) {
+        while (explain.next()) {
+            QStringList cells;
+            for (int i = 0; i < explain.record().count(); ++i)
+                cells << explain.record().fieldName(i) + QLatin1Char('=') + explain.value(i).toString();
+            std::fprintf(stderr, "EXPLAIN %s\n", qPrintable(cells.join(QLatin1Char(' '))));
+        }
+    }
+    seeded = true;
+    return true;
+}
+
+void BM_SearchCommonFirstWord(benchmark::State &state)
+{
+    if (!seedManyMovies(state))
+        return;
+    TChapterDataBase db;
+    if (!loggedIn(db, state))
+        return;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        db.SearchTitle = QStringLiteral("The");
+        if (!db.SearchMovies(false, false, oboDef)) {
+            state.SkipWithError(db.ErrorText.toStdString().c_str());
+            break;
+        }
+        found = db.SearchResults.size();
+    }
+    state.counters["rows"] = double(found);
+}
+BENCHMARK(BM_SearchCommonFirstWord)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_SearchCommonFirstWordStatementOnly(benchmark::State &state)
+{
+    if (!seedManyMovies(state))
+        return;
+    TChapterDataBase db;
+    if (!loggedIn(db, state))
+        return;
+    const TSqlStatement st = searchStatement(db);
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench-plain"));
+    connection.setHostName(QStringLiteral("127.0.0.1"));
+    connection.setPort(server->server.port());
+    connection.setDatabaseName(server->database);
+    connection.setUserName(server->user);
+    connection.setPassword(server->password);
+    if (st.Text.isEmpty() || !connection.open()) {
+        state.SkipWithError("no statement or no connection");
+        return;
+    }
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(connection);
+        q.prepare(st.Text);
+        for (auto it = st.Params.cbegin(); it != st.Params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        if (!q.exec()) {
+            state.SkipWithError(q.lastError().text().toStdString().c_str());
+            break;
+        }
+        rows = 0;
+        while (q.next())
+            ++rows;
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SearchCommonFirstWordStatementOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -141,7 +141,7 @@ BENCHMARK(BM_SaveChaptersXml)->Args({0, 10000})->Args({1, 10000})->Args({0, 1000
 // The first load and the first save in a new process. Argument 2: 0 = nothing used before
 // (the language tables are read inside the call when it needs them), 1 = the tables already
 // read, as the program does at start-up on a worker thread.
-bool FirstCall(const QStringList &args, QElapsedTimer &timer)
+bool FirstCall(const QStringList &args, benchchild::TTimer &timer)
 {
     if (args.size() < 3)
         return false;

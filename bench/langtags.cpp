@@ -70,7 +70,7 @@ void BM_FindLanguageRecord(benchmark::State &state)
 }
 BENCHMARK(BM_FindLanguageRecord);
 
-// The first use in a new process, which reads the tables: the tables alone, and the first
+// The first use in a new process, which makes the tables: the tables alone, and the first
 // conversion of a legacy code as a chapter or tag load makes it.
 void BM_FirstUseOfTables(benchmark::State &state)
 {
@@ -84,13 +84,21 @@ void BM_FirstLegacyConversion(benchmark::State &state)
 }
 BENCHMARK(BM_FirstLegacyConversion)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The floor of both: a call that does nothing, timed the same way in a new process.
+void BM_EmptyCallInNewProcess(benchmark::State &state)
+{
+    benchchild::Measure(state, "nothing", {});
+}
+BENCHMARK(BM_EmptyCallInNewProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchchild::Register("tables", [](const QStringList &, QElapsedTimer &) { return !LanguageTable().empty(); });
-    benchchild::Register("legacy", [](const QStringList &, QElapsedTimer &) { return LanguageToBCP47(QStringLiteral("ger")) == "de"; });
+    benchchild::Register("tables", [](const QStringList &, benchchild::TTimer &) { return !LanguageTable().empty(); });
+    benchchild::Register("nothing", [](const QStringList &, benchchild::TTimer &) { return true; });
+    benchchild::Register("legacy", [](const QStringList &, benchchild::TTimer &) { return LanguageToBCP47(QStringLiteral("ger")) == "de"; });
     int rc = 0;
     if (benchchild::IsChild(argc, argv, &rc))
         return rc;

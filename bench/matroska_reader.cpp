@@ -209,7 +209,7 @@ BENCHMARK(BM_ReaderVideoTimesAllClusters)->Arg(0)->Unit(benchmark::kMicrosecond)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchchild::Register("read", [](const QStringList &args, QElapsedTimer &) { return !args.isEmpty() && ReadChaptersAndTags(args[0]); });
+    benchchild::Register("read", [](const QStringList &args, benchchild::TTimer &) { return !args.isEmpty() && ReadChaptersAndTags(args[0]); });
     int rc = 0;
     if (benchchild::IsChild(argc, argv, &rc))
         return rc;

@@ -39,7 +39,7 @@ BENCHMARK(BM_StartupToFirstShownWindow)->Unit(benchmark::kMillisecond);
 // In a new process: the first shown window with and without the language tables being read on
 // a worker meanwhile (argument 1 or 0), and the first language conversion a quarter second
 // after it.
-bool FirstWindow(bool preload, QElapsedTimer *untilWindow, QElapsedTimer &timer)
+bool FirstWindow(bool preload, benchchild::TTimer *untilWindow, benchchild::TTimer &timer)
 {
     static QTemporaryDir folder; // a fresh folder per run, removed at exit
     if (!folder.isValid())
@@ -77,10 +77,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchchild::Register("window", [](const QStringList &args, QElapsedTimer &timer) {
+    benchchild::Register("window", [](const QStringList &args, benchchild::TTimer &timer) {
         return FirstWindow(args.value(0) == QLatin1String("1"), &timer, timer);
     });
-    benchchild::Register("language", [](const QStringList &args, QElapsedTimer &timer) {
+    benchchild::Register("language", [](const QStringList &args, benchchild::TTimer &timer) {
         return FirstWindow(args.value(0) == QLatin1String("1"), nullptr, timer);
     });
     int rc = 0;

@@ -11,8 +11,11 @@ CREATE TABLE users (
   UNIQUE KEY (u_name)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
+-- The movies are stored in title order (the primary key): the title search, a prefix of the
+-- title ordered by title and episode, reads one stretch of the table in that order, without
+-- sorting and without a look-up per row. m_id stays unique and numbered by the server.
 CREATE TABLE movies (
-  m_id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  m_id INT UNSIGNED NOT NULL AUTO_INCREMENT,
   m_uid INT UNSIGNED NOT NULL,
   m_disc TINYINT UNSIGNED NOT NULL DEFAULT 5,
   m_title VARCHAR(255) NOT NULL,
@@ -28,7 +31,8 @@ CREATE TABLE movies (
   m_cgid INT UNSIGNED NULL,
   m_chaps MEDIUMBLOB NOT NULL,
   m_tags MEDIUMBLOB NULL,
-  KEY (m_title),
+  PRIMARY KEY (m_title, m_episode, m_id),
+  UNIQUE KEY (m_id),
   KEY (m_uid),
   KEY (m_cgid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

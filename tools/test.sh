@@ -27,17 +27,21 @@ echo "test.sh: normal build and suite done after ${SECONDS}s"
 suite=${MORVANE_SANITIZE_SUITE:-fast}
 case "$suite" in
 0) exit 0 ;;
-all) targets=(all) labels=() ;;
+all) targets=(all) labels=() per_program=OFF ;;
 fast)
     targets=(test_base test_langtags test_model test_sources faketool)
+    labels=(-L '^(base|langtags|model|sources)$' -LE '^ui$') per_program=ON
     # The size tests (XML files of a hundred thousand chapters, documents of millions of nodes)
     # run in the normal suite; under the sanitizers they would take most of the run's time.
-    labels=(-L '^(base|langtags|model|sources)$' -E '^(LargeXml\.|DeepXml\.NoDocumentOfMillionsOfNodes)') ;;
+    export GTEST_FILTER='-LargeXml.*:DeepXml.NoDocumentOfMillionsOfNodes' ;;
 *) echo "test.sh: MORVANE_SANITIZE_SUITE is fast, all or 0, not $suite" >&2; exit 2 ;;
 esac
 # -O1 with line tables compiles in about half the time of -O2 -g and still names file and line in
 # every report.
+# In the fast run each test program runs as one process: a sanitized process costs more to start
+# than most tests take, and one per test cost the run about a quarter of an hour of CPU time.
 cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON "${fast[@]}" \
+    "-DMORVANE_TESTS_PER_PROGRAM=$per_program" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 # The playlist cross-check's libbluray reader exists only where libbluray is installed.
 if [ "$suite" = fast ] && grep -q '^build bdinfo:' "$sanitize/build.ninja"; then targets+=(bdinfo); fi

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The worker-thread tests under ThreadSanitizer: builds build-tsan (or $MORVANE_TSAN_BUILD_DIR)
 # with MORVANE_TSAN and runs the tests of the worker base, the DGIndexNV thread, the disc
-# workers and the resets of the pages while their worker runs (DVD, Blu-ray, linking during a
-# cluster scan, multi-MKV). With --asan the same tests run in the AddressSanitizer build
-# (build-sanitize or $MORVANE_SANITIZE_BUILD_DIR, MORVANE_SANITIZE).
+# workers, the Blu-ray page's start sequence and the resets of the pages while their worker runs
+# (DVD, Blu-ray, linking during a cluster scan, multi-MKV). With --asan the same tests run in the
+# AddressSanitizer build (build-sanitize or $MORVANE_SANITIZE_BUILD_DIR, MORVANE_SANITIZE).
 # Runs every program, then exits non-zero when a test failed or a sanitizer reported anything.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +43,7 @@ run test_base 'WorkerThread*'
 run test_sources 'DGIndexNV*'
 run test_disc2mkv 'DvdWorker*:BlurayWorker*'
 run test_disc2mkv_ui 'DvdPage.ResetDuring*'
-run test_disc2mkv_ui 'BlurayPage.ResetDuring*:BlurayPage.ResetWhile*'
+run test_disc2mkv_ui 'BlurayPage.ResetDuring*:BlurayPage.ResetWhile*:BlurayPage.StartListsScans*'
 run test_mktools 'LinkingReader*:MultiMkvWorker*'
 run test_mktools_ui 'LinkingPageTest.ResetInTheMiddleOfAClusterScan*'
 run test_mktools_ui 'MultiMkvPageTest.CreateThenSplitARealFile:MultiMkvPageTest.ResetAndClose*'

@@ -1,6 +1,7 @@
 #include "Texts.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -81,6 +82,29 @@ void loadTable(TTextTable &t, const char *name, int rowCount, const QString &loa
     t.germanFound = readColumn(base + QStringLiteral("_ger.json"), "ger_def", t.german);
 }
 
+// Our own texts for what the three tables lack: English text -> German text.
+QHash<QString, QString> loadOwnTexts()
+{
+    QHash<QString, QString> german;
+    QFile f(QStringLiteral(":/data/texts/own_components.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return german;
+    const QByteArray data = f.readAll();
+    const auto doc = nlohmann::ordered_json::parse(data.constBegin(), data.constEnd(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("rows") || !doc["rows"].is_array())
+        return german;
+    for (const auto &row : doc["rows"])
+        if (row.is_array() && row.size() == 2 && row[0].is_string() && row[1].is_string())
+            german.insert(QString::fromStdString(row[0].get<std::string>()), QString::fromStdString(row[1].get<std::string>()));
+    return german;
+}
+
+const QHash<QString, QString> &ownTexts()
+{
+    static const QHash<QString, QString> texts = loadOwnTexts();
+    return texts;
+}
+
 const TTextTables &tables()
 {
     static TTextTables t;
@@ -113,6 +137,15 @@ QString lookup(const TTextTable &t, int id)
 QString LangComponentText(int id) { return lookup(tables().components, id); }
 QString LangDialogText(int id) { return lookup(tables().dialogs, id); }
 QString LangHelpText(int id) { return lookup(tables().help, id); }
+
+QString OwnText(const QString &english)
+{
+    if (g_languageColumn.load(std::memory_order_relaxed) != LanguageColumnGerman)
+        return english;
+    return ownTexts().value(english, english);
+}
+
+bool OwnTextKnown(const QString &english) { return ownTexts().contains(english); }
 
 quint8 LanguageColumn() { return g_languageColumn.load(std::memory_order_relaxed); }
 QString LanguageName() { return g_languageName; }

@@ -9,6 +9,10 @@
 QString LangComponentText(int id);
 QString LangDialogText(int id);
 QString LangHelpText(int id);
+// Our own texts for what the three tables lack (data/texts/own_components.json), by their
+// English text: the German one while German is chosen, else the English one.
+QString OwnText(const QString &english);
+bool OwnTextKnown(const QString &english);
 
 // Language columns of the tables.
 constexpr quint8 LanguageColumnLoaded = 10;  // texts of a loaded language; nothing fills it

@@ -97,11 +97,11 @@ QString MovieColumnCaption(int column)
     case 4: return LangComponentText(35);
     case 5: return LangComponentText(18);
     case 6: return LangComponentText(193);
-    case 7: return QStringLiteral("FPS");
+    case 7: return OwnText(QStringLiteral("FPS"));
     case 8: return LangComponentText(602);
     case 9: return LangComponentText(605);
-    case 10: return QStringLiteral("DL");
-    case 11: return QStringLiteral("ID");
+    case 10: return OwnText(QStringLiteral("DL"));
+    case 11: return OwnText(QStringLiteral("ID"));
     default: return QString();
     }
 }
@@ -214,13 +214,52 @@ bool HasSimpleTags(const TMkTags &tags)
     return false;
 }
 
-TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString &errorText)
+int UploadTextLimit(TUploadText text)
+{
+    // The columns of tools/chapterdb-schema.sql.
+    switch (text) {
+    case utTitle:
+    case utEpisode: return 255;
+    case utFPS:
+    case utDuration: return 32;
+    case utLanguage: return 64;
+    case utNotes: return 65535;
+    }
+    return 0;
+}
+
+namespace {
+// The first text above its column's size; false when all fit.
+bool findTooLong(const TUploadInput &in, TUploadText &text)
+{
+    const std::pair<TUploadText, QString> texts[] = {
+        {utTitle, in.Title.trimmed()},       {utEpisode, in.Episode.trimmed()}, {utFPS, in.FPS.trimmed()},
+        {utDuration, in.Duration.trimmed()}, {utLanguage, in.LangIETF},         {utNotes, in.Notes}};
+    for (const auto &[t, value] : texts) {
+        const qsizetype size = t == utNotes ? value.toUtf8().size() : value.toUcs4().size();
+        if (size > UploadTextLimit(t)) {
+            text = t;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString &errorText, TUploadText *tooLong)
 {
     errorText.clear();
     out = TMovieData();
     out.m_title = in.Title.trimmed();
     if (out.m_title.isEmpty())
         return ufTitle;
+    // The server would refuse a text longer than its column with a raw message.
+    TUploadText text = utTitle;
+    if (findTooLong(in, text)) {
+        if (tooLong)
+            *tooLong = text;
+        return ufTooLong;
+    }
     out.m_episode = in.Episode.trimmed();
     out.m_fps = in.FPS.trimmed();
     if (DetectFPSFormat(out.m_fps) == fpsUnknown)

@@ -72,7 +72,12 @@ void CountChapters(const TMkChapters &chapters, int &editions, int &topChapters)
 // Whether a tag holds a SimpleTag besides its Targets.
 bool HasSimpleTags(const TMkTags &tags);
 
-enum TUploadFault { ufNone, ufTitle, ufFPS, ufDuration, ufChapters, ufSimpleTags, ufWriter };
+enum TUploadFault { ufNone, ufTitle, ufFPS, ufDuration, ufChapters, ufSimpleTags, ufWriter, ufTooLong };
+
+// The texts of a record that the movies table takes up to a size, and those sizes: characters,
+// the notes in UTF-8 bytes.
+enum TUploadText { utTitle, utEpisode, utFPS, utDuration, utLanguage, utNotes };
+int UploadTextLimit(TUploadText text);
 
 struct TUploadInput
 {
@@ -90,8 +95,10 @@ struct TUploadInput
 };
 
 // Fills the record from the panel's values in the order the page checks them; the first
-// fault stops. errorText holds a writer's message for ufWriter.
-TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString &errorText);
+// fault stops. errorText holds a writer's message for ufWriter; for ufTooLong `tooLong` names
+// the text that is longer than its column, checked before anything is sent.
+TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString &errorText,
+                               TUploadText *tooLong = nullptr);
 
 // Logs list: the caption of a row and its sub-items, from the current row of LoadLogs.
 QStringList LogRowTexts(const TChapterDataBase &db);

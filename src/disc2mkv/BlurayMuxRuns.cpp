@@ -33,7 +33,6 @@ void TBD2mkvThread::OpenChapters()
     const QString caption = Playlist->OutputName.isEmpty() ? QStringLiteral("chapters.xml") : Playlist->OutputName;
     IBD2mkvWorkerPage *page = m_page;
     Post([page, copy, label, caption] { page->OpenChaptersInEditor(copy, label, caption); });
-    PostLogLine(LangDialogText(128));
 }
 
 void TBD2mkvThread::OpenTags()
@@ -47,7 +46,6 @@ void TBD2mkvThread::OpenTags()
     const QString caption = Playlist->OutputName.isEmpty() ? QStringLiteral("tags.xml") : Playlist->OutputName;
     IBD2mkvWorkerPage *page = m_page;
     Post([page, copy, label, caption] { page->OpenTagsInEditor(copy, label, caption); });
-    PostLogLine(LangDialogText(153));
 }
 
 bool TBD2mkvThread::JobFiles(bool batch, bool oneClick, bool withQP, bool &severalParts)

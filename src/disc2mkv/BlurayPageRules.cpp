@@ -53,21 +53,21 @@ int BDSplitterPosition(int position, int tabWidth)
     return qMax(448, qMin(position, tabWidth - 426));
 }
 
-QString MissingBlurayTool(const TBD2mkvSettings &s, const TBDToolPresence &t)
+QStringList MissingBlurayTools(const TBD2mkvSettings &s, const TBDToolPresence &t)
 {
-    QString missing;
+    QStringList missing;
     if (!t.MkvMerge)
-        missing = QStringLiteral("mkvmerge");
+        missing << QStringLiteral("mkvmerge");
     if ((s.Use_eac3to_mpls_only || (s.TrackEditing && s.TrackEditTool == teteac3to)) && !t.Eac3to)
-        missing = QStringLiteral("eac3to");
+        missing << QStringLiteral("eac3to");
     if (s.TrackEditing) {
         if (s.TrackEditTool == tettsMuxeR && !t.TsMuxeR)
-            missing = QStringLiteral("tsMuxeR");
+            missing << QStringLiteral("tsMuxeR");
         if (t.BDSup2SubJar) {
             if (!t.Java)
-                missing = QStringLiteral("java");
+                missing << QStringLiteral("java");
             if (!t.Jar)
-                missing = QStringLiteral("BDS2Sjar");
+                missing << QStringLiteral("BDS2Sjar");
         }
     }
     return missing;
@@ -191,7 +191,7 @@ TBDStartStep TBDStartSequence::Begin(const TBDStartChecks &c, bool eac3toListing
         return Fail(TBDStartStep::Stop, 107, false);
     if (!c.TargetUsable)
         return Fail(TBDStartStep::Stop, 108, false);
-    if (!c.MissingTool.isEmpty())
+    if (!c.MissingTools.isEmpty())
         return Fail(TBDStartStep::Stop, 0, false);
     if (c.MinFreeSpaceGiB >= 1 && !c.EnoughFreeSpace)
         return Fail(TBDStartStep::Stop, 256, true);

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // How the page looks in an edit mode.
 struct TBDPageLayout
@@ -45,9 +46,9 @@ struct TBDToolPresence
     bool Java = true;
     bool Jar = true;
 };
-// The last missing program in the order "mkvmerge", "eac3to", "tsMuxeR", "java", "BDS2Sjar";
-// empty when nothing the settings need is missing.
-QString MissingBlurayTool(const TBD2mkvSettings &settings, const TBDToolPresence &tools);
+// Every missing program the settings need, in the order "mkvmerge", "eac3to", "tsMuxeR",
+// "java", "BDS2Sjar" (all of them, so that one start names everything to set up).
+QStringList MissingBlurayTools(const TBD2mkvSettings &settings, const TBDToolPresence &tools);
 TBDToolPresence FindBlurayTools();
 
 // ---- texts ----------------------------------------------------------------------------------
@@ -94,7 +95,7 @@ struct TBDStartChecks
     QString SourcePath;
     QString TargetPath;
     bool TargetUsable = true; // exists or could be made
-    QString MissingTool;      // from MissingBlurayTool
+    QStringList MissingTools; // from MissingBlurayTools
     qint32 MinFreeSpaceGiB = 30;
     bool EnoughFreeSpace = true;
 };

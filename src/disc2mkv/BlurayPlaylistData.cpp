@@ -88,12 +88,13 @@ bool Tmpls_Data::IdentifyPlaylist(const std::atomic<bool> *cancel)
     TMTX mtx;
     mtx.CancelToken = cancel;
     if (!mtx.IdentifyFull(File)) {
+        IdentifyError = mtx.ErrorText.isEmpty() ? QStringLiteral("mkvmerge could not identify \"%1\".").arg(File)
+                                                : mtx.ErrorText;
         if (m_owner)
-            m_owner->ErrorText = mtx.ErrorText.isEmpty()
-                                     ? QStringLiteral("mkvmerge could not identify \"%1\".").arg(File)
-                                     : mtx.ErrorText;
+            m_owner->ErrorText = IdentifyError;
         return false;
     }
+    IdentifyError.clear();
     Identify = mtx.Identify;
     Identified = true;
     BuildDescriptions();

@@ -110,6 +110,7 @@ public:
     QString OutputPath;
     TIdentifyJSONContent Identify;
     bool Identified = false;
+    QString IdentifyError; // why the last identification failed; empty after a good one
     QString DisplayName;
     QString WorkFolder;
     std::unique_ptr<TCutting_Join> CutJoin;

@@ -98,6 +98,10 @@ void TBD2mkvThread::Work()
 {
     if (!m_page || !m_disc)
         return;
+    // The disc data's writers read the settings the task started with (taken when the worker
+    // was made), never the window's current ones.
+    const TDisc2mkvSettingsScope discSettings(&Options.Disc);
+    const TDiscPageSettingsScope pageSettings(nullptr, &Options.Bluray);
     // The demux tasks look tracks up in the list as it was when they began: the page puts the
     // new tracks in while they run.
     if (Playlist)
@@ -362,10 +366,20 @@ void TBD2mkvThread::IdentifyPlaylists()
         const QString text = LangDialogText(192) + QStringLiteral(": ") + playlist->DisplayName;
         Post([page, line = Stamped(text)] { page->UpdateLastLogLine(line, false); });
     }
+    // "OK" only when every playlist was identified; otherwise each failure is named, so the log
+    // never contradicts what the page says of a playlist later.
+    QStringList failed;
+    for (const Tmpls_Data *playlist : m_disc->Playlists)
+        if (!playlist->Identified)
+            failed << playlist->DisplayName + QStringLiteral(": ") + playlist->IdentifyError.trimmed();
     IBD2mkvWorkerPage *page = m_page;
-    Post([page, line = Stamped(LangDialogText(192) + QStringLiteral(": -- OK --"))] {
+    const QString end = failed.isEmpty() ? QStringLiteral("-- OK --")
+                                         : QStringLiteral("-- ") + LangDialogText(201) + QStringLiteral(" --");
+    Post([page, line = Stamped(LangDialogText(192) + QStringLiteral(": ") + end)] {
         page->UpdateLastLogLine(line, false);
     });
+    for (const QString &line : failed)
+        PostLogLine(line);
     m_success = true;
     m_end = TEnd::Identified;
 }

@@ -7,6 +7,9 @@ namespace {
 std::mutex g_pageSettingsMutex;
 TDVD2mkvSettings g_dvd;
 TBD2mkvSettings g_bd;
+// A run's copies on this thread, when a worker installed them.
+thread_local const TDVD2mkvSettings *t_dvd = nullptr;
+thread_local const TBD2mkvSettings *t_bd = nullptr;
 
 } // namespace
 
@@ -22,6 +25,8 @@ TTrackEditTool TrackEditToolFromName(const QString &name)
 
 TDVD2mkvSettings DVD2mkvSettings()
 {
+    if (t_dvd)
+        return *t_dvd;
     std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
     return g_dvd;
 }
@@ -34,6 +39,8 @@ void SetDVD2mkvSettings(const TDVD2mkvSettings &settings)
 
 TBD2mkvSettings BD2mkvSettings()
 {
+    if (t_bd)
+        return *t_bd;
     std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
     return g_bd;
 }
@@ -42,4 +49,19 @@ void SetBD2mkvSettings(const TBD2mkvSettings &settings)
 {
     std::lock_guard<std::mutex> lock(g_pageSettingsMutex);
     g_bd = settings;
+}
+
+TDiscPageSettingsScope::TDiscPageSettingsScope(const TDVD2mkvSettings *dvd, const TBD2mkvSettings *bluray)
+    : m_dvd(t_dvd), m_bluray(t_bd)
+{
+    if (dvd)
+        t_dvd = dvd;
+    if (bluray)
+        t_bd = bluray;
+}
+
+TDiscPageSettingsScope::~TDiscPageSettingsScope()
+{
+    t_dvd = m_dvd;
+    t_bd = m_bluray;
 }

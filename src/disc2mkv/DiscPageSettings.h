@@ -34,7 +34,23 @@ struct TBD2mkvSettings
     bool UseCovers = true;
 };
 
+// On a thread with a run's copy installed, these answer that copy.
 TDVD2mkvSettings DVD2mkvSettings();
 void SetDVD2mkvSettings(const TDVD2mkvSettings &settings);
 TBD2mkvSettings BD2mkvSettings();
 void SetBD2mkvSettings(const TBD2mkvSettings &settings);
+
+// A run's copies of both sections (either may be none), installed on the calling thread for
+// the life of the scope, as TDisc2mkvSettingsScope does for "Disc2mkv".
+class TDiscPageSettingsScope
+{
+public:
+    TDiscPageSettingsScope(const TDVD2mkvSettings *dvd, const TBD2mkvSettings *bluray);
+    ~TDiscPageSettingsScope();
+    TDiscPageSettingsScope(const TDiscPageSettingsScope &) = delete;
+    TDiscPageSettingsScope &operator=(const TDiscPageSettingsScope &) = delete;
+
+private:
+    const TDVD2mkvSettings *m_dvd;
+    const TBD2mkvSettings *m_bluray;
+};

@@ -16,6 +16,8 @@ namespace {
 
 std::mutex g_sharedMutex;
 TDisc2mkvSettings g_discSettings;
+// The run's copy on this thread, when a worker installed one.
+thread_local const TDisc2mkvSettings *t_run = nullptr;
 
 const std::array<const char *, 3> kEditModeNames = {"dem1Click", "demBatch", "demMulti"};
 
@@ -23,9 +25,15 @@ const std::array<const char *, 3> kEditModeNames = {"dem1Click", "demBatch", "de
 
 TDisc2mkvSettings Disc2mkvSettings()
 {
+    if (t_run)
+        return *t_run;
     std::lock_guard<std::mutex> lock(g_sharedMutex);
     return g_discSettings;
 }
+
+TDisc2mkvSettingsScope::TDisc2mkvSettingsScope(const TDisc2mkvSettings *run) : m_previous(t_run) { t_run = run; }
+
+TDisc2mkvSettingsScope::~TDisc2mkvSettingsScope() { t_run = m_previous; }
 
 void SetDisc2mkvSettings(const TDisc2mkvSettings &settings)
 {

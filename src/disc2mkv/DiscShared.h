@@ -48,9 +48,25 @@ struct TDisc2mkvSettings
     QStringList PreSelectLangsIETF;
 };
 
-// A consistent copy of every variable of the section.
+// A consistent copy of every variable of the section (on a thread with a run's copy
+// installed, that copy).
 TDisc2mkvSettings Disc2mkvSettings();
 void SetDisc2mkvSettings(const TDisc2mkvSettings &settings);
+
+// A run's copy of the settings, installed on the calling thread for the life of the scope: the
+// job-file writers and helpers a worker calls then read the settings the run started with,
+// whatever the window changes meanwhile. The copy must outlive the scope.
+class TDisc2mkvSettingsScope
+{
+public:
+    explicit TDisc2mkvSettingsScope(const TDisc2mkvSettings *run);
+    ~TDisc2mkvSettingsScope();
+    TDisc2mkvSettingsScope(const TDisc2mkvSettingsScope &) = delete;
+    TDisc2mkvSettingsScope &operator=(const TDisc2mkvSettingsScope &) = delete;
+
+private:
+    const TDisc2mkvSettings *m_previous;
+};
 
 #define MORVANE_DISC2MKV_SETTER(type, name, def) void Set##name(const type &value);
 MORVANE_DISC2MKV_SETTINGS(MORVANE_DISC2MKV_SETTER)

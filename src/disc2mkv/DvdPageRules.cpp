@@ -142,18 +142,18 @@ TDvdPageLayout DvdPageLayout(TDiscEditMode mode)
     return l;
 }
 
-QString MissingDvdTool(const TDvdToolPresence &t)
+QStringList MissingDvdTools(const TDvdToolPresence &t)
 {
-    QString missing;
+    QStringList missing;
     if (!t.MkvMerge)
-        missing = QStringLiteral("mkvmerge");
+        missing << QStringLiteral("mkvmerge");
     if (!t.PgcDemux && !t.PgcDemuxMod)
-        missing = QStringLiteral("PgcDemux");
+        missing << QStringLiteral("PgcDemux");
     if (t.BDSup2SubJar) {
         if (!t.Java)
-            missing = QStringLiteral("java");
+            missing << QStringLiteral("java");
         if (!t.Jar)
-            missing = QStringLiteral("BDS2Sjar");
+            missing << QStringLiteral("BDS2Sjar");
     }
     return missing;
 }

@@ -6,6 +6,7 @@
 #include "disc2mkv/DvdTitleData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -61,7 +62,8 @@ struct TDvdToolPresence
     bool Java = true;
     bool Jar = true;
 };
-QString MissingDvdTool(const TDvdToolPresence &tools);
+// Every missing program in the order "mkvmerge", "PgcDemux", "java", "BDS2Sjar".
+QStringList MissingDvdTools(const TDvdToolPresence &tools);
 // What the program folders hold now.
 TDvdToolPresence FindDvdTools();
 

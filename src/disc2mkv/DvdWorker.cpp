@@ -31,6 +31,10 @@ void TDVD2mkvThread::Work()
 {
     if (!m_page)
         return;
+    // The scan's writers read the settings the run started with (taken when the worker was
+    // made), never the window's current ones.
+    const TDisc2mkvSettingsScope discSettings(&Options.Disc);
+    const TDiscPageSettingsScope pageSettings(&Options.Dvd, nullptr);
     if (SubtitleEdit) {
         RunSubtitleEdit();
         return;
@@ -180,7 +184,6 @@ void TDVD2mkvThread::LoadChaptersIntoEditor(const TMkChapters *chapters)
     const QString caption = name.isEmpty() ? QStringLiteral("chapters.xml") : name;
     IDVD2mkvWorkerPage *page = m_page;
     Post([page, copy, label, caption] { page->LoadChaptersIntoEditor(copy, label, caption); });
-    PostLogLine(LangDialogText(128));
 }
 
 void TDVD2mkvThread::LoadTagsIntoEditor(const TMkTags *tags)
@@ -194,7 +197,6 @@ void TDVD2mkvThread::LoadTagsIntoEditor(const TMkTags *tags)
     const QString caption = Title->OutputName.isEmpty() ? QStringLiteral("tags.xml") : Title->OutputName;
     IDVD2mkvWorkerPage *page = m_page;
     Post([page, copy, label, caption] { page->LoadTagsIntoEditor(copy, label, caption); });
-    PostLogLine(LangDialogText(153));
 }
 
 // ---------------------------------------------------------------------------------------------

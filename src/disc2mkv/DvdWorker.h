@@ -43,7 +43,8 @@ public:
     // BDSup2Sub's whole output of one run (framed by the page).
     virtual void ShowBDSup2SubOutput(const QString &text) {}
     // Chapters or tags written for an item, to open in a new editor tab: the copy, the tab's
-    // file label (the written file) and the caption used unless the user names tabs.
+    // file label (the written file) and the caption used unless the user names tabs. The page
+    // logs that they were loaded once the tab is there.
     virtual void LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel,
                                         const QString &caption) {}
     virtual void LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel,

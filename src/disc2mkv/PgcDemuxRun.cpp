@@ -260,11 +260,14 @@ bool TPgcDemuxRun::RunPgcDemux()
     output += pd.ReadAvailable();
     if (Cancelled())
         return false;
-    if (pd.ExitCode() == 0) {
+    // A demux without its log is no success: saying so first and then that the log is missing
+    // would contradict itself.
+    const bool logWritten = QFileInfo::exists(WorkFolder() + QStringLiteral("/LogFile.txt"));
+    if (pd.ExitCode() == 0 && logWritten) {
         DoLog(ltPDMEnd);
         return true;
     }
-    if (!QFileInfo::exists(WorkFolder() + QStringLiteral("/LogFile.txt")))
+    if (!logWritten)
         DoLog(ltPDMNoLog);
     return false;
 }

@@ -46,6 +46,10 @@ public:
                                  QDomDocument *document, qint64 duration) { errorText.clear(); }
     // What the last LoadChaptersXml changed to make the file muxable, one sentence each.
     virtual QStringList LastLoadNotes() const { return {}; }
+    // The same for chapters the file-kind check read already (ReadPlainChaptersXml): read is
+    // taken over, failure is the reader's message.
+    virtual void LoadReadChaptersXml(QString &errorText, const QString &fileName, bool append,
+                                     TMkChapters &read, const QString &failure, qint64 duration) { errorText.clear(); }
     virtual bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
                                         const QString &fileName) { return false; }
     virtual void AddTabForFile(const QString &fileName) {}
@@ -60,6 +64,11 @@ public:
     virtual int NewEmptyMatroskaTab() { return -1; }
     virtual TMkChapters *MatroskaTabChapters(int index) { return nullptr; }
     virtual void RefreshMatroskaTab(int index) {}
+    // A tab (-1: the current one) filled by another feature (a disc run, a job, a download):
+    // with a fileLabel the tab belongs to that file, so "Save" writes there without asking, and
+    // shows the image of a saved file; an empty fileLabel leaves it without file. The caption
+    // (the label's file name when empty) replaces the tab's unless the user names the tabs.
+    virtual void BindTabToFile(int index, const QString &fileLabel, const QString &caption) {}
 
     void NewTab() final { AddMatroskaTab(); }
     void ClearTab() final { ClearMatroskaTab(); }

@@ -89,6 +89,9 @@ public:
     virtual void CloseThumbnailGenerator() {}
     // The naming, time-edit or split tool is open beside the editor while its last tab closes.
     virtual void CloseToolPanel() {}
+    // The first tab since the start or since the last tab closed: an open multiple chapters
+    // tool may now append.
+    virtual void EnableMultiChapsAppend() {}
     // Width of the current page (for the name column).
     virtual int SheetWidth() const { return 0; }
     // The name column of every tab follows the page width.
@@ -239,6 +242,8 @@ public:
         if (!noFirstChapter && m_settings.autoFirstChap)
             InsertChapter(itLast);
         MarkSaved(slot);
+        if (TabCounter == 0)
+            View().EnableMultiChapsAppend();
         return slot;
     }
 
@@ -933,12 +938,13 @@ public:
 
     // ---- time tool: the current tab's rows from the first (arAll) or the focused one on,
     // arCounted stopping after `count` chapters ---------------------------------------------
-    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor)
+    // Each answers whether it changed chapters.
+    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor)
     {
         // The same bounds as the Matroska model: no stretch by 0, no recorded factor of 0.
         if (!(factor >= 1e-9L) || factor > 10000.0L)
-            return;
-        changeTimesInRange(range, count, [&](Record &r) {
+            return false;
+        return changeTimesInRange(range, count, [&](Record &r) {
             const long double recorded = r.Factor;
             ForEachTime(r, [&](qint64 &time, QString &text) {
                 time = ScaleChapterTime(time, offset, recorded, factor);
@@ -947,19 +953,19 @@ public:
             r.Factor = factor;
         });
     }
-    void MoveTimesInRange(qint64 d, TActionRange range, int count)
+    bool MoveTimesInRange(qint64 d, TActionRange range, int count)
     {
         if (d == 0)
-            return;
-        changeTimesInRange(range, count, [&](Record &r) {
+            return false;
+        return changeTimesInRange(range, count, [&](Record &r) {
             ForEachTime(r, [d](qint64 &time, QString &text) { MoveFlatTime(time, text, d); });
         });
     }
-    void CutTimesInRange(qint64 start, qint64 end, TActionRange range, int count)
+    bool CutTimesInRange(qint64 start, qint64 end, TActionRange range, int count)
     {
         if (start >= end)
-            return;
-        changeTimesInRange(range, count, [&](Record &r) {
+            return false;
+        return changeTimesInRange(range, count, [&](Record &r) {
             ForEachTime(r, [&](qint64 &time, QString &text) {
                 const qint64 cut = CutChapterTime(time, start, end);
                 if (cut != time) {
@@ -1093,27 +1099,30 @@ protected:
 
 private:
     template <class F>
-    void changeTimesInRange(TActionRange range, int count, F &&change)
+    bool changeTimesInRange(TActionRange range, int count, F &&change)
     {
         Tab *t = Current();
         if (!t)
-            return;
+            return false;
         int first = 0;
         if (range != arAll) {
             if (t->Focused < 0 || t->Focused >= t->Chapters.Count()) {
                 ShowNoStartChapterError();
-                return;
+                return false;
             }
             first = t->Focused;
         }
+        bool any = false;
         t->Model->Change([&](List &list) {
             int last = list.Count();
             if (range == arCounted)
                 last = qMin(last, first + qMax(count, 0));
             for (int i = first; i < last; ++i)
                 change(list.At(i));
+            any = first < last;
         });
         RefreshFocusedNode();
+        return any;
     }
 
     std::vector<std::unique_ptr<Tab>> m_tabs;

@@ -99,6 +99,15 @@ int MatroskaNameColumnWidth(const TMatroskaEditorSettings &s, int pageWidth, boo
     return fits ? free : s.ColWidthNameUserSet;
 }
 
+std::function<void(bool)> MatroskaCommentsApplier;
+
+void SetMatroskaCommentsVisible(bool visible)
+{
+    MatroskaSettings.useComments = visible;
+    if (MatroskaCommentsApplier)
+        MatroskaCommentsApplier(visible);
+}
+
 void RegisterMatroskaEditorSettings(TSettingsRegistry &r)
 {
     TMatroskaEditorSettings &s = MatroskaSettings;
@@ -130,7 +139,7 @@ void RegisterMatroskaEditorSettings(TSettingsRegistry &r)
                                   s.SegmentLinkingTimes =
                                       o == mvoASK || o == mvoNO || o == mvoPlayTime ? o : mvoChapter;
                               })},
-                    {"useComments", BindVar(s.useComments)},
+                    {"useComments", BindBool([&s] { return s.useComments; }, SetMatroskaCommentsVisible)},
                     {"useNodeIcons", BindVar(s.useNodeIcons)},
                     {"DuplicateInsertTypeEdition", BindEnum(s.DuplicateInsertTypeEdition, dit)},
                     {"DuplicateInsertTypeChapter", BindEnum(s.DuplicateInsertTypeChapter, dit)},

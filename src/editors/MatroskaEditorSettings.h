@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TSettingsRegistry;
 
 #include "shell/DuplicateInsertType.h"
@@ -105,6 +107,12 @@ int MatroskaListFillColumn(TMatroskaList list);
 void StoreMatroskaListWidth(TMatroskaEditorSettings &settings, TMatroskaList list, int column, int width);
 
 extern TMatroskaEditorSettings MatroskaSettings;
+
+// Stores useComments and has the open editor show or hide every comment field and column at
+// once; the settings load and the settings page's switch go through it.
+void SetMatroskaCommentsVisible(bool visible);
+// The editor's part of it, set while the editor exists (none: the value is only stored).
+extern std::function<void(bool visible)> MatroskaCommentsApplier;
 
 void RegisterMatroskaEditorSettings(TSettingsRegistry &registry);
 

@@ -129,14 +129,17 @@ public:
     void DeleteChapsByDuplicateTimes(bool allTabs);
 
     // The time tool on the current tab.
-    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
+    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
     {
-        m_core.ConvertFPS(range, count, offset, factor);
+        return m_core.ConvertFPS(range, count, offset, factor);
     }
-    void MoveTimes(qint64 time, TActionRange range, int count) override { m_core.MoveTimesInRange(time, range, count); }
-    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
+    bool MoveTimes(qint64 time, TActionRange range, int count) override
     {
-        m_core.CutTimesInRange(start, end, range, count);
+        return m_core.MoveTimesInRange(time, range, count);
+    }
+    bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
+    {
+        return m_core.CutTimesInRange(start, end, range, count);
     }
     void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
     // The multiple chapters tool's hook (no movie duration, nesting or editions here).

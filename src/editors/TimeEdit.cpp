@@ -278,8 +278,8 @@ void TTimeEdit::ApplyFPS()
     ITimeEditTarget *t = target();
     if (!t)
         return;
-    t->ConvertFPS(ActionRange, RangeCount, Offset, Stretch);
-    SetStatusText(StatusColorOK, LangDialogText(38), false);
+    if (t->ConvertFPS(ActionRange, RangeCount, Offset, Stretch))
+        SetStatusText(StatusColorOK, LangDialogText(38), false);
 }
 
 void TTimeEdit::ApplyMoveCut()
@@ -287,16 +287,19 @@ void TTimeEdit::ApplyMoveCut()
     ITimeEditTarget *t = target();
     if (!t)
         return;
+    bool changed = false;
     if (AdjustMode == taMove) {
         if (MoveTime == 0)
             return;
-        t->MoveTimes(MoveTime, ActionRange, RangeCount);
+        changed = t->MoveTimes(MoveTime, ActionRange, RangeCount);
     } else {
         if (!(CutStart >= 0 && CutEnd > 0 && CutStart < CutEnd))
             return;
-        t->CutTimes(CutStart, CutEnd, ActionRange, RangeCount);
+        changed = t->CutTimes(CutStart, CutEnd, ActionRange, RangeCount);
     }
-    SetStatusText(StatusColorOK, LangDialogText(38), true);
+    // After "No start chapter" (or nothing to change) the success text would be wrong.
+    if (changed)
+        SetStatusText(StatusColorOK, LangDialogText(38), true);
 }
 
 QString TTimeEdit::FieldHelpText(const QString &name)

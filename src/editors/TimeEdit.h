@@ -15,14 +15,16 @@
 enum TTimeAdjust : quint8 { taMove, taCutStart, taCutEnd };
 
 // What an editor offers the time tool; every operation works on the current tab only and
-// reports "No start chapter" itself for a range other than arAll without a focused node.
+// reports "No start chapter" itself for a range other than arAll without a focused node. Each
+// answers whether it changed chapters (false: no tab, no start chapter, nothing in the range or
+// a value it refused).
 class ITimeEditTarget
 {
 public:
     virtual ~ITimeEditTarget() = default;
-    virtual void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) = 0;
-    virtual void MoveTimes(qint64 time, TActionRange range, int count) = 0;
-    virtual void CutTimes(qint64 start, qint64 end, TActionRange range, int count) = 0;
+    virtual bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) = 0;
+    virtual bool MoveTimes(qint64 time, TActionRange range, int count) = 0;
+    virtual bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) = 0;
     // Closing the tool gives the current tab's tree the focus.
     virtual void FocusCurrentTree() {}
 };

@@ -317,7 +317,7 @@ const QList<TIETFComboKind> &IETFLanguageCombos()
 {
     static const QList<TIETFComboKind> kinds = {
         {"CBE_ChapSet_Matroska_ChapterNamesLangIETF", {}, false, -1, LanguageImageNotChosen, true},
-        {"CBE_Set_CEs_MatroskaAutoChapLngIETF", {}, false, -1, -1, true},
+        {"CBE_Set_MVs_MatroskaAutoChapLngIETF", {}, false, -1, -1, true},
         {"CBE_ChapNaming_Matroska_LangIETFReplace", {140, 141}, false, -1, -1, false},
         {"CBE_ChapNaming_Matroska_Set_LangsIETF", {142}, false, LanguageImageNotChange, LanguageImageNotChosen, false},
         {"CBE_MT_Edit_TagSimpleTag_LngIETF", {}, false, -1, -1, true},

@@ -3,12 +3,10 @@
 #include "LanguageLists.h"
 #include "base/Texts.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "LanguageTablesData.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -156,19 +154,23 @@ QString LanguageTagDialogLanguage()
 void LoadLanguageTagDialogTexts(const QString &language)
 {
     QHash<QString, QString> texts;
-    if (language == QLatin1String("de")) {
-        QFile file(QStringLiteral(":/data/langtags/german_bcp_47_rs.json"));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QJsonObject doc = QJsonDocument::fromJson(file.readAll()).object();
-            const QJsonArray columns = doc.value(QStringLiteral("columns")).toArray();
-            const int name = int(columns.toVariantList().indexOf(QStringLiteral("Name")));
-            const int text = int(columns.toVariantList().indexOf(QStringLiteral("Text")));
-            for (const QJsonValue &row : doc.value(QStringLiteral("rows")).toArray()) {
-                const QJsonArray cells = row.toArray();
-                if (name >= 0 && text >= 0)
-                    texts.insert(cells.at(name).toString(), cells.at(text).toString());
-            }
+    for (int t = 0; language == QLatin1String("de") && t < langtag_data::TableCount; ++t) {
+        const langtag_data::TTable &table = langtag_data::Tables[t];
+        if (std::strcmp(table.Name, "german_bcp_47_rs.json") != 0)
+            continue;
+        int name = -1, text = -1;
+        for (int c = 0; c < table.ColumnCount; ++c) {
+            if (std::strcmp(table.Columns[c], "Name") == 0)
+                name = c;
+            else if (std::strcmp(table.Columns[c], "Text") == 0)
+                text = c;
         }
+        auto cell = [&](int row, int column) {
+            const langtag_data::TCell &c = table.Cells[row * table.ColumnCount + column];
+            return QString(reinterpret_cast<const QChar *>(langtag_data::Pool + c.Offset), c.Size);
+        };
+        for (int r = 0; name >= 0 && text >= 0 && r < table.RowCount; ++r)
+            texts.insert(cell(r, name), cell(r, text));
     }
     bcp_47_rs::SetTranslations(texts);
 }

@@ -1,114 +1,93 @@
-// Registry tables, their lookups and captions. The rows are compiled in as resources
-// (data/langtags/*.json, made by tools/make_langtags.py) and read once on first use.
+// Registry tables, their lookups and captions. The rows are compiled in, in their final form
+// (data/langtags/*.json, made by tools/make_langtags.py and turned into C++ tables by
+// tools/make_language_tables.cpp at build time); the rows of a table are made on first use.
 #include "LanguageTags.h"
 
-#include <QDir>
-#include <QFile>
+#include "LanguageTablesData.h"
+
 #include <QReadWriteLock>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using langtag_data::Pool;
 
-// One cell of a data file: a text or a flag.
-struct TCell
-{
-    QString text;
-    bool flag = false;
-};
-using TRow = std::vector<TCell>;
-
-// One data file: column index by name and the rows. Cells are read by column position, looked
-// up once per table (col()).
+// One compiled data file: cells are read by column position, looked up once per table (col()).
 struct TDataFile
 {
-    QHash<QString, int> columns;
-    std::vector<TRow> rows;
+    const langtag_data::TTable *table = nullptr;
 
-    int col(const char *column) const { return columns.value(QString::fromLatin1(column), -1); }
+    int rows() const { return table ? table->RowCount : 0; }
+    int col(const char *column) const
+    {
+        for (int i = 0; table && i < table->ColumnCount; ++i)
+            if (std::strcmp(table->Columns[i], column) == 0)
+                return i;
+        return -1;
+    }
+    // The text points into the pool: nothing is copied.
+    QString text(int row, int column) const
+    {
+        if (column < 0)
+            return QString();
+        const langtag_data::TCell &c = table->Cells[row * table->ColumnCount + column];
+        return QString::fromRawData(reinterpret_cast<const QChar *>(Pool + c.Offset), c.Size);
+    }
+    bool flag(int row, int column) const
+    {
+        return column >= 0 && table->Cells[row * table->ColumnCount + column].Flag;
+    }
+    QString text(int row, const char *column) const { return text(row, col(column)); }
+    bool flag(int row, const char *column) const { return flag(row, col(column)); }
 
-    static QString text(const TRow &row, int i) { return i >= 0 && i < int(row.size()) ? row[i].text : QString(); }
-    static bool flag(const TRow &row, int i) { return i >= 0 && i < int(row.size()) && row[i].flag; }
-    QString text(const TRow &row, const char *column) const { return text(row, col(column)); }
-    bool flag(const TRow &row, const char *column) const { return flag(row, col(column)); }
+    // The first row, in table order, that holds key in one of the indexed columns; -1: none.
+    int find(QStringView key) const
+    {
+        if (!table || !table->Index)
+            return -1;
+        const std::u16string_view wanted(key.utf16(), size_t(key.size()));
+        auto keyOf = [](const langtag_data::TIndexEntry &e) {
+            return std::u16string_view(Pool + e.Offset, e.Size);
+        };
+        const langtag_data::TIndexEntry *end = table->Index + table->IndexSize;
+        const langtag_data::TIndexEntry *it = std::lower_bound(
+            table->Index, end, wanted,
+            [&](const langtag_data::TIndexEntry &e, std::u16string_view k) { return keyOf(e) < k; });
+        return it != end && keyOf(*it) == wanted ? it->Row : -1;
+    }
 };
 
-// Reads {"columns": [...], "rows": [[...], ...]} (other members are skipped) straight into
-// cells, without building a document tree first: the language table has some 80,000 cells.
-class TDataFileReader : public nlohmann::json_sax<json>
+// The rows of the language table take some 1.5 MB: the pages are made in one call rather than
+// one fault at a time as the rows are filled (about a thousand of faults, which cost more than
+// filling the rows). Without the call (older kernels) the faults come as before.
+void prefault(void *data, size_t size)
 {
-public:
-    explicit TDataFileReader(TDataFile &f) : m_file(f) {}
-
-    bool null() override { return cell({}); }
-    bool boolean(bool val) override { return cell({QString(), val}); }
-    bool number_integer(number_integer_t val) override { return cell({QString::number(val)}); }
-    bool number_unsigned(number_unsigned_t val) override { return cell({QString::number(val)}); }
-    bool number_float(number_float_t, const string_t &s) override { return cell({QString::fromStdString(s)}); }
-    bool string(string_t &val) override
-    {
-        return cell({QString::fromUtf8(val.data(), qsizetype(val.size()))});
-    }
-    bool binary(binary_t &) override { return cell({}); }
-    bool start_object(std::size_t) override { return ++m_depth == 1; } // only the outer object
-    bool key(string_t &val) override
-    {
-        m_member = val == "columns" ? Member::Columns : val == "rows" ? Member::Rows : Member::Other;
-        return true;
-    }
-    bool end_object() override { return --m_depth >= 0; }
-    bool start_array(std::size_t) override
-    {
-        ++m_depth;
-        if (m_member == Member::Rows && m_depth == 3)
-            m_file.rows.emplace_back();
-        return m_depth <= 3;
-    }
-    bool end_array() override { return --m_depth >= 0; }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
-
-private:
-    enum class Member { Other, Columns, Rows };
-
-    bool cell(TCell c)
-    {
-        if (m_member == Member::Columns && m_depth == 2)
-            m_file.columns.insert(c.text, int(m_file.columns.size()));
-        else if (m_member == Member::Rows && m_depth == 3)
-            m_file.rows.back().push_back(std::move(c));
-        return true;
-    }
-
-    TDataFile &m_file;
-    int m_depth = 0;
-    Member m_member = Member::Other;
-};
-
-TDataFile readDataFile(const char *name)
-{
-    TDataFile f;
-    QFile file(QStringLiteral(":/data/langtags/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("language table %s is missing", name);
-        return f;
-    }
-    const QByteArray bytes = file.readAll();
-    TDataFileReader reader(f);
-    if (!json::sax_parse(bytes.constBegin(), bytes.constEnd(), &reader) || f.columns.isEmpty()) {
-        qWarning("language table %s is damaged", name);
-        return TDataFile();
-    }
-    return f;
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(data) + size) & ~(page - 1);
+    if (page > 0 && to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
 }
 
-// Each index maps a normalised code to the position of the first row that matches it, which
-// is the row a scan in table order would find.
-void indexFirst(QHash<QString, int> &index, const QString &code, int row)
+TDataFile dataFile(const char *name)
 {
-    if (!code.isEmpty() && !index.contains(code))
-        index.insert(code, row);
+    for (int i = 0; i < langtag_data::TableCount; ++i)
+        if (std::strcmp(langtag_data::Tables[i].Name, name) == 0)
+            return TDataFile{&langtag_data::Tables[i]};
+    qWarning("language table %s is missing", name);
+    return TDataFile();
 }
 
 struct TTables
@@ -121,63 +100,52 @@ struct TTables
     std::vector<TExtensions> extensions;
     std::vector<TGrandfathered> grandfathered;
 
-    QHash<QString, int> languageIndex;
-    QHash<QString, int> extLangIndex;
-    QHash<QString, int> scriptIndex;
-    QHash<QString, int> regionIndex;
-    QHash<QString, int> variantIndex;
-    QHash<QString, int> grandfatheredIndex; // lower-cased tags
+    // The look-ups go to the compiled indexes (grandfathered tags by their lower-cased text).
+    TDataFile languageFile = dataFile("languages.json");
+    TDataFile extLangFile = dataFile("extlangs.json");
+    TDataFile scriptFile = dataFile("scripts.json");
+    TDataFile regionFile = dataFile("regions.json");
+    TDataFile variantFile = dataFile("variants.json");
+    TDataFile grandfatheredFile = dataFile("grandfathered.json");
 
     TTables()
     {
         {
-            const TDataFile f = readDataFile("languages.json");
+            const TDataFile &f = languageFile;
             const int cSubtag = f.col("Subtag"), cCode3 = f.col("Code3"), cCodeT = f.col("CodeT"),
                       cIs2 = f.col("IsISO639_2"), cIs3 = f.col("IsISO639_3"), cIs5 = f.col("IsISO639_5"),
                       cSuppress = f.col("SuppressScript"), cDeprecated = f.col("Deprecated"),
                       cPreferred = f.col("PreferredValue"), cDescription = f.col("Description");
-            languages.reserve(f.rows.size());
-            for (const auto &r : f.rows) {
-                TLanguage l;
-                l.Subtag = TDataFile::text(r, cSubtag);
-                l.Code3 = TDataFile::text(r, cCode3);
-                l.CodeT = TDataFile::text(r, cCodeT);
-                l.IsISO639_2 = TDataFile::flag(r, cIs2);
-                l.IsISO639_3 = TDataFile::flag(r, cIs3);
-                l.IsISO639_5 = TDataFile::flag(r, cIs5);
-                l.SuppressScript = TDataFile::text(r, cSuppress);
-                l.Deprecated = TDataFile::flag(r, cDeprecated);
-                l.PreferredValue = TDataFile::text(r, cPreferred);
-                l.Description = TDataFile::text(r, cDescription);
-                languages.push_back(std::move(l));
-            }
-            languageIndex.reserve(qsizetype(languages.size()) * 2);
-            for (int i = 0; i < int(languages.size()); ++i) {
-                // Within a row the three codes are all "first" for that row, so their order
-                // does not matter for the first-match result.
-                indexFirst(languageIndex, languages[i].Code3, i);
-                indexFirst(languageIndex, languages[i].Subtag, i);
-                indexFirst(languageIndex, languages[i].CodeT, i);
+            languages.reserve(size_t(f.rows()));
+            prefault(languages.data(), languages.capacity() * sizeof(TLanguage));
+            for (int r = 0; r < f.rows(); ++r) {
+                TLanguage &l = languages.emplace_back();
+                l.Subtag = f.text(r, cSubtag);
+                l.Code3 = f.text(r, cCode3);
+                l.CodeT = f.text(r, cCodeT);
+                l.IsISO639_2 = f.flag(r, cIs2);
+                l.IsISO639_3 = f.flag(r, cIs3);
+                l.IsISO639_5 = f.flag(r, cIs5);
+                l.SuppressScript = f.text(r, cSuppress);
+                l.Deprecated = f.flag(r, cDeprecated);
+                l.PreferredValue = f.text(r, cPreferred);
+                l.Description = f.text(r, cDescription);
             }
         }
         {
-            const TDataFile f = readDataFile("extlangs.json");
-            for (const auto &r : f.rows)
+            const TDataFile &f = extLangFile;
+            for (int r = 0; r < f.rows(); ++r)
                 extLangs.push_back({f.text(r, "Subtag"), f.flag(r, "Deprecated"), f.text(r, "Prefix"),
                                     f.text(r, "Description")});
-            for (int i = 0; i < int(extLangs.size()); ++i)
-                indexFirst(extLangIndex, extLangs[i].Subtag, i);
         }
         {
-            const TDataFile f = readDataFile("scripts.json");
-            for (const auto &r : f.rows)
+            const TDataFile &f = scriptFile;
+            for (int r = 0; r < f.rows(); ++r)
                 scripts.push_back({f.text(r, "Code"), f.text(r, "Number"), f.text(r, "Name")});
-            for (int i = 0; i < int(scripts.size()); ++i)
-                indexFirst(scriptIndex, scripts[i].Code, i);
         }
         {
-            const TDataFile f = readDataFile("regions.json");
-            for (const auto &r : f.rows) {
+            const TDataFile &f = regionFile;
+            for (int r = 0; r < f.rows(); ++r) {
                 TRegion g;
                 g.Alpha2 = f.text(r, "Alpha2");
                 g.Alpha3 = f.text(r, "Alpha3");
@@ -189,34 +157,25 @@ struct TTables
                 g.OfficialName = f.text(r, "OfficialName");
                 regions.push_back(g);
             }
-            for (int i = 0; i < int(regions.size()); ++i) {
-                indexFirst(regionIndex, regions[i].Alpha2, i);
-                indexFirst(regionIndex, regions[i].Number, i);
-                indexFirst(regionIndex, regions[i].Alpha3, i);
-            }
         }
         {
-            const TDataFile f = readDataFile("variants.json");
-            for (const auto &r : f.rows)
+            const TDataFile &f = variantFile;
+            for (int r = 0; r < f.rows(); ++r)
                 variants.push_back({f.text(r, "Subtag"), f.flag(r, "Deprecated"), f.text(r, "Description"),
                                     f.text(r, "Prefixes")});
-            for (int i = 0; i < int(variants.size()); ++i)
-                indexFirst(variantIndex, variants[i].Subtag, i);
         }
         {
-            const TDataFile f = readDataFile("extensions.json");
-            for (const auto &r : f.rows) {
+            const TDataFile f = dataFile("extensions.json");
+            for (int r = 0; r < f.rows(); ++r) {
                 const QString s = f.text(r, "Singleton");
                 extensions.push_back({s.isEmpty() ? QChar() : s.at(0), f.text(r, "Description")});
             }
         }
         {
-            const TDataFile f = readDataFile("grandfathered.json");
-            for (const auto &r : f.rows)
+            const TDataFile &f = grandfatheredFile;
+            for (int r = 0; r < f.rows(); ++r)
                 grandfathered.push_back({f.text(r, "Tag"), f.flag(r, "Deprecated"),
                                          f.text(r, "PreferredValue"), f.text(r, "Description")});
-            for (int i = 0; i < int(grandfathered.size()); ++i)
-                indexFirst(grandfatheredIndex, grandfathered[i].Tag.toLower(), i);
         }
     }
 };
@@ -228,10 +187,10 @@ const TTables &tagTables()
 }
 
 template <class Row>
-const Row *rowAt(const std::vector<Row> &table, const QHash<QString, int> &index, const QString &key)
+const Row *rowAt(const std::vector<Row> &table, const TDataFile &file, const QString &key)
 {
-    const auto it = index.constFind(key);
-    return it == index.constEnd() ? nullptr : &table[it.value()];
+    const int row = file.find(key);
+    return row < 0 || size_t(row) >= table.size() ? nullptr : &table[size_t(row)];
 }
 
 // "Reads as a whole number": an optional sign and decimal digits.
@@ -281,7 +240,7 @@ const TLanguage *FindLanguageRecord(const QString &code)
         return nullptr;
     const TTables &t = tagTables();
     const QString key = code.toLower();
-    if (const TLanguage *row = rowAt(t.languages, t.languageIndex, key))
+    if (const TLanguage *row = rowAt(t.languages, t.languageFile, key))
         return row;
     // Withdrawn ISO 639-2 codes still met in old files.
     QString mapped;
@@ -293,14 +252,14 @@ const TLanguage *FindLanguageRecord(const QString &code)
         mapped = QStringLiteral("rum");
     else
         return nullptr;
-    return rowAt(t.languages, t.languageIndex, mapped);
+    return rowAt(t.languages, t.languageFile, mapped);
 }
 
 const TExtLang *FindExtLangRecord(const QString &code)
 {
     if (code.isEmpty())
         return nullptr;
-    return rowAt(tagTables().extLangs, tagTables().extLangIndex, code.toLower());
+    return rowAt(tagTables().extLangs, tagTables().extLangFile, code.toLower());
 }
 
 const TScript *FindScriptRecord(const QString &code)
@@ -309,7 +268,7 @@ const TScript *FindScriptRecord(const QString &code)
         return nullptr;
     QString key = code.toLower();
     key[0] = key.at(0).toUpper();
-    return rowAt(tagTables().scripts, tagTables().scriptIndex, key);
+    return rowAt(tagTables().scripts, tagTables().scriptFile, key);
 }
 
 const TRegion *FindRegionRecord(const QString &code)
@@ -317,21 +276,21 @@ const TRegion *FindRegionRecord(const QString &code)
     if (code.isEmpty() || code == QLatin1String("000"))
         return nullptr;
     const QString key = isWholeNumber(code) ? code : code.toUpper();
-    return rowAt(tagTables().regions, tagTables().regionIndex, key);
+    return rowAt(tagTables().regions, tagTables().regionFile, key);
 }
 
 const TVariant *FindVariantRecord(const QString &code)
 {
     if (code.isEmpty())
         return nullptr;
-    return rowAt(tagTables().variants, tagTables().variantIndex, code.toLower());
+    return rowAt(tagTables().variants, tagTables().variantFile, code.toLower());
 }
 
 const TGrandfathered *FindGrandfatheredRecord(const QString &code)
 {
     if (code.isEmpty())
         return nullptr;
-    return rowAt(tagTables().grandfathered, tagTables().grandfatheredIndex, code.toLower());
+    return rowAt(tagTables().grandfathered, tagTables().grandfatheredFile, code.toLower());
 }
 
 QString LanguageRecordTag(const TLanguage *row)
@@ -408,17 +367,19 @@ struct TMessages
     // text in double quotes as the table converter leaves it.
     TMessages()
     {
-        const QStringList files =
-            QDir(QStringLiteral(":/data/langtags")).entryList({QStringLiteral("bcp_47_rs*.json")}, QDir::Files, QDir::Name);
-        for (const QString &file : files) {
-            const TDataFile f = readDataFile(file.toLatin1().constData());
-            const bool converted = f.columns.contains(QStringLiteral("English text"));
-            for (const auto &r : f.rows) {
-                QString name = f.text(r, converted ? "name" : "Name");
+        for (int i = 0; i < langtag_data::TableCount; ++i) {
+            const TDataFile f{&langtag_data::Tables[i]};
+            if (std::strncmp(f.table->Name, "bcp_47_rs", 9) != 0)
+                continue;
+            const bool converted = f.col("English text") >= 0;
+            const int cName = f.col(converted ? "name" : "Name");
+            const int cText = f.col(converted ? "English text" : "Text");
+            for (int r = 0; r < f.rows(); ++r) {
+                QString name = f.text(r, cName);
                 // The dialog's tables name their strings without the group.
                 if (!name.isEmpty() && !name.contains(QLatin1Char('.')))
                     name.prepend(QStringLiteral("bcp_47_rs."));
-                QString text = f.text(r, converted ? "English text" : "Text");
+                QString text = f.text(r, cText);
                 if (converted && text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
                     text = text.mid(1, text.size() - 2);
                 if (name.isEmpty() || english.contains(name))

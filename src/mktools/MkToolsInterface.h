@@ -51,6 +51,11 @@ public:
     // tab's tree again.
     virtual TMkTags *TagsTabTags(int index) { return nullptr; }
     virtual void FillTagsTreeOfTab(int index) {}
+    // A tab (-1: the current one) filled by another feature (a disc run, a job, a download):
+    // with a fileLabel the tab belongs to that file, so "Save" writes there without asking, and
+    // shows the image of a saved file; an empty fileLabel leaves it without file. The caption
+    // (the label's file name when empty) replaces the tab's unless the user names the tabs.
+    virtual void BindTabToFile(int index, const QString &fileLabel, const QString &caption) {}
 
     void ActivateEditor() final { ShowTagsEditor(); }
     void NewTab() final { AddTagsTab(true); }

@@ -65,7 +65,7 @@ void TMT_MultiMKVThread::WorkDone()
     if (SplitTask) {
         if (!FailureText().isEmpty())
             Log(mltErrorText);
-        Post([page] { page->SplitFinished(); });
+        Post([page, failure = FailureText()] { page->SplitFinished(failure); });
         return;
     }
     if (!m_errorText.isEmpty()) {

@@ -54,8 +54,9 @@ public:
     virtual void ShowWorkerError(const QString &text) = 0;
     // A folder join ended with this mkvmerge exit code (-1: it did not run or was cancelled).
     virtual void JoinFinished(int exitCode) = 0;
-    // A split run ended (also when cancelled).
-    virtual void SplitFinished() {}
+    // A split run ended (also when cancelled); failure: the message of an exception that ended
+    // it (logged already).
+    virtual void SplitFinished(const QString &failure) {}
 };
 
 // No signals of its own: the base's Ended is the only one.

@@ -211,12 +211,14 @@ QString TTagsTreeModel::CellText(const TTagsNodeData &node, int column) const
         case dtSubSimpleTag: return node.SubSimpleTag->Value;
         default: return ElementNameInColumn(3, m_columns) ? node.ElementName : QString();
         }
-    case 4:
-        if (node.Kind == dtSimpleTag)
-            return node.SimpleTag->TagLanguageIETF;
-        if (node.Kind == dtSubSimpleTag)
-            return node.SubSimpleTag->TagLanguageIETF;
-        return {};
+    case 4: {
+        // A SimpleTag without a language is in "und" (the element's default).
+        const TSimpleTagClass *simple =
+            node.Kind == dtSimpleTag ? node.SimpleTag : node.Kind == dtSubSimpleTag ? node.SubSimpleTag : nullptr;
+        if (!simple)
+            return {};
+        return simple->TagLanguageIETF.isEmpty() ? QStringLiteral("und") : simple->TagLanguageIETF;
+    }
     default: return {};
     }
 }

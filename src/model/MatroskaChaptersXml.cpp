@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <string>
@@ -835,13 +836,21 @@ private:
 // internal subset. It feeds the reader exactly what the platform's stream reader would feed
 // it; at anything else (CDATA, processing instructions, other encodings, any doubt about
 // well-formedness) it answers false and the stream reader reads the document from the start.
+// Sink takes what the reader takes (StartElement, EndElement, Characters, Comment).
+template <class Sink>
 class TQuickXmlTokens
 {
 public:
-    TQuickXmlTokens(const QString &text, TChaptersXmlReader &reader)
+    TQuickXmlTokens(const QString &text, Sink &reader)
         : m_d(text.constData()), m_n(text.size()), m_reader(reader)
     {
     }
+
+    // After a complete run: the deepest element nesting, and the nodes counted as the shape
+    // check counts the stream reader's tokens (start and end of the document, document type,
+    // comments, elements, texts other than blanks as written).
+    int Depth() const { return m_depth; }
+    qint64 Nodes() const { return m_nodes; }
 
     bool Run()
     {
@@ -992,18 +1001,12 @@ private:
                 if (!IsXmlChar(c.unicode()))
                     return false;
             m_reader.Comment(NormalizedLines(body));
+            ++m_nodes;
             m_pos = end + 3;
             return true;
         }
-        if (At(u"<!DOCTYPE")) {
-            if (m_rootSeen)
-                return false;
-            const qsizetype end = Find(u">", m_pos);
-            if (end < 0 || QStringView(m_d + m_pos, end - m_pos).contains(u'['))
-                return false;
-            m_pos = end + 1;
-            return true;
-        }
+        if (At(u"<!DOCTYPE"))
+            return Doctype();
         if (At(u"<!") || At(u"<?"))
             return false;
         if (At(u"</")) {
@@ -1069,11 +1072,63 @@ private:
             ++m_pos;
         }
         m_rootSeen = true;
+        ++m_nodes;
+        m_depth = std::max(m_depth, int(m_open.size()) + 1);
         m_reader.StartElement(name, ascii && name == u"ChapterProcessData");
         if (empty)
             m_reader.EndElement();
         else
             m_open.push_back(name);
+        return true;
+    }
+
+    // One document type before the root, without internal subset: a name and an optional
+    // SYSTEM or PUBLIC identifier (the document parser refuses a second one).
+    bool Doctype()
+    {
+        if (m_rootSeen || m_doctypeSeen)
+            return false;
+        m_pos += 9;
+        auto blanks = [this] {
+            const qsizetype before = m_pos;
+            SkipSpace();
+            return m_pos > before;
+        };
+        auto literal = [this](bool publicId) {
+            if (m_pos >= m_n || (m_d[m_pos] != u'"' && m_d[m_pos] != u'\''))
+                return false;
+            const QChar quote = m_d[m_pos++];
+            for (; m_pos < m_n && m_d[m_pos] != quote; ++m_pos) {
+                const char16_t c = m_d[m_pos].unicode();
+                const bool letterOrDigit = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+                if (!letterOrDigit && !(publicId ? c == u' ' || QStringView(u"-()+,./:=?;!*#@$_%").contains(QChar(c))
+                                                 : c >= 0x20 && c < 0x7F && c != u'<' && c != u'>' && c != u'&'))
+                    return false;
+            }
+            if (m_pos >= m_n)
+                return false;
+            ++m_pos;
+            return true;
+        };
+        if (!blanks() || Name().isEmpty())
+            return false;
+        if (blanks()) {
+            if (At(u"SYSTEM")) {
+                m_pos += 6;
+                if (!blanks() || !literal(false))
+                    return false;
+            } else if (At(u"PUBLIC")) {
+                m_pos += 6;
+                if (!blanks() || !literal(true) || !blanks() || !literal(false))
+                    return false;
+            }
+            SkipSpace();
+        }
+        if (m_pos >= m_n || m_d[m_pos] != u'>')
+            return false;
+        ++m_pos;
+        m_doctypeSeen = true;
+        ++m_nodes;
         return true;
     }
 
@@ -1105,6 +1160,8 @@ private:
         const QStringView raw(m_d + start, m_pos - start);
         if (m_open.empty())
             return blank; // only blanks outside the root
+        if (!blank)
+            ++m_nodes;
         if (blank || plain) {
             m_reader.Characters(raw, blank);
             return true;
@@ -1170,8 +1227,11 @@ private:
     qsizetype m_n;
     qsizetype m_pos = 0;
     bool m_rootSeen = false;
+    bool m_doctypeSeen = false;
     std::vector<QStringView> m_open;
-    TChaptersXmlReader &m_reader;
+    int m_depth = 0;
+    qint64 m_nodes = 2; // start and end of the document
+    Sink &m_reader;
 };
 
 void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
@@ -1362,6 +1422,41 @@ bool IsChaptersXml(const QDomDocument &document)
 
 namespace {
 
+// Only the names of the root and its children matter for the kind of the file.
+struct TChaptersRootSink
+{
+    int depth = 0;
+    bool rootIsChapters = false;
+    bool rootHasEdition = false;
+
+    void StartElement(QStringView name, bool)
+    {
+        if (++depth == 1)
+            rootIsChapters = name == QLatin1String("Chapters");
+        else if (depth == 2 && name == QLatin1String("EditionEntry"))
+            rootHasEdition = true;
+    }
+    void EndElement() { --depth; }
+    void Characters(QStringView, bool) {}
+    void Comment(const QString &) {}
+};
+
+} // namespace
+
+bool IsPlainChaptersXml(const QByteArray &bytes)
+{
+    if (!bytes.isValidUtf8())
+        return false;
+    const QString text = QString::fromUtf8(bytes);
+    TChaptersRootSink sink;
+    TQuickXmlTokens<TChaptersRootSink> quick(text, sink);
+    quick.m_requireUtf8 = true;
+    return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes
+        && sink.rootIsChapters && sink.rootHasEdition;
+}
+
+namespace {
+
 // Reads through run (which feeds the reader and answers false with a message when the
 // document is not well-formed) and hands the result to the tree.
 template <class Run>
@@ -1398,7 +1493,9 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
 void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
                      bool append, std::unique_ptr<QDomDocument> document, bool skipCheck)
 {
-    if (document) {
+    // An empty document is what the quick kind check leaves when it read no document: the
+    // file is read.
+    if (document && !document->isNull()) {
         ReadInto(chapters, errorText, append, skipCheck,
                  [&](TChaptersXmlReader &reader, QString &) {
                      WalkDocument(*document, reader);
@@ -1414,7 +1511,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                      return false;
                  if (bytes.isValidUtf8()) {
                      const QString text = QString::fromUtf8(bytes);
-                     TQuickXmlTokens quick(text, reader);
+                     TQuickXmlTokens<TChaptersXmlReader> quick(text, reader);
                      quick.m_requireUtf8 = true;
                      if (quick.Run())
                          return true;
@@ -1430,7 +1527,7 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
 {
     ReadInto(chapters, errorText, append, true,
              [&](TChaptersXmlReader &reader, QString &error) {
-                 TQuickXmlTokens quick(text, reader);
+                 TQuickXmlTokens<TChaptersXmlReader> quick(text, reader);
                  if (quick.Run())
                      return true;
                  reader.Reset();
@@ -1447,6 +1544,68 @@ bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QSt
         return StreamDocument(xml, reader, error, QString());
     });
     return errorText.isEmpty();
+}
+
+bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure)
+{
+    failure.clear();
+    if (!bytes.isValidUtf8())
+        return false;
+    try {
+        const QString text = QString::fromUtf8(bytes);
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader();
+        TQuickXmlTokens<TChaptersXmlReader> quick(text, *reader);
+        quick.m_requireUtf8 = true;
+        if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())
+            return false;
+        // Held as read: numbering and the rest come when the chapters go into their tree.
+        read.Clear();
+        TMkChapters &source = reader->Tree();
+        while (!source.Editions.IsEmpty())
+            read.Editions.Append(source.Editions.Take(0));
+        read.FileComment = reader->FileComment();
+        read.LoadNotes = reader->Notes();
+        failure = reader->Failure();
+        return true;
+    } catch (...) {
+        // The document route reads it again and reports what goes wrong.
+        read.Clear();
+        failure.clear();
+        return false;
+    }
+}
+
+void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,
+                         const QString &failure, bool append)
+{
+    errorText.clear();
+    try {
+        chapters.Loading = true;
+        if (!append)
+            chapters.Clear();
+        chapters.FileComment = append ? QString() : read.FileComment;
+        chapters.LoadNotes = read.LoadNotes;
+        chapters.NumberingActive = false;
+        while (!read.Editions.IsEmpty())
+            chapters.Editions.Append(read.Editions.Take(0));
+        read.FileComment.clear();
+        read.LoadNotes.clear();
+        chapters.NumberingActive = true;
+        chapters.UpdateNumbering();
+        chapters.Loading = false;
+        errorText = failure;
+    } catch (const std::bad_alloc &) {
+        errorText = QStringLiteral("Out of memory while reading the chapters");
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = QStringLiteral("Unknown failure while reading the chapters");
+    }
+    if (chapters.Loading) {
+        chapters.NumberingActive = true;
+        chapters.UpdateNumbering();
+        chapters.Loading = false;
+    }
 }
 
 void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,

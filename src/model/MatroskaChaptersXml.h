@@ -21,6 +21,20 @@ using TChapterNamesTable = QList<QPair<QString, QStringList>>;
 
 // True when the document's root element is "Chapters" with at least one "EditionEntry" child.
 bool IsChaptersXml(const QDomDocument &document);
+// The same answer for a file's bytes without building the document, for the plain files
+// programs write: true when the quick reader takes the whole text (so it is well-formed), it
+// stays within the nesting and node limits of CheckXmlShape and its root is "Chapters" with an
+// "EditionEntry" child. False decides nothing: the document parser has to look.
+bool IsPlainChaptersXml(const QByteArray &bytes);
+// IsPlainChaptersXml, reading the chapters in the same pass: when it answers true, `read` holds
+// the file's editions and comment as the reader left them (not yet numbered) and failure the
+// reader's message (empty when none), for LoadReadChaptersXml. On false both are empty.
+bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure);
+// What LoadChaptersXml does with a file, for chapters ReadPlainChaptersXml read: they are taken
+// over (read is left empty), after the present editions with append, and errorText is the
+// reader's failure.
+void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,
+                         const QString &failure, bool append);
 
 // Reads a chapters XML file, or the already parsed document when one is given (it is taken
 // over and freed), into the tree. With append the file's editions go after the present ones,

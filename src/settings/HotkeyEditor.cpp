@@ -371,7 +371,10 @@ bool THotkeyTreeModel::ApplyKey(const QModelIndex &action, int key, int shift, b
     if (!groupChange || group.isEmpty()) {
         setEntry(action, key, shift);
     } else {
-        // Every action row of the whole tree with the same sign, the chosen one included.
+        // Every action row of the whole tree with the same sign and the same action, the chosen
+        // one included: a sign is shared by different actions too ("Chapter Naming" and
+        // "Focus - Chapter Name"), which must keep their own keys.
+        const QString name = NamePath(action).value(2);
         for (int c = 0; c < rowCount(); ++c) {
             const QModelIndex comp = index(c, 0);
             for (int s = 0; s < rowCount(comp); ++s) {
@@ -379,7 +382,7 @@ bool THotkeyTreeModel::ApplyKey(const QModelIndex &action, int key, int shift, b
                 for (int a = 0; a < rowCount(sub); ++a) {
                     const QModelIndex row = index(a, 0, sub);
                     const StoreJson *e = node(row);
-                    if (e && textMember(*e, kGroup) == group)
+                    if (e && textMember(*e, kGroup) == group && NamePath(row).value(2) == name)
                         setEntry(row, key, shift);
                 }
             }

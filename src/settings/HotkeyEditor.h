@@ -86,8 +86,8 @@ public:
                      const QString &action = QString()) const;
 
     // An action row takes a key (0 clears it): with groupChange and a non-empty group sign
-    // every action row of the whole tree with that sign, otherwise the row alone. Marks the
-    // store changed; false (nothing changed) for a row that is no action row.
+    // every action row of the whole tree with that sign and the same action name, otherwise the
+    // row alone. Marks the store changed; false (nothing changed) for a row that is no action row.
     bool ApplyKey(const QModelIndex &action, int key, int shift, bool groupChange);
 
 private:

@@ -64,7 +64,9 @@ bool literalDefault(const QString &cell, TSettingKind kind, QString &text)
         return true;
     }
     const QString token = cell.section(QLatin1Char(' '), 0, 0);
-    if (TRegEx::matches(QStringLiteral("^(-?\\d+|\\$[0-9A-Fa-f]+)$"), token)) {
+    // Compiled once: the table has some 360 cells.
+    thread_local TRegEx number(QStringLiteral("^(-?\\d+|\\$[0-9A-Fa-f]+)$"));
+    if (number.exec(token)) {
         text = token;
         return true;
     }
@@ -74,7 +76,7 @@ bool literalDefault(const QString &cell, TSettingKind kind, QString &text)
 // "file0 … file9" stands for ten keys.
 QStringList expandKeyCell(const QString &cell)
 {
-    TRegEx rx(QStringLiteral("^(\\D+)(\\d+) \u2026 (\\D+)(\\d+)$"));
+    thread_local TRegEx rx(QStringLiteral("^(\\D+)(\\d+) \u2026 (\\D+)(\\d+)$"));
     if (!rx.exec(cell) || rx.group(1) != rx.group(3))
         return {cell};
     QStringList keys;

@@ -62,7 +62,8 @@ bool propertyFromName(const QString &name, TCaptionProperty &p)
     return true;
 }
 
-// A text: a components id, a literal, {"help": id}, or an array of those joined.
+// A text: a components id, a literal, {"help": id}, {"own": English text}, or an array of
+// those joined.
 bool readPieces(const json &j, QList<TCaptionPiece> &pieces)
 {
     if (j.is_number_integer()) {
@@ -75,6 +76,10 @@ bool readPieces(const json &j, QList<TCaptionPiece> &pieces)
     }
     if (j.is_object() && j.contains("help") && j["help"].is_number_integer()) {
         pieces << TCaptionPiece{TCaptionPiece::Help, j["help"].get<int>(), {}};
+        return true;
+    }
+    if (j.is_object() && j.contains("own") && j["own"].is_string() && OwnTextKnown(jsonStr(j["own"]))) {
+        pieces << TCaptionPiece{TCaptionPiece::Own, 0, jsonStr(j["own"])};
         return true;
     }
     if (j.is_array() && !j.empty()) {
@@ -223,14 +228,25 @@ int editorNameId(TMorvanes editor)
 
 // Tool tab with its action-range items: all chapters; by edition or from the selected one;
 // a fixed number.
-void toolWithRange(QList<TCaptionRow> &out, const char *tab, const char *range, int nameId, TMorvanes editor)
+void rangeItems(QList<TCaptionRow> &out, const char *range, TMorvanes editor)
 {
-    using P = TCaptionProperty;
-    out << row(tab, P::Caption, 0, {c(nameId), lit(": "), c(editorNameId(editor))});
     const QList<int> ids = editor == mvOGG || editor == mvAVCHD ? QList<int>{147, 149, 151}
                                                                 : QList<int>{147, 148, 150, 151};
     for (int i = 0; i < ids.size(); ++i)
-        out << row(range, P::Item, i, {c(ids[i])});
+        out << row(range, TCaptionProperty::Item, i, {c(ids[i])});
+}
+
+void toolWithRange(QList<TCaptionRow> &out, const char *tab, const char *range, int nameId, TMorvanes editor)
+{
+    out << row(tab, TCaptionProperty::Caption, 0, {c(nameId), lit(": "), c(editorNameId(editor))});
+    rangeItems(out, range, editor);
+}
+
+// A closed tool's range list keeps the items of its last opening; they follow the language too.
+void closedToolRange(QList<TCaptionRow> &out, const char *range, int items)
+{
+    if (items == 4 || items == 3)
+        rangeItems(out, range, items == 4 ? mvMatroska : mvOGG);
 }
 
 } // namespace
@@ -274,6 +290,7 @@ QString CaptionText(const QList<TCaptionPiece> &pieces)
         switch (p.Kind) {
         case TCaptionPiece::Component: s += LangComponentText(p.Id); break;
         case TCaptionPiece::Help: s += LangHelpText(p.Id); break;
+        case TCaptionPiece::Own: s += OwnText(p.Text); break;
         case TCaptionPiece::Literal: s += p.Text; break;
         }
     }
@@ -300,6 +317,10 @@ QList<TCaptionRow> StateCaptionRows(const TCaptionState &s)
         break;
     default: break;
     }
+    if (s.Tool != ftChapNaming)
+        closedToolRange(out, "CBE_ChapNaming_ActionRange", s.NamingRangeItems);
+    if (s.Tool != ftTimeEdit)
+        closedToolRange(out, "CBE_TimeEdit_ActionRange", s.TimeRangeItems);
 
     if (s.NameComboSelected) {
         const QString &n = s.LanguageName;

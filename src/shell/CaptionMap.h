@@ -24,10 +24,11 @@ enum class TCaptionProperty {
     Selection    // selected item of a combo box (not a text)
 };
 
-// One piece of a row's text: a text of the components or help table, or a literal.
+// One piece of a row's text: a text of the components or help table, one of our own texts
+// (Text holds its English), or a literal.
 struct TCaptionPiece
 {
-    enum TKind { Component, Help, Literal } Kind = Component;
+    enum TKind { Component, Help, Own, Literal } Kind = Component;
     int Id = 0;
     QString Text;
 };
@@ -84,6 +85,10 @@ struct TCaptionState
     bool MultiMkvSplit = false;           // ChB_MT_MultiMKV_Split checked
     int ProcessCodecTag = -1;             // tag of the process-time combo, -1 when it is empty
     bool NameComboSelected = false;       // CoB_ChapNaming_Name1 has a selected item
+    // Items of the naming and time tools' range lists: 4 as filled for Matroska, 3 for the flat
+    // editors, 0 when empty. A closed tool's list keeps the items of its last opening.
+    int NamingRangeItems = 0;
+    int TimeRangeItems = 0;
     QString LanguageName;
 };
 

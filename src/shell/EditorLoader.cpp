@@ -6,6 +6,7 @@
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
 #include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
@@ -19,6 +20,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,6 +100,7 @@ struct TEditorLoader::TRun
     QStringList PlaylistQueue, IfoQueue;
     // What the readers changed in loaded files ("name: note"), shown with the load's status.
     QStringList Notes;
+    bool Refused = false; // files dropped or opened while this run loaded
 };
 
 void TEditorLoader::AddNotes(TRun &run, const QString &name, const QStringList &notes)
@@ -209,11 +212,20 @@ void TEditorLoader::CancelLoad()
     }
 }
 
+QString TEditorLoader::refusedText()
+{
+    return QCoreApplication::translate("TEditorLoader", "Files are still being loaded: the new files were not opened.");
+}
+
 void TEditorLoader::Start(std::unique_ptr<TRun> run)
 {
-    // One load at a time: a second one (a drop while files load) would mix the reports.
-    if (m_run)
+    // One load at a time: a second one (a drop while files load) would mix the reports. The
+    // user is told, and the progress line keeps saying it until the run ends.
+    if (m_run) {
+        m_run->Refused = true;
+        SetStatusText(StatusColorWarning, refusedText(), true);
         return;
+    }
     m_run = std::move(run);
     Loader.TargetEditor = m_run->Editor;
     if (m_run->Files.size() > 1) {
@@ -239,9 +251,13 @@ void TEditorLoader::Step()
         return;
     }
     const QString file = run.Files.at(run.Next++);
-    if (n > 1)
-        SetStatusText(StatusColorHelp,
-                      QStringLiteral("%1 / %2: %3").arg(run.Next).arg(n).arg(FileNameOnly(file)));
+    if (n > 1) {
+        const QString progress = QStringLiteral("%1 / %2: %3").arg(run.Next).arg(n).arg(FileNameOnly(file));
+        if (run.Refused)
+            SetStatusText(StatusColorWarning, progress + QStringLiteral("  ") + refusedText());
+        else
+            SetStatusText(StatusColorHelp, progress);
+    }
     // Nothing below throws by design; should a library still do so, the file is an internal
     // error and the other files still load.
     try {
@@ -277,13 +293,21 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
     case lrXml: {
         auto document = std::make_unique<QDomDocument>();
         QString refused;
-        const TChapterFormat format = Loader.PeekXmlFormat(file, *document, &refused);
+        TMkChapters read;
+        QString failure;
+        const TChapterFormat format = Loader.PeekXmlFormat(file, *document, &refused, &read, &failure);
         if (format == cfMatroskaChapters_xml) {
+            // Without a document the check read the chapters already.
+            const bool wasRead = document->isNull();
             QString error;
             if (run.Editor == mvMatroska) {
                 IMatroska *matroska = Features().Matroska;
-                if (matroska)
-                    matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
+                if (matroska) {
+                    if (wasRead)
+                        matroska->LoadReadChaptersXml(error, file, run.Append, read, failure, 0);
+                    else
+                        matroska->LoadChaptersXml(error, file, run.Append, document.get(), 0);
+                }
                 if (error.isEmpty()) {
                     AddRecentFile(file);
                     if (matroska)
@@ -291,7 +315,17 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
                 } else {
                     run.Problems.AddInternal(name, error);
                 }
-            } else if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), {}, false) == leOK) {
+                return;
+            }
+            TParsedChaptersSource parsed;
+            if (wasRead) {
+                document.reset();
+                parsed = [&read, &failure](TMkChapters &chapters, QString &errorText) {
+                    LoadReadChaptersXml(chapters, errorText, read, failure, false);
+                    return errorText.isEmpty();
+                };
+            }
+            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), parsed, false) == leOK) {
                 AddRecentFile(file);
             } else {
                 run.Problems.AddInternal(name, error);

@@ -80,6 +80,7 @@ private:
     void Finish();
     void AddRecentFile(const QString &file);
     void Busy(bool on);
+    static QString refusedText();
 
     std::unique_ptr<TRun> m_run;
     std::unique_ptr<TSourceFPS> m_ownSourceFps;

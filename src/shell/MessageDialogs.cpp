@@ -202,6 +202,13 @@ TMorvaneOption ExternalProgramNotFound(const QString &program)
     return r == mrIgnore ? mvoSetExternProg : mvoOK;
 }
 
+TMorvaneOption ExternalProgramsNotFound(const QString &details)
+{
+    const int r = patternDialog(StatusColorError, LangComponentText(336), LangDialogText(63) + LF + LF + details,
+                                TMsgDlgType::mtError, {{QStringLiteral("OK"), mrOk}, {LangDialogText(62), mrIgnore}});
+    return r == mrIgnore ? mvoSetExternProg : mvoOK;
+}
+
 TMorvaneOption AskSegmentLinking()
 {
     SetStatusText(StatusColorIdle, QString(), false);

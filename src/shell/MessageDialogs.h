@@ -76,6 +76,9 @@ bool AskOverwriteFile();
 TMorvaneOption AskKeyframeType();
 // mvoSetExternProg when the user wants to edit the settings, mvoOK otherwise.
 TMorvaneOption ExternalProgramNotFound(const QString &program);
+// Several programs at once: details names each with where it is set up and what it is for.
+// OK, or "Edit settings" (mvoSetExternProg).
+TMorvaneOption ExternalProgramsNotFound(const QString &details);
 // mvoChapter, mvoPlayTime or mvoNO.
 TMorvaneOption AskSegmentLinking();
 // mvoOK or mvoNO.

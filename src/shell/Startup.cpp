@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "ChapterEditorInterface.h"
+#include "EditorDispatch.h"
 #include "CommandLine.h"
 #include "SingleInstance.h"
 #include "TabManagement.h"
@@ -142,6 +143,10 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
     o.OGG = f.OGG();
     o.AVCHD = f.AVCHD();
     o.MT_Tags = f.MT_Tags();
+    // A load that stopped early never reached the stored editor (it is read last): the window
+    // starts on the Matroska editor, as it does without a settings file.
+    if (!errorText.isEmpty() && ActiveEditor == mvNone)
+        ShowEditorByName(MorvanesName(mvMatroska));
     // The editors made after the settings load take the captions of the language it chose.
     ReapplyCaptions();
 }

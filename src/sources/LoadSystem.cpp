@@ -107,17 +107,27 @@ void TLoadSystem::NormalizeLineBreaks(QString &text)
 // XML and JSON stages
 
 TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document,
-                                          QString *errorText)
+                                          QString *errorText, TMkChapters *chapters, QString *failure)
 {
     document = QDomDocument();
     if (errorText)
         errorText->clear();
+    if (failure)
+        failure->clear();
     QByteArray bytes;
     QString error;
     if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes)) {
         if (errorText)
             *errorText = error;
         return cfUnknown;
+    }
+    // Chapters files as programs write them are told by one quick pass over the text, which
+    // reads the chapters too when the caller takes them; no document is built.
+    if (chapters && failure) {
+        if (ReadPlainChaptersXml(bytes, *chapters, *failure))
+            return cfMatroskaChapters_xml;
+    } else if (IsPlainChaptersXml(bytes)) {
+        return cfMatroskaChapters_xml;
     }
     if (!CheckXmlShape(bytes, error)) {
         if (errorText)

@@ -131,11 +131,16 @@ public:
     // Extensions of a group, in the order they are listed.
     static QStringList FileExtensions(TFileExtensionCheck group);
 
-    // Reads the file as XML (the document is handed back for the reader) and names its kind:
-    // cfMatroskaChapters_xml, cfffprobe_xml or cfUnknown. A file that cannot be read, or XML no
-    // document is built of (nesting, size), gives cfUnknown and a message in errorText.
+    // Reads the file as XML and names its kind: cfMatroskaChapters_xml, cfffprobe_xml or
+    // cfUnknown. The document is handed back for the reader, except for chapters files the
+    // quick pass tells (IsPlainChaptersXml): no document is built of them, it stays null, and
+    // with chapters and failure given the pass has read them (ReadPlainChaptersXml, for
+    // LoadReadChaptersXml); otherwise the chapters reader reads the file. A file that cannot be
+    // read, or XML no document is built of (nesting, size), gives cfUnknown and a message in
+    // errorText.
     TChapterFormat PeekXmlFormat(const QString &fileName, QDomDocument &document,
-                                 QString *errorText = nullptr);
+                                 QString *errorText = nullptr, TMkChapters *chapters = nullptr,
+                                 QString *failure = nullptr);
     // Parses list.Text as JSON (handed back for the reader); leOK and Format cfffprobe_json
     // when it holds ffprobe chapters, else leInvalidFormat.
     TLoadError CheckFFprobeJson(TSimpleChaps &list, nlohmann::ordered_json &data);

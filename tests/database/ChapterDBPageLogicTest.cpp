@@ -6,6 +6,8 @@
 #include "model/MatroskaTags.h"
 #include "model/MatroskaTagsXml.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,4 +192,41 @@ TEST(ChapterDBPageLogic, UploadChecksInTheirOrder)
     ASSERT_EQ(BuildUploadRecord(keep, out, error), ufNone);
     EXPECT_TRUE(out.m_chaps.isEmpty());
     EXPECT_EQ(out.m_tags, "delTags");
+}
+
+// A text longer than its column is refused before anything is sent, with the text named;
+// characters count (not UTF-16 units), the notes count in UTF-8 bytes.
+TEST(ChapterDBPageLogic, TextsLongerThanTheirColumnsAreNamed)
+{
+    auto three = chapters(editions({3}));
+    const QString astral = QString::fromUcs4(U"\U0001F3AC"); // two UTF-16 units, one character
+    struct Case
+    {
+        const char *what;
+        std::function<void(TUploadInput &)> set;
+        TUploadFault fault;
+        TUploadText text;
+    };
+    const Case cases[] = {
+        {"title at its size", [](TUploadInput &in) { in.Title = QString(255, QLatin1Char('t')); }, ufNone, utTitle},
+        {"title one longer", [](TUploadInput &in) { in.Title = QString(256, QLatin1Char('t')); }, ufTooLong, utTitle},
+        {"title of wide characters", [&](TUploadInput &in) { in.Title = astral.repeated(255); }, ufNone, utTitle},
+        {"episode", [](TUploadInput &in) { in.Episode = QString(256, QLatin1Char('e')); }, ufTooLong, utEpisode},
+        {"language", [](TUploadInput &in) { in.LangIETF = QString(65, QLatin1Char('l')); }, ufTooLong, utLanguage},
+        {"notes in bytes", [](TUploadInput &in) { in.Notes = QString(32768, QChar(0xE4)); }, ufTooLong, utNotes},
+        {"notes at their size", [](TUploadInput &in) { in.Notes = QString(65535, QLatin1Char('n')); }, ufNone, utNotes},
+    };
+    for (const Case &c : cases) {
+        TUploadInput in;
+        in.Title = QStringLiteral("Heat");
+        in.FPS = QStringLiteral("25");
+        in.Chapters = three.get();
+        c.set(in);
+        TMovieData out;
+        QString error;
+        TUploadText text = utFPS;
+        EXPECT_EQ(BuildUploadRecord(in, out, error, &text), c.fault) << c.what;
+        if (c.fault == ufTooLong)
+            EXPECT_EQ(text, c.text) << c.what;
+    }
 }

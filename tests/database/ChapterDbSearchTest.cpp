@@ -1,5 +1,8 @@
 #include "ChapterDbFixture.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -154,4 +157,40 @@ TEST_F(ChapterDbSearchTest, ResultRowsAndUploaders)
     for (; !cdb.Eof(); cdb.Next())
         names << cdb.FieldAsString(QStringLiteral("u_id")) + QLatin1Char(':') + cdb.FieldAsString(QStringLiteral("u_name"));
     EXPECT_EQ(names, QStringList({"4:bob", "3:alice"}));
+}
+
+// The title search reads only the movies of the title through the table's key, in title order
+// (what is left to sort is the order within a title), without a temporary table, whatever
+// share of the movies matches: so it stays fast among 100,000.
+TEST_F(ChapterDbSearchTest, TitleSearchReadsTheKeyInTitleOrder)
+{
+    ASSERT_TRUE(admin(QStringLiteral("INSERT INTO movies (m_uid,m_title,m_episode,m_notes,m_chapnaming,m_chaps) "
+                                     "SELECT 3 + seq % 3, CONCAT(IF(seq % 10 = 0, 'The', 'Other'), ' ', seq), '', '', 1, '' "
+                                     "FROM seq_1_to_5000")));
+    ASSERT_TRUE(admin(QStringLiteral("ANALYZE TABLE movies, users")));
+    cdb.SearchTitle = QStringLiteral("The");
+    ASSERT_TRUE(cdb.SearchMovies(false, false, oboDef)) << cdb.ErrorText.toStdString();
+    EXPECT_EQ(cdb.SearchResults.size(), 500);
+    ASSERT_EQ(cdb.SQLText.size(), 1);
+
+    ASSERT_TRUE(admin(QStringLiteral("SELECT 1"))); // the chapter database is the admin's current one
+    QSqlQuery explain(server().admin());
+    ASSERT_TRUE(explain.prepare(QStringLiteral("EXPLAIN ") + cdb.SQLText.first().Text));
+    for (auto it = cdb.SQLText.first().Params.cbegin(); it != cdb.SQLText.first().Params.cend(); ++it)
+        explain.bindValue(it.key(), it.value());
+    ASSERT_TRUE(explain.exec());
+    int movies = 0;
+    while (explain.next()) {
+        const QSqlRecord row = explain.record();
+        const QString table = row.value(QStringLiteral("table")).toString();
+        const QString extra = row.value(QStringLiteral("Extra")).toString();
+        SCOPED_TRACE(table.toStdString() + " " + extra.toStdString());
+        EXPECT_FALSE(extra.contains(QLatin1String("temporary")));
+        if (table == QLatin1String("M")) {
+            ++movies;
+            EXPECT_EQ(row.value(QStringLiteral("key")).toString(), QStringLiteral("PRIMARY"));
+            EXPECT_EQ(row.value(QStringLiteral("type")).toString(), QStringLiteral("range"));
+        }
+    }
+    EXPECT_EQ(movies, 1);
 }

@@ -30,9 +30,9 @@ TEST(BlurayPageRules, StartChecksStopInTheirOrder)
     } cases[] = {
         {"no source", [](TBDStartChecks &c) { c.SourcePath.clear(); c.TargetPath.clear(); }, TBDStartStep::Stop, 185, false},
         {"no target", [](TBDStartChecks &c) { c.TargetPath.clear(); c.TargetUsable = false; }, TBDStartStep::Stop, 107, false},
-        {"target unusable", [](TBDStartChecks &c) { c.TargetUsable = false; c.MissingTool = "mkvmerge"; }, TBDStartStep::Stop, 108, false},
+        {"target unusable", [](TBDStartChecks &c) { c.TargetUsable = false; c.MissingTools = {"mkvmerge"}; }, TBDStartStep::Stop, 108, false},
         // The missing-program dialog speaks for itself: no status message.
-        {"tool missing", [](TBDStartChecks &c) { c.MissingTool = "tsMuxeR"; c.EnoughFreeSpace = false; }, TBDStartStep::Stop, 0, false},
+        {"tool missing", [](TBDStartChecks &c) { c.MissingTools = {"tsMuxeR"}; c.EnoughFreeSpace = false; }, TBDStartStep::Stop, 0, false},
         {"no free space", [](TBDStartChecks &c) { c.EnoughFreeSpace = false; }, TBDStartStep::Stop, 256, true},
         {"free space check off", [](TBDStartChecks &c) { c.MinFreeSpaceGiB = 0; c.EnoughFreeSpace = false; }, TBDStartStep::Scan, 0, false},
         {"all fine", [](TBDStartChecks &) {}, TBDStartStep::Scan, 0, false},
@@ -156,16 +156,18 @@ TEST(BlurayPageRules, ToolCheckReportsTheLastMissingProgram)
         {"all there", tsEdit, missing(true, true, true, true, true, true), ""},
         {"only mkvmerge", TBD2mkvSettings(), missing(false, false, false, true, false, false), "mkvmerge"},
         {"eac3to unused", TBD2mkvSettings(), missing(true, false, false, false, true, true), ""},
-        {"eac3to for the listing", listing, missing(false, false, true, false, true, true), "eac3to"},
-        {"tsMuxeR after eac3to", tsEdit, missing(false, false, false, false, true, true), "tsMuxeR"},
+        {"eac3to for the listing", listing, missing(false, false, true, false, true, true), "mkvmerge,eac3to"},
+        {"tsMuxeR after mkvmerge", tsEdit, missing(false, false, false, false, true, true), "mkvmerge,tsMuxeR"},
         {"tsMuxeR unused with eac3to editing", eac3toEdit, missing(true, true, false, false, true, true), ""},
-        {"java after tsMuxeR", tsEdit, missing(false, true, false, true, false, true), "java"},
-        {"jar last", tsEdit, missing(false, true, false, true, false, false), "BDS2Sjar"},
+        {"java after tsMuxeR", tsEdit, missing(false, true, false, true, false, true), "mkvmerge,tsMuxeR,java"},
+        {"every one", eac3toEdit, missing(false, false, false, true, false, false), "mkvmerge,eac3to,java,BDS2Sjar"},
+        {"jar alone", tsEdit, missing(true, true, true, true, true, false), "BDS2Sjar"},
         {"no Java form, no Java check", tsEdit, missing(true, true, true, false, false, false), ""},
         {"Java only with track editing", listing, missing(true, true, true, true, false, false), ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MissingBlurayTool(c.settings, c.tools), QString::fromLatin1(c.expected)) << c.name;
+        EXPECT_EQ(MissingBlurayTools(c.settings, c.tools).join(QLatin1Char(',')), QString::fromLatin1(c.expected))
+            << c.name;
 }
 
 TEST(BlurayPageRules, CheckMarksPerMode)

@@ -361,6 +361,26 @@ TEST_F(BlurayWorker, IdentifyThenPrepareFromMkvmerge)
     EXPECT_TRUE(QFileInfo::exists(p->WorkFolder + "/mine.txt"));
 }
 
+// A playlist mkvmerge cannot read: the identification line says so and names it with the
+// reason instead of "-- OK --".
+TEST_F(BlurayWorker, FailedIdentificationIsNamedInsteadOfOk)
+{
+    PREPARE_OR_SKIP();
+    Tmpls_Data *broken = disc->GetPlaylist(1);
+    const QString garbage = disc->TargetFolder + "/garbage.mpls";
+    ASSERT_TRUE(testsupport::writeFile(garbage, "no playlist"));
+    broken->File = garbage;
+    ASSERT_TRUE(RunToEnd(NewWorker(btt_MTXIdentify)));
+    EXPECT_EQ(page.Ends, QStringList{"identified"});
+    EXPECT_TRUE(disc->GetPlaylist(0)->Identified);
+    EXPECT_FALSE(broken->Identified);
+    EXPECT_FALSE(broken->IdentifyError.isEmpty());
+    EXPECT_FALSE(page.Lines.contains(LangDialogText(192) + ": -- OK --")) << page.Lines.join('\n').toStdString();
+    EXPECT_TRUE(page.Lines.contains(LangDialogText(192) + ": -- " + LangDialogText(201) + " --"))
+        << page.Lines.join('\n').toStdString();
+    EXPECT_EQ(page.Lines.last(), broken->DisplayName + ": " + broken->IdentifyError.trimmed());
+}
+
 TEST_F(BlurayWorker, Eac3toScanFillsNumbersDescriptionsAndExtensions)
 {
     PREPARE_OR_SKIP();

@@ -1,5 +1,6 @@
 // The shared disc unit: settings defaults, QP files and the work-folder life cycle.
 #include "common/TestSupport.h"
+#include "disc2mkv/DiscPageSettings.h"
 #include "disc2mkv/DiscShared.h"
 #include "model/MatroskaChapters.h"
 
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -60,6 +64,49 @@ TEST_F(DiscShared, SettingsDefaultsAndLanguageList)
     EXPECT_TRUE(Disc2mkvSettings().PreSelectLangsIETF.isEmpty());
     EXPECT_TRUE(Disc2mkvSettings().AutoNameDefSubTrack.isEmpty());
     EXPECT_TRUE(Disc2mkvSettings().LngIETF_Chaps_Tags.isEmpty());
+}
+
+// A run's copy answers on its own thread only, while the window's values change: what a
+// worker's writers read stays what the run started with.
+TEST_F(DiscShared, RunCopyOfTheSettingsHoldsOnItsThread)
+{
+    TDisc2mkvSettings run = Disc2mkvSettings();
+    run.Save_mtxcfgFile = false;
+    TBD2mkvSettings bluray;
+    bluray.BDEditMode = demMulti;
+    std::atomic<int> step{0};
+    TDisc2mkvSettings seen[2];
+    TDiscEditMode mode[2] = {demBatch, demBatch};
+    std::thread worker([&] {
+        const TDisc2mkvSettingsScope disc(&run);
+        const TDiscPageSettingsScope page(nullptr, &bluray);
+        seen[0] = Disc2mkvSettings();
+        mode[0] = BD2mkvSettings().BDEditMode;
+        step = 1;
+        while (step != 2)
+            std::this_thread::yield();
+        seen[1] = Disc2mkvSettings();
+        mode[1] = BD2mkvSettings().BDEditMode;
+    });
+    while (step != 1)
+        std::this_thread::yield();
+    // The window changes a setting while the run goes on; the main thread sees it at once.
+    SetSave_mtxcfgFile(true);
+    SetMuxMkFilesManually(true);
+    EXPECT_TRUE(Disc2mkvSettings().MuxMkFilesManually);
+    EXPECT_EQ(BD2mkvSettings().BDEditMode, demBatch);
+    step = 2;
+    worker.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(seen[i].Save_mtxcfgFile) << i;
+        EXPECT_FALSE(seen[i].MuxMkFilesManually) << i;
+        EXPECT_EQ(mode[i], demMulti) << i;
+    }
+    // Without a scope the thread reads the current values again.
+    std::thread after([&] { seen[0] = Disc2mkvSettings(); });
+    after.join();
+    EXPECT_TRUE(seen[0].MuxMkFilesManually);
+    SetDisc2mkvSettings(TDisc2mkvSettings());
 }
 
 TEST_F(DiscShared, QPFileLines)

@@ -1,6 +1,8 @@
 // The DVD page's rules without a window: output names, shown chapter counts, the layout per
 // edit mode, the tool check order, subtitle default flags and title profiles.
 #include "disc2mkv/DiscTitleProfiles.h"
+#include "base/Texts.h"
+#include "disc2mkv/DiscPageTexts.h"
 #include "disc2mkv/DvdPageRules.h"
 #include "sources/IfoParser.h"
 
@@ -66,24 +68,42 @@ TEST(DvdPageRules, LayoutPerMode)
     }
 }
 
-TEST(DvdPageRules, ToolCheckOrder)
+TEST(DvdPageRules, ToolCheckNamesEveryMissingProgram)
 {
     TDvdToolPresence t;
-    EXPECT_EQ(MissingDvdTool(t), QString());
+    EXPECT_EQ(MissingDvdTools(t), QStringList());
     t.MkvMerge = false;
     t.PgcDemux = false;
     t.PgcDemuxMod = true; // enough for titles
-    EXPECT_EQ(MissingDvdTool(t), QStringLiteral("mkvmerge"));
+    EXPECT_EQ(MissingDvdTools(t), QStringList{"mkvmerge"});
     t.PgcDemuxMod = false;
-    EXPECT_EQ(MissingDvdTool(t), QStringLiteral("PgcDemux"));
+    EXPECT_EQ(MissingDvdTools(t), QStringList({"mkvmerge", "PgcDemux"}));
     t.BDSup2SubJar = true;
     t.Java = false;
-    EXPECT_EQ(MissingDvdTool(t), QStringLiteral("java"));
     t.Jar = false;
-    EXPECT_EQ(MissingDvdTool(t), QStringLiteral("BDS2Sjar"));
+    EXPECT_EQ(MissingDvdTools(t), QStringList({"mkvmerge", "PgcDemux", "java", "BDS2Sjar"}));
     t = TDvdToolPresence();
     t.Java = false; // the native form needs no java
-    EXPECT_EQ(MissingDvdTool(t), QString());
+    EXPECT_EQ(MissingDvdTools(t), QStringList());
+}
+
+// Each missing program with the settings field of its folder and its use, in the program's
+// language.
+TEST(DvdPageRules, MissingToolsTextNamesFieldAndUse)
+{
+    SetLanguage(QStringLiteral("eng_def"));
+    const QString text = MissingToolsText({"mkvmerge", "PgcDemux", "BDS2Sjar"});
+    const QStringList blocks = text.split(QStringLiteral("\n\n"));
+    ASSERT_EQ(blocks.size(), 3) << text.toStdString();
+    const QString where = LangComponentText(336) + " > " + LangComponentText(337) + " > ";
+    EXPECT_TRUE(blocks[0].startsWith("MKVToolNix: ")) << blocks[0].toStdString();
+    EXPECT_TRUE(blocks[0].endsWith(where + "MKVToolNix")) << blocks[0].toStdString();
+    EXPECT_TRUE(blocks[1].startsWith("PgcDemux(Mod): demuxes the titles and menus of a DVD\n"));
+    EXPECT_TRUE(blocks[1].endsWith(where + "PgcDemux(Mod)"));
+    EXPECT_TRUE(blocks[2].endsWith(where + "BDSup2Sub"));
+    SetLanguage(QStringLiteral("ger_def"));
+    EXPECT_TRUE(MissingToolsText({"PgcDemux"}).startsWith(QString::fromUtf8("PgcDemux(Mod): demuxt die Titel und Menüs einer DVD")));
+    SetLanguage(QStringLiteral("eng_def"));
 }
 
 namespace {

@@ -65,15 +65,18 @@ public:
         Check();
         ++BDSup2SubOutputs;
     }
+    // Like the page, each hand-over logs that it was loaded (so the log shows where it came).
     void LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> c, const QString &label, const QString &caption) override
     {
         Check();
         Loaded << TLoaded{c, nullptr, label, caption};
+        Log << LangDialogText(128);
     }
     void LoadTagsIntoEditor(std::shared_ptr<TMkTags> t, const QString &label, const QString &caption) override
     {
         Check();
         Loaded << TLoaded{nullptr, t, label, caption};
+        Log << LangDialogText(153);
     }
     void BatchItemMuxed() override
     {

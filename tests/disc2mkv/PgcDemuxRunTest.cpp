@@ -5,6 +5,7 @@
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "base/Texts.h"
+#include "disc2mkv/DvdDummySubtitle.h"
 #include "disc2mkv/PgcDemuxRun.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/PgcDemux.h"
@@ -212,16 +213,25 @@ TEST_F(PgcDemuxRun, ArgumentListsPerModeAsThePgcDemuxFakeSeesThem)
     }
     title->Angle = 0;
 
-    // A failing run: only a missing log is logged.
-    for (bool writes : {false, true}) {
-        tools.setScript("PgcDemux.exe", discfix::PgcDemuxScript(streams, {discfix::TFakeEnd::ExitCode, 2, writes}));
+    // A failing run: only a missing log is logged. Exit code 0 without a log is a failure
+    // too, never "completed" followed by "log file not found".
+    struct
+    {
+        discfix::TFakeEnd end;
+        int code;
+        bool writes;
+    } failures[] = {{discfix::TFakeEnd::ExitCode, 2, false},
+                    {discfix::TFakeEnd::ExitCode, 2, true},
+                    {discfix::TFakeEnd::Success, 0, false}};
+    for (const auto &f : failures) {
+        tools.setScript("PgcDemux.exe", discfix::PgcDemuxScript(streams, {f.end, f.code, f.writes}));
         TPgcDemuxRun run;
         TLogged logged;
         Wire(run, logged);
         run.Title = title;
-        EXPECT_FALSE(run.RunPgcDemux());
-        EXPECT_EQ(logged.Tasks.contains(ltPDMNoLog), !writes);
-        EXPECT_FALSE(logged.Tasks.contains(ltPDMEnd));
+        EXPECT_FALSE(run.RunPgcDemux()) << f.code << f.writes;
+        EXPECT_EQ(logged.Tasks.contains(ltPDMNoLog), !f.writes) << f.code;
+        EXPECT_FALSE(logged.Tasks.contains(ltPDMEnd)) << f.code << f.writes;
     }
 
     // A target folder holding someone else's files is never emptied.
@@ -575,6 +585,21 @@ TEST_F(PgcDemuxRun, DummySubtitlesForAVobIDLackingAStream)
     const QStringList written = QString::fromUtf8(testsupport::readFile(dummy->ConvertedFile)).split('\n');
     EXPECT_TRUE(written.contains("palette: 101010, 202020"));
     EXPECT_TRUE(written.contains("id: fr, index: 0"));
+    ASSERT_EQ(dummy->Identify.Tracks.size(), 1);
+    EXPECT_EQ(dummy->Identify.Tracks.first().Codec, "VobSub");
+
+    // The pair the program ships does the same.
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", testsupport::makeTempDir("dummyhome").toUtf8());
+    QString error;
+    ASSERT_TRUE(ProvideDummySubtitle(DefaultDummySubtitle(), error)) << error.toStdString();
+    run.DummyIdxFile = DefaultDummySubtitle();
+    run.DummySubFile = QString(run.DummyIdxFile).replace(".idx", ".sub");
+    qputenv("XDG_DATA_HOME", oldHome);
+    ASSERT_TRUE(run.AddDummySubtitle(0, false, dummy));
+    const QStringList shipped = QString::fromUtf8(testsupport::readFile(dummy->ConvertedFile)).split('\n');
+    EXPECT_TRUE(shipped.contains("palette: 101010, 202020"));
+    EXPECT_TRUE(shipped.contains("id: fr, index: 0"));
     ASSERT_EQ(dummy->Identify.Tracks.size(), 1);
     EXPECT_EQ(dummy->Identify.Tracks.first().Codec, "VobSub");
 

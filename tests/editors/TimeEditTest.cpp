@@ -31,17 +31,21 @@ struct TimeCountingDialogs : IDialogs
 struct RecordingTarget : ITimeEditTarget
 {
     QStringList calls;
-    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
+    bool changes = true; // what the operations answer
+    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
     {
         calls << QStringLiteral("fps %1 %2 %3 %4").arg(int(range)).arg(count).arg(offset).arg(double(factor), 0, 'g', 12);
+        return changes;
     }
-    void MoveTimes(qint64 time, TActionRange range, int count) override
+    bool MoveTimes(qint64 time, TActionRange range, int count) override
     {
         calls << QStringLiteral("move %1 %2 %3").arg(time).arg(int(range)).arg(count);
+        return changes;
     }
-    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
+    bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
     {
         calls << QStringLiteral("cut %1 %2 %3 %4").arg(start).arg(end).arg(int(range)).arg(count);
+        return changes;
     }
 };
 
@@ -221,6 +225,30 @@ TEST_F(TimeEditFlow, MoveAndCutOnlyWithUsableTimes)
     EXPECT_EQ(tool->PanelEditor, 0);
 }
 
+// The success text follows an operation that changed chapters, never one that did not (after
+// "No start chapter", say).
+TEST_F(TimeEditFlow, SuccessTextOnlyWhenTheEditorChangedChapters)
+{
+    tool->TimeFieldChange(taMove, QStringLiteral("5"), false);
+    for (bool changes : {false, true}) {
+        target.changes = changes;
+        SetStatusText(StatusColorIdle, QString());
+        tool->ApplyMoveCut();
+        EXPECT_EQ(StatusText() == LangDialogText(38), changes) << "move " << changes;
+        SetStatusText(StatusColorIdle, QString());
+        tool->ApplyFPS();
+        EXPECT_EQ(StatusText() == LangDialogText(38), changes) << "fps " << changes;
+    }
+    tool->TimeAdjustModeChange(false);
+    tool->TimeFieldChange(taCutStart, QStringLiteral("00:01:00"), false);
+    tool->TimeFieldChange(taCutEnd, QStringLiteral("00:02:00"), false);
+    target.changes = false;
+    SetStatusText(StatusColorIdle, QString());
+    tool->ApplyMoveCut();
+    EXPECT_TRUE(StatusText().isEmpty());
+    EXPECT_EQ(target.calls.size(), 5);
+}
+
 TEST_F(TimeEditFlow, RangesPerEditor)
 {
     tool->ActionRangeChange(1);
@@ -288,12 +316,15 @@ TEST_F(TimeEditEditors, OggRangesMoveCutAndScale)
         return out;
     };
 
-    // No focused chapter: only arAll runs; the others report "No start chapter".
-    ogg.MoveTimes(-5 * S, arSelected, 1);
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    // No focused chapter: only arAll runs; the others report "No start chapter" and answer
+    // that nothing changed.
+    EXPECT_FALSE(ogg.MoveTimes(-5 * S, arSelected, 1));
+    EXPECT_FALSE(ogg.CutTimes(S, 2 * S, arCounted, 1));
+    EXPECT_FALSE(ogg.ConvertFPS(arSelected, 1, 0, 2.0L));
+    EXPECT_EQ(dialogs.messages.size(), 3);
     EXPECT_EQ(times(), (QList<qint64>{3 * S, 60 * S, 90 * S, 300 * S}));
 
-    ogg.MoveTimes(-5 * S, arAll, 1);
+    EXPECT_TRUE(ogg.MoveTimes(-5 * S, arAll, 1));
     EXPECT_EQ(times(), (QList<qint64>{0, 55 * S, 85 * S, 295 * S}));
     EXPECT_EQ(tab->Chapters.At(0).TimeText, QStringLiteral("00:00:00.000"));
     ogg.MoveTimes(5 * S, arAll, 1);
@@ -307,8 +338,8 @@ TEST_F(TimeEditEditors, OggRangesMoveCutAndScale)
     EXPECT_EQ(times(), (QList<qint64>{5 * S, 61 * S, 61 * S, 240 * S}));
 
     // Out-of-range factors change nothing and record nothing.
-    ogg.ConvertFPS(arAll, 1, 0, 0.0L);
-    ogg.ConvertFPS(arAll, 1, 0, 20000.0L);
+    EXPECT_FALSE(ogg.ConvertFPS(arAll, 1, 0, 0.0L));
+    EXPECT_FALSE(ogg.ConvertFPS(arAll, 1, 0, 20000.0L));
     EXPECT_EQ(double(tab->Chapters.At(0).Factor), 1.0);
 
     ogg.ConvertFPS(arSelected, 1, 0, 2.0L); // from the focused chapter on

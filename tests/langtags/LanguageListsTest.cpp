@@ -173,7 +173,7 @@ TEST_F(LanguageLists, FillsEveryWindowComboWithTheFavouritesFirst)
     const QStringList favs{"English (en)", "German (de)"};
     const QList<Expect> expected = {
         {"CBE_ChapSet_Matroska_ChapterNamesLangIETF", favs, 0, 7},
-        {"CBE_Set_CEs_MatroskaAutoChapLngIETF", favs, 0, -1},
+        {"CBE_Set_MVs_MatroskaAutoChapLngIETF", favs, 0, -1},
         {"CBE_ChapNaming_Matroska_LangIETFReplace",
          QStringList{"--- First chapter name regardless of its language ---",
                      "--- All chapter names regardless of their language ---"} + favs, 0, -1},

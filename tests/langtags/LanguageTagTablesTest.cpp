@@ -137,7 +137,7 @@ TEST(BCP47Tables, FindLanguageRecord)
         EXPECT_EQ(FindLanguageRecord(QString::fromLatin1(none)), nullptr) << none;
 }
 
-// The hash indexes must give the row that a scan in table order finds.
+// The compiled indexes must give the row that a scan in table order finds.
 TEST(BCP47Tables, IndexesAgreeWithScan)
 {
     const auto &langs = LanguageTable();

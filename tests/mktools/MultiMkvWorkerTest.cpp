@@ -56,7 +56,13 @@ public:
     }
     void ShowWorkerError(const QString &text) override { check(); Errors << text; }
     void JoinFinished(int code) override { check(); Joins << code; }
-    void SplitFinished() override { check(); ++SplitEnds; }
+    void SplitFinished(const QString &failure) override
+    {
+        check();
+        ++SplitEnds;
+        SplitFailure = failure;
+    }
+    QString SplitFailure;
 
 private:
     void check() { OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread(); }

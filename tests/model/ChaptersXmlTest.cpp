@@ -1,9 +1,11 @@
 #include "model/MatroskaChaptersXml.h"
 
+#include "base/XmlGuard.h"
 #include "common/TestSupport.h"
 #include "model/SimpleChapters.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
@@ -282,6 +284,69 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
     EXPECT_EQ(Masked(Written(fromDocument)), Masked(Written(fromFile)));
 }
 
+// Chapters read by the file-kind check go into a tree as the same file read by the reader: the
+// whole tree with comments, after the present editions with append, and the reader's failure.
+TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n<!--F-->\n"
+        "<Chapters>\n <!--E1-->\n <EditionEntry>\n  <EditionFlagOrdered>1</EditionFlagOrdered>\n"
+        "  <!--A1--><ChapterAtom><ChapterUID>77</ChapterUID>"
+        "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
+        "   <ChapterDisplay><ChapterString>a &amp; &#66;</ChapterString>"
+        "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
+        "<ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
+        "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
+        "   <ChapterAtom><ChapterTimeStart>2</ChapterTimeStart></ChapterAtom>\n"
+        "  </ChapterAtom>\n  <ChapterAtom/>\n </EditionEntry>\n <EditionEntry/>\n</Chapters>\n<!--G-->\n";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlread"));
+    const QString file = dir + QStringLiteral("/c.xml");
+    ASSERT_TRUE(testsupport::writeFile(file, xml));
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append);
+        TMkChapters fromFile, fromCheck;
+        Read(fromFile, Wrap(QStringLiteral("<ChapterAtom/>")));
+        Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom/>")));
+        SeedChapterUIDGenerator(1);
+        QString error;
+        LoadChaptersXml(fromFile, error, file, append);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+        SeedChapterUIDGenerator(1);
+        TMkChapters read;
+        QString failure;
+        ASSERT_TRUE(ReadPlainChaptersXml(xml, read, failure));
+        EXPECT_TRUE(failure.isEmpty());
+        LoadReadChaptersXml(fromCheck, error, read, failure, append);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(read.Count(), 0);
+        EXPECT_EQ(fromCheck.Count(), append ? 3 : 2);
+        EXPECT_EQ(fromCheck.FileComment, fromFile.FileComment);
+        EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+    }
+
+    // A reader failure comes with the chapters read before it, as from the file.
+    QByteArray deep = "<Chapters><EditionEntry>";
+    for (int i = 0; i <= MaxChapterNesting; ++i)
+        deep += "<ChapterAtom>";
+    for (int i = 0; i <= MaxChapterNesting; ++i)
+        deep += "</ChapterAtom>";
+    deep += "</EditionEntry></Chapters>";
+    const QString deepFile = dir + QStringLiteral("/deep.xml");
+    ASSERT_TRUE(testsupport::writeFile(deepFile, deep));
+    TMkChapters fromFile, fromCheck, read;
+    QString fileError, checkError, failure;
+    LoadChaptersXml(fromFile, fileError, deepFile, false);
+    ASSERT_TRUE(ReadPlainChaptersXml(deep, read, failure));
+    LoadReadChaptersXml(fromCheck, checkError, read, failure, false);
+    EXPECT_FALSE(checkError.isEmpty());
+    EXPECT_EQ(checkError, fileError);
+    EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+}
+
 // Files of every shape read the same as through the platform's document parser: the same tree
 // when it takes them, an error when it refuses them.
 TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
@@ -346,6 +411,12 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
                    "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>"),
         QByteArray("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><Chapters><EditionEntry/></Chapters>"),
         QByteArray(""),
+        // Document types the document parser refuses (the quick reader took them once).
+        QByteArray("<!DOCTYPE><Chapters><EditionEntry/></Chapters>"),
+        QByteArray("<!DOCTYPE Chapters SYSTEM><Chapters><EditionEntry/></Chapters>"),
+        // and ones it takes.
+        QByteArray("<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"><Chapters><EditionEntry/></Chapters>"),
+        QByteArray("<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd' ><Chapters><EditionEntry/></Chapters>"),
     };
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlshape"));
     const QString file = dir + QStringLiteral("/c.xml");
@@ -408,6 +479,77 @@ TEST_F(ChaptersXml, NotChaptersXmlIsInvalidUnlessTheCheckIsSkipped)
     QDomDocument other;
     ASSERT_TRUE(other.setContent(QStringLiteral("<Tags><EditionEntry/></Tags>")));
     EXPECT_FALSE(IsChaptersXml(other));
+}
+
+// The quick kind check answers as the document route (shape check, document, root check) does,
+// or not at all: it takes the plain files programs write, the rest is left to the document.
+TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
+{
+    const QByteArray minimal = "<Chapters><EditionEntry/></Chapters>";
+    // "<Chapters><EditionEntry>" and the closing tags are 4 nodes with the start and end of the
+    // document; each "<a>x</a><!--c-->" adds 3, each further "<!--c-->" 1.
+    auto wide = [](int units, int comments) {
+        return "<Chapters><EditionEntry>" + QByteArray("<a>x</a><!--c-->").repeated(units)
+            + QByteArray("<!--c-->").repeated(comments) + "</EditionEntry></Chapters>";
+    };
+    auto deep = [](int levels) {
+        return "<Chapters><EditionEntry>" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels)
+            + "</EditionEntry></Chapters>";
+    };
+    const int units = int((MaxXmlNodes - 4) / 3);
+    const int rest = int((MaxXmlNodes - 4) % 3);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool quick;
+    } cases[] = {
+        {"minimal", minimal, true},
+        {"as written", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\r\n"
+                       "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\r\n<Chapters>\r\n  <EditionEntry>"
+                       "<ChapterAtom><ChapterDisplay><ChapterString>A &amp; &#66; \xC3\xA4</ChapterString>"
+                       "</ChapterDisplay></ChapterAtom></EditionEntry>\r\n</Chapters>\r\n",
+         true},
+        {"public id", "<!DOCTYPE Chapters PUBLIC \"-//x//y\" 'c.dtd'><Chapters><EditionEntry/></Chapters>", true},
+        {"edition later", "<Chapters><Other/><EditionEntry/></Chapters>", true},
+        {"no edition", "<Chapters><Other/></Chapters>", false},
+        {"edition deeper", "<Chapters><Other><EditionEntry/></Other></Chapters>", false},
+        {"other root", "<Tags><EditionEntry/></Tags>", false},
+        {"unclosed", "<Chapters><EditionEntry>", false},
+        {"text after root", minimal + "x", false},
+        {"two document types", "<!DOCTYPE Chapters><!DOCTYPE Chapters>" + minimal, false},
+        {"empty document type", "<!DOCTYPE>" + minimal, false},
+        {"document type with junk", "<!DOCTYPE Chapters SYSTEM>" + minimal, false},
+        {"prefixed names", "<x:Chapters xmlns:x=\"u\"><x:EditionEntry/></x:Chapters>", false},
+        {"not UTF-8", "<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>\xE9</ChapterString>"
+                      "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
+         false},
+        {"CDATA", "<Chapters><EditionEntry><a><![CDATA[x]]></a></EditionEntry></Chapters>", false},
+        {"deepest taken", deep(MaxXmlDepth - 2), true},
+        {"one level deeper", deep(MaxXmlDepth - 1), false},
+        {"most nodes taken", wide(units, rest), true},
+        {"one node more", wide(units, rest + 1), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool quick = IsPlainChaptersXml(c.bytes);
+        EXPECT_EQ(quick, c.quick);
+        TMkChapters read;
+        QString failure;
+        EXPECT_EQ(ReadPlainChaptersXml(c.bytes, read, failure), quick);
+        // The document route; the big fixtures are plainly well-formed chapters, only their
+        // shape decides.
+        QString shapeError;
+        bool reference = CheckXmlShape(c.bytes, shapeError);
+        if (reference && c.bytes.size() < 100000) {
+            QDomDocument document;
+            reference = bool(document.setContent(c.bytes)) && IsChaptersXml(document);
+        }
+        if (quick)
+            EXPECT_TRUE(reference) << shapeError.toStdString();
+        else if (c.quick)
+            ADD_FAILURE() << "the quick check should have answered";
+    }
 }
 
 TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)

@@ -107,6 +107,11 @@ TEST_F(HotkeyEditorTest, KeysGoToTheGroupOrTheRowAlone)
         {"group off: the row alone", acfOgg, false, 'Q', ssCtrl, {acfOgg}},
         {"no sign: the row alone", {"Tab Management", "VST - Tab Management", "Compare Tabs"}, true, 'K', ssAlt,
          {{"Tab Management", "VST - Tab Management", "Compare Tabs"}}},
+        // "[fcn]" is also the sign of "Focus - Chapter Name", which keeps its key.
+        {"same sign, other action", {"Matroska Chapters", "VST - Chapters", "Chapter Naming"}, true, 119, 0,
+         {{"Matroska Chapters", "VST - Chapters", "Chapter Naming"},
+          {"OGG-OGM Chapters", "VST - Chapters", "Chapter Naming"},
+          {"multiAVCHD Chapters", "VST - Chapters", "Chapter Naming"}}},
     };
     for (const Case &c : cases) {
         store = std::make_unique<THotKeys>(testsupport::makeTempDir("hotkeyeditor") + "/Hotkeys.mvh");
@@ -130,40 +135,58 @@ TEST_F(HotkeyEditorTest, KeysGoToTheGroupOrTheRowAlone)
     THotkeyTreeModel m(*store);
     m.ApplyKey(m.Find("Matroska Chapters", "VST - Chapters", "Add Chapter first"), 'Q', ssCtrl, true);
     EXPECT_EQ(store->FindComponentAction("multiAVCHD Chapters", "VST - Chapters", 'Q', ssCtrl), "Add Chapter first");
+    // A new key for chapter naming leaves Enter focusing the chapter name in every editor.
+    m.ApplyKey(m.Find("Matroska Chapters", "VST - Chapters", "Chapter Naming"), 119, 0, true);
+    for (const char *editor : {"Matroska Chapters", "OGG-OGM Chapters", "multiAVCHD Chapters"}) {
+        EXPECT_EQ(store->FindComponentAction(editor, "VST - Chapters", 13, 0), "Focus - Chapter Name") << editor;
+        EXPECT_EQ(store->FindComponentAction(editor, "VST - Chapters", 119, 0), "Chapter Naming") << editor;
+    }
 }
 
-// Clearing a "[cft]" row with the group on clears every "[cft]" row of every component; the
-// cleared keys are in the file after saving and reading it again.
+// Clearing "Open Text Favorites" ("[cft]") with the group on clears that action in every
+// component; the other "[cft]" actions keep their keys. The cleared keys are in the file after
+// saving and reading it again.
 TEST_F(HotkeyEditorTest, ClearingAGroupReachesEveryComponentAndIsSaved)
 {
     THotkeyTreeModel m(*store);
     const QModelIndex row = m.Find("Matroska Chapters", "Edit - Chapter Name", "Open Text Favorites");
     ASSERT_EQ(row.siblingAtColumn(2).data().toString(), "[cft]");
     ASSERT_NE(row.data(HotkeyKeyRole).toInt(), 0);
-    int signed_ = 0;
+    int favourites = 0;
+    QStringList components;
     for (const TRowKey &r : allActions(m))
-        if (m.Find(r.Path[0], r.Path[1], r.Path[2]).siblingAtColumn(2).data().toString() == "[cft]")
-            ++signed_;
-    ASSERT_GT(signed_, 10);
+        if (r.Path[2] == "Open Text Favorites" &&
+            m.Find(r.Path[0], r.Path[1], r.Path[2]).siblingAtColumn(2).data().toString() == "[cft]") {
+            ++favourites;
+            components << r.Path[0];
+        }
+    components.removeDuplicates();
+    ASSERT_GT(favourites, 10);
+    ASSERT_GT(components.size(), 5);
     ASSERT_TRUE(m.ApplyKey(row, 0, 0, true));
     ASSERT_TRUE(store->SaveHotkeys());
 
     THotKeys again(file);
     THotkeyTreeModel reread(again);
-    QStringList cleared;
+    int cleared = 0;
+    QStringList kept;
     for (const TRowKey &r : allActions(reread)) {
         const QModelIndex i = reread.Find(r.Path[0], r.Path[1], r.Path[2]);
-        if (i.siblingAtColumn(2).data().toString() == "[cft]") {
+        if (i.siblingAtColumn(2).data().toString() != "[cft]") {
+            if (r.Path[2] == "Add Chapter first")
+                EXPECT_NE(r.Key, 0); // other groups keep their keys
+        } else if (r.Path[2] == "Open Text Favorites") {
             EXPECT_EQ(r.Key, 0) << r.Path.join('/').toStdString();
             EXPECT_EQ(i.siblingAtColumn(1).data().toString(), "");
-            cleared << r.Path[2];
-        } else if (r.Path[2] == "Add Chapter first") {
-            EXPECT_NE(r.Key, 0); // other groups keep their keys
+            ++cleared;
+        } else {
+            EXPECT_NE(r.Key, 0) << r.Path.join('/').toStdString();
+            kept << r.Path[2];
         }
     }
-    EXPECT_EQ(cleared.size(), signed_);
+    EXPECT_EQ(cleared, favourites);
     for (const char *name : {"Extract File Duration", "Select Alternate Folder", "Load WAV File", "Open Target Folder"})
-        EXPECT_TRUE(cleared.contains(name)) << name;
+        EXPECT_TRUE(kept.contains(name)) << name;
 }
 
 TEST_F(HotkeyEditorTest, OnlyActionRowsTakeKeys)

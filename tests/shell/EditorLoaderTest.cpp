@@ -70,11 +70,22 @@ void Record(const QString &call, bool append, const QStringList &chapters = {}, 
 
 struct LoaderMatroska : IMatroska
 {
-    void LoadChaptersXml(QString &errorText, const QString &, bool append, QDomDocument *document, qint64 duration) override
+    void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
+                         qint64 duration) override
     {
         errorText.clear();
         TMkChapters tree;
-        ::LoadChaptersXml(tree, errorText, QString(), false, std::make_unique<QDomDocument>(*document));
+        // Without a document the editor reads the file itself.
+        ::LoadChaptersXml(tree, errorText, fileName, false,
+                          document ? std::make_unique<QDomDocument>(*document) : nullptr);
+        m_notes = tree.LoadNotes;
+        Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
+    }
+    void LoadReadChaptersXml(QString &errorText, const QString &, bool append, TMkChapters &read, const QString &failure,
+                             qint64 duration) override
+    {
+        TMkChapters tree;
+        ::LoadReadChaptersXml(tree, errorText, read, failure, false);
         m_notes = tree.LoadNotes;
         Record(QStringLiteral("LoadChaptersXml"), append, Lines(tree), QString::number(duration));
     }
@@ -530,6 +541,35 @@ TEST_F(EditorLoaderTest, ManyFilesLoadOnePerTurnAndCanBeCancelled)
     EXPECT_GT(g_received.size(), 0);
     EXPECT_LT(g_received.size(), 5);
     EXPECT_EQ(StatusText(), QStringLiteral("Canceled by user"));
+}
+
+// Files opened or dropped while several files load are not loaded: the status line says so in
+// the warning colour, and the progress line keeps saying it.
+TEST_F(EditorLoaderTest, FilesOpenedWhileALoadRunsAreRefusedWithAWarning)
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << File(QStringLiteral("r%1.txt").arg(i), OggText);
+    const QString extra = File(QStringLiteral("extra.txt"), OggText);
+    ActiveEditor = mvOGG;
+    loader->LoadFiles(files, false);
+    ASSERT_TRUE(loader->LoadRunning());
+    loader->LoadFiles({extra}, false);
+    EXPECT_EQ(StatusColor(), StatusColorWarning);
+    const QString warning = StatusText();
+    EXPECT_FALSE(warning.isEmpty());
+    QStringList progress;
+    Wait([&] {
+        QTimer::singleShot(0, [&] {
+            progress << StatusText();
+            loader->LoadDroppedFiles({extra}, TDropTarget());
+            QTimer::singleShot(0, [&] { progress << StatusText(); });
+        });
+    });
+    EXPECT_EQ(g_received.size(), 3);
+    ASSERT_FALSE(progress.isEmpty());
+    for (const QString &line : progress)
+        EXPECT_TRUE(line.contains(warning)) << line.toStdString();
 }
 
 TEST_F(EditorLoaderTest, MatroskaThroughReaderAndMkvextractGiveTheSameInput)

@@ -414,3 +414,20 @@ TEST(PeekXmlFormat, RootDecidesTheKind)
     TLoadSystem ls;
     EXPECT_EQ(ls.PeekXmlFormat(dir + "/missing.xml", doc), cfUnknown);
 }
+
+// Chapters files as programs write them are told without a document; the reader reads the file.
+TEST(PeekXmlFormat, PlainChaptersFilesBuildNoDocument)
+{
+    const QString dir = testsupport::makeTempDir("peekxml");
+    const QString plain = dir + "/plain.xml";
+    const QString cdata = dir + "/cdata.xml";
+    ASSERT_TRUE(testsupport::writeFile(plain, "<Chapters><EditionEntry><ChapterAtom/></EditionEntry></Chapters>"));
+    // Beyond what the quick pass takes: the document decides, and is handed back.
+    ASSERT_TRUE(testsupport::writeFile(cdata, "<Chapters><EditionEntry><![CDATA[x]]><ChapterAtom/></EditionEntry></Chapters>"));
+    TLoadSystem ls;
+    QDomDocument doc;
+    EXPECT_EQ(ls.PeekXmlFormat(plain, doc), cfMatroskaChapters_xml);
+    EXPECT_TRUE(doc.isNull());
+    EXPECT_EQ(ls.PeekXmlFormat(cdata, doc), cfMatroskaChapters_xml);
+    EXPECT_FALSE(doc.isNull());
+}

@@ -32,6 +32,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/pages/Pages.h"
 #include "sources/LoadSystem.h"
+#include "shell/ui/Icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,7 +283,7 @@ void TChapterDB::build()
     auto button = [&](const char *name, const QString &caption, const char *icon) {
         auto *b = reg(new QPushButton(caption), name, K::BitButton);
         if (icon)
-            b->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+            b->setIcon(ThemeIcon(QString::fromLatin1(icon)));
         return b;
     };
     auto check = [&](const char *name, const QString &caption) { return reg(new QCheckBox(caption), name, K::CheckBox); };
@@ -395,7 +396,10 @@ void TChapterDB::build()
     {
         auto *g = new QGridLayout(TaS_DB_Main_TopInfo);
         g->setContentsMargins(4, 4, 4, 4);
-        label("Lbl_DB_Main_TopInfo", CT(623));
+        QLabel *heading = label("Lbl_DB_Main_TopInfo", CT(623));
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
         LaE_DB_Main_TopInfo_Title = edit("LaE_DB_Main_TopInfo_Title", CT(240));
         LaE_DB_Main_TopInfo_Episode = edit("LaE_DB_Main_TopInfo_Episode", CT(604));
         LaE_DB_Main_TopInfo_Notes = edit("LaE_DB_Main_TopInfo_Notes", CT(605));
@@ -415,30 +419,31 @@ void TChapterDB::build()
         ChB_DB_Main_TopInfo_ChapNames = check("ChB_DB_Main_TopInfo_ChapNames", CT(622));
         BiB_DB_Main_TopInfo_UpEdit = button("BiB_DB_Main_TopInfo_UpEdit", CT(620), "go-up");
         BiB_DB_Main_TopInfo_Exit = button("BiB_DB_Main_TopInfo_Exit", CT(28), "dialog-cancel");
-        g->addWidget(new QLabel(CT(240)), 0, 0);
-        g->addWidget(LaE_DB_Main_TopInfo_Title, 0, 1, 1, 3);
-        g->addWidget(new QLabel(CT(604)), 0, 4);
-        g->addWidget(LaE_DB_Main_TopInfo_Episode, 0, 5);
-        g->addWidget(Lbl_DB_Main_TopInfo_Language, 1, 0);
-        g->addWidget(CBE_DB_Main_TopInfo_LangIETF, 1, 1);
-        g->addWidget(discLabel, 1, 2);
-        g->addWidget(CBE_DB_Main_TopInfo_Disc, 1, 3);
-        g->addWidget(new QLabel(QStringLiteral("FPS")), 1, 4);
-        g->addWidget(CoB_DB_Main_TopInfo_FPS, 1, 5);
-        g->addWidget(new QLabel(CT(35)), 2, 0);
-        g->addWidget(LaE_DB_Main_TopInfo_Duration, 2, 1);
-        g->addWidget(chapsLabel, 2, 2);
-        g->addWidget(CoB_DB_Main_TopInfo_ChapsTabs, 2, 3);
-        g->addWidget(tagsLabel, 2, 4);
-        g->addWidget(CoB_DB_Main_TopInfo_TagsTabs, 2, 5);
-        g->addWidget(new QLabel(CT(605)), 3, 0);
-        g->addWidget(LaE_DB_Main_TopInfo_Notes, 3, 1, 1, 3);
-        g->addWidget(ChB_DB_Main_TopInfo_ChapNames, 3, 4, 1, 2);
+        g->addWidget(heading, 0, 0, 1, 6);
+        g->addWidget(new QLabel(CT(240)), 1, 0);
+        g->addWidget(LaE_DB_Main_TopInfo_Title, 1, 1, 1, 3);
+        g->addWidget(new QLabel(CT(604)), 1, 4);
+        g->addWidget(LaE_DB_Main_TopInfo_Episode, 1, 5);
+        g->addWidget(Lbl_DB_Main_TopInfo_Language, 2, 0);
+        g->addWidget(CBE_DB_Main_TopInfo_LangIETF, 2, 1);
+        g->addWidget(discLabel, 2, 2);
+        g->addWidget(CBE_DB_Main_TopInfo_Disc, 2, 3);
+        g->addWidget(new QLabel(QStringLiteral("FPS")), 2, 4);
+        g->addWidget(CoB_DB_Main_TopInfo_FPS, 2, 5);
+        g->addWidget(new QLabel(CT(35)), 3, 0);
+        g->addWidget(LaE_DB_Main_TopInfo_Duration, 3, 1);
+        g->addWidget(chapsLabel, 3, 2);
+        g->addWidget(CoB_DB_Main_TopInfo_ChapsTabs, 3, 3);
+        g->addWidget(tagsLabel, 3, 4);
+        g->addWidget(CoB_DB_Main_TopInfo_TagsTabs, 3, 5);
+        g->addWidget(new QLabel(CT(605)), 4, 0);
+        g->addWidget(LaE_DB_Main_TopInfo_Notes, 4, 1, 1, 3);
+        g->addWidget(ChB_DB_Main_TopInfo_ChapNames, 4, 4, 1, 2);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
         buttons->addWidget(BiB_DB_Main_TopInfo_UpEdit);
         buttons->addWidget(BiB_DB_Main_TopInfo_Exit);
-        g->addLayout(buttons, 4, 0, 1, 6);
+        g->addLayout(buttons, 5, 0, 1, 6);
         g->setColumnStretch(1, 2);
         g->setColumnStretch(3, 1);
         g->setColumnStretch(5, 1);
@@ -785,6 +790,11 @@ void TChapterDB::LoginOptionsChange(QObject *sender)
     if (sender == ChB_DB_Login_Remember) {
         s.RememberUserData = ChB_DB_Login_Remember->isChecked();
         ChB_DB_Login_AutoLogin->setEnabled(s.RememberUserData);
+        // The password goes only into the desktop's secret service; without one only the
+        // user name is remembered, and the user is told so.
+        if (s.RememberUserData && !DBPasswordCanBeRemembered())
+            SetStatusText(StatusColorWarning, tr("No secret service runs: the password is not remembered, only the user name."),
+                          true);
         if (!s.RememberUserData) {
             ChB_DB_Login_AutoLogin->setChecked(false);
             s.AutoLogin = false;
@@ -1376,7 +1386,8 @@ bool addTagsTab(const QString &xml, const QString &caption)
         return false;
     }
     tags->FillTagsTreeOfTab(index);
-    tags->SetEditorTabCaption(index, caption);
+    // A download has no file of its own.
+    tags->BindTabToFile(index, QString(), caption);
     tags->MarkEditorTabChanged(index);
     return true;
 }
@@ -1409,10 +1420,15 @@ void TChapterDB::DownloadToMatroskaTab()
     TMkChapters *tree = index >= 0 ? mk->MatroskaTabChapters(index) : nullptr;
     if (!tree)
         return;
-    // The record's own text gives the same tree as the page's copy of it.
+    // The record's own text gives the same tree as the page's copy of it; a text the reader
+    // refuses leaves no tab and no download behind.
     QString error;
-    LoadChaptersXmlText(*tree, m.m_chaps, error);
-    mk->SetEditorTabCaption(index, RecordTitleText(m));
+    if (!LoadChaptersXmlText(*tree, m.m_chaps, error)) {
+        mk->CloseTab(index, mk->EditorTabCount());
+        ShowErrorMessage(error);
+        return;
+    }
+    mk->BindTabToFile(index, QString(), RecordTitleText(m));
     mk->RefreshMatroskaTab(index);
     mk->MarkEditorTabChanged(index);
     bool withTags = false;
@@ -1450,10 +1466,12 @@ void TChapterDB::DownloadToFiles()
     }
     bool withTags = false;
     if (s.AutoLoadTags && !m.m_tags.isEmpty()) {
+        // The same question as for the chapters file; refused, the tags file stays as it is.
         const QString tagsFile = base + QStringLiteral("_Tags.xml");
-        if (SaveTextFile(tagsFile, m.m_tags, error))
+        const bool write = !WarningOverrideFile || !QFileInfo::exists(tagsFile) || AskOverwriteFile();
+        if (write && SaveTextFile(tagsFile, m.m_tags, error))
             withTags = true;
-        else
+        else if (write)
             ShowErrorMessage(error);
     }
     countDownload(false, withTags, false);
@@ -1511,7 +1529,10 @@ void TChapterDB::AppendChapters()
     if (!target)
         return;
     QString error;
-    LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true);
+    if (!LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true)) {
+        ShowErrorMessage(error); // the tab keeps what it had
+        return;
+    }
     mk->RefreshMatroskaTab(m_targetTab);
     countDownload(false, false, false);
     if (ChapterDBPageSettings().AutoSelTabs_Append)
@@ -1582,6 +1603,13 @@ void TChapterDB::StartEdit()
     }
     if (m_dbTask == dbtUp)
         CloseInfoPanel(false);
+    {
+        // Nothing of an earlier upload shows before a record is chosen.
+        TUpdating u(m_updating);
+        for (QLineEdit *e : {LaE_DB_Main_TopInfo_Title, LaE_DB_Main_TopInfo_Episode, LaE_DB_Main_TopInfo_Notes,
+                             LaE_DB_Main_TopInfo_Duration})
+            e->clear();
+    }
     m_accountTask = atNone;
     showPanel(TaS_DB_Main);
     Pan_DB_MoviesEdit_Search->show();
@@ -1736,8 +1764,25 @@ void TChapterDB::commitRecord(const QString &title)
         in.Tags = tags->TagsTabTags(t - 1);
     TMovieData record;
     QString error;
-    switch (BuildUploadRecord(in, record, error)) {
+    TUploadText tooLong = utTitle;
+    switch (BuildUploadRecord(in, record, error, &tooLong)) {
     case ufNone: break;
+    case ufTooLong: {
+        struct TField { QString caption; QWidget *control; };
+        const TField fields[] = {{CT(240), LaE_DB_Main_TopInfo_Title}, {CT(604), LaE_DB_Main_TopInfo_Episode},
+                                 {QStringLiteral("FPS"), CoB_DB_Main_TopInfo_FPS},
+                                 {CT(35), LaE_DB_Main_TopInfo_Duration}, {CT(128), CBE_DB_Main_TopInfo_LangIETF},
+                                 {CT(605), LaE_DB_Main_TopInfo_Notes}};
+        const TField &f = fields[tooLong];
+        SetStatusText(StatusColorError,
+                      f.caption + QStringLiteral(": ") +
+                          tr("longer than the database takes (at most %1 %2).")
+                              .arg(UploadTextLimit(tooLong))
+                              .arg(tooLong == utNotes ? tr("bytes") : tr("characters")),
+                      true);
+        f.control->setFocus();
+        return;
+    }
     case ufTitle: statusError(172); LaE_DB_Main_TopInfo_Title->setFocus(); return;
     case ufFPS: statusError(180); CoB_DB_Main_TopInfo_FPS->setFocus(); return;
     case ufDuration: ShowTimeFormatHelp(); LaE_DB_Main_TopInfo_Duration->setFocus(); return;

@@ -1,6 +1,8 @@
 #include "disc2mkv/ui/BlurayPage.h"
 
 #include "base/Texts.h"
+#include "disc2mkv/DiscEditorHandOver.h"
+#include "disc2mkv/DiscPageTexts.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "shell/ui/WaitCursor.h"
 #include "disc2mkv/BlurayTrackEdits.h"
@@ -13,6 +15,7 @@
 #include "shell/KeyDispatch.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyDispatchUi.h"
@@ -237,6 +240,13 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *pathMpls = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Pathmpls"), QStringLiteral("document-open"), LangDialogText(183));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathTarget"), QStringLiteral("folder-open"),
                             LangDialogText(122));
+    // Grey texts and hints from the dialog texts follow the language.
+    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', 184);
+    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
+    SetHelpHint(m_target, 211);
+    SetLanguageText(pathBD, TLanguageTextSlot::Hint, 'd', 184);
+    SetLanguageText(pathMpls, TLanguageTextSlot::Hint, 'd', 183);
+    SetLanguageText(pathTarget, TLanguageTextSlot::Hint, 'd', 122);
     m_pathButtons[0] = pathBD;
     m_pathButtons[1] = pathMpls;
     m_pathButtons[2] = pathTarget;
@@ -251,7 +261,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     grid->addWidget(targetLabel, 1, 0);
     grid->addWidget(m_target, 1, 1);
     grid->addWidget(pathTarget, 1, 2);
-    m_modeLabel = new QLabel(QStringLiteral("Mode:"), start);
+    m_modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
     reg.Register(m_modeLabel, QStringLiteral("Lbl_D2m_BD_Mode"), TComponentKind::Label);
     m_mode = new QComboBox(start);
     reg.Register(m_mode, QStringLiteral("CBE_D2m_BD_Mode"), TComponentKind::ExtComboBox);
@@ -262,16 +272,22 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
     m_subFolder->setToolTip(LangHelpText(210));
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
-    m_start->setText(QStringLiteral("Start"));
+    SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
+    SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 186);
     m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The mode and Start on one row, the two switches below: side by side they do not fit the
+    // first window size in German.
     auto *opts = new QHBoxLayout;
     opts->addWidget(m_modeLabel);
     opts->addWidget(m_mode);
-    opts->addWidget(m_trackEditing);
-    opts->addWidget(m_subFolder);
     opts->addStretch();
     opts->addWidget(m_start);
     grid->addLayout(opts, 2, 0, 1, 4);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(m_trackEditing);
+    switches->addWidget(m_subFolder);
+    switches->addStretch();
+    grid->addLayout(switches, 3, 0, 1, 4);
     grid->setColumnStretch(1, 1);
 
     // The m2ts options and the track-edit tools take the start panel's place after Start.
@@ -294,20 +310,23 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     editLayout->setContentsMargins(6, 0, 6, 0);
     auto *demuxTracks = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"),
                              QStringLiteral("document-export"), LangHelpText(131));
-    demuxTracks->setText(QStringLiteral("Demux"));
+    demuxTracks->setText(OwnText(QStringLiteral("Demux")));
+    SetHelpHint(demuxTracks, 131);
     demuxTracks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxTracks);
     auto *demuxSubs = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxSubs"),
                            QStringLiteral("media-view-subtitles"), LangComponentText(658));
-    demuxSubs->setText(QStringLiteral("Subtitles"));
+    demuxSubs->setText(OwnText(QStringLiteral("Subtitles")));
+    SetLanguageText(demuxSubs, TLanguageTextSlot::Hint, 'c', 658);
     demuxSubs->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxSubs);
     m_checkedSubs = Check(reg, m_trackEditPanel, QStringLiteral("ChB_D2m_BD_TrackEdit_DemuxCheckedSubs"),
-                          QStringLiteral("Only checked"));
+                          OwnText(QStringLiteral("Only checked")));
     editLayout->addWidget(m_checkedSubs);
     auto *convert = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_AudioConvert"),
                          QStringLiteral("audio-x-generic"), LangComponentText(654));
     convert->setText(LangComponentText(654));
+    SetLanguageText(convert, TLanguageTextSlot::Hint, 'c', 654);
     convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(convert);
     auto *eac3toOptions = Edit(reg, m_trackEditPanel, QStringLiteral("LaE_D2m_BD_TrackEdit_eac3toOptions"));
@@ -336,7 +355,8 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     topColumn->addWidget(m_trackEditPanel);
     topLayout->addLayout(topColumn, 1);
     m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_BD_Reset"), QStringLiteral("edit-clear"), LangDialogText(191));
-    m_reset->setText(QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', 191);
     m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
 
@@ -492,6 +512,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     BindEditorKeys(m_source, QStringLiteral("Edit - Source"));
     BindEditorKeys(m_target, QStringLiteral("Edit - Target"));
     BindEditorKeys(m_tree, QStringLiteral("VST - BD2mkv"));
+    BindEditorKeys(m_trackName, QStringLiteral("Edit - Track Name"));
+    BindEditorKeys(m_edition, QStringLiteral("Edit - Edition Name"));
+    BindEditorKeys(m_eac3toOptions, QStringLiteral("Edit - eac3to Options"));
 
     connect(m_source, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (m_busy || t == m_sourcePath)
@@ -724,8 +747,8 @@ void TBD2mkvEditor::Start()
     if (!c.SourcePath.isEmpty() && !c.TargetPath.isEmpty()) {
         c.TargetUsable = TargetUsable(m_targetPath);
         if (c.TargetUsable)
-            c.MissingTool = MissingBlurayTool(BD2mkvSettings(), FindBlurayTools());
-        if (c.TargetUsable && c.MissingTool.isEmpty()) {
+            c.MissingTools = MissingBlurayTools(BD2mkvSettings(), FindBlurayTools());
+        if (c.TargetUsable && c.MissingTools.isEmpty()) {
             m_logWhite = true;
             SetMemoWhite(m_log, true);
             c.EnoughFreeSpace = m_minFreeSpace < 1 || HasEnoughFreeSpace(m_targetPath, m_minFreeSpace);
@@ -739,7 +762,8 @@ void TBD2mkvEditor::Start()
         if (m_sequence.MessageNumber() > 0)
             Status(m_sequence.MessageIsWarning() ? StatusColorWarning : StatusColorError,
                    LangDialogText(m_sequence.MessageNumber()));
-        else if (!c.MissingTool.isEmpty() && ExternalProgramNotFound(c.MissingTool) == mvoSetExternProg)
+        else if (!c.MissingTools.isEmpty()
+                 && ExternalProgramsNotFound(MissingToolsText(c.MissingTools)) == mvoSetExternProg)
             if (ISettings *settings = Features().Settings)
                 settings->OpenSettingsPage(9);
         return;
@@ -840,6 +864,7 @@ void TBD2mkvEditor::PlaylistsIdentified(const TBDTaskResult &result)
 {
     if (!m_disc)
         return;
+    ShowFailure(result.FailureText);
     Step(m_sequence.Identified(result.Cancelled));
 }
 
@@ -847,52 +872,59 @@ void TBD2mkvEditor::Fill()
 {
     const TBD2mkvSettings s = BD2mkvSettings();
     const TDiscEditMode mode = s.BDEditMode;
-    TBusy busy(m_busy);
-    m_startPanel->setEnabled(true);
-    const bool hideSources = s.TrackEditing && mode != dem1Click;
-    for (QWidget *w : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_target), m_pathButtons[0],
-                       m_pathButtons[1], m_pathButtons[2]}) {
-        w->setVisible(!hideSources);
-        w->setEnabled(false);
-    }
-    for (QWidget *w : {static_cast<QWidget *>(m_modeLabel), static_cast<QWidget *>(m_mode),
-                       static_cast<QWidget *>(m_trackEditing), static_cast<QWidget *>(m_subFolder)})
-        w->setVisible(false);
-    m_mplsOptions->setVisible(true);
-    m_trackEditPanel->setVisible(hideSources);
-    m_tree->setEnabled(true);
-    m_logWhite = true;
-    SetMemoWhite(m_log, true);
-    m_start->setEnabled(false);
-    m_reset->setEnabled(true);
-    m_settingsPanel->setEnabled(true);
-    if (s.Use_eac3to_mpls_only) {
-        m_logEditTool->appendPlainText(QStringLiteral("-------------------- Bluray --------------------"));
-        m_logEditTool->appendPlainText(m_disc->Eac3toListing);
-        m_logEditTool->appendPlainText(QString(50, QLatin1Char('-')));
-    }
-    m_disc->TargetFolder = m_targetPath;
-    if (mode == dem1Click) {
-        for (Tmpls_Data *p : m_disc->Playlists) {
-            p->Checked = true;
-            p->OutputName = BDOneClickOutputName(*p);
+    {
+        TBusy busy(m_busy);
+        m_startPanel->setEnabled(true);
+        const bool hideSources = s.TrackEditing && mode != dem1Click;
+        for (QWidget *w : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_target), m_pathButtons[0],
+                           m_pathButtons[1], m_pathButtons[2]}) {
+            w->setVisible(!hideSources);
+            w->setEnabled(false);
         }
-        Enable("SpB_D2m_BD_MKV", !m_disc->Playlists.IsEmpty());
-    } else {
-        const bool eac3to = s.TrackEditTool == teteac3to;
-        for (const char *name : {"LaE_D2m_BD_TrackEdit_eac3toOptions", "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs",
-                                 "Lbl_D2m_BD_TrackEdit_AudioFormat", "CoB_D2m_BD_TrackEdit_AudioFormat"})
-            if (QWidget *w = Control(name))
-                w->setVisible(eac3to);
+        for (QWidget *w : {static_cast<QWidget *>(m_modeLabel), static_cast<QWidget *>(m_mode),
+                           static_cast<QWidget *>(m_trackEditing), static_cast<QWidget *>(m_subFolder)})
+            w->setVisible(false);
+        m_mplsOptions->setVisible(true);
+        m_trackEditPanel->setVisible(hideSources);
+        m_tree->setEnabled(true);
+        m_logWhite = true;
+        SetMemoWhite(m_log, true);
+        m_start->setEnabled(false);
+        m_reset->setEnabled(true);
+        m_settingsPanel->setEnabled(true);
+        if (s.Use_eac3to_mpls_only) {
+            m_logEditTool->appendPlainText(QStringLiteral("-------------------- Bluray --------------------"));
+            m_logEditTool->appendPlainText(m_disc->Eac3toListing);
+            m_logEditTool->appendPlainText(QString(50, QLatin1Char('-')));
+        }
+        m_disc->TargetFolder = m_targetPath;
+        if (mode == dem1Click) {
+            for (Tmpls_Data *p : m_disc->Playlists) {
+                p->Checked = true;
+                p->OutputName = BDOneClickOutputName(*p);
+            }
+            Enable("SpB_D2m_BD_MKV", !m_disc->Playlists.IsEmpty());
+        } else {
+            const bool eac3to = s.TrackEditTool == teteac3to;
+            for (const char *name : {"LaE_D2m_BD_TrackEdit_eac3toOptions", "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs",
+                                     "Lbl_D2m_BD_TrackEdit_AudioFormat", "CoB_D2m_BD_TrackEdit_AudioFormat"})
+                if (QWidget *w = Control(name))
+                    w->setVisible(eac3to);
+        }
+        if (!m_disc->Covers.IsEmpty()) {
+            m_covers->Fill(m_disc.get());
+            m_coverList->setEnabled(true);
+            m_coverPanel->setVisible(true);
+        }
+        m_model->Fill(m_disc.get(), mode);
+        m_tree->setFocus();
+        m_userStart = false;
     }
-    if (!m_disc->Covers.IsEmpty()) {
-        m_covers->Fill(m_disc.get());
-        m_coverList->setEnabled(true);
-        m_coverPanel->setVisible(true);
-    }
-    m_model->Fill(m_disc.get(), mode);
-    m_tree->setFocus();
-    m_userStart = false;
+    // The first row is current without a change of row: its focus handler runs here (info,
+    // identification, the controls of a focused playlist).
+    if (m_model->RootCount() > 0 && !m_tree->currentIndex().isValid())
+        m_tree->setCurrentIndex(m_model->IndexOf(m_model->Root(0)));
+    FocusChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -910,6 +942,8 @@ void TBD2mkvEditor::Reset()
     StopWorker();
     m_sequence.Reset();
     m_running = false;
+    m_batchAfterConversions = false;
+    m_heldTrackChanges.clear();
     m_workerPlaylist = nullptr;
     m_prepared = {};
     m_merged = false;
@@ -1218,7 +1252,7 @@ void TBD2mkvEditor::StartWorker(TBD2mkvThread *worker)
                                                                                      : w->TsMuxeROutput())
                                       : w->ErrorText();
             m_prepared = {};
-            PrepareTracksFinished(ok);
+            PrepareTracksFinished(ok, w->Cancelled() ? QString() : w->FailureText());
             if (m_workerPlaylist && w->Options.Bluray.TrackEditing && !output.isEmpty())
                 LogEditToolBlock(m_workerPlaylist->Number, output);
         }
@@ -1250,6 +1284,8 @@ bool TBD2mkvEditor::BeginRun(const TBDRunRequest &request)
 {
     m_run = request;
     m_running = true;
+    if (m_disc)
+        EnableTrackTools(CurrentNode());
     if (StartRun)
         return StartRun(request);
     TBD2mkvThread *w = NewWorker(request.Task);
@@ -1259,10 +1295,55 @@ bool TBD2mkvEditor::BeginRun(const TBDRunRequest &request)
     return true;
 }
 
+bool TBD2mkvEditor::ShowFailure(const QString &failure)
+{
+    if (failure.isEmpty())
+        return false;
+    if (m_disc)
+        Log(failure);
+    Status(StatusColorError, failure);
+    return true;
+}
+
+bool TBD2mkvEditor::PlaylistInRun(const Tmpls_Data *playlist) const
+{
+    if (!m_running)
+        return false;
+    if (m_run.Task == btt_TracksPrepare)
+        return playlist == m_run.Playlist;
+    if (m_run.Task == btt_EditMode && Mode() == demBatch) {
+        if (m_run.BatchTask == bmtMuxSingle)
+            return playlist == m_run.Playlist;
+        if (m_run.BatchTask == bmtMuxBatch)
+            return playlist && playlist->Checked && playlist->BatchMark;
+    }
+    // One-click, multi-edition: every playlist.
+    return true;
+}
+
+int TBD2mkvEditor::PendingBatchConversions() const
+{
+    int pending = 0;
+    if (m_disc)
+        for (const Tmpls_Data *p : m_disc->Playlists)
+            if (p->Checked && p->BatchMark)
+                pending += p->PendingConversions;
+    return pending;
+}
+
 void TBD2mkvEditor::SetRunning(bool running)
 {
     m_running = running;
     Enable("SpB_D2m_BD_UserExit", running);
+    // The track tools follow (they are off for a playlist a run reads).
+    if (m_disc)
+        EnableTrackTools(CurrentNode());
+    if (!running) {
+        const auto held = std::move(m_heldTrackChanges);
+        m_heldTrackChanges.clear();
+        for (const auto &change : held)
+            change();
+    }
 }
 
 void TBD2mkvEditor::PrepareTracks(TBDNode *node)
@@ -1302,9 +1383,10 @@ void TBD2mkvEditor::TracksPrepared(Tmpls_Data *playlist, std::shared_ptr<TBDTrac
     m_prepared.Success = result.Success;
 }
 
-void TBD2mkvEditor::PrepareTracksFinished(bool success)
+void TBD2mkvEditor::PrepareTracksFinished(bool success, const QString &failure)
 {
     SetRunning(false);
+    ShowFailure(failure);
     m_fileName->setEnabled(true);
     SetBatchCount(m_batchCount);
     Enable("SpB_D2m_BD_AddSub", success);
@@ -1360,6 +1442,7 @@ void TBD2mkvEditor::MultiPrepareFinished(const TBDTaskResult &end)
     SetRunning(false);
     if (!m_disc)
         return;
+    ShowFailure(end.FailureText);
     Enable("SpB_D2m_BD_AddSub", end.Success);
     m_merged = end.Success;
     m_model->SetMerged(m_merged);
@@ -1477,26 +1560,42 @@ void TBD2mkvEditor::ShowMkvmergeOutput(const QString &piece)
 
 void TBD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
 
+void TBD2mkvEditor::OpenChaptersInEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel,
+                                         const QString &caption)
+{
+    // Said only when the tab is there.
+    if (chapters && OpenChaptersInNewTab(*chapters, fileLabel, caption))
+        Log(LangDialogText(128));
+}
+
+void TBD2mkvEditor::OpenTagsInEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption)
+{
+    if (tags && OpenTagsInNewTab(*tags, fileLabel, caption))
+        Log(LangDialogText(153));
+}
+
 void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
 {
     SetRunning(false);
     if (!m_disc)
         return;
+    // A run an exception ended is no success, whatever it did before.
+    const bool failed = ShowFailure(end.FailureText);
     Enable("SpB_D2m_BD_MKV", true);
     m_fileName->setEnabled(true);
     m_fileTitle->setEnabled(true);
     m_tree->setEnabled(true);
     switch (Mode()) {
     case dem1Click:
-        if (!end.Cancelled)
+        if (!end.Cancelled && !failed)
             Log(OkLine);
         break;
     case demBatch:
-        Log(end.Success ? OkLine : PlainLine);
+        Log(end.Success && !failed ? OkLine : PlainLine);
         SetBatchCount(m_batchCount);
         break;
     case demMulti:
-        Log(end.Success ? OkLine : PlainLine);
+        Log(end.Success && !failed ? OkLine : PlainLine);
         m_edition->setEnabled(true);
         Enable("SpB_D2m_BD_MKV_EditionName", true);
         m_trackPanel->setEnabled(true);
@@ -1513,6 +1612,14 @@ void TBD2mkvEditor::RunBatch()
         Status(StatusColorError, LangDialogText(257));
         return;
     }
+    // As Create MKV: audio still being converted for a marked playlist would be left out (or
+    // its copy freed under the mux); the run may start by itself once they are done.
+    if (const int pending = PendingBatchConversions(); pending > 0) {
+        if (AskAutoMuxAfterAudio(pending) == mvoOK)
+            m_batchAfterConversions = true;
+        return;
+    }
+    m_batchAfterConversions = false;
     for (const char *b : {"SpB_D2m_BD_MKV", "SpB_D2m_BD_RunBatch", "SpB_D2m_BD_AddSub"})
         Enable(b, false);
     m_fileName->setEnabled(false);
@@ -1524,11 +1631,12 @@ void TBD2mkvEditor::RunBatch()
     BeginRun({btt_EditMode, bmtMuxBatch, nullptr});
 }
 
-void TBD2mkvEditor::BatchFinished(const TBDTaskResult &)
+void TBD2mkvEditor::BatchFinished(const TBDTaskResult &end)
 {
     SetRunning(false);
     if (!m_disc)
         return;
+    ShowFailure(end.FailureText);
     Enable("SpB_D2m_BD_MKV", true);
     SetBatchCount(m_batchCount);
     Enable("SpB_D2m_BD_AddSub", true);
@@ -1602,6 +1710,16 @@ void TBD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
         {"Open Disc Title Profiles", [this] { TitleProfileAction(0); }},
         {"Add Title Profile", [this] { TitleProfileAction(1); }},
         {"Use Last Profile", [this] { TitleProfileAction(2); }},
+        // The favourites of the edit the key came from.
+        {"Open Text Favorites",
+         [this, sender] {
+             if (sender == m_trackName)
+                 OpenTextFavorites(QStringLiteral("SpB_D2m_BD_Track_Name"));
+             else if (sender == m_edition)
+                 OpenTextFavorites(QStringLiteral("SpB_D2m_BD_MKV_EditionName"));
+             else if (sender == m_eac3toOptions)
+                 OpenTextFavorites(QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"));
+         }},
     };
     TBDTrackKeyState state;
     {

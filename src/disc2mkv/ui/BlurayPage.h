@@ -116,7 +116,7 @@ public:
 
     // ---- ends of the runs (the worker's end calls, or the page's own when a run ended
     // without one) -------------------------------------------------------------------------------
-    void PrepareTracksFinished(bool success);
+    void PrepareTracksFinished(bool success, const QString &failure = QString());
     void MultiPrepareFinished(const TBDTaskResult &end) override;
     void MuxFinished(const TBDTaskResult &end) override;
     void BatchFinished(const TBDTaskResult &end) override;
@@ -127,6 +127,10 @@ public:
     void ShowBDSup2SubOutput(const QString &output) override;
     void ShowErrorMessage(const QString &text) override;
     void ShowMkvmergeOutput(const QString &piece) override;
+    // A run's chapters and tags in new editor tabs bound to the written files.
+    void OpenChaptersInEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel,
+                              const QString &caption) override;
+    void OpenTagsInEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption) override;
     void OpenDocument(const QString &file) override;
     void ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track) override;
     void DemuxedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> track, const void *sourceNode) override;
@@ -182,6 +186,12 @@ private:
     void StartWorker(TBD2mkvThread *worker);
     void StopWorker();
     void SetRunning(bool running);
+    // An exception that ended a task: a log line and the error status. True when there was one.
+    bool ShowFailure(const QString &failure);
+    // A conversion run reads the playlist's tracks: nothing may change its track list.
+    bool PlaylistInRun(const Tmpls_Data *playlist) const;
+    // Audio conversions still running for the playlists a batch run would mux.
+    int PendingBatchConversions() const;
     void SetOutputFileName();
     void SetOutputTitle();
     void SetEditionName();
@@ -228,6 +238,9 @@ private:
     QString m_targetPath;
     bool m_fileNameAsSubFolder = false;
     int m_batchCount = 0;
+    bool m_batchAfterConversions = false; // Run Batch waits for the marked playlists' conversions
+    // Tracks a demux task hands over while a run reads their playlist: put in when it ends.
+    std::vector<std::function<void()>> m_heldTrackChanges;
     int m_minFreeSpace = 30;
     QString m_emptySubFile; // the track editing's empty subtitle
     // Demux, conversion and subtitle-edit workers, each with its own cancel token.

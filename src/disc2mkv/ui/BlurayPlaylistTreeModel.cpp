@@ -239,10 +239,10 @@ QVariant TBlurayPlaylistTreeModel::headerData(int section, Qt::Orientation orien
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case ColName: return QStringLiteral("MPLS - Tracks");
-    case ColInfo: return QStringLiteral("Info");
-    case ColLanguage: return QStringLiteral("Lng");
-    case ColBatch: return QStringLiteral("Batch");
+    case ColName: return LangComponentText(640);
+    case ColInfo: return LangComponentText(539);
+    case ColLanguage: return OwnText(QStringLiteral("Lng"));
+    case ColBatch: return OwnText(QStringLiteral("Batch"));
     }
     return {};
 }

@@ -228,7 +228,8 @@ void TBD2mkvEditor::ShowTrackPanel(TBDNode *node)
 void TBD2mkvEditor::EnableTrackTools(TBDNode *node)
 {
     const TBD2mkvSettings s = BD2mkvSettings();
-    const bool editing = s.TrackEditing && Mode() != dem1Click && m_disc && node && node->Playlist->Checked;
+    const bool editing = s.TrackEditing && Mode() != dem1Click && m_disc && node && node->Playlist->Checked
+                         && !PlaylistInRun(node->Playlist);
     for (const char *name : {"SpB_D2m_BD_TrackEdit_DemuxTracks", "ChB_D2m_BD_TrackEdit_DemuxCheckedSubs",
                              "SpB_D2m_BD_TrackEdit_DemuxSubs"})
         Enable(name, editing);
@@ -405,6 +406,11 @@ void TBD2mkvEditor::ConvertAudio()
     TBDNode *n = CurrentTrackNode();
     if (!n || n->Track->Kind != ttyAud || BDIsEmbedded(*n->Track))
         return;
+    // The copy goes into the track list a running mux reads.
+    if (PlaylistInRun(n->Playlist)) {
+        QApplication::beep();
+        return;
+    }
     TTrack_Data *source = n->Track;
     // A copy is written by one conversion at a time: a second run of a running one would
     // share its file and, on failure, free the copy under the first.
@@ -461,6 +467,8 @@ void TBD2mkvEditor::AudioConverted(Tmpls_Data *playlist, TTrack_Data *source, co
         return;
     const TConversion conversion = *it;
     m_conversions.erase(it);
+    if (!result.Cancelled)
+        ShowFailure(result.FailureText);
     if (!toolLog.isEmpty()) {
         m_logEditTool->appendPlainText(QStringLiteral("\n-------------------- Audio --------------------\n") + toolLog);
         m_logEditTool->appendPlainText(QString(53, QLatin1Char('-')));
@@ -505,6 +513,10 @@ void TBD2mkvEditor::AudioConversionEnded(Tmpls_Data *playlist, bool success)
         playlist->MuxAfterConversions = false;
         CreateMkvFor(playlist);
     }
+    if (m_batchAfterConversions && PendingBatchConversions() == 0) {
+        m_batchAfterConversions = false;
+        RunBatch();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,6 +527,11 @@ void TBD2mkvEditor::DemuxTracks(bool single)
     TBDNode *n = CurrentNode();
     if (!m_disc || !n || !n->Playlist->Checked || !BD2mkvSettings().TrackEditing)
         return;
+    // The demuxed tracks would join the track list a running mux reads.
+    if (PlaylistInRun(n->Playlist)) {
+        QApplication::beep();
+        return;
+    }
     TBD2mkvThread *w = nullptr;
     int line = -1;
     if (single) {
@@ -538,6 +555,10 @@ void TBD2mkvEditor::DemuxSubtitles()
     TBDNode *n = CurrentNode();
     if (!m_disc || !n || !n->Playlist->Checked || !BD2mkvSettings().TrackEditing)
         return;
+    if (PlaylistInRun(n->Playlist)) {
+        QApplication::beep();
+        return;
+    }
     TBD2mkvThread *w = NewWorker(btt_DemuxSubs);
     w->Playlist = n->Playlist;
     w->OnlyCheckedSubtitles = m_checkedSubs->isChecked();
@@ -554,6 +575,11 @@ void TBD2mkvEditor::DemuxedTrackFromListAdded(Tmpls_Data *playlist, std::shared_
 {
     if (!m_disc || !item || !item->Track || m_disc->Playlists.IndexOf(playlist) < 0)
         return;
+    // A demux started before the run ends during it: the track waits for the run's end.
+    if (PlaylistInRun(playlist)) {
+        m_heldTrackChanges.push_back([this, playlist, item] { DemuxedTrackFromListAdded(playlist, item); });
+        return;
+    }
     TBDNode *pn = m_model->PlaylistNode(playlist);
     if (!pn)
         return;
@@ -572,6 +598,10 @@ void TBD2mkvEditor::ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNe
 {
     if (!m_disc || !item || !item->Track || m_disc->Playlists.IndexOf(playlist) < 0)
         return;
+    if (PlaylistInRun(playlist)) {
+        m_heldTrackChanges.push_back([this, playlist, item] { ForcedTrackAdded(playlist, item); });
+        return;
+    }
     TBDNode *pn = m_model->PlaylistNode(playlist);
     if (!pn)
         return;
@@ -583,10 +613,15 @@ void TBD2mkvEditor::ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNe
     m_model->InsertTrackNode(pn, playlist->Tracks.IndexOf(t), t, main);
 }
 
-void TBD2mkvEditor::SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const void *, const QString &extractFile)
+void TBD2mkvEditor::SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const void *node, const QString &extractFile)
 {
     if (!m_disc || m_disc->Playlists.IndexOf(playlist) < 0)
         return;
+    if (PlaylistInRun(playlist)) {
+        m_heldTrackChanges.push_back(
+            [this, playlist, edited, node, extractFile] { SupEditDone(playlist, edited, node, extractFile); });
+        return;
+    }
     TBDNode *pn = m_model->PlaylistNode(playlist);
     TBDNode *before = NodeOfTrack(pn, edited);
     if (!pn)
@@ -603,7 +638,12 @@ void TBD2mkvEditor::SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const
     }
 }
 
-void TBD2mkvEditor::DemuxTaskFinished(TBDThreadTask, const TBDTaskResult &) { m_model->Refresh(); }
+void TBD2mkvEditor::DemuxTaskFinished(TBDThreadTask, const TBDTaskResult &result)
+{
+    if (!result.Cancelled)
+        ShowFailure(result.FailureText);
+    m_model->Refresh();
+}
 
 void TBD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
 {

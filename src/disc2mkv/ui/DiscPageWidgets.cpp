@@ -2,6 +2,7 @@
 
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -28,10 +29,12 @@ QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name
 QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,
                   const QString &tip)
 {
-    auto *b = new QToolButton(parent);
-    b->setIcon(QIcon::fromTheme(icon));
+    // A speed button that the keyboard reaches, icon only unless a page gives it a caption.
+    auto *b = new TSpeedButton(parent);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setIcon(ThemeIcon(icon));
     b->setToolTip(tip);
-    b->setAutoRaise(true);
     reg.Register(b, name, TComponentKind::SpeedButton);
     return b;
 }

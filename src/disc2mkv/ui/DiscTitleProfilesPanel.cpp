@@ -5,6 +5,7 @@
 #include "shell/MorvaneBase.h"
 #include "shell/ui/PageBuilder.h"
 #include "shell/ui/SideWindow.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -219,9 +220,13 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     nameRow->addWidget(name, 1);
     auto *rename = new TSpeedButton(panel);
     r.Register(rename, QStringLiteral("SpB_DTProfiles_ChangeName"), TComponentKind::SpeedButton);
-    QIcon renameIcon = QIcon::fromTheme(QStringLiteral("edit-rename"));
-    if (renameIcon.isNull())
-        renameIcon = QIcon::fromTheme(QStringLiteral("document-edit"), QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QIcon renameIcon = ThemeIcon(QStringLiteral("edit-rename"));
+    if (renameIcon.isNull()) {
+        renameIcon = ThemeIcon(QStringLiteral("document-edit"));
+        // As QIcon::fromTheme with a fallback decides.
+        if (renameIcon.isNull() || renameIcon.availableSizes().isEmpty())
+            renameIcon = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    }
     rename->setIcon(renameIcon);
     rename->setAutoRaise(true);
     rename->setToolTip(LangComponentText(853));

@@ -9,6 +9,9 @@
 #include "mktools/MkToolsInterface.h"
 #include "disc2mkv/ui/DiscTitleProfilesPanel.h"
 #include "disc2mkv/ui/DvdTitleTreeModel.h"
+#include "disc2mkv/DiscEditorHandOver.h"
+#include "disc2mkv/DiscPageTexts.h"
+#include "disc2mkv/DvdDummySubtitle.h"
 #include "editors/EditorsInterface.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/LanguageListsInterface.h"
@@ -23,6 +26,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyDispatchUi.h"
@@ -155,9 +159,8 @@ qint32 StateFlag(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::Unch
 TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
     : QObject(parent), m_registry(&registry)
 {
-    const QString dvdData = DataFolderDVD.isEmpty() ? QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("Data/DVD"))
-                                                    : DataFolderDVD;
-    SetDummySubtitle(dvdData + QStringLiteral("/dummy.idx"));
+    // The shipped pair in the user's data folder, written there when first needed.
+    SetDummySubtitle(DefaultDummySubtitle());
     m_emptySubFile = m_dummyIdx;
     Build(page, registry);
     SetUseMenus(m_useMenus);
@@ -257,6 +260,12 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *pathIfo = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathIFO"), QStringLiteral("document-open"), LangDialogText(121));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathTarget"), QStringLiteral("folder-open"),
                             LangDialogText(122));
+    // Grey texts and hints from the dialog texts follow the language.
+    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', 119);
+    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
+    SetLanguageText(pathDvd, TLanguageTextSlot::Hint, 'd', 119);
+    SetLanguageText(pathIfo, TLanguageTextSlot::Hint, 'd', 121);
+    SetLanguageText(pathTarget, TLanguageTextSlot::Hint, 'd', 122);
     auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
     sourceLabel->setBuddy(m_source);
     auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
@@ -271,19 +280,29 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_mode = new QComboBox(start);
     reg.Register(m_mode, QStringLiteral("CBE_D2m_DVD_Mode"), TComponentKind::ExtComboBox);
     m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    auto *modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
+    reg.Register(modeLabel, QStringLiteral("Lbl_D2m_DVD_Mode"), TComponentKind::Label);
+    modeLabel->setBuddy(m_mode);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     m_subFolder->setToolTip(LangHelpText(210));
     m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), QStringLiteral("media-playback-start"), LangDialogText(109));
-    m_start->setText(QStringLiteral("Start"));
+    SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
+    SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 109);
     m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The mode and Start on one row, the two switches below: side by side they do not fit the
+    // first window size in German.
     auto *opts = new QHBoxLayout;
+    opts->addWidget(modeLabel);
     opts->addWidget(m_mode);
-    opts->addWidget(m_subFolder);
-    opts->addWidget(m_useMenu);
     opts->addStretch();
     opts->addWidget(m_start);
     grid->addLayout(opts, 2, 1, 1, 3);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(m_subFolder);
+    switches->addWidget(m_useMenu);
+    switches->addStretch();
+    grid->addLayout(switches, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     // Reset stays usable while the start panel is disabled (after Start, during a run).
     auto *top = new QWidget(page);
@@ -291,7 +310,8 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     topLayout->setContentsMargins(0, 0, 6, 0);
     topLayout->addWidget(start, 1);
     m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_DVD_Reset"), QStringLiteral("edit-clear"), LangDialogText(143));
-    m_reset->setText(QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', 143);
     m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
 
@@ -612,40 +632,18 @@ void TDVD2mkvEditor::ShowBDSup2SubOutput(const QString &text)
 
 void TDVD2mkvEditor::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
 
-void TDVD2mkvEditor::LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> chapters, const QString &,
+void TDVD2mkvEditor::LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel,
                                             const QString &caption)
 {
-    IMatroska *mk = Features().Matroska;
-    if (!mk || !chapters)
-        return;
-    const int index = mk->NewEmptyMatroskaTab();
-    TMkChapters *tree = index >= 0 ? mk->MatroskaTabChapters(index) : nullptr;
-    if (!tree)
-        return;
-    chapters->CloneInto(tree);
-    mk->RefreshMatroskaTab(index);
-    mk->SetEditorTabCaption(index, caption);
-    mk->MarkEditorTabChanged(index);
+    // Said only when the tab is there.
+    if (chapters && OpenChaptersInNewTab(*chapters, fileLabel, caption))
+        Log(LangDialogText(128));
 }
 
-void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &, const QString &caption)
+void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption)
 {
-    IMT_Tags *editor = Features().MT_Tags;
-    if (!editor || !tags)
-        return;
-    const int before = editor->EditorTabCount();
-    editor->AddTagsTab(false);
-    if (editor->EditorTabCount() <= before)
-        return;
-    const int current = editor->CurrentEditorTab();
-    const int index = current >= 0 ? current : editor->EditorTabCount() - 1;
-    TMkTags *tree = editor->TagsTabTags(index);
-    if (!tree)
-        return;
-    tags->CloneInto(tree);
-    editor->FillTagsTreeOfTab(index);
-    editor->SetEditorTabCaption(index, caption);
-    editor->MarkEditorTabChanged(index);
+    if (tags && OpenTagsInNewTab(*tags, fileLabel, caption))
+        Log(LangDialogText(153));
 }
 
 void TDVD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
@@ -658,10 +656,10 @@ bool TDVD2mkvEditor::CheckExternalTools()
     const TDvdToolPresence tools = FindDvdTools();
     m_pgcDemuxFound = tools.PgcDemux;
     m_pgcDemuxModFound = m_pgcDemuxModFound || tools.PgcDemuxMod;
-    const QString missing = MissingDvdTool(tools);
+    const QStringList missing = MissingDvdTools(tools);
     if (missing.isEmpty())
         return true;
-    if (ExternalProgramNotFound(missing) == mvoSetExternProg)
+    if (ExternalProgramsNotFound(MissingToolsText(missing)) == mvoSetExternProg)
         if (ISettings *settings = Features().Settings)
             settings->OpenSettingsPage(9);
     return false;
@@ -1231,6 +1229,9 @@ bool TDVD2mkvEditor::MoveNode(TDvdNode *node, int toRow)
 
 TDVD2mkvThread *TDVD2mkvEditor::NewWorker()
 {
+    // A multi-title run may need the dummy subtitle; a missing one is logged where it fails.
+    QString error;
+    ProvideDummySubtitle(m_dummyIdx, error);
     auto *w = new TDVD2mkvThread(this, m_dvd.get(), this);
     w->Options.TargetFolder = m_targetPath;
     w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
@@ -1257,6 +1258,16 @@ void TDVD2mkvEditor::StartWorker(TDVD2mkvThread *worker)
         }
     });
     worker->start();
+}
+
+bool TDVD2mkvEditor::ShowRunFailure(const QString &failure)
+{
+    if (failure.isEmpty())
+        return false;
+    if (m_dvd)
+        Log(failure);
+    Status(StatusColorError, failure);
+    return true;
 }
 
 void TDVD2mkvEditor::SetRunning(bool running)
@@ -1294,6 +1305,7 @@ void TDVD2mkvEditor::StartBatchDemux(TDvdNode *node)
 void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
+    ShowRunFailure(result.FailureText);
     SetBatchCount(m_batchCount);
     if (!m_dvd || !m_model->Contains(m_demuxNode)) {
         m_tree->setEnabled(m_dvd != nullptr);
@@ -1357,6 +1369,7 @@ void TDVD2mkvEditor::StartMultiEditionDemux()
 void TDVD2mkvEditor::MultiDemuxFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
+    ShowRunFailure(result.FailureText);
     if (!m_dvd || !m_model->Contains(m_demuxNode)) {
         m_tree->setEnabled(m_dvd != nullptr);
         return;
@@ -1479,6 +1492,7 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
     static const QString okLine = QStringLiteral("<-------------------- OK ------------------------>");
     static const QString plainLine = QStringLiteral("<------------------------------------------------>");
     SetRunning(false);
+    const bool failed = ShowRunFailure(result.FailureText);
     if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
         w->setEnabled(m_dvd != nullptr);
     m_tree->setEnabled(m_dvd != nullptr);
@@ -1486,18 +1500,19 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
         return;
     switch (DVD2mkvSettings().DVD2mkvMode) {
     case dem1Click:
-        if (!result.Cancelled)
+        // A run an exception ended is no success.
+        if (!result.Cancelled && !failed)
             Log(okLine);
         break;
     case demBatch:
-        if (!result.MuxSuccess)
+        if (!result.MuxSuccess || failed)
             Log(plainLine);
         else if (!result.Cancelled)
             Log(okLine);
         SetBatchCount(m_batchCount);
         break;
     case demMulti:
-        Log(result.MuxSuccess ? okLine : plainLine);
+        Log(result.MuxSuccess && !failed ? okLine : plainLine);
         m_edition->setEnabled(true);
         m_trackPanel->setEnabled(true);
         break;
@@ -1506,9 +1521,10 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
     ApplyPendingInserts();
 }
 
-void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &)
+void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
+    ShowRunFailure(result.FailureText);
     if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
         w->setEnabled(m_dvd != nullptr);
     SetBatchCount(m_batchCount);
@@ -1600,8 +1616,14 @@ void TDVD2mkvEditor::LoadEmptySubtitle()
 {
     SetStatusText(StatusColorIdle, QString());
     const QString file = m_emptySubFile;
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    if (file.isEmpty())
         return;
+    // The shipped one is written on first use; a file that is not there is named.
+    QString error;
+    if (!ProvideDummySubtitle(file, error) && !QFileInfo(file).isFile()) {
+        Status(StatusColorError, error.isEmpty() ? file : error);
+        return;
+    }
     TDvdNode *n = CurrentNode();
     TDvdNode *item = n && n->Kind != TDvdNode::nkIFO ? (n->IsItem() ? n : n->Parent) : nullptr;
     const int before = item && item->ItemTracks() ? item->ItemTracks()->Count() : -1;
@@ -1654,6 +1676,10 @@ void TDVD2mkvEditor::EditSubtitle()
     if (PrepareWorker)
         PrepareWorker(w);
     m_editThread = w;
+    connect(w, &TWorkerThread::Ended, this, [this](TWorkerThread *ended) {
+        if (!ended->Cancelled())
+            ShowRunFailure(ended->FailureText());
+    });
     w->start();
 }
 
@@ -1700,8 +1726,18 @@ void TDVD2mkvEditor::ApplyPendingInserts()
 void TDVD2mkvEditor::OpenCutting()
 {
     TDvdNode *n = CurrentNode();
-    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode != demBatch
-        || ConversionRunning())
+    if (!m_dvd || !n || !n->Title || DVD2mkvSettings().DVD2mkvMode != demBatch)
+        return;
+    // The cut times and parts come from the demuxed title: before (or while) its demux there
+    // is nothing to cut, and the user learns why.
+    // (The task fields of the running worker are set before it starts and only read.)
+    const bool demuxing = ConversionRunning() && m_thread && m_thread->BatchTask == bmtDemux
+                          && m_thread->TitleFlag && m_thread->Title == n->Title;
+    if (!n->Title->Selected || demuxing || (!ConversionRunning() && n->Title->Tracks.IsEmpty())) {
+        Status(StatusColorWarning, DiscPageMessage("cutting_needs_tracks"));
+        return;
+    }
+    if (ConversionRunning())
         return;
     TTitle_Data *t = n->Title;
     if (!t->CutJoin)
@@ -1842,7 +1878,8 @@ void TDVD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
         {"Multi Edition Demux", [this] { StartMultiEditionDemux(); }},
         {"Load Subtitle File", [&] { if (enabled("SpB_D2m_DVD_AddSub")) LoadSubtitleFile(QString(), false); }},
         {"Load Empty Subtitle", [&] { if (enabled("SpB_D2m_DVD_AddSub")) LoadEmptySubtitle(); }},
-        {"Cutting", [&] { if (enabled("SpB_D2m_DVD_Cutting")) OpenCutting(); }},
+        // OpenCutting says why it cannot open.
+        {"Cutting", [this] { OpenCutting(); }},
         {"Create MKV", [this] { CreateMkv(); }},
         {"Add Title Profile", [&] { if (enabled("SpB_D2m_DVD_TitleProfiles")) TitleProfileAction(1); }},
         {"Open Text Favorites", [&] { OpenTextFavorites(sender == m_edition ? m_edition : m_trackName); }},

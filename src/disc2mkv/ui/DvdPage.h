@@ -136,6 +136,8 @@ private:
     void StartWorker(TDVD2mkvThread *worker);
     void StopWorker();
     void SetRunning(bool running);
+    // An exception that ended a run: a log line and the error status. True when there was one.
+    bool ShowRunFailure(const QString &failure);
     void ApplyPendingInserts();
     void SetOutputFileName();
     void SetOutputTitle();

@@ -286,9 +286,9 @@ QVariant TDvdTitleTreeModel::headerData(int section, Qt::Orientation orientation
         return {};
     switch (section) {
     case ColName: return LangComponentText(240);
-    case ColDetail: return QString();
-    case ColLanguage: return QStringLiteral("Lng");
-    case ColBatch: return QStringLiteral("Batch");
+    case ColDetail: return LangComponentText(539);
+    case ColLanguage: return OwnText(QStringLiteral("Lng"));
+    case ColBatch: return OwnText(QStringLiteral("Batch"));
     }
     return {};
 }

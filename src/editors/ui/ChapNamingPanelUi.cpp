@@ -24,9 +24,11 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PageBuilder.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +58,16 @@ QPushButton *button(TPageBuilder &b, const char *name, int text, int image, QWid
     button->setIconSize(QSize(height > 36 ? 32 : 24, height > 36 ? 32 : 24));
     button->setMinimumHeight(height);
     return button;
+}
+
+// A list box that takes the panel's width, not that of its longest entry; the open list shows
+// every entry whole.
+void fitToPanel(QComboBox *box)
+{
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(20);
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0)
+                                 + box->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
 }
 
 const char *const kHelpControls[] = {
@@ -105,6 +117,10 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *nameRow = new QWidget(page);
     auto *nl = new QHBoxLayout(nameRow);
     nl->setContentsMargins(0, 0, 0, 0);
+    auto *nameLabel = make<QLabel>(r, "Lbl_ChapNaming_Name", TComponentKind::Label, nameRow);
+    nameLabel->setText(LangComponentText(21));
+    nameLabel->setBuddy(name);
+    nl->addWidget(nameLabel);
     nl->addWidget(name, 1);
     nl->addWidget(favs("SpB_ChapNaming_Name1_Favs", nameRow));
     QPushButton *list = button(b, "BiB_ChapNaming_Namelist", 0, 10, nameRow, 40);
@@ -113,30 +129,37 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     nl->addWidget(list);
     grid->addWidget(nameRow, row++, 0, 1, 4);
 
-    grid->addWidget(check(r, "ChB_ChapNaming_KeepOrgName", 917, page), row, 0, 1, 2);
-    grid->addWidget(check(r, "ChB_ChapNaming_StopNameListEmpty", 834, page), row++, 2, 1, 2);
-    grid->addWidget(check(r, "ChB_ChapNaming_Numbering", 153, page), row, 0);
+    // One option a row: two beside each other do not fit the tool's width in German.
+    grid->addWidget(check(r, "ChB_ChapNaming_KeepOrgName", 917, page), row++, 0, 1, 4);
+    grid->addWidget(check(r, "ChB_ChapNaming_StopNameListEmpty", 834, page), row++, 0, 1, 4);
+    auto *numbering = new QHBoxLayout;
+    numbering->addWidget(check(r, "ChB_ChapNaming_Numbering", 153, page));
     auto *type = make<QComboBox>(r, "CoB_ChapNaming_Type", TComponentKind::ComboBox, page);
     type->addItems({LangComponentText(144), LangComponentText(145), LangComponentText(146)});
-    grid->addWidget(type, row, 1);
+    numbering->addWidget(type);
+    numbering->addStretch(1);
+    grid->addLayout(numbering, row++, 0, 1, 4);
     auto *digitsLabel = make<QLabel>(r, "Lbl_ChapNaming_MinNumbers", TComponentKind::Label, page);
     digitsLabel->setText(LangComponentText(154));
     digitsLabel->setWordWrap(true);
     auto *digits = make<QSpinBox>(r, "SpE_ChapNaming_MinNumbers", TComponentKind::SpinEdit, page);
     digits->setRange(1, 9);
     digitsLabel->setBuddy(digits);
-    grid->addWidget(digitsLabel, row, 2);
+    grid->addWidget(digitsLabel, row, 0, 1, 3);
     grid->addWidget(digits, row++, 3);
-    grid->addWidget(check(r, "ChB_ChapNaming_NameFirst", 155, page), row, 0, 1, 2);
+    grid->addWidget(check(r, "ChB_ChapNaming_NameFirst", 155, page), row++, 0, 1, 4);
     auto *newDisplay = check(r, "ChB_ChapNaming_NewDisplay", 156, page);
     newDisplay->setTristate(true);
-    grid->addWidget(newDisplay, row++, 2, 1, 2);
+    grid->addWidget(newDisplay, row++, 0, 1, 4);
 
     auto *rangeLabel = make<QLabel>(r, "Lbl_ChapNaming_ActionRange", TComponentKind::Label, page);
     rangeLabel->setText(LangComponentText(163));
     grid->addWidget(rangeLabel, row++, 0, 1, 4);
     auto *range = make<QComboBox>(r, "CBE_ChapNaming_ActionRange", TComponentKind::ExtComboBox, page);
     // Refilled for its editor at every opening; filled now so the captions can follow a language switch.
+    range->addItems(NamingRangeItems(mvMatroska));
+    fitToPanel(range);
+    range->clear();
     range->addItems(NamingRangeItems(mvOGG));
     rangeLabel->setBuddy(range);
     auto *count = make<QSpinBox>(r, "SpE_ChapNaming_RangeCountFix", TComponentKind::SpinEdit, page);
@@ -153,8 +176,8 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     start->hide();
     grid->addWidget(startLabel, row, 0, 1, 3);
     grid->addWidget(start, row++, 3);
-    grid->addWidget(check(r, "ChB_ChapNaming_ApplyAllTab", 832, page), row, 0, 1, 2);
-    grid->addWidget(check(r, "ChB_ChapNaming_NameListGlobal", 833, page), row++, 2, 1, 2);
+    grid->addWidget(check(r, "ChB_ChapNaming_ApplyAllTab", 832, page), row++, 0, 1, 4);
+    grid->addWidget(check(r, "ChB_ChapNaming_NameListGlobal", 833, page), row++, 0, 1, 4);
 
     // Matroska: which names are replaced, the skip rules and the display languages.
     auto *mk = make<TPanel>(r, "Pan_ChapNaming_Matroska", TComponentKind::Panel, page);
@@ -167,23 +190,34 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
         auto *box = make<TComboBoxEx>(r, n, TComponentKind::ExtComboBox, mk);
         box->SetImages([images16](int i) { return images16 ? images16->Icon(i) : QIcon(); });
         FillIETFLanguageCombo(box);
+        fitToPanel(box);
         return box;
     };
     auto *replace = languageBox("CBE_ChapNaming_Matroska_LangIETFReplace");
     ml->addWidget(replaceLabel, 0, 0, 1, 3);
     ml->addWidget(replace, 1, 0, 1, 3);
-    ml->addWidget(check(r, "ChB_ChapNaming_SkipHidden", 158, mk), 2, 0);
-    ml->addWidget(check(r, "ChB_ChapNaming_SkipDisabled", 159, mk), 2, 1, 1, 2);
+    auto *skips = new QVBoxLayout;
+    skips->addWidget(check(r, "ChB_ChapNaming_SkipHidden", 158, mk));
+    skips->addWidget(check(r, "ChB_ChapNaming_SkipDisabled", 159, mk));
+    ml->addLayout(skips, 2, 0, 1, 3);
+    auto *setDivider = make<TDivider>(r, "DvB_ChapNaming_Matroska_Set_Lng", TComponentKind::Divider, mk);
+    setDivider->setText(LangComponentText(129));
     auto *setLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_Set_Language", TComponentKind::Label, mk);
     setLabel->setText(LangComponentText(160));
     setLabel->setToolTip(LangHelpText(266));
     auto *setLangs = languageBox("CBE_ChapNaming_Matroska_Set_LangsIETF");
     setLangs->setToolTip(LangHelpText(266));
-    ml->addWidget(setLabel, 3, 0, 1, 3);
-    ml->addWidget(setLangs, 4, 0, 1, 3);
-    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OK", 162, 12, mk, 34), 5, 0);
-    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OKExit", 161, 6, mk, 34), 5, 1);
-    ml->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_ALL", 896, 6, mk, 34), 5, 2);
+    ml->addWidget(setDivider, 3, 0, 1, 3);
+    ml->addWidget(setLabel, 4, 0, 1, 3);
+    ml->addWidget(setLangs, 5, 0, 1, 3);
+    auto *setButtons = new QHBoxLayout;
+    setButtons->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OK", 162, 12, mk, 34));
+    setButtons->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_Lng_OKExit", 161, 6, mk, 34));
+    ml->addLayout(setButtons, 6, 0, 1, 3);
+    auto *allButton = new QHBoxLayout;
+    allButton->addWidget(button(b, "BiB_ChapNaming_Matroska_Set_ALL", 896, 6, mk, 34));
+    allButton->addStretch(1);
+    ml->addLayout(allButton, 7, 0, 1, 3);
     grid->addWidget(mk, row++, 0, 1, 4);
 
     // multiAVCHD: name lines 2 to 4, the thumbnail line and which lines change.
@@ -219,13 +253,14 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     al->addWidget(lines, 5, 0, 1, 4);
     grid->addWidget(avchd, row++, 0, 1, 4);
 
-    auto *actions = new QWidget(page);
+    // The action buttons stay below the scrolled part, always in view.
+    auto *actions = new QWidget(sheet);
     auto *bl = new QHBoxLayout(actions);
-    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setContentsMargins(6, 4, 6, 6);
     bl->addWidget(button(b, "BiB_ChapNaming_OK", 167, 12, actions, 42));
     bl->addWidget(button(b, "BiB_ChapNaming_OKExit", 166, 6, actions, 42));
     bl->addWidget(button(b, "BiB_ChapNaming_Exit", 44, 8, actions, 42));
-    grid->addWidget(actions, row++, 0, 1, 4);
+    outer->addWidget(actions);
     grid->setRowStretch(row, 1);
 
     for (QWidget *w = sheet->parentWidget(); w; w = w->parentWidget())

@@ -19,6 +19,7 @@ class TFrm_mrv;
 class TPageBuilder;
 
 #define CHAPNAMING_PANEL_CONTROLS(X) \
+    X(QLabel, Lbl_ChapNaming_Name) \
     X(QComboBox, CoB_ChapNaming_Name1) \
     X(TSpeedButton, SpB_ChapNaming_Name1_Favs) \
     X(QCheckBox, ChB_ChapNaming_KeepOrgName) \
@@ -43,6 +44,7 @@ class TPageBuilder;
     X(QLabel, Lbl_ChapNaming_Matroska_LanguageReplace) \
     X(QCheckBox, ChB_ChapNaming_SkipHidden) \
     X(QCheckBox, ChB_ChapNaming_SkipDisabled) \
+    X(TDivider, DvB_ChapNaming_Matroska_Set_Lng) \
     X(QComboBox, CBE_ChapNaming_Matroska_Set_LangsIETF) \
     X(QLabel, Lbl_ChapNaming_Matroska_Set_Language) \
     X(QPushButton, BiB_ChapNaming_Matroska_Set_Lng_OK) \

@@ -15,6 +15,7 @@
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/PageBuilder.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -32,8 +33,8 @@ namespace {
 
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
+    const QIcon icon = ThemeIcon(QString::fromLatin1(name));
+    return icon.isNull() ? StandardIcon(fallback) : icon;
 }
 
 TSaveDialogType saveKindOf(const QString &name)
@@ -216,7 +217,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *seconds = reg(new QSpinBox, "SpE_mV_Convert_Out_Cue_Pregap", TComponentKind::SpinEdit);
     seconds->setRange(1, 120);
     seconds->setValue(2);
-    auto *secondsLabel = reg(new QLabel(LangComponentText(25)), "Lbl_mV_Convert_Out_Cue_Pregap", TComponentKind::Label);
+    auto *secondsLabel = reg(new QLabel(LangComponentText(25)), "Lbl_mV_Convert_Out_Cue_PregapSec", TComponentKind::Label);
     pregapRow->addWidget(pregap);
     pregapRow->addWidget(seconds);
     pregapRow->addWidget(secondsLabel);
@@ -664,7 +665,7 @@ void TConverter::CuePregapChange()
     const Qt::CheckState state = m_c.ChB_mV_Convert_Out_Cue_Pregap->checkState();
     const bool on = state != Qt::Unchecked;
     m_c.SpE_mV_Convert_Out_Cue_Pregap->setEnabled(on);
-    m_c.Lbl_mV_Convert_Out_Cue_Pregap->setEnabled(on);
+    m_c.Lbl_mV_Convert_Out_Cue_PregapSec->setEnabled(on);
     colorWidget(m_c.SpE_mV_Convert_Out_Cue_Pregap,
                 state == Qt::Unchecked ? kButtonFace : state == Qt::Checked ? kWhite : kSilver);
     if (!Updating)

@@ -62,7 +62,7 @@ class TComponentRegistry;
     X(TSpeedButton, SpB_mV_Convert_Out_Cue_Performer) \
     X(QCheckBox, ChB_mV_Convert_Out_Cue_Pregap) \
     X(QSpinBox, SpE_mV_Convert_Out_Cue_Pregap) \
-    X(QLabel, Lbl_mV_Convert_Out_Cue_Pregap) \
+    X(QLabel, Lbl_mV_Convert_Out_Cue_PregapSec) \
     X(QLineEdit, LaE_mV_Convert_Out_CueComment_Genre) \
     X(QDateEdit, DaE_mV_Convert_Out_CueComment_Date)
 

@@ -3,7 +3,10 @@
 
 #include "settings/SettingsInterface.h"
 #include "shell/LoadSystemInterface.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/MainWindow.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -149,7 +152,8 @@ void TFlatPagesView::AddPage(int slot, QAbstractItemModel *model, const TFlatTab
     layout->setContentsMargins(2, 4, 2, 2);
     layout->setSpacing(4);
     auto *row = new QHBoxLayout;
-    auto *caption = new QLabel(LangComponentText(16) + QLatin1Char(':'));
+    auto *caption = new QLabel;
+    SetLanguageText(caption, TLanguageTextSlot::Caption, 'c', 16, QStringLiteral(":"));
     caption->setObjectName(QStringLiteral("mvCaptionLabel"));
     auto *path = new QLabel;
     path->setObjectName(QStringLiteral("mvPathLabel"));
@@ -431,6 +435,13 @@ void TFlatPagesView::ToggleColumn(int column)
 }
 
 void TFlatPagesView::WatchKeys(QWidget *control) { control->installEventFilter(this); }
+
+void TFlatPagesView::EnableMultiChapsAppend()
+{
+    if (Frm_mrv)
+        if (auto *append = qobject_cast<QWidget *>(Frm_mrv->Components().TryFind(QStringLiteral("RaB_MultiChaps_Append"))))
+            append->setEnabled(true);
+}
 
 void TFlatPagesView::EditorGone()
 {

@@ -81,6 +81,7 @@ public:
     int SheetWidth() const override;
     void ResizeColumns() override;
     void EditorGone() override;
+    void EnableMultiChapsAppend() override;
 
     // Header commands: every column back to its default, or one column shown or hidden.
     void ResetColumns(const QList<int> &defaultWidths, const QList<int> &defaultPositions);

@@ -21,6 +21,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/pages/ChapEditsPage.h"
@@ -65,8 +66,10 @@ TMatroskaTab::TMatroskaTab(int number, const std::function<QIcon(int)> &image) :
     layout->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    CaptionLabel = new QLabel(LangComponentText(16) + QLatin1Char(':'), TabSheet);
-    PathLabel = new QLabel(LangComponentText(78), TabSheet);
+    CaptionLabel = new QLabel(TabSheet);
+    SetLanguageText(CaptionLabel, TLanguageTextSlot::Caption, 'c', 16, QStringLiteral(":"));
+    PathLabel = new QLabel(TabSheet);
+    SetLanguageText(PathLabel, TLanguageTextSlot::Caption, 'c', 78);
     PathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     PathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(CaptionLabel);
@@ -126,6 +129,7 @@ TMatroska::TMatroska(const TMatroskaEditorWidgets &widgets) : m_w(widgets)
         CommitPendingEdit = [this] { return m_fields->CommitPending(); };
         bindPanelKeys();
     }
+    MatroskaCommentsApplier = [this](bool visible) { SetCommentsVisible(visible); };
 }
 
 void TMatroska::LoadEditionDurationFromFile(const QString &file)
@@ -154,6 +158,7 @@ void TMatroska::OpenSegmentLinking()
 
 TMatroska::~TMatroska()
 {
+    MatroskaCommentsApplier = nullptr;
     m_building = true;
     m_tabs.clear();
 }
@@ -196,12 +201,21 @@ void TMatroska::setTabCaption(TMatroskaTab *tab, const QString &caption)
     if (i >= 0)
         m_w.Pages->setTabText(i, caption);
     tab->TabSheet->setWindowTitle(caption);
+    // The caption of a tab without a file follows the language.
+    if (caption == LangComponentText(78))
+        SetLanguageText(tab->TabSheet, TLanguageTextSlot::TabCaption, 'c', 78);
+    else
+        ClearLanguageText(tab->TabSheet, TLanguageTextSlot::TabCaption);
 }
 
 void TMatroska::setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption)
 {
     tab->PathLabel->setText(path);
     tab->PathLabel->setToolTip(path);
+    if (path == LangComponentText(78))
+        SetLanguageText(tab->PathLabel, TLanguageTextSlot::Caption, 'c', 78);
+    else
+        ClearLanguageText(tab->PathLabel, TLanguageTextSlot::Caption);
     tab->HasFile = hasFile;
     if (setCaption && !MatroskaSettings.UserTabNaming) {
         const int slash = path.lastIndexOf(QLatin1Char('/'));
@@ -230,9 +244,21 @@ void TMatroska::setupTab(TMatroskaTab *tab)
         if (m_w.TreeMenu)
             m_w.TreeMenu->popup(pos);
     };
-    tree->KeyPressed = [this, tab](QKeyEvent *e) { return keyPressed(tab, e); };
+    // Keys act only through the bindings (and the fixed Ctrl+V) of the editor's key routine.
     BindEditorKeys(tree, MatroskaKeySubComponent(mksTree));
     QHeaderView *header = tree->header();
+    // The index column grows to show the deepest index it shows ("1.2.3.4"), never shrinks.
+    auto fitIndex = [this, tree, header] {
+        const int need = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(mcXMLIndex);
+        if (need > header->sectionSize(mcXMLIndex) && !header->isSectionHidden(mcXMLIndex)) {
+            m_resizeGuard = true;
+            header->resizeSection(mcXMLIndex, need);
+            m_resizeGuard = false;
+        }
+    };
+    connect(tree, &QTreeView::expanded, tree, fitIndex);
+    connect(tab->Model.get(), &QAbstractItemModel::modelReset, tree, fitIndex, Qt::QueuedConnection);
+    connect(tab->Model.get(), &QAbstractItemModel::rowsInserted, tree, fitIndex, Qt::QueuedConnection);
     connect(header, &QHeaderView::sectionResized, tree, [this, tab](int column, int, int width) {
         if (m_resizeGuard || width <= 0)
             return;
@@ -476,14 +502,39 @@ void TMatroska::MoveMatroskaTab(int from, int to)
     m_index = to;
 }
 
+namespace {
+// The next row after `i` in tree order (children first), whether its parent is expanded or not.
+QModelIndex nextInTreeOrder(const QModelIndex &i)
+{
+    const QAbstractItemModel *m = i.model();
+    if (m->rowCount(i) > 0)
+        return m->index(0, 0, i);
+    for (QModelIndex at = i; at.isValid(); at = at.parent()) {
+        const QModelIndex next = at.siblingAtRow(at.row() + 1);
+        if (next.isValid())
+            return next;
+    }
+    return {};
+}
+} // namespace
+
 void TMatroska::SaveSettingsTreeFocus(int tabIndex)
 {
     TMatroskaTab *tab = GetMatroskaTab(tabIndex);
     if (!tab || !m_w.Registry)
         return;
+    // The steps from the first row in tree order, as the switch back walks them: a command
+    // counts the processes and commands above it, not only its place in its process.
     auto row = [this](const char *name) {
-        auto *view = qobject_cast<QAbstractItemView *>(m_w.Registry->TryFind(QString::fromLatin1(name)));
-        return view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        auto *view = qobject_cast<QTreeView *>(m_w.Registry->TryFind(QString::fromLatin1(name)));
+        const QModelIndex current = view ? view->currentIndex().siblingAtColumn(0) : QModelIndex();
+        if (!current.isValid())
+            return -1;
+        int steps = 0;
+        for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = nextInTreeOrder(i), ++steps)
+            if (i == current)
+                return steps;
+        return -1;
     };
     tab->NamesFocusRow = row("VST_ChapSet_Matroska_ChapterNames");
     tab->TracksFocusRow = row("VST_ChapSet_Matroska_ChapterTrackUIDs");
@@ -509,9 +560,11 @@ void TMatroska::TabSheetShow(int index)
             return;
         QModelIndex idx = view->model()->index(0, 0);
         for (int i = 0; i < row && idx.isValid(); ++i)
-            idx = view->indexBelow(idx);
+            idx = nextInTreeOrder(idx);
         if (!idx.isValid())
             return;
+        for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+            view->expand(p);
         view->setCurrentIndex(idx);
         view->scrollTo(idx, QAbstractItemView::PositionAtCenter);
     };
@@ -900,45 +953,6 @@ void TMatroska::drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, 
     setSettingsCaption(LangComponentText(moved.size() > 1 ? 17 : 79) + QLatin1Char(' ') + NodePathToText(moved));
 }
 
-bool TMatroska::keyPressed(TMatroskaTab *tab, QKeyEvent *e)
-{
-    // Key bindings come first (the shell's dispatch); these are the tree's own fallbacks.
-    if (e) {
-        const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (e->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
-            DeleteElement();
-            return true;
-        }
-        if (mods == Qt::ControlModifier) {
-            switch (e->key()) {
-            case Qt::Key_Up: MoveElement(true); return true;
-            case Qt::Key_Down: MoveElement(false); return true;
-            case Qt::Key_C: CopyElement(false); return true;
-            case Qt::Key_X: CopyElement(true); return true;
-            case Qt::Key_D: DuplicateElement(); return true;
-            case Qt::Key_Insert: AddElement(itAfter, dtChapter); return true;
-            default: break;
-            }
-        }
-        // Ctrl+V in a chapter tree always loads chapters from the clipboard.
-        if (mods == Qt::ControlModifier && e->key() == Qt::Key_V) {
-            if (ILoadSystem *loader = Features().LoadSystem)
-                loader->LoadFromClipboard(false);
-            return true;
-        }
-        if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_V) {
-            PasteElement(false);
-            return true;
-        }
-        if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-            AddElement(itAfter, dtChapter);
-            return true;
-        }
-    }
-    Q_UNUSED(tab);
-    return false;
-}
-
 // ---- menus -----------------------------------------------------------------------------------------
 
 QAction *TMatroska::MenuItem(const QString &name) const { return m_items.value(name); }
@@ -988,6 +1002,8 @@ void TMatroska::buildTreeMenu()
     all->menuAction()->setObjectName(QStringLiteral("Mit_Matroska_VST_AllNodes"));
     if (m_w.Image16)
         all->menuAction()->setIcon(m_w.Image16(44));
+    if (m_w.Registry)
+        m_w.Registry->Register(all->menuAction(), QStringLiteral("Mit_Matroska_VST_AllNodes"), TComponentKind::MenuItem);
     item(all, "Mit_Matroska_VST_AllNodes_Expand", 432, 45, [this] { ExpandAllNodes(true); });
     item(all, "Mit_Matroska_VST_AllNodes_Collapse", 433, 46, [this] { ExpandAllNodes(false); });
     item(all, "Mit_Matroska_VST_AllNodes_Clear", 119, 47, [this] { DeleteAllElements(); });
@@ -1141,6 +1157,22 @@ void TMatroska::ToggleColumnForAll(int column)
         s.ColShow[mcComment] = !(s.ColShow[mcComment] && s.useComments);
     else
         s.ColShow[column] = !s.ColShow[column];
+    for (const auto &t : m_tabs)
+        applyColumns(t.get());
+    ResizeColumns();
+    HeaderPopup();
+}
+
+void TMatroska::SetCommentsVisible(bool visible)
+{
+    TMatroskaEditorSettings &s = MatroskaSettings;
+    s.useComments = visible;
+    if (visible) {
+        s.TracksColShowComment = true;
+        s.ProcsColShowComment = true;
+    }
+    if (m_fields)
+        m_fields->SetCommentsVisible(visible);
     for (const auto &t : m_tabs)
         applyColumns(t.get());
     ResizeColumns();

@@ -131,6 +131,7 @@ public:
     int NewEmptyMatroskaTab() override;
     TMkChapters *MatroskaTabChapters(int index) override;
     void RefreshMatroskaTab(int index) override;
+    void BindTabToFile(int index, const QString &fileLabel, const QString &caption) override;
 
     // ---- elements ------------------------------------------------------------------------------
     void AddElement(TInsertType insertType, TDataType kind) override { AddElementEx(insertType, kind, false); }
@@ -154,12 +155,17 @@ public:
     void ToggleFixedNameColumn();
     void ResetColumns();
     void ToggleColumnForAll(int column);
+    // The comment switch: the panel's comment fields and the comment columns of the panel's
+    // lists and of every tab's tree follow it at once (MatroskaCommentsApplier).
+    void SetCommentsVisible(bool visible);
     QAction *MenuItem(const QString &name) const;
 
     // ---- files (load and save) -------------------------------------------------------------------
     void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
                          qint64 duration) override;
     QStringList LastLoadNotes() const override { return m_loadNotes; }
+    void LoadReadChaptersXml(QString &errorText, const QString &fileName, bool append, TMkChapters &read,
+                             const QString &failure, qint64 duration) override;
     bool LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qint64 duration,
                                 const QString &fileName) override;
     void AddTabForFile(const QString &fileName) override;
@@ -203,9 +209,9 @@ public:
 
     // ---- chapter tools (MatroskaEditorTools.cpp) -----------------------------------------------
     // The time tool on the current tab, through the tab's model.
-    void ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override;
-    void MoveTimes(qint64 time, TActionRange range, int count) override;
-    void CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
+    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override;
+    bool MoveTimes(qint64 time, TActionRange range, int count) override;
+    bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) override;
     // Removal of chapters with duplicate times: the focused edition only, or every tab.
     void DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTabs);
     // The multiple chapters tool's hook.
@@ -221,6 +227,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A new tab (or, with append, the current one) filled by load, then named and shown; closed
+    // again when load leaves an error.
+    void loadChaptersIntoTab(QString &errorText, const QString &fileName, bool append, qint64 duration,
+                             const std::function<void(TMkChapters &chapters, bool append)> &load);
     void bindPanelKeys();
     void buildTreeMenu();
     void buildHeaderMenu();
@@ -230,7 +240,6 @@ private:
     void clearSettingsPanel();
     void setSettingsCaption(const QString &caption);
     void drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, TDropMode mode);
-    bool keyPressed(TMatroskaTab *tab, QKeyEvent *event);
     TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
     int indexOfTab(const TMatroskaTab *tab) const;
     void setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption);

@@ -9,6 +9,7 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "shell/FeatureServices.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/FileDialogs.h"
 #include "shell/LoadSystemInterface.h"
@@ -55,14 +56,30 @@ void TMatroska::SetLastDir(const QString &folder) { MatroskaSettings.LastDir = f
 void TMatroska::LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
                                 qint64 duration)
 {
+    std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
+    loadChaptersIntoTab(errorText, fileName, append, duration, [&](TMkChapters &chapters, bool appendTo) {
+        ::LoadChaptersXml(chapters, errorText, fileName, appendTo, std::move(doc));
+    });
+}
+
+void TMatroska::LoadReadChaptersXml(QString &errorText, const QString &fileName, bool append, TMkChapters &read,
+                                    const QString &failure, qint64 duration)
+{
+    loadChaptersIntoTab(errorText, fileName, append, duration, [&](TMkChapters &chapters, bool appendTo) {
+        ::LoadReadChaptersXml(chapters, errorText, read, failure, appendTo);
+    });
+}
+
+void TMatroska::loadChaptersIntoTab(QString &errorText, const QString &fileName, bool append, qint64 duration,
+                                    const std::function<void(TMkChapters &chapters, bool append)> &load)
+{
     errorText.clear();
     m_loadNotes.clear();
     const bool newTab = !append || !CurrentTab();
     TMatroskaTab *tab = newTab ? AddEmptyMatroskaTab() : CurrentTab();
     const int first = tab->Chapters->Count();
-    std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
     tab->Chapters->SetLoading(true, false);
-    ::LoadChaptersXml(*tab->Chapters, errorText, fileName, !newTab, std::move(doc));
+    load(*tab->Chapters, !newTab);
     tab->Chapters->SetLoading(false, true);
     m_loadNotes = tab->Chapters->LoadNotes;
     if (!errorText.isEmpty()) {
@@ -134,6 +151,10 @@ void TMatroska::AddSimpleChapsToMatroska(TSimpleChaps *list, bool append)
         return;
     const QString path = list->FileName.isEmpty() ? LangComponentText(78) : list->FileName;
     tab->PathLabel->setText(path);
+    if (list->FileName.isEmpty())
+        SetLanguageText(tab->PathLabel, TLanguageTextSlot::Caption, 'c', 78);
+    else
+        ClearLanguageText(tab->PathLabel, TLanguageTextSlot::Caption);
     tab->HasFile = false;
     if (!MatroskaSettings.UserTabNaming) {
         QString caption = list->FileName.isEmpty() ? LangComponentText(78) : fileNamePart(list->FileName);
@@ -361,6 +382,13 @@ void TMatroska::SaveAllChapters(bool quiet)
         QTemporaryDir temp;
         const QString xml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName)
                                  : temp.filePath(QStringLiteral("chapters.xml"));
+        // The same question as a single save before a kept file is replaced; refused, the tab
+        // is left out and the report says why.
+        if (kept && QFileInfo::exists(xml) && WarningOverrideFile &&
+            !(ConfirmOverwrite ? ConfirmOverwrite(xml) : AskOverwriteFile())) {
+            add(path, xml + QLatin1String(LF) + LangDialogText(297));
+            continue;
+        }
         QString error;
         SaveChaptersXml(*tab->Chapters, error, xml, kept && MatroskaSettings.useComments);
         if (!error.isEmpty()) {

@@ -1,13 +1,16 @@
-// The Matroska tabs as other features list, fill and read them (the chapter database page).
+// The Matroska tabs as other features list, fill, read and bind to files (the chapter database
+// page, the disc pages, the Matroska tools).
 #include "MatroskaEditor.h"
 
 #include "editors/MatroskaEditorSettings.h"
 #include "editors/MatroskaSaveRules.h"
 #include "shell/ui/Controls.h"
 
+#include <QFileInfo>
+
 QString TMatroska::EditorTabCaption(int index) const
 {
-    const TMatroskaTab *tab = GetMatroskaTab(index);
+    const TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index);
     if (!tab || !tab->TabSheet || !m_w.Pages)
         return {};
     return m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet));
@@ -15,7 +18,7 @@ QString TMatroska::EditorTabCaption(int index) const
 
 void TMatroska::SetEditorTabCaption(int index, const QString &caption)
 {
-    TMatroskaTab *tab = GetMatroskaTab(index);
+    TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index);
     if (tab && tab->TabSheet && !MatroskaSettings.UserTabNaming)
         setTabCaption(tab, caption);
 }
@@ -73,4 +76,15 @@ TMkChapters *TMatroska::MatroskaTabChapters(int index)
 void TMatroska::RefreshMatroskaTab(int index)
 {
     RebuildChapterTree(GetMatroskaTab(index), false);
+}
+
+void TMatroska::BindTabToFile(int index, const QString &fileLabel, const QString &caption)
+{
+    TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index);
+    if (!tab || !tab->TabSheet)
+        return;
+    if (!fileLabel.isEmpty())
+        setTabFile(tab, fileLabel, true, false);
+    if (!MatroskaSettings.UserTabNaming)
+        setTabCaption(tab, caption.isEmpty() ? QFileInfo(fileLabel).fileName() : caption);
 }

@@ -213,7 +213,8 @@ void TMatroska::ShowFieldHelp(QObject *control)
         {f->PhysicalEquivLabel, 78, false}, {f->NamesDivider, 79, false}, {f->NameFavs, 110, false},
         {f->EditionDefault, 92, false}, {f->EditionHidden, 93, false}, {f->EditionOrdered, 94, false},
         {labelOf(f->EditionUID), 95, false}, {labelOf(f->EditionDuration), 96, false},
-        {f->EditionDurationButton, 97, false}, {f->DelChapEndTimes, 177, true}, {f->LanguageLabel, 266, true},
+        {f->EditionDurationButton, 97, false}, {f->DelChapEndTimes, 177, true},
+        {f->DelChapsByDupTimes, 261, true}, {f->LanguageLabel, 266, true},
     };
     for (const Entry &e : table)
         if (e.control && e.control == control) {
@@ -289,7 +290,8 @@ void TMatroska::bindPanelKeys()
     for (QObject *o : std::initializer_list<QObject *>{f->Hidden, f->Enabled, f->SegmentUIDLoad, f->SegmentLinkingOpen,
                                                        f->PhysicalEquivLabel, f->NamesDivider, f->NameFavs,
                                                        f->EditionDefault, f->EditionHidden, f->EditionOrdered,
-                                                       f->EditionDurationButton, f->DelChapEndTimes, f->LanguageLabel,
+                                                       f->EditionDurationButton, f->DelChapEndTimes, f->DelChapsByDupTimes,
+                                                       f->LanguageLabel,
                                                        f->NameAdd, f->NameDelete})
         help(o);
     if (TMatroskaListsPanel *l = f->Lists)

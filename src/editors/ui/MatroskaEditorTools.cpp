@@ -14,21 +14,22 @@
 
 namespace {
 // Runs a time change on the current tab's model; false (with "No start chapter") when the
-// range needs a focused node and there is none.
+// range needs a focused node and there is none, and for a tab without editions.
 template <class F>
-void changeTimes(TMatroska &editor, TActionRange range, F &&change)
+bool changeTimes(TMatroska &editor, TActionRange range, F &&change)
 {
     TMatroskaTab *tab = editor.CurrentTab();
-    if (!tab || !tab->Chapters)
-        return;
+    if (!tab || !tab->Chapters || tab->Chapters->Count() == 0)
+        return false;
     const TXMLIndex path = tab->FocusedPath();
     if (range != arAll && path.isEmpty()) {
         ShowNoStartChapterError();
-        return;
+        return false;
     }
     change(*tab->Chapters, path);
     tab->Model->AllChanged();
     editor.RefreshFocusedNode();
+    return true;
 }
 
 class TDupTimesTabs final : public IDupTimesMatroskaTabs
@@ -74,23 +75,27 @@ private:
 };
 } // namespace
 
-void TMatroska::ConvertFPS(TActionRange range, int count, qint64 offset, long double factor)
+bool TMatroska::ConvertFPS(TActionRange range, int count, qint64 offset, long double factor)
 {
-    changeTimes(*this, range, [&](TMkChapters &c, const TXMLIndex &path) { c.ScaleTimes(path, range, count, offset, factor); });
+    if (!(factor >= 1e-9L) || factor > 10000.0L) // the model refuses these
+        return false;
+    return changeTimes(*this, range,
+                       [&](TMkChapters &c, const TXMLIndex &path) { c.ScaleTimes(path, range, count, offset, factor); });
 }
 
-void TMatroska::MoveTimes(qint64 time, TActionRange range, int count)
+bool TMatroska::MoveTimes(qint64 time, TActionRange range, int count)
 {
     if (time == 0)
-        return;
-    changeTimes(*this, range, [&](TMkChapters &c, const TXMLIndex &path) { c.MoveTimes(path, time, range, count); });
+        return false;
+    return changeTimes(*this, range, [&](TMkChapters &c, const TXMLIndex &path) { c.MoveTimes(path, time, range, count); });
 }
 
-void TMatroska::CutTimes(qint64 start, qint64 end, TActionRange range, int count)
+bool TMatroska::CutTimes(qint64 start, qint64 end, TActionRange range, int count)
 {
     if (end == 0)
-        return;
-    changeTimes(*this, range, [&](TMkChapters &c, const TXMLIndex &path) { c.CutTimes(path, start, end, range, count); });
+        return false;
+    return changeTimes(*this, range,
+                       [&](TMkChapters &c, const TXMLIndex &path) { c.CutTimes(path, start, end, range, count); });
 }
 
 void TMatroska::DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTabs)
@@ -106,9 +111,10 @@ void TMatroska::DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTab
 void InstallMatroskaToolHandlers(TMatroska &editor)
 {
     TMatroska *e = &editor;
-    // Right button: the focused edition only; Ctrl as the only modifier: every tab.
+    // As the button's help says: left the focused edition, right every edition; Ctrl as the
+    // only modifier: every tab.
     EventHandlers().Set(QStringLiteral("SpB_mV_XML_Edition_DelChapsByDupTimesMouseUp"), [e](TEventArgs &a) {
-        e->DeleteChapsByDuplicateTimes(a.Button == mbRight, a.Shift.Ctrl && !a.Shift.Shift && !a.Shift.Alt);
+        e->DeleteChapsByDuplicateTimes(a.Button != mbRight, a.Shift.Ctrl && !a.Shift.Shift && !a.Shift.Alt);
     });
 }
 

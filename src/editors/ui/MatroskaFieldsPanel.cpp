@@ -23,11 +23,13 @@
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "shell/ui/Icons.h"
 
 #include <QAbstractItemView>
 #include <QBoxLayout>
@@ -44,6 +46,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -126,6 +129,13 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
             widgets.Registry->Register(o, QString::fromLatin1(name), kind);
         };
         reg(EditionPanel, "Pan_ChapSet_Matroska_Edition", TComponentKind::Panel);
+        reg(EditionDivider, "DvB_mV_XML_Edition", TComponentKind::Divider);
+        reg(EditionFlagsLabel, "Lbl_mV_XML_Edition_Flags", TComponentKind::Label);
+        reg(ChapterFlagsLabel, "Lbl_ChapSet_Matroska_Chapter_Flags", TComponentKind::Label);
+        reg(NamesDivider, "DvB_ChapSet_Matroska_ChapterNames", TComponentKind::Divider);
+        reg(NamesBar, "Pan_ChapSet_Matroska_ChapterNames", TComponentKind::Panel);
+        reg(NameLabel, "Lbl_ChapSet_Matroska_ChapterNamesName", TComponentKind::Label);
+        reg(NameFavs, "SpB_ChapSet_Matroska_ChapterNamesNameFavs", TComponentKind::SpeedButton);
         reg(EditionDefault, "ChB_mV_XML_Edition_default", TComponentKind::CheckBox);
         reg(EditionHidden, "ChB_mV_XML_Edition_hidden", TComponentKind::CheckBox);
         reg(EditionOrdered, "ChB_mV_XML_Edition_ordered", TComponentKind::CheckBox);
@@ -134,6 +144,7 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
         reg(EditionComment, "LaE_mV_XML_Edition_Comment", TComponentKind::LabelledEdit);
         reg(EditionDurationButton, "SpB_mV_XML_Edition_Duration", TComponentKind::SpeedButton);
         reg(DelChapEndTimes, "SpB_mV_XML_Edition_DelChapEndTimes", TComponentKind::SpeedButton);
+        reg(DelChapsByDupTimes, "SpB_mV_XML_Edition_DelChapsByDupTimes", TComponentKind::SpeedButton);
         reg(Start, "LaE_ChapSet_Matroska_Chapter_Start", TComponentKind::LabelledEdit);
         reg(End, "LaE_ChapSet_Matroska_Chapter_End", TComponentKind::LabelledEdit);
         reg(Enabled, "ChB_ChapSet_Matroska_Chapter_Enabled", TComponentKind::CheckBox);
@@ -161,6 +172,8 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
             reg(Lists->TrackAdd, "SpB_ChapSet_Matroska_ChapterTrackUIDsAddLast", TComponentKind::SpeedButton);
             reg(Lists->TrackDelete, "SpB_ChapSet_Matroska_ChapterTrackUIDsDelete", TComponentKind::SpeedButton);
             reg(Lists->TrackLoad, "SpB_ChapSet_Matroska_ChapterTrackUIDsLoad", TComponentKind::SpeedButton);
+            reg(Lists->TracksBar, "Pan_ChapSet_Matroska_ChapterTrackUIDs", TComponentKind::Panel);
+            reg(Lists->ProcessBar, "Pan_ChapSet_Matroska_ChapterProcess", TComponentKind::Panel);
             reg(Lists->Processes, "VST_ChapSet_Matroska_ChapterProcess", TComponentKind::VirtualStringTree);
             reg(Lists->CodecTime, "CBE_ChapSet_Matroska_ChapterProcessCodecID_Time", TComponentKind::ExtComboBox);
             reg(Lists->Data, "LaE_ChapSet_Matroska_ChapterProcessPrivate_Data", TComponentKind::LabelledEdit);
@@ -177,6 +190,9 @@ TMatroskaFieldsPanel::TMatroskaFieldsPanel(TMatroska &editor, const TMatroskaEdi
         if (auto *ex = qobject_cast<TComboBoxEx *>(Language))
             ex->SetImages(widgets.Image16);
     FillIETFLanguageCombo(Language);
+    // The open list shows its entries whole ("German (de-AT)"), wider than the box if need be.
+    Language->view()->setMinimumWidth(Language->view()->sizeHintForColumn(0)
+                                      + Language->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
     Fill(nullptr);
 }
 
@@ -203,23 +219,36 @@ void TMatroskaFieldsPanel::build()
     EditionPanel = new TPanel;
     auto *eg = new QGridLayout(EditionPanel);
     eg->setContentsMargins(4, 4, 4, 4);
+    EditionDivider = new TDivider;
+    EditionDivider->setText(LangComponentText(79));
+    eg->addWidget(EditionDivider, 0, 0, 1, 3);
     EditionDefault = new QCheckBox(LangComponentText(88));
     EditionHidden = new QCheckBox(LangComponentText(94));
     EditionOrdered = new QCheckBox(LangComponentText(90));
+    EditionFlagsLabel = new QLabel(LangComponentText(76));
     auto *flags = new QHBoxLayout;
     flags->addWidget(EditionDefault);
     flags->addWidget(EditionHidden);
     flags->addWidget(EditionOrdered);
     flags->addStretch(1);
-    eg->addLayout(flags, 0, 0, 1, 3);
-    EditionUID = labeledEdit(eg, 1, 0, QStringLiteral("EditionUID"));
-    EditionDuration = labeledEdit(eg, 2, 0, LangComponentText(35));
-    EditionDurationButton = mkvpanels::button(QStringLiteral("document-open"), tr("Duration from a file"));
-    eg->addWidget(EditionDurationButton, 2, 2);
-    EditionComment = labeledEdit(eg, 3, 0, LangComponentText(80));
+    eg->addWidget(EditionFlagsLabel, 1, 0);
+    eg->addLayout(flags, 1, 1, 1, 2);
+    EditionUID = labeledEdit(eg, 2, 0, QStringLiteral("EditionUID"));
+    EditionDuration = labeledEdit(eg, 3, 0, LangComponentText(35));
+    EditionDurationButton = mkvpanels::button(QStringLiteral("document-open"), 97);
+    eg->addWidget(EditionDurationButton, 3, 2);
+    EditionComment = labeledEdit(eg, 4, 0, LangComponentText(80));
     DelChapEndTimes = mkvpanels::button(QStringLiteral("edit-clear"), LangComponentText(777));
-    eg->addWidget(DelChapEndTimes, 4, 2);
-    eg->setRowStretch(5, 1);
+    // Its release reaches the editor through the window's event binding (the button matters).
+    DelChapsByDupTimes = mkvpanels::button(QStringLiteral("edit-delete"), LangComponentText(916));
+    if (DelChapsByDupTimes->icon().isNull())
+        DelChapsByDupTimes->setIcon(DelChapsByDupTimes->style()->standardIcon(QStyle::SP_TrashIcon));
+    auto *tools = new QHBoxLayout;
+    tools->addStretch(1);
+    tools->addWidget(DelChapsByDupTimes);
+    tools->addWidget(DelChapEndTimes);
+    eg->addLayout(tools, 5, 0, 1, 3);
+    eg->setRowStretch(6, 1);
     eg->setColumnStretch(1, 1);
     EditionPanel->hide();
     if (m_settings) {
@@ -246,59 +275,98 @@ void TMatroskaFieldsPanel::build()
     mv->setContentsMargins(4, 4, 4, 4);
     auto *g = new QGridLayout;
     mv->addLayout(g);
-    Start = labeledEdit(g, 0, 0, LangComponentText(909));
-    End = labeledEdit(g, 0, 2, LangComponentText(412));
+    // One column of labels, one of fields: a row holds more than one field only where the
+    // two fit beside each other at the window's first size.
+    auto pair = [&](int row, QLineEdit *first, const QString &secondCaption, QLineEdit **second) {
+        auto *h = new QHBoxLayout;
+        h->addWidget(first, 1);
+        auto *label = new QLabel(secondCaption);
+        *second = new QLineEdit;
+        label->setBuddy(*second);
+        (*second)->setProperty("mvLabel", QVariant::fromValue<QObject *>(label));
+        h->addWidget(label);
+        h->addWidget(*second, 1);
+        g->addLayout(h, row, 1);
+    };
+    auto field = [&](int row, const QString &caption) {
+        auto *label = new QLabel(caption);
+        auto *e = new QLineEdit;
+        label->setBuddy(e);
+        e->setProperty("mvLabel", QVariant::fromValue<QObject *>(label));
+        g->addWidget(label, row, 0);
+        return e;
+    };
+    Start = field(0, LangComponentText(909));
+    pair(0, Start, LangComponentText(412), &End);
     Enabled = new QCheckBox(LangComponentText(91));
     Hidden = new QCheckBox(LangComponentText(94));
+    ChapterFlagsLabel = new QLabel(LangComponentText(76));
     auto *cf = new QHBoxLayout;
     cf->addWidget(Enabled);
     cf->addWidget(Hidden);
     cf->addStretch(1);
-    g->addLayout(cf, 1, 0, 1, 4);
-    ChapterUID = labeledEdit(g, 2, 0, QStringLiteral("ChapterUID"));
-    StringUID = labeledEdit(g, 2, 2, QStringLiteral("StringUID"));
-    SegmentUID = labeledEdit(g, 3, 0, QStringLiteral("SegmentUID"), nullptr, 3);
-    SegmentEditionUID = labeledEdit(g, 4, 0, QStringLiteral("SegmentEditionUID"));
+    g->addWidget(ChapterFlagsLabel, 1, 0);
+    g->addLayout(cf, 1, 1);
+    ChapterUID = field(2, QStringLiteral("ChapterUID"));
+    pair(2, ChapterUID, QStringLiteral("StringUID"), &StringUID);
+    SegmentUID = field(3, QStringLiteral("SegmentUID"));
     auto *seg = new QHBoxLayout;
-    SegmentUIDLoad = mkvpanels::button(QStringLiteral("document-open"), tr("Segment UID from a Matroska file"));
-    SegmentLinkingOpen = mkvpanels::button(QStringLiteral("insert-link"), tr("Segment linking"));
+    SegmentUIDLoad = mkvpanels::button(QStringLiteral("document-open"), 68);
+    SegmentLinkingOpen = mkvpanels::button(QStringLiteral("insert-link"), 69);
     SegmentLinkingOpen->setEnabled(false);
+    seg->addWidget(SegmentUID, 1);
     seg->addWidget(SegmentUIDLoad);
     seg->addWidget(SegmentLinkingOpen);
+    g->addLayout(seg, 3, 1);
+    SegmentEditionUID = field(4, QStringLiteral("SegmentEditionUID"));
+    g->addWidget(SegmentEditionUID, 4, 1);
     auto *peLabel = PhysicalEquivLabel = new QLabel(QStringLiteral("PhysicalEquiv"));
     PhysicalEquiv = new QComboBox;
+    PhysicalEquiv->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     PhysicalEquiv->addItem(LangComponentText(126));
     for (const char *v : {"70", "60", "50", "40", "30", "20", "10"})
         PhysicalEquiv->addItem(QString::fromLatin1(v));
     peLabel->setBuddy(PhysicalEquiv);
-    seg->addWidget(peLabel);
-    seg->addWidget(PhysicalEquiv);
-    seg->addStretch(1);
-    g->addLayout(seg, 4, 2, 1, 2);
-    g->setColumnStretch(1, 3);
-    g->setColumnStretch(3, 2);
-    for (QLineEdit *e : {Start, End, ChapterUID, SegmentEditionUID})
+    auto *pe = new QHBoxLayout;
+    pe->addWidget(PhysicalEquiv);
+    pe->addStretch(1);
+    g->addWidget(peLabel, 5, 0);
+    g->addLayout(pe, 5, 1);
+    g->setColumnStretch(1, 1);
+    // A time shows all its digits ("00:00:00.000000000"), a UID its twenty.
+    const QFontMetrics fm(Start->font());
+    for (QLineEdit *e : {Start, End})
+        e->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00:00:00.000000000")) + 12);
+    for (QLineEdit *e : {ChapterUID, SegmentEditionUID})
         e->setMinimumWidth(110);
 
     // Names.
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = new TDivider;
+    divider->setText(LangComponentText(622));
     NamesDivider = divider;
     mv->addWidget(divider);
     auto *nb = new QHBoxLayout;
-    NameAdd = mkvpanels::button(QStringLiteral("list-add"), tr("Add a chapter name"));
-    NameDelete = mkvpanels::button(QStringLiteral("list-remove"), tr("Delete the chapter name"));
+    NameAdd = mkvpanels::button(QStringLiteral("list-add"), 81);
+    NameDelete = mkvpanels::button(QStringLiteral("list-remove"), 80);
+    // The names bar: its colour is the bars' panel colour.
+    auto *bar = new TPanel;
+    auto *barBox = new QHBoxLayout(bar);
+    barBox->setContentsMargins(0, 0, 0, 0);
+    barBox->setSpacing(0);
+    barBox->addWidget(NameAdd);
+    barBox->addWidget(NameDelete);
+    NamesBar = bar;
     Name = new QLineEdit;
-    auto *fav = NameFavs = mkvpanels::button(QStringLiteral("bookmarks"), tr("Favourites"));
-    fav->setObjectName(QStringLiteral("SpB_ChapSet_Matroska_ChapterNamesNameFavs"));
+    NameLabel = new QLabel(LangComponentText(24));
+    NameLabel->setBuddy(Name);
+    auto *fav = NameFavs = mkvpanels::button(QStringLiteral("bookmarks"), 110);
     LanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'));
-    LanguageLabel->setToolTip(tr("Left: language-tag dialog; right: derive from the selected tag; middle: remove"));
+    SetHelpHint(LanguageLabel, 266);
     Language = new TComboBoxEx;
     Language->setMinimumWidth(120);
     Name->setMinimumWidth(100);
-    nb->addWidget(NameAdd);
-    nb->addWidget(NameDelete);
+    nb->addWidget(bar);
+    nb->addWidget(NameLabel);
     nb->addWidget(Name, 1);
     nb->addWidget(fav);
     nb->addWidget(LanguageLabel);
@@ -549,6 +617,8 @@ void TMatroskaFieldsPanel::fillChapter(TChapterAtom *a, TEditionEntry *)
 void TMatroskaFieldsPanel::SetCommentsVisible(bool visible)
 {
     MatroskaSettings.useComments = visible;
+    if (Lists)
+        Lists->ApplyColumns(); // also with no chapter focused
     Fill(tab());
 }
 

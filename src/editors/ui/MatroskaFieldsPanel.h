@@ -74,21 +74,23 @@ public:
     QWidget *EditionPanel = nullptr;
     QCheckBox *EditionDefault = nullptr, *EditionHidden = nullptr, *EditionOrdered = nullptr;
     QLineEdit *EditionUID = nullptr, *EditionDuration = nullptr, *EditionComment = nullptr;
-    QToolButton *EditionDurationButton = nullptr, *DelChapEndTimes = nullptr;
+    QToolButton *EditionDurationButton = nullptr, *DelChapEndTimes = nullptr, *DelChapsByDupTimes = nullptr;
+    QLabel *EditionDivider = nullptr, *EditionFlagsLabel = nullptr;
     // Chapter main page.
     QLineEdit *Start = nullptr, *End = nullptr, *ChapterUID = nullptr, *StringUID = nullptr;
     QLineEdit *SegmentUID = nullptr, *SegmentEditionUID = nullptr, *Comment = nullptr;
     QCheckBox *Enabled = nullptr, *Hidden = nullptr;
     QComboBox *PhysicalEquiv = nullptr;
     QToolButton *SegmentUIDLoad = nullptr, *SegmentLinkingOpen = nullptr;
-    QLabel *PhysicalEquivLabel = nullptr;
+    QLabel *PhysicalEquivLabel = nullptr, *ChapterFlagsLabel = nullptr;
     // Names.
     QTreeView *Names = nullptr;
     TDisplaysModel *NamesModel = nullptr;
     QLineEdit *Name = nullptr;
     QToolButton *NameAdd = nullptr, *NameDelete = nullptr, *NameFavs = nullptr;
     QWidget *NamesDivider = nullptr;
-    QLabel *LanguageLabel = nullptr;
+    QWidget *NamesBar = nullptr; // holds the add and delete buttons
+    QLabel *NameLabel = nullptr, *LanguageLabel = nullptr;
     QComboBox *Language = nullptr;
     QMenu *NamesHeaderMenu = nullptr;
     QAction *NamesResetItem = nullptr, *NamesLanguageItem = nullptr;

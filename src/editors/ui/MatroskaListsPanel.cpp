@@ -15,10 +15,12 @@
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ColorsUi.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
+#include "shell/ui/Icons.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -171,8 +173,9 @@ QVariant TProcessModel::headerData(int section, Qt::Orientation o, int role) con
         return {};
     if (section == 0)
         return LangComponentText(135) + QLatin1Char('/') + LangComponentText(137);
-    static const char *const captions[] = {"Process", "CodecID / Time", "Data", "Comment"};
-    return QString::fromLatin1(captions[qBound(0, section, 3)]);
+    if (section == 1)
+        return OwnText(QStringLiteral("CodecID / Time"));
+    return section == 2 ? OwnText(QStringLiteral("Data")) : LangComponentText(80);
 }
 
 void TProcessModel::RowChanged(const QModelIndex &i)
@@ -260,6 +263,20 @@ void WatchMatroskaListColumns(QTreeView *tree, TMatroskaList list)
     ApplyMatroskaListColumns(tree, list);
 }
 
+namespace {
+// A bar panel around buttons; it takes the bars' panel colour.
+QWidget *barOf(std::initializer_list<QWidget *> buttons)
+{
+    auto *bar = new TPanel;
+    auto *box = new QHBoxLayout(bar);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    for (QWidget *w : buttons)
+        box->addWidget(w);
+    return bar;
+}
+} // namespace
+
 // ---- panel --------------------------------------------------------------------------------------------
 
 TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage, QWidget *processPage,
@@ -269,15 +286,15 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     auto *tv = new QVBoxLayout(tracksPage);
     tv->setContentsMargins(4, 4, 4, 4);
     auto *tb = new QHBoxLayout;
-    TrackAdd = mkvpanels::button(QStringLiteral("list-add"), tr("Add a track"));
-    TrackDelete = mkvpanels::button(QStringLiteral("list-remove"), tr("Delete the track"));
-    TrackLoad = mkvpanels::button(QStringLiteral("document-open"), tr("Track UIDs from a Matroska file"));
+    TrackAdd = mkvpanels::button(QStringLiteral("list-add"), 82);
+    TrackDelete = mkvpanels::button(QStringLiteral("list-remove"), 84);
+    TrackLoad = mkvpanels::button(QStringLiteral("document-open"), 83);
     TrackUID = new QLineEdit;
     TrackUID->setPlaceholderText(QStringLiteral("ChapterTrackUID"));
     TrackComment = new QLineEdit;
     TrackComment->setPlaceholderText(LangComponentText(80));
-    for (QWidget *w : std::initializer_list<QWidget *>{TrackAdd, TrackDelete, TrackLoad})
-        tb->addWidget(w);
+    TracksBar = barOf({TrackAdd, TrackDelete, TrackLoad});
+    tb->addWidget(TracksBar);
     tb->addWidget(TrackUID, 2);
     tb->addWidget(TrackComment, 1);
     tv->addLayout(tb);
@@ -301,12 +318,13 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     auto *pv = new QVBoxLayout(processPage);
     pv->setContentsMargins(4, 4, 4, 4);
     auto *pb = new QHBoxLayout;
-    ProcessAdd = mkvpanels::button(QStringLiteral("list-add"), tr("Add a process"));
-    CommandAdd = mkvpanels::button(QStringLiteral("insert-object"), tr("Add a command"));
-    ProcessDelete = mkvpanels::button(QStringLiteral("list-remove"), tr("Delete the process or command"));
+    ProcessAdd = mkvpanels::button(QStringLiteral("list-add"), 85);
+    CommandAdd = mkvpanels::button(QStringLiteral("insert-object"), 86);
+    ProcessDelete = mkvpanels::button(QStringLiteral("list-remove"), 28);
     Commands = mkvpanels::button(QStringLiteral("media-playback-start"), QStringLiteral("GotoAndPlay"));
-    for (QWidget *w : std::initializer_list<QWidget *>{ProcessAdd, CommandAdd, ProcessDelete, Commands})
-        pb->addWidget(w);
+    ProcessBar = barOf({ProcessAdd, CommandAdd, ProcessDelete});
+    pb->addWidget(ProcessBar);
+    pb->addWidget(Commands);
     pb->addStretch(1);
     pv->addLayout(pb);
     auto *pg = new QGridLayout;
@@ -396,6 +414,8 @@ void TMatroskaListsPanel::ApplyColumns()
 {
     ApplyMatroskaListColumns(Tracks, mlTracks);
     ApplyMatroskaListColumns(Processes, mlProcesses);
+    TrackComment->setVisible(MatroskaSettings.useComments);
+    ProcessComment->setVisible(MatroskaSettings.useComments);
 }
 
 void TMatroskaListsPanel::ProcessHeaderPopup()

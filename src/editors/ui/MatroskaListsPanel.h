@@ -94,12 +94,14 @@ public:
     TTracksModel *TracksModel = nullptr;
     QLineEdit *TrackUID = nullptr, *TrackComment = nullptr;
     QToolButton *TrackAdd = nullptr, *TrackDelete = nullptr, *TrackLoad = nullptr;
+    QWidget *TracksBar = nullptr; // the bar panel of the track buttons
     QTreeView *Processes = nullptr;
     TProcessModel *ProcessModel = nullptr;
     QLabel *CodecTimeLabel = nullptr, *DataLabel = nullptr;
     QComboBox *CodecTime = nullptr;
     QLineEdit *Data = nullptr, *ProcessComment = nullptr;
     QToolButton *ProcessAdd = nullptr, *CommandAdd = nullptr, *ProcessDelete = nullptr, *Commands = nullptr;
+    QWidget *ProcessBar = nullptr; // the bar panel of the process and command buttons
     QMenu *ProcsHeaderMenu = nullptr;
     QAction *ProcsResetItem = nullptr, *ProcsCommentItem = nullptr, *ProcsCommentSeparator = nullptr;
     // -1 empty, 0 codec IDs, 1 command times.

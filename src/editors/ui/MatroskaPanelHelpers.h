@@ -1,7 +1,9 @@
 #pragma once
 // What the Matroska editor's field and list panels share.
 #include "shell/LoadSystemInterface.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
 #include "sources/LoadSystem.h"
 
 #include <QIcon>
@@ -13,9 +15,17 @@ namespace mkvpanels {
 inline QToolButton *button(const QString &icon, const QString &tip)
 {
     auto *b = new TSpeedButton;
-    b->setIcon(QIcon::fromTheme(icon));
+    b->setIcon(ThemeIcon(icon));
     b->setToolTip(tip);
     b->setAutoRaise(true);
+    return b;
+}
+
+// A button whose hint is help text `helpId`, in the current language.
+inline QToolButton *button(const QString &icon, int helpId)
+{
+    QToolButton *b = button(icon, QString());
+    SetHelpHint(b, helpId);
     return b;
 }
 

@@ -158,9 +158,10 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     dl->addWidget(countPanel, 5, 0, 1, 2);
     box->addWidget(dependPanel);
 
-    auto *actions = new QWidget(content);
+    // The action buttons stay below the scrolled part, always in view.
+    auto *actions = new QWidget(page);
     auto *al = new QHBoxLayout(actions);
-    al->setContentsMargins(0, 0, 0, 0);
+    al->setContentsMargins(6, 4, 6, 6);
     const std::tuple<const char *, int, int> buttons[] = {
         {"BiB_MultiChaps_OKExit", 42, 6}, {"BiB_MultiChaps_OK", 43, 7}, {"BiB_MultiChaps_Exit", 44, 8}};
     for (const auto &[name, text, image] : buttons) {
@@ -171,7 +172,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
         button->setMinimumHeight(42);
         al->addWidget(button);
     }
-    box->addWidget(actions);
+    outer->addWidget(actions);
     box->addStretch(1);
     for (QWidget *w = sheet->parentWidget(); w; w = w->parentWidget())
         if (auto *pageControl = qobject_cast<TPageControl *>(w)) {

@@ -21,6 +21,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WaitCursor.h"
 #include "sources/LoadSystem.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -116,7 +117,7 @@ QVariant TLinkingSourceModel::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("#") : LangComponentText(710);
+    return section == 0 ? OwnText(QStringLiteral("No.")) : LangComponentText(710);
 }
 
 Qt::ItemFlags TLinkingSourceModel::flags(const QModelIndex &index) const
@@ -278,7 +279,7 @@ QVariant TMenuEditionsModel::headerData(int section, Qt::Orientation orientation
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0: return QStringLiteral("#");
+    case 0: return OwnText(QStringLiteral("No."));
     case 1: return LangComponentText(744);
     case 2: return LangComponentText(739);
     default: return LangComponentText(18);
@@ -908,8 +909,18 @@ void TMT_Menu::Start()
     reader->ReportClusters = LinkingSettings().VidTimes_Clusters;
     m_reader = reader;
     connect(reader, &TWorkerThread::Ended, this, [this](TWorkerThread *w) {
-        if (m_reader == w)
-            m_reader = nullptr;
+        if (m_reader != w)
+            return;
+        m_reader = nullptr;
+        // An exception ended the reading before its hand-over: said like a failed reading,
+        // and the page goes back to its start.
+        const QString failure = w->Cancelled() ? QString() : w->FailureText();
+        if (failure.isEmpty())
+            return;
+        Reset(false);
+        // The dialog clears the status bar when it closes: the status comes after it.
+        ShowMatroskaLinkingError(failure, true);
+        SetStatusText(StatusColorError, failure, true);
     });
     setSourceControlsEnabled(false);
     if (ResetButton)
@@ -1109,7 +1120,9 @@ void TMT_Menu::loadResultIntoEditors()
                 QString error;
                 const QString name = LinkingResultFileName(folder, main.Name, QStringLiteral("chapters.xml"));
                 matroska->LoadChaptersXml(error, name, false, &doc, -1);
-                matroska->SetEditorTabCaption(-1, QFileInfo(name).fileName());
+                // The tab belongs to that name although no such file is written.
+                if (error.isEmpty())
+                    matroska->BindTabToFile(-1, name, QFileInfo(name).fileName());
             }
         }
     if (main.Tags)
@@ -1120,7 +1133,8 @@ void TMT_Menu::loadResultIntoEditors()
                 QString error;
                 const QString name = LinkingResultFileName(folder, main.Name, QStringLiteral("tags.xml"));
                 tags->LoadTagsXmlIntoTab(error, name, false, &doc);
-                tags->SetEditorTabCaption(-1, QFileInfo(name).fileName());
+                if (error.isEmpty())
+                    tags->BindTabToFile(-1, name, QFileInfo(name).fileName());
             }
         }
 }

@@ -3,6 +3,7 @@
 // that their drag and drop carries.
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -15,7 +16,7 @@ namespace mkui {
 
 inline QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    return ThemeIconOr(QLatin1String(name), fallback);
 }
 
 inline QByteArray packInts(const QList<int> &values)

@@ -19,6 +19,7 @@
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/WaitCursor.h"
+#include "shell/ui/Icons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -89,7 +90,7 @@ QVariant TMultiMkvPartsModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case 0: return QStringLiteral("#");
+    case 0: return OwnText(QStringLiteral("No."));
     case 1: return LangComponentText(800);
     default: return LangComponentText(801);
     }
@@ -237,7 +238,7 @@ QVariant TMultiMkvEditionsModel::headerData(int section, Qt::Orientation orienta
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("#") : LangComponentText(807);
+    return section == 0 ? OwnText(QStringLiteral("No.")) : LangComponentText(807);
 }
 
 Qt::ItemFlags TMultiMkvEditionsModel::flags(const QModelIndex &index) const
@@ -347,9 +348,14 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     endLabel->setBuddy(EndTimeEdit);
     ChapOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
     ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
+    ChapOptionsLabel = mkui::named(r, new QLabel(LangComponentText(18)), "Lbl_MT_MultiMKV_ChapOptions", TComponentKind::Label);
+    ChapOptionsLabel->setBuddy(ChapOptions);
     grid->addWidget(endLabel, 2, 0, 1, 3);
     grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
-    grid->addWidget(ChapOptions, 4, 0, 1, 3);
+    auto *chapRow = new QHBoxLayout;
+    chapRow->addWidget(ChapOptionsLabel);
+    chapRow->addWidget(ChapOptions, 1);
+    grid->addLayout(chapRow, 4, 0, 1, 3);
     auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
     xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
     ChapterXmlEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
@@ -534,6 +540,7 @@ void TMT_MultiMKV::applyIdle()
     EndTimeEdit->setEnabled(false);
     EndTimeEdit->clear();
     ChapOptions->setEnabled(false);
+    ChapOptionsLabel->setEnabled(false);
     ChapterXmlEdit->setEnabled(false);
     ChapterXmlButton->setEnabled(false);
     EditionNameEdit->clear();
@@ -596,6 +603,7 @@ void TMT_MultiMKV::SetSplitMode(bool split)
             b->parentWidget()->setVisible(!split);
     SplitPanel->setVisible(split);
     ChapOptions->setVisible(!split);
+    ChapOptionsLabel->setVisible(!split);
     ChapterXmlEdit->setVisible(!split);
     ChapterXmlButton->setVisible(!split);
     m_xmlLabel->setVisible(!split);
@@ -650,6 +658,7 @@ void TMT_MultiMKV::Start()
             return;
         }
         ChapOptions->setEnabled(true);
+        ChapOptionsLabel->setEnabled(true);
         {
             const QSignalBlocker b(EndTimeEdit);
             EndTimeEdit->setText(NsToTimeText(m_job->LastEnd, tfHHMMSSNS));
@@ -938,10 +947,14 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
             QDomDocument doc;
             if (doc.setContent(text)) {
                 QString error;
-                matroska->LoadChaptersXml(error, folder + QStringLiteral("chapters.xml"), false, &doc, -1);
-                // No file holds these chapters yet.
-                if (error.isEmpty())
+                const QString file = folder + QStringLiteral("chapters.xml");
+                matroska->LoadChaptersXml(error, file, false, &doc, -1);
+                // The new tab belongs to the written file whether or not it is still there;
+                // it counts as changed, as no file may hold these chapters any more.
+                if (error.isEmpty()) {
+                    matroska->BindTabToFile(-1, file, QStringLiteral("chapters.xml"));
                     matroska->MarkEditorTabChanged(-1);
+                }
             }
         }
     }
@@ -952,9 +965,12 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
                 QDomDocument doc;
                 if (doc.setContent(text)) {
                     QString error;
-                    tags->LoadTagsXmlIntoTab(error, folder + QStringLiteral("tags.xml"), false, &doc);
-                    if (error.isEmpty())
+                    const QString file = folder + QStringLiteral("tags.xml");
+                    tags->LoadTagsXmlIntoTab(error, file, false, &doc);
+                    if (error.isEmpty()) {
+                        tags->BindTabToFile(-1, file, QStringLiteral("tags.xml"));
                         tags->MarkEditorTabChanged(-1);
+                    }
                 }
             }
         }
@@ -1065,6 +1081,9 @@ void TMT_MultiMKV::JoinFiles()
     } else {
         ExecuteDirDialog(ddOutFolder, m_sourcePath.isEmpty() ? QString() : QFileInfo(m_sourcePath).absolutePath());
         TFileDialog *dialog = ShellDialogs().DiD_mrv;
+        // The folder asked for is the one whose files are joined, not an output folder.
+        if (dialog)
+            dialog->Title = tr("Select the folder whose Matroska files are to be joined.");
         if (dialog && dialog->Execute())
             folder = dialog->FileName;
     }
@@ -1162,7 +1181,12 @@ void TMT_MultiMKV::JoinFinished(int exitCode)
                       false);
 }
 
-void TMT_MultiMKV::SplitFinished() {}
+void TMT_MultiMKV::SplitFinished(const QString &failure)
+{
+    // The log has the line already; the status says the run did not end well.
+    if (!failure.isEmpty())
+        SetStatusText(StatusColorError, failure, true);
+}
 
 // ---- drag and drop -----------------------------------------------------------------------------
 

@@ -140,6 +140,7 @@ public:
     QCheckBox *SplitCheck = nullptr;
     QLineEdit *EndTimeEdit = nullptr;
     QComboBox *ChapOptions = nullptr;
+    QLabel *ChapOptionsLabel = nullptr;
     QLineEdit *ChapterXmlEdit = nullptr;
     QToolButton *ChapterXmlButton = nullptr;
     QTreeView *PartsTree = nullptr;
@@ -168,7 +169,7 @@ public:
     void ShowOutput(const QString &chunk, bool splitTask) override;
     void ShowWorkerError(const QString &text) override;
     void JoinFinished(int exitCode) override;
-    void SplitFinished() override;
+    void SplitFinished(const QString &failure) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -86,6 +86,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     // ---- Tags
     Pan_MT_Edit_Tags = panel(r, "Pan_MT_Edit_Tags");
     auto *tagsBox = new QFormLayout(Pan_MT_Edit_Tags);
+    Lbl_MT_Edit_Tags_ActRng = make(r, "Lbl_MT_Edit_Tags_ActRng", TComponentKind::Label, new QLabel(LangComponentText(163)));
     ChB_MT_Edit_Tags_ActRng = make(r, "ChB_MT_Edit_Tags_ActRng", TComponentKind::CheckBox, new QCheckBox(LangComponentText(871)));
     ChB_MT_Edit_Tags_ActRngALL =
         make(r, "ChB_MT_Edit_Tags_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
@@ -97,7 +98,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
                                                  new QPushButton(LangComponentText(872)));
     BiB_MT_Edit_Tags_ConsolidateSimpleTag->setIcon(
         ThemeOrStandardIcon(QStringLiteral("format-justify-fill"), QStringLiteral("SP_ArrowUp")));
-    tagsBox->addRow(ChB_MT_Edit_Tags_ActRng);
+    tagsBox->addRow(Lbl_MT_Edit_Tags_ActRng, ChB_MT_Edit_Tags_ActRng);
     tagsBox->addRow(ChB_MT_Edit_Tags_ActRngALL);
     tagsBox->addRow(Lbl_MT_Edit_Tags_TagCountMax, SpE_MT_Edit_Tags_TagCountMax);
     tagsBox->addRow(BiB_MT_Edit_Tags_ConsolidateSimpleTag);
@@ -124,7 +125,10 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     Lbl_MT_Edit_TagTargetUID = new QLabel(UidKindName(utEdition));
     LaE_MT_Edit_TagTargetUID = make(r, "LaE_MT_Edit_TagTargetUID", TComponentKind::LabelledEdit, new QLineEdit);
     LaE_MT_Edit_TagTargetUID->setClearButtonEnabled(true);
-    tg->addRow(QStringLiteral("UID"), CBE_MT_Edit_TagTargetUIDType);
+    Lbl_MT_Edit_TagTargetUIDType =
+        make(r, "Lbl_MT_Edit_TagTargetUIDType", TComponentKind::Label, new QLabel(LangComponentText(357)));
+    Lbl_MT_Edit_TagTargetUIDType->setBuddy(CBE_MT_Edit_TagTargetUIDType);
+    tg->addRow(Lbl_MT_Edit_TagTargetUIDType, CBE_MT_Edit_TagTargetUIDType);
     tg->addRow(Lbl_MT_Edit_TagTargetUID, LaE_MT_Edit_TagTargetUID);
     auto *bar = make(r, "Pan_MT_AktionBar_Targets", TComponentKind::Panel, new TPanel);
     m_uidBar = bar;
@@ -153,6 +157,10 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     LiV_MT_Edit_TagTargetUIDs->setSelectionBehavior(QAbstractItemView::SelectRows);
     LiV_MT_Edit_TagTargetUIDs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LiV_MT_Edit_TagTargetUIDs->setMaximumHeight(120);
+    Lbl_MT_Edit_TagTargetUIDs =
+        make(r, "Lbl_MT_Edit_TagTargetUIDs", TComponentKind::Label, new QLabel(LangComponentText(356)));
+    Lbl_MT_Edit_TagTargetUIDs->setBuddy(LiV_MT_Edit_TagTargetUIDs);
+    tg->addRow(Lbl_MT_Edit_TagTargetUIDs);
     tg->addRow(LiV_MT_Edit_TagTargetUIDs);
     Lbl_MT_Edit_TagTargets_ActRng =
         make(r, "Lbl_MT_Edit_TagTargets_ActRng", TComponentKind::Label, new QLabel(QStringLiteral("Action range")));

@@ -59,6 +59,7 @@ public:
 
     // Controls (named as the components).
     TPanel *Pan_MT_Edit_Tags = nullptr;
+    QLabel *Lbl_MT_Edit_Tags_ActRng = nullptr;
     QCheckBox *ChB_MT_Edit_Tags_ActRng = nullptr;
     QCheckBox *ChB_MT_Edit_Tags_ActRngALL = nullptr;
     QLabel *Lbl_MT_Edit_Tags_TagCountMax = nullptr;
@@ -70,6 +71,7 @@ public:
     QComboBox *CoB_MT_Edit_TagTargetTypeValue = nullptr;
     QLabel *Lbl_MT_Edit_TagTargetType = nullptr;
     QComboBox *CBE_MT_Edit_TagTargetType = nullptr;
+    QLabel *Lbl_MT_Edit_TagTargetUIDType = nullptr;
     QComboBox *CBE_MT_Edit_TagTargetUIDType = nullptr;
     QLabel *Lbl_MT_Edit_TagTargetUID = nullptr;
     QLineEdit *LaE_MT_Edit_TagTargetUID = nullptr;
@@ -77,6 +79,7 @@ public:
     TSpeedButton *SpB_MT_AktionBar_TargetsEdit = nullptr;
     TSpeedButton *SpB_MT_AktionBar_TargetsDelete = nullptr;
     TSpeedButton *SpB_MT_AktionBar_TargetsClear = nullptr;
+    QLabel *Lbl_MT_Edit_TagTargetUIDs = nullptr;
     QTreeView *LiV_MT_Edit_TagTargetUIDs = nullptr;
     QLabel *Lbl_MT_Edit_TagTargets_ActRng = nullptr;
     QComboBox *CBE_MT_Edit_TagTargets_ActRngOptions = nullptr;

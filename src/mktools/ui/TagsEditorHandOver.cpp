@@ -1,4 +1,5 @@
-// The tags tabs as other features list, fill and read them (the chapter database page).
+// The tags tabs as other features list, fill and read them (the chapter database page); their
+// binding to a file (BindTabToFile) lives beside the editor's own in TagsEditorUi.cpp.
 #include "TagsEditorUi.h"
 
 #include "mktools/TagsEditorSettings.h"

@@ -36,8 +36,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSet>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -336,6 +338,18 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
     connect(tab->Tree->header(), &QHeaderView::sectionResized, this,
             [this, t](int column, int, int size) { columnResized(t, column, size); });
     connect(tab->Tree->header(), &QHeaderView::sectionMoved, this, [this, t] { columnMoved(t); });
+    // Expanding shows deeper rows; one fit after a burst of expansions (a whole tree) is enough.
+    connect(tab->Tree, &QTreeView::expanded, this, [this, tree = QPointer<TTagsTreeView>(tab->Tree)] {
+        if (tree->property("mvFitPending").toBool())
+            return;
+        tree->setProperty("mvFitPending", true);
+        QTimer::singleShot(0, this, [this, tree] {
+            if (tree) {
+                tree->setProperty("mvFitPending", false);
+                fitIndexColumn(tree);
+            }
+        });
+    });
     connect(tab->Tree->header(), &QWidget::customContextMenuRequested, this, [this, t](const QPoint &pos) {
         if (QAction *a = m_menu.value(QStringLiteral("PoM_MT_Tags_VSTHeader")))
             if (QMenu *m = a->menu())
@@ -371,6 +385,7 @@ void TMT_Tags::FillTagsTree(TMT_TagsTab *tab, bool append)
             tab->Tree->expandRecursively(tab->Model->index(s, 0));
     }
     tab->Tree->setUpdatesEnabled(true);
+    fitIndexColumn(tab->Tree);
     // The first simple tag made gets the focus.
     for (int s = start; s < tab->Tags->Count(); ++s) {
         TTagsClass *set = tab->Tags->GetTags(s);
@@ -889,6 +904,17 @@ void TMT_Tags::bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, i
     }
 }
 
+void TMT_Tags::BindTabToFile(int index, const QString &fileLabel, const QString &caption)
+{
+    TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
+    if (!tab || !tab->Sheet || !m_pages)
+        return;
+    if (!fileLabel.isEmpty())
+        bindToFile(tab, fileLabel, true, tiSaved);
+    if (!TabNaming().UserTabNaming)
+        m_pages->setTabText(m_pages->indexOf(tab->Sheet), caption.isEmpty() ? fileNameOnly(fileLabel) : caption);
+}
+
 void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append, QDomDocument *document)
 {
     errorText.clear();
@@ -917,7 +943,8 @@ void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, b
         return;
     }
     FillTagsTree(tab, appending);
-    if (!appending) {
+    // A document without a file (tags made from chapters) keeps the new tab's caption and path.
+    if (!appending && !fileName.isEmpty()) {
         bindToFile(tab, fileName, LowerExtension(fileName) == QLatin1String(".xml") || TabNaming().SaveInMatroskaFiles, tiSaved);
         MarkTabSaved(tab);
     }
@@ -1120,6 +1147,41 @@ void TMT_Tags::applyColumns(TMT_TagsTab *tab)
     }
     tab->Tree->setTreePosition(EffectiveMainColumn(c));
     m_columnsUpdating = false;
+    fitIndexColumn(tab->Tree);
+}
+
+int TTagsTreeView::ColumnWidthNeeded(int column) const
+{
+    if (!model())
+        return 0;
+    // The rows under expanded parents, each indented by its depth in the tree column.
+    const int step = column == treePosition() ? indentation() : 0;
+    int needed = 0;
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; r < model()->rowCount(parent); ++r) {
+            const QModelIndex row = model()->index(r, 0, parent);
+            needed = qMax(needed, depth * step + sizeHintForIndex(row.siblingAtColumn(column)).width());
+            if (isExpanded(row))
+                walk(row, depth + 1);
+        }
+    };
+    walk(QModelIndex(), rootIsDecorated() ? 1 : 0);
+    return needed;
+}
+
+void TMT_Tags::fitIndexColumn(TTagsTreeView *tree)
+{
+    // Nested SimpleTags are indented into the index column: it grows until their paths show
+    // whole (never below its set width, which is not changed by this).
+    if (tree->isColumnHidden(0) || tree->treePosition() != 0)
+        return;
+    const int needed = tree->ColumnWidthNeeded(0);
+    if (needed <= tree->columnWidth(0))
+        return;
+    const bool updating = m_columnsUpdating;
+    m_columnsUpdating = true;
+    tree->header()->resizeSection(0, needed);
+    m_columnsUpdating = updating;
 }
 
 void TMT_Tags::applyColumnsToAll()

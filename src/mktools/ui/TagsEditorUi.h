@@ -33,6 +33,8 @@ class TTagsTreeView : public QTreeView
 public:
     TTagsTreeView(TMT_Tags &editor, QWidget *parent = nullptr);
     TTagsTreeModel *TagsModel() const { return qobject_cast<TTagsTreeModel *>(model()); }
+    // Width a column needs for the rows shown now, the tree column with their indentation.
+    int ColumnWidthNeeded(int column) const;
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
@@ -98,6 +100,7 @@ public:
     bool SaveEditorTab(int index) override;
     // The tab's tags become its unchanged state (after a load or a save).
     void MarkTabSaved(TMT_TagsTab *tab);
+    void BindTabToFile(int index, const QString &fileLabel, const QString &caption) override;
     void CloseTabs(bool right, bool all) override;
     void AddTagsElement(TInsertType insertType, TDataType kind) override;
     void MoveTagsElement(bool up) override;
@@ -176,6 +179,7 @@ private:
     void bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, int icon);
     void removeTab(int index);
     void applyColumns(TMT_TagsTab *tab);
+    void fitIndexColumn(TTagsTreeView *tree);
     void applyColumnsToAll();
     void columnResized(TMT_TagsTab *tab, int column, int newSize);
     void columnMoved(TMT_TagsTab *tab);

@@ -223,6 +223,9 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     };
     SpB_MkTagsProfiles_ApplyData = button("SpB_MkTagsProfiles_ApplyData", "dialog-ok-apply", "SP_DialogApplyButton", 239);
     SpB_MkTagsProfiles_Append = button("SpB_MkTagsProfiles_Append", "list-add", "SP_ArrowDown", 240);
+    // The two actions carry their captions; the help texts stay their hints.
+    SpB_MkTagsProfiles_ApplyData->setText(LangComponentText(875) + QLatin1Char('*'));
+    SpB_MkTagsProfiles_Append->setText(LangComponentText(876));
     buttons->addSpacing(12);
     SpB_MkTagsProfiles_Add = button("SpB_MkTagsProfiles_Add", "document-new", "SP_FileDialogNewFolder", 242);
     SpB_MkTagsProfiles_NameChange = button("SpB_MkTagsProfiles_NameChange", "edit-rename", "SP_FileDialogDetailedView", 244);
@@ -246,7 +249,10 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     m_model = new TTagsProfilesModel(this);
     VST_MkTagsProfiles->setModel(m_model);
     box->addWidget(VST_MkTagsProfiles, 2);
+    Lbl_MkTagsProfiles_Info = makeProfiles(r, "Lbl_MkTagsProfiles_Info", TComponentKind::Label, new QLabel(LangComponentText(539)));
+    box->addWidget(Lbl_MkTagsProfiles_Info);
     Mem_MkTagsProfiles_Info = makeProfiles(r, "Mem_MkTagsProfiles_Info", TComponentKind::Memo, new QPlainTextEdit);
+    Lbl_MkTagsProfiles_Info->setBuddy(Mem_MkTagsProfiles_Info);
     Mem_MkTagsProfiles_Info->setReadOnly(true);
     Mem_MkTagsProfiles_Info->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->addWidget(Mem_MkTagsProfiles_Info, 3);

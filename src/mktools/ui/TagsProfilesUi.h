@@ -112,6 +112,7 @@ public:
     TSpeedButton *SpB_MkTagsProfiles_Del = nullptr;
     QLabel *Lbl_MkTagsProfiles_Name = nullptr;
     QLineEdit *LaE_MkTagsProfiles_Name = nullptr;
+    QLabel *Lbl_MkTagsProfiles_Info = nullptr;
     QPlainTextEdit *Mem_MkTagsProfiles_Info = nullptr;
     TUseTagValues_PoM *CBE_MkTags_UseTagValues = nullptr;
 

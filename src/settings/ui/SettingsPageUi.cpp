@@ -196,7 +196,8 @@ QWidget *TSettingsPageUi::formOf(QWidget *page)
     auto *form = new QWidget;
     auto *layout = new QFormLayout(form);
     layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    layout->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // A row too wide for the page (a long German label beside a long list) puts its field below.
+    layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
     scroll->setWidget(form);
     auto *box = qobject_cast<QBoxLayout *>(page->layout());
     if (!box) {
@@ -1068,6 +1069,10 @@ void TSettingsPageUi::fill()
         else if (LanguageName() == QLatin1String("eng_def"))
             lng->setCurrentIndex(0);
     }
+    // The tool folders: their fields are not in the binding table.
+    for (const TExternalTool &t : ExternalTools())
+        if (auto *e = c<QLineEdit>(t.Field.toLatin1().constData()); e && !t.Setting.isEmpty())
+            e->setText(m_values.Text(t.Setting));
     if (m_hotkeys) {
         m_hotkeys->FillGroupChange(m_values.Bool(QStringLiteral("Morvane.HotkeyCompGroupChange")));
         m_hotkeys->BuildHotkeyEditorTree(true);

@@ -37,37 +37,41 @@ const char *const kCaptioned[] = {
     "SpB_mV_ChapEditsBa_Converter", "SpB_D2mkvBar_Bluray", "SpB_D2mkvBar_DVD", "SpB_MToolBar_Tags",
     "SpB_MToolBar_Menu", "SpB_MToolBar_MultiMKV"};
 
-// A caption that does not fit beside its icon goes on two lines, broken at the blank nearest
-// its middle; one that fits stays on one line.
+// A caption that does not fit beside (or under) its icon goes on two lines, broken at the
+// blank or after the hyphen that gives the shortest longest line; one that fits stays on one
+// line. The text beside an icon needs the icon, a gap and the frame, under it only the frame.
 void fitCaption(TSpeedButton *b)
 {
     QString one = b->property("oneLineCaption").toString();
     QString shown = b->text();
-    if (one.isEmpty() || QString(one).replace(QLatin1Char(' '), QLatin1Char('\n')).remove(QLatin1Char('\n'))
-                             != QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')))
-        one = QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    auto joined = [](QString t) { return t.remove(QLatin1Char('\n')).remove(QLatin1Char(' ')); };
+    if (one.isEmpty() || joined(one) != joined(shown))
+        one = QString(shown).replace(QStringLiteral("-\n"), QStringLiteral("-")).replace(QLatin1Char('\n'), QLatin1Char(' '));
     b->setProperty("oneLineCaption", one);
     const QFontMetrics fm(b->font());
-    const int pad = b->iconSize().width() + 14;
+    const bool under = b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
+    const int pad = under ? 8 : b->iconSize().width() + 10;
     // The break that gives the shortest longest line.
     QString two;
     int twoWidth = fm.horizontalAdvance(one);
     for (int i = 0; i < one.size(); ++i) {
-        if (one.at(i) != QLatin1Char(' '))
+        const bool blank = one.at(i) == QLatin1Char(' ');
+        if (!blank && !(one.at(i) == QLatin1Char('-') && i + 1 < one.size() && i > 0))
             continue;
-        const int w = qMax(fm.horizontalAdvance(one.left(i)), fm.horizontalAdvance(one.mid(i + 1)));
+        const QString first = blank ? one.left(i) : one.left(i + 1);
+        const QString second = one.mid(i + 1);
+        const int w = qMax(fm.horizontalAdvance(first), fm.horizontalAdvance(second));
         if (w < twoWidth) {
             twoWidth = w;
-            two = one;
-            two[i] = QLatin1Char('\n');
+            two = first + QLatin1Char('\n') + second;
         }
     }
-    // The bar shares its width by what each caption needs at least, and never gives a button less
-    // than its caption on two lines: when the bar is short of room, the layout would otherwise
-    // shrink the buttons by their one-line size hints and clip the longer captions.
+    // A button never gets less than its caption on two lines: when the bar is short of room, the
+    // layout would otherwise shrink the buttons by their one-line size hints and clip the longer
+    // captions. A bar of captions beside icons also shares the rest by the same measure.
     if (auto *holder = b->parentWidget()) {
         holder->setMinimumWidth(twoWidth + pad);
-        if (auto *box = holder->parentWidget() ? qobject_cast<QBoxLayout *>(holder->parentWidget()->layout()) : nullptr)
+        if (auto *box = holder->parentWidget() ? qobject_cast<QBoxLayout *>(holder->parentWidget()->layout()) : nullptr; box && !under)
             box->setStretchFactor(holder, twoWidth + pad);
     }
     if (fm.horizontalAdvance(one) + pad <= b->width() || two.isEmpty())
@@ -344,7 +348,7 @@ bool TBarsView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
         const QString name = watched->objectName();
-        if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
+        if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_") || startsWith(name, "SpB_Sidebar_"))
             fitCaption(static_cast<TSpeedButton *>(watched));
     }
     return false;
@@ -486,6 +490,15 @@ void TBarsView::PaintHolderPanels(TColor color)
                                   static_cast<TSelectorBar *>(m_bars->Disc2mkv()), static_cast<TSelectorBar *>(m_bars->MkEdits())})
             if (bar && !bar->ActiveButton.isEmpty() && bar != m_bars->Side())
                 PaintHolder(bar->ActiveButton, m_bars->PanelSpBActive);
+}
+
+void TBarsView::RefitCaptions()
+{
+    for (const QString &name : m_buttons)
+        if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_") || startsWith(name, "SpB_Sidebar_"))
+            if (auto *b = find<TSpeedButton>(name))
+                fitCaption(b);
+    RefreshToolTips();
 }
 
 void TBarsView::PaintCaptions(TColor color)

@@ -22,6 +22,8 @@ public:
     void Attach(TXBar &bars);
     // Tooltips of every bar button for the active editor and language.
     void RefreshToolTips();
+    // After a change of captions: the file and side bars' captions break again to fit.
+    void RefitCaptions();
 
     void PaintBarPanels(TColor color) override;
     void PaintFramePanels(TColor color) override;

@@ -1,5 +1,8 @@
 #include "CaptionPass.h"
 
+#include "BarsUi.h"
+
+#include "ControlServicesUi.h"
 #include "Controls.h"
 #include "DiscFilesPanel.h"
 #include "MainWindow.h"
@@ -18,6 +21,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTreeView>
@@ -45,6 +49,19 @@ bool layoutHolds(QLayoutItem *item, QWidget *w)
             if (layoutHolds(l->itemAt(i), w))
                 return true;
     return false;
+}
+
+// Item i of a list shown as a menu (a check list that stays open): its i-th entry.
+QAction *menuItem(QObject *o, int index)
+{
+    auto *menu = qobject_cast<QMenu *>(o);
+    if (!menu)
+        return nullptr;
+    QList<QAction *> items;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            items << a;
+    return index >= 0 && index < items.size() ? items.at(index) : nullptr;
 }
 
 // Icon-only speed buttons show their caption as the hint.
@@ -178,6 +195,10 @@ bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QStri
             text = cb->itemText(index);
             return true;
         }
+        if (QAction *a = menuItem(o, index)) {
+            text = a->text();
+            return true;
+        }
         return false;
     case P::Column:
         if (auto *tw = qobject_cast<QTreeWidget *>(o)) {
@@ -286,6 +307,10 @@ bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, cons
             cb->setItemText(index, text);
             return true;
         }
+        if (QAction *a = menuItem(o, index)) {
+            a->setText(text);
+            return true;
+        }
         return false;
     case P::Column:
         if (auto *tw = qobject_cast<QTreeWidget *>(o)) {
@@ -361,6 +386,10 @@ TCaptionState TCaptionPass::State() const
     if (auto *proc = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CBE_ChapSet_Matroska_ChapterProcessCodecID_Time")));
         proc && proc->count() > 0)
         s.ProcessCodecTag = proc->property("Tag").isValid() ? proc->property("Tag").toInt() : 0;
+    if (auto *range = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CBE_ChapNaming_ActionRange"))))
+        s.NamingRangeItems = range->count();
+    if (auto *range = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CBE_TimeEdit_ActionRange"))))
+        s.TimeRangeItems = range->count();
     if (auto *names = qobject_cast<QComboBox *>(r.TryFind(QStringLiteral("CoB_ChapNaming_Name1"))))
         s.NameComboSelected = names->currentIndex() >= 0;
     s.LanguageName = LanguageName();
@@ -400,6 +429,12 @@ void TCaptionPass::ApplyCaptions()
     // The disc-files captions follow the page and the auto-load option.
     if (Frm_DFF)
         Frm_DFF->DiscPanel().RefreshCaptions();
+    // Bar captions break again for their new length.
+    for (TBarsView *bars : m_window.findChildren<TBarsView *>(QString(), Qt::FindDirectChildrenOnly))
+        bars->RefitCaptions();
+    // Texts of controls made outside the map.
+    ReapplyLanguageTexts(&m_window);
+    ReapplyLanguageTexts(Frm_DFF);
     // The converter's file-path label sits right of its caption.
     auto *file = qobject_cast<QWidget *>(Target(QStringLiteral("Lbl_mV_Converter_File")));
     auto *path = qobject_cast<QWidget *>(m_window.Components().TryFind(QStringLiteral("Lbl_mV_Converter_FilePath")));

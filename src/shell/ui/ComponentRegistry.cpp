@@ -120,13 +120,14 @@ bool ObjectIsKind(const QObject *o, TComponentKind kind)
         return qobject_cast<const QAction *>(o) && o->parent() && o->parent()->inherits("TActionList");
     case TComponentKind::PopupMenu: return qobject_cast<const QMenu *>(o);
     case TComponentKind::PlainButton: return qobject_cast<const TFocusButton *>(o);
-    case TComponentKind::ListView: return qobject_cast<const QListView *>(o);
-    case TComponentKind::ListBox: return qobject_cast<const QListWidget *>(o);
+    // A list view with columns is a tree view without branches.
+    case TComponentKind::ListView: return qobject_cast<const QListView *>(o) || qobject_cast<const QTreeView *>(o);
+    case TComponentKind::ListBox: return qobject_cast<const QListView *>(o);
     case TComponentKind::Splitter: return qobject_cast<const QSplitter *>(o);
     // Grids over a model of their own data are plain table views.
     case TComponentKind::StringGrid: return qobject_cast<const QTableView *>(o);
     case TComponentKind::ImageList: return qobject_cast<const TImageList *>(o);
-    case TComponentKind::Divider: return qobject_cast<const QWidget *>(o);
+    case TComponentKind::Divider: return qobject_cast<const TDivider *>(o);
     case TComponentKind::Edit: return qobject_cast<const QLineEdit *>(o);
     case TComponentKind::DateEdit: return qobject_cast<const QDateEdit *>(o);
     case TComponentKind::StatusBar: return qobject_cast<const TStatusBarUi *>(o);

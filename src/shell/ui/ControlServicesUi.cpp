@@ -8,6 +8,11 @@
 #include "shell/StatusBar.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QWheelEvent>
+#include <QAbstractButton>
+#include <QTabWidget>
+#include <QLabel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,4 +189,139 @@ void SetMenuImages(TFrm_mrv &window)
         set(i.first, i.second);
     // A menu-bar entry with an icon shows the icon instead of its caption here; the database
     // menu keeps its caption and takes image 56 inside its submenu only.
+}
+
+namespace {
+const char *slotProperty(TLanguageTextSlot slot)
+{
+    switch (slot) {
+    case TLanguageTextSlot::Caption: return "mvLangCaption";
+    case TLanguageTextSlot::Hint: return "mvLangHint";
+    case TLanguageTextSlot::Placeholder: return "mvLangPlaceholder";
+    case TLanguageTextSlot::TabCaption: return "mvLangTabCaption";
+    }
+    return "";
+}
+
+// "c16|:" is components text 16 and the suffix ":"; "o|Mode:" our own text "Mode:".
+QString languageText(const QString &spec)
+{
+    const int bar = spec.indexOf(QLatin1Char('|'));
+    const QChar table = spec.isEmpty() ? QChar() : spec.at(0);
+    if (table == QLatin1Char('o'))
+        return OwnText(spec.mid(bar + 1));
+    const int id = spec.mid(1, bar - 1).toInt();
+    const QString text = table == QLatin1Char('d') ? LangDialogText(id)
+        : table == QLatin1Char('h')                ? LangHelpText(id)
+                                                    : LangComponentText(id);
+    return text + spec.mid(bar + 1);
+}
+
+void showLanguageText(QWidget *w, TLanguageTextSlot slot, const QString &text)
+{
+    switch (slot) {
+    case TLanguageTextSlot::Caption:
+        if (auto *l = qobject_cast<QLabel *>(w))
+            l->setText(text);
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            b->setText(text);
+        break;
+    case TLanguageTextSlot::Hint: w->setToolTip(text); break;
+    case TLanguageTextSlot::Placeholder:
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setPlaceholderText(text);
+        break;
+    case TLanguageTextSlot::TabCaption:
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(p)) {
+                if (tabs->indexOf(w) >= 0)
+                    tabs->setTabText(tabs->indexOf(w), text);
+                break;
+            }
+        break;
+    }
+}
+} // namespace
+
+void SetLanguageText(QWidget *control, TLanguageTextSlot slot, char table, int id, const QString &suffix)
+{
+    if (!control)
+        return;
+    const QString spec = QLatin1Char(table) + QString::number(id) + QLatin1Char('|') + suffix;
+    control->setProperty(slotProperty(slot), spec);
+    showLanguageText(control, slot, languageText(spec));
+}
+
+void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const QString &ownEnglish)
+{
+    if (!control)
+        return;
+    const QString spec = QStringLiteral("o|") + ownEnglish;
+    control->setProperty(slotProperty(slot), spec);
+    showLanguageText(control, slot, languageText(spec));
+}
+
+void ClearLanguageText(QWidget *control, TLanguageTextSlot slot)
+{
+    if (control)
+        control->setProperty(slotProperty(slot), QVariant());
+}
+
+void SetHelpHint(QWidget *control, int helpId)
+{
+    SetLanguageText(control, TLanguageTextSlot::Hint, 'h', helpId);
+}
+
+void ReapplyLanguageTexts(QObject *root)
+{
+    if (!root)
+        return;
+    const TLanguageTextSlot kinds[] = {TLanguageTextSlot::Caption, TLanguageTextSlot::Hint,
+                                       TLanguageTextSlot::Placeholder, TLanguageTextSlot::TabCaption};
+    for (QWidget *w : root->findChildren<QWidget *>())
+        for (TLanguageTextSlot slot : kinds) {
+            const QVariant spec = w->property(slotProperty(slot));
+            if (spec.isValid())
+                showLanguageText(w, slot, languageText(spec.toString()));
+        }
+}
+
+namespace {
+class TComboWheelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo)
+            return false;
+        if (event->type() == QEvent::Polish && combo->focusPolicy() == Qt::WheelFocus)
+            combo->setFocusPolicy(Qt::StrongFocus);
+        if (event->type() != QEvent::Wheel || combo->hasFocus() || !combo->parentWidget())
+            return false;
+        // Unfocused: the wheel goes to the page around it, as if the box were not there. A
+        // passed-on event does not travel up by itself: each parent in turn until one takes it.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        for (QWidget *w = combo->parentWidget(); w; w = w->parentWidget()) {
+            QWheelEvent passed(w->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                               wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                               wheel->inverted(), wheel->source());
+            passed.setAccepted(false);
+            QCoreApplication::sendEvent(w, &passed);
+            if (passed.isAccepted() || w->isWindow())
+                break;
+        }
+        return true;
+    }
+};
+} // namespace
+
+void InstallComboWheelGuard(QObject *owner)
+{
+    if (!owner || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installEventFilter(new TComboWheelGuard(owner));
 }

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QTabBar>
 
 TPanel::TPanel(QWidget *parent) : QFrame(parent)
@@ -88,6 +89,30 @@ TVirtualStringTree::TVirtualStringTree(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(false);
     header()->setStretchLastSection(true);
+}
+
+TDivider::TDivider(QWidget *parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize TDivider::minimumSizeHint() const
+{
+    // The whole caption and a short piece of line.
+    const QSize text = QLabel::minimumSizeHint();
+    return {text.width() + 16, text.height()};
+}
+
+void TDivider::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    QPainter p(this);
+    const int left = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + contentsMargins().left() + 6;
+    const int y = height() / 2;
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(left, y, width() - 1, y);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(left, y + 1, width() - 1, y + 1);
 }
 
 TFocusButton::TFocusButton(QWidget *parent) : QPushButton(parent)

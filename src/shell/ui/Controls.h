@@ -4,13 +4,12 @@
 // image lists by number).
 #include <QFrame>
 #include <QIcon>
+#include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-
-class QLabel;
 
 // A plain panel with a solid background colour.
 class TPanel : public QFrame
@@ -72,6 +71,19 @@ class TVirtualStringTree : public QTreeWidget
     Q_OBJECT
 public:
     explicit TVirtualStringTree(QWidget *parent = nullptr);
+};
+
+// Captioned divider line: the caption, then a line to the right edge. A label, so the caption
+// pass and buddies treat it as one.
+class TDivider : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TDivider(QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Focus button of a bar: never seen, only takes the keyboard focus.

@@ -4,12 +4,25 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QIconEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
+#include <QPluginLoader>
+#include <QSet>
+#include <QSettings>
 #include <QStyle>
+
+#include <functional>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 const QJsonObject &table()
@@ -35,17 +48,273 @@ void ensureTheme()
         && QDir(QStringLiteral("/usr/share/icons/Adwaita")).exists())
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
+
+// The names of the icon files of the theme, of the themes it inherits and of the fallbacks, in
+// any of their folders. The toolkit cannot find a theme icon whose name is not among them, and
+// looking for one it does not have walks every folder of every theme in the chain (again for
+// each shorter name up to a dash): some milliseconds a name, where listing the folders once
+// costs about as much as one such miss.
+class TThemeFileNames
+{
+public:
+    explicit TThemeFileNames(const QString &theme)
+    {
+        // The toolkit reads SVG icons only through its icon engine plugin.
+        m_svg = !QPluginLoader::staticPlugins().isEmpty();
+        for (const QString &path : QCoreApplication::libraryPaths())
+            if (!QDir(path + QStringLiteral("/iconengines")).isEmpty(QDir::Files))
+                m_svg = true;
+        QStringList themes;
+        if (!theme.isEmpty())
+            themes.append(theme);
+        else
+            appendFallbackThemes(themes);
+        for (qsizetype i = 0; i < themes.size(); ++i) {
+            for (const QString &base : QIcon::themeSearchPaths()) {
+                const QString folder = base + QLatin1Char('/') + themes.at(i);
+                if (!QFileInfo(folder).isDir())
+                    continue;
+                addFolder(folder, 0, false);
+                QSettings index(folder + QStringLiteral("/index.theme"), QSettings::IniFormat);
+                for (const QString &parent : index.value(QStringLiteral("Icon Theme/Inherits")).toStringList())
+                    if (!parent.trimmed().isEmpty() && !themes.contains(parent.trimmed()))
+                        themes.append(parent.trimmed());
+            }
+            if (i == themes.size() - 1)
+                appendFallbackThemes(themes);
+        }
+        // Icons without a theme: any picture the toolkit reads.
+        for (const QString &folder : QIcon::fallbackSearchPaths())
+            addFolder(folder, 0, true);
+    }
+
+    bool Contains(const QString &name) const { return m_names.contains(name); }
+
+private:
+    static void appendFallbackThemes(QStringList &themes)
+    {
+        for (const QString &last : {QIcon::fallbackThemeName(), QStringLiteral("hicolor")})
+            if (!last.isEmpty() && !themes.contains(last))
+                themes.append(last);
+    }
+
+    void addFile(const QString &fileName, bool anyPicture)
+    {
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            return;
+        const QStringView ext = QStringView(fileName).mid(dot + 1);
+        if (anyPicture || ext == u"png" || ext == u"xpm" || (m_svg && ext == u"svg"))
+            m_names.insert(fileName.left(dot));
+    }
+
+    // Themes nest their folders two deep (size, then context); deeper is no theme.
+    void addFolder(const QString &folder, int depth, bool anyPicture)
+    {
+        if (folder.startsWith(QLatin1Char(':'))) { // resources
+            QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            while (it.hasNext()) {
+                it.next();
+                if (it.fileInfo().isDir()) {
+                    if (depth < 4)
+                        addFolder(it.filePath(), depth + 1, anyPicture);
+                } else {
+                    addFile(it.fileName(), anyPicture);
+                }
+            }
+            return;
+        }
+        // Plain directory reads: the themes hold thousands of files in hundreds of folders.
+        const QByteArray path = QFile::encodeName(folder);
+        DIR *dir = opendir(path.constData());
+        if (!dir)
+            return;
+        while (const dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            bool isDir = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+                struct stat st;
+                const QByteArray full = path + '/' + entry->d_name;
+                isDir = ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (isDir) {
+                if (depth < 4)
+                    addFolder(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name), depth + 1, anyPicture);
+            } else {
+                addFile(QFile::decodeName(entry->d_name), anyPicture);
+            }
+        }
+        closedir(dir);
+    }
+
+    QSet<QString> m_names;
+    bool m_svg = false;
+};
+
+QIcon findThemeOrStandardIcon(const QString &themeName, const QString &standardName);
+
+// An icon made when it is first needed (drawn, measured, asked whether it is null): most icons
+// of the image lists and of the pages not shown yet are never needed, and a theme icon the
+// theme lacks, or a standard icon the style composes, costs milliseconds to make.
+class TDeferredIconEngine : public QIconEngine
+{
+public:
+    explicit TDeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    // size is in device pixels here, as the icon asks its engine for them.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    bool isNull() override { return icon().isNull(); }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addFile(fileName, size, mode, state);
+    }
+    QString key() const override { return QStringLiteral("MorvaneDeferredIcon"); }
+    QIconEngine *clone() const override { return new TDeferredIconEngine(*this); }
+
+private:
+    QIcon &icon()
+    {
+        if (m_make) {
+            m_icon = m_make();
+            m_make = nullptr;
+        }
+        return m_icon;
+    }
+
+    std::function<QIcon()> m_make;
+    QIcon m_icon;
+};
+
+QIcon deferred(std::function<QIcon()> make) { return QIcon(new TDeferredIconEngine(std::move(make))); }
+
+bool themeMayHave(const QString &name)
+{
+    static std::unique_ptr<TThemeFileNames> names;
+    static QString namesOf;
+    const QString theme = QIcon::themeName();
+    if (!names || namesOf != theme) {
+        names = std::make_unique<TThemeFileNames>(theme);
+        namesOf = theme;
+    }
+    return names->Contains(name);
+}
 } // namespace
+
+QIcon StandardIcon(QStyle::StandardPixmap icon)
+{
+    // Several standard icons cost milliseconds each (the style looks for theme icons first).
+    static QHash<int, QIcon> made;
+    static const QStyle *madeBy = nullptr;
+    static const QCoreApplication *clearedWith = nullptr;
+    if (clearedWith != qApp) {
+        clearedWith = qApp;
+        made.clear();
+        qAddPostRoutine([] {
+            made.clear();
+            madeBy = nullptr;
+            clearedWith = nullptr;
+        });
+    }
+    QStyle *style = QApplication::style();
+    if (madeBy != style) {
+        made.clear();
+        madeBy = style;
+    }
+    if (const auto it = made.constFind(int(icon)); it != made.constEnd())
+        return it.value();
+    const QIcon made1 = deferred([icon] { return QApplication::style()->standardIcon(icon); });
+    made.insert(int(icon), made1);
+    return made1;
+}
+
+QIcon ThemeIconOr(const QString &name, QStyle::StandardPixmap fallback)
+{
+    // As QIcon::fromTheme with a fallback decides; the fallback is only made when it is taken.
+    const QIcon icon = ThemeIcon(name);
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return StandardIcon(fallback);
+    return icon;
+}
+
+QIcon ThemeIcon(const QString &name)
+{
+    // The toolkit also takes the name cut at its last dash, and so on.
+    for (QStringView part(name); !part.isEmpty();) {
+        if (themeMayHave(part.toString()))
+            return QIcon::fromTheme(name);
+        const qsizetype dash = part.lastIndexOf(u'-');
+        if (dash < 0)
+            break;
+        part = part.left(dash);
+    }
+    return QIcon();
+}
 
 QIcon ThemeOrStandardIcon(const QString &themeName, const QString &standardName)
 {
     ensureTheme();
+    if (!qApp)
+        return findThemeOrStandardIcon(themeName, standardName);
+    // The image lists and panels ask for the same icons many times over; the answer only
+    // changes with the theme.
+    static QHash<QString, QIcon> made;
+    static QString madeFor;
+    static const QCoreApplication *clearedWith = nullptr;
+    if (clearedWith != qApp) {
+        // The icons go with the application object, not after it.
+        clearedWith = qApp;
+        made.clear();
+        qAddPostRoutine([] {
+            made.clear();
+            clearedWith = nullptr;
+        });
+    }
+    if (madeFor != QIcon::themeName()) {
+        made.clear();
+        madeFor = QIcon::themeName();
+    }
+    const QString key = themeName + QLatin1Char('\n') + standardName;
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return it.value();
+    const QIcon icon = deferred([themeName, standardName] { return findThemeOrStandardIcon(themeName, standardName); });
+    made.insert(key, icon);
+    return icon;
+}
+
+namespace {
+QIcon findThemeOrStandardIcon(const QString &themeName, const QString &standardName)
+{
     if (!themeName.isEmpty()) {
         // Themes ship full-colour names, symbolic ones, or symbolic pictures only.
         for (const QString &candidate :
              {themeName, themeName + QStringLiteral("-symbolic"),
               themeName + QStringLiteral("-symbolic.symbolic")}) {
-            if (QIcon::hasThemeIcon(candidate))
+            if (themeMayHave(candidate) && QIcon::hasThemeIcon(candidate))
                 return QIcon::fromTheme(candidate);
         }
     }
@@ -54,10 +323,11 @@ QIcon ThemeOrStandardIcon(const QString &themeName, const QString &standardName)
         bool ok = false;
         const int value = e.keyToValue(standardName.toLatin1().constData(), &ok);
         if (ok)
-            return qApp->style()->standardIcon(QStyle::StandardPixmap(value));
+            return StandardIcon(QStyle::StandardPixmap(value));
     }
     return {};
 }
+} // namespace
 
 void FillImageList(TImageList &list, const QString &listName)
 {

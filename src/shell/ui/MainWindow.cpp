@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "Icons.h"
 #include "PageBuilder.h"
+#include "ControlServicesUi.h"
 #include "EventBinder.h"
 #include "ShellHandlers.h"
 #include "StatusBarUi.h"
@@ -60,6 +61,7 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     m_controls = BoundControls<TMainWindowControls>(m_registry);
 
     RegisterFontTarget(this);
+    InstallComboWheelGuard(this);
     new TCaptionPass(*this);
     Frm_mrv = this;
     // Every component event reaches its handler through the binder; the pages the builder

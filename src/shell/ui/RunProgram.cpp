@@ -1,5 +1,6 @@
 #include "DialogsUi.h"
 #include "FileDialogRunner.h"
+#include "GeometryDump.h"
 #include "MainWindow.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/ui/DesktopOpener.h"
@@ -24,6 +25,7 @@ public:
         InstallDesktopDocumentOpener();
         // Blu-ray chapter-name files name their language by a three-letter code.
         Ttnmt_Parser::LanguageConverter = [](const QString &code) { return LanguageToBCP47(code); };
+        StartGeometryDumpFromEnvironment();
     }
 
     void CreateMainWindow() override

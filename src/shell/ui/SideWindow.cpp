@@ -102,7 +102,8 @@ TFrm_DFF::TFrm_DFF()
     TPageBuilder::VBox(m_registry.Get<TPanel>(QStringLiteral("Pan_Cut_Join")));
     TPageBuilder::VBox(m_registry.Get<TPanel>(QStringLiteral("Pan_DiscTitleProfiles")));
 
-    auto *exit = new QAction(this);
+    // The window's action list holds its one action; the window takes it for the shortcut.
+    auto *exit = new QAction(new TActionList(this));
     m_registry.Register(exit, QStringLiteral("Act_Exit"), TComponentKind::Action);
     exit->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Escape));
     exit->setShortcutContext(Qt::WindowShortcut);

@@ -22,14 +22,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -132,7 +136,9 @@ TEST(CaptionMapData, AreasCountsAndTexts)
             for (const TCaptionPiece &p : r.Pieces) {
                 if (p.Kind == TCaptionPiece::Literal)
                     continue;
-                const QString text = p.Kind == TCaptionPiece::Help ? LangHelpText(p.Id) : LangComponentText(p.Id);
+                const QString text = p.Kind == TCaptionPiece::Help ? LangHelpText(p.Id)
+                    : p.Kind == TCaptionPiece::Own                 ? OwnText(p.Text)
+                                                                   : LangComponentText(p.Id);
                 EXPECT_FALSE(text.isEmpty()) << r.Target.toStdString() << " text " << p.Id << " in " << lang.toStdString();
             }
     }
@@ -185,6 +191,23 @@ TEST(CaptionMapData, StateRows)
     EXPECT_EQ(ids(find(rows, "SpB_MT_MultiMKV_Create", P::Caption, 0)), QList<int>{799});
     EXPECT_EQ(ids(find(rows, "CBE_ChapSet_Matroska_ChapterProcessCodecID_Time", P::Item, 2)), QList<int>{101});
 
+    // A closed tool's range list keeps the items of its last opening and follows the language.
+    s = {};
+    s.NamingRangeItems = 4;
+    s.TimeRangeItems = 3;
+    rows = StateCaptionRows(s);
+    EXPECT_EQ(ids(find(rows, "CBE_ChapNaming_ActionRange", P::Item, 3)), QList<int>{151});
+    EXPECT_EQ(ids(find(rows, "CBE_TimeEdit_ActionRange", P::Item, 1)), QList<int>{149});
+    EXPECT_FALSE(find(rows, "CBE_TimeEdit_ActionRange", P::Item, 3));
+    EXPECT_FALSE(find(rows, "TaS_ChapSet_Naming", P::Caption, 0));
+    s.Tool = ftTimeEdit;
+    s.ToolEditor = mvMatroska;
+    rows = StateCaptionRows(s);
+    EXPECT_EQ(ids(find(rows, "CBE_TimeEdit_ActionRange", P::Item, 1)), QList<int>{148});
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const TCaptionRow &r) {
+                  return r.Target == QLatin1String("CBE_TimeEdit_ActionRange") && r.Index == 0;
+              }), 1);
+
     s = {};
     s.AccountTask = 0;
     s.ConverterFormat = cfMeGUI_qpf;
@@ -199,7 +222,7 @@ TEST(CaptionMapData, StateRows)
 TEST_F(CaptionPassTest, TargetsExistInTheRegistries)
 {
     runProgram(config, [](TFrm_mrv &w) {
-        openSettingsPage();
+        apptest::openPanelsBuiltOnDemand(w);
         TCaptionPass *pass = passOf(w);
         ASSERT_TRUE(pass);
         QStringList pending;
@@ -238,7 +261,7 @@ TEST_F(CaptionPassTest, TargetsExistInTheRegistries)
 TEST_F(CaptionPassTest, EnglishGermanEnglishRoundTrip)
 {
     runProgram(config, [](TFrm_mrv &w) {
-        openSettingsPage();
+        apptest::openPanelsBuiltOnDemand(w);
         TCaptionPass *pass = passOf(w);
         ASSERT_TRUE(pass);
         ASSERT_EQ(LanguageName(), QStringLiteral("eng_def"));
@@ -276,6 +299,183 @@ TEST_F(CaptionPassTest, EnglishGermanEnglishRoundTrip)
             EXPECT_EQ(it->second, v) << k.toStdString();
         }
         EXPECT_EQ(back.size(), english.size());
+    });
+}
+
+// Every text a built target shows follows the language. A caption, label, grey text, menu or
+// list item, column title or grid cell has its row in the map, or is a text of the components
+// table or of our own texts, or (items of a list) is data. Each one whose German differs shows
+// the German after the switch (the rows' text, else one of the table's German texts), and
+// English again gives every text back. A caption or title that no table holds is a fault, and
+// so is a tree header that shows a sign instead of a title.
+TEST_F(CaptionPassTest, EveryTargetTextFollowsTheLanguage)
+{
+    runProgram(config, [](TFrm_mrv &w) {
+        apptest::openPanelsBuiltOnDemand(w);
+        TCaptionPass *pass = passOf(w);
+        ASSERT_TRUE(pass);
+        // The rows in force: the data rows and the state rows of the moment.
+        QList<TCaptionRow> rows = CaptionRows();
+        rows << StateCaptionRows(pass->State());
+        QHash<QString, const TCaptionRow *> rowOf;
+        auto key = [](const QString &target, P p, int index) {
+            return QStringLiteral("%1 %2 %3").arg(target).arg(int(p)).arg(index);
+        };
+        for (const TCaptionRow &r : rows)
+            rowOf.insert(key(r.Target, r.Property, r.Index), &r);
+        // The German texts of each English text of the components table.
+        QHash<int, QString> german;
+        SetLanguage(QStringLiteral("ger_def"));
+        for (int id = 1; id < ComponentTextRows(); ++id)
+            german.insert(id, LangComponentText(id));
+        SetLanguage(QStringLiteral("eng_def"));
+        QHash<QString, QSet<QString>> germanOf;
+        for (int id = 1; id < ComponentTextRows(); ++id)
+            if (!LangComponentText(id).isEmpty())
+                germanOf[LangComponentText(id)].insert(german.value(id));
+        // A table text, maybe with ":" or a count behind it ("Total: 3"): the German it may
+        // become (our own texts are looked up once German is chosen, as `own` + `tail`).
+        static const QRegularExpression counted(QStringLiteral("^(.*?)(:? ?\\d*)$"));
+        auto tableText = [&](const QString &text, QSet<QString> &germanTexts, QString &own, QString &tail) {
+            const QRegularExpressionMatch m = counted.match(text);
+            for (const QString &t : {text, text.trimmed(), m.captured(1)}) {
+                tail = text.mid(t.size());
+                if (germanOf.contains(t) || OwnTextKnown(t)) {
+                    for (const QString &g : germanOf.value(t))
+                        germanTexts.insert(g + tail);
+                    if (OwnTextKnown(t))
+                        own = t;
+                    return true;
+                }
+            }
+            return false;
+        };
+        // Texts that the controls' own language texts give (hints and grey texts of dialog texts).
+        auto followsLanguage = [](QObject *o, P p) {
+            const char *property = p == P::Placeholder ? "mvLangPlaceholder" : p == P::Hint ? "mvLangHint" : "mvLangCaption";
+            return o->property(property).isValid();
+        };
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
+        // Lists of data whose items may read like captions: chapter names in many languages.
+        const QSet<QString> dataLists = {QStringLiteral("CoB_ChapNaming_Name1")};
+
+        struct TShown
+        {
+            QObject *Object;
+            QString Target;
+            P Property;
+            int Index;
+            QString English;
+            QSet<QString> German;           // what it may show in German
+            const TCaptionRow *Row = nullptr; // or the text of its row
+            QString Own, OwnTail;           // or our own text with a tail
+            bool AnyOther = false;          // or any text but the English one
+        };
+        QList<TShown> shown;
+        QStringList faults;
+        for (const TCaptionArea &a : CaptionAreas())
+            for (const QString &t : a.Targets) {
+                QObject *o = pass->Target(t);
+                if (!o)
+                    continue;
+                // `data`: a text no table holds is data, not a caption (items of lists).
+                auto check = [&](P p, int index, bool data) {
+                    QString text;
+                    if (!TCaptionPass::ReadProperty(o, p, index, text) || text.isEmpty())
+                        return;
+                    const TCaptionRow *r = rowOf.value(key(t, p, index));
+                    // An edit without a label of its own shows its label row as the grey text.
+                    const bool noLabel = !TCaptionPass::EditLabel(qobject_cast<QWidget *>(o));
+                    if (!r && p == P::Label && noLabel)
+                        r = rowOf.value(key(t, P::Placeholder, index));
+                    if (p == P::Placeholder && noLabel)
+                        return;
+                    if (r) {
+                        shown << TShown{o, t, p, index, text, {}, r};
+                        return;
+                    }
+                    if (followsLanguage(o, p)) {
+                        TShown s{o, t, p, index, text};
+                        s.AnyOther = true;
+                        shown << s;
+                        return;
+                    }
+                    const QString where = QStringLiteral("%1 %2[%3] \"%4\"").arg(t).arg(int(p)).arg(index).arg(text);
+                    if (!word.match(text).hasMatch()) {
+                        if (p == P::Column)
+                            faults << where + QStringLiteral(": a header without a title");
+                        return;
+                    }
+                    QSet<QString> germanTexts;
+                    QString own, tail;
+                    if (!tableText(text, germanTexts, own, tail)) {
+                        if (!data)
+                            faults << where + QStringLiteral(": no text entry");
+                        return;
+                    }
+                    if (!(data && dataLists.contains(t)))
+                        shown << TShown{o, t, p, index, text, germanTexts, nullptr, own, tail};
+                };
+                const bool ownCaption = qobject_cast<QAction *>(o) || qobject_cast<TTabSheet *>(o)
+                    || qobject_cast<QAbstractButton *>(o) || qobject_cast<QLabel *>(o)
+                    || qobject_cast<QGroupBox *>(o);
+                if (qobject_cast<QLineEdit *>(o)) {
+                    check(P::Label, 0, false);
+                    check(P::Placeholder, 0, false);
+                } else if (ownCaption) {
+                    check(P::Caption, 0, false);
+                } else {
+                    // A control shown beside a label of its own: the rows say which.
+                    for (P p : {P::Caption, P::Label})
+                        if (rowOf.contains(key(t, p, 0)))
+                            check(p, 0, false);
+                }
+                if (auto *cb = qobject_cast<QComboBox *>(o))
+                    for (int i = 0; i < cb->count(); ++i)
+                        check(P::Item, i, true);
+                if (auto *m = qobject_cast<QMenu *>(o))
+                    for (int i = 0; i < m->actions().size(); ++i)
+                        check(P::Item, i, false);
+                if (auto *tv = qobject_cast<QTreeView *>(o); tv && tv->model() && !tv->isHeaderHidden())
+                    for (int i = 0; i < tv->model()->columnCount(); ++i)
+                        if (!tv->header()->isSectionHidden(i))
+                            check(P::Column, i, false);
+                if (auto *g = qobject_cast<QTableWidget *>(o))
+                    for (int i = 0; i < g->columnCount(); ++i)
+                        check(P::GridCell, i, false);
+                if (rowOf.contains(key(t, P::Hint, 0)))
+                    check(P::Hint, 0, false);
+            }
+        EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts:\n" << faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(shown.size(), 700);
+
+        SetLanguage(QStringLiteral("ger_def"));
+        int changing = 0;
+        for (TShown &s : shown) {
+            if (s.Row)
+                s.German.insert(CaptionText(s.Row->Pieces));
+            if (!s.Own.isEmpty())
+                s.German.insert(OwnText(s.Own) + s.OwnTail);
+            QString now;
+            ASSERT_TRUE(TCaptionPass::ReadProperty(s.Object, s.Property, s.Index, now)) << s.Target.toStdString();
+            if (s.AnyOther) {
+                EXPECT_NE(now, s.English) << s.Target.toStdString() << " stays \"" << now.toStdString() << '"';
+                ++changing;
+                continue;
+            }
+            EXPECT_TRUE(s.German.contains(now)) << s.Target.toStdString() << " " << int(s.Property) << "[" << s.Index
+                                                << "] shows \"" << now.toStdString() << "\" for \""
+                                                << s.English.toStdString() << '"';
+            changing += now != s.English;
+        }
+        EXPECT_GT(changing, 650);
+
+        SetLanguage(QStringLiteral("eng_def"));
+        for (const TShown &s : shown) {
+            QString now;
+            ASSERT_TRUE(TCaptionPass::ReadProperty(s.Object, s.Property, s.Index, now));
+            EXPECT_EQ(now, s.English) << s.Target.toStdString() << " [" << s.Index << "]";
+        }
     });
 }
 
@@ -365,8 +565,8 @@ TEST_F(CaptionPassTest, DumpRowsOfTheLayout)
     const QString out = qEnvironmentVariable("MORVANE_CAPTION_DUMP");
     if (out.isEmpty())
         GTEST_SKIP() << "MORVANE_CAPTION_DUMP not set";
-    runProgram(config, [&out](TFrm_mrv &) {
-        openSettingsPage();
+    runProgram(config, [&out](TFrm_mrv &w) {
+        apptest::openPanelsBuiltOnDemand(w);
         QHash<QString, int> idOf;
         for (int id = ComponentTextRows() - 1; id > 0; --id)
             if (!LangComponentText(id).isEmpty())

@@ -1,10 +1,17 @@
 #pragma once
 // Runs the program's whole start and end sequence around a test body that gets the window.
 #include "app/RegisterFeatures.h"
+#include "disc2mkv/DiscTitleProfiles.h"
+#include "disc2mkv/ui/DiscTitleProfilesPanel.h"
+#include "mktools/CuttingJoin.h"
+#include "mktools/ui/CutJoinDialog.h"
+#include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
+#include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/SideWindow.h"
 
 #include <QString>
 
@@ -41,6 +48,27 @@ inline void runProgram(const QString &configFolder, const std::function<void(TFr
     ConfigFolder = configFolder;
     TTestPlatform platform(body);
     RunProgramSequence({QStringLiteral("morvane")}, platform, configFolder);
+}
+
+// Opens, once, the panels that are made when they are first opened: the settings page, the
+// tags profiles, the cut/join panel and the disc title profiles (the side window's modal loop
+// is left out).
+inline void openPanelsBuiltOnDemand(TFrm_mrv &w)
+{
+    if (Features().Settings)
+        Features().Settings->OpenSettingsTab();
+    w.Component<TSpeedButton>(QStringLiteral("SpB_MkTagsProfilesStart"))->click();
+    if (!Frm_DFF)
+        return;
+    Frm_DFF->RunModal = [] {};
+    TCutting_Join cutting;
+    cutting.SetDuration(QStringLiteral("01:00:00.000000000"));
+    ShowCutJoinDialog(&cutting);
+    const TMorvanes editor = ActiveEditor;
+    ActiveEditor = mvDVD2mkv;
+    std::unique_ptr<TTitleProfile> reference;
+    ShowDiscTitleProfiles(reference, false);
+    ActiveEditor = editor;
 }
 
 } // namespace apptest

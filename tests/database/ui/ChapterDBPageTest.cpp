@@ -16,6 +16,9 @@
 #include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/SecretStore.h"
+#include "database/DatabasePassword.h"
+#include "shell/FileDialogs.h"
 #include "shell/Startup.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ControlServicesUi.h"
@@ -24,6 +27,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
+#include <QLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -79,6 +84,12 @@ struct FakeMatroska : IMatroska
     int EditorTabCount() const override { return int(tabs.size()); }
     QString EditorTabCaption(int i) const override { return captions.value(i); }
     void SetEditorTabCaption(int i, const QString &c) override { captions[i] = c; }
+    // A download stays without file.
+    void BindTabToFile(int i, const QString &label, const QString &c) override
+    {
+        EXPECT_TRUE(label.isEmpty());
+        captions[i] = c;
+    }
     int NewEmptyMatroskaTab() override
     {
         tabs.push_back(std::make_unique<TMkChapters>());
@@ -87,6 +98,32 @@ struct FakeMatroska : IMatroska
     }
     TMkChapters *MatroskaTabChapters(int i) override { return i >= 0 && i < int(tabs.size()) ? tabs[size_t(i)].get() : nullptr; }
     void RefreshMatroskaTab(int) override { ++refreshed; }
+    void CloseMatroskaTab(int index, int) override
+    {
+        tabs.erase(tabs.begin() + index);
+        captions.removeAt(index);
+    }
+};
+
+// The secret service, present or not.
+struct MemorySecrets : ISecretStore
+{
+    bool service = true;
+    QHash<QString, QString> secrets;
+    bool Write(const QString &key, const QString &secret, QString *) override
+    {
+        if (service)
+            secrets.insert(key, secret);
+        return service;
+    }
+    std::optional<QString> Read(const QString &key, QString *) override
+    {
+        if (!service || !secrets.contains(key))
+            return std::nullopt;
+        return secrets.value(key);
+    }
+    bool Remove(const QString &key) override { return secrets.remove(key) > 0; }
+    bool Available() const override { return service; }
 };
 
 struct FakeOGG : IOGG
@@ -113,6 +150,11 @@ struct FakeTags : IMT_Tags
     int EditorTabCount() const override { return int(tabs.size()); }
     QString EditorTabCaption(int i) const override { return captions.value(i); }
     void SetEditorTabCaption(int i, const QString &c) override { captions[i] = c; }
+    void BindTabToFile(int i, const QString &label, const QString &c) override
+    {
+        EXPECT_TRUE(label.isEmpty());
+        captions[i] = c;
+    }
     void AddTagsTab(bool) override
     {
         tabs.push_back(std::make_unique<TMkTags>());
@@ -520,6 +562,114 @@ TEST_F(ChapterDBPageTest, UploadSearchDownloadRoundTrip)
     EXPECT_EQ(ogg->captions[0], "Heat: Director/Cut - 1. " + LangComponentText(193));
     EXPECT_EQ(ogg->captions[1], "Heat: Director/Cut - 2. " + LangComponentText(193));
     EXPECT_EQ(ogg->names[1], QStringList{"Second"});
+}
+
+// The information panel: its heading is laid out on it; "Edit chapters" shows nothing of an
+// earlier upload before a record is chosen; a title longer than the column is refused before
+// anything is sent, naming the field.
+TEST_F(ChapterDBPageTest, InfoPanelHeadingEditStartAndTooLongTitle)
+{
+    ASSERT_TRUE(logIn(kAlice));
+    auto *heading = window->Component<QLabel>(QStringLiteral("Lbl_DB_Main_TopInfo"));
+    EXPECT_TRUE(page().TaS_DB_Main_TopInfo->isAncestorOf(heading));
+    EXPECT_EQ(heading->text(), LangComponentText(623));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    page().StartUpload();
+    ASSERT_EQ(page().DBTask(), dbtUp);
+    EXPECT_GE(page().TaS_DB_Main_TopInfo->layout()->indexOf(heading), 0);
+    EXPECT_TRUE(heading->isVisibleTo(page().TaS_DB_Main_TopInfo));
+
+    page().LaE_DB_Main_TopInfo_Title->setText(QString(300, QLatin1Char('T')));
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join('|').toStdString(); // only the question
+    EXPECT_TRUE(StatusText().startsWith(LangComponentText(240))) << StatusText().toStdString();
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 0);
+
+    page().LaE_DB_Main_TopInfo_Title->setText("Heat");
+    page().LaE_DB_Main_TopInfo_Episode->setText("Part 2");
+    page().LaE_DB_Main_TopInfo_Notes->setText("my notes");
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "");
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Episode->text(), "");
+    EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), "");
+}
+
+// Ticking "Remember user name and password" without a secret service says that the password
+// is not kept; with one it says nothing.
+TEST_F(ChapterDBPageTest, RememberingWithoutASecretServiceIsTold)
+{
+    for (bool service : {false, true}) {
+        auto owned = std::make_unique<MemorySecrets>();
+        owned->service = service;
+        SetSecretStore(std::move(owned));
+        RememberedDBUserPassword(); // asks the new store
+        page().ShowDataBasePage();
+        typeLogin(kAlice);
+        page().ChB_DB_Login_Remember->setChecked(false);
+        SetStatusText(StatusColorIdle, QString());
+        ASSERT_TRUE(page().ChB_DB_Login_Remember->isEnabled());
+        page().ChB_DB_Login_Remember->click();
+        ASSERT_TRUE(page().ChB_DB_Login_Remember->isChecked());
+        if (service) {
+            EXPECT_TRUE(StatusText().isEmpty()) << StatusText().toStdString();
+        } else {
+            EXPECT_EQ(StatusColor(), StatusColorWarning);
+            EXPECT_FALSE(StatusText().isEmpty());
+        }
+    }
+    SetSecretStore(nullptr);
+}
+
+// Downloads into files ask before replacing the tags file as well; downloads whose chapters
+// text the reader refuses report the error, not success, and count nothing.
+TEST_F(ChapterDBPageTest, DownloadsAskBeforeReplacingTagsAndReportReaderErrors)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    ASSERT_TRUE(logIn(kAlice));
+    searchFor("Heat");
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    const QString folder = testsupport::makeTempDir("dbpage-tagsquestion");
+    testsupport::writeFile(folder + "/Heat_Tags.xml", "mine");
+    ChapterDBPageSettings().DownloadToFolder = true;
+    ChapterDBPageSettings().DownloadFolder = folder;
+    WarningOverrideFile = true;
+    dialogs.shown.clear();
+    dialogs.answers = {mrCancel}; // keep the tags file
+    page().DownloadChapters();
+    idle(); // the download count goes to the database thread
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(testsupport::readFile(folder + "/Heat_Tags.xml"), QByteArray("mine"));
+    EXPECT_TRUE(QFile::exists(folder + "/Heat.xml"));
+    EXPECT_EQ(StatusText(), LangDialogText(167));
+    ChapterDBPageSettings().DownloadToFolder = false;
+
+    // The record's chapters text breaks after it was shown.
+    const int downloads = value("SELECT m_downloads FROM movies").toInt();
+    page().DataBase().SearchResults[0].m_chaps = QStringLiteral("<Chapters><EditionEntry>");
+    mk->NewEmptyMatroskaTab();
+    page().FillTabLists();
+    const size_t tabs = mk->tabs.size();
+    for (const auto &run : {std::function<void()>([this] { page().DownloadChapters(); }),
+                            std::function<void()>([this] { page().AppendChapters(); })}) {
+        dialogs.shown.clear();
+        SetStatusText(StatusColorIdle, QString());
+        run();
+        idle();
+        EXPECT_EQ(dialogs.shown.size(), 1);
+        EXPECT_NE(StatusText(), LangDialogText(167));
+        EXPECT_EQ(mk->tabs.size(), tabs);
+        EXPECT_EQ(mk->tabs.back()->Count(), 0);
+    }
+    EXPECT_EQ(value("SELECT m_downloads FROM movies").toInt(), downloads);
 }
 
 TEST_F(ChapterDBPageTest, EditChangesOnlyWhatChanged)

@@ -4,11 +4,14 @@
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
+#include "FakeEditors.h"
 #include "base/Texts.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/BlurayPage.h"
 #include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
 #include "langtags/ui/LanguageCombos.h"
+#include "settings/SettingsInterface.h"
+#include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -147,6 +150,9 @@ protected:
     AnsweringDialogs dialogs;
     QString root, target;
     FakeToolDir tools;
+    // What the runs open in the editors.
+    FakeMatroskaEditor matroska;
+    FakeTagsEditor tagsEditor;
 };
 
 #define PREPARE_OR_SKIP(...)                                                                       \
@@ -172,6 +178,39 @@ TEST_F(BlurayPage, PathEditsRefuseUrlsAndStartChecksThePaths)
     EXPECT_EQ(StatusText(), LangDialogText(107));
     EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
     EXPECT_FALSE(Enabled("SpB_D2m_BD_Reset"));
+}
+
+// Start names every missing program at once, each with its settings field; "Edit settings"
+// opens the page of the program folders.
+TEST_F(BlurayPage, StartNamesEveryMissingProgram)
+{
+    struct RecordingSettings : ISettings
+    {
+        QList<int> opened;
+        void OpenSettingsPage(int node) override { opened << node; }
+    } settings;
+    Features().Settings = &settings;
+    const QString empty = testsupport::makeTempDir(QStringLiteral("bdnotools"));
+    SetMTXPath(empty);
+    SetEac3toFolder(empty);
+    TBD2mkvSettings b;
+    b.Use_eac3to_mpls_only = true;
+    SetBD2mkvSettings(b);
+    editor->SetSourcePath(empty);
+    editor->SetTargetPath(empty);
+    dialogs.Answer = mrIgnore;
+    editor->Start();
+    SetMTXPath(DefaultMTXFolder);
+    Features().Settings = nullptr;
+    EXPECT_EQ(editor->Disc(), nullptr);
+    ASSERT_EQ(dialogs.Asked.size(), 1);
+    const QString shown = dialogs.Asked.first();
+    EXPECT_TRUE(shown.contains(LangDialogText(63))) << shown.toStdString();
+    const QString where = LangComponentText(336) + " > " + LangComponentText(337) + " > ";
+    EXPECT_TRUE(shown.contains(where + "MKVToolNix")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(where + "eac3to")) << shown.toStdString();
+    EXPECT_EQ(settings.opened, QList<int>{9});
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_Start"));
 }
 
 TEST_F(BlurayPage, StartListsScansIdentifiesAndFillsInBatchMode)
@@ -394,6 +433,104 @@ TEST_F(BlurayPage, OneClickChecksEveryPlaylistAndCancelSuppressesTheOkLine)
     EXPECT_TRUE(editor->Tree()->isEnabled());
 }
 
+// A one-click run prepares and muxes every playlist; each playlist whose chapters it wrote
+// opens them in a tab named after its output and bound to its work folder's file.
+TEST_F(BlurayPage, OneClickRunOpensEachPlaylistsChaptersInTheEditor)
+{
+    PREPARE_OR_SKIP(dem1Click, false);
+    editor->Start();
+    ASSERT_EQ(editor->Model()->RootCount(), 2);
+    editor->CreateMkv();
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("<-------------------- OK ------------------------>")))
+        << log.join('\n').toStdString();
+    QStringList labels, captions;
+    for (int r = 0; r < 2; ++r) {
+        Tmpls_Data *p = editor->Model()->Root(r)->Playlist;
+        if (!QFileInfo::exists(p->WorkFolder + QStringLiteral("/chapters.xml")))
+            continue;
+        labels << p->WorkFolder + QStringLiteral("/chapters.xml");
+        captions << p->OutputName;
+        EXPECT_TRUE(QFileInfo::exists(p->WorkFolder + QStringLiteral("/mtxOptions.json")));
+    }
+    ASSERT_FALSE(labels.isEmpty()) << log.join('\n').toStdString();
+    ASSERT_EQ(matroska.Tabs.size(), size_t(labels.size())) << log.join('\n').toStdString();
+    for (size_t i = 0; i < matroska.Tabs.size(); ++i) {
+        EXPECT_EQ(matroska.Tabs[i].Label, labels.value(int(i)));
+        EXPECT_EQ(matroska.Tabs[i].Caption, captions.value(int(i)));
+    }
+    EXPECT_EQ(log.filter(LangDialogText(128)).size(), labels.size());
+    EXPECT_TRUE(tagsEditor.Tabs.empty());
+}
+
+// The first playlist is current once the page is filled: its focus handler has run (it is
+// identified, the info shows it) without a change of row.
+TEST_F(BlurayPage, FirstPlaylistIsShownAfterStart)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    ASSERT_EQ(editor->Sequence().State(), TBDStartSequence::Loaded);
+    TBDNode *first = editor->Model()->Root(0);
+    EXPECT_EQ(editor->Model()->NodeOf(editor->Tree()->currentIndex()), first);
+    EXPECT_TRUE(first->Playlist->Identified);
+    const auto *info = qobject_cast<QPlainTextEdit *>(registry.TryFind(QStringLiteral("Mem_D2m_BD_Info")));
+    EXPECT_TRUE(info->toPlainText().startsWith(LangComponentText(515))) << info->toPlainText().toStdString();
+    EXPECT_TRUE(Widget("LaE_D2m_BD_MKV_FileName")->isEnabled());
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_PlayOpen"));
+}
+
+// An exception that ended a run is shown (log line, error status) and the page is idle again,
+// without the OK line of a good run.
+TEST_F(BlurayPage, RunFailuresAreShownAndThePageIsIdleAgain)
+{
+    PREPARE_OR_SKIP(demBatch, false);
+    editor->Start();
+    TBDNode *first = Playlist("00800");
+    ASSERT_TRUE(first);
+    editor->ToggleCheckMark(first);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(first->Playlist->Checked) << LogLines().join('\n').toStdString();
+    editor->ToggleBatchMark(first);
+    std::vector<TBDRunRequest> runs;
+    editor->StartRun = [&runs](const TBDRunRequest &r) {
+        runs.push_back(r);
+        return true;
+    };
+    TBDTaskResult failed;
+    failed.FailureText = QStringLiteral("disk gone");
+    struct
+    {
+        const char *name;
+        std::function<void()> start, end;
+    } cases[] = {
+        {"single mux",
+         [&] {
+             editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(first));
+             editor->CreateMkv();
+         },
+         [&] { editor->MuxFinished(failed); }},
+        {"batch", [&] { editor->RunBatch(); }, [&] { editor->BatchFinished(failed); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = runs.size();
+        SetStatusText(StatusColorIdle, QString());
+        c.start();
+        ASSERT_EQ(runs.size(), before + 1);
+        ASSERT_TRUE(editor->ConversionRunning());
+        c.end();
+        EXPECT_FALSE(editor->ConversionRunning());
+        EXPECT_EQ(LogLines().count(QStringLiteral("disk gone")), int(before) + 1);
+        EXPECT_EQ(StatusText(), QStringLiteral("disk gone"));
+        EXPECT_EQ(StatusColor(), StatusColorError);
+        EXPECT_FALSE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
+        EXPECT_FALSE(Enabled("SpB_D2m_BD_UserExit"));
+        EXPECT_TRUE(Enabled("SpB_D2m_BD_MKV"));
+        EXPECT_TRUE(editor->Tree()->isEnabled());
+    }
+}
+
 TEST_F(BlurayPage, OutputNameLosesForbiddenCharacters)
 {
     PREPARE_OR_SKIP(demBatch, false);
@@ -450,6 +587,17 @@ TEST_F(BlurayPage, PreparedPlaylistBecomesAnMkvWithTheChosenTracks)
     editor->ToggleCheckMark(first);
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(first->Playlist->Checked);
+    // The preparation wrote the chapters and opened them in the editor, bound to the file
+    // beside the playlist's other files and captioned "chapters.xml" (no output name yet).
+    const QString work = first->Playlist->WorkFolder;
+    ASSERT_EQ(matroska.Tabs.size(), 1u) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(matroska.Tabs[0].Label, work + QStringLiteral("/chapters.xml"));
+    EXPECT_EQ(matroska.Tabs[0].Caption, QStringLiteral("chapters.xml"));
+    EXPECT_TRUE(QFileInfo::exists(matroska.Tabs[0].Label));
+    EXPECT_EQ(matroska.Trees[0]->Count(), 1);
+    EXPECT_EQ(matroska.Trees[0]->GetEdition(0)->Name, LangComponentText(79));
+    EXPECT_EQ(matroska.Tabs[0].Refreshed, 1);
+    EXPECT_TRUE(LogLines().contains(LangDialogText(128)));
     // The German audio stays out.
     for (const auto &c : first->Children)
         if (c->Track->Kind == ttyAud && c->Track->Language == QLatin1String("de"))
@@ -472,6 +620,10 @@ TEST_F(BlurayPage, PreparedPlaylistBecomesAnMkvWithTheChosenTracks)
     EXPECT_EQ(tracks[1], QStringLiteral("audio eng"));
     EXPECT_TRUE(tracks[2].startsWith(QStringLiteral("subtitles ")));
     EXPECT_EQ(chapters, 2);
+    // The mux opens nothing more; the chapters tab's file lies beside the options file.
+    EXPECT_EQ(matroska.Tabs.size(), 1u);
+    EXPECT_TRUE(tagsEditor.Tabs.empty());
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/mtxOptions.json")));
 }
 
 TEST_F(BlurayPage, BatchRunMuxesTheMarkedPlaylists)
@@ -536,6 +688,12 @@ TEST_F(BlurayPage, MultiEditionFromTwoSegmentMaps)
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(editor->Merged()) << LogLines().join('\n').toStdString();
     EXPECT_EQ(editor->Disc()->SelectedPlaylists.value(0), b->Playlist);
+    // The merged chapters (an edition per playlist) open bound to the main playlist's file.
+    const QString work = b->Playlist->WorkFolder;
+    ASSERT_EQ(matroska.Tabs.size(), 1u) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(matroska.Tabs[0].Label, work + QStringLiteral("/chapters.xml"));
+    EXPECT_TRUE(QFileInfo::exists(matroska.Tabs[0].Label));
+    EXPECT_EQ(matroska.Trees[0]->Count(), 2);
     EXPECT_FALSE(b->Children.empty());
     // After merging the checks are fixed and the m2ts choice is closed.
     editor->ToggleCheckMark(a);
@@ -556,6 +714,14 @@ TEST_F(BlurayPage, MultiEditionFromTwoSegmentMaps)
     const QStringList mkvs = MkvFiles(target);
     ASSERT_EQ(mkvs.size(), 1) << log.join('\n').toStdString();
     EXPECT_FALSE(MkvTracks(mkvs.first()).isEmpty());
+    // The mux wrote the editions' tags and opened them beside the chapters.
+    ASSERT_EQ(tagsEditor.Tabs.size(), 1u) << log.join('\n').toStdString();
+    EXPECT_EQ(tagsEditor.Tabs[0].Label, work + QStringLiteral("/tags.xml"));
+    EXPECT_TRUE(QFileInfo::exists(tagsEditor.Tabs[0].Label));
+    EXPECT_EQ(tagsEditor.Tabs[0].Refreshed, 1);
+    EXPECT_GE(tagsEditor.Trees[0]->Count(), 1);
+    EXPECT_TRUE(log.contains(LangDialogText(153)));
+    EXPECT_EQ(matroska.Tabs.size(), 1u);
 }
 
 TEST_F(BlurayPage, Eac3toListingLeadsToTheScanOrResetsThePage)
@@ -604,10 +770,13 @@ class BlurayTracks : public BlurayPage
 {
 protected:
     // The fixture disc with 00800 prepared; eac3to scans and converts when eac3to is set.
+    // Null when the tools are missing (toolsMissing) or the preparation failed.
     TBDNode *PrepareFirst(bool trackEditing, TTrackEditTool tool = teteac3to)
     {
-        if (!Prepare(demBatch, false))
+        if (!Prepare(demBatch, false)) {
+            toolsMissing = true;
             return nullptr;
+        }
         TBD2mkvSettings s = BD2mkvSettings();
         s.TrackEditing = trackEditing;
         s.TrackEditTool = tool;
@@ -644,13 +813,16 @@ protected:
         return editor->Model()->data(editor->Model()->IndexOf(node, TBlurayPlaylistTreeModel::ColInfo), Qt::DisplayRole).toString();
     }
     template <class T> T *Get(const char *name) const { return qobject_cast<T *>(registry.TryFind(QString::fromLatin1(name))); }
+    bool toolsMissing = false;
 };
 
+// Skips only without the tools; a preparation that fails with them is a failure.
 #define PREPARE_FIRST_OR_SKIP(var, ...)                                                            \
     TBDNode *var = PrepareFirst(__VA_ARGS__);                                                      \
     do {                                                                                           \
-        if (!var)                                                                                  \
-            GTEST_SKIP() << "fake tool or media tools missing, or the preparation failed";          \
+        if (toolsMissing)                                                                          \
+            GTEST_SKIP() << "fake tool or media tools missing";                                    \
+        ASSERT_TRUE(var) << "00800 was not prepared:\n" << LogLines().join('\n').toStdString();    \
     } while (0)
 
 } // namespace
@@ -746,6 +918,136 @@ TEST_F(BlurayTracks, PanelEditsGoIntoTheMkv)
     }
     EXPECT_TRUE(commentary) << out.toStdString();
     EXPECT_TRUE(signs) << out.toStdString();
+}
+
+// While a mux reads a playlist's tracks, nothing may change them: the track tools are off, their
+// actions refused and a late demux's track held; all come back with the end of the run.
+TEST_F(BlurayTracks, RunUsingThePlaylistRefusesTrackChanges)
+{
+    PREPARE_FIRST_OR_SKIP(first, true);
+    std::vector<TBDRunRequest> runs;
+    editor->StartRun = [&runs](const TBDRunRequest &r) {
+        runs.push_back(r);
+        return true;
+    };
+    TBDNode *audio = Child(first, ttyAud, "en");
+    ASSERT_TRUE(audio);
+    Tmpls_Data *p = first->Playlist;
+    Focus(first);
+    editor->CreateMkv();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(editor->ConversionRunning());
+    Focus(audio);
+    for (const char *tool : {"SpB_D2m_BD_TrackEdit_AudioConvert", "SpB_D2m_BD_TrackEdit_DemuxTracks",
+                             "SpB_D2m_BD_TrackEdit_DemuxSubs"})
+        EXPECT_FALSE(Enabled(tool)) << tool;
+    const int tracks = p->Tracks.Count();
+    editor->ConvertAudio();
+    editor->DemuxTracks(true);
+    editor->DemuxTracks(false);
+    editor->DemuxSubtitles();
+    EXPECT_EQ(editor->RunningEditTasks(), 0);
+    EXPECT_EQ(p->Tracks.Count(), tracks);
+    EXPECT_EQ(p->PendingConversions, 0);
+    EXPECT_EQ(audio->Track->ConvertedCopy, nullptr);
+
+    // A demux started before the run that ends during it hands its track over after the run.
+    auto made = std::make_shared<TBDNewTrack>();
+    made->Track = std::make_unique<TTrack_Data>();
+    made->Track->Kind = ttyAudExtern;
+    made->Track->Description = QStringLiteral("late");
+    made->Source = audio->Track;
+    editor->DemuxedTrackFromListAdded(p, made);
+    EXPECT_EQ(p->Tracks.Count(), tracks);
+
+    TBDTaskResult ok;
+    ok.Success = true;
+    editor->MuxFinished(ok);
+    ASSERT_EQ(p->Tracks.Count(), tracks + 1);
+    EXPECT_EQ(p->Tracks.Last()->Description, QStringLiteral("late"));
+    EXPECT_EQ(first->Children.back()->Track, p->Tracks.Last());
+    Focus(first);
+    Focus(audio);
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_TrackEdit_AudioConvert"));
+    EXPECT_TRUE(Enabled("SpB_D2m_BD_TrackEdit_DemuxSubs"));
+}
+
+// Run Batch while audio of a marked playlist is still converted asks, as Create MKV does, and
+// starts by itself once the conversions are done; a refusal starts nothing.
+TEST_F(BlurayTracks, RunBatchWaitsForTheMarkedPlaylistsConversions)
+{
+    PREPARE_FIRST_OR_SKIP(first, false);
+    Tmpls_Data *p = first->Playlist;
+    editor->ToggleBatchMark(first);
+    ASSERT_EQ(editor->BatchCount(), 1);
+    std::vector<TBDRunRequest> runs;
+    editor->StartRun = [&runs](const TBDRunRequest &r) {
+        runs.push_back(r);
+        return true;
+    };
+    p->PendingConversions = 2;
+    dialogs.Answer = mrCancel;
+    editor->RunBatch();
+    EXPECT_EQ(dialogs.Asked.size(), 1);
+    EXPECT_TRUE(dialogs.Asked.value(0).contains(QStringLiteral("(2)")));
+    EXPECT_TRUE(runs.empty());
+    editor->AudioConversionEnded(p, true);
+    EXPECT_TRUE(runs.empty());
+
+    dialogs.Answer = mrOk;
+    p->PendingConversions = 2;
+    editor->RunBatch();
+    EXPECT_EQ(dialogs.Asked.size(), 2);
+    EXPECT_TRUE(runs.empty());
+    editor->AudioConversionEnded(p, true);
+    EXPECT_TRUE(runs.empty());
+    editor->AudioConversionEnded(p, true);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].BatchTask, bmtMuxBatch);
+    EXPECT_TRUE(editor->ConversionRunning());
+}
+
+// Enter in the track-name and eac3to-option edits opens their favourites (the key-binding
+// sub-components of the edits, as on the DVD page).
+TEST_F(BlurayTracks, EnterInTheEditsOpensTheirFavourites)
+{
+    PREPARE_FIRST_OR_SKIP(first, true);
+    struct Keys : IHotKeys
+    {
+        QString FindComponentAction(const QString &component, const QString &sub, int, int) override
+        {
+            return component == QLatin1String("Bluray To mkv") && sub.startsWith(QLatin1String("Edit - "))
+                           && sub != QLatin1String("Edit - Source") && sub != QLatin1String("Edit - Target")
+                       ? QStringLiteral("Open Text Favorites")
+                       : QString();
+        }
+    } keys;
+    HotKeysStore = &keys;
+    Features().BD2mkvEditor = editor.get();
+    ActiveEditor = mvBD2mkv;
+    QList<int> asked;
+    editor->PickFavorite = [&asked](int category, QString &text, bool &append) {
+        asked << category;
+        text = QStringLiteral("fav");
+        append = false;
+        return true;
+    };
+    TBDNode *audio = Child(first, ttyAud, "en");
+    ASSERT_TRUE(audio);
+    Focus(audio);
+    auto *name = Get<QLineEdit>("LaE_D2m_BD_Track_Name");
+    auto *options = Get<QLineEdit>("LaE_D2m_BD_TrackEdit_eac3toOptions");
+    ASSERT_TRUE(name->isEnabled() && options->isEnabled());
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    options->setFocus();
+    QTest::keyClick(options, Qt::Key_Return);
+    HotKeysStore = nullptr;
+    Features().BD2mkvEditor = nullptr;
+    ActiveEditor = mvNone;
+    EXPECT_EQ(asked, QList<int>({fttAudio, ftteac3to}));
+    EXPECT_EQ(audio->Track->TrackName, QStringLiteral("fav"));
+    EXPECT_EQ(audio->Track->Eac3toOptions, QStringLiteral("fav"));
 }
 
 // Two conversions at once: stopping one leaves the other running, each with its own counter

@@ -3,7 +3,9 @@
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
+#include "FakeEditors.h"
 #include "base/Texts.h"
+#include "disc2mkv/DiscPageTexts.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/DvdPage.h"
 #include "langtags/LanguageLists.h"
@@ -45,6 +47,10 @@ class DvdPage : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The shipped dummy subtitle goes into a data folder of the test's own.
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        dataHome = testsupport::makeTempDir(QStringLiteral("dvddata"));
+        qputenv("XDG_DATA_HOME", dataHome.toUtf8());
         TDisc2mkvSettings s;
         s.MinPlayDuration = 0;
         s.MinChapterCount = 1;
@@ -69,6 +75,7 @@ protected:
         SetBDSup2SubFolder(QString());
         SetPgcDemuxFolder(QString());
         SetMTXPath(DefaultMTXFolder);
+        qputenv("XDG_DATA_HOME", oldDataHome);
     }
 
     bool Prepare()
@@ -139,7 +146,12 @@ protected:
     std::unique_ptr<TDVD2mkvEditor> editor;
     discfix::TDvdStreams streams;
     QString videoTs, target;
+    QString dataHome;
+    QByteArray oldDataHome;
     FakeToolDir tools;
+    // What the runs open in the editors.
+    FakeMatroskaEditor matroska;
+    FakeTagsEditor tagsEditor;
 };
 
 #define PREPARE_OR_SKIP()                                                                          \
@@ -215,6 +227,16 @@ TEST_F(DvdPage, OneClickConvertsTheCheckedTitles)
     }
     EXPECT_EQ(video, 1);
     EXPECT_EQ(audio, 2);
+    // The title's chapters opened in the editor, named after the title and bound to the file
+    // beside its other files.
+    ASSERT_EQ(matroska.Tabs.size(), 1u) << log.join('\n').toStdString();
+    EXPECT_EQ(matroska.Tabs[0].Label, t1->Title->WorkFolder + QStringLiteral("/chapters.xml"));
+    EXPECT_EQ(matroska.Tabs[0].Caption, t1->Title->OutputName);
+    EXPECT_TRUE(QFileInfo::exists(matroska.Tabs[0].Label));
+    EXPECT_TRUE(QFileInfo::exists(t1->Title->WorkFolder + QStringLiteral("/mtxOptions.json")));
+    EXPECT_EQ(matroska.Trees[0]->GetEdition(0)->Name, LangComponentText(79));
+    EXPECT_TRUE(log.contains(LangDialogText(128)));
+    EXPECT_TRUE(tagsEditor.Tabs.empty());
 }
 
 TEST_F(DvdPage, BatchDemuxShowsTracksAndBatchMarksCount)
@@ -233,6 +255,12 @@ TEST_F(DvdPage, BatchDemuxShowsTracksAndBatchMarksCount)
     EXPECT_TRUE(t1->Title->Selected) << LogLines().join(QLatin1Char('\n')).toStdString();
     ASSERT_GE(t1->Children.size(), 3u);
     EXPECT_EQ(t1->Children[0]->Track->Kind, dtkVideo);
+    // The demux wrote the chapters and opened them, bound to the title's work folder; without
+    // an output name the caption is the file's name.
+    ASSERT_EQ(matroska.Tabs.size(), 1u) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(matroska.Tabs[0].Label, t1->Title->WorkFolder + QStringLiteral("/chapters.xml"));
+    EXPECT_EQ(matroska.Tabs[0].Caption, QStringLiteral("chapters.xml"));
+    EXPECT_TRUE(QFileInfo::exists(matroska.Tabs[0].Label));
     // A checked title stays checked in batch mode.
     editor->ToggleCheckMark(t1);
     EXPECT_TRUE(t1->Title->Selected);
@@ -271,6 +299,151 @@ TEST_F(DvdPage, BatchDemuxShowsTracksAndBatchMarksCount)
     editor->Reset();
     editor->InsertEditedSubtitle(gone, edited, QStringLiteral("/x/late.idx"));
     EXPECT_EQ(editor->Model()->RootCount(), 0);
+}
+
+// The multi-title demux opens the merged chapters (an edition per title); the mux opens the
+// editions' tags; both bound to the main title's work folder.
+TEST_F(DvdPage, MultiTitleRunOpensChaptersThenTags)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demMulti);
+    editor->Start();
+    ASSERT_TRUE(editor->Scan());
+    TDvdNode *t1 = TitleNode(1);
+    TDvdNode *t2 = TitleNode(2);
+    ASSERT_TRUE(t1 && t2);
+    editor->ToggleCheckMark(t1);
+    editor->ToggleCheckMark(t2);
+    ASSERT_TRUE(Enabled("SpB_D2m_DVD_DemuxMulti"));
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1->Parent));
+    TIFO_Data *ifo = t1->IFO;
+    editor->StartMultiEditionDemux();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(ifo->MultiDemuxed) << LogLines().join('\n').toStdString();
+    TTitle_Data *main = ifo->MainTitle;
+    ASSERT_TRUE(main);
+    ASSERT_EQ(matroska.Tabs.size(), 1u) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(matroska.Tabs[0].Label, main->WorkFolder + QStringLiteral("/chapters.xml"));
+    EXPECT_TRUE(QFileInfo::exists(matroska.Tabs[0].Label));
+    EXPECT_EQ(matroska.Trees[0]->Count(), 2);
+    EXPECT_TRUE(tagsEditor.Tabs.empty());
+
+    // Named editions: no question before the mux.
+    for (TTitle_Data *t : ifo->SelectedTitles)
+        t->EditionName = QStringLiteral("Edition ") + QString::number(t->TitleNumber);
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(editor->Model()->Root(0)));
+    ASSERT_TRUE(Enabled("SpB_D2m_DVD_MKV"));
+    editor->CreateMkv();
+    ASSERT_TRUE(WaitIdle());
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("<-------------------- OK ------------------------>"))) << log.join('\n').toStdString();
+    ASSERT_EQ(tagsEditor.Tabs.size(), 1u) << log.join('\n').toStdString();
+    EXPECT_EQ(tagsEditor.Tabs[0].Label, main->WorkFolder + QStringLiteral("/tags.xml"));
+    EXPECT_TRUE(QFileInfo::exists(tagsEditor.Tabs[0].Label));
+    // A title tag per edition.
+    QString shown;
+    tagsEditor.Trees[0]->DumpAsText(shown);
+    EXPECT_EQ(shown.count(QStringLiteral("TITLE")), 2) << shown.toStdString();
+    EXPECT_TRUE(log.contains(LangDialogText(153)));
+    EXPECT_EQ(matroska.Tabs.size(), 1u);
+}
+
+// Cutting before the title's tracks exist (not checked, or its demux still running) says why in
+// the status line; afterwards the dialog opens.
+TEST_F(DvdPage, CuttingBeforeTheDemuxSaysWhy)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    int opened = 0;
+    DvdPageHooks().OpenCutting = [&opened](TCutting_Join *) { ++opened; };
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+    SetStatusText(StatusColorIdle, QString());
+    editor->OpenCutting();
+    EXPECT_EQ(StatusText(), DiscPageMessage("cutting_needs_tracks"));
+    EXPECT_FALSE(StatusText().isEmpty());
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(editor->ConversionRunning());
+    SetStatusText(StatusColorIdle, QString());
+    editor->OpenCutting();
+    EXPECT_EQ(StatusText(), DiscPageMessage("cutting_needs_tracks"));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(t1->Title->Selected) << LogLines().join('\n').toStdString();
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+    editor->OpenCutting();
+    DvdPageHooks().OpenCutting = nullptr;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 1) << StatusText().toStdString();
+}
+
+// An exception that ended a run is shown (log line, error status) by every end handler, and
+// no OK line follows it.
+TEST_F(DvdPage, RunFailuresAreShown)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->Start();
+    ASSERT_TRUE(editor->Scan());
+    TDVDRunResult failed;
+    failed.FailureText = QStringLiteral("disk gone");
+    failed.MuxSuccess = true;
+    const std::function<void()> ends[] = {[&] { editor->RunFinished(failed); },
+                                          [&] { editor->BatchDemuxFinished(failed); },
+                                          [&] { editor->MultiDemuxFinished(failed); },
+                                          [&] { editor->BatchFinished(failed); }};
+    int n = 0;
+    for (const auto &end : ends) {
+        SetStatusText(StatusColorIdle, QString());
+        end();
+        ++n;
+        EXPECT_EQ(LogLines().count(QStringLiteral("disk gone")), n);
+        EXPECT_EQ(StatusText(), QStringLiteral("disk gone"));
+        EXPECT_EQ(StatusColor(), StatusColorError);
+        EXPECT_FALSE(editor->ConversionRunning());
+        EXPECT_TRUE(editor->Tree()->isEnabled());
+    }
+    EXPECT_FALSE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
+}
+
+// With the default settings "Load Empty Subtitle" inserts the shipped empty VobSub, written to
+// the user's data folder on this first use.
+TEST_F(DvdPage, LoadEmptySubtitleUsesTheShippedPairByDefault)
+{
+    PREPARE_OR_SKIP();
+    auto key = [](const char *k) { return SettingsRegistry().Find(QStringLiteral("DVD2mkv"), QString::fromLatin1(k)); };
+    const QString idx = dataHome + QStringLiteral("/Morvane/DVD/dummy.idx");
+    EXPECT_EQ(std::get<QString>(key("DummySubFile")->get()), idx);
+    EXPECT_EQ(std::get<QString>(key("EmptySubFile")->get()), idx);
+    EXPECT_FALSE(QFileInfo::exists(idx));
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(t1->Title->Selected) << LogLines().join('\n').toStdString();
+    const int before = t1->Title->Tracks.Count();
+    editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+    editor->LoadEmptySubtitle();
+    EXPECT_EQ(StatusText(), LangDialogText(268));
+    ASSERT_EQ(t1->Title->Tracks.Count(), before + 1);
+    EXPECT_TRUE(QFileInfo::exists(idx));
+    int inserted = -1;
+    for (int i = 0; i < t1->Title->Tracks.Count(); ++i)
+        if (t1->Title->Tracks.At(i)->TrackName == LangComponentText(864))
+            inserted = i;
+    ASSERT_GE(inserted, 0);
+    auto *track = static_cast<TDataSubPic *>(t1->Title->Tracks.At(inserted));
+    EXPECT_EQ(track->ConvertedFile, idx);
+    EXPECT_EQ(track->Identify.Tracks.size(), 1);
+
+    // An empty subtitle setting naming a missing file says so.
+    key("EmptySubFile")->set(dataHome + QStringLiteral("/gone.idx"));
+    editor->LoadEmptySubtitle();
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    EXPECT_EQ(t1->Title->Tracks.Count(), before + 1);
 }
 
 TEST_F(DvdPage, BatchCheckWithoutFileNameIsRefused)

@@ -197,6 +197,46 @@ TEST_F(MatroskaEditorFilesTest, ChaptersXmlOpensInANewTabAndAppends)
     EXPECT_EQ(editor->CurrentTab(), t);
 }
 
+// A tab another feature fills (a disc run's chapters) belongs to the file it names: "Save"
+// writes there without asking, whether or not the file exists yet; the caption is the
+// feature's unless the user names the tabs. -1 is the current tab.
+TEST_F(MatroskaEditorFilesTest, TabBoundByAnotherFeatureSavesToItsFile)
+{
+    TMkChapters source;
+    QString error;
+    LoadChaptersXml(source, error, xml, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QString work = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString label = work + QStringLiteral("/chapters.xml");
+    const int index = editor->NewEmptyMatroskaTab();
+    ASSERT_GE(index, 0);
+    source.CloneInto(editor->MatroskaTabChapters(index));
+    editor->RefreshMatroskaTab(index);
+    editor->BindTabToFile(index, label, QStringLiteral("Film"));
+    TMatroskaTab *t = editor->GetMatroskaTab(index);
+    EXPECT_TRUE(t->HasFile);
+    EXPECT_EQ(t->FileName(), label);
+    EXPECT_EQ(pages->tabText(pages->indexOf(t->TabSheet)), QStringLiteral("Film"));
+    saveDialog.Proposed = QStringLiteral("not asked");
+    editor->SaveChapters(false);
+    EXPECT_EQ(saveDialog.Proposed, QStringLiteral("not asked"));
+    TMkChapters back;
+    LoadChaptersXml(back, error, label, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(back.Count(), 2);
+
+    // Without a caption the file name; with user naming the tab keeps its own.
+    editor->BindTabToFile(-1, work + QStringLiteral("/other.xml"), QString());
+    EXPECT_EQ(pages->tabText(pages->indexOf(t->TabSheet)), QStringLiteral("other.xml"));
+    editor->SetEditorTabCaption(-1, QStringLiteral("Renamed"));
+    EXPECT_EQ(editor->EditorTabCaption(-1), QStringLiteral("Renamed"));
+    MatroskaSettings.UserTabNaming = true;
+    editor->BindTabToFile(-1, label, QStringLiteral("Film"));
+    EXPECT_EQ(editor->EditorTabCaption(-1), QStringLiteral("Renamed"));
+    EXPECT_EQ(t->FileName(), label);
+}
+
 TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
 {
     QString error;
@@ -332,6 +372,34 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
     };
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), mkv, true));
     EXPECT_EQ(asked, 1);
+
+    // Save All asks the same before it replaces a kept hand-over file; refused, the file stays
+    // as it was and the report names it instead of announcing success.
+    MatroskaSettings.SaveToMKV_KeepXML = true;
+    TMatroska_Parser again(mkv, {mptChaps, mptDuration}); // the first tab is now "edited.xml"
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&again, false, -1, QString()));
+    const QString kept = mkv + ".chapters.xml";
+    writeFile(kept, "kept by the user");
+    auto keptText = [&kept] {
+        QFile f(kept);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    dialogs.Messages.clear();
+    editor->SaveAllChapters(false);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(keptText(), QByteArray("kept by the user"));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages.first().contains(kept)) << dialogs.Messages.first().toStdString();
+    EXPECT_NE(StatusText(), LangDialogText(264));
+    editor->ConfirmOverwrite = [&](const QString &) {
+        ++asked;
+        return true;
+    };
+    editor->SaveAllChapters(false);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(StatusText(), LangDialogText(264)) << dialogs.Messages.join("\n").toStdString();
+    EXPECT_TRUE(keptText().contains("<Chapters>"));
+    MatroskaSettings.SaveToMKV_KeepXML = false;
 }
 
 // "Save as" into an existing Matroska file asks nothing (only its chapters are written; the

@@ -10,6 +10,8 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/Controls.h"
 
+#include <QHeaderView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -266,6 +268,23 @@ TEST_F(MatroskaEditorTest, CutOntoItsOwnDescendantAndDeletingTheCutNode)
     EXPECT_FALSE(editor->MenuItem("Mit_Matroska_VST_ChapAddBefore")->isVisible());
 }
 
+// The index column grows to show the deepest index ("1.1.1.1") instead of eliding it.
+TEST_F(MatroskaEditorTest, IndexColumnGrowsToItsDeepestIndex)
+{
+    editor->AddElement(itLast, dtChapter);
+    TMatroskaTab *t = current();
+    ASSERT_TRUE(t);
+    QHeaderView *header = t->Tree->header();
+    header->resizeSection(mcXMLIndex, 30);
+    for (int depth = 0; depth < 4; ++depth)
+        editor->AddElement(itNestedFirst, dtChapter);
+    t->Tree->expandAll();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return header->sectionSize(mcXMLIndex) >= static_cast<QAbstractItemView *>(t->Tree)->sizeHintForColumn(mcXMLIndex); },
+        5000));
+    EXPECT_GT(header->sectionSize(mcXMLIndex), 30);
+}
+
 TEST_F(MatroskaEditorTest, ColumnChangesReachEveryTab)
 {
     editor->AddMatroskaTab();
@@ -440,4 +459,25 @@ TEST_F(MatroskaEditorTest, MultipleChaptersByPlaceAndIntoANewEdition)
     ASSERT_EQ(t->Chapters->Count(), 1);
     EXPECT_EQ(starts(t->Chapters->GetEdition(0)->Atoms), (QList<qint64>{0, MIN}));
     EXPECT_EQ(t->Model->rowCount(), 1);
+}
+
+// The time tool's operations answer whether they changed chapters: not without a start
+// chapter, nor for a refused factor or a tab without editions.
+TEST_F(MatroskaEditorTest, TimeChangesAnswerWhetherTheyChangedChapters)
+{
+    constexpr qint64 S = 1000000000LL;
+    MatroskaSettings.autoFirstEdition = false;
+    editor->AddMatroskaTab();
+    EXPECT_FALSE(editor->MoveTimes(S, arAll, 1)); // no edition
+    editor->AddElement(itLast, dtEdition);
+    TMatroskaTab *t = current();
+    t->Tree->selectionModel()->clearCurrentIndex();
+    ASSERT_TRUE(t->FocusedPath().isEmpty());
+    EXPECT_FALSE(editor->MoveTimes(S, arSelected, 1));
+    EXPECT_FALSE(editor->CutTimes(0, S, arEditionFromChapter, 1));
+    EXPECT_FALSE(editor->ConvertFPS(arSelected, 1, 0, 2.0L));
+    EXPECT_TRUE(editor->MoveTimes(S, arAll, 1));
+    EXPECT_FALSE(editor->ConvertFPS(arAll, 1, 0, 0.0L));
+    t->Focus({0, 0});
+    EXPECT_TRUE(editor->ConvertFPS(arSelected, 1, 0, 2.0L));
 }

@@ -23,6 +23,8 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "base/Texts.h"
+#include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyCodeMapper.h"
 #include "sources/LoadSystem.h"
@@ -129,12 +131,49 @@ protected:
     TPageControl *settings = nullptr;
     TTabSheet *sheet = nullptr;
     TPageControl *chapterPages = nullptr;
+    std::unique_ptr<TComponentRegistry> registry; // for tests that need the named lists
     std::unique_ptr<TMatroska> editor;
     TMatroskaFieldsPanel *fields = nullptr;
 };
 
 using testtimes::S;
 } // namespace
+
+// A command row focused in the process tree is the same row after switching to another tab
+// and back (the row is kept as its place in tree order over processes and commands).
+TEST_F(MatroskaFieldsPanelTest, SwitchingTabsBringsBackTheFocusedCommandRow)
+{
+    editor.reset();
+    registry = std::make_unique<TComponentRegistry>();
+    TMatroskaEditorWidgets w;
+    w.Pages = pages;
+    w.ChapSettings = settings;
+    w.SettingsSheet = sheet;
+    w.ChapterPages = chapterPages;
+    w.Registry = registry.get();
+    editor = std::make_unique<TMatroska>(w);
+    fields = editor->Fields();
+    ASSERT_TRUE(chapter());
+    TMatroskaListsPanel *l = fields->Lists;
+    for (int p = 0; p < 2; ++p) {
+        l->AddChapterProcess();
+        l->AddProcessCommand();
+        l->AddProcessCommand();
+    }
+    const QModelIndex command = l->ProcessModel->index(1, 0, l->ProcessModel->index(1, 0));
+    l->Processes->setCurrentIndex(command);
+    const int first = editor->CurrentTabIndex();
+    editor->SaveSettingsTreeFocus(first);
+    EXPECT_EQ(editor->CurrentTab()->ProcessFocusRow, 5);
+    editor->AddMatroskaTab();
+    ASSERT_NE(editor->CurrentTabIndex(), first);
+    pages->setCurrentIndex(first);
+    ASSERT_EQ(editor->CurrentTabIndex(), first);
+    const QModelIndex back = l->Processes->currentIndex();
+    EXPECT_EQ(back.row(), 1);
+    EXPECT_EQ(back.parent().row(), 1);
+    EXPECT_TRUE(l->Processes->isExpanded(back.parent()));
+}
 
 TEST_F(MatroskaFieldsPanelTest, TimesAreStoredWhileTypedAndRestoredOnLeaving)
 {
@@ -304,6 +343,64 @@ TEST_F(MatroskaFieldsPanelTest, KeysRunTheBoundActions)
     QTest::keyClick(fields->Name, Qt::Key_U);
     EXPECT_EQ(fields->Name->text(), before + QStringLiteral("u"));
     EventKeyCodeMapper() = nullptr;
+    Features().Matroska = nullptr;
+}
+
+// The chapter tree has no keys of its own: Delete, Insert and the Ctrl keys do nothing while
+// they are not bound (a cleared or moved binding), the bound key acts, and Ctrl+V keeps its
+// fixed rule (append; with Shift load without appending).
+TEST_F(MatroskaFieldsPanelTest, TreeKeysActOnlyThroughTheirBindings)
+{
+    class ClipboardLoads : public ILoadSystem
+    {
+    public:
+        QList<bool> Appends;
+        void LoadFromClipboard(bool append) override { Appends << append; }
+    } loader;
+    FakeHotKeys keys;
+    keys.Bindings.insert(QStringLiteral("VST - Chapters|75|0"), QStringLiteral("Delete Element")); // K
+    HotKeysStore = &keys;
+    Features().Matroska = editor.get();
+    Features().LoadSystem = &loader;
+    EventKeyCodeMapper() = [](const QKeyEvent &e) {
+        switch (e.key()) {
+        case Qt::Key_Delete: return 46;
+        case Qt::Key_Insert: return 45;
+        case Qt::Key_Up: return 38;
+        case Qt::Key_Down: return 40;
+        default: return e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z ? e.key() : 0;
+        }
+    };
+    chapter();
+    TMatroskaTab *tab = editor->CurrentTab();
+    editor->AddElement(itLast, dtChapter);
+    tab->Focus({0, 1});
+    tab->Tree->setFocus();
+    const TEditionEntry *edition = tab->Chapters->GetEdition(0);
+    const TChapterAtom *focused = edition->Atoms.At(1);
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } unbound[] = {{Qt::Key_Delete, Qt::NoModifier},    {Qt::Key_Insert, Qt::NoModifier},
+                   {Qt::Key_Up, Qt::ControlModifier},   {Qt::Key_Down, Qt::ControlModifier},
+                   {Qt::Key_C, Qt::ControlModifier},    {Qt::Key_X, Qt::ControlModifier},
+                   {Qt::Key_D, Qt::ControlModifier},    {Qt::Key_Insert, Qt::ControlModifier}};
+    for (const auto &k : unbound) {
+        QTest::keyClick(tab->Tree, k.key, k.mods);
+        EXPECT_EQ(edition->Atoms.Count(), 2) << k.key;
+        EXPECT_EQ(edition->Atoms.At(1), focused) << k.key;
+        EXPECT_TRUE(ChapterClipboard.IsEmpty()) << k.key;
+    }
+    EXPECT_TRUE(loader.Appends.isEmpty());
+    QTest::keyClick(tab->Tree, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(tab->Tree, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(loader.Appends, (QList<bool>{true, false}));
+    tab->Focus({0, 1});
+    QTest::keyClick(tab->Tree, Qt::Key_K);
+    EXPECT_EQ(edition->Atoms.Count(), 1);
+    EventKeyCodeMapper() = nullptr;
+    Features().LoadSystem = nullptr;
     Features().Matroska = nullptr;
 }
 

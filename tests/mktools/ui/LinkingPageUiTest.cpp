@@ -53,11 +53,17 @@ class RecordingMatroska : public IMatroska
 {
 public:
     QStringList Loaded;
+    QStringList Bound; // "label|caption" of each tab bound to a file
     void LoadChaptersXml(QString &errorText, const QString &fileName, bool, QDomDocument *document, qint64) override
     {
         errorText.clear();
         if (document)
             Loaded << fileName;
+    }
+    void BindTabToFile(int index, const QString &label, const QString &caption) override
+    {
+        EXPECT_EQ(index, -1); // the tab the load made
+        Bound << label + QLatin1Char('|') + caption;
     }
 };
 
@@ -380,6 +386,8 @@ TEST_F(LinkingPageTest, SavedMenuIsWrittenOpenedAndRestored)
     EXPECT_EQ(QString::fromUtf8(testsupport::readFile(xml)).count("<EditionEntry>"), 3);
     // The written chapters open in a new editor tab named after the main play file.
     EXPECT_EQ(matroska.Loaded, QStringList{dir + "/Main_chapters.xml"});
+    // It belongs to that name ("Save" writes there) though no such file was written.
+    EXPECT_EQ(matroska.Bound, QStringList{dir + "/Main_chapters.xml|Main_chapters.xml"});
 
     // A single chosen file in menu mode restores the menu from it.
     page->Reset(true);
@@ -395,6 +403,34 @@ TEST_F(LinkingPageTest, SavedMenuIsWrittenOpenedAndRestored)
     EXPECT_EQ(page->SelectedEditionIndex(), 0);
     EXPECT_EQ(StatusText(), LangDialogText(263));
     EXPECT_EQ(page->SourceTree->model()->rowCount(), 2); // the main play file is not a source
+}
+
+// An exception that ends the reading (here one the per-file handling does not take, thrown at
+// the first cluster report) is shown like a failed reading, and the page is back at its start
+// instead of waiting with its reading status.
+TEST_F(LinkingPageTest, ReaderExceptionIsShownAndThePageStartsAgain)
+{
+    REQUIRE_TOOL("mkvmerge");
+    SetVidTimes_StatsTags(false);
+    SetVidTimes_Clusters(true);
+    const QString dir = testsupport::makeTempDir("linking-scan-throw");
+    ASSERT_FALSE(Episode(dir, "E01.mkv").isEmpty());
+    ASSERT_FALSE(Episode(dir, "E02.mkv").isEmpty());
+    setMode(mltMediumSimple);
+    page->PrepareReader = [](TMenuThread &reader) {
+        reader.OnClusterReport = [](qint32) { throw 7; };
+    };
+    ASSERT_TRUE(startFolder(dir));
+    page->PrepareReader = nullptr;
+    for (int i = 0; i < 20 && dialogs.Messages.isEmpty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(page->Linking());
+    EXPECT_TRUE(page->StartButton->isEnabled());
+    EXPECT_TRUE(page->SourceCombo->isEnabled());
+    EXPECT_EQ(StatusText(), QStringLiteral("Unknown exception"));
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages.first().contains(QStringLiteral("Unknown exception")));
 }
 
 TEST_F(LinkingPageTest, ResetInTheMiddleOfAClusterScanStopsItWithoutHandOver)

@@ -5,8 +5,10 @@
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
+#include "mktools/MultiMkvJob.h"
 #include "mktools/ui/MultiMkvPageUi.h"
 #include "model/TimesEx.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -127,6 +129,46 @@ protected:
 };
 
 } // namespace
+
+// The join asks for the folder whose files it joins (not for an output folder), and the restore
+// button's help names the backups the way the page writes them, in both languages.
+TEST_F(MultiMkvPageTest, JoinFolderQuestionAndRestoreHelpSayWhatTheyDo)
+{
+    struct Recorder : IFileDialogRunner
+    {
+        QString Title;
+        bool Run(TFileDialog &dialog) override
+        {
+            Title = dialog.Title;
+            return false;
+        }
+    } runner;
+    TFileDialog folders(TFileDialogMode::Folder);
+    ShellDialogs().DiD_mrv = &folders;
+    SetFileDialogRunner(&runner);
+    page->JoinFiles();
+    SetFileDialogRunner(nullptr);
+    ShellDialogs().DiD_mrv = nullptr;
+    EXPECT_FALSE(runner.Title.isEmpty());
+    EXPECT_NE(runner.Title, LangDialogText(122));
+    EXPECT_FALSE(page->WorkerRunning());
+
+    TMultiMKV job(false);
+    job.SourceFolder = QStringLiteral("/films/");
+    job.SourceFile = QStringLiteral("Movie.mkv");
+    const int name = int(job.SourceFile.size());
+    const QString chapters = QFileInfo(job.ChaptersBackupFile()).fileName().mid(name);
+    const QString tags = QFileInfo(job.TagsBackupFile()).fileName().mid(name);
+    ASSERT_EQ(chapters, QStringLiteral(".chapters_org.xml"));
+    for (const char *language : {"eng_def", "ger_def"}) {
+        SetLanguage(QString::fromLatin1(language));
+        const QString help = LangHelpText(192);
+        EXPECT_TRUE(help.contains("\"*" + chapters + "\"")) << language;
+        EXPECT_TRUE(help.contains("\"*" + tags + "\"")) << language;
+        EXPECT_FALSE(help.contains("\"chapters_org.xml\"")) << language;
+    }
+    SetLanguage(QStringLiteral("eng_def"));
+}
 
 TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
 {
@@ -262,6 +304,17 @@ TEST_F(MultiMkvPageTest, AJoinWhoseResultNoProgramShowsEndsWithoutAnError)
     EXPECT_TRUE(StatusText().contains(LangDialogText(63)));
     EXPECT_NE(StatusColor(), StatusColorError);
     EXPECT_TRUE(QFileInfo::exists(page->PathEdit->text()));
+}
+
+// A split an exception ended: its log line came from the worker; the end shows the error status.
+TEST_F(MultiMkvPageTest, SplitEndedByAnExceptionShowsTheError)
+{
+    SetStatusText(StatusColorIdle, QString());
+    page->SplitFinished(QString());
+    EXPECT_TRUE(StatusText().isEmpty());
+    page->SplitFinished(QStringLiteral("disk gone"));
+    EXPECT_EQ(StatusText(), QStringLiteral("disk gone"));
+    EXPECT_EQ(StatusColor(), StatusColorError);
 }
 
 TEST_F(MultiMkvPageTest, ResetAndCloseDuringAJoinStopTheWorkerFirst)

@@ -12,6 +12,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDomDocument>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeView>
@@ -272,6 +275,64 @@ TEST_F(TagsEditorUiTest, LoadingAndAppendingFiles)
     EXPECT_EQ(saved.count("+Tag\n"), shown.count("+Tag\n") - 1);
 }
 
+// Tags handed over as a document without a file (made from chapters) open in a new tab that
+// keeps the new tab's caption and path.
+TEST_F(TagsEditorUiTest, TagsFromADocumentKeepTheNewTabCaptionAndPath)
+{
+    TMkTags one;
+    one.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    QString xml;
+    ASSERT_TRUE(SaveTagsXmlText(&one, xml));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(xml));
+    for (bool user : {false, true}) {
+        naming.UserTabNaming = user;
+        QString error;
+        editor->LoadTagsXmlIntoTab(error, QString(), false, &document);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(pages->tabText(editor->CurrentIndex()), user ? QStringLiteral("Tab 2") : LangComponentText(78));
+        EXPECT_EQ(tab()->FileLabel->text(), LangComponentText(78));
+        EXPECT_FALSE(tab()->HasFile);
+        EXPECT_EQ(tab()->Tags->Count(), 1);
+    }
+}
+
+// A tab another feature fills (a disc run's tags) belongs to the file it names: "Save" writes
+// there without asking; the caption is the feature's unless the user names the tabs.
+TEST_F(TagsEditorUiTest, TabBoundByAnotherFeatureSavesToItsFile)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("tagsbound"));
+    const QString label = dir + "/tags.xml";
+    editor->AddTagsTab(false);
+    const int index = editor->CurrentEditorTab();
+    TMkTags source;
+    source.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    source.CloneInto(editor->TagsTabTags(index));
+    editor->FillTagsTreeOfTab(index);
+    editor->BindTabToFile(index, label, QStringLiteral("Film"));
+    EXPECT_TRUE(tab()->HasFile);
+    EXPECT_EQ(tab()->FileName(), label);
+    EXPECT_EQ(pages->tabText(index), "Film");
+    editor->SaveFile(false);
+    EXPECT_EQ(StatusText(), LangDialogText(88));
+    TMkTags back;
+    QString error;
+    LoadTagsXml(&back, error, label, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(back.Count(), 1);
+
+    // A tab without file (a download) keeps the new-file label and gets the caption only.
+    editor->AddTagsTab(false);
+    editor->BindTabToFile(-1, QString(), QStringLiteral("Download"));
+    EXPECT_FALSE(tab()->HasFile);
+    EXPECT_EQ(tab()->FileName(), LangComponentText(78));
+    EXPECT_EQ(pages->tabText(editor->CurrentEditorTab()), "Download");
+    naming.UserTabNaming = true;
+    editor->BindTabToFile(-1, label, QStringLiteral("Film"));
+    EXPECT_EQ(pages->tabText(editor->CurrentEditorTab()), "Download");
+    EXPECT_TRUE(tab()->HasFile);
+}
+
 TEST_F(TagsEditorUiTest, ColumnsFollowTheSettings)
 {
     editor->AddTagsTab(true);
@@ -431,4 +492,42 @@ TEST_F(TagsEditorUiTest, EditPanelWritesIntoTheFocusedElement)
     panel.CoB_MT_Edit_TagTargetTypeValue->setCurrentIndex(0);
     EXPECT_EQ(t->TargetTypeValue, "");
     EXPECT_EQ(t->TargetType, "");
+}
+
+// A SimpleTag nested deep in the tree shows its whole path in the index column (the column
+// grows past the indentation, the stored width stays), and a SimpleTag without a language
+// shows "und".
+TEST_F(TagsEditorUiTest, NestedSimpleTagsShowTheirPathAndLanguage)
+{
+    editor->AddTagsTab(true);
+    TTagClass *tag = tab()->Tags->GetTags(0)->GetTag(0);
+    for (int i = 0; i < 3; ++i)
+        tag->AppendSimpleTag()->Name = QStringLiteral("S%1").arg(i);
+    TSimpleTagClass *outer = tag->AppendSimpleTag();
+    TSimpleTagClass *inner = outer->AppendChild();
+    TSimpleTagClass *deepest = inner->AppendChild();
+    outer->TagLanguageIETF = QStringLiteral("de");
+    inner->TagLanguageIETF.clear();
+    editor->FillTagsTree(tab(), false);
+    QTreeView *tree = tab()->Tree;
+    tree->expandAll();
+    for (const auto &[node, path] : {std::pair{inner, "1.1.6.1"}, std::pair{deepest, "1.1.6.1.1"}}) {
+        const QModelIndex i = tab()->Model->IndexOf(node);
+        EXPECT_EQ(i.data().toString(), path);
+        EXPECT_GE(tree->visualRect(i).width(), tree->sizeHintForIndex(i).width()) << path;
+    }
+    EXPECT_EQ(TagsSettings.ColWidth[0], TTagsEditorSettings().ColWidth[0]);
+    // The same when the user opens the nodes one by one.
+    tree->collapseAll();
+    tree->header()->resizeSection(0, TagsSettings.ColWidth[0]);
+    const QModelIndex deep = tab()->Model->IndexOf(deepest);
+    for (QModelIndex p = deep.parent(); p.isValid(); p = p.parent())
+        tree->expand(p);
+    QDeadlineTimer deadline(10000);
+    while (tree->visualRect(deep).width() < tree->sizeHintForIndex(deep).width() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(tree->visualRect(deep).width(), tree->sizeHintForIndex(deep).width());
+    EXPECT_EQ(tab()->Model->IndexOf(outer, 4).data().toString(), "de");
+    EXPECT_EQ(tab()->Model->IndexOf(inner, 4).data().toString(), "und");
+    EXPECT_EQ(tab()->Model->IndexOf(tag, 4).data().toString(), "");
 }

@@ -147,7 +147,8 @@ TEST_F(HotkeysPageTest, ComponentKeysAreCapturedAndClearedFromTheTree)
     EXPECT_EQ(keyText("OGG-OGM Chapters", "VST - Chapters", "Add Chapter first"), "Alt + W");
     EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Add Chapter first"), "Ctrl + Q");
 
-    // Esc clears the row alone; Delete with the box on clears the whole "[cft]" group.
+    // Esc clears the row alone; Delete with the box on clears that action of the "[cft]" group
+    // everywhere, while the group's other actions keep their keys.
     QTest::keyRelease(tree(), Qt::Key_Escape);
     EXPECT_EQ(keyText("OGG-OGM Chapters", "VST - Chapters", "Add Chapter first"), "");
     EXPECT_EQ(keyText("multiAVCHD Chapters", "VST - Chapters", "Add Chapter first"), "Ctrl + Q");
@@ -155,8 +156,10 @@ TEST_F(HotkeysPageTest, ComponentKeysAreCapturedAndClearedFromTheTree)
     page().GroupChangeBox()->setChecked(true);
     focusRow("Matroska Chapters", "Edit - Chapter Name", "Open Text Favorites");
     QTest::keyRelease(tree(), Qt::Key_Delete);
-    EXPECT_EQ(keyText("Matroska Chapters", "Edit - Edition Duration", "Extract File Duration"), "");
-    EXPECT_EQ(keyText("Chapter Converter", "Edit - Load WAV File", "Load WAV File"), "");
+    EXPECT_EQ(keyText("Chapter Converter", "Edit - Album Title", "Open Text Favorites"), "");
+    EXPECT_EQ(keyText("DVD To mkv", "Edit - Track Name", "Open Text Favorites"), "");
+    EXPECT_EQ(keyText("Matroska Chapters", "Edit - Edition Duration", "Extract File Duration"), "Enter");
+    EXPECT_EQ(keyText("Chapter Converter", "Edit - Load WAV File", "Load WAV File"), "Enter");
     EXPECT_EQ(g_fake.Shown, 1); // clearing opens no dialog
 
     // Saved with the settings; after a restart the keys are the store's and the page's.
@@ -167,7 +170,8 @@ TEST_F(HotkeysPageTest, ComponentKeysAreCapturedAndClearedFromTheTree)
     EXPECT_EQ(HotKeysStore->FindComponentAction("multiAVCHD Chapters", "VST - Chapters", 'Q', ssCtrl),
               "Add Chapter first");
     EXPECT_EQ(HotKeysStore->FindComponentAction("OGG-OGM Chapters", "VST - Chapters", 'Q', 0), "");
-    EXPECT_EQ(keyText("Matroska Chapters", "Edit - Edition Duration", "Extract File Duration"), "");
+    EXPECT_EQ(keyText("Chapter Converter", "Edit - Album Title", "Open Text Favorites"), "");
+    EXPECT_EQ(keyText("Matroska Chapters", "Edit - Edition Duration", "Extract File Duration"), "Enter");
     EXPECT_EQ(keyText("OGG-OGM Chapters", "VST - Chapters", "Add Chapter first"), "");
 }
 

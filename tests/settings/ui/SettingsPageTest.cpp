@@ -129,6 +129,32 @@ TEST_F(SettingsPageTest, OpensOnTheGuiPageFillsOnceAndTheMenuEntryTogglesBack)
     EXPECT_EQ(ActiveEditor, mvOGG);
 }
 
+// Each language box of the page lists the favourites and selects its setting's tag after the
+// first fill, adding the tag when it is no favourite.
+TEST_F(SettingsPageTest, LanguageBoxesShowTheirSettingsTagAfterTheFirstFill)
+{
+    stop();
+    testsupport::writeFile(folder + "/Morvane.ini",
+                           "[BCP47]\nLangIETFFavs=de,en-US\n[ChapEdit_Matroska]\nautoChapLangIETF=ja\n"
+                           "[Matroska_Tags]\nautoSimTagLangIETF=it\n[Disc2mkv]\nLngIETF_Chaps_Tags=sv\n"
+                           "[Matroska_Menu]\nLngIETF_Chaps_Tags=en-US\n[Matroska_MultiMKV]\nLngIETF=pl\n");
+    start();
+    Features().Settings->OpenSettingsTab();
+    const QList<QPair<const char *, QString>> boxes = {{"CBE_Set_MVs_MatroskaAutoChapLngIETF", "ja"},
+                                                       {"CBE_Set_MkT_TagsAutoSimpleTagLngIETF", "it"},
+                                                       {"CBE_Set_Disc2mkv_LngIETF", "sv"},
+                                                       {"CBE_Set_MkT_Menu_LngIETF", "en-US"},
+                                                       {"CBE_Set_MkT_MultiMKV_LngIETF", "pl"}};
+    for (const auto &[name, tag] : boxes) {
+        auto *box = get<QComboBox>(name);
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(LanguageComboTag(box, 0), "de") << name;
+        EXPECT_EQ(LanguageComboTag(box, 1), "en-US") << name;
+        EXPECT_EQ(LanguageComboTag(box, box->currentIndex()), tag) << name;
+        EXPECT_EQ(box->count(), tag == "en-US" ? 2 : 3) << name;
+    }
+}
+
 TEST_F(SettingsPageTest, SwitchedControlsFollowTheirBoxAlsoAfterTheFill)
 {
     Features().Settings->OpenSettingsTab();
@@ -291,6 +317,18 @@ TEST_F(SettingsPageTest, DroppedFolderFillsTheToolField)
     get<TSpeedButton>("SpB_Set_MkT_Tags_ProfilesFolder")->click();
     EXPECT_EQ(asked, "ddMkTagsProfilesFolder");
     EXPECT_EQ(settings().Values().Text("Matroska_Tags_Profiles.Folder"), "/chosen");
+}
+
+// The tool fields show the folders the settings file holds (they stayed empty before).
+TEST_F(SettingsPageTest, ToolFieldsShowTheStoredFolders)
+{
+    stop();
+    testsupport::writeFile(folder + "/Morvane.ini", "[MKVToolNix]\nFolder=/usr/bin\n[eac3to]\nFolder=/opt/eac3to\n");
+    start();
+    Features().Settings->OpenSettingsPage(0);
+    EXPECT_EQ(get<QLineEdit>("LaE_Set_ExT_PathMTX")->text(), "/usr/bin");
+    EXPECT_EQ(get<QLineEdit>("LaE_Set_ExT_Patheac3to")->text(), "/opt/eac3to");
+    EXPECT_EQ(settings().Values().Text("MKVToolNix.Folder"), "/usr/bin");
 }
 
 TEST_F(SettingsPageTest, DiscPageCouplingsHelpAndTheSingleInstanceMarker)

@@ -160,6 +160,21 @@ TEST_F(MainWindowTest, SizesOfTheLayout)
     EXPECT_GE(window->ChapEditsSplitterLeft(), 430);
 }
 
+// The width the window gains goes to the field panel only up to what it asks for, the rest to
+// the chapter trees (the trees stayed near 555 pixels at 1280 before).
+TEST_F(MainWindowTest, ChapterTreesTakeTheWidthTheWindowGains)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QSplitter *split = window->Pages().ChapEdits.Spl_ChapEdits;
+    const QList<int> before = split->sizes();
+    window->resize(1280, 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return split->sizes().at(0) >= before.at(0) + 200; }, 5000))
+        << before.at(0) << " -> " << split->sizes().at(0);
+    EXPECT_LE(split->sizes().at(1), qMax(before.at(1), split->widget(1)->sizeHint().width()));
+    EXPECT_GT(split->sizes().at(0), split->sizes().at(1));
+}
+
 TEST_F(MainWindowTest, StoredMaximisedStateTakesEffectAtFirstShowingOnly)
 {
     window->Tag = -1;

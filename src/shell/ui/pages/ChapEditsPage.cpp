@@ -155,5 +155,8 @@ TChapEditsPageControls BuildChapEditsPage(TPageBuilder &b, TTabSheet *page)
     buildChapterSettings(b, right);
 
     split->setSizes({426, 560});
+    // The field panel keeps the width it has; what the window gains goes to the chapter trees.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
     return BoundControls<TChapEditsPageControls>(b.Registry());
 }

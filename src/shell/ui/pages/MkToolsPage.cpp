@@ -31,8 +31,7 @@ void buildTagsEditor(TPageBuilder &b, QWidget *parent)
            {QStringLiteral("SpB_MT_Ctrlbar_Tags_Play"), 58, {}},
            {QStringLiteral("SpB_MT_Ctrlbar_Tags_Settings"), 46, {}}},
           b.ImL32(), Qt::Horizontal, 46, 42, 42, false);
-    auto *area = new QWidget;
-    editors->layout()->addWidget(area);
+    TPanel *area = b.Panel(editors, QStringLiteral("Pan_MT_Editors_PgCs"));
     TPageBuilder::HBox(area);
     b.PageControl(area, QStringLiteral("PgC_MT_Edit_Tags"));
     TPageControl *settings = b.PageControl(area, QStringLiteral("PgC_MT_Edit_Settings"));

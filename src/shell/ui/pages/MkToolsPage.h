@@ -53,6 +53,7 @@ class TPageBuilder;
     X(TPanel, Pan_SpB_MT_Ctrlbar_Tags_Settings) \
     X(TSpeedButton, SpB_MT_Ctrlbar_Tags_Settings) \
     X(TFocusButton, Btn_Focus_MT_CtrlBa) \
+    X(TPanel, Pan_MT_Editors_PgCs) \
     X(TPageControl, PgC_MT_Edit_Tags) \
     X(TPageControl, PgC_MT_Edit_Settings) \
     X(TTabSheet, TaS_MT_Edit_MkTags) \

@@ -1,0 +1,319 @@
+// What the user waits for in the window, under X11 (run it under `xvfb-run -a`): each figure is
+// a new process started the way the program starts, timed by its own CPU time (user + system,
+// every thread) up to the first paint of its main window:
+//   bare      a bare Qt main window of the program's size (the floor)
+//   startup   the program with its settings, key bindings and 350 favourites
+//   chapters  the program opening a chapters XML file of 10,000 chapters (4 editions, nested
+//             3 deep, 2 displays each), to the tree drawn
+//   tags      the program opening 10,000 simple tags in the tags editor (-l mvMTTags)
+// The kinds run in turn within each iteration, so they share the machine's load alike. The
+// benchmark's time is the program's start-up; the counters give every kind and the differences.
+//
+// A kind can be run alone (for a profiler): bench_window --child bare
+//                                            bench_window --child program CONFIG [ARGS...]
+#include "BenchChild.h"
+#include "app/RegisterFeatures.h"
+#include "settings/Favorites.h"
+#include "shell/FeatureServices.h"
+#include "shell/MorvaneBase.h"
+#include "shell/Startup.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+// Watches the application for the first paint of a main window once armed; then, after that
+// paint has been flushed, prints the process's CPU time and ends the process (or, with close,
+// closes the window so the program ends the normal way and writes its files).
+class TFirstPaint : public QObject
+{
+public:
+    explicit TFirstPaint(bool close) : m_close(close) {}
+    bool m_armed = true;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_armed || m_seen || event->type() != QEvent::Paint || !qobject_cast<QMainWindow *>(watched))
+            return false;
+        m_seen = true;
+        auto *window = static_cast<QMainWindow *>(watched);
+        QTimer::singleShot(0, window, [this, window] {
+            std::printf("cpu_ns %lld\n", static_cast<long long>(benchchild::ProcessCpuNs()));
+            std::fflush(stdout);
+            if (m_close)
+                window->close();
+            else
+                _exit(0); // the exit is not what the user waits for
+        });
+        return false;
+    }
+
+private:
+    bool m_close;
+    bool m_seen = false;
+};
+
+int BareChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TFirstPaint watch(false);
+    app.installEventFilter(&watch);
+    QMainWindow window;
+    window.resize(990, 620);
+    window.setWindowTitle(QStringLiteral("Morvane"));
+    window.show();
+    return app.exec();
+}
+
+// args: CONFIG [ARGS...]. CONFIG with the suffix "+close": the program ends by closing the
+// window (the preparation run, which writes the settings).
+int ProgramChild(const QStringList &args)
+{
+    QString config = args.value(0);
+    const bool close = config.endsWith(QLatin1String("+close"));
+    if (close)
+        config.chop(6);
+    ConfigFolder = config;
+    RegisterFeatures(FeatureFactories());
+
+    static TFirstPaint watch(close);
+    TStartupHooks &hooks = StartupHooks();
+    // The application object exists from the single-instance check on.
+    auto check = hooks.CheckSingleInstance;
+    hooks.CheckSingleInstance = [check](const QStringList &params, const QString &folder) {
+        qApp->installEventFilter(&watch);
+        return check(params, folder);
+    };
+    // With files, the paint that counts is the one after they were opened.
+    watch.m_armed = args.size() < 2;
+    auto open = hooks.OpenCommandLineFiles;
+    hooks.OpenCommandLineFiles = [open](const QStringList &params) {
+        open(params);
+        watch.m_armed = true;
+    };
+
+    static QByteArrayList storage;
+    storage = {QByteArrayLiteral("morvane")};
+    for (qsizetype i = 1; i < args.size(); ++i)
+        storage.append(QFile::encodeName(args.at(i)));
+    static std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunProgram(int(storage.size()), argv.data());
+}
+
+// ---- fixtures ---------------------------------------------------------------------------------
+
+QString Time(qint64 ns)
+{
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ns / 3600000000000LL, 2, 10, QLatin1Char('0'))
+        .arg(ns / 60000000000LL % 60, 2, 10, QLatin1Char('0'))
+        .arg(ns / 1000000000LL % 60, 2, 10, QLatin1Char('0'))
+        .arg(ns % 1000000000LL, 9, 10, QLatin1Char('0'));
+}
+
+// 4 editions of 100 chapters, each with 4 nested ones that hold 5 each: 10,000 chapters, each
+// with an English and a German display.
+QByteArray ChaptersXml()
+{
+    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters>\n");
+    int n = 0;
+    std::function<void(int, int)> atom = [&](int depth, int indent) {
+        const QString pad(indent, QLatin1Char(' '));
+        const qint64 start = qint64(n) * 1000000000LL;
+        x += pad + QStringLiteral("<ChapterAtom>\n");
+        x += pad + QStringLiteral("  <ChapterUID>%1</ChapterUID>\n").arg(1000000000ULL + quint64(n));
+        x += pad + QStringLiteral("  <ChapterTimeStart>%1</ChapterTimeStart>\n").arg(Time(start));
+        x += pad + QStringLiteral("  <ChapterTimeEnd>%1</ChapterTimeEnd>\n").arg(Time(start + 1000000000LL));
+        x += pad + QStringLiteral("  <ChapterFlagHidden>0</ChapterFlagHidden>\n");
+        x += pad + QStringLiteral("  <ChapterFlagEnabled>1</ChapterFlagEnabled>\n");
+        x += pad + QStringLiteral("  <ChapterDisplay>\n") + pad
+            + QStringLiteral("    <ChapterString>Chapter %1</ChapterString>\n").arg(n) + pad
+            + QStringLiteral("    <ChapterLanguage>eng</ChapterLanguage>\n") + pad
+            + QStringLiteral("    <ChapLanguageIETF>en</ChapLanguageIETF>\n") + pad + QStringLiteral("  </ChapterDisplay>\n");
+        x += pad + QStringLiteral("  <ChapterDisplay>\n") + pad
+            + QStringLiteral("    <ChapterString>Kapitel %1</ChapterString>\n").arg(n) + pad
+            + QStringLiteral("    <ChapterLanguage>ger</ChapterLanguage>\n") + pad
+            + QStringLiteral("    <ChapLanguageIETF>de</ChapLanguageIETF>\n") + pad + QStringLiteral("  </ChapterDisplay>\n");
+        ++n;
+        if (depth < 3)
+            for (int i = 0; i < (depth == 1 ? 4 : 5); ++i)
+                atom(depth + 1, indent + 2);
+        x += pad + QStringLiteral("</ChapterAtom>\n");
+    };
+    for (int e = 0; e < 4; ++e) {
+        x += QStringLiteral("  <EditionEntry>\n    <EditionUID>%1</EditionUID>\n").arg(100 + e);
+        for (int i = 0; i < 100; ++i)
+            atom(1, 4);
+        x += QStringLiteral("  </EditionEntry>\n");
+    }
+    x += QStringLiteral("</Chapters>\n");
+    return x.toUtf8();
+}
+
+// 100 tags of 100 simple tags each.
+QByteArray TagsXml()
+{
+    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tags>\n");
+    for (int t = 0; t < 100; ++t) {
+        x += QStringLiteral("  <Tag>\n    <Targets>\n      <TargetTypeValue>30</TargetTypeValue>\n"
+                            "      <ChapterUID>%1</ChapterUID>\n    </Targets>\n")
+                 .arg(1000000000ULL + quint64(t));
+        for (int s = 0; s < 100; ++s)
+            x += QStringLiteral("    <Simple>\n      <Name>NAME_%1</Name>\n      <String>Text %2</String>\n"
+                                "      <TagLanguage>eng</TagLanguage>\n    </Simple>\n")
+                     .arg(s)
+                     .arg(t * 100 + s);
+        x += QStringLiteral("  </Tag>\n");
+    }
+    x += QStringLiteral("</Tags>\n");
+    return x.toUtf8();
+}
+
+struct TChildRun
+{
+    double cpuMs = -1;
+    double wallMs = 0;
+    QString error;
+};
+
+TChildRun RunChild(const QStringList &args)
+{
+    TChildRun run;
+    QProcess p;
+    QElapsedTimer wall;
+    wall.start();
+    p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        run.error = QStringLiteral("child run failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return run;
+    }
+    run.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    const QByteArray out = p.readAllStandardOutput();
+    const qsizetype at = out.lastIndexOf("cpu_ns ");
+    if (at < 0)
+        run.error = QStringLiteral("child gave no time: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    else
+        run.cpuMs = out.mid(at + 7, out.indexOf('\n', at) - at - 7).toDouble() / 1e6;
+    return run;
+}
+
+struct TFixture
+{
+    QTemporaryDir dir;
+    QString config;
+    QString chapters;
+    QString tags;
+    QString error;
+
+    TFixture()
+    {
+        config = dir.filePath(QStringLiteral("config"));
+        chapters = dir.filePath(QStringLiteral("chapters.xml"));
+        tags = dir.filePath(QStringLiteral("tags.xml"));
+        QDir().mkpath(config);
+        for (const auto &[path, bytes] : {std::pair{chapters, ChaptersXml()}, std::pair{tags, TagsXml()}}) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                error = QStringLiteral("fixture not written");
+        }
+        // One run that ends the normal way writes the settings and key bindings; then the
+        // favourites.
+        const TChildRun prepare = RunChild({QStringLiteral("program"), config + QStringLiteral("+close")});
+        if (!prepare.error.isEmpty()) {
+            error = prepare.error;
+            return;
+        }
+        TFavorites favorites(config + QStringLiteral("/Favorites.mvf"));
+        favorites.LoadFavorites();
+        for (int type = fttTagName; type <= fttMenuEdition; ++type) {
+            favorites.SetCurrentFavoriteType(TFavoriteTextType(type));
+            for (int i = 0; i < 35; ++i)
+                favorites.AddFavorite(QStringLiteral("Favourite %1 of kind %2").arg(i).arg(type));
+            favorites.SaveFavoritesCategory();
+        }
+        if (favorites.FavoriteList(fttChapName).size() != 35 || !QFile::exists(config + QStringLiteral("/Morvane.ini")))
+            error = QStringLiteral("settings or favourites not written");
+    }
+};
+
+void BM_WindowSideBySide(benchmark::State &state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs an X display: run under xvfb-run -a");
+        return;
+    }
+    static TFixture fx;
+    if (!fx.error.isEmpty()) {
+        state.SkipWithError(fx.error.toStdString().c_str());
+        return;
+    }
+    const QStringList kinds[] = {
+        {QStringLiteral("bare")},
+        {QStringLiteral("program"), fx.config},
+        {QStringLiteral("program"), fx.config, fx.chapters},
+        {QStringLiteral("program"), fx.config, QStringLiteral("-l"), QStringLiteral("mvMTTags"), fx.tags},
+    };
+    const char *names[] = {"bare", "startup", "chapters", "tags"};
+    double cpu[4] = {}, wall[4] = {};
+    for (auto _ : state) {
+        double these[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            const TChildRun run = RunChild(kinds[k]);
+            if (!run.error.isEmpty()) {
+                state.SkipWithError(run.error.toStdString().c_str());
+                return;
+            }
+            these[k] = run.cpuMs;
+            cpu[k] += run.cpuMs;
+            wall[k] += run.wallMs;
+        }
+        state.SetIterationTime(these[1] / 1e3);
+    }
+    const double n = double(state.iterations());
+    for (int k = 0; k < 4; ++k) {
+        state.counters[std::string(names[k]) + "_cpu_ms"] = cpu[k] / n;
+        state.counters[std::string(names[k]) + "_wall_ms"] = wall[k] / n;
+    }
+    state.counters["startup_over_bare_ms"] = (cpu[1] - cpu[0]) / n;
+    state.counters["chapters_over_startup_ms"] = (cpu[2] - cpu[1]) / n;
+    state.counters["tags_over_startup_ms"] = (cpu[3] - cpu[1]) / n;
+}
+BENCHMARK(BM_WindowSideBySide)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--child") {
+        if (std::string(argv[2]) == "bare")
+            return BareChild(argc, argv);
+        QStringList args;
+        for (int i = 3; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return ProgramChild(args);
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "DiscEditorHandOver.h"
+
+#include "editors/EditorsInterface.h"
+#include "mktools/MkToolsInterface.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaTags.h"
+#include "shell/FeatureServices.h"
+
+bool OpenChaptersInNewTab(const TMkChapters &chapters, const QString &fileLabel, const QString &caption)
+{
+    IMatroska *editor = Features().Matroska;
+    if (!editor)
+        return false;
+    const int index = editor->NewEmptyMatroskaTab();
+    TMkChapters *tree = index >= 0 ? editor->MatroskaTabChapters(index) : nullptr;
+    if (!tree)
+        return false;
+    chapters.CloneInto(tree);
+    editor->RefreshMatroskaTab(index);
+    editor->BindTabToFile(index, fileLabel, caption);
+    // Nothing is written yet: closing the tab asks.
+    editor->MarkEditorTabChanged(index);
+    return true;
+}
+
+bool OpenTagsInNewTab(const TMkTags &tags, const QString &fileLabel, const QString &caption)
+{
+    IMT_Tags *editor = Features().MT_Tags;
+    if (!editor)
+        return false;
+    const int before = editor->EditorTabCount();
+    editor->AddTagsTab(false);
+    if (editor->EditorTabCount() <= before)
+        return false;
+    // The new tab is the current one (its place follows the new-tab setting).
+    const int current = editor->CurrentEditorTab();
+    const int index = current >= 0 ? current : editor->EditorTabCount() - 1;
+    TMkTags *tree = editor->TagsTabTags(index);
+    if (!tree)
+        return false;
+    tags.CloneInto(tree);
+    editor->FillTagsTreeOfTab(index);
+    editor->BindTabToFile(index, fileLabel, caption);
+    // Nothing is written yet: closing the tab asks.
+    editor->MarkEditorTabChanged(index);
+    return true;
+}

@@ -1,0 +1,356 @@
+"""Drives the built program on its own X server with real X input (xdotool).
+
+Each test gets a fresh Xvfb display (picked by the server itself), a window manager, and its own
+HOME and XDG folders. Controls are found through the geometry dump the program writes when
+MORVANE_GEOMETRY_DUMP is set. Every wait has a deadline; nothing waits a fixed time and then
+asserts. A failing test leaves a screenshot of the screen and the last dump next to its output.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+# Generous bounds: the suite has to pass on a loaded two-core machine.
+WAIT = float(os.environ.get("MORVANE_E2E_WAIT", "60"))
+
+
+class E2EFailure(AssertionError):
+    pass
+
+
+def run_tool(args, **kw):
+    """Runs a peer tool; its failure fails the test with its output."""
+    p = subprocess.run(args, capture_output=True, text=True, **kw)
+    warned = p.returncode == 1 and os.path.basename(args[0]).startswith("mkv")  # warnings only
+    if p.returncode != 0 and not warned:
+        raise E2EFailure(f"{args[0]} exited {p.returncode}: {p.stdout}\n{p.stderr}")
+    return p.stdout
+
+
+def make_mkv(path, chapters_xml=None, tags_xml=None, seconds=2):
+    """A short Matroska file with one video track, with chapters and tags when given."""
+    work = os.path.dirname(path)
+    raw = os.path.join(work, "raw.mkv")
+    if not os.path.exists(raw):
+        run_tool(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                  f"testsrc=size=64x48:rate=25:duration={seconds}", "-c:v", "ffv1", raw])
+    args = ["mkvmerge", "-q", "-o", path]
+    if chapters_xml:
+        cf = path + ".chapters.xml"
+        with open(cf, "w", encoding="utf-8") as f:
+            f.write(chapters_xml)
+        args += ["--chapters", cf]
+    if tags_xml:
+        tf = path + ".tags.xml"
+        with open(tf, "w", encoding="utf-8") as f:
+            f.write(tags_xml)
+        args += ["--global-tags", tf]
+    run_tool(args + [raw])
+    return path
+
+
+def chapters_xml(names_and_times):
+    atoms = "".join(
+        f"<ChapterAtom><ChapterTimeStart>{t}</ChapterTimeStart><ChapterDisplay>"
+        f"<ChapterString>{n}</ChapterString><ChapterLanguage>eng</ChapterLanguage>"
+        f"</ChapterDisplay></ChapterAtom>" for n, t in names_and_times)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<Chapters><EditionEntry>'
+            f"{atoms}</EditionEntry></Chapters>\n")
+
+
+class Session:
+    """One X server, window manager and program run; use as a context manager."""
+
+    def __init__(self, name):
+        self.name = name
+        self.out_dir = os.environ.get("MORVANE_E2E_OUT", os.getcwd())
+        self.program = os.environ["MORVANE_PROGRAM"]
+        self.root = tempfile.mkdtemp(prefix=f"morvane-e2e-{name}-")
+        self.home = os.path.join(self.root, "home")
+        self.files = os.path.join(self.root, "files")
+        for d in (self.home, self.files):
+            os.makedirs(d)
+        self.dump_file = os.path.join(self.root, "geometry.json")
+        self.procs = []
+        self.program_procs = []
+        self.display = None
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
+            "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+            "QT_QPA_PLATFORM": "xcb",
+            "MORVANE_GEOMETRY_DUMP": self.dump_file,
+        })
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        for k in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "SESSION_MANAGER"):
+            self.env.pop(k, None)
+
+    # ---- set-up and tear-down -------------------------------------------------------------
+    def __enter__(self):
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        self.procs.append(xvfb)
+        number = b""
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            raise E2EFailure("Xvfb did not report a display")
+        self.display = ":" + number.decode()
+        self.env["DISPLAY"] = self.display
+        wm_log = open(os.path.join(self.root, "openbox.log"), "w")
+        self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                           stdout=wm_log, stderr=wm_log))
+        self.wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+            text=True).stdout, "the window manager")
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if exc_type is not None:
+            self.keep_evidence()
+        for p in reversed(self.program_procs + self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=15)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        if exc_type is None:
+            shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def keep_evidence(self):
+        shot = os.path.join(self.out_dir, f"e2e-{self.name}-failure.png")
+        try:
+            subprocess.run(["import", "-display", self.display, "-window", "root", shot],
+                           env=self.env, capture_output=True, timeout=60)
+            print(f"screenshot of the failing test: {shot}", file=sys.stderr)
+        except Exception as e:  # the failure itself matters more than its picture
+            print(f"no screenshot: {e}", file=sys.stderr)
+        if os.path.exists(self.dump_file):
+            kept = os.path.join(self.out_dir, f"e2e-{self.name}-failure.json")
+            shutil.copyfile(self.dump_file, kept)
+            print(f"last geometry dump: {kept}", file=sys.stderr)
+        for log in sorted(os.listdir(self.root)):
+            if log.startswith("program") and log.endswith(".log"):
+                with open(os.path.join(self.root, log), errors="replace") as f:
+                    text = f.read()[-4000:]
+                if text.strip():
+                    print(f"--- {log} ---\n{text}", file=sys.stderr)
+        print(f"work folder kept: {self.root}", file=sys.stderr)
+
+    # ---- the program ---------------------------------------------------------------------
+    def start(self, *args, wait_window=True):
+        n = len(self.program_procs)
+        log = open(os.path.join(self.root, f"program{n}.log"), "w")
+        env = dict(self.env)
+        if n and any(q.poll() is None for q in self.program_procs):
+            # A second program at the same time keeps its own dump; the test reads the first's.
+            env["MORVANE_GEOMETRY_DUMP"] = os.path.join(self.root, f"geometry{n}.json")
+        else:
+            self.clear_dump()
+        p = subprocess.Popen([self.program, *args], env=env, stdout=log, stderr=log,
+                             cwd=self.files)
+        self.program_procs.append(p)
+        if wait_window:
+            self.wait_window("Morvane")
+        return p
+
+    def wait_exit(self, proc, what="the program to end"):
+        self.wait(lambda: proc.poll() is not None, what)
+        return proc.returncode
+
+    # ---- the geometry dump --------------------------------------------------------------
+    def clear_dump(self):
+        """A new run starts without the last run's controls."""
+        if os.path.exists(self.dump_file):
+            os.remove(self.dump_file)
+
+    def dump(self):
+        try:
+            with open(self.dump_file, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {"widgets": [], "active": "", "focus": ""}
+
+    def wait(self, predicate, what, timeout=WAIT):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            for p in self.program_procs:
+                if p.poll() is not None and p.returncode not in (0, None) and p.returncode < 0:
+                    raise E2EFailure(f"the program died ({p.returncode}) waiting for {what}")
+            if time.monotonic() > deadline:
+                raise E2EFailure(f"timed out after {timeout:.0f}s waiting for {what}")
+            time.sleep(0.1)
+
+    def widgets(self, name=None, cls=None, title=None):
+        out = []
+        for w in self.dump().get("widgets", []):
+            if name is not None and w.get("name") != name:
+                continue
+            if cls is not None and w.get("class") != cls:
+                continue
+            if title is not None and title not in w.get("title", ""):
+                continue
+            out.append(w)
+        return out
+
+    def widget(self, name, **kw):
+        found = self.widgets(name=name, **kw)
+        return found[0] if found else None
+
+    def wait_widget(self, name, what=None, check=None, **kw):
+        def pred():
+            for w in self.widgets(name=name, **kw):
+                if check is None or check(w):
+                    return w
+            return None
+        return self.wait(pred, what or f"control {name!r}")
+
+    def wait_window(self, title, active=True):
+        def pred():
+            d = self.dump()
+            for w in d.get("widgets", []):
+                if "title" in w and title in w["title"]:
+                    if not active or title in d.get("active", ""):
+                        return w
+            return None
+        return self.wait(pred, f"window {title!r}" + (" to be active" if active else ""))
+
+    def button(self, text, window=None):
+        """A visible button by its caption (& marks removed)."""
+        for w in self.dump().get("widgets", []):
+            if w.get("text", "").replace("&", "") == text and w["class"].endswith("Button"):
+                return w
+        return None
+
+    def wait_button(self, text):
+        return self.wait(lambda: self.button(text), f"button {text!r}")
+
+    # ---- real input -----------------------------------------------------------------------
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *[str(a) for a in args]], env=self.env, check=True,
+                       capture_output=True)
+
+    @staticmethod
+    def center(item):
+        x, y, w, h = item["rect"]
+        return x + w // 2, y + h // 2
+
+    def click(self, item, button=1, repeat=1):
+        x, y = self.center(item)
+        self.xdo("mousemove", "--sync", x, y)
+        self.xdo("click", "--repeat", repeat, "--delay", 80, button)
+
+    def tick(self, box):
+        """Clicks a check box on its mark (the box reacts on its mark and caption only)."""
+        x, y, w, h = box["rect"]
+        self.click({"rect": [x, y, min(w, 16), h]})
+
+    def key(self, *keys):
+        self.xdo("key", "--delay", 60, *keys)
+
+    def type(self, text):
+        self.xdo("type", "--delay", 40, text)
+
+    def drag(self, source, target, below=False):
+        """Presses on source, moves in steps (a drag starts only after a distance), releases
+        on target (on its lower part with below, to drop after it)."""
+        sx, sy = self.center(source)
+        tx, ty = self.center(target)
+        if below:
+            ty = target["rect"][1] + target["rect"][3] - 3
+        self.xdo("mousemove", "--sync", sx, sy)
+        self.xdo("mousedown", 1)
+        steps = 12
+        for i in range(1, steps + 1):
+            self.xdo("mousemove", "--sync", sx + (tx - sx) * i // steps, sy + (ty - sy) * i // steps)
+            time.sleep(0.05)  # pacing of the pointer, like a hand; nothing is asserted on it
+        self.xdo("mousemove", "--sync", tx, ty)
+        self.xdo("mouseup", 1)
+
+    def rows(self, name):
+        w = self.widget(name)
+        return w.get("rows", []) if w else []
+
+    def row_texts(self, name, column=0):
+        return [r["texts"][column] if len(r["texts"]) > column else "" for r in self.rows(name)]
+
+    def wait_row(self, name, text, column=0):
+        def pred():
+            for r in self.rows(name):
+                if len(r["texts"]) > column and r["texts"][column] == text:
+                    return r
+            return None
+        return self.wait(pred, f"row {text!r} in {name!r}")
+
+    def wait_focus(self, name):
+        return self.wait(lambda: self.dump().get("focus") == name, f"focus on {name!r}")
+
+    def wait_file(self, path, check=None, what=None):
+        def pred():
+            if not os.path.exists(path):
+                return False
+            return check(path) if check else True
+        return self.wait(pred, what or f"file {path}")
+
+    def close_window(self):
+        """Closes the active window the way a user does: the window manager's Alt+F4."""
+        self.key("alt+F4")
+
+
+def main(test):
+    """Runs test(session) and turns its outcome into the exit code ctest reads."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop"):
+        if shutil.which(tool) is None:
+            print(f"missing {tool}: run tools/install-deps.sh test", file=sys.stderr)
+            sys.exit(1)
+    start = time.monotonic()
+    try:
+        with Session(name) as s:
+            test(s)
+    except Exception:
+        traceback.print_exc()
+        print(f"{name}: FAILED after {time.monotonic() - start:.1f}s", file=sys.stderr)
+        sys.exit(1)
+    print(f"{name}: passed in {time.monotonic() - start:.1f}s")
+
+
+def extracted_chapters(mkv):
+    """(name, start) of every top-level chapter mkvextract finds in mkv, in file order."""
+    import xml.etree.ElementTree as ET
+    p = subprocess.run(["mkvextract", mkv, "chapters", "-"], capture_output=True, text=True)
+    if p.returncode != 0 or not p.stdout.strip():
+        return []
+    root = ET.fromstring(p.stdout.lstrip("\ufeff").encode())
+    return [(a.findtext("ChapterDisplay/ChapterString"), a.findtext("ChapterTimeStart"))
+            for e in root.iter("EditionEntry") for a in e.findall("ChapterAtom")]
+
+
+def extracted_tags(mkv):
+    """Per tag of mkv, its targets and the (name, string) of its simple tags, as mkvextract
+    writes them."""
+    import xml.etree.ElementTree as ET
+    p = subprocess.run(["mkvextract", mkv, "tags", "-"], capture_output=True, text=True)
+    if p.returncode != 0 or not p.stdout.strip():
+        return []
+    root = ET.fromstring(p.stdout.lstrip("\ufeff").encode())
+    return [(ET.tostring(t.find("Targets")).decode().strip() if t.find("Targets") is not None else "",
+             [(s.findtext("Name"), s.findtext("String")) for s in t.findall("Simple")])
+            for t in root.findall("Tag")]
