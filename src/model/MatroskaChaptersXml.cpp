@@ -1457,23 +1457,12 @@ bool IsPlainChaptersXml(const QByteArray &bytes)
 
 namespace {
 
-// Reads through run (which feeds the reader and answers false with a message when the
-// document is not well-formed) and hands the result to the tree.
-template <class Run>
-void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck, Run &&run)
+// Runs load with what it throws as the error text; the tree never stays in its loading state.
+template <class Load>
+void LoadGuarded(TMkChapters &chapters, QString &errorText, Load &&load)
 {
-    errorText.clear();
-    chapters.LoadNotes.clear();
     try {
-        std::unique_ptr<TChaptersXmlReader> reader = NewReader();
-        if (!run(*reader, errorText))
-            return;
-        if (!skipCheck && !reader->IsChapters()) {
-            errorText = kInvalid;
-            return;
-        }
-        TakeOver(chapters, *reader, append);
-        errorText = reader->Failure();
+        load();
     } catch (const std::bad_alloc &) {
         errorText = QStringLiteral("Out of memory while reading the chapters");
     } catch (const std::exception &e) {
@@ -1486,6 +1475,26 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
         chapters.UpdateNumbering();
         chapters.Loading = false;
     }
+}
+
+// Reads through run (which feeds the reader and answers false with a message when the
+// document is not well-formed) and hands the result to the tree.
+template <class Run>
+void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck, Run &&run)
+{
+    errorText.clear();
+    chapters.LoadNotes.clear();
+    LoadGuarded(chapters, errorText, [&] {
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader();
+        if (!run(*reader, errorText))
+            return;
+        if (!skipCheck && !reader->IsChapters()) {
+            errorText = kInvalid;
+            return;
+        }
+        TakeOver(chapters, *reader, append);
+        errorText = reader->Failure();
+    });
 }
 
 } // namespace
@@ -1579,7 +1588,7 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
                          const QString &failure, bool append)
 {
     errorText.clear();
-    try {
+    LoadGuarded(chapters, errorText, [&] {
         chapters.Loading = true;
         if (!append)
             chapters.Clear();
@@ -1594,18 +1603,7 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
         chapters.UpdateNumbering();
         chapters.Loading = false;
         errorText = failure;
-    } catch (const std::bad_alloc &) {
-        errorText = QStringLiteral("Out of memory while reading the chapters");
-    } catch (const std::exception &e) {
-        errorText = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        errorText = QStringLiteral("Unknown failure while reading the chapters");
-    }
-    if (chapters.Loading) {
-        chapters.NumberingActive = true;
-        chapters.UpdateNumbering();
-        chapters.Loading = false;
-    }
+    });
 }
 
 void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,

@@ -6,31 +6,14 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
 #include "shell/SecretStore.h"
+#include "common/MemorySecrets.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct MemoryStore : ISecretStore
-{
-    bool service = true;
-    QHash<QString, QString> secrets;
-    bool Write(const QString &key, const QString &secret, QString *) override
-    {
-        if (service)
-            secrets.insert(key, secret);
-        return service;
-    }
-    std::optional<QString> Read(const QString &key, QString *) override
-    {
-        if (!service || !secrets.contains(key))
-            return std::nullopt;
-        return secrets.value(key);
-    }
-    bool Remove(const QString &key) override { return secrets.remove(key) > 0; }
-    bool Available() const override { return service; }
-};
+using MemoryStore = testsupport::MemorySecrets;
 
 class SettingsPasswordsTest : public ::testing::TestWithParam<bool>
 {

@@ -23,6 +23,7 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/MainWindow.h"
+#include "common/MemorySecrets.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -105,26 +106,7 @@ struct FakeMatroska : IMatroska
     }
 };
 
-// The secret service, present or not.
-struct MemorySecrets : ISecretStore
-{
-    bool service = true;
-    QHash<QString, QString> secrets;
-    bool Write(const QString &key, const QString &secret, QString *) override
-    {
-        if (service)
-            secrets.insert(key, secret);
-        return service;
-    }
-    std::optional<QString> Read(const QString &key, QString *) override
-    {
-        if (!service || !secrets.contains(key))
-            return std::nullopt;
-        return secrets.value(key);
-    }
-    bool Remove(const QString &key) override { return secrets.remove(key) > 0; }
-    bool Available() const override { return service; }
-};
+using MemorySecrets = testsupport::MemorySecrets;
 
 struct FakeOGG : IOGG
 {

@@ -163,11 +163,14 @@ TEST(Eac3toRun, ArgumentsOutputInPiecesAndExitCode)
 {
     REQUIRE_FAKETOOL();
     FakeToolDir dir;
+    // The tool goes on only once what it wrote so far has arrived, so each stage comes as a
+    // piece of its own.
+    const QString analyzed = dir.path() + QStringLiteral("/analyzed"), done = dir.path() + QStringLiteral("/done");
     ASSERT_TRUE(dir.install(QStringLiteral("eac3to.exe"),
                             {"out M2TS, 1 video track, 1 audio track, 0:01:30, 24p /1.001",
-                             "out 1: h264/AVC, 1080p24 /1.001 (16:9)", "sleep 50", "raw analyze: 10%\\r",
-                             "sleep 50", "raw analyze: 100%\\r", "sleep 50", "out process: 55%",
-                             "err Done.", "exit 3"}));
+                             "out 1: h264/AVC, 1080p24 /1.001 (16:9)", "raw analyze: 10%\\r",
+                             QStringLiteral("waitfor ") + analyzed, "raw analyze: 100%\\r",
+                             QStringLiteral("waitfor ") + done, "out process: 55%", "err Done.", "exit 3"}));
     SetEac3toFolder(dir.path());
     Teac3to e;
     e.Parameters << QStringLiteral("/disc/BDMV/PLAYLIST/00001.mpls") << QStringLiteral("1:") << QStringLiteral("/w/v one.h264");
@@ -179,6 +182,10 @@ TEST(Eac3toRun, ArgumentsOutputInPiecesAndExitCode)
     e.ReadToEnd(all, [&](const QByteArray &piece) {
         ++pieces;
         e.Output += QString::fromUtf8(piece);
+        if (e.Output.contains(QStringLiteral("analyze: 10%")))
+            testsupport::writeFile(analyzed, "");
+        if (e.Output.contains(QStringLiteral("analyze: 100%")))
+            testsupport::writeFile(done, "");
         e.ParseProgress(QString::fromUtf8(piece), e.AnalyzeProgress != "100");
     });
     EXPECT_GE(pieces, 2);
