@@ -1,7 +1,7 @@
 """DVD page: Start on a small DVD, tick a title (PgcDemux is the Windows stand-in under Wine, or the
-fake tool where Wine is missing), its chapters tab opens; drag the German audio row above the
-English one with a real mouse drag, make the MKV: mkvmerge finds the tracks in the new order and
-mkvextract the disc's chapters."""
+fake tool where Wine is missing); drag the German audio row onto the English one with a real mouse
+drag and make the MKV: mkvmerge finds the tracks in the new order, and the chapters tab the demux
+opened holds the chapters mkvextract finds in the MKV."""
 import fcntl
 import json
 import os
@@ -15,8 +15,8 @@ STAND_IN = os.path.join(HERE, "..", "programs", "winetool", "WineTool.exe")
 
 
 def make_dvd(work):
-    """A PAL VIDEO_TS: one title of 4 s with chapters at 0, 1.5 and 3 s, audio en and de; and the
-    streams PgcDemux cuts from it."""
+    """A PAL VIDEO_TS: one title of 4 s with chapter marks asked at 0, 1.5 and 3 s (dvdauthor puts
+    them on group starts), audio en and de; and the streams PgcDemux cuts from it."""
     e2elib.run_tool(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=4",
                      "-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-f", "lavfi", "-i",
                      "sine=frequency=880:duration=4", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-ac", "2",
