@@ -5,6 +5,7 @@
 
 #include "base/Texts.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "sources/tools/MKVToolNix.h"

@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "disc2mkv/PgcDemuxRun.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "sources/tools/MKVToolNix.h"
