@@ -669,11 +669,10 @@ void TChapterDB::setHandlers()
     set("BiB_DB_Main_TopInfo_UpEditClick", [this] { CommitUploadEdit(); });
     set("BiB_DB_Main_TopInfo_ExitClick", [this] { CloseInfoPanel(true); });
     set("LaE_DB_MoviesEdit_SearchTitleChange", [this] { EditSearchTitleChange(); });
-    set("ChB_DB_MoviesEdit_IDSearchChange", [this] { IDSearchChange(); });
     set("CoB_DB_MoviesEdit_SearchUserChange", [this] { EditSearchUserChange(); });
     set("BiB_DB_Logs_ShowClick", [this] { ShowLogsList(); });
     set("BiB_DB_Logs_ExitClick", [this] { CloseLogsPage(); });
-    // The window's change event misses grey to checked (both count as checked).
+    // A three-state box: its toggle misses grey to checked (both count as checked).
     connect(ChB_DB_MoviesEdit_IDSearch, &QCheckBox::stateChanged, this, [this] { IDSearchChange(); });
     // The user-all button of the search panel has no handler of its own in the window's list.
     connect(BiB_DB_Main_TopSearch_UserAll, &QPushButton::clicked, this, [this] { SearchAll(); });
@@ -1827,7 +1826,6 @@ void TChapterDB::IDSearchChange()
     case Qt::Checked: type = istCG; break;
     case Qt::PartiallyChecked: type = istmV; break;
     }
-    // Reached from the window's change event and from the three-state signal.
     if (type == m_db.IDSearchType)
         return;
     m_db.IDSearchType = type;
