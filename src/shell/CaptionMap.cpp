@@ -78,8 +78,8 @@ bool readPieces(const json &j, QList<TCaptionPiece> &pieces)
         pieces << TCaptionPiece{TCaptionPiece::Help, j["help"].get<int>(), {}};
         return true;
     }
-    if (j.is_object() && j.contains("own") && j["own"].is_string() && OwnTextKnown(str(j["own"]))) {
-        pieces << TCaptionPiece{TCaptionPiece::Own, 0, str(j["own"])};
+    if (j.is_object() && j.contains("own") && j["own"].is_string() && OwnTextKnown(jsonStr(j["own"]))) {
+        pieces << TCaptionPiece{TCaptionPiece::Own, 0, jsonStr(j["own"])};
         return true;
     }
     if (j.is_array() && !j.empty()) {
