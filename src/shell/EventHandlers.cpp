@@ -193,8 +193,14 @@ bool TBindingTable::Covers(const QString &handler) const
     return false;
 }
 
+namespace {
+TBindingTable *g_currentBindings = nullptr;
+} // namespace
+
 TBindingTable &EventBindings()
 {
-    static TBindingTable table;
-    return table;
+    static TBindingTable spare;
+    return g_currentBindings ? *g_currentBindings : spare;
 }
+
+void SetEventBindings(TBindingTable *table) { g_currentBindings = table; }

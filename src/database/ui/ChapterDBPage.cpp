@@ -1227,7 +1227,7 @@ void TChapterDB::showLoadedMovie(int index)
     const TMovieData &m = m_db.SearchResults[index];
     auto chapters = std::make_unique<TMkChapters>();
     QString error;
-    if (!LoadChaptersXmlText(*chapters, m.m_chaps, error) || !error.isEmpty()) {
+    if (!LoadChaptersXmlText(*chapters, m.m_chaps, error, false, MatroskaChapterOptions()) || !error.isEmpty()) {
         clearChapters();
         ShowErrorMessage(error);
         return;
@@ -1422,7 +1422,7 @@ void TChapterDB::DownloadToMatroskaTab()
     // The record's own text gives the same tree as the page's copy of it; a text the reader
     // refuses leaves no tab and no download behind.
     QString error;
-    if (!LoadChaptersXmlText(*tree, m.m_chaps, error)) {
+    if (!LoadChaptersXmlText(*tree, m.m_chaps, error, false, MatroskaChapterOptions())) {
         mk->CloseTab(index, mk->EditorTabCount());
         ShowErrorMessage(error);
         return;
@@ -1528,7 +1528,8 @@ void TChapterDB::AppendChapters()
     if (!target)
         return;
     QString error;
-    if (!LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true)) {
+    if (!LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true,
+                             MatroskaChapterOptions())) {
         ShowErrorMessage(error); // the tab keeps what it had
         return;
     }
@@ -1674,7 +1675,7 @@ void TChapterDB::InfoChapsTabChange()
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
             m_chapters = std::make_unique<TMkChapters>();
             QString error;
-            LoadChaptersXmlText(*m_chapters, m.m_chaps, error);
+            LoadChaptersXmlText(*m_chapters, m.m_chaps, error, false, MatroskaChapterOptions());
         } else {
             m_chapters = std::make_unique<TMkChapters>();
         }

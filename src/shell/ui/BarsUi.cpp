@@ -235,10 +235,6 @@ bool IsBarButton(const QString &name)
 
 void AddBarBindings(TBindingTable &t)
 {
-    static bool added = false;
-    if (added)
-        return;
-    added = true;
     using E = TEventKind;
     auto add = [&t](const char *handler, std::initializer_list<const char *> buttons, E event) {
         for (const char *b : buttons)

@@ -250,10 +250,6 @@ void addAll(TBindingTable &t, const char *handler, std::initializer_list<const c
 
 void AddShellBindings(TBindingTable &t)
 {
-    static bool added = false;
-    if (added)
-        return;
-    added = true;
     using E = TEventKind;
     // The recent files all share one handler.
     for (int i = 0; i < 10; ++i)
@@ -307,7 +303,7 @@ void BuildTabPopupMenu(TFrm_mrv &w)
 
 void InstallShellHandlers(TFrm_mrv &w)
 {
-    AddShellBindings(EventBindings());
+    AddShellBindings(w.Bindings());
     auto *parts = new TShellUiParts(w);
     SetEditorMenusView(&parts->Menus);
     EditorMenusHook = [] { UpdateEditorMenus(); };
