@@ -5,7 +5,8 @@ Layers, lowest first: base <- langtags <- model <- sources <- shell and the feat
 - A folder includes its own files and the folders listed for it below.
 - Feature folders (and the shell) reach another feature folder only through that folder's
   public interface: a header at the folder's top level whose name ends in "Interface.h"
-  (e.g. "mktools/MkToolsInterface.h").
+  (e.g. "mktools/MkToolsInterface.h"). That interface includes no other header of its own
+  folder but interfaces: what it hands out it declares forward.
 - Widgets live in a folder's ui/ subtree. A ui file includes what its folder's logic may, plus
   the ui files of those same folders; logic never includes a ui file.
 - app/ includes anything. Tests in tests/<folder>/ follow <folder>'s rules and may also use
@@ -51,11 +52,14 @@ def is_interface(rest):
     return len(rest) == 1 and rest[0].endswith("Interface.h")
 
 
-def verdict(folder, ui, target):
-    """None when a file of `folder` (a ui file when `ui`) may include `target`, else why not."""
+def verdict(folder, ui, target, rest=()):
+    """None when a file of `folder` (a ui file when `ui`, at `rest` within it) may include
+    `target`, else why not."""
     if folder == "app":
         return None
     tfolder, tui, trest = place(target)
+    if folder in FEATURES and is_interface(rest) and tfolder == folder and not is_interface(trest):
+        return "an interface includes its folder's internals"
     if tui and not ui:
         return "logic includes a widget file"
     if tfolder == folder:
@@ -69,7 +73,7 @@ def verdict(folder, ui, target):
     return f"{folder}/ may not include {tfolder}/"
 
 
-def check(file, folder, ui, extra_roots, own_test_dir=None):
+def check(file, folder, ui, extra_roots, own_test_dir=None, rest=()):
     errors = []
     text = file.read_text(encoding="utf-8", errors="replace")
     for name in INCLUDE.findall(text):
@@ -88,7 +92,7 @@ def check(file, folder, ui, extra_roots, own_test_dir=None):
         if SRC not in target.parents:
             errors.append(f'{shown}: "{name}" lies outside src/')
             continue
-        why = verdict(folder, ui, target)
+        why = verdict(folder, ui, target, rest)
         if why:
             errors.append(f'{shown}: "{name}": {why}')
     return errors
@@ -99,11 +103,11 @@ def main():
     for file in sorted(SRC.rglob("*")):
         if file.suffix not in (".h", ".cpp") or not file.is_file():
             continue
-        folder, ui, _ = place(file)
+        folder, ui, rest = place(file)
         if folder not in ALLOWED and folder != "app":
             errors.append(f"{file.relative_to(ROOT)}: folder {folder}/ has no layer")
             continue
-        errors += check(file, folder, ui, [])
+        errors += check(file, folder, ui, [], rest=rest)
     for file in sorted(TESTS.rglob("*")):
         if file.suffix not in (".h", ".cpp") or not file.is_file():
             continue

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds data/shell/event_handlers.json, the list of the main window's event handlers.
 
-Usage: tools/make_event_handlers.py SOURCE.md [--out FILE]
+Usage: tools/make_event_handlers.py SOURCE.md [--out FILE] [--code DIR]
 
 SOURCE is the markdown document that describes the main window's event handlers. Its block is
 read with tools/md2data.py (--blocks); nothing is typed here. Each handler gets one row:
@@ -11,6 +11,11 @@ paragraph that lists it ("Matroska chapter editor", "Settings page", ...).
 
 The numbers the document states are checked while the list is built: each paragraph's
 "N handlers", the settings sub-lists and the total.
+
+Only the handlers the program runs by name are written: a name is kept when a C++ file under
+DIR (src/) spells it out as a string literal, where a feature sets its target or binds it. The
+other controls are connected directly by their features; a listed name without a target fails
+the window's wiring test. Run this again when a feature starts or stops using a named handler.
 """
 import argparse
 import json
@@ -28,6 +33,7 @@ MD2DATA = os.path.join(HERE, 'md2data.py')
 START = ': Main window event handlers'
 END = 'The exact signatures of the routines of other subsystems'
 NAME = re.compile(r'`([A-Za-z][A-Za-z0-9_]*)`')
+LITERAL = re.compile(r'"([A-Za-z][A-Za-z0-9_]*)"')
 # Routines of the shell that the text names beside the handlers; they are not handlers.
 SUFFIXES = ('Click', 'Change', 'MouseEnter', 'MouseLeave', 'MouseUp', 'MouseDown', 'MouseWheel',
             'Exit', 'Enter', 'onEnter', 'onExit', 'KeyDown', 'Execute', 'Popup', 'Resize',
@@ -53,10 +59,21 @@ def handler_names(cell):
     return [n for n in NAME.findall(cell) if n.endswith(SUFFIXES)]
 
 
+def names_in_code(folder):
+    found = set()
+    for base, _, files in os.walk(folder):
+        for name in files:
+            if name.endswith(('.cpp', '.h')):
+                with open(os.path.join(base, name), encoding='utf-8', errors='replace') as f:
+                    found.update(LITERAL.findall(f.read()))
+    return found
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('source')
     ap.add_argument('--out', default=os.path.join(ROOT, 'data', 'shell', 'event_handlers.json'))
+    ap.add_argument('--code', default=os.path.join(ROOT, 'src'))
     args = ap.parse_args()
 
     rows, seen = [], set()
@@ -108,6 +125,8 @@ def main():
         fail('settings page: %d names, %s stated' % (settings_parts, settings_total))
     if total is None or len(rows) != total:
         fail('%d handlers, %s stated' % (len(rows), total))
+    used = names_in_code(args.code)
+    rows = [r for r in rows if r[0] in used]
     rows.sort(key=lambda r: r[0])
     with open(args.out, 'w', encoding='utf-8') as f:
         f.write('{"columns": ["name", "group"],\n "rows": [\n')

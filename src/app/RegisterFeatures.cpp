@@ -24,6 +24,7 @@
 #include "langtags/ui/LanguageTagDialog.h"
 #include "mktools/LinkingPage.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "mktools/MultiMkvSettingsTable.h"
 #include "mktools/TagsEditorSettings.h"
 #include "mktools/TagsProfilesPanel.h"

@@ -5,6 +5,7 @@
 
 #include "base/Texts.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "sources/tools/MKVToolNix.h"
@@ -104,42 +105,22 @@ bool TBD2mkvThread::JobFiles(bool batch, bool oneClick, bool withQP, bool &sever
 bool TBD2mkvThread::RunMkvMerge(bool join)
 {
     m_errorText.clear();
-    const QString work = Playlist->WorkFolder;
-    AddLogStep(join ? ltMKVjoin : ltMKVmux);
-    const QString options =
-        work + QLatin1Char('/') + (join ? QStringLiteral("mtxOptionsJoin.json") : QStringLiteral("mtxOptions.json"));
-    m_exitCode = -1;
-    int code = -1;
-    {
-        TMTX mtx;
-        mtx.CancelToken = CancelToken();
-        if (!mtx.MuxFromOptionsFile(options)) {
-            // Not started: the work folder stays for another try.
-            m_errorText = mtx.ErrorText;
-            AddLogStep(ltErrorText);
-            return false;
-        }
-        IBD2mkvWorkerPage *page = m_page;
-        code = mtx.WaitMux([this, page](const QString &piece) {
-            Post([page, piece] { page->ShowMkvmergeOutput(piece); });
-        });
-    }
-    if (Cancelled())
-        return false;
-    m_exitCode = code;
-    if (code == 0)
-        AddLogStep(ltMKVFile);
-    else if (code == 1)
-        AddLogStep(ltMKVFile, LangDialogText(170));
-    else
-        // Also a crash: never a silent failure.
-        AddLogStep(ltMKVFileError);
+    IBD2mkvWorkerPage *page = m_page;
+    TDiscMkvMergeRun run;
+    run.WorkFolder = Playlist->WorkFolder;
+    run.Join = join;
     // The parts of a cut batch playlist stay for the join run.
-    const bool keep = !join && Options.Bluray.BDEditMode == demBatch && Playlist->CutJoin
-                      && Playlist->CutJoin->HasSeveralParts();
-    if (!keep && code >= 0 && code <= 2)
-        RemoveWorkFolder(work, quint8(code));
-    return code == 0 || code == 1;
+    run.KeepFolder = !join && Options.Bluray.BDEditMode == demBatch && Playlist->CutJoin
+                     && Playlist->CutJoin->HasSeveralParts();
+    run.CancelToken = CancelToken();
+    run.Log = [this](TLogTask step, const QString &param) { AddLogStep(step, param); };
+    run.Output = [this, page](const QString &piece) { Post([page, piece] { page->ShowMkvmergeOutput(piece); }); };
+    run.NotStarted = [this](const QString &reason) {
+        // The work folder stays for another try.
+        m_errorText = reason;
+        AddLogStep(ltErrorText);
+    };
+    return ::RunMkvMerge(run, m_exitCode);
 }
 
 void TBD2mkvThread::RunOneClick()

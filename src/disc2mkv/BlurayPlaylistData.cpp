@@ -5,6 +5,7 @@
 #include "base/RegEx.h"
 #include "disc2mkv/DiscPageSettings.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,6 +6,7 @@
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdTitleData.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 
 #include <QFileInfo>
 

@@ -3,6 +3,8 @@
 #include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChapters.h"
 #include "base/TextFiles.h"
+#include "base/Texts.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,4 +208,35 @@ QString FindDiscFolder(const QString &folder, const QString &name)
     const QStringList found = dir.entryList({name}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                             QDir::Name);
     return found.isEmpty() ? QString() : dir.filePath(found.first());
+}
+
+bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
+{
+    exitCode = -1;
+    run.Log(run.Join ? ltMKVjoin : ltMKVmux, QString());
+    const QString options = InFolder(run.WorkFolder, run.Join ? QStringLiteral("mtxOptionsJoin.json")
+                                                              : QStringLiteral("mtxOptions.json"));
+    int code = -1;
+    {
+        TMTX mtx;
+        mtx.CancelToken = run.CancelToken;
+        if (!mtx.MuxFromOptionsFile(options)) {
+            run.NotStarted(mtx.ErrorText);
+            return false;
+        }
+        code = mtx.WaitMux([&run](const QString &piece) { run.Output(piece); });
+    }
+    if (run.CancelToken && run.CancelToken->load())
+        return false;
+    exitCode = code;
+    if (code == 0)
+        run.Log(ltMKVFile, QString());
+    else if (code == 1)
+        run.Log(ltMKVFile, LangDialogText(170));
+    else
+        // Also when mkvmerge crashed: never a silent failure.
+        run.Log(ltMKVFileError, QString());
+    if (!run.KeepFolder && code >= 0 && code <= 2)
+        RemoveWorkFolder(run.WorkFolder, quint8(code));
+    return code == 0 || code == 1;
 }

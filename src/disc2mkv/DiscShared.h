@@ -2,11 +2,15 @@
 // What the DVD and the Blu-ray conversion share: the settings of section "Disc2mkv", the
 // enumerations of both pipelines, the QP-file writer, the work-folder life cycle and the
 // shortest title length. No window code; the workers call this from their threads.
+#include "disc2mkv/DiscLog.h"
 #include "model/TimesEx.h"
 
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <atomic>
+#include <functional>
 
 class TMkChapters;
 
@@ -126,6 +130,26 @@ bool PrepareWorkFolder(const QString &folder);
 // After muxing: deletes the marked work folder when DeleteTempFolder allows it for mkvmerge's
 // exit code and the MKV file does not lie inside it (SaveMKV2TempDir off). True when deleted.
 bool RemoveWorkFolder(const QString &folder, quint8 exitCode);
+
+// One mkvmerge run of a disc worker on the option file its job wrote into the work folder
+// ("mtxOptionsJoin.json" for the join run, else "mtxOptions.json"): logs the run and its
+// outcome, hands mkvmerge's output on as it comes and removes the work folder afterwards unless
+// KeepFolder (the parts of a cut title wait there for the join run). The callbacks run on the
+// worker's thread.
+struct TDiscMkvMergeRun
+{
+    QString WorkFolder;
+    bool Join = false;
+    bool KeepFolder = false;
+    const std::atomic<bool> *CancelToken = nullptr;
+    std::function<void(TLogTask step, const QString &param)> Log;
+    std::function<void(const QString &piece)> Output;
+    // mkvmerge could not be started; the caller reports the reason its way, the work folder stays.
+    std::function<void(const QString &reason)> NotStarted;
+};
+// True when mkvmerge made the file (exit code 0 or 1). exitCode: mkvmerge's exit code, -1 when
+// it did not start or the run was cancelled.
+bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode);
 
 // The subfolder `name` of a disc folder ("VIDEO_TS", "BDMV", "PLAYLIST"), whatever case the file
 // system shows it in; empty when there is none.

@@ -2,6 +2,7 @@
 
 #include "disc2mkv/DiscPageSettings.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 
 #include <QDir>
 #include <QFileInfo>

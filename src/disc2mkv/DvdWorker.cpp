@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "disc2mkv/PgcDemuxRun.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "sources/tools/MKVToolNix.h"
@@ -262,36 +263,20 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
 
 bool TDVD2mkvThread::RunMkvMerge(bool join, bool keepFolder)
 {
-    const QString work = ItemWorkFolder();
-    AddLogStep(join ? ltMKVjoin : ltMKVmux);
-    const QString options =
-        work + QLatin1Char('/') + (join ? QStringLiteral("mtxOptionsJoin.json") : QStringLiteral("mtxOptions.json"));
-    m_exitCode = -1;
-    int code = -1;
-    {
-        TMTX mtx;
-        mtx.CancelToken = CancelToken();
-        IDVD2mkvWorkerPage *page = m_page;
-        if (mtx.MuxFromOptionsFile(options))
-            code = mtx.WaitMux([this, page](const QString &piece) {
-                Post([page, piece] { page->ShowMkvMergeOutput(piece); });
-            });
-        else
-            Post([page, text = mtx.ErrorText] { page->ShowMkvMergeOutput(text); });
-    }
-    if (Cancelled())
-        return false;
-    m_exitCode = code;
-    if (code == 0)
-        AddLogStep(ltMKVFile);
-    else if (code == 1)
-        AddLogStep(ltMKVFile, LangDialogText(170));
-    else
-        // Also when mkvmerge could not be started or crashed: never a silent failure.
-        AddLogStep(ltMKVFileError);
-    if (!keepFolder && code >= 0 && code <= 2)
-        RemoveWorkFolder(work, quint8(code));
-    return code >= 0 && code < 2;
+    IDVD2mkvWorkerPage *page = m_page;
+    TDiscMkvMergeRun run;
+    run.WorkFolder = ItemWorkFolder();
+    run.Join = join;
+    run.KeepFolder = keepFolder;
+    run.CancelToken = CancelToken();
+    run.Log = [this](TLogTask step, const QString &param) { AddLogStep(step, param); };
+    run.Output = [this, page](const QString &piece) { Post([page, piece] { page->ShowMkvMergeOutput(piece); }); };
+    run.NotStarted = [this, page](const QString &reason) {
+        Post([page, reason] { page->ShowMkvMergeOutput(reason); });
+        if (!Cancelled())
+            AddLogStep(ltMKVFileError);
+    };
+    return ::RunMkvMerge(run, m_exitCode);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,10 +88,9 @@ bool TDelChapsByDuplicateTimes::DelChapsInEditions(TMkChapters &chapters, int ed
     } else {
         removed = DelChapsByTimes(chapters.GetEdition(editionIndex), Tolerance);
     }
-    if (removed) {
+    // The caller empties its copy buffer (ClearNodeBuffer).
+    if (removed)
         chapters.Renumber();
-        ChapterClipboard.Clear();
-    }
     return removed;
 }
 

@@ -4,6 +4,7 @@
 // nothing until the editor is built, so the window and start-up run without it.
 #include "shell/ChapterEditorInterface.h"
 
+#include "model/ChapterEditOptions.h"
 #include "model/SimpleChapters.h" // TChapterFormat
 
 #include <QString>
@@ -58,6 +59,9 @@ public:
     virtual void LoadSegmentUIDFromFile(const QString &file) {}
     virtual void LoadTrackUIDsFromFile(const QString &file) {}
     virtual void OpenSegmentLinking() {}
+    // The editor's switches for chapter operations and reads, from its settings (the defaults
+    // while it is not built).
+    virtual TChapterEditOptions ChapterOptions() const { return {}; }
     // What the chapter database fills and reads: a new tab without an edition (its index, -1
     // when none was made), the chapter tree of a tab (none for a wrong index) and, after the
     // caller changed that tree, the rebuild of the tab's view.

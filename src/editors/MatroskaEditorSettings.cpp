@@ -132,6 +132,13 @@ void RegisterMatroskaEditorSettings(TSettingsRegistry &r)
                     {"autoChapNameFirst", BindVar(s.autoChapNameFirst)},
                     {"autoChapNumbering", BindEnum(s.autoChapNumbering, {"ntNone", "ntNumbered", "ntNestedNum", "ntIndexed"})},
                     {"autoChapNumLenght", BindVar(s.autoChapNumLenght)},
+                    {"autoChapTime_itLast", BindVar(s.ChapterOptions.autoChapTime_itLast)},
+                    {"autoChapTimeDuration", BindVar(s.ChapterOptions.autoChapTimeDuration)},
+                    {"CalcOrderedEndTimes", BindVar(s.ChapterOptions.CalcOrderedEndTimes)},
+                    {"LastEndTimeAsDuration",
+                     BindText([&s] { return BoolTriName(s.ChapterOptions.LastEndTimeAsDuration); },
+                              [&s](const QString &n) { s.ChapterOptions.LastEndTimeAsDuration = BoolTriFromName(n); })},
+                    {"DefaultEdition_Only1", BindVar(s.ChapterOptions.DefaultEdition_Only1)},
                     {"SegmentLinkingTimes",
                      BindText([&s] { return MorvaneOptionName(s.SegmentLinkingTimes); },
                               [&s](const QString &name) {

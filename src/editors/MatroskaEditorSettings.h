@@ -49,6 +49,9 @@ struct TMatroskaEditorSettings
     int autoChapNumLenght = 2;
     TDuplicateInserType DuplicateInsertTypeEdition = ditLast;
     TDuplicateInserType DuplicateInsertTypeChapter = ditAfter;
+    // The switches the chapter tree's operations follow (appended chapter times, ordered end
+    // times, durations of read editions).
+    TChapterEditOptions ChapterOptions;
 
     // Columns.
     bool useComments = true;

@@ -256,13 +256,14 @@ TEditionEntry *TMatroskaTreeModel::AddEdition(int row)
     return e;
 }
 
-TChapterAtom *TMatroskaTreeModel::AddAtom(const TXMLIndex &parent, int row)
+TChapterAtom *TMatroskaTreeModel::AddAtom(const TXMLIndex &parent, int row,
+                                          const TChapterEditOptions &options)
 {
     if (!m_chapters || parent.isEmpty() || row < 0 || row > ChildCountAt(*m_chapters, parent) ||
         !m_chapters->GetItemAtPath(parent))
         return nullptr;
     beginInsertRows(IndexOf(parent), row, row);
-    TChapterAtom *a = m_chapters->AddAtom(TXMLIndex(parent) << row, 0, 0, 0, true, false);
+    TChapterAtom *a = m_chapters->AddAtom(TXMLIndex(parent) << row, 0, 0, 0, true, false, options);
     structureChanged();
     endInsertRows();
     return a;

@@ -59,7 +59,7 @@ public:
     // The whole tree was replaced or rebuilt.
     void Reset();
     TEditionEntry *AddEdition(int row);
-    TChapterAtom *AddAtom(const TXMLIndex &parent, int row);
+    TChapterAtom *AddAtom(const TXMLIndex &parent, int row, const TChapterEditOptions &options = {});
     bool InsertEdition(int row, std::unique_ptr<TEditionEntry> edition);
     bool InsertAtom(const TXMLIndex &parent, int row, std::unique_ptr<TChapterAtom> atom);
     // Moves an element of this tree to a place given in the tree before the move; the new path

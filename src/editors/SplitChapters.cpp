@@ -1,5 +1,7 @@
 #include "SplitChapters.h"
 
+#include "MatroskaEditorSettings.h"
+
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/SimpleChapters.h"
@@ -215,7 +217,7 @@ bool TSplitChapters::SplitXmlFile(const QString &path, int editionIndex)
     if (!QFileInfo(path).isFile())
         error = QStringLiteral("The file does not exist.");
     else
-        LoadChaptersXml(chapters, error, path, false);
+        LoadChaptersXml(chapters, error, path, false, nullptr, false, MatroskaSettings.ChapterOptions);
     if (!error.isEmpty()) {
         Error = error;
         Code = srcUnreadableXml;

@@ -1,4 +1,5 @@
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 
 std::function<void(TCutting_Join *cutting)> &CutJoinDialog()
 {

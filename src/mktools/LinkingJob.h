@@ -11,6 +11,7 @@
 // operation runs the MKVToolNix programs and waits for them. No window code: results are the
 // job's fields, and each operation clears ErrorText first and fills it on failure.
 #include "mktools/LinkingSettings.h"
+#include "model/ChapterEditOptions.h"
 #include "model/OwningList.h"
 #include "sources/tools/MKVToolNix.h"
 
@@ -121,6 +122,8 @@ public:
     // Per-run cancel token of the reading thread's owner (optional): checked between files and
     // during cluster scans.
     std::atomic<bool> *CancelToken = nullptr;
+    // The chapter switches the chapter reads follow (the page sets the Matroska editor's).
+    TChapterEditOptions ChapterOptions;
 
     // ---- reading (any thread) ----
     // Reads the Matroska files of a folder (".webm" too for hard linking); true when more than

@@ -193,7 +193,7 @@ bool TMatroskaLinking::ReadOneFile(const QString &path, const TLinkingSettings &
     file->SegmentUID = parser.SegmentUID;
     if (Task != mltHard) {
         file->DurationText = NsToTimeText(parser.Duration, tfHHMMSSNS);
-        if (parser.ChaptersFound && !parser.GetChapters(file->Chapters, false)) {
+        if (parser.ChaptersFound && !parser.GetChapters(file->Chapters, false, ChapterOptions)) {
             AppendFileError(path, parser.ErrorText);
             return true;
         }
@@ -296,7 +296,8 @@ bool TMatroskaLinking::ReadOneFileWithMKVToolNix(const QString &path, const TLin
         if (ex.ChaptersXML) {
             QString err;
             file->Chapters = std::make_unique<TMkChapters>();
-            LoadChaptersXml(*file->Chapters, err, QString(), false, std::move(ex.ChaptersXML));
+            LoadChaptersXml(*file->Chapters, err, QString(), false, std::move(ex.ChaptersXML), false,
+                            ChapterOptions);
             if (!err.isEmpty()) {
                 AppendFileError(path, err);
                 return true;

@@ -3,9 +3,6 @@
 // four tab editors), the menu tool and the multiple-MKV tool. Every operation does nothing until
 // the tool is built, so the window and start-up run without it.
 #include "shell/ChapterEditorInterface.h"
-// The cut-and-join settings of a title are plain data that the disc conversion keeps per DVD
-// title and Blu-ray playlist.
-#include "mktools/CuttingJoin.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +13,7 @@ class QDomDocument;
 class QObject;
 class TMatroska_Parser;
 class TMkTags;
+class TCutting_Join;
 
 class IMT_Tags : public IChapterEditor
 {

@@ -245,7 +245,7 @@ bool TMultiMKV::ReadFile(const QString &path)
         Duration = qMax<qint64>(parser.Duration, 0);
         LastEnd = Duration;
         SourceChapters.Clear();
-        if (!parser.GetChapters(SourceChapters, false)) {
+        if (!parser.GetChapters(SourceChapters, false, ChapterOptions)) {
             ErrorText = parser.ErrorText;
             return false;
         }
@@ -578,7 +578,7 @@ bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
         if (ChapterOption == mcoExtern && !chapterFile.isEmpty() && QFileInfo(chapterFile).isFile()) {
             ExternalChapters = std::make_unique<TMkChapters>();
             QString err;
-            LoadChaptersXml(*ExternalChapters, err, chapterFile, false);
+            LoadChaptersXml(*ExternalChapters, err, chapterFile, false, nullptr, false, ChapterOptions);
             // An unreadable file is no error: every edition then gets a chapter per segment.
             if (!err.isEmpty())
                 ExternalChapters.reset();
@@ -621,7 +621,7 @@ bool TMultiMKV::BackupBelongsToSource(const QString &backup, QString &owner) con
 {
     TMkChapters chapters;
     QString err;
-    LoadChaptersXml(chapters, err, backup, false);
+    LoadChaptersXml(chapters, err, backup, false, nullptr, false, ChapterOptions);
     owner = TRegEx::firstGroup(QStringLiteral("SegmentUID ([0-9a-f]{32})"), chapters.FileComment);
     if (owner.isEmpty())
         return true; // a file without segment UID: the name alone decides

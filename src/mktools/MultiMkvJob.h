@@ -132,6 +132,8 @@ public:
     TOverwriteQuestion AskOverwrite;
     // Optional; stops the video-time scan of ReadSource and ends a running MKVToolNix program.
     std::atomic<bool> *CancelToken = nullptr;
+    // The chapter switches the chapter reads follow (the page sets the Matroska editor's).
+    TChapterEditOptions ChapterOptions;
 
     bool ReadSource(const QString &path);
     TMultiEdition *AddMultiEdition(TSegmentPart *firstPart = nullptr);

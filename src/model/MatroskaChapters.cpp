@@ -238,16 +238,10 @@ void CompareAtomLists(const TOwningList<TChapterAtom> &a, const TOwningList<TCha
 // =============================================================================================
 // Shared state
 
-TChapterClipboard ChapterClipboard;
 std::atomic<TMkChapters *> DisplaySource{nullptr};
 
 quint8 UIDDigitsMin = 10;
 quint8 UIDDigitsMax = 20;
-bool autoChapTime_itLast = true;
-qint64 autoChapTimeDuration = 300000000000LL;
-bool CalcOrderedEndTimes = true;
-BoolTri LastEndTimeAsDuration = btTrue;
-bool DefaultEdition_Only1 = true;
 
 void SetUIDDigitsMin(int value)
 {
@@ -723,7 +717,6 @@ TMkChapters::TMkChapters() : m_serial(NewTreeSerial()) { DisplaySource.store(nul
 
 TMkChapters::~TMkChapters()
 {
-    ChapterClipboard.SourceGone(this);
     TMkChapters *self = this;
     DisplaySource.compare_exchange_strong(self, nullptr);
 }
@@ -732,7 +725,7 @@ void TMkChapters::Clear()
 {
     Editions.Clear();
     // A reloaded tree holds other chapters; a buffered path into it means nothing now.
-    ChapterClipboard.SourceGone(this);
+    m_life.Renew();
 }
 
 TChapterNode *TMkChapters::ResolvePath(const TXMLIndex &path, bool editionOnly, bool parent) const
@@ -1016,7 +1009,7 @@ TEditionEntry *TMkChapters::AddEdition(int index, quint64 uid, bool ordered, boo
 }
 
 TChapterAtom *TMkChapters::AddAtom(const TXMLIndex &path, quint64 uid, qint64 start, qint64 end,
-                                   bool enabled, bool hidden)
+                                   bool enabled, bool hidden, const TChapterEditOptions &options)
 {
     TOwningList<TChapterAtom> *list = AtomListOf(path);
     TEditionEntry *edition = GetEditionOfPath(path);
@@ -1032,13 +1025,13 @@ TChapterAtom *TMkChapters::AddAtom(const TXMLIndex &path, quint64 uid, qint64 st
         a->SetStart(start);
         a->SetEnd(end);
     } else if (path.size() == 2 && !list->IsEmpty() && pos == list->Count() &&
-               autoChapTime_itLast) {
+               options.autoChapTime_itLast) {
         const TChapterAtom *previous = list->Last();
         if (edition->FlagOrdered) {
             a->SetStart(previous->End);
-            a->SetEnd(a->Start + autoChapTimeDuration);
+            a->SetEnd(a->Start + options.autoChapTimeDuration);
         } else {
-            a->SetStart(previous->Start + autoChapTimeDuration);
+            a->SetStart(previous->Start + options.autoChapTimeDuration);
         }
     } else if (edition->FlagOrdered) {
         a->End = 0;
@@ -1196,18 +1189,19 @@ void TMkChapters::InsertAtomCopy(std::unique_ptr<TChapterAtom> atom, const TXMLI
     status = list->Insert(at, std::move(atom)) ? psPasted : psInvalidTarget;
 }
 
-TPasteStatus TMkChapters::PasteItem(const TXMLIndex &target, bool asChild)
+TPasteStatus TMkChapters::PasteItem(const TXMLIndex &target, bool asChild,
+                                    TChapterClipboard &clipboard)
 {
-    if (ChapterClipboard.IsEmpty())
+    if (clipboard.IsEmpty())
         return psBufferEmpty;
-    if (ChapterClipboard.Path().isEmpty() || target.isEmpty())
+    if (clipboard.Path().isEmpty() || target.isEmpty())
         return psNothing;
     TXMLIndex itemPath;
-    TChapterNode *item = ChapterClipboard.Item(&itemPath);
+    TChapterNode *item = clipboard.Item(&itemPath);
     if (!item)
         return psSourceChanged;
-    TMkChapters *source = ChapterClipboard.Source();
-    const bool cut = ChapterClipboard.Cut();
+    TMkChapters *source = clipboard.Source();
+    const bool cut = clipboard.Cut();
     TPasteStatus status = psInvalidTarget;
 
     if (TEditionEntry *edition = item->AsEdition()) {
@@ -1246,25 +1240,20 @@ TPasteStatus TMkChapters::PasteItem(const TXMLIndex &target, bool asChild)
         }
     }
     if (status == psPasted && cut)
-        ChapterClipboard.Clear();
+        clipboard.Clear();
     UpdateNumbering();
     return status;
 }
 
-void TMkChapters::SetEditionDefault(int index, bool value)
+void TMkChapters::SetEditionDefault(int index, bool value, bool onlyOne)
 {
     TEditionEntry *edition = Editions.At(index);
     if (!edition)
         return;
-    if (value && DefaultEdition_Only1)
+    if (value && onlyOne)
         for (TEditionEntry *e : Editions)
             e->FlagDefault = false;
     edition->FlagDefault = value;
-}
-
-TEditionEntry *TMkChapters::SetEditionOrdered(int index, bool value)
-{
-    return SetEditionOrdered(index, value, CalcOrderedEndTimes);
 }
 
 TEditionEntry *TMkChapters::SetEditionOrdered(int index, bool value, bool calcEndTimes)

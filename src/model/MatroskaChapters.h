@@ -1,7 +1,7 @@
 #pragma once
 // The in-memory Matroska chapter tree: editions holding nested chapter atoms with their
-// displays, tracks and processes, plus the unit's shared state (copy buffer, remembered name
-// source, editor settings) and the UID helpers.
+// displays, tracks and processes, plus the unit's shared state (remembered name source, the UID
+// digit settings) and the UID helpers.
 //
 // Ownership: every list below owns its elements (std::unique_ptr inside TOwningList). Pointers
 // handed out by accessors are borrowed and stay valid until the element is removed from its
@@ -10,6 +10,7 @@
 #include "model/OwningList.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
+#include "model/ChapterEditOptions.h"
 #include "model/TreeClipboard.h"
 #include "model/TreeNodes.h"
 
@@ -25,11 +26,19 @@
 #include <vector>
 
 class TMkChapters;
+class TChapterNode;
 class TEditionEntry;
 class TChapterAtom;
 
+// A chapter copy buffer (the Matroska editor owns one). It never keeps a usable reference to its
+// item: it watches the source tree's life and the item's serial number, and finds the item again
+// in the live source tree when asked. An item that was deleted, or whose tree was cleared or
+// replaced, is not found, so a paste cannot reach freed memory or another chapter.
+using TChapterClipboard = TTreeClipboard<TMkChapters, TChapterNode>;
+
 enum TNumberingType { ntNone, ntNumbered, ntNestedNum, ntIndexed };
 enum TUIDHexType { uhUnknown, uhEmpty, uhNormal, uhNormalSpace, uhHex, uhHexSpace };
+
 
 // ---------------------------------------------------------------------------------------------
 // Common base of editions and atoms, so that a path resolves to one type.
@@ -216,6 +225,7 @@ public:
     TOwningList<TEditionEntry> Editions;
 
     quint64 Serial() const { return m_serial; }
+    const TTreeLife &Life() const { return m_life; }
     int Count() const { return Editions.Count(); }
     // Frees every edition (a reload); the copy buffer can no longer find items of them.
     void Clear();
@@ -241,7 +251,7 @@ public:
     // Structural edits
     TEditionEntry *AddEdition(int index, quint64 uid, bool ordered, bool isDefault, bool hidden);
     TChapterAtom *AddAtom(const TXMLIndex &path, quint64 uid, qint64 start, qint64 end,
-                          bool enabled, bool hidden);
+                          bool enabled, bool hidden, const TChapterEditOptions &options = {});
     void MoveItemUpDown(const TXMLIndex &path, bool up, bool wrap);
     bool MoveItem(const TXMLIndex &from, const TXMLIndex &to);
     void DuplicateItem(const TXMLIndex &path, int position);
@@ -252,11 +262,11 @@ public:
     TMkChapters *CloneInto(TMkChapters *target) const;
     bool DeleteEdition(int index);
     bool DeleteAtom(const TXMLIndex &path, bool closeGap);
-    TPasteStatus PasteItem(const TXMLIndex &target, bool asChild);
-    void SetEditionDefault(int index, bool value);
-    TEditionEntry *SetEditionOrdered(int index, bool value);
-    // The same with the end-time rule chosen by the caller instead of CalcOrderedEndTimes
-    // (worker threads must not switch the editor's setting).
+    // Pastes the buffered item (a cut one moves and empties the buffer).
+    TPasteStatus PasteItem(const TXMLIndex &target, bool asChild, TChapterClipboard &clipboard);
+    // onlyOne: the editor's DefaultEdition_Only1 (setting one clears the others).
+    void SetEditionDefault(int index, bool value, bool onlyOne);
+    // calcEndTimes: the editor's CalcOrderedEndTimes, or the caller's own rule.
     TEditionEntry *SetEditionOrdered(int index, bool value, bool calcEndTimes);
     void SetEditionProperties(int first, int last, qint64 duration, const QString &name,
                               const QString &comment);
@@ -294,6 +304,7 @@ private:
                         bool asChild, TPasteStatus &status);
 
     quint64 m_serial;
+    TTreeLife m_life;
 };
 
 std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition);
@@ -318,13 +329,6 @@ QString MakeGotoAndPlayCommand(const QString &uid);
 // ---------------------------------------------------------------------------------------------
 // Shared state
 
-// The chapter copy buffer. It never keeps a usable reference to its item: it remembers the
-// source tree (which empties the buffer when it is destroyed) and the item's serial number,
-// and finds the item again in the live source tree when asked. An item that was deleted, or
-// whose tree was cleared or replaced, is not found, so a paste cannot reach freed memory or
-// another chapter.
-using TChapterClipboard = TTreeClipboard<TMkChapters, TChapterNode>;
-extern TChapterClipboard ChapterClipboard;
 
 // The tree remembered as the source of chapter names; forgotten whenever a tree is created
 // and when it is destroyed.
@@ -333,11 +337,6 @@ extern std::atomic<TMkChapters *> DisplaySource;
 // Settings of the Matroska chapter editor (section "ChapEdit_Matroska").
 extern quint8 UIDDigitsMin; // 10
 extern quint8 UIDDigitsMax; // 20
-extern bool autoChapTime_itLast; // true
-extern qint64 autoChapTimeDuration; // 300 s
-extern bool CalcOrderedEndTimes; // true
-extern BoolTri LastEndTimeAsDuration; // btTrue
-extern bool DefaultEdition_Only1; // true
 // Keep minimum <= maximum; values are clamped to 1..20.
 void SetUIDDigitsMin(int value);
 void SetUIDDigitsMax(int value);

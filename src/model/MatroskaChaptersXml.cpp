@@ -330,7 +330,8 @@ private:
 class TChaptersXmlReader
 {
 public:
-    TChaptersXmlReader()
+    explicit TChaptersXmlReader(BoolTri lastEndTimeAsDuration)
+        : m_lastEndAsDuration(lastEndTimeAsDuration)
     {
         m_stack.reserve(32);
         m_stack.emplace_back();
@@ -565,6 +566,7 @@ public:
     }
 
 private:
+    BoolTri m_lastEndAsDuration;
     enum TFrameKind {
         fkDocument, fkRoot, fkEdition, fkAtom, fkTrack, fkDisplay, fkProcess, fkCommand,
         fkEditionField, fkAtomField, fkTrackNumber, fkDisplayField, fkProcessField,
@@ -783,12 +785,12 @@ private:
         }
     }
 
-    static void EndEdition(TEditionEntry *edition)
+    void EndEdition(TEditionEntry *edition) const
     {
         // The flag may stand behind the chapters in the file.
         if (edition->FlagOrdered)
             MarkOrdered(edition->Atoms, true);
-        if (LastEndTimeAsDuration != btFalse) {
+        if (m_lastEndAsDuration != btFalse) {
             const TChapterAtom *last = edition->Atoms.Last();
             edition->SetDuration(last ? last->End : 0);
         }
@@ -1313,10 +1315,10 @@ void TakeOver(TMkChapters &chapters, TChaptersXmlReader &reader, bool append)
 }
 
 // Makes the reader's separate tree without forgetting the tree remembered as name source.
-std::unique_ptr<TChaptersXmlReader> NewReader()
+std::unique_ptr<TChaptersXmlReader> NewReader(const TChapterEditOptions &options)
 {
     TMkChapters *remembered = DisplaySource.load();
-    auto reader = std::make_unique<TChaptersXmlReader>();
+    auto reader = std::make_unique<TChaptersXmlReader>(options.LastEndTimeAsDuration);
     DisplaySource.store(remembered);
     return reader;
 }
@@ -1480,12 +1482,13 @@ void LoadGuarded(TMkChapters &chapters, QString &errorText, Load &&load)
 // Reads through run (which feeds the reader and answers false with a message when the
 // document is not well-formed) and hands the result to the tree.
 template <class Run>
-void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck, Run &&run)
+void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck,
+              const TChapterEditOptions &options, Run &&run)
 {
     errorText.clear();
     chapters.LoadNotes.clear();
     LoadGuarded(chapters, errorText, [&] {
-        std::unique_ptr<TChaptersXmlReader> reader = NewReader();
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         if (!run(*reader, errorText))
             return;
         if (!skipCheck && !reader->IsChapters()) {
@@ -1500,12 +1503,13 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
 } // namespace
 
 void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
-                     bool append, std::unique_ptr<QDomDocument> document, bool skipCheck)
+                     bool append, std::unique_ptr<QDomDocument> document, bool skipCheck,
+                     const TChapterEditOptions &options)
 {
     // An empty document is what the quick kind check leaves when it read no document: the
     // file is read.
     if (document && !document->isNull()) {
-        ReadInto(chapters, errorText, append, skipCheck,
+        ReadInto(chapters, errorText, append, skipCheck, options,
                  [&](TChaptersXmlReader &reader, QString &) {
                      WalkDocument(*document, reader);
                      return true;
@@ -1513,7 +1517,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
         document.reset();
         return;
     }
-    ReadInto(chapters, errorText, append, skipCheck,
+    ReadInto(chapters, errorText, append, skipCheck, options,
              [&](TChaptersXmlReader &reader, QString &error) {
                  QByteArray bytes;
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
@@ -1532,9 +1536,9 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
 }
 
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
-                         bool append)
+                         bool append, const TChapterEditOptions &options)
 {
-    ReadInto(chapters, errorText, append, true,
+    ReadInto(chapters, errorText, append, true, options,
              [&](TChaptersXmlReader &reader, QString &error) {
                  TQuickXmlTokens<TChaptersXmlReader> quick(text, reader);
                  if (quick.Run())
@@ -1546,23 +1550,25 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
     return errorText.isEmpty();
 }
 
-bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText)
+bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText,
+                                 const TChapterEditOptions &options)
 {
-    ReadInto(chapters, errorText, false, true, [&](TChaptersXmlReader &reader, QString &error) {
+    ReadInto(chapters, errorText, false, true, options, [&](TChaptersXmlReader &reader, QString &error) {
         QXmlStreamReader xml(text);
         return StreamDocument(xml, reader, error, QString());
     });
     return errorText.isEmpty();
 }
 
-bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure)
+bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
+                          const TChapterEditOptions &options)
 {
     failure.clear();
     if (!bytes.isValidUtf8())
         return false;
     try {
         const QString text = QString::fromUtf8(bytes);
-        std::unique_ptr<TChaptersXmlReader> reader = NewReader();
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         TQuickXmlTokens<TChaptersXmlReader> quick(text, *reader);
         quick.m_requireUtf8 = true;
         if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())

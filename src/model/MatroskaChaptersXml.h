@@ -29,7 +29,8 @@ bool IsPlainChaptersXml(const QByteArray &bytes);
 // IsPlainChaptersXml, reading the chapters in the same pass: when it answers true, `read` holds
 // the file's editions and comment as the reader left them (not yet numbered) and failure the
 // reader's message (empty when none), for LoadReadChaptersXml. On false both are empty.
-bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure);
+bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
+                          const TChapterEditOptions &options = {});
 // What LoadChaptersXml does with a file, for chapters ReadPlainChaptersXml read: they are taken
 // over (read is left empty), after the present editions with append, and errorText is the
 // reader's failure.
@@ -43,16 +44,17 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
 // failure's message, the tree keeping what was read before it.
 void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
                      bool append, std::unique_ptr<QDomDocument> document = nullptr,
-                     bool skipCheck = false);
+                     bool skipCheck = false, const TChapterEditOptions &options = {});
 
 // Parses XML held in a text (chapters stored in the database, downloads) and reads it without
 // the root check. Text that is not well-formed XML gives false and the parser's message;
 // the tree is then untouched. True when errorText is empty.
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
-                         bool append = false);
+                         bool append = false, const TChapterEditOptions &options = {});
 // The same through the platform's stream reader alone, without the quick tokenizer (for the
 // checks that both read every text alike).
-bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText);
+bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText,
+                                 const TChapterEditOptions &options = {});
 
 // Writes the tree as chapters XML, UTF-8 without byte-order mark, replacing the file
 // atomically; or, while chapters.WriteToString is set, into chapters.XmlText. errorText:

@@ -18,15 +18,6 @@ struct TTagsAccess
     static TOwningList<TSimpleTagClass> &Children(TSimpleTagClass *s) { return s->m_children; }
 };
 
-// =============================================================================================
-// Unit state
-
-TTagsClipboard TagsClipboard;
-TActionRange SimpleTagEditRange = arNone;
-TActionRange TargetsEditRange = arNone;
-qint32 SimpleTagEditCount = 0;
-qint32 TargetsEditCount = 0;
-
 namespace {
 
 // The last name asked by IsOfficialTagNameCached and its answer.
@@ -213,15 +204,10 @@ std::unique_ptr<TTagsClass> CloneTagsSet(const TTagsClass *source)
 TMkTags::TMkTags()
     : m_serial(NewTreeSerial())
 {
-    SimpleTagEditCount = 1;
-    TargetsEditCount = 1;
 }
 
 TMkTags::~TMkTags()
 {
-    TagsClipboard.SourceGone(this);
-    SimpleTagEditCount = 0;
-    TargetsEditCount = 0;
     TOfficialNameCache &cache = OfficialNameCache();
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.name.clear();
@@ -237,7 +223,7 @@ void TMkTags::Clear()
 {
     m_sets.Clear();
     // A reloaded list holds other tags; a buffered item of it means nothing now.
-    TagsClipboard.SourceGone(this);
+    m_life.Renew();
 }
 
 TTagsNode *TMkTags::ResolvePath(const TXMLIndex &path, TXMLObject what, bool parent) const
@@ -698,11 +684,6 @@ void TMkTags::DuplicateItem(const TXMLIndex &path, int position)
     InsertAt(*list, qMin(position, offset + list->Count()) - offset, copy);
 }
 
-bool TMkTags::PasteItem(const TXMLIndex &target)
-{
-    return PasteItem(target, TagsClipboard);
-}
-
 bool TMkTags::PasteItem(const TXMLIndex &t, TTagsClipboard &buffer)
 {
     if (buffer.Path().isEmpty() || t.isEmpty())
@@ -846,12 +827,6 @@ void TMkTags::ApplyValuesFrom(const TMkTags *other, const TUseTagValues &use)
 }
 
 bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
-                             bool flag)
-{
-    return EditSimpleTags(path, kind, text, flag, SimpleTagEditRange, SimpleTagEditCount);
-}
-
-bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
                              bool flag, TActionRange range, int count)
 {
     ErrorText.clear();
@@ -933,13 +908,6 @@ bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, co
         }
     }
     return true;
-}
-
-bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,
-                          const QString &type, int position, TUIDType uidKind, const QString &uid)
-{
-    return EditTargets(path, kind, typeValue, type, position, uidKind, uid, TargetsEditRange,
-                       TargetsEditCount);
 }
 
 bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,

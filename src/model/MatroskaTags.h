@@ -32,6 +32,10 @@ class TTagClass;
 class TTargetsClass;
 class TSimpleTagClass;
 class TTagsNode;
+// A tags copy buffer (the tags editor owns one). It keeps no usable address of its item: it
+// watches the source list's life and the item's serial number, and finds the item again in the
+// live list when asked. A deleted item is not found, so a paste can never reach freed memory or
+// another element.
 using TTagsClipboard = TTreeClipboard<TMkTags, TTagsNode>;
 
 // ---------------------------------------------------------------------------------------------
@@ -196,6 +200,7 @@ public:
     QString XmlText;
 
     quint64 Serial() const { return m_serial; }
+    const TTreeLife &Life() const { return m_life; }
     int Count() const { return m_sets.Count(); }
     TTagsClass *GetTags(int index) const { return m_sets.At(index); }
     // 0..Count(); none and no change otherwise.
@@ -236,20 +241,14 @@ public:
     void MoveItem(const TXMLIndex &from, const TXMLIndex &to);
     void DuplicateItem(const TXMLIndex &path, int position);
     // Consumes the copy buffer; false when nothing was pasted (empty, stale or refused).
-    bool PasteItem(const TXMLIndex &target);
     bool PasteItem(const TXMLIndex &target, TTagsClipboard &buffer);
     bool DeleteItem(const TXMLIndex &path);
     void MergeTags(int setIndex, int count);
     void AddTagsFrom(const TMkTags *other, bool merge);
     void ApplyValuesFrom(const TMkTags *other, const TUseTagValues &use);
-    // Over SimpleTagEditRange / SimpleTagEditCount, or over the range given.
-    bool EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
-                        bool flag);
+    // Over the range given (arNone: the addressed element only).
     bool EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, const QString &text,
                         bool flag, TActionRange range, int count);
-    // Over TargetsEditRange / TargetsEditCount, or over the range given.
-    bool EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,
-                     const QString &type, int position, TUIDType uidKind, const QString &uid);
     bool EditTargets(const TXMLIndex &path, TTargetsValueType kind, const QString &typeValue,
                      const QString &type, int position, TUIDType uidKind, const QString &uid,
                      TActionRange range, int count);
@@ -259,6 +258,7 @@ private:
     bool MoveItemChecked(const TXMLIndex &from, const TXMLIndex &to);
     TOwningList<TTagsClass> m_sets;
     quint64 m_serial;
+    TTreeLife m_life;
 };
 
 // Deep copies.
@@ -272,18 +272,3 @@ bool IsValidTargetUID(const QString &text);
 // One of the official Matroska tag names (exact case).
 bool IsOfficialTagName(const QString &name);
 
-// ---------------------------------------------------------------------------------------------
-// Unit state shared with the tags editor (main thread).
-
-// The tags copy buffer. It keeps no usable address of its item: it remembers the source list
-// (which empties the buffer when it is freed or cleared) and the item's serial number, and finds
-// the item again in the live list when asked. A deleted item is not found, so a paste can never
-// reach freed memory or another element.
-extern TTagsClipboard TagsClipboard;
-
-// Which elements EditSimpleTags and EditTargets reach when no range is passed. Creating a tags
-// list sets both counts to 1, freeing one sets them to 0.
-extern TActionRange SimpleTagEditRange;
-extern TActionRange TargetsEditRange;
-extern qint32 SimpleTagEditCount;
-extern qint32 TargetsEditCount;

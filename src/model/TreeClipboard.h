@@ -1,11 +1,24 @@
 #pragma once
 // The copy buffer of a chapter or tags tree. It never keeps a raw element pointer: it holds the
-// source tree, the tree's and the element's serial numbers and the path, and finds the element
-// again in the live tree. A tree being destroyed or cleared calls SourceGone, so a set source
-// is always alive.
+// source tree, the tree's life token, the element's serial number and the path, and finds the
+// element again in the live tree. A tree that was destroyed or cleared has let its token go, so
+// the buffer answers a source only while it is alive. Each editor owns its buffer.
 #include "TreeNodes.h"
 
+#include <memory>
 #include <mutex>
+
+// What a tree hands its copy buffers: the token lives as long as the tree's current content;
+// destroying or clearing the tree (Renew) lets every buffer that watched it see it gone.
+class TTreeLife
+{
+public:
+    std::weak_ptr<const void> Watch() const { return m_token; }
+    void Renew() { m_token = std::make_shared<char>(); }
+
+private:
+    std::shared_ptr<const void> m_token = std::make_shared<char>();
+};
 
 template <class Tree, class Node>
 class TTreeClipboard
@@ -21,7 +34,7 @@ public:
             return false;
         }
         m_source = source;
-        m_sourceSerial = source->Serial();
+        m_life = source->Life().Watch();
         m_itemSerial = item->Serial();
         m_path = path;
         m_cut = cut;
@@ -37,26 +50,26 @@ public:
     bool IsEmpty() const
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        return m_source == nullptr;
+        return !alive();
     }
 
     Tree *Source() const
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        return m_source;
+        return alive() ? m_source : nullptr;
     }
 
     bool Cut() const
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        return m_cut;
+        return alive() && m_cut;
     }
 
     // The path the item had when it was buffered.
     TXMLIndex Path() const
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        return m_path;
+        return alive() ? m_path : TXMLIndex();
     }
 
     // The buffered element in its live tree and its current path; none (and the buffer emptied)
@@ -67,7 +80,7 @@ public:
         quint64 itemSerial;
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (!m_source || m_source->Serial() != m_sourceSerial)
+            if (!alive())
                 return nullptr;
             source = m_source;
             itemSerial = m_itemSerial;
@@ -83,19 +96,12 @@ public:
         return item;
     }
 
-    // Called by a tree being destroyed or cleared.
-    void SourceGone(const Tree *tree)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_source == tree)
-            reset();
-    }
-
 private:
+    bool alive() const { return m_source && !m_life.expired(); }
     void reset()
     {
         m_source = nullptr;
-        m_sourceSerial = 0;
+        m_life.reset();
         m_itemSerial = 0;
         m_path.clear();
         m_cut = false;
@@ -103,7 +109,7 @@ private:
 
     mutable std::mutex m_lock;
     Tree *m_source = nullptr;
-    quint64 m_sourceSerial = 0;
+    std::weak_ptr<const void> m_life;
     quint64 m_itemSerial = 0;
     TXMLIndex m_path;
     bool m_cut = false;

@@ -6,7 +6,7 @@
 // and reports a failure instead of leaving a half-written file.
 #include "IniDocument.h"
 #include "SettingsKeyTable.h"
-#include "SettingsRegistry.h"
+#include "SettingsKeysInterface.h"
 
 #include <QHash>
 #include <QString>

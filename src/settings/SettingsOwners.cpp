@@ -69,19 +69,13 @@ void registerLanguageLists(TSettingsRegistry &r)
     });
 }
 
-// The chapter model's share of the Matroska editor's section.
+// The chapter model's share of the Matroska editor's section (the editor binds its own switches).
 void registerModel(TSettingsRegistry &r)
 {
     r.BindTable(QStringLiteral("ChapEdit_Matroska"),
                 {
                     {"UIDDigitsMin", BindInt([] { return qint64(UIDDigitsMin); }, [](qint64 v) { SetUIDDigitsMin(int(v)); })},
                     {"UIDDigitsMax", BindInt([] { return qint64(UIDDigitsMax); }, [](qint64 v) { SetUIDDigitsMax(int(v)); })},
-                    {"autoChapTime_itLast", BindVar(autoChapTime_itLast)},
-                    {"autoChapTimeDuration", BindVar(autoChapTimeDuration)},
-                    {"CalcOrderedEndTimes", BindVar(CalcOrderedEndTimes)},
-                    {"LastEndTimeAsDuration", BindText([] { return BoolTriName(LastEndTimeAsDuration); },
-                                                       [](const QString &n) { LastEndTimeAsDuration = BoolTriFromName(n); })},
-                    {"DefaultEdition_Only1", BindVar(DefaultEdition_Only1)},
                 });
 }
 

@@ -2,6 +2,6 @@
 // The settings tables of the units below this folder (chapter model, shell, loader and tool
 // wrappers), which cannot register themselves. Units above it register their own tables with
 // SettingsRegistry() when they are made.
-#include "SettingsRegistry.h"
+#include "SettingsKeysInterface.h"
 
 void RegisterBuiltOwnerSettings(TSettingsRegistry &registry);

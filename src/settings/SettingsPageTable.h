@@ -6,7 +6,7 @@
 // the node and side-bar button of an editor, the tool found in a dropped folder.
 #include "SettingsFile.h"
 #include "SettingsKeyTable.h"
-#include "SettingsRegistry.h"
+#include "SettingsKeysInterface.h"
 #include "base/SharedEnums.h"
 
 #include <QList>

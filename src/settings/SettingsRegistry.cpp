@@ -1,12 +1,44 @@
-#include "SettingsRegistry.h"
+// The registry's storage: bindings by "Section.Key" and the owners' steps per section.
+#include "SettingsKeysInterface.h"
+
+#include <QHash>
+#include <QVector>
 
 namespace {
 QString fullName(const QString &section, const QString &key) { return section + QLatin1Char('.') + key; }
+
+struct TStep
+{
+    QString owner;
+    std::function<void()> run;
+};
+
+void putStep(QVector<TStep> &steps, const QString &owner, std::function<void()> run)
+{
+    for (TStep &s : steps)
+        if (s.owner == owner) {
+            s.run = std::move(run);
+            return;
+        }
+    steps.append({owner, std::move(run)});
+}
 } // namespace
+
+struct TSettingsRegistry::TData
+{
+    QHash<QString, TSettingBinding> bindings; // "Section.Key"
+    QHash<QString, QVector<TStep>> afterRead;
+    QHash<QString, QVector<TStep>> beforeSave;
+};
+
+TSettingsRegistry::TSettingsRegistry() : d(std::make_unique<TData>()) {}
+TSettingsRegistry::~TSettingsRegistry() = default;
+
+QStringList TSettingsRegistry::BoundNames() const { return d->bindings.keys(); }
 
 void TSettingsRegistry::Bind(const QString &section, const QString &key, TSettingBinding binding)
 {
-    m_bindings.insert(fullName(section, key), std::move(binding));
+    d->bindings.insert(fullName(section, key), std::move(binding));
 }
 
 void TSettingsRegistry::BindTable(const QString &section, std::initializer_list<TSettingRow> rows)
@@ -21,57 +53,47 @@ void TSettingsRegistry::BindTable(const QString &section, std::initializer_list<
 
 void TSettingsRegistry::Unbind(const QString &section, const QString &key)
 {
-    m_bindings.remove(fullName(section, key));
-}
-
-void TSettingsRegistry::putStep(QVector<Step> &steps, const QString &owner, std::function<void()> run)
-{
-    for (Step &s : steps)
-        if (s.owner == owner) {
-            s.run = std::move(run);
-            return;
-        }
-    steps.append({owner, std::move(run)});
+    d->bindings.remove(fullName(section, key));
 }
 
 void TSettingsRegistry::OnSectionRead(const QString &section, const QString &owner, std::function<void()> step)
 {
-    putStep(m_afterRead[section], owner, std::move(step));
+    putStep(d->afterRead[section], owner, std::move(step));
 }
 
 void TSettingsRegistry::BeforeSectionSaved(const QString &section, const QString &owner,
                                            std::function<void()> step)
 {
-    putStep(m_beforeSave[section], owner, std::move(step));
+    putStep(d->beforeSave[section], owner, std::move(step));
 }
 
 const TSettingBinding *TSettingsRegistry::Find(const QString &section, const QString &key) const
 {
-    const auto it = m_bindings.constFind(fullName(section, key));
-    if (it == m_bindings.constEnd() || !it->isPresent())
+    const auto it = d->bindings.constFind(fullName(section, key));
+    if (it == d->bindings.constEnd() || !it->isPresent())
         return nullptr;
     return &*it;
 }
 
 void TSettingsRegistry::RunSectionRead(const QString &section) const
 {
-    for (const Step &s : m_afterRead.value(section))
+    for (const TStep &s : d->afterRead.value(section))
         if (s.run)
             s.run();
 }
 
 void TSettingsRegistry::RunBeforeSectionSaved(const QString &section) const
 {
-    for (const Step &s : m_beforeSave.value(section))
+    for (const TStep &s : d->beforeSave.value(section))
         if (s.run)
             s.run();
 }
 
 void TSettingsRegistry::Clear()
 {
-    m_bindings.clear();
-    m_afterRead.clear();
-    m_beforeSave.clear();
+    d->bindings.clear();
+    d->afterRead.clear();
+    d->beforeSave.clear();
 }
 
 TSettingsRegistry &SettingsRegistry()

@@ -228,6 +228,7 @@ void TEditorLoader::Start(std::unique_ptr<TRun> run)
     }
     m_run = std::move(run);
     Loader.TargetEditor = m_run->Editor;
+    Loader.ChapterOptions = MatroskaChapterOptions();
     if (m_run->Files.size() > 1) {
         EventsSuppressed = true;
         Busy(true);
@@ -447,7 +448,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             return;
         }
         if (run.Editor == mvMatroska) {
-            const qint64 duration = LastEndTimeAsDuration == btTrue ? -1 : (reader.InfoFound ? reader.Duration : 0);
+            const qint64 duration = Loader.ChapterOptions.LastEndTimeAsDuration == btTrue ? -1 : (reader.InfoFound ? reader.Duration : 0);
             if (run.Append && !reader.ChaptersFound) {
                 run.Problems.NoContent.append(name);
             } else if (f.Matroska && f.Matroska->LoadChaptersFromParser(&reader, run.Append, duration, QString())) {
@@ -464,8 +465,8 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             return;
         }
         QString error;
-        const TParsedChaptersSource parsed = [&reader](TMkChapters &chapters, QString &errorText) {
-            const bool ok = reader.GetChapters(chapters, false);
+        const TParsedChaptersSource parsed = [this, &reader](TMkChapters &chapters, QString &errorText) {
+            const bool ok = reader.GetChapters(chapters, false, Loader.ChapterOptions);
             if (!ok)
                 errorText = reader.ErrorText;
             return ok;
@@ -557,8 +558,8 @@ void TEditorLoader::LoadMP4File(TRun &run, const QString &file, const QString &n
                 run.Problems.AddInternal(name, reader.ErrorText);
         } else {
             QString error;
-            const TParsedChaptersSource parsed = [&reader](TMkChapters &chapters, QString &errorText) {
-                const bool read = reader.GetChapters(chapters, false);
+            const TParsedChaptersSource parsed = [this, &reader](TMkChapters &chapters, QString &errorText) {
+                const bool read = reader.GetChapters(chapters, false, Loader.ChapterOptions);
                 if (!read)
                     errorText = reader.ErrorText;
                 return read;

@@ -95,7 +95,11 @@ void THandlerRegistry::Reset(const QString &name)
 bool THandlerRegistry::IsPlaceholder(const QString &name) const
 {
     const auto it = m_targets.constFind(name);
-    return it == m_targets.constEnd() || it->target<void (*)(TEventArgs &)>() != nullptr;
+    if (it == m_targets.constEnd())
+        return true;
+    // Only the do-nothing target itself: a feature may set a plain function too.
+    void (*const *fn)(TEventArgs &) = it->target<void (*)(TEventArgs &)>();
+    return fn && *fn == nothing;
 }
 
 void THandlerRegistry::Call(const QString &name, TEventArgs &args) const
@@ -189,8 +193,14 @@ bool TBindingTable::Covers(const QString &handler) const
     return false;
 }
 
+namespace {
+TBindingTable *g_currentBindings = nullptr;
+} // namespace
+
 TBindingTable &EventBindings()
 {
-    static TBindingTable table;
-    return table;
+    static TBindingTable spare;
+    return g_currentBindings ? *g_currentBindings : spare;
 }
+
+void SetEventBindings(TBindingTable *table) { g_currentBindings = table; }

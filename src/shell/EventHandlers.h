@@ -121,7 +121,12 @@ private:
     QSet<QString> m_derived;
 };
 
+// The table of the window being built or shown: each window owns its table and makes it the
+// current one while it lives, so features that build pages add to their window's table. Without
+// a window, a spare table.
 TBindingTable &EventBindings();
+// Makes table the current one (none: back to the spare table).
+void SetEventBindings(TBindingTable *table);
 
 // The component and event a one-component handler name stands for ("Mit_mrv_Editors_NewClick"
 // is the click of "Mit_mrv_Editors_New"); false for a name without a known event ending.

@@ -117,3 +117,9 @@ IChapterEditor *ChapterEditorOf(TMorvanes editor)
     default: return nullptr;
     }
 }
+
+TChapterEditOptions MatroskaChapterOptions()
+{
+    const IMatroska *matroska = Features().Matroska;
+    return matroska ? matroska->ChapterOptions() : TChapterEditOptions{};
+}

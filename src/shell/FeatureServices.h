@@ -9,6 +9,7 @@
 // its factory below. Until then the factory makes the do-nothing interface, so the window and
 // start-up run with every feature still missing.
 #include "base/SharedEnums.h"
+#include "model/ChapterEditOptions.h"
 
 #include <QList>
 #include <QString>
@@ -113,3 +114,6 @@ QList<IChapterEditor *> ChapterEditors();
 // The tab editor of an editor kind (mvMatroska, mvOGG, mvAVCHD, mvMTTags); none for the others
 // or before the builder made it.
 IChapterEditor *ChapterEditorOf(TMorvanes editor);
+// The Matroska editor's chapter switches (IMatroska::ChapterOptions; the defaults without the
+// editor), for reads and edits of chapter trees outside it that follow the same settings.
+TChapterEditOptions MatroskaChapterOptions();

@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/TimesEx.h"
+#include "shell/FeatureServices.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
 
@@ -36,7 +37,7 @@ TSegLinkRead ReadLinkedChapters(const QString &file, qint64 duration, TMatroska_
             noChapters(duration, link);
             return slrNoChapters;
         }
-        if (!parser->GetChapters(chapters, false)) {
+        if (!parser->GetChapters(chapters, false, MatroskaChapterOptions())) {
             errorText = parser->ErrorText;
             return slrFailed;
         }
@@ -50,7 +51,8 @@ TSegLinkRead ReadLinkedChapters(const QString &file, qint64 duration, TMatroska_
             errorText = runner.ErrorType == metNoExtractExe ? LangDialogText(63) : runner.ErrorText;
             return slrFailed;
         }
-        LoadChaptersXml(chapters, errorText, file, false, std::move(runner.ChaptersXML));
+        LoadChaptersXml(chapters, errorText, file, false, std::move(runner.ChaptersXML), false,
+                        MatroskaChapterOptions());
         if (!errorText.isEmpty())
             return slrFailed;
     }

@@ -124,7 +124,7 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
     // Chapters files as programs write them are told by one quick pass over the text, which
     // reads the chapters too when the caller takes them; no document is built.
     if (chapters && failure) {
-        if (ReadPlainChaptersXml(bytes, *chapters, *failure))
+        if (ReadPlainChaptersXml(bytes, *chapters, *failure, ChapterOptions))
             return cfMatroskaChapters_xml;
     } else if (IsPlainChaptersXml(bytes)) {
         return cfMatroskaChapters_xml;

@@ -3,6 +3,7 @@
 // a flat chapter list. Readers never raise: they answer a TLoadError and leave messages in the
 // list's ErrorText.
 #include "base/SharedEnums.h"
+#include "model/ChapterEditOptions.h"
 #include "model/SimpleChapters.h"
 
 #include <QString>
@@ -98,6 +99,9 @@ public:
     // The tags of a Matroska file go to the tags editor with its chapters (setting
     // "ChapEdit_Matroska"/"LoadTagsToo").
     bool LoadTagsToo = true;
+    // The Matroska editor's chapter switches the chapter reads follow (set for each load by
+    // whoever runs it).
+    TChapterEditOptions ChapterOptions;
 
     // ---- routing, folders and path lists ----------------------------------------------------
     // ext with the dot, any case.

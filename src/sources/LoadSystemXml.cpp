@@ -347,7 +347,7 @@ TLoadError TLoadSystem::ReadMatroskaXmlAsFlat(const QString &fileName, bool appe
                 return leLoading;
             }
         } else {
-            LoadChaptersXml(tree, errorText, fileName, false, std::move(document), true);
+            LoadChaptersXml(tree, errorText, fileName, false, std::move(document), true, ChapterOptions);
             if (!errorText.isEmpty())
                 return leLoading;
         }

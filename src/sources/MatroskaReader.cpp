@@ -904,7 +904,7 @@ struct TMatroska_Parser::TReader
             Fail(QStringLiteral("Elements nested too deeply at position %1").arg(e.Position));
     }
 
-    void ReadChapters(TMkChapters &chapters, bool append)
+    void ReadChapters(TMkChapters &chapters, bool append, BoolTri lastEndTimeAsDuration)
     {
         int n = append ? chapters.Count() : 0;
         VisitChildren(p.ChaptersElement, [&](const TEbmlElement &c) {
@@ -929,7 +929,7 @@ struct TMatroska_Parser::TReader
                     ReadAtom(f, ed->Atoms, ed->FlagOrdered, &lastEnd, 1);
                 return true;
             });
-            if (LastEndTimeAsDuration == btTrue)
+            if (lastEndTimeAsDuration == btTrue)
                 ed->SetDuration(lastEnd);
             return true;
         });
@@ -1184,14 +1184,16 @@ void TMatroska_Parser::ParseMatroskaFile()
     }
 }
 
-bool TMatroska_Parser::GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append)
+bool TMatroska_Parser::GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append,
+                                   const TChapterEditOptions &options)
 {
     if (!chapters)
         chapters = std::make_unique<TMkChapters>();
-    return GetChapters(*chapters, append);
+    return GetChapters(*chapters, append, options);
 }
 
-bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append)
+bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append,
+                                   const TChapterEditOptions &options)
 {
     if (!ChaptersFound)
         return true;
@@ -1200,7 +1202,7 @@ bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append)
     chapters.SetLoading(true, false);
     TReader r{*this};
     try {
-        r.ReadChapters(chapters, append);
+        r.ReadChapters(chapters, append, options.LastEndTimeAsDuration);
         chapters.SetLoading(false, true);
         return true;
     } catch (const TMkError &e) {

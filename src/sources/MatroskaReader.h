@@ -5,6 +5,7 @@
 //
 // Nothing is thrown to the caller: failures end the running step and leave their message in
 // ErrorText; the found flags tell what was located.
+#include "model/ChapterEditOptions.h"
 #include "model/ChapterLimits.h"
 
 #include <QByteArray>
@@ -151,9 +152,11 @@ public:
     TMatroska_Parser &operator=(const TMatroska_Parser &) = delete;
 
     // Reads the located Chapters element into chapters (made when none). True also when no
-    // Chapters element was located (nothing added).
-    bool GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append);
-    bool GetChapters(TMkChapters &chapters, bool append);
+    // Chapters element was located (nothing added). The edition durations follow
+    // options.LastEndTimeAsDuration.
+    bool GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append,
+                     const TChapterEditOptions &options = {});
+    bool GetChapters(TMkChapters &chapters, bool append, const TChapterEditOptions &options = {});
     // The same for the Tags element.
     bool GetTags(std::unique_ptr<TMkTags> &tags, bool append);
     bool GetTags(TMkTags &tags, bool append);

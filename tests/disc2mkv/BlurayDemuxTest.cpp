@@ -8,6 +8,7 @@
 #include "disc2mkv/BlurayWorker.h"
 #include "disc2mkv/DiscLog.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"
 #include "sources/tools/eac3to.h"

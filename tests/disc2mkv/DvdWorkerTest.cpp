@@ -7,6 +7,7 @@
 #include "base/Texts.h"
 #include "disc2mkv/DvdWorker.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "model/MatroskaChapters.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"

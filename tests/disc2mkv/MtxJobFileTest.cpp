@@ -4,6 +4,7 @@
 #include "DiscJobFilesSupport.h"
 #include "common/TestSupport.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 
 #include <QDir>
 

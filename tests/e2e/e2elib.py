@@ -288,6 +288,11 @@ class Session:
         w = self.widget(name)
         return w.get("rows", []) if w else []
 
+    def rows_of_class(self, cls):
+        """The rows of the first visible item view of class cls (views a tab makes have no name)."""
+        found = self.widgets(cls=cls)
+        return found[0].get("rows", []) if found else []
+
     def row_texts(self, name, column=0):
         return [r["texts"][column] if len(r["texts"]) > column else "" for r in self.rows(name)]
 

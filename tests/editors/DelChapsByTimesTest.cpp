@@ -108,7 +108,6 @@ TEST(DelChapsByTimes, MatroskaEditions)
     editor.focus = {TXMLIndex{2, 0}, std::nullopt};
 
     // Right button: the focused (third) edition only, in the current tab.
-    ChapterClipboard.Fill(editor.trees[0].get(), {0, 1}, false);
     EXPECT_TRUE(DeleteMatroskaChapsByDuplicateTimes(editor, true, false, 0));
     const TMkChapters &t0 = *editor.trees[0];
     EXPECT_EQ(startsOf(t0.GetEdition(0)), (QList<qint64>{0, 0, 60}));
@@ -118,7 +117,6 @@ TEST(DelChapsByTimes, MatroskaEditions)
     EXPECT_EQ(t0.GetEdition(2)->GetAtom(1)->NumberText, "3.2");
     EXPECT_EQ(editor.rebuilt, (QList<QPair<int, int>>{{0, 2}}));
     EXPECT_EQ(editor.buffersCleared, 1);
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
 
     // Nothing more to remove there: nothing reported, buffers left alone.
     EXPECT_FALSE(DeleteMatroskaChapsByDuplicateTimes(editor, true, false, 0));

@@ -98,12 +98,10 @@ TEST(TagsEditPanel, EveryRangeReachesExactlyItsElements)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "range " << c.range << " at " << c.path);
         auto tags = panelFixture();
-        SimpleTagEditRange = c.range;
-        SimpleTagEditCount = c.count;
         const TTagsRangeEdit s = RunTagsRangeEdit({tags.get()}, tags.get(), QString::fromLatin1(c.path), false,
                                                   c.range != arNone, QStringLiteral("SimpleTag: "),
-                                                  [](TMkTags *t, const TXMLIndex &p) {
-                                                      return t->EditSimpleTags(p, stvName, "X", true);
+                                                  [&c](TMkTags *t, const TXMLIndex &p) {
+                                                      return t->EditSimpleTags(p, stvName, "X", true, c.range, c.count);
                                                   });
         if (!s.Ranged) // the panel writes into the focused element itself
             tags->GetItemAtPath(ParseNodePath(QString::fromLatin1(c.path)))->AsSimpleTag()->Name = "X";
@@ -111,21 +109,17 @@ TEST(TagsEditPanel, EveryRangeReachesExactlyItsElements)
         EXPECT_EQ(marked(*tags, "X", "none"), c.simple);
 
         auto other = panelFixture();
-        TargetsEditRange = c.range;
-        TargetsEditCount = c.count;
         const QString targetsPath = QString::fromLatin1(c.path).section('.', 0, 1) + ".1";
         const TTagsRangeEdit t = RunTagsRangeEdit({other.get()}, other.get(), targetsPath, false, c.range != arNone,
-                                                  QStringLiteral("Targets: "), [](TMkTags *m, const TXMLIndex &p) {
+                                                  QStringLiteral("Targets: "), [&c](TMkTags *m, const TXMLIndex &p) {
                                                       return m->EditTargets(p, tvTargetTypeValue, "30", "TRACK", 0,
-                                                                            utEdition, {});
+                                                                            utEdition, {}, c.range, c.count);
                                                   });
         if (!t.Ranged)
             other->GetItemAtPath(ParseNodePath(targetsPath))->AsTargets()->TargetTypeValue = "30";
         if (c.range != arTag) // Targets have no Tag range
             EXPECT_EQ(marked(*other, "none", "30"), c.targets);
     }
-    SimpleTagEditRange = TargetsEditRange = arNone;
-    SimpleTagEditCount = TargetsEditCount = 1;
 }
 
 TEST(TagsEditPanel, AllTabsReachTheSamePathAndSkipTabsWithoutIt)
@@ -134,10 +128,9 @@ TEST(TagsEditPanel, AllTabsReachTheSamePathAndSkipTabsWithoutIt)
     auto b = panelFixture();
     TMkTags small;
     small.AppendTags()->AppendTag();
-    SimpleTagEditRange = arNone;
     const TTagsRangeEdit r = RunTagsRangeEdit({a.get(), b.get(), &small}, a.get(), "1.1.3", true, false,
                                               QStringLiteral("SimpleTag: "), [](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditSimpleTags(p, stvLng, "de", true);
+                                                  return t->EditSimpleTags(p, stvLng, "de", true, arNone, 1);
                                               });
     EXPECT_TRUE(r.Ranged);
     EXPECT_TRUE(r.Errors.isEmpty());

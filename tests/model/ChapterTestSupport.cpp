@@ -5,18 +5,12 @@ namespace chaptest {
 void ChapterTreeTest::SetUp()
 {
     SeedChapterUIDGenerator(m_seed);
-    ChapterClipboard.Clear();
 }
 
 void ChapterTreeTest::TearDown()
 {
     UIDDigitsMin = 10;
     UIDDigitsMax = 20;
-    autoChapTime_itLast = true;
-    autoChapTimeDuration = 300 * S;
-    CalcOrderedEndTimes = true;
-    DefaultEdition_Only1 = true;
-    ChapterClipboard.Clear();
 }
 
 QList<qint64> startsOf(const TOwningList<TChapterAtom> &list)

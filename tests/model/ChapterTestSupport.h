@@ -13,14 +13,16 @@ namespace chaptest {
 
 using testtimes::S;
 
-// Seeds the UID generator and empties the copy buffer; afterwards restores the editor settings
-// the tests change.
+// Seeds the UID generator and gives each test its own copy buffer; afterwards restores the UID
+// digit counts the tests change.
 class ChapterTreeTest : public ::testing::Test
 {
 protected:
     explicit ChapterTreeTest(quint64 seed) : m_seed(seed) {}
     void SetUp() override;
     void TearDown() override;
+
+    TChapterClipboard clipboard;
 
 private:
     quint64 m_seed;

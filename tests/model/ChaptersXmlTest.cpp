@@ -22,7 +22,6 @@ class ChaptersXml : public ::testing::Test
 {
 protected:
     void SetUp() override { SeedChapterUIDGenerator(4711); }
-    void TearDown() override { LastEndTimeAsDuration = btTrue; }
 };
 
 // Well-formed XML, as any reader (and mkvmerge) needs it.
@@ -994,15 +993,22 @@ TEST_F(ChaptersXml, EditionDurationFromTheLastTopLevelEnd)
         "<ChapterAtom><ChapterTimeEnd>02:00:00.000000000</ChapterTimeEnd></ChapterAtom></ChapterAtom>"
         "<ChapterAtom><ChapterTimeEnd>01:00:00.000000000</ChapterTimeEnd></ChapterAtom>"));
     for (BoolTri mode : {btTrue, btUndetermined, btFalse}) {
-        LastEndTimeAsDuration = mode;
-        TMkChapters tree;
-        Read(tree, xml);
-        const TEditionEntry *e = tree.GetEdition(0);
-        if (mode == btFalse) {
-            EXPECT_EQ(e->Duration, 0);
-        } else {
-            EXPECT_EQ(e->Duration, 3600 * S);
-            EXPECT_EQ(e->DurationText, QStringLiteral("01:00:00.000000000"));
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        TChapterEditOptions options;
+        options.LastEndTimeAsDuration = mode;
+        // The text reader and the one-pass reader of plain files follow the same option.
+        TMkChapters tree, plain;
+        QString error, failure;
+        ASSERT_TRUE(LoadChaptersXmlText(tree, xml, error, false, options)) << error.toStdString();
+        ASSERT_TRUE(ReadPlainChaptersXml(xml.toUtf8(), plain, failure, options));
+        for (const TMkChapters *t : {&tree, &plain}) {
+            const TEditionEntry *e = t->GetEdition(0);
+            if (mode == btFalse) {
+                EXPECT_EQ(e->Duration, 0);
+            } else {
+                EXPECT_EQ(e->Duration, 3600 * S);
+                EXPECT_EQ(e->DurationText, QStringLiteral("01:00:00.000000000"));
+            }
         }
     }
 }

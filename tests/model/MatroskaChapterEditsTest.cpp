@@ -92,9 +92,9 @@ TEST_F(ChapterEdits, AddAtomPlacesNewChaptersInTime)
 
     TChapterAtom *before = tree.AddAtom({0, 2}, 0, 0, 0, true, false); // before the last
     EXPECT_EQ(before->Start, 0);
-    autoChapTime_itLast = false;
-    EXPECT_EQ(tree.AddAtom({0, 4}, 0, 0, 0, true, false)->Start, 0);
-    autoChapTime_itLast = true;
+    TChapterEditOptions noFollow;
+    noFollow.autoChapTime_itLast = false;
+    EXPECT_EQ(tree.AddAtom({0, 4}, 0, 0, 0, true, false, noFollow)->Start, 0);
 
     // Ordered: start at the previous end, end D later; elsewhere an explicit zero end.
     TEditionEntry *o = edition(tree, {0}, true);
@@ -282,27 +282,27 @@ TEST_F(ChapterEdits, PasteCopiesWithinOneTree)
     TMkChapters tree;
     TEditionEntry *e = edition(tree, {0, 10, 20});
     TChapterAtom *third = e->Atoms.At(2);
-    ChapterClipboard.Fill(&tree, {0, 2}, false);
-    EXPECT_EQ(tree.PasteItem({0, 1}, false), psPasted);
+    clipboard.Fill(&tree, {0, 2}, false);
+    EXPECT_EQ(tree.PasteItem({0, 1}, false, clipboard), psPasted);
     ASSERT_EQ(e->Atoms.Count(), 4);
     EXPECT_EQ(e->Atoms.At(1)->Name, third->Name);
     EXPECT_NE(e->Atoms.At(1)->ChapterUID, third->ChapterUID);
-    EXPECT_FALSE(ChapterClipboard.IsEmpty()); // a copy stays for further pastes
+    EXPECT_FALSE(clipboard.IsEmpty()); // a copy stays for further pastes
 
     // As child: appended to the nested atoms of the chapter the path's parent addresses.
     tree.AddAtom({0, 0, 0}, 0, 0, 0, true, false);
-    EXPECT_EQ(tree.PasteItem({0, 0, 0}, true), psPasted);
+    EXPECT_EQ(tree.PasteItem({0, 0, 0}, true, clipboard), psPasted);
     ASSERT_EQ(e->Atoms.At(0)->Atoms.Count(), 2);
     EXPECT_EQ(e->Atoms.At(0)->Atoms.At(1)->Name, third->Name);
     EXPECT_EQ(e->Atoms.At(0)->Atoms.At(1)->NumberText, QStringLiteral("1.1.2"));
 
     // The buffered chapter moved (an insert before it): still the same chapter is pasted.
-    EXPECT_EQ(tree.PasteItem({0, 0}, false), psPasted);
+    EXPECT_EQ(tree.PasteItem({0, 0}, false, clipboard), psPasted);
     EXPECT_EQ(e->Atoms.At(0)->Name, third->Name);
 
     // Editions: copy inserted at target[0].
-    ChapterClipboard.Fill(&tree, {0}, false);
-    EXPECT_EQ(tree.PasteItem({1}, false), psPasted);
+    clipboard.Fill(&tree, {0}, false);
+    EXPECT_EQ(tree.PasteItem({1}, false, clipboard), psPasted);
     EXPECT_EQ(tree.Count(), 2);
     EXPECT_EQ(tree.GetEdition(1)->Atoms.Count(), e->Atoms.Count());
     EXPECT_NE(tree.GetEdition(1)->EditionUID, e->EditionUID);
@@ -314,16 +314,16 @@ TEST_F(ChapterEdits, PasteCutWithinOneTreeMovesAndKeepsUIDs)
     TEditionEntry *e = edition(tree, {0, 10, 20});
     TChapterAtom *first = e->Atoms.At(0);
     const QString uid = first->ChapterUID;
-    ChapterClipboard.Fill(&tree, {0, 0}, true);
-    EXPECT_EQ(tree.PasteItem({0, 2}, false), psPasted);
+    clipboard.Fill(&tree, {0, 0}, true);
+    EXPECT_EQ(tree.PasteItem({0, 2}, false, clipboard), psPasted);
     EXPECT_EQ(e->Atoms.At(2), first);
     EXPECT_EQ(first->ChapterUID, uid);
     EXPECT_EQ(e->Atoms.Count(), 3);
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    EXPECT_TRUE(clipboard.IsEmpty());
 
     TEditionEntry *e1 = edition(tree, {});
-    ChapterClipboard.Fill(&tree, {1}, true);
-    EXPECT_EQ(tree.PasteItem({0}, false), psPasted);
+    clipboard.Fill(&tree, {1}, true);
+    EXPECT_EQ(tree.PasteItem({0}, false, clipboard), psPasted);
     EXPECT_EQ(tree.GetEdition(0), e1);
     EXPECT_EQ(tree.Count(), 2);
 }
@@ -336,23 +336,23 @@ TEST_F(ChapterEdits, PasteCutAcrossTreesRemovesFromTheSource)
     TChapterAtom *cut = ea->Atoms.At(1);
     const QString uid = cut->ChapterUID;
     const QString name = cut->Name;
-    ChapterClipboard.Fill(&a, {0, 1}, true);
-    EXPECT_EQ(b.PasteItem({0, 1}, false), psPasted);
+    clipboard.Fill(&a, {0, 1}, true);
+    EXPECT_EQ(b.PasteItem({0, 1}, false, clipboard), psPasted);
     EXPECT_EQ(ea->Atoms.Count(), 2);
     EXPECT_EQ(ea->Atoms.At(1)->NumberText, QStringLiteral("1.2"));
     ASSERT_EQ(eb->Atoms.Count(), 2);
     EXPECT_EQ(eb->Atoms.At(1)->Name, name);
     EXPECT_NE(eb->Atoms.At(1)->ChapterUID, uid);
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    EXPECT_TRUE(clipboard.IsEmpty());
 
     // Copy across trees: the source stays.
-    ChapterClipboard.Fill(&a, {0}, false);
-    EXPECT_EQ(b.PasteItem({0}, false), psPasted);
+    clipboard.Fill(&a, {0}, false);
+    EXPECT_EQ(b.PasteItem({0}, false, clipboard), psPasted);
     EXPECT_EQ(a.Count(), 1);
     EXPECT_EQ(b.Count(), 2);
     // Cut an edition across trees.
-    ChapterClipboard.Fill(&a, {0}, true);
-    EXPECT_EQ(b.PasteItem({2}, false), psPasted);
+    clipboard.Fill(&a, {0}, true);
+    EXPECT_EQ(b.PasteItem({2}, false, clipboard), psPasted);
     EXPECT_EQ(a.Count(), 0);
     EXPECT_EQ(b.Count(), 3);
 }
@@ -363,39 +363,39 @@ TEST_F(ChapterEdits, PasteRefusesWhatItCannotDoSafely)
     TEditionEntry *e = edition(tree, {0, 10, 20});
     tree.AddAtom({0, 1, 0}, 0, 0, 0, true, false);
 
-    EXPECT_EQ(tree.PasteItem({0, 0}, false), psBufferEmpty);
+    EXPECT_EQ(tree.PasteItem({0, 0}, false, clipboard), psBufferEmpty);
 
     // Into its own subtree, as cut or copy.
-    ChapterClipboard.Fill(&tree, {0, 1}, true);
-    EXPECT_EQ(tree.PasteItem({0, 1, 0}, false), psIntoItself);
-    EXPECT_EQ(tree.PasteItem({0, 1, 0, 0}, true), psIntoItself);
-    EXPECT_FALSE(ChapterClipboard.IsEmpty());
-    EXPECT_EQ(tree.PasteItem({}, false), psNothing);
-    EXPECT_EQ(tree.PasteItem({5, 0}, false), psInvalidTarget);
-    EXPECT_EQ(tree.PasteItem({0}, false), psInvalidTarget);
+    clipboard.Fill(&tree, {0, 1}, true);
+    EXPECT_EQ(tree.PasteItem({0, 1, 0}, false, clipboard), psIntoItself);
+    EXPECT_EQ(tree.PasteItem({0, 1, 0, 0}, true, clipboard), psIntoItself);
+    EXPECT_FALSE(clipboard.IsEmpty());
+    EXPECT_EQ(tree.PasteItem({}, false, clipboard), psNothing);
+    EXPECT_EQ(tree.PasteItem({5, 0}, false, clipboard), psInvalidTarget);
+    EXPECT_EQ(tree.PasteItem({0}, false, clipboard), psInvalidTarget);
     EXPECT_EQ(e->Atoms.Count(), 3);
 
     // The buffered chapter was deleted and another one took its path: refused, buffer emptied.
     tree.DeleteAtom({0, 1}, false);
     tree.AddAtom({0, 1}, 0, 0, 0, true, false);
-    EXPECT_EQ(tree.PasteItem({0, 0}, false), psSourceChanged);
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    EXPECT_EQ(tree.PasteItem({0, 0}, false, clipboard), psSourceChanged);
+    EXPECT_TRUE(clipboard.IsEmpty());
     EXPECT_EQ(e->Atoms.Count(), 3);
 
     // The source tab was closed: the buffer is empty, nothing is pasted.
     auto other = std::make_unique<TMkChapters>();
     edition(*other, {1, 2});
-    ChapterClipboard.Fill(other.get(), {0, 0}, true);
+    clipboard.Fill(other.get(), {0, 0}, true);
     other.reset();
-    EXPECT_EQ(tree.PasteItem({0, 0}, false), psBufferEmpty);
+    EXPECT_EQ(tree.PasteItem({0, 0}, false, clipboard), psBufferEmpty);
 
     // The source tab was reloaded.
     TMkChapters reloaded;
     edition(reloaded, {1});
-    ChapterClipboard.Fill(&reloaded, {0, 0}, false);
+    clipboard.Fill(&reloaded, {0, 0}, false);
     reloaded.Clear();
     edition(reloaded, {7});
-    EXPECT_EQ(tree.PasteItem({0, 0}, false), psBufferEmpty);
+    EXPECT_EQ(tree.PasteItem({0, 0}, false, clipboard), psBufferEmpty);
     EXPECT_EQ(e->Atoms.Count(), 3);
 }
 
@@ -406,38 +406,38 @@ TEST_F(ChapterEdits, PasteAfterTheSourceChangedUnderTheBuffer)
     edition(tree, {0, 10});
     TEditionEntry *keep = edition(tree, {0});
     tree.AddAtom({0, 1, 0}, 0, 0, 0, true, false);
-    ChapterClipboard.Fill(&tree, {0, 1, 0}, true);
+    clipboard.Fill(&tree, {0, 1, 0}, true);
     EXPECT_TRUE(tree.DeleteEdition(0));
-    EXPECT_EQ(tree.PasteItem({0, 0}, false), psSourceChanged);
+    EXPECT_EQ(tree.PasteItem({0, 0}, false, clipboard), psSourceChanged);
     EXPECT_EQ(keep->Atoms.Count(), 1);
 
     // The buffered chapter was moved before the paste: the cut moves that very chapter.
     TEditionEntry *e = edition(tree, {0, 10, 20});
     TChapterAtom *third = e->Atoms.At(2);
-    ChapterClipboard.Fill(&tree, {1, 2}, true);
+    clipboard.Fill(&tree, {1, 2}, true);
     tree.MoveItemUpDown({1, 2}, true, false); // now at [1, 1]
-    EXPECT_EQ(tree.PasteItem({0, 0}, false), psPasted);
+    EXPECT_EQ(tree.PasteItem({0, 0}, false, clipboard), psPasted);
     EXPECT_EQ(keep->Atoms.At(0), third);
     EXPECT_EQ(e->Atoms.Count(), 2);
 
     // A chapter cut into another tree is freed in its source; a second paste finds nothing.
     TMkChapters other;
     edition(other, {});
-    ChapterClipboard.Fill(&tree, {1, 0}, false);
+    clipboard.Fill(&tree, {1, 0}, false);
     TChapterAtom *copied = e->Atoms.At(0);
-    ChapterClipboard.Fill(&tree, {1, 0}, true);
-    EXPECT_EQ(other.PasteItem({0, 0}, false), psPasted);
+    clipboard.Fill(&tree, {1, 0}, true);
+    EXPECT_EQ(other.PasteItem({0, 0}, false, clipboard), psPasted);
     EXPECT_EQ(e->Atoms.IndexOf(copied), -1);
-    EXPECT_EQ(other.PasteItem({0, 0}, false), psBufferEmpty);
+    EXPECT_EQ(other.PasteItem({0, 0}, false, clipboard), psBufferEmpty);
 
     // Copy buffer into a tree that is then destroyed while another tree pastes repeatedly.
     auto source = std::make_unique<TMkChapters>();
     edition(*source, {3});
-    ChapterClipboard.Fill(source.get(), {0, 0}, false);
-    EXPECT_EQ(other.PasteItem({0, 0}, false), psPasted);
-    EXPECT_EQ(other.PasteItem({0, 0}, false), psPasted);
+    clipboard.Fill(source.get(), {0, 0}, false);
+    EXPECT_EQ(other.PasteItem({0, 0}, false, clipboard), psPasted);
+    EXPECT_EQ(other.PasteItem({0, 0}, false, clipboard), psPasted);
     source.reset();
-    EXPECT_EQ(other.PasteItem({0, 0}, false), psBufferEmpty);
+    EXPECT_EQ(other.PasteItem({0, 0}, false, clipboard), psBufferEmpty);
     EXPECT_EQ(other.GetEdition(0)->Atoms.Count(), 3);
 }
 
@@ -449,16 +449,15 @@ TEST_F(ChapterEdits, DefaultEditionRule)
     TMkChapters tree;
     for (int i = 0; i < 3; ++i)
         tree.AddEdition(i, 0, false, i == 0, false);
-    tree.SetEditionDefault(1, true);
+    tree.SetEditionDefault(1, true, true);
     EXPECT_FALSE(tree.GetEdition(0)->FlagDefault);
     EXPECT_TRUE(tree.GetEdition(1)->FlagDefault);
-    DefaultEdition_Only1 = false;
-    tree.SetEditionDefault(2, true);
+    tree.SetEditionDefault(2, true, false);
     EXPECT_TRUE(tree.GetEdition(1)->FlagDefault);
     EXPECT_TRUE(tree.GetEdition(2)->FlagDefault);
-    tree.SetEditionDefault(2, false);
+    tree.SetEditionDefault(2, false, false);
     EXPECT_FALSE(tree.GetEdition(2)->FlagDefault);
-    tree.SetEditionDefault(9, true);
+    tree.SetEditionDefault(9, true, false);
     EXPECT_TRUE(tree.GetEdition(1)->FlagDefault);
 }
 
@@ -471,28 +470,27 @@ TEST_F(ChapterEdits, OrderedEndTimes)
     TChapterAtom *n1 = tree.AddAtom({0, 0, 1}, 0, 0, 0, true, false);
     n0->SetStart(10 * S);
     n1->SetStart(20 * S);
-    EXPECT_EQ(tree.SetEditionOrdered(0, true), e);
+    EXPECT_EQ(tree.SetEditionOrdered(0, true, true), e);
     EXPECT_TRUE(e->FlagOrdered);
     EXPECT_EQ(endsOf(e->Atoms), secs({60, 60, 100}));
     EXPECT_EQ(e->Atoms.At(2)->EndText, e->DurationText);
     EXPECT_EQ(endsOf(e->Atoms.At(0)->Atoms), secs({20, 60}));
     EXPECT_FALSE(n0->EditionOrdered);
 
-    tree.SetEditionOrdered(0, false);
+    tree.SetEditionOrdered(0, false, true);
     EXPECT_FALSE(e->FlagOrdered);
     EXPECT_EQ(endsOf(e->Atoms), secs({60, 60, 100}));
 
     TEditionEntry *z = edition(tree, {0, 60, 30});
-    tree.SetEditionOrdered(1, true);
+    tree.SetEditionOrdered(1, true, true);
     EXPECT_EQ(endsOf(z->Atoms), secs({60, 60, 30}));
     EXPECT_EQ(z->Atoms.At(2)->EndText, z->Atoms.At(2)->StartText);
 
-    CalcOrderedEndTimes = false;
     TEditionEntry *f = edition(tree, {5, 60});
     f->Atoms.At(1)->SetEnd(70 * S);
-    tree.SetEditionOrdered(2, true);
+    tree.SetEditionOrdered(2, true, false); // CalcOrderedEndTimes off
     EXPECT_EQ(endsOf(f->Atoms), secs({5, 70}));
-    EXPECT_EQ(tree.SetEditionOrdered(7, true), nullptr);
+    EXPECT_EQ(tree.SetEditionOrdered(7, true, true), nullptr);
 
     tree.RemoveOrdering();
     for (const TEditionEntry *ed : tree.Editions) {
@@ -899,11 +897,11 @@ TEST_F(ChapterEdits, RandomCopyCutPasteSequencesStaySound)
         switch (pick(9)) {
         case 0:
         case 1:
-            ChapterClipboard.Fill(&tree, anyPath(tree), pick(2) == 1);
+            clipboard.Fill(&tree, anyPath(tree), pick(2) == 1);
             break;
         case 2:
         case 3:
-            if (tree.PasteItem(targetPath(tree), pick(2) == 1) == psPasted)
+            if (tree.PasteItem(targetPath(tree), pick(2) == 1, clipboard) == psPasted)
                 ++pasted;
             break;
         case 4:
@@ -940,8 +938,8 @@ TEST_F(ChapterEdits, RandomCopyCutPasteSequencesStaySound)
             FAIL() << "step " << step;
         // Whatever the buffer holds must be an element of its live source tree.
         TXMLIndex at;
-        if (TChapterNode *item = ChapterClipboard.Item(&at)) {
-            ASSERT_EQ(ChapterClipboard.Source()->GetItemAtPath(at), item);
+        if (TChapterNode *item = clipboard.Item(&at)) {
+            ASSERT_EQ(clipboard.Source()->GetItemAtPath(at), item);
         }
     }
     EXPECT_GT(pasted, 100);

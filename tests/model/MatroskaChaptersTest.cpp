@@ -473,22 +473,47 @@ TEST_F(ChapterModel, TreeLifetimeClearsSharedState)
     auto tree = std::make_unique<TMkChapters>();
     addAtom(addEdition(*tree), 0);
     DisplaySource = tree.get();
-    ChapterClipboard.Fill(tree.get(), {0, 0}, true);
-    EXPECT_FALSE(ChapterClipboard.IsEmpty());
-    EXPECT_TRUE(ChapterClipboard.Cut());
+    clipboard.Fill(tree.get(), {0, 0}, true);
+    EXPECT_FALSE(clipboard.IsEmpty());
+    EXPECT_TRUE(clipboard.Cut());
 
     TMkChapters other;
     EXPECT_EQ(DisplaySource.load(), nullptr); // any new tree forgets it
     DisplaySource = tree.get();
     tree.reset();
     EXPECT_EQ(DisplaySource.load(), nullptr);
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
-    EXPECT_FALSE(ChapterClipboard.Cut());
-    EXPECT_TRUE(ChapterClipboard.Path().isEmpty());
+    EXPECT_TRUE(clipboard.IsEmpty());
+    EXPECT_FALSE(clipboard.Cut());
+    EXPECT_TRUE(clipboard.Path().isEmpty());
 
     // Buffering a path that addresses nothing leaves the buffer empty.
-    ChapterClipboard.Fill(&other, {0, 3}, false);
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    clipboard.Fill(&other, {0, 3}, false);
+    EXPECT_TRUE(clipboard.IsEmpty());
+}
+
+TEST_F(ChapterModel, EachBufferIsItsOwnAndOutlivesOrPrecedesItsTree)
+{
+    auto tree = std::make_unique<TMkChapters>();
+    TEditionEntry *e = addEdition(*tree);
+    addAtom(e, 0);
+    TChapterAtom *b = addAtom(e, 10 * S);
+    // Two editors' buffers on one tree: a cut pasted through one leaves the other alone.
+    TChapterClipboard other;
+    clipboard.Fill(tree.get(), {0, 0}, true);
+    other.Fill(tree.get(), {0, 1}, false);
+    EXPECT_EQ(tree->PasteItem({0, 1}, false, clipboard), psPasted);
+    EXPECT_TRUE(clipboard.IsEmpty());
+    ASSERT_FALSE(other.IsEmpty());
+    EXPECT_EQ(other.Item(), b);
+    {
+        // A buffer gone before its tree leaves nothing behind in the tree.
+        TChapterClipboard brief;
+        brief.Fill(tree.get(), {0, 0}, false);
+    }
+    tree.reset();
+    EXPECT_TRUE(other.IsEmpty());
+    EXPECT_EQ(other.Source(), nullptr);
+    EXPECT_EQ(other.Item(), nullptr);
 }
 
 TEST_F(ChapterModel, BufferFindsItsItemOnlyWhileItExists)
@@ -497,26 +522,26 @@ TEST_F(ChapterModel, BufferFindsItsItemOnlyWhileItExists)
     TEditionEntry *e = addEdition(tree);
     addAtom(e, 0);
     TChapterAtom *b = addAtom(e, 10 * S);
-    ChapterClipboard.Fill(&tree, {0, 1}, false);
+    clipboard.Fill(&tree, {0, 1}, false);
     TXMLIndex path;
-    EXPECT_EQ(ChapterClipboard.Item(&path), b);
+    EXPECT_EQ(clipboard.Item(&path), b);
     EXPECT_EQ(path, (TXMLIndex{0, 1}));
 
     // Moved: found at its new place.
     e->Atoms.Move(1, 0);
-    EXPECT_EQ(ChapterClipboard.Item(&path), b);
+    EXPECT_EQ(clipboard.Item(&path), b);
     EXPECT_EQ(path, (TXMLIndex{0, 0}));
 
     // Freed, and another atom now sits at the old path: not found, buffer emptied.
     e->Atoms.Delete(0);
     addAtom(e, 20 * S);
-    EXPECT_EQ(ChapterClipboard.Item(), nullptr);
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    EXPECT_EQ(clipboard.Item(), nullptr);
+    EXPECT_TRUE(clipboard.IsEmpty());
 
     // A cleared (reloaded) tree empties a buffer pointing into it.
-    ChapterClipboard.Fill(&tree, {0, 0}, false);
+    clipboard.Fill(&tree, {0, 0}, false);
     tree.Clear();
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    EXPECT_TRUE(clipboard.IsEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -220,18 +220,6 @@ TEST(TagsModel, TrackTagValue)
     EXPECT_FALSE(shortTag.GetTrackTagValue("9", value));
 }
 
-TEST(TagsModel, EditCountsFollowCreationAndRelease)
-{
-    SimpleTagEditCount = 7;
-    TargetsEditCount = 7;
-    {
-        TMkTags tags;
-        EXPECT_EQ(SimpleTagEditCount, 1);
-        EXPECT_EQ(TargetsEditCount, 1);
-    }
-    EXPECT_EQ(SimpleTagEditCount, 0);
-    EXPECT_EQ(TargetsEditCount, 0);
-}
 
 TEST(TagsModel, UseValuesDefaults)
 {

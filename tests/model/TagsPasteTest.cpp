@@ -15,7 +15,8 @@ using namespace tagstest;
 class TagsPaste : public ::testing::Test
 {
 protected:
-    void TearDown() override { TagsClipboard.Clear(); }
+    // The buffer a tags editor owns.
+    TTagsClipboard clipboard;
 };
 
 TEST_F(TagsPaste, CutTargetsCopiesValuesAndEmptiesTheBuffer)
@@ -29,9 +30,9 @@ TEST_F(TagsPaste, CutTargetsCopiesValuesAndEmptiesTheBuffer)
     TTargetsClass *dest = tags->GetTags(0)->GetTag(1)->GetTargets();
     dest->AppendTarget(utEdition, "99");
 
-    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 0}, true));
-    EXPECT_TRUE(tags->PasteItem({0, 1, 0}));
-    EXPECT_TRUE(TagsClipboard.IsEmpty());
+    ASSERT_TRUE(clipboard.Fill(tags.get(), {0, 0, 0}, true));
+    EXPECT_TRUE(tags->PasteItem({0, 1, 0}, clipboard));
+    EXPECT_TRUE(clipboard.IsEmpty());
     EXPECT_EQ(dest->TargetTypeValue, "30");
     EXPECT_EQ(dest->TargetType, "CHAPTER");
     ASSERT_EQ(dest->Count(), 2);
@@ -41,11 +42,11 @@ TEST_F(TagsPaste, CutTargetsCopiesValuesAndEmptiesTheBuffer)
     EXPECT_EQ(source->Count(), 2);
 
     // Onto itself: nothing is lost.
-    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 0}, false));
-    EXPECT_TRUE(tags->PasteItem({0, 0, 0}));
+    ASSERT_TRUE(clipboard.Fill(tags.get(), {0, 0, 0}, false));
+    EXPECT_TRUE(tags->PasteItem({0, 0, 0}, clipboard));
     EXPECT_EQ(source->Count(), 2);
     // Onto something that is not a Targets: refused.
-    EXPECT_FALSE(tags->PasteItem({0, 1, 1}));
+    EXPECT_FALSE(tags->PasteItem({0, 1, 1}, clipboard));
 }
 
 TEST_F(TagsPaste, CutAndCopyIntoAnotherList)
@@ -53,33 +54,33 @@ TEST_F(TagsPaste, CutAndCopyIntoAnotherList)
     auto source = Make("a,b,c");
     auto dest = Make("x");
 
-    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 2}, false));
-    EXPECT_TRUE(dest->PasteItem({0, 0, 1}));
-    EXPECT_TRUE(dest->PasteItem({0, 0, 3})); // copy: can be pasted again
+    ASSERT_TRUE(clipboard.Fill(source.get(), {0, 0, 2}, false));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 1}, clipboard));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 3}, clipboard)); // copy: can be pasted again
     EXPECT_EQ(Shape(*dest), "b,x,b");
     EXPECT_EQ(Shape(*source), "a,b,c");
-    EXPECT_FALSE(TagsClipboard.IsEmpty());
+    EXPECT_FALSE(clipboard.IsEmpty());
 
-    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 2}, true));
-    EXPECT_TRUE(dest->PasteItem({0, 0, 1}));
+    ASSERT_TRUE(clipboard.Fill(source.get(), {0, 0, 2}, true));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 1}, clipboard));
     EXPECT_EQ(Shape(*dest), "b,b,x,b");
     EXPECT_EQ(Shape(*source), "a,c");
-    EXPECT_TRUE(TagsClipboard.IsEmpty());
-    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+    EXPECT_TRUE(clipboard.IsEmpty());
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}, clipboard));
 
     // Tags and sets.
-    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0}, true));
-    EXPECT_TRUE(dest->PasteItem({0, 0, 2})); // a tag goes to t[1] of set t[0]
+    ASSERT_TRUE(clipboard.Fill(source.get(), {0, 0}, true));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 2}, clipboard)); // a tag goes to t[1] of set t[0]
     EXPECT_EQ(Shape(*dest), "a,c;b,b,x,b");
     EXPECT_EQ(Shape(*source), "");
-    ASSERT_TRUE(TagsClipboard.Fill(dest.get(), {0}, false));
-    EXPECT_TRUE(source->PasteItem({1}));
+    ASSERT_TRUE(clipboard.Fill(dest.get(), {0}, false));
+    EXPECT_TRUE(source->PasteItem({1}, clipboard));
     EXPECT_EQ(Shape(*source), "|a,c;b,b,x,b");
 
     // Nested: into the children of a simple tag.
     auto nested = Make("p(q)");
-    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {1, 0, 1}, false));
-    EXPECT_TRUE(nested->PasteItem({0, 0, 1, 1}));
+    ASSERT_TRUE(clipboard.Fill(source.get(), {1, 0, 1}, false));
+    EXPECT_TRUE(nested->PasteItem({0, 0, 1, 1}, clipboard));
     EXPECT_EQ(nested->GetTags(0)->GetTag(0)->GetSimpleTag(1)->Count(), 2);
     EXPECT_EQ(nested->GetTags(0)->GetTag(0)->GetSimpleTag(1)->GetChild(1)->Name, "a");
 }
@@ -88,18 +89,18 @@ TEST_F(TagsPaste, CutWithinTheSameListMoves)
 {
     auto tags = Make("a,b;c|d");
     TSimpleTagClass *b = tags->GetTags(0)->GetTag(0)->GetSimpleTag(2);
-    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 2}, true));
-    EXPECT_TRUE(tags->PasteItem({0, 1, 1}));
+    ASSERT_TRUE(clipboard.Fill(tags.get(), {0, 0, 2}, true));
+    EXPECT_TRUE(tags->PasteItem({0, 1, 1}, clipboard));
     EXPECT_EQ(Shape(*tags), "a;b,c|d");
     EXPECT_EQ(tags->GetTags(0)->GetTag(1)->GetSimpleTag(1), b); // moved, not copied
-    EXPECT_TRUE(TagsClipboard.IsEmpty());
+    EXPECT_TRUE(clipboard.IsEmpty());
 
-    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {1}, true));
-    EXPECT_TRUE(tags->PasteItem({0}));
+    ASSERT_TRUE(clipboard.Fill(tags.get(), {1}, true));
+    EXPECT_TRUE(tags->PasteItem({0}, clipboard));
     EXPECT_EQ(Shape(*tags), "d|a;b,c");
 
-    ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {1, 1}, true));
-    EXPECT_TRUE(tags->PasteItem({0, 0, 1})); // a tag: the target's tag position counts
+    ASSERT_TRUE(clipboard.Fill(tags.get(), {1, 1}, true));
+    EXPECT_TRUE(tags->PasteItem({0, 0, 1}, clipboard)); // a tag: the target's tag position counts
     EXPECT_EQ(Shape(*tags), "b,c;d|a");
 }
 
@@ -107,14 +108,14 @@ TEST_F(TagsPaste, IntoItsOwnDescendantIsRefused)
 {
     auto tags = Make("a(x),b");
     for (bool cut : {true, false}) {
-        ASSERT_TRUE(TagsClipboard.Fill(tags.get(), {0, 0, 1}, cut));
-        EXPECT_FALSE(tags->PasteItem({0, 0, 1, 0}));
-        EXPECT_FALSE(tags->PasteItem({0, 0, 1, 1}));
+        ASSERT_TRUE(clipboard.Fill(tags.get(), {0, 0, 1}, cut));
+        EXPECT_FALSE(tags->PasteItem({0, 0, 1, 0}, clipboard));
+        EXPECT_FALSE(tags->PasteItem({0, 0, 1, 1}, clipboard));
         EXPECT_EQ(Shape(*tags), "a(x),b");
-        EXPECT_FALSE(TagsClipboard.IsEmpty()); // a refused paste keeps the buffer
+        EXPECT_FALSE(clipboard.IsEmpty()); // a refused paste keeps the buffer
     }
     // Next to itself is fine.
-    EXPECT_TRUE(tags->PasteItem({0, 0, 3}));
+    EXPECT_TRUE(tags->PasteItem({0, 0, 3}, clipboard));
     EXPECT_EQ(Shape(*tags), "a(x),b,a(x)");
 }
 
@@ -124,52 +125,52 @@ TEST_F(TagsPaste, StaleBuffersAreRefusedNoOps)
     auto dest = Make("x");
     {
         auto source = Make("a,b");
-        ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 1}, true));
+        ASSERT_TRUE(clipboard.Fill(source.get(), {0, 0, 1}, true));
     }
-    EXPECT_TRUE(TagsClipboard.IsEmpty());
-    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+    EXPECT_TRUE(clipboard.IsEmpty());
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}, clipboard));
     EXPECT_EQ(Shape(*dest), "x");
 
     // The copied element was deleted, alone or with its tag or set.
     auto source = Make("a,b;c");
     for (const TXMLIndex &deleted : {TXMLIndex{0, 0, 2}, TXMLIndex{0, 0}, TXMLIndex{0}}) {
         auto list = Make("a,b;c");
-        ASSERT_TRUE(TagsClipboard.Fill(list.get(), {0, 0, 2}, true));
+        ASSERT_TRUE(clipboard.Fill(list.get(), {0, 0, 2}, true));
         ASSERT_TRUE(list->DeleteItem(deleted));
-        EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
-        EXPECT_FALSE(list->PasteItem({0, 0, 1}));
+        EXPECT_FALSE(dest->PasteItem({0, 0, 1}, clipboard));
+        EXPECT_FALSE(list->PasteItem({0, 0, 1}, clipboard));
         EXPECT_EQ(Shape(*dest), "x");
-        EXPECT_TRUE(TagsClipboard.IsEmpty());
+        EXPECT_TRUE(clipboard.IsEmpty());
     }
 
     // The source was reloaded (cleared), even when it looks the same afterwards.
     QString xml;
     ASSERT_TRUE(SaveTagsXmlText(source.get(), xml));
-    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 1}, true));
+    ASSERT_TRUE(clipboard.Fill(source.get(), {0, 0, 1}, true));
     QString error;
     ASSERT_TRUE(LoadTagsXmlText(source.get(), xml, error));
-    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}, clipboard));
     EXPECT_EQ(Shape(*source), "a,b;c");
     EXPECT_EQ(Shape(*dest), "x");
 
     // Empty paths do nothing.
-    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 1}, false));
-    EXPECT_FALSE(dest->PasteItem({}));
-    EXPECT_FALSE(TagsClipboard.Fill(source.get(), {}, false));
-    EXPECT_FALSE(dest->PasteItem({0, 0, 1}));
-    EXPECT_FALSE(TagsClipboard.Fill(source.get(), {0, 9}, false));
-    EXPECT_TRUE(TagsClipboard.IsEmpty());
+    ASSERT_TRUE(clipboard.Fill(source.get(), {0, 0, 1}, false));
+    EXPECT_FALSE(dest->PasteItem({}, clipboard));
+    EXPECT_FALSE(clipboard.Fill(source.get(), {}, false));
+    EXPECT_FALSE(dest->PasteItem({0, 0, 1}, clipboard));
+    EXPECT_FALSE(clipboard.Fill(source.get(), {0, 9}, false));
+    EXPECT_TRUE(clipboard.IsEmpty());
 }
 
 TEST_F(TagsPaste, AMovedElementIsStillTheOnePasted)
 {
     auto source = Make("a,b,c");
     auto dest = Make("x");
-    ASSERT_TRUE(TagsClipboard.Fill(source.get(), {0, 0, 3}, true)); // c
+    ASSERT_TRUE(clipboard.Fill(source.get(), {0, 0, 3}, true)); // c
     source->MoveItemUpDown({0, 0, 3}, true, false);                  // a,c,b
     source->DeleteItem({0, 0, 1});                                   // c,b
     EXPECT_EQ(Shape(*source), "c,b");
-    EXPECT_TRUE(dest->PasteItem({0, 0, 2}));
+    EXPECT_TRUE(dest->PasteItem({0, 0, 2}, clipboard));
     EXPECT_EQ(Shape(*dest), "x,c");
     EXPECT_EQ(Shape(*source), "b"); // the cut removed c, found where it is now
 }
@@ -213,11 +214,11 @@ TEST_F(TagsPaste, RandomSequencesNeverReachFreedElements)
         switch (pick(0, 9)) {
         case 0:
         case 1:
-            TagsClipboard.Fill(list, pick(0, 4) ? walkPath(list) : randomPath(), pick(0, 1) == 1);
+            clipboard.Fill(list, pick(0, 4) ? walkPath(list) : randomPath(), pick(0, 1) == 1);
             break;
         case 2:
         case 3:
-            pasted += list->PasteItem(pick(0, 4) ? walkPath(list) : randomPath()) ? 1 : 0;
+            pasted += list->PasteItem(pick(0, 4) ? walkPath(list) : randomPath(), clipboard) ? 1 : 0;
             break;
         case 4:
             list->DeleteItem(pick(0, 3) ? walkPath(list) : randomPath());
@@ -249,13 +250,13 @@ TEST_F(TagsPaste, RandomSequencesNeverReachFreedElements)
                 l = Make(start);
         }
         // A buffer that is not empty always names a live element of a live list.
-        if (TMkTags *source = TagsClipboard.Source()) {
+        if (TMkTags *source = clipboard.Source()) {
             bool alive = false;
             for (auto &l : lists)
                 alive = alive || l.get() == source;
             ASSERT_TRUE(alive) << "step " << step;
             TXMLIndex path;
-            if (TTagsNode *item = TagsClipboard.Item(&path)) {
+            if (TTagsNode *item = clipboard.Item(&path)) {
                 ASSERT_EQ(source->GetItemAtPath(path), item) << "step " << step;
             }
         }

@@ -241,15 +241,8 @@ TEST(TagsTreeOps, EditSimpleTagsOverRanges)
         EXPECT_EQ(Shape(*tags), c.result) << "range " << c.range;
     }
 
-    // The shared range and count are read when none is passed.
-    auto tags = Make("a,b,c");
-    SimpleTagEditRange = arCounted;
-    SimpleTagEditCount = 2;
-    EXPECT_TRUE(tags->EditSimpleTags({0, 0, 1}, stvName, "*", true));
-    EXPECT_EQ(Shape(*tags), "*,*,c");
-    SimpleTagEditRange = arNone;
-
     // A path that reaches no simple tag is an error.
+    auto tags = Make("a,b,c");
     EXPECT_FALSE(tags->EditSimpleTags({0, 0, 9}, stvName, "*", true, arNone, 0));
     EXPECT_FALSE(tags->ErrorText.isEmpty());
     EXPECT_TRUE(tags->EditSimpleTags({0, 0, 1}, stvName, "*", true, arNone, 0));

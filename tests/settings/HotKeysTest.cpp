@@ -377,7 +377,7 @@ TEST(HotKeysSave, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = freshPath();
+        const QString path = freshHotkeysPath();
         ASSERT_TRUE(testsupport::writeFile(path, c.text));
         if (c.copyTaken)
             ASSERT_TRUE(testsupport::writeFile(path + ".unreadable", "an older copy"));

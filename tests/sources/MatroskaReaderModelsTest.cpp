@@ -38,13 +38,6 @@ std::unique_ptr<TMkTags> ReadTags(const QByteArray &tags, QString *error = nullp
     return out;
 }
 
-struct LastEndSetting
-{
-    BoolTri saved = LastEndTimeAsDuration;
-    explicit LastEndSetting(BoolTri v) { LastEndTimeAsDuration = v; }
-    ~LastEndSetting() { LastEndTimeAsDuration = saved; }
-};
-
 } // namespace
 
 TEST(MatroskaParserChapters, DefaultsAndValues)
@@ -115,7 +108,6 @@ TEST(MatroskaParserChapters, DefaultsAndValues)
 
 TEST(MatroskaParserChapters, EditionDurationsAndAppend)
 {
-    const LastEndSetting setting(btTrue);
     auto atom = [](quint64 start, qint64 end) {
         QByteArray c = UInt("ChapterTimeStart", start);
         if (end >= 0)
@@ -145,6 +137,16 @@ TEST(MatroskaParserChapters, EditionDurationsAndAppend)
     // a second read of the same parser works the same way
     ASSERT_TRUE(p.GetChapters(model, true));
     EXPECT_EQ(model.Count(), 6);
+
+    // Only btTrue takes the last end as the duration.
+    for (BoolTri mode : {btFalse, btUndetermined}) {
+        TChapterEditOptions options;
+        options.LastEndTimeAsDuration = mode;
+        TMkChapters plain;
+        ASSERT_TRUE(p.GetChapters(plain, false, options));
+        EXPECT_EQ(plain.GetEdition(0)->Duration, 0) << mode;
+        EXPECT_TRUE(plain.GetEdition(0)->DurationText.isEmpty()) << mode;
+    }
 }
 
 TEST(MatroskaParserChapters, NoChaptersAndBrokenChapters)

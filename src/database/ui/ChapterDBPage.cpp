@@ -669,11 +669,10 @@ void TChapterDB::setHandlers()
     set("BiB_DB_Main_TopInfo_UpEditClick", [this] { CommitUploadEdit(); });
     set("BiB_DB_Main_TopInfo_ExitClick", [this] { CloseInfoPanel(true); });
     set("LaE_DB_MoviesEdit_SearchTitleChange", [this] { EditSearchTitleChange(); });
-    set("ChB_DB_MoviesEdit_IDSearchChange", [this] { IDSearchChange(); });
     set("CoB_DB_MoviesEdit_SearchUserChange", [this] { EditSearchUserChange(); });
     set("BiB_DB_Logs_ShowClick", [this] { ShowLogsList(); });
     set("BiB_DB_Logs_ExitClick", [this] { CloseLogsPage(); });
-    // The window's change event misses grey to checked (both count as checked).
+    // A three-state box: its toggle misses grey to checked (both count as checked).
     connect(ChB_DB_MoviesEdit_IDSearch, &QCheckBox::stateChanged, this, [this] { IDSearchChange(); });
     // The user-all button of the search panel has no handler of its own in the window's list.
     connect(BiB_DB_Main_TopSearch_UserAll, &QPushButton::clicked, this, [this] { SearchAll(); });
@@ -1228,7 +1227,7 @@ void TChapterDB::showLoadedMovie(int index)
     const TMovieData &m = m_db.SearchResults[index];
     auto chapters = std::make_unique<TMkChapters>();
     QString error;
-    if (!LoadChaptersXmlText(*chapters, m.m_chaps, error) || !error.isEmpty()) {
+    if (!LoadChaptersXmlText(*chapters, m.m_chaps, error, false, MatroskaChapterOptions()) || !error.isEmpty()) {
         clearChapters();
         ShowErrorMessage(error);
         return;
@@ -1423,7 +1422,7 @@ void TChapterDB::DownloadToMatroskaTab()
     // The record's own text gives the same tree as the page's copy of it; a text the reader
     // refuses leaves no tab and no download behind.
     QString error;
-    if (!LoadChaptersXmlText(*tree, m.m_chaps, error)) {
+    if (!LoadChaptersXmlText(*tree, m.m_chaps, error, false, MatroskaChapterOptions())) {
         mk->CloseTab(index, mk->EditorTabCount());
         ShowErrorMessage(error);
         return;
@@ -1529,7 +1528,8 @@ void TChapterDB::AppendChapters()
     if (!target)
         return;
     QString error;
-    if (!LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true)) {
+    if (!LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true,
+                             MatroskaChapterOptions())) {
         ShowErrorMessage(error); // the tab keeps what it had
         return;
     }
@@ -1675,7 +1675,7 @@ void TChapterDB::InfoChapsTabChange()
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
             m_chapters = std::make_unique<TMkChapters>();
             QString error;
-            LoadChaptersXmlText(*m_chapters, m.m_chaps, error);
+            LoadChaptersXmlText(*m_chapters, m.m_chaps, error, false, MatroskaChapterOptions());
         } else {
             m_chapters = std::make_unique<TMkChapters>();
         }
@@ -1827,7 +1827,6 @@ void TChapterDB::IDSearchChange()
     case Qt::Checked: type = istCG; break;
     case Qt::PartiallyChecked: type = istmV; break;
     }
-    // Reached from the window's change event and from the three-state signal.
     if (type == m_db.IDSearchType)
         return;
     m_db.IDSearchType = type;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-TBlurayPlaylistTreeModel::TBlurayPlaylistTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+TBlurayPlaylistTreeModel::TBlurayPlaylistTreeModel(QObject *parent) : TDiscTreeModel(ColumnCount, parent) {}
 TBlurayPlaylistTreeModel::~TBlurayPlaylistTreeModel() = default;
 
 void TBlurayPlaylistTreeModel::Fill(TBD2mkv *disc, TDiscEditMode mode)
@@ -50,17 +50,6 @@ void TBlurayPlaylistTreeModel::FillTrackNodes(TBDNode *node)
     endInsertRows();
 }
 
-void TBlurayPlaylistTreeModel::RemoveNode(TBDNode *node)
-{
-    const int row = RowOf(node);
-    if (row < 0)
-        return;
-    beginRemoveRows(IndexOf(node->Parent), row, row);
-    auto &list = node->Parent ? node->Parent->Children : m_roots;
-    list.erase(list.begin() + row);
-    endRemoveRows();
-}
-
 TBDNode *TBlurayPlaylistTreeModel::InsertTrackNode(TBDNode *playlist, int row, TTrack_Data *track,
                                                   const QString &mainText)
 {
@@ -88,61 +77,6 @@ void TBlurayPlaylistTreeModel::RefreshNode(const TBDNode *node)
         emit dataChanged(first, IndexOf(node, ColumnCount - 1));
 }
 
-void TBlurayPlaylistTreeModel::MoveRow(TBDNode *parent, int from, int to)
-{
-    auto &list = parent ? parent->Children : m_roots;
-    const int n = int(list.size());
-    if (from < 0 || from >= n || to < 0 || to >= n || from == to)
-        return;
-    const QModelIndex p = IndexOf(parent);
-    if (!beginMoveRows(p, from, from, p, to > from ? to + 1 : to))
-        return;
-    auto node = std::move(list[size_t(from)]);
-    list.erase(list.begin() + from);
-    list.insert(list.begin() + to, std::move(node));
-    endMoveRows();
-}
-
-void TBlurayPlaylistTreeModel::Refresh()
-{
-    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        const int rows = rowCount(parent);
-        if (rows == 0)
-            return;
-        emit dataChanged(index(0, 0, parent), index(rows - 1, ColumnCount - 1, parent));
-        for (int r = 0; r < rows; ++r)
-            walk(index(r, 0, parent));
-    };
-    walk({});
-}
-
-TBDNode *TBlurayPlaylistTreeModel::NodeOf(const QModelIndex &index) const
-{
-    return index.isValid() ? static_cast<TBDNode *>(index.internalPointer()) : nullptr;
-}
-
-const std::vector<std::unique_ptr<TBDNode>> &TBlurayPlaylistTreeModel::ChildrenOf(const TBDNode *node) const
-{
-    return node ? node->Children : m_roots;
-}
-
-int TBlurayPlaylistTreeModel::RowOf(const TBDNode *node) const
-{
-    if (!node)
-        return -1;
-    const auto &list = ChildrenOf(node->Parent);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == node)
-            return int(i);
-    return -1;
-}
-
-QModelIndex TBlurayPlaylistTreeModel::IndexOf(const TBDNode *node, int column) const
-{
-    const int row = RowOf(node);
-    return row < 0 ? QModelIndex() : createIndex(row, column, const_cast<TBDNode *>(node));
-}
-
 TBDNode *TBlurayPlaylistTreeModel::PlaylistNode(const Tmpls_Data *playlist) const
 {
     for (const auto &r : m_roots)
@@ -150,43 +84,6 @@ TBDNode *TBlurayPlaylistTreeModel::PlaylistNode(const Tmpls_Data *playlist) cons
             return r.get();
     return nullptr;
 }
-
-bool TBlurayPlaylistTreeModel::Contains(const TBDNode *node) const
-{
-    if (!node)
-        return false;
-    for (const auto &r : m_roots) {
-        if (r.get() == node)
-            return true;
-        for (const auto &c : r->Children)
-            if (c.get() == node)
-                return true;
-    }
-    return false;
-}
-
-QModelIndex TBlurayPlaylistTreeModel::index(int row, int column, const QModelIndex &parent) const
-{
-    const auto &list = ChildrenOf(NodeOf(parent));
-    if (row < 0 || row >= int(list.size()) || column < 0 || column >= ColumnCount)
-        return {};
-    return createIndex(row, column, list[size_t(row)].get());
-}
-
-QModelIndex TBlurayPlaylistTreeModel::parent(const QModelIndex &child) const
-{
-    const TBDNode *n = NodeOf(child);
-    return n && n->Parent ? IndexOf(n->Parent) : QModelIndex();
-}
-
-int TBlurayPlaylistTreeModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid() && parent.column() != 0)
-        return 0;
-    return int(ChildrenOf(NodeOf(parent)).size());
-}
-
-int TBlurayPlaylistTreeModel::columnCount(const QModelIndex &) const { return ColumnCount; }
 
 QVariant TBlurayPlaylistTreeModel::data(const QModelIndex &index, int role) const
 {

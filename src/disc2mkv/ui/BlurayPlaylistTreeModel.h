@@ -4,8 +4,8 @@
 // marks and texts are read from them. Clicks on marks are reported, the page decides.
 #include "disc2mkv/BlurayPlaylistData.h"
 #include "disc2mkv/DiscShared.h"
+#include "disc2mkv/ui/DiscTreeModel.h"
 
-#include <QAbstractItemModel>
 #include <QPointer>
 
 #include <memory>
@@ -24,7 +24,7 @@ struct TBDNode
     bool IsPlaylist() const { return Track == nullptr; }
 };
 
-class TBlurayPlaylistTreeModel : public QAbstractItemModel
+class TBlurayPlaylistTreeModel : public TDiscTreeModel<TBDNode>
 {
     Q_OBJECT
 public:
@@ -37,45 +37,26 @@ public:
     void Clear() { Fill(nullptr, m_mode); }
     // Child nodes for the tracks of a playlist node (replacing any).
     void FillTrackNodes(TBDNode *playlist);
-    void RemoveNode(TBDNode *node);
     // A node for a track already in the playlist's list, at row among the playlist node's
     // children (-1: last).
     TBDNode *InsertTrackNode(TBDNode *playlist, int row, TTrack_Data *track, const QString &mainText);
     // Redraws one node's row.
     void RefreshNode(const TBDNode *node);
-    // Moves a node among its siblings (the caller moves the data).
-    void MoveRow(TBDNode *parent, int from, int to);
-    void Refresh();
     // Merged multi-edition output: the segment map heading changes.
     void SetMerged(bool merged) { m_merged = merged; }
 
-    TBDNode *NodeOf(const QModelIndex &index) const;
-    QModelIndex IndexOf(const TBDNode *node, int column = 0) const;
-    int RowOf(const TBDNode *node) const;
-    int RootCount() const { return int(m_roots.size()); }
-    TBDNode *Root(int i) const { return m_roots[size_t(i)].get(); }
     TBDNode *PlaylistNode(const Tmpls_Data *playlist) const;
-    bool Contains(const TBDNode *node) const;
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    // Rows move inside the tree only; the view hands each drop to the page.
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
 
 signals:
     void CheckClicked(TBDNode *node);
     void BatchClicked(TBDNode *node);
 
 private:
-    const std::vector<std::unique_ptr<TBDNode>> &ChildrenOf(const TBDNode *node) const;
-
-    std::vector<std::unique_ptr<TBDNode>> m_roots;
     TDiscEditMode m_mode = demBatch;
     bool m_merged = false;
 };

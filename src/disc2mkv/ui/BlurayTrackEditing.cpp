@@ -11,6 +11,7 @@
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"

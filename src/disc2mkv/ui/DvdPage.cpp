@@ -7,6 +7,7 @@
 #include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "disc2mkv/ui/DiscTitleProfilesPanel.h"
 #include "disc2mkv/ui/DvdTitleTreeModel.h"
 #include "disc2mkv/DiscEditorHandOver.h"

@@ -23,7 +23,7 @@ TDataTrackList *TDvdNode::ItemTracks() const
     return nullptr;
 }
 
-TDvdTitleTreeModel::TDvdTitleTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+TDvdTitleTreeModel::TDvdTitleTreeModel(QObject *parent) : TDiscTreeModel(ColumnCount, parent) {}
 TDvdTitleTreeModel::~TDvdTitleTreeModel() = default;
 
 void TDvdTitleTreeModel::Fill(TDVD2mkv *dvd, TDiscEditMode mode, bool withMenus)
@@ -107,74 +107,6 @@ void TDvdTitleTreeModel::InsertTrackNode(TDvdNode *item, int row, TDataTrack *tr
     endInsertRows();
 }
 
-void TDvdTitleTreeModel::RemoveNode(TDvdNode *node)
-{
-    if (!node)
-        return;
-    const int row = RowOf(node);
-    if (row < 0)
-        return;
-    beginRemoveRows(IndexOf(node->Parent), row, row);
-    auto &list = node->Parent ? node->Parent->Children : m_roots;
-    list.erase(list.begin() + row);
-    endRemoveRows();
-}
-
-void TDvdTitleTreeModel::MoveRow(TDvdNode *parent, int from, int to)
-{
-    auto &list = parent ? parent->Children : m_roots;
-    const int n = int(list.size());
-    if (from < 0 || from >= n || to < 0 || to >= n || from == to)
-        return;
-    const QModelIndex p = IndexOf(parent);
-    if (!beginMoveRows(p, from, from, p, to > from ? to + 1 : to))
-        return;
-    auto node = std::move(list[size_t(from)]);
-    list.erase(list.begin() + from);
-    list.insert(list.begin() + to, std::move(node));
-    endMoveRows();
-}
-
-void TDvdTitleTreeModel::Refresh()
-{
-    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        const int rows = rowCount(parent);
-        if (rows == 0)
-            return;
-        emit dataChanged(index(0, 0, parent), index(rows - 1, ColumnCount - 1, parent));
-        for (int r = 0; r < rows; ++r)
-            walk(index(r, 0, parent));
-    };
-    walk({});
-}
-
-TDvdNode *TDvdTitleTreeModel::NodeOf(const QModelIndex &index) const
-{
-    return index.isValid() ? static_cast<TDvdNode *>(index.internalPointer()) : nullptr;
-}
-
-const std::vector<std::unique_ptr<TDvdNode>> &TDvdTitleTreeModel::ChildrenOf(const TDvdNode *node) const
-{
-    return node ? node->Children : m_roots;
-}
-
-int TDvdTitleTreeModel::RowOf(const TDvdNode *node) const
-{
-    if (!node)
-        return -1;
-    const auto &list = ChildrenOf(node->Parent);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == node)
-            return int(i);
-    return -1;
-}
-
-QModelIndex TDvdTitleTreeModel::IndexOf(const TDvdNode *node, int column) const
-{
-    const int row = RowOf(node);
-    return row < 0 ? QModelIndex() : createIndex(row, column, const_cast<TDvdNode *>(node));
-}
-
 TDvdNode *TDvdTitleTreeModel::FindTrackNode(const TDataTrack *track) const
 {
     for (const auto &root : m_roots)
@@ -184,47 +116,6 @@ TDvdNode *TDvdTitleTreeModel::FindTrackNode(const TDataTrack *track) const
                     return t.get();
     return nullptr;
 }
-
-bool TDvdTitleTreeModel::Contains(const TDvdNode *node) const
-{
-    if (!node)
-        return false;
-    for (const auto &root : m_roots) {
-        if (root.get() == node)
-            return true;
-        for (const auto &item : root->Children) {
-            if (item.get() == node)
-                return true;
-            for (const auto &t : item->Children)
-                if (t.get() == node)
-                    return true;
-        }
-    }
-    return false;
-}
-
-QModelIndex TDvdTitleTreeModel::index(int row, int column, const QModelIndex &parent) const
-{
-    const auto &list = ChildrenOf(NodeOf(parent));
-    if (row < 0 || row >= int(list.size()) || column < 0 || column >= ColumnCount)
-        return {};
-    return createIndex(row, column, list[size_t(row)].get());
-}
-
-QModelIndex TDvdTitleTreeModel::parent(const QModelIndex &child) const
-{
-    const TDvdNode *node = NodeOf(child);
-    return node && node->Parent ? IndexOf(node->Parent) : QModelIndex();
-}
-
-int TDvdTitleTreeModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.isValid() && parent.column() != 0)
-        return 0;
-    return int(ChildrenOf(NodeOf(parent)).size());
-}
-
-int TDvdTitleTreeModel::columnCount(const QModelIndex &) const { return ColumnCount; }
 
 QVariant TDvdTitleTreeModel::data(const QModelIndex &index, int role) const
 {

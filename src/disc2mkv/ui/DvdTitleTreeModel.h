@@ -4,9 +4,9 @@
 // marks, names and languages shown are read from them. Clicks on check boxes are not applied
 // here: the model reports them and the page decides (the rules differ by mode).
 #include "disc2mkv/DiscShared.h"
+#include "disc2mkv/ui/DiscTreeModel.h"
 #include "disc2mkv/DvdTitleData.h"
 
-#include <QAbstractItemModel>
 
 #include <memory>
 #include <vector>
@@ -28,7 +28,7 @@ struct TDvdNode
     TDataTrackList *ItemTracks() const;
 };
 
-class TDvdTitleTreeModel : public QAbstractItemModel
+class TDvdTitleTreeModel : public TDiscTreeModel<TDvdNode>
 {
     Q_OBJECT
 public:
@@ -42,34 +42,17 @@ public:
     void Clear() { Fill(nullptr, m_mode, false); }
     // Child nodes for the tracks of a title or menu node (replacing any).
     void FillTrackNodes(TDvdNode *item);
-    void RemoveNode(TDvdNode *node);
-    // Moves a child of parent from one row to another (the data are moved by the caller).
-    void MoveRow(TDvdNode *parent, int from, int to);
     // Inserts a track node at row under an item node.
     void InsertTrackNode(TDvdNode *item, int row, TDataTrack *track);
-    // Every shown text or mark may have changed.
-    void Refresh();
 
-    TDvdNode *NodeOf(const QModelIndex &index) const;
-    QModelIndex IndexOf(const TDvdNode *node, int column = 0) const;
-    int RootCount() const { return int(m_roots.size()); }
-    TDvdNode *Root(int i) const { return m_roots[size_t(i)].get(); }
     // The node showing this track (none when gone).
     TDvdNode *FindTrackNode(const TDataTrack *track) const;
-    // Still part of the tree (a node handed out earlier may have gone).
-    bool Contains(const TDvdNode *node) const;
     TDiscEditMode Mode() const { return m_mode; }
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-    int RowOf(const TDvdNode *node) const;
 
 signals:
     // A click on a check box (column 0) or the ready mark (column 3).
@@ -77,8 +60,5 @@ signals:
     void BatchClicked(TDvdNode *node);
 
 private:
-    const std::vector<std::unique_ptr<TDvdNode>> &ChildrenOf(const TDvdNode *node) const;
-
-    std::vector<std::unique_ptr<TDvdNode>> m_roots;
     TDiscEditMode m_mode = demBatch;
 };

@@ -566,11 +566,15 @@ void TChapNamingPanelUi::Connect(TChapNamingPanel &panel)
         o->SetThumbnailLine(c.CoB_ChapNaming_Thumbnail_Zeile->currentIndex() + 2);
         enableThumbnailLine(o->ThumbnailLine, !o->ThumbnailAsName);
     });
-    bool TChapNaming::*lines[] = {&TChapNaming::AVCHD_UseLine1, &TChapNaming::AVCHD_UseLine2, &TChapNaming::AVCHD_UseLine3,
-                                  &TChapNaming::AVCHD_UseLine4};
-    for (int i = 0; i < 4; ++i) {
-        bool TChapNaming::*flag = lines[i];
-        h.Set(QStringLiteral("ChB_ChapNaming_NamesChangesFor_Line%1Change").arg(i + 1), [o, flag](TEventArgs &a) {
+    // Whole handler names: the handler list keeps the names the code spells out.
+    const std::pair<const char *, bool TChapNaming::*> lines[] = {
+        {"ChB_ChapNaming_NamesChangesFor_Line1Change", &TChapNaming::AVCHD_UseLine1},
+        {"ChB_ChapNaming_NamesChangesFor_Line2Change", &TChapNaming::AVCHD_UseLine2},
+        {"ChB_ChapNaming_NamesChangesFor_Line3Change", &TChapNaming::AVCHD_UseLine3},
+        {"ChB_ChapNaming_NamesChangesFor_Line4Change", &TChapNaming::AVCHD_UseLine4}};
+    for (const auto &[name, member] : lines) {
+        bool TChapNaming::*flag = member;
+        h.Set(QString::fromLatin1(name), [o, flag](TEventArgs &a) {
             if (!o->Filling)
                 o->*flag = a.Checked;
         });

@@ -718,7 +718,7 @@ TXMLIndex TMatroska::AddElementEx(TInsertType type, TDataType kind, bool noFocus
         const TTreePlace place = AddPlace(*tab->Chapters, focused, type, dtChapter);
         if (!place.Valid)
             return {};
-        TChapterAtom *atom = tab->Model->AddAtom(place.Parent, place.Row);
+        TChapterAtom *atom = tab->Model->AddAtom(place.Parent, place.Row, MatroskaSettings.ChapterOptions);
         if (!atom)
             return {};
         added = place.Parent;
@@ -791,7 +791,7 @@ void TMatroska::CopyElement(bool cut)
     if (!tab)
         return;
     const TXMLIndex f = tab->FocusedPath();
-    if (f.isEmpty() || !ChapterClipboard.Fill(tab->Chapters.get(), f, cut))
+    if (f.isEmpty() || !m_clipboard.Fill(tab->Chapters.get(), f, cut))
         return;
     SetStatusText(StatusColorOK, LangDialogText(92), false);
 }
@@ -804,16 +804,16 @@ void TMatroska::PasteElement(bool nested)
     if (!tab)
         return;
     TXMLIndex bufferPath;
-    TChapterNode *item = ChapterClipboard.Item(&bufferPath);
+    TChapterNode *item = m_clipboard.Item(&bufferPath);
     if (!item)
         return;
-    TMkChapters *sourceTree = ChapterClipboard.Source();
+    TMkChapters *sourceTree = m_clipboard.Source();
     TMatroskaTab *source = tabOfTree(sourceTree);
     if (!source) {
         reportNoPlace();
         return;
     }
-    const bool cut = ChapterClipboard.Cut();
+    const bool cut = m_clipboard.Cut();
     const bool same = source == tab;
     const TDataType kind = item->AsEdition() ? dtEdition : dtChapter;
     const TPastePlan plan =
@@ -864,7 +864,7 @@ void TMatroska::PasteElement(bool nested)
         tab->Tree->expand(tab->Model->IndexOf(p.Parent));
     tab->BuiltEditions = tab->Chapters->Count();
     if (cut) {
-        ChapterClipboard.Clear();
+        m_clipboard.Clear();
         SetStatusText(StatusColorOK, LangDialogText(96), true);
     } else {
         SetStatusText(StatusColorOK, LangDialogText(97), true);
@@ -885,9 +885,9 @@ void TMatroska::DeleteElement()
     const TXMLIndex next = DeleteNextFocus(*tab->Chapters, f);
     // A buffered element inside the deleted one goes with it.
     TXMLIndex bufferPath;
-    if (ChapterClipboard.Source() == tab->Chapters.get() && ChapterClipboard.Item(&bufferPath) &&
+    if (m_clipboard.Source() == tab->Chapters.get() && m_clipboard.Item(&bufferPath) &&
         (bufferPath == f || PathIsBelow(bufferPath, f)))
-        ChapterClipboard.Clear();
+        m_clipboard.Clear();
     tab->Model->Remove(f, MatroskaSettings.AutoTimeAdjustment);
     tab->BuiltEditions = tab->Chapters->Count();
     if (!next.isEmpty())
@@ -1065,8 +1065,8 @@ void TMatroska::TreePopup()
     if (m_items.isEmpty())
         return;
     TXMLIndex bufferPath;
-    TChapterNode *buffered = ChapterClipboard.Item(&bufferPath);
-    const bool usable = buffered && tabOfTree(ChapterClipboard.Source());
+    TChapterNode *buffered = m_clipboard.Item(&bufferPath);
+    const bool usable = buffered && tabOfTree(m_clipboard.Source());
     const bool bufferedChapter = usable && buffered->AsAtom();
     m_items.value(QStringLiteral("Mit_Matroska_VST_Paste"))->setEnabled(usable);
     m_items.value(QStringLiteral("Mit_Matroska_VST_Paste"))->setText(LangComponentText(bufferedChapter || !usable ? 59 : 83));

@@ -199,6 +199,7 @@ public:
     void LoadSegmentUIDFromFile(const QString &file) override;
     void LoadTrackUIDsFromFile(const QString &file) override;
     void OpenSegmentLinking() override;
+    TChapterEditOptions ChapterOptions() const override { return MatroskaSettings.ChapterOptions; }
 
     // ---- keys, help, play --------------------------------------------------------------------------
     void EditorHotkeyAction(QObject *sender, int key, int shift) override;
@@ -219,6 +220,8 @@ public:
                              bool newEdition, bool moveTimes, bool allTabs, bool deleteExisting,
                              TInsertType insertType) override;
     bool HasOpenTab() const override { return CurrentTab() != nullptr; }
+    // The editor's copy buffer (its tabs' chapters only).
+    TChapterClipboard &Clipboard() { return m_clipboard; }
 
     // Called after the focus moved in a tab's tree (the chapter-settings panel fills itself).
     std::function<void(TMatroskaTab *tab)> FocusChangedHook;
@@ -249,6 +252,7 @@ private:
     bool firstCall(QObject *sender);
 
     TMatroskaEditorWidgets m_w;
+    TChapterClipboard m_clipboard;
     TMatroskaFieldsPanel *m_fields = nullptr;
     std::vector<std::unique_ptr<TMatroskaTab>> m_tabs;
     int m_counter = -1;

@@ -58,7 +58,8 @@ void TMatroska::LoadChaptersXml(QString &errorText, const QString &fileName, boo
 {
     std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
     loadChaptersIntoTab(errorText, fileName, append, duration, [&](TMkChapters &chapters, bool appendTo) {
-        ::LoadChaptersXml(chapters, errorText, fileName, appendTo, std::move(doc));
+        ::LoadChaptersXml(chapters, errorText, fileName, appendTo, std::move(doc), false,
+                          MatroskaSettings.ChapterOptions);
     });
 }
 
@@ -92,7 +93,7 @@ void TMatroska::loadChaptersIntoTab(QString &errorText, const QString &fileName,
         }
         return;
     }
-    nameEditions(*tab->Chapters, first, duration, LastEndTimeAsDuration == btFalse);
+    nameEditions(*tab->Chapters, first, duration, MatroskaSettings.ChapterOptions.LastEndTimeAsDuration == btFalse);
     RebuildChapterTree(tab, !newTab);
     if (newTab) {
         const bool own = MatroskaSaveKind(fileName) == mskXml || MatroskaSettings.SaveInMatroskaFiles;
@@ -114,7 +115,7 @@ bool TMatroska::LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qi
     const bool newTab = !append || !CurrentTab();
     TMatroskaTab *tab = newTab ? AddEmptyMatroskaTab() : CurrentTab();
     const int first = tab->Chapters->Count();
-    if (!parser->GetChapters(*tab->Chapters, !newTab)) {
+    if (!parser->GetChapters(*tab->Chapters, !newTab, MatroskaSettings.ChapterOptions)) {
         if (newTab)
             CloseMatroskaTab(indexOfTab(tab), 2);
         RebuildChapterTree(CurrentTab(), true);

@@ -68,7 +68,7 @@ public:
         if (focusedEdition >= 0 && focusedEdition < t->Chapters->Count())
             t->Focus({focusedEdition});
     }
-    void ClearNodeBuffer() override { ChapterClipboard.Clear(); }
+    void ClearNodeBuffer() override { m_editor.Clipboard().Clear(); }
 
 private:
     TMatroska &m_editor;
@@ -181,8 +181,8 @@ bool TMatroska::InsertMultiChapters(int count, qint64 duration, qint64 movieDura
         const bool edition = newEdition || deleteExisting || path.isEmpty();
         if (deleteExisting) {
             // The copy buffer must not keep nodes of the emptied tree.
-            if (ChapterClipboard.Source() == tab->Chapters.get())
-                ChapterClipboard.Clear();
+            if (m_clipboard.Source() == tab->Chapters.get())
+                m_clipboard.Clear();
             tab->Model->ClearAll();
             tab->FocusedEdition = nullptr;
             tab->FocusedAtom = nullptr;

@@ -831,9 +831,11 @@ void TMatroskaFieldsPanel::EditionFlagsChange(QCheckBox *box)
         return;
     const int index = t->FocusedPath().value(0, -1);
     if (box == EditionDefault)
-        t->Chapters->SetEditionDefault(index, box->isChecked());
+        t->Chapters->SetEditionDefault(index, box->isChecked(),
+                                       MatroskaSettings.ChapterOptions.DefaultEdition_Only1);
     else if (box == EditionOrdered)
-        t->Chapters->SetEditionOrdered(index, box->isChecked());
+        t->Chapters->SetEditionOrdered(index, box->isChecked(),
+                                       MatroskaSettings.ChapterOptions.CalcOrderedEndTimes);
     else
         ed->FlagHidden = box->isChecked();
     t->Model->AllChanged();

@@ -219,15 +219,22 @@ void TTimeEditPanelUi::Connect(TTimeEdit &logic)
     h.Set(QStringLiteral("RaB_TimeEdit_MoveChange"), [t, c](TEventArgs &) {
         t->TimeAdjustModeChange(c.RaB_TimeEdit_Move->isChecked());
     });
-    const std::pair<const char *, TTimeAdjust> fields[] = {
-        {"LaE_TimeEdit_Move", taMove}, {"LaE_TimeEdit_CutStart", taCutStart}, {"LaE_TimeEdit_CutEnd", taCutEnd}};
-    for (const auto &[name, f] : fields) {
-        const TTimeAdjust field = f;
+    // Whole handler names: the handler list keeps the names the code spells out.
+    struct TFieldHandlers
+    {
+        const char *change, *exit;
+        TTimeAdjust field;
+    };
+    const TFieldHandlers fields[] = {{"LaE_TimeEdit_MoveChange", "LaE_TimeEdit_MoveExit", taMove},
+                                     {"LaE_TimeEdit_CutStartChange", "LaE_TimeEdit_CutStartExit", taCutStart},
+                                     {"LaE_TimeEdit_CutEndChange", "LaE_TimeEdit_CutEndExit", taCutEnd}};
+    for (const TFieldHandlers &f : fields) {
+        const TTimeAdjust field = f.field;
         QLineEdit *edit = this->field(field);
-        h.Set(QString::fromLatin1(name) + QLatin1String("Change"), [t, field, edit](TEventArgs &) {
+        h.Set(QString::fromLatin1(f.change), [t, field, edit](TEventArgs &) {
             t->TimeFieldChange(field, edit->text(), false);
         });
-        h.Set(QString::fromLatin1(name) + QLatin1String("Exit"), [t, field, edit](TEventArgs &) {
+        h.Set(QString::fromLatin1(f.exit), [t, field, edit](TEventArgs &) {
             if (edit->isEnabled())
                 t->TimeFieldChange(field, edit->text(), true);
         });

@@ -2,7 +2,7 @@
 // The cut-and-join dialog: the cut-and-join panel of the side window, shown modally over the
 // TCutting_Join of one DVD title or Blu-ray playlist. The user picks the cutting mode, enters
 // cut times (typed or taken from DGIndexNV's key frames), sees the parts and marks those to join.
-#include "mktools/CuttingJoin.h"
+#include "model/CuttingJoin.h"
 #include "shell/MorvaneBase.h"
 #include "shell/ui/ControlSet.h"
 #include "shell/ui/Controls.h"

@@ -899,6 +899,7 @@ void TMT_Menu::Start()
         return;
     m_sourceIsMenuConfig = kind == lskMenuConfig;
     m_job = std::make_unique<TMatroskaLinking>(m_mode);
+    m_job->ChapterOptions = MatroskaChapterOptions();
     auto *reader = new TMenuThread(this, this);
     reader->Job = m_job.get();
     reader->SourceIsMenuConfig = m_sourceIsMenuConfig;

@@ -618,6 +618,7 @@ void TMT_MultiMKV::Start()
     m_splitMode = SplitCheck->isChecked();
     applyStarted();
     auto job = std::make_shared<TMultiMKV>(m_splitMode);
+    job->ChapterOptions = MatroskaChapterOptions();
     job->AskOverwrite = [](const QStringList &) { return AskOverwriteFile(); };
     bool ok = false;
     {

@@ -292,7 +292,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     connect(SpB_MT_AktionBar_TargetsDelete, &QToolButton::clicked, this, [this] { DeleteTargetUID(); });
     connect(SpB_MT_AktionBar_TargetsClear, &QToolButton::clicked, this, [this] { ClearTargetUIDs(); });
     auto rangeRow = [this](QComboBox *combo, QSpinBox *count, bool targets) {
-        connect(combo, &QComboBox::currentIndexChanged, this, [combo, count, targets](int i) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, count, targets](int i) {
             const bool counted = i == combo->count() - 1;
             count->setVisible(counted);
             combo->setMinimumWidth(counted ? 250 : 300);
@@ -301,7 +301,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
             else
                 SimpleTagEditRange = kSimpleRanges[qBound(0, i, 5)];
         });
-        connect(count, &QSpinBox::valueChanged, this, [targets](int v) {
+        connect(count, &QSpinBox::valueChanged, this, [this, targets](int v) {
             if (targets)
                 TargetsEditCount = v;
             else
@@ -540,7 +540,8 @@ void TTagsEditPanelUi::SetTargetTypeValue()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditTargets(p, tvTargetTypeValue, value, type, 0, utEdition, {});
+                                                  return t->EditTargets(p, tvTargetTypeValue, value, type, 0, utEdition, {},
+                                                                        TargetsEditRange, TargetsEditCount);
                                               });
     if (!r.Ranged) {
         d->Targets->TargetTypeValue = value;
@@ -560,7 +561,8 @@ void TTagsEditPanelUi::SetTargetType()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditTargets(p, tvTargetType, value, type, 0, utEdition, {});
+                                                  return t->EditTargets(p, tvTargetType, value, type, 0, utEdition, {},
+                                                                        TargetsEditRange, TargetsEditCount);
                                               });
     if (!r.Ranged)
         d->Targets->TargetType = type;
@@ -577,7 +579,8 @@ void TTagsEditPanelUi::AddTargetUID(int position)
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditTargets(p, tvTargetUIDadd, {}, {}, position, kind, uid);
+                                                  return t->EditTargets(p, tvTargetUIDadd, {}, {}, position, kind, uid,
+                                                                        TargetsEditRange, TargetsEditCount);
                                               });
     if (!r.Ranged)
         d->Targets->InsertTarget(qBound(0, position, d->Targets->Count()), kind, uid);
@@ -604,7 +607,8 @@ void TTagsEditPanelUi::EditTargetUID()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditTargets(p, tvTargetUIDedit, {}, {}, row, kind, uid);
+                                                  return t->EditTargets(p, tvTargetUIDedit, {}, {}, row, kind, uid,
+                                                                        TargetsEditRange, TargetsEditCount);
                                               });
     if (!r.Ranged) {
         if (TTargetClass *t = d->Targets->GetTarget(row)) {
@@ -629,7 +633,8 @@ void TTagsEditPanelUi::DeleteTargetUID()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditTargets(p, tvTargetUIDdel, {}, {}, row, utEdition, {});
+                                                  return t->EditTargets(p, tvTargetUIDdel, {}, {}, row, utEdition, {},
+                                                                        TargetsEditRange, TargetsEditCount);
                                               });
     if (!r.Ranged)
         d->Targets->DeleteTarget(row);
@@ -648,7 +653,8 @@ void TTagsEditPanelUi::ClearTargetUIDs()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, TargetsAllTabs,
                                               TargetsEditRange != arNone, QStringLiteral("Targets: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditTargets(p, tvTargetUIDclear, {}, {}, 0, utEdition, {});
+                                                  return t->EditTargets(p, tvTargetUIDclear, {}, {}, 0, utEdition, {},
+                                                                        TargetsEditRange, TargetsEditCount);
                                               });
     if (!r.Ranged)
         d->Targets->ClearTargets();
@@ -707,7 +713,8 @@ void TTagsEditPanelUi::SetSimpleTagName()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
                                               SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditSimpleTags(p, stvName, name, isString);
+                                                  return t->EditSimpleTags(p, stvName, name, isString,
+                                                                           SimpleTagEditRange, SimpleTagEditCount);
                                               });
     if (!r.Ranged) {
         s->IsString = isString;
@@ -726,7 +733,8 @@ void TTagsEditPanelUi::SetSimpleTagKind()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
                                               SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditSimpleTags(p, stvStr_or_Bin, {}, isString);
+                                                  return t->EditSimpleTags(p, stvStr_or_Bin, {}, isString,
+                                                                           SimpleTagEditRange, SimpleTagEditCount);
                                               });
     if (!r.Ranged)
         s->IsString = isString;
@@ -751,7 +759,8 @@ void TTagsEditPanelUi::SetSimpleTagValue()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
                                               SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditSimpleTags(p, stvStrBin, value, isString);
+                                                  return t->EditSimpleTags(p, stvStrBin, value, isString,
+                                                                           SimpleTagEditRange, SimpleTagEditCount);
                                               });
     if (!r.Ranged)
         s->Value = value;
@@ -768,7 +777,8 @@ void TTagsEditPanelUi::SetSimpleTagDefault()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
                                               SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditSimpleTags(p, stvLngDef, {}, on);
+                                                  return t->EditSimpleTags(p, stvLngDef, {}, on,
+                                                                           SimpleTagEditRange, SimpleTagEditCount);
                                               });
     if (!r.Ranged)
         s->DefaultLanguage = on;
@@ -787,7 +797,8 @@ void TTagsEditPanelUi::SetSimpleTagLanguage()
     const TTagsRangeEdit r = RunTagsRangeEdit(allModels(m_editor), tab->Tags.get(), d->Path, SimpleTagAllTabs,
                                               SimpleTagEditRange != arNone, QStringLiteral("SimpleTag: "),
                                               [&](TMkTags *t, const TXMLIndex &p) {
-                                                  return t->EditSimpleTags(p, stvLng, language, true);
+                                                  return t->EditSimpleTags(p, stvLng, language, true,
+                                                                           SimpleTagEditRange, SimpleTagEditCount);
                                               });
     if (!r.Ranged)
         s->TagLanguageIETF = language;

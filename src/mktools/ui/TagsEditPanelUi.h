@@ -2,6 +2,8 @@
 // The edit page beside the tags tree (TaS_MT_Edit_MkTags): the Tags, Targets and SimpleTag
 // panels, filled from the focused element and writing every change into the tags tree, alone
 // or over the action range in this tab or all tabs.
+#include "model/TimesEx.h" // TActionRange
+
 #include <QObject>
 #include <QString>
 
@@ -107,6 +109,11 @@ public:
     bool TagsAllTabs = false;
     bool TargetsAllTabs = false;
     bool SimpleTagAllTabs = false;
+    // Which elements a Targets or SimpleTag edit reaches: the range boxes and their counts.
+    TActionRange TargetsEditRange = arNone;
+    TActionRange SimpleTagEditRange = arNone;
+    int TargetsEditCount = 1;
+    int SimpleTagEditCount = 1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -252,7 +252,6 @@ TMT_Tags::~TMT_Tags()
     for (auto &tab : m_tabs)
         if (tab->Tree)
             tab->Tree->setModel(nullptr);
-    TagsClipboard.Clear();
 }
 
 TMT_TagsTab *TMT_Tags::GetTagsTab(int index) const
@@ -511,8 +510,8 @@ void TMT_Tags::NewTagsDocument()
     TMT_TagsTab *tab = CurrentTab();
     if (!tab)
         return;
-    if (TagsClipboard.Source() == tab->Tags.get())
-        TagsClipboard.Clear();
+    if (m_clipboard.Source() == tab->Tags.get())
+        m_clipboard.Clear();
     changeTree(tab, [tab] { tab->Tags->Clear(); });
     resetCaption(tab);
     MarkTabSaved(tab);
@@ -525,8 +524,8 @@ void TMT_Tags::removeTab(int index)
     if (!tab)
         return;
     // The copy buffer refers into this tab.
-    if (TagsClipboard.Source() == tab->Tags.get())
-        TagsClipboard.Clear();
+    if (m_clipboard.Source() == tab->Tags.get())
+        m_clipboard.Clear();
     std::unique_ptr<TMT_TagsTab> owned = std::move(m_tabs[size_t(index)]);
     m_tabs.erase(m_tabs.begin() + index);
     {
@@ -651,8 +650,8 @@ void TMT_Tags::DeleteTagsElement()
     changeTree(tab, [&] { tab->Tags->DeleteItem(path); });
     m_busy = false;
     // A buffered element that was deleted with it is no longer found: empty the buffer.
-    if (TagsClipboard.Source() == tab->Tags.get() && !TagsClipboard.Item())
-        TagsClipboard.Clear();
+    if (m_clipboard.Source() == tab->Tags.get() && !m_clipboard.Item())
+        m_clipboard.Clear();
     if (!tab->HasNodes()) {
         tab->Tree->setCurrentIndex(QModelIndex());
         emit FocusChanged();
@@ -667,21 +666,21 @@ void TMT_Tags::CopyTagsElement(bool cut)
     const TXMLIndex path = FocusedPath();
     if (!tab || path.isEmpty())
         return;
-    if (TagsClipboard.Fill(tab->Tags.get(), path, cut))
+    if (m_clipboard.Fill(tab->Tags.get(), path, cut))
         ok(92, false);
 }
 
 void TMT_Tags::PasteTagsElement(bool nested)
 {
     TMT_TagsTab *tab = CurrentTab();
-    if (!tab || TagsClipboard.IsEmpty())
+    if (!tab || m_clipboard.IsEmpty())
         return;
     TXMLIndex source;
-    TTagsNode *item = TagsClipboard.Item(&source);
-    TMkTags *from = TagsClipboard.Source();
+    TTagsNode *item = m_clipboard.Item(&source);
+    TMkTags *from = m_clipboard.Source();
     if (!item || !from)
         return;
-    const bool cut = TagsClipboard.Cut();
+    const bool cut = m_clipboard.Cut();
     const bool sameTab = from == tab->Tags.get();
     const TXMLIndex focus = FocusedPath();
     const TTagsPasteDecision d = PastePlace(*tab->Tags, focus, sameTab ? source : TXMLIndex(),
@@ -693,7 +692,7 @@ void TMT_Tags::PasteTagsElement(bool nested)
     case TTagsPasteDecision::NotPossible: warn(95); return;
     case TTagsPasteDecision::TargetsData: {
         bool done = false;
-        changeTree(tab, [&] { done = tab->Tags->PasteItem(focus); });
+        changeTree(tab, [&] { done = tab->Tags->PasteItem(focus, m_clipboard); });
         if (done) {
             FocusPath(tab, focus);
             ok(98, true);
@@ -708,9 +707,9 @@ void TMT_Tags::PasteTagsElement(bool nested)
     bool done = false;
     TMT_TagsTab *other = sameTab || !cut ? nullptr : GetTagsTab(tabIndexOf(from));
     if (other)
-        changeTree(other, [&] { changeTree(tab, [&] { done = tab->Tags->PasteItem(target); }); });
+        changeTree(other, [&] { changeTree(tab, [&] { done = tab->Tags->PasteItem(target, m_clipboard); }); });
     else
-        changeTree(tab, [&] { done = tab->Tags->PasteItem(target); });
+        changeTree(tab, [&] { done = tab->Tags->PasteItem(target, m_clipboard); });
     if (!done) {
         warn(95);
         return;
@@ -741,8 +740,8 @@ void TMT_Tags::ClearAllNodes()
     TMT_TagsTab *tab = CurrentTab();
     if (!tab || !tab->HasNodes())
         return;
-    if (TagsClipboard.Source() == tab->Tags.get())
-        TagsClipboard.Clear();
+    if (m_clipboard.Source() == tab->Tags.get())
+        m_clipboard.Clear();
     changeTree(tab, [tab] { tab->Tags->Clear(); });
     emit FocusChanged();
 }
@@ -994,8 +993,8 @@ void TMT_Tags::ReloadTagsTab()
         warn(101);
         return;
     }
-    if (TagsClipboard.Source() == tab->Tags.get())
-        TagsClipboard.Clear();
+    if (m_clipboard.Source() == tab->Tags.get())
+        m_clipboard.Clear();
     changeTree(tab, [tab] { tab->Tags->Clear(); });
     if (ILoadSystem *loader = Features().LoadSystem)
         loader->ReloadTagsFile(tab->FileName());
@@ -1373,7 +1372,7 @@ void TMT_Tags::PrepareTagsTreePopup()
     paste->setEnabled(false);
     pasteSub->setVisible(false);
     TXMLIndex source;
-    TTagsNode *item = TagsClipboard.IsEmpty() ? nullptr : TagsClipboard.Item(&source);
+    TTagsNode *item = m_clipboard.IsEmpty() ? nullptr : m_clipboard.Item(&source);
     if (!item)
         return;
     const int cl = TagsLevel(source);

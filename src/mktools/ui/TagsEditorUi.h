@@ -5,6 +5,7 @@
 #include "mktools/MkToolsInterface.h"
 #include "mktools/TagsElementOps.h"
 #include "mktools/TagsTreeModel.h"
+#include "model/MatroskaTags.h" // TTagsClipboard
 #include "shell/ui/Controls.h"
 
 #include <QLabel>
@@ -147,6 +148,8 @@ public:
     TPanel *ProfilesStartPanel() const { return ProfilesStart; }
     TComponentRegistry &Registry() const { return *Components; }
     const TImageList *Images() const { return ImageList; }
+    // The editor's copy buffer (its trees' elements only).
+    TTagsClipboard &Clipboard() { return m_clipboard; }
 
     // Set by the window builder: the edit panel, the side page control and the profiles page.
     TTagsEditPanelUi *EditPanel = nullptr;
@@ -197,6 +200,7 @@ private:
     bool m_columnsUpdating = false;
     QHash<QString, QAction *> m_menu;
     QPointer<QMenu> m_treePopup;
+    TTagsClipboard m_clipboard;
     // Tree half of the copy buffer: the tab the buffered element came from.
     const TMkTags *m_clipTabTags = nullptr;
 

@@ -119,15 +119,13 @@ bool isToolsCtrl(const QString &n)
     return startsWith(n, "SpB_MT_Ctrlbar_Tags_") || startsWith(n, "SpB_MT_Menu") || startsWith(n, "SpB_MT_MultiMKV");
 }
 
-// The disc pages' control-bar buttons: the SpB_D2m_ buttons without a handler of their own.
+// The disc pages' control-bar buttons: the SpB_D2m_ buttons of the disc bars' help table (the
+// pages' other buttons are connected by the pages).
 bool isDiscCtrl(const QString &n)
 {
     if (!startsWith(n, "SpB_D2m_"))
         return false;
-    for (const char *end : {"Click", "MouseUp"})
-        if (EventHandlers().Known(n + QLatin1String(end)))
-            return false;
-    return true;
+    return BarButtonHelp(n, startsWith(n, "SpB_D2m_BD_") ? mvBD2mkv : mvDVD2mkv).Any;
 }
 } // namespace
 
@@ -237,10 +235,6 @@ bool IsBarButton(const QString &name)
 
 void AddBarBindings(TBindingTable &t)
 {
-    static bool added = false;
-    if (added)
-        return;
-    added = true;
     using E = TEventKind;
     auto add = [&t](const char *handler, std::initializer_list<const char *> buttons, E event) {
         for (const char *b : buttons)

@@ -6,6 +6,7 @@
 #include "PageBuilder.h"
 #include "ControlServicesUi.h"
 #include "EventBinder.h"
+#include "shell/EventHandlers.h"
 #include "ShellHandlers.h"
 #include "StatusBarUi.h"
 #include "BarsUi.h"
@@ -43,7 +44,10 @@ constexpr int kWindowHeight = 620;
 } // namespace
 
 TFrm_mrv::TFrm_mrv(bool runCreateEvent)
+    : m_bindings(std::make_unique<TBindingTable>())
 {
+    // The pages the builder makes add their bindings to this window's table.
+    SetEventBindings(m_bindings.get());
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(12);
     setFont(f);
@@ -67,12 +71,12 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
     // Every component event reaches its handler through the binder; the pages the builder
     // made are bound now, what the creation adds is bound after it.
     InstallShellHandlers(*this);
-    AddBarBindings(EventBindings());
+    AddBarBindings(*m_bindings);
     m_binder = new TEventBinder(this, m_registry);
-    m_binder->Bind(EventBindings());
+    m_binder->Bind(*m_bindings);
     if (runCreateEvent) {
         m_binder->Fire(QStringLiteral("FormCreate"));
-        m_binder->Bind(EventBindings());
+        m_binder->Bind(*m_bindings);
         // The settings load may have set the editor without switching to it: the menus follow.
         UpdateEditorMenus();
     }
@@ -86,6 +90,8 @@ TFrm_mrv::~TFrm_mrv()
     UnregisterFontTarget(this);
     if (Frm_mrv == this)
         Frm_mrv = nullptr;
+    if (&EventBindings() == m_bindings.get())
+        SetEventBindings(nullptr);
     if (MainForm == this)
         SetMainForm(nullptr);
     TShellDialogs &d = ShellDialogs();

@@ -12,12 +12,15 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QMenu;
 class QAction;
 class TStatusBar;
 class TPageControl;
 class TFileDialog;
 class TEventBinder;
+class TBindingTable;
 
 class TFrm_mrv : public QMainWindow, public IMainWindowSetup, public IFontTarget
 {
@@ -75,6 +78,9 @@ public:
     // The binder of every component event to its handler (the window's own events too: close
     // request, resize, show and dropped files come through it).
     TEventBinder &Binder() { return *m_binder; }
+    // Which component events each handler serves, for this window alone (the current table
+    // while the window lives, see EventBindings).
+    TBindingTable &Bindings() { return *m_bindings; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -95,6 +101,7 @@ private:
     TMainWindowPages m_pages;
     TMainWindowControls m_controls;
     TEventBinder *m_binder = nullptr;
+    std::unique_ptr<TBindingTable> m_bindings;
 };
 
 extern TFrm_mrv *Frm_mrv;

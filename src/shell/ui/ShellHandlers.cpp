@@ -250,10 +250,6 @@ void addAll(TBindingTable &t, const char *handler, std::initializer_list<const c
 
 void AddShellBindings(TBindingTable &t)
 {
-    static bool added = false;
-    if (added)
-        return;
-    added = true;
     using E = TEventKind;
     // The recent files all share one handler.
     for (int i = 0; i < 10; ++i)
@@ -307,7 +303,7 @@ void BuildTabPopupMenu(TFrm_mrv &w)
 
 void InstallShellHandlers(TFrm_mrv &w)
 {
-    AddShellBindings(EventBindings());
+    AddShellBindings(w.Bindings());
     auto *parts = new TShellUiParts(w);
     SetEditorMenusView(&parts->Menus);
     EditorMenusHook = [] { UpdateEditorMenus(); };
@@ -475,7 +471,6 @@ void InstallShellHandlers(TFrm_mrv &w)
         }
         resetStatus();
     });
-    set("MT_Edit_CompsExit", [](TEventArgs &) { resetStatus(); });
     set("Settings_CompsEnter", [](TEventArgs &a) {
         if (ISettings *s = Features().Settings)
             s->UpdateDependentSettings(a.Sender);
@@ -485,35 +480,11 @@ void InstallShellHandlers(TFrm_mrv &w)
         if (IMatroska *m = Features().Matroska)
             m->HeaderPopup();
     });
-    set("Mit_Matroska_VST_Click", [](TEventArgs &a) {
-        if (IMatroska *m = Features().Matroska)
-            m->TreeMenuClick(a.Sender);
-    });
-    set("ChapsMatroska_Comps_onEnter", [](TEventArgs &a) {
-        if (IMatroska *m = Features().Matroska)
-            m->ShowFieldHelp(a.Sender);
-    });
-    set("ChapsOGG_Comps_onEnter", [](TEventArgs &a) {
-        if (IOGG *m = Features().OGG)
-            m->ShowFieldHelp(a.Sender);
-    });
-    set("ChapsAVCHD_Comps_onEnter", [](TEventArgs &a) {
-        if (IAVCHD *m = Features().AVCHD)
-            m->ShowFieldHelp(a.Sender);
-    });
-    help("ChapsConverter_Comps_onEnter", &TFeatureObjects::Converter, &IConverter::ShowFieldHelp);
     help("MultiChaps_Comps_onEnter", &TFeatureObjects::MultiChaps, &IMultiChaps::ShowFieldHelp);
     help("ChapNaming_Comps_onEnter", &TFeatureObjects::ChapNaming, &IChapNaming::ShowFieldHelp);
     help("TimeEdit_Comps_onEnter", &TFeatureObjects::TimeEdit, &ITimeEdit::ShowFieldHelp);
     help("DataBase_CompsEnter", &TFeatureObjects::ChapterDB, &IChapterDB::ShowHelp);
-    help("D2m_BD_CompsEnter", &TFeatureObjects::BD2mkvEditor, &IBD2mkvEditor::ShowHelp);
     help("D2m_DVD_CompsEnter", &TFeatureObjects::DVD2mkvEditor, &IDVD2mkvEditor::ShowHelp);
-    help("MT_Menu_CompsEnter", &TFeatureObjects::MT_Menu, &IMT_Menu::ShowHelp);
-    help("MT_MultiMKV_CompsEnter", &TFeatureObjects::MT_MultiMKV, &IMT_MultiMKV::ShowHelp);
-    set("MT_Edit_CompsEnter", [](TEventArgs &a) {
-        if (IMT_Tags *t = Features().MT_Tags)
-            t->ShowEditHelp(a.Sender);
-    });
 
     // ---- chapter tools: the handlers that call two routines ----
     set("BiB_MultiChaps_OKExitClick", [](TEventArgs &) {

@@ -6,7 +6,7 @@
 class TFrm_mrv;
 class TBindingTable;
 
-// The shell's bindings, added once to the table (rules read the window at bind time).
+// The shell's bindings, added to each window's own table (rules read the window at bind time).
 void AddShellBindings(TBindingTable &table);
 // Targets of the shell's handlers and the window sides of the editor dispatch (menus, tab
 // controls), for this window.

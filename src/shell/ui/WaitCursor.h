@@ -1,5 +1,6 @@
 #pragma once
 // The busy cursor while the window waits on the main thread, for a scope.
+#include <QCursor>
 #include <QGuiApplication>
 
 class TWaitCursor

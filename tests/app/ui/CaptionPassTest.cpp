@@ -5,7 +5,7 @@
 #include "app/RegisterFeatures.h"
 #include "base/Texts.h"
 #include "common/TestSupport.h"
-#include "mktools/CuttingJoin.h"
+#include "model/CuttingJoin.h"
 #include "mktools/ui/CutJoinDialog.h"
 #include "settings/SettingsInterface.h"
 #include "shell/CaptionMap.h"

@@ -3,7 +3,7 @@
 #include "app/RegisterFeatures.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/DiscTitleProfilesPanel.h"
-#include "mktools/CuttingJoin.h"
+#include "model/CuttingJoin.h"
 #include "mktools/ui/CutJoinDialog.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"

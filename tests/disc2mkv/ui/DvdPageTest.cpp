@@ -11,6 +11,7 @@
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/Bars.h"
 #include "shell/StatusBar.h"

@@ -125,9 +125,7 @@ protected:
     void SetUp() override
     {
         MatroskaSettings = TMatroskaEditorSettings();
-        ChapterClipboard.Clear();
         ActiveEditor = mvMatroska;
-        LastEndTimeAsDuration = btTrue;
         ASSERT_TRUE(dir.isValid());
         host = std::make_unique<QWidget>();
         pages = new TPageControl(host.get());

@@ -28,7 +28,6 @@ protected:
     void SetUp() override
     {
         MatroskaSettings = TMatroskaEditorSettings();
-        ChapterClipboard.Clear();
         Looping = true;
         ActiveEditor = mvMatroska;
         host = std::make_unique<QWidget>();
@@ -453,9 +452,9 @@ TEST_F(MatroskaEditorTest, MultipleChaptersByPlaceAndIntoANewEdition)
     t = current();
     t->Focus({0, 0});
     editor->CopyElement(false);
-    ASSERT_FALSE(ChapterClipboard.IsEmpty());
+    ASSERT_FALSE(editor->Clipboard().IsEmpty());
     ASSERT_TRUE(editor->InsertMultiChapters(2, MIN, 0, true, false, false, true, false, true, itLast));
-    EXPECT_TRUE(ChapterClipboard.IsEmpty());
+    EXPECT_TRUE(editor->Clipboard().IsEmpty());
     ASSERT_EQ(t->Chapters->Count(), 1);
     EXPECT_EQ(starts(t->Chapters->GetEdition(0)->Atoms), (QList<qint64>{0, MIN}));
     EXPECT_EQ(t->Model->rowCount(), 1);

@@ -80,7 +80,6 @@ protected:
     {
         MatroskaSettings = TMatroskaEditorSettings();
         MatroskaSettings.SegmentLinkingTimes = mvoNO;
-        ChapterClipboard.Clear();
         ActiveEditor = mvMatroska;
         ActiveFeatureTool = ftNone;
         SetDialogs(&dialogs);
@@ -390,7 +389,7 @@ TEST_F(MatroskaFieldsPanelTest, TreeKeysActOnlyThroughTheirBindings)
         QTest::keyClick(tab->Tree, k.key, k.mods);
         EXPECT_EQ(edition->Atoms.Count(), 2) << k.key;
         EXPECT_EQ(edition->Atoms.At(1), focused) << k.key;
-        EXPECT_TRUE(ChapterClipboard.IsEmpty()) << k.key;
+        EXPECT_TRUE(editor->Clipboard().IsEmpty()) << k.key;
     }
     EXPECT_TRUE(loader.Appends.isEmpty());
     QTest::keyClick(tab->Tree, Qt::Key_V, Qt::ControlModifier);

@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "base/Texts.h"
 #include "mktools/MkToolsInterface.h"
+#include "model/CuttingJoin.h"
 #include "mktools/ui/CutJoinDialog.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"

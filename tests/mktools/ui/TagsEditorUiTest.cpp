@@ -37,7 +37,6 @@ protected:
         naming = TTabNaming();
         TabNamingSource() = [this] { return naming; };
         Looping = true;
-        TagsClipboard.Clear();
         pages = new TPageControl(&host);
         host.resize(900, 600);
         editor = std::make_unique<TMT_Tags>(pages, registry, &popup, &header);
@@ -169,7 +168,7 @@ TEST_F(TagsEditorUiTest, ElementOperationsFollowTheRules)
     ASSERT_EQ(tab(), source);
     focus({0, 0, 2});
     editor->DeleteTagsElement();
-    EXPECT_TRUE(TagsClipboard.IsEmpty() || !TagsClipboard.Item());
+    EXPECT_TRUE(editor->Clipboard().IsEmpty() || !editor->Clipboard().Item());
 
     // Cut a Tag and paste it on its own Tags while it already is the last Tag there.
     focus({0, 1});
@@ -181,7 +180,7 @@ TEST_F(TagsEditorUiTest, ElementOperationsFollowTheRules)
     // Closing the buffer's tab empties it.
     editor->CopyTagsElement(false);
     editor->CloseTagsTab(0, 2);
-    EXPECT_TRUE(TagsClipboard.IsEmpty());
+    EXPECT_TRUE(editor->Clipboard().IsEmpty());
 
     // Deleting the only Tags element leaves an empty tree.
     TMT_TagsTab *t = tab();

@@ -50,7 +50,6 @@ protected:
         TagsSettings = TTagsEditorSettings();
         TabNamingSource() = [] { return TTabNaming(); };
         Looping = true;
-        TagsClipboard.Clear();
         TagsProfilesFolder() = dir.path();
         auto *box = new QHBoxLayout(&host);
         pages = new TPageControl;

@@ -78,36 +78,40 @@ bool isGroupName(const QString &handler)
 TEST_F(EventWiringTest, EveryHandlerHasATargetAndItsBindings)
 {
     const THandlerRegistry &h = EventHandlers();
-    ASSERT_EQ(h.Names().size(), 651);
+    // Only the handlers the program runs by name are listed (tools/make_event_handlers.py).
+    ASSERT_EQ(h.Names().size(), 232);
     const TBindingTable &table = EventBindings();
-    const QList<TEventBinding> resolved = table.Resolve(window->Components().Names());
-    int placeholders = 0;
+    QStringList shellPlaceholders;
     for (const QString &name : h.Names()) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(h.Known(name));
         EXPECT_FALSE(h.GroupOf(name).isEmpty());
-        placeholders += h.IsPlaceholder(name) ? 1 : 0;
         // Every handler named after one component is bound to it; the group handlers of the
         // pages name their components when those pages are built.
         if (!table.Covers(name)) {
             EXPECT_TRUE(isGroupName(name));
             EXPECT_NE(h.GroupOf(name), "shell");
         }
-        // The shell's own handlers all reach their real routine, but for two: the status panel
-        // draws itself, and the tags editor's page change belongs to the tags editor.
-        if (h.GroupOf(name) == "shell" && name != "StB_mrvDrawPanel" && name != "PgC_MT_Edit_TagsChanging")
-            EXPECT_FALSE(h.IsPlaceholder(name));
+        // The shell is built here: every one of its handlers reaches its real routine.
+        if (h.GroupOf(name) == "shell" && h.IsPlaceholder(name))
+            shellPlaceholders << name;
     }
-    EXPECT_LT(placeholders, 651);
-    // Every binding whose component the window has is connected.
-    int connected = 0;
-    for (const TEventBinding &b : resolved) {
-        const bool exists = b.Component == "Form" || window->Components().Contains(b.Component);
-        EXPECT_EQ(window->Binder().IsBound(b.Handler, b.Component, b.Event), exists)
-            << b.Handler.toStdString() << " " << b.Component.toStdString() << " " << EventKindName(b.Event).toStdString();
-        connected += exists ? 1 : 0;
+    EXPECT_EQ(shellPlaceholders.join(' ').toStdString(), "");
+    // Every binding of the shell's handlers names a component the window has, but for the
+    // popup items of the chapter trees, which the editors (fakes here) build; every binding whose
+    // component exists is connected. The whole window is checked in tests/app/ui.
+    QStringList missing, unconnected;
+    for (const TEventBinding &b : table.Resolve(window->Components().Names())) {
+        const QString text = b.Handler + " " + b.Component + " " + EventKindName(b.Event);
+        if (b.Component != "Form" && !window->Components().Contains(b.Component)) {
+            if (h.GroupOf(b.Handler) == "shell" && !b.Component.contains("_VST_"))
+                missing << text;
+        } else if (!window->Binder().IsBound(b.Handler, b.Component, b.Event)) {
+            unconnected << text;
+        }
     }
-    EXPECT_GT(connected, 250);
+    EXPECT_EQ(missing.join('\n').toStdString(), "");
+    EXPECT_EQ(unconnected.join('\n').toStdString(), "");
 }
 
 TEST_F(EventWiringTest, ShellHandlersReachTheComponentsTheyServe)
@@ -136,7 +140,6 @@ TEST_F(EventWiringTest, ShellHandlersReachTheComponentsTheyServe)
         {"FormResize", {"Form"}, E::Resize},
         {"FormShow", {"Form"}, E::Show},
         {"FormDropFiles", {"Form"}, E::DropFiles},
-        {"StB_mrvDrawPanel", {"StB_mrv"}, E::DrawPanel},
         {"Spl_ChapEditsMoved", {"Spl_ChapEdits"}, E::Moved},
         {"Mit_mrv_mVSettingsClick", {"Mit_mrv_mVSettings"}, E::Click},
         {"Mit_mrv_mVExitClick", {"Mit_mrv_mVExit"}, E::Click},
@@ -177,7 +180,6 @@ TEST_F(EventWiringTest, ShellHandlersReachTheComponentsTheyServe)
         {"Mit_PgCTabCloseAllRightClick", {"Mit_PgCTabCloseAllRight"}, E::Click},
         {"Mit_PgCTabManagementClick", {"Mit_PgCTabManagement"}, E::Click},
         {"PgC_ChapsMatroskaChanging", {"PgC_ChapsMatroska"}, E::Changing},
-        {"PgC_MT_Edit_TagsChanging", {"PgC_MT_Edit_Tags"}, E::Changing},
         {"PoM_Matroska_VSTHeaderPopup", {"PoM_Matroska_VSTHeader", "PoM_Matroska_NamesVSTHeader", "PoM_MT_Tags_VSTHeader"}, E::Popup},
         {"Settings_CompsEnter", {"PgC_mrv"}, E::MouseEnter},
         {"SimpleComps_onExit", {"PgC_mrv"}, E::MouseLeave},
@@ -200,8 +202,11 @@ TEST_F(EventWiringTest, ShellHandlersReachTheComponentsTheyServe)
         const bool ownLeave = name.startsWith("SpB_Sidebar_") || name.startsWith("SpB_mV_ChapEditsBa_")
                               || name.startsWith("SpB_MToolBar_") || name.startsWith("SpB_D2mkvBar_")
                               || name.startsWith("SpB_mV_FiBa_") || name.startsWith("SpB_MT_FiBa_");
+        // The disc pages' own buttons are theirs; the disc bars' buttons have help texts.
+        const bool discBar = name.startsWith("SpB_D2m_")
+                             && BarButtonHelp(name, name.startsWith("SpB_D2m_BD_") ? mvBD2mkv : mvDVD2mkv).Any;
         const bool bar = name.startsWith("SpB_mV_FeatBa_") || name.startsWith("SpB_mV_CtrlBa_")
-                         || name.startsWith("SpB_MT_Ctrlbar_Tags_") || name.startsWith("SpB_D2m_");
+                         || name.startsWith("SpB_MT_Ctrlbar_Tags_") || discBar;
         if (bar && !ownLeave && !EventHandlers().Known(name + "Click"))
             EXPECT_TRUE(bound("XBar_SpBMouseLeave", name, E::MouseLeave)) << name.toStdString();
     }

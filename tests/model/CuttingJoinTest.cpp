@@ -1,6 +1,6 @@
 // Cut-and-join settings: parts, split values and join switching for both cutting modes.
 #include "common/TestSupport.h"
-#include "mktools/CuttingJoin.h"
+#include "model/CuttingJoin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,171 @@
+"""Chapter database against a private MariaDB server on the loopback: create an account, log in,
+upload the chapters of an open tab, search them and download them into a new tab; the server
+holds the record, the new tab the chapters."""
+import os
+import secrets
+import shutil
+import socket
+import subprocess
+import uuid
+
+import e2elib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCHEMA = os.path.join(HERE, "..", "..", "tools", "chapterdb-schema.sql")
+CHAPTERS = [("Opening", "00:00:00.000"), ("Middle", "00:00:00.800"), ("Credits", "00:00:01.600")]
+
+
+def server_tool(name):
+    found = shutil.which(name) or shutil.which(name, path="/usr/sbin:/usr/local/sbin:/usr/bin")
+    if not found:
+        raise e2elib.E2EFailure(f"{name} is missing: run tools/install-deps.sh test (mariadb-server)")
+    return found
+
+
+def template(work):
+    """A data folder made by mariadb-install-db once per build tree (the C++ tests' one when it is
+    there: a finished template is renamed into place, so it is whole once it exists)."""
+    target = os.path.join(work, "mariadb-template-1")
+    if os.path.exists(os.path.join(target, "data", "mysql")):
+        return target
+    tmp = os.path.join(work, "mariadb-template-tmp-" + uuid.uuid4().hex)
+    os.makedirs(os.path.join(tmp, "tmp"))
+    args = [server_tool("mariadb-install-db"), "--no-defaults", "--innodb-log-file-size=4M",
+            f"--datadir={tmp}/data", f"--tmpdir={tmp}/tmp", "--auth-root-authentication-method=normal",
+            "--skip-test-db"]
+    if os.geteuid() == 0:
+        args.insert(2, "--user=root")
+    e2elib.run_tool(args, timeout=300)
+    try:
+        os.rename(tmp, target)
+    except OSError:  # another run finished first
+        shutil.rmtree(tmp, ignore_errors=True)
+    return target
+
+
+class Server:
+    def __init__(self, s):
+        self.dir = os.path.join(s.root, "db")  # short: the socket path has a length limit
+        shutil.copytree(os.path.join(template(os.path.join(s.out_dir, "work")), "data"),
+                        os.path.join(self.dir, "data"))
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            self.port = probe.getsockname()[1]
+        self.socket = os.path.join(self.dir, "s.sock")
+        args = [server_tool("mariadbd"), "--no-defaults", "--innodb-log-file-size=4M",
+                f"--datadir={self.dir}/data", f"--socket={self.socket}", f"--port={self.port}",
+                "--bind-address=127.0.0.1", "--skip-name-resolve", "--skip-log-bin",
+                "--innodb-buffer-pool-size=16M", f"--tmpdir={self.dir}", f"--log-error={self.dir}/error.log",
+                f"--pid-file={self.dir}/mariadbd.pid"]
+        if os.geteuid() == 0:
+            args.insert(2, "--user=root")
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.procs.append(self.proc)  # ended with the session
+        s.wait(lambda: self.proc.poll() is None and os.path.exists(self.socket) and self.sql("SELECT 1", check=False),
+               "the MariaDB server", timeout=120)
+        if self.proc.poll() is not None:
+            raise e2elib.E2EFailure("mariadbd ended at start")
+        self.user = "morvane_" + secrets.token_hex(4)
+        self.password = secrets.token_urlsafe(16)
+        with open(SCHEMA, encoding="utf-8") as f:
+            schema = f.read()
+        self.sql("CREATE DATABASE chapterdb CHARACTER SET utf8mb4;\nUSE chapterdb;\n" + schema
+                 + f"\nCREATE USER '{self.user}'@'127.0.0.1' IDENTIFIED BY '{self.password}';"
+                 f"\nGRANT SELECT, INSERT, UPDATE ON chapterdb.* TO '{self.user}'@'127.0.0.1';\n")
+
+    def sql(self, statements, check=True):
+        """Runs statements as root through the server's socket; their output in batch form."""
+        p = subprocess.run([server_tool("mariadb"), "--no-defaults", "-uroot", f"--socket={self.socket}", "--batch",
+                            "--skip-column-names"], input=statements, capture_output=True, text=True)
+        if check and p.returncode != 0:
+            raise e2elib.E2EFailure(f"SQL failed: {p.stderr}")
+        return p.stdout if p.returncode == 0 else None
+
+
+def test(s):
+    db = Server(s)
+    movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), e2elib.chapters_xml(CHAPTERS))
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        # The server account's password as a user types it into the file; no secret service
+        # runs here, so it serves this run only.
+        f.write(f"[Chapter_Database]\nServer_Host=127.0.0.1\nServer_Port={db.port}\nServer_Database=chapterdb\n"
+                f"Server_User={db.user}\nServer_Pass={db.password}\n")
+    s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+
+    s.start(movie)
+    s.click(s.wait_widget("SpB_Sidebar_database"))
+    s.click(s.wait_widget("BiB_DB_Login_NewAccount"))
+    for field, text in (("LaE_DB_Acc_Name", "e2e-user"), ("LaE_DB_Acc_Email", "e2e@example.org"),
+                        ("LaE_DB_Acc_Pass", "Secret 1"), ("LaE_DB_Acc_PassRepeat", "Secret 1")):
+        fill(s, field, text)
+    s.click(s.wait_widget("BiB_DB_Acc_Edit"))
+    # The new account fills the log-in fields.
+    s.wait_widget("LaE_DB_Login_UserName", check=lambda w: w["text"] == "e2e-user")
+    assert db.sql("SELECT u_name, u_email FROM chapterdb.users") == "e2e-user\te2e@example.org\n"
+    s.click(s.wait_widget("BiB_DB_Login", check=lambda w: w["enabled"]))
+    s.wait_widget("VST_DB_Main_Movies", what="the search page after the log-in")
+    s.click(menu_item(s, "Chapter database"))
+    s.click(menu_item(s, "Upload chapters"))
+    fill(s, "LaE_DB_Main_TopInfo_Title", "E2E Movie")
+    # The names are proper ones (the search shows only such records by default).
+    names = s.wait_widget("ChB_DB_Main_TopInfo_ChapNames")
+    if not names["checked"]:
+        s.tick(names)
+        s.wait_widget("ChB_DB_Main_TopInfo_ChapNames", check=lambda w: w["checked"])
+    s.click(s.wait_widget("BiB_DB_Main_TopInfo_UpEdit"))
+    # The question before the upload: its own Upload button (the page's has a name).
+    s.wait(lambda: s.widgets(cls="QMessageBox"), "the question before the upload")
+    s.click(s.wait(lambda: next((w for w in s.widgets(cls="QPushButton") if w["text"] == "Upload" and not w["name"]),
+                                None), "the question's Upload button"))
+    uid = db.sql("SELECT u_id FROM chapterdb.users WHERE u_name = 'e2e-user'").strip()
+    record = f"E2E Movie\t3\t{uid}\t1\n"
+    s.wait(lambda: db.sql("SELECT m_title, m_chapters, m_uid, m_chapnaming FROM chapterdb.movies") == record,
+           "the record of the account on the server")
+
+    # Back to the search: the title and Return find the record; its chapters show below.
+    s.click(s.wait_widget("BiB_DB_Main_TopInfo_Exit"))
+    fill(s, "LaE_DB_Main_TopSearch_Title", "E2E")
+    s.key("Return")
+    found = s.wait(lambda: next((r for r in s.rows("VST_DB_Main_Movies") if "E2E Movie" in r["texts"]), None),
+                   "the record in the search results")
+    assert "e2e-user" in found["texts"], found
+    s.click(found)
+    want = [(n, t + "000000") for n, t in CHAPTERS]
+    s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows("VST_DB_Main_Chaps")][1:] == want,
+           "the record's chapters below the results")
+
+    # Download: a new Matroska tab named after the record, with the chapters.
+    s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown"))
+
+    def tabs():
+        return next((w for w in s.widgets(cls="QTabBar") if any(t["text"] == "movie.mkv" for t in w["tabs"])), None)
+    s.wait(lambda: (tabs() or {}).get("tabs") and [t["text"] for t in tabs()["tabs"]] == ["movie.mkv", "E2E Movie"]
+           and tabs()["current"] == 1, "the new tab after the open file's one")
+    s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == want,
+           "the downloaded chapters in the new tab")
+    s.wait(lambda: db.sql("SELECT m_downloads FROM chapterdb.movies") == "1\n", "the download counted")
+
+
+def fill(s, name, text):
+    s.click(s.wait_widget(name))
+    s.wait_focus(name)
+    s.key("ctrl+a")
+    s.type(text)
+    s.wait_widget(name, check=lambda w: w["text"] == text)
+
+
+def menu_item(s, text):
+    """An enabled entry of the menu bar or of an open menu, by its text."""
+    def find():
+        for w in s.dump()["widgets"]:
+            for item in w.get("items", []):
+                if item["text"].replace("&", "") == text and item["enabled"]:
+                    return item
+        return None
+    return s.wait(find, f"menu entry {text!r}")
+
+
+if __name__ == "__main__":
+    e2elib.main(test)

@@ -1,0 +1,172 @@
+"""DVD page: Start on a small DVD, tick a title (PgcDemux is the Windows stand-in under Wine, or the
+fake tool where Wine is missing); drag the German audio row onto the English one with a real mouse
+drag and make the MKV: mkvmerge finds the tracks in the new order, and the chapters tab the demux
+opened holds the chapters mkvextract finds in the MKV."""
+import fcntl
+import json
+import os
+import shutil
+import subprocess
+
+import e2elib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STAND_IN = os.path.join(HERE, "..", "programs", "winetool", "WineTool.exe")
+
+
+def make_dvd(work):
+    """A PAL VIDEO_TS: one title of 4 s with chapter marks asked at 0, 1.5 and 3 s (dvdauthor puts
+    them on group starts), audio en and de; and the streams PgcDemux cuts from it."""
+    e2elib.run_tool(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=4",
+                     "-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-f", "lavfi", "-i",
+                     "sine=frequency=880:duration=4", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-ac", "2",
+                     "-target", "pal-dvd", "-g", "12", "a.mpg"], cwd=work)
+    with open(os.path.join(work, "dvd.xml"), "w") as f:
+        f.write('<dvdauthor dest="disc"><vmgm/><titleset><titles><video format="pal"/>'
+                '<audio lang="en"/><audio lang="de"/>'
+                '<pgc><vob file="a.mpg" chapters="0,1.5,3"/></pgc></titles></titleset></dvdauthor>\n')
+    e2elib.run_tool(["dvdauthor", "-x", "dvd.xml"], cwd=work, env=dict(os.environ, VIDEO_FORMAT="PAL"))
+    vob = os.path.join(work, "disc", "VIDEO_TS", "VTS_01_1.VOB")
+    streams = os.path.join(work, "streams")
+    os.makedirs(streams)
+    for out, stream, fmt in (("VideoFile.m2v", "0:v:0", "mpeg2video"), ("AudioFile_80.ac3", "0:i:0x80", "ac3"),
+                             ("AudioFile_81.ac3", "0:i:0x81", "ac3")):
+        e2elib.run_tool(["ffmpeg", "-v", "error", "-y", "-i", vob, "-map", stream, "-c", "copy", "-f", fmt,
+                         os.path.join(streams, out)])
+    shutil.copyfile(vob, os.path.join(streams, "VTS_01_1.VOB"))
+    return os.path.join(work, "disc", "VIDEO_TS"), streams
+
+
+def pgcdemux_script(streams):
+    """What PgcDemux does for the title: its log with the two audio streams, the VOB or the
+    elementary streams into the output folder (its last argument)."""
+    log = ("[General]\r\nTotal Number of PGCs   in Titles=1\r\nTotal Number of PGCs   in  Menus=0\r\n"
+           "Selected PGC=1\r\n\r\n[Demux]\r\nNumber of Cells in Selected PGC=1\r\n\r\n"
+           "[Audio Streams]\r\nAudio_1=0x80\r\nAudio_2=0x81\r\n"
+           + "".join(f"Audio_{i}=None\r\n" for i in range(3, 9))
+           + "\r\n[Audio Delays]\r\nAudio_1=0\r\nAudio_2=0\r\n\r\n[Subs Streams]\r\n"
+           + "".join(f"Subs_{i:02d}=None\r\n" for i in range(1, 33)))
+    escaped = log.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
+    s = streams
+    return "\n".join([
+        "out PgcDemux: demuxing",
+        f"write arg:-1/LogFile.txt {escaped}",
+        f"ifarg -vob copy arg:-1/VTS_01_1.VOB {s}/VTS_01_1.VOB",
+        f"ifarg -m2v copy arg:-1/VideoFile.m2v {s}/VideoFile.m2v",
+        f"ifnoarg -noaud copy arg:-1/AudioFile_80.ac3 {s}/AudioFile_80.ac3",
+        f"ifnoarg -noaud copy arg:-1/AudioFile_81.ac3 {s}/AudioFile_81.ac3",
+        "exit 0"]) + "\n"
+
+
+def wine_env(s):
+    """Wine with a prefix of the build tree, booted once (under a lock) for every run; None when
+    Wine or the stand-in is missing."""
+    wine = shutil.which("wine")
+    if not wine or not os.path.exists(STAND_IN):
+        return None
+    work = os.path.join(s.out_dir, "work")
+    os.makedirs(work, exist_ok=True)
+    env = {"WINEPREFIX": os.path.join(work, "e2e-wine-prefix"), "WINEDLLOVERRIDES": "mscoree,mshtml=",
+           "WINEDEBUG": "-all"}
+    with open(os.path.join(work, "e2e-wine-prefix.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        booted = os.path.join(env["WINEPREFIX"], "morvane-booted")
+        if not os.path.exists(booted):
+            boot_env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            boot_env.update(env)
+            e2elib.run_tool([wine, "wineboot", "-i"], env=boot_env, timeout=600)
+            open(booted, "w").close()
+    return env
+
+
+def tree(s):
+    return s.rows("VST_D2m_DVD")
+
+
+def names(s):
+    return [(r["texts"][0], r["texts"][2]) for r in tree(s)]
+
+
+def row(s, name, language=None):
+    return next((r for r in tree(s) if r["texts"][0] == name and (language is None or r["texts"][2] == language)),
+                None)
+
+
+def test(s):
+    video_ts, streams = make_dvd(s.files)
+    tools = os.path.join(s.root, "tools")
+    os.makedirs(tools)
+    pgcdemux = os.path.join(tools, "PgcDemux.exe")
+    wine = wine_env(s)
+    if wine:
+        shutil.copyfile(STAND_IN, pgcdemux)
+        s.env.update(wine)
+    else:
+        print("Wine is not installed: the fake tool plays PgcDemux")
+        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], pgcdemux)
+        os.chmod(pgcdemux, 0o755)
+    with open(pgcdemux + ".script", "w") as f:
+        f.write(pgcdemux_script(streams))
+    target = os.path.join(s.files, "out")
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        # A 4 s title with few chapters counts; BDSup2Sub as a program, not a jar; no free-space
+        # limit on a shared machine.
+        f.write(f"[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\n[PgcDemuxMod]\nFolder={tools}\n"
+                "[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
+
+    s.start()
+    s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
+    s.click(s.wait_widget("SpB_D2mkvBar_DVD"))
+    s.click(s.wait_widget("LaE_D2m_DVD_PathSource"))
+    s.wait_focus("LaE_D2m_DVD_PathSource")
+    s.type(video_ts)
+    s.click(s.wait_widget("LaE_D2m_DVD_PathTarget"))
+    s.wait_focus("LaE_D2m_DVD_PathTarget")
+    s.type(target)
+    s.wait_widget("LaE_D2m_DVD_PathTarget", check=lambda w: w["text"] == target)
+    s.click(s.wait_widget("SpB_D2m_DVD_Start"))
+    title = s.wait(lambda: row(s, "Title 1"), "Title 1 in the tree")
+
+    # Ticking the title demuxes it (batch mode); its tracks show below it and its chapters
+    # open in a Matroska editor tab.
+    s.tick(title)
+    s.wait(lambda: names(s)[1:] == [("Title 1", ""), ("Video", "en"), ("Audio", "en"), ("Audio", "de")],
+           "the title's tracks in the tree")
+
+    # A real drag: the German audio row onto the English one takes its place.
+    s.drag(row(s, "Audio", "de"), row(s, "Audio", "en"))
+    s.wait(lambda: names(s)[2:] == [("Video", "en"), ("Audio", "de"), ("Audio", "en")], "the new track order")
+
+    s.click(s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"]))
+    found = []
+
+    def muxed():
+        # mkvmerge writes the tracks and chapters ahead of the clusters: once it names them, they
+        # stay as they are.
+        for d, _, files in os.walk(target):
+            for f in (os.path.join(d, f) for f in files if f.endswith(".mkv")):
+                p = subprocess.run(["mkvmerge", "-J", f], capture_output=True, text=True)
+                info = json.loads(p.stdout) if p.returncode == 0 else {}
+                if len(info.get("tracks", [])) == 3 and info.get("chapters"):
+                    found[:] = [f, info]
+                    return True
+        return False
+    s.wait(muxed, "the MKV with its tracks and chapters in the target folder")
+    mkv, info = found
+    tracks = [(t["type"], t["properties"].get("language")) for t in info["tracks"]]
+    assert tracks == [("video", "eng"), ("audio", "ger"), ("audio", "eng")], tracks
+    chapters = e2elib.extracted_chapters(mkv)
+    assert len(chapters) >= 2 and chapters[0][1] == "00:00:00.000000000", chapters
+
+    # The chapters tab the demux opened in the Matroska editor holds the same chapters.
+    s.click(s.wait_widget("SpB_Sidebar_chapters"))
+    s.wait(lambda: any(t["text"] == "chapters.xml" for w in s.widgets(cls="QTabBar") for t in w.get("tabs", [])),
+           "the chapters tab")
+    s.wait(lambda: [(r["texts"][1], r["texts"][2]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == chapters,
+           f"the chapters {chapters} in the tab")
+
+
+if __name__ == "__main__":
+    e2elib.main(test)
