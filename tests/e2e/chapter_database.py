@@ -2,6 +2,7 @@
 upload the chapters of an open tab, search them and download them into a new tab; the server
 holds the record, the new tab the chapters."""
 import os
+import time
 import secrets
 import shutil
 import socket
@@ -117,8 +118,19 @@ def test(s):
     s.click(s.wait_widget("BiB_DB_Main_TopInfo_UpEdit"))
     # The question before the upload: its own Upload button (the page's has a name).
     s.wait(lambda: s.widgets(cls="QMessageBox"), "the question before the upload")
-    s.click(s.wait(lambda: next((w for w in s.widgets(cls="QPushButton") if w["text"] == "Upload" and not w["name"]),
-                                None), "the question's Upload button"))
+    # The first dump that shows a new dialog may come before the window manager has placed it:
+    # while the question stays open, its button is clicked again where it is now.
+    last_click = [0.0]
+
+    def answered():
+        if not s.widgets(cls="QMessageBox"):
+            return True
+        button = next((w for w in s.widgets(cls="QPushButton") if w["text"] == "Upload" and not w["name"]), None)
+        if button and time.monotonic() - last_click[0] > 2:
+            s.click(button)
+            last_click[0] = time.monotonic()
+        return False
+    s.wait(answered, "the question's Upload button to close the question")
     uid = db.sql("SELECT u_id FROM chapterdb.users WHERE u_name = 'e2e-user'").strip()
     record = f"E2E Movie\t3\t{uid}\t1\n"
     s.wait(lambda: db.sql("SELECT m_title, m_chapters, m_uid, m_chapnaming FROM chapterdb.movies") == record,
