@@ -204,17 +204,17 @@ const char *slotProperty(TLanguageTextSlot slot)
 }
 
 // "c16|:" is components text 16 and the suffix ":"; "o|Mode:" our own text "Mode:".
-QString languageText(const QString &spec)
+QString languageText(const QString &textKey)
 {
-    const int bar = spec.indexOf(QLatin1Char('|'));
-    const QChar table = spec.isEmpty() ? QChar() : spec.at(0);
+    const int bar = textKey.indexOf(QLatin1Char('|'));
+    const QChar table = textKey.isEmpty() ? QChar() : textKey.at(0);
     if (table == QLatin1Char('o'))
-        return OwnText(spec.mid(bar + 1));
-    const int id = spec.mid(1, bar - 1).toInt();
+        return OwnText(textKey.mid(bar + 1));
+    const int id = textKey.mid(1, bar - 1).toInt();
     const QString text = table == QLatin1Char('d') ? LangDialogText(id)
         : table == QLatin1Char('h')                ? LangHelpText(id)
                                                     : LangComponentText(id);
-    return text + spec.mid(bar + 1);
+    return text + textKey.mid(bar + 1);
 }
 
 void showLanguageText(QWidget *w, TLanguageTextSlot slot, const QString &text)
@@ -247,18 +247,18 @@ void SetLanguageText(QWidget *control, TLanguageTextSlot slot, char table, int i
 {
     if (!control)
         return;
-    const QString spec = QLatin1Char(table) + QString::number(id) + QLatin1Char('|') + suffix;
-    control->setProperty(slotProperty(slot), spec);
-    showLanguageText(control, slot, languageText(spec));
+    const QString textKey = QLatin1Char(table) + QString::number(id) + QLatin1Char('|') + suffix;
+    control->setProperty(slotProperty(slot), textKey);
+    showLanguageText(control, slot, languageText(textKey));
 }
 
 void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const QString &ownEnglish)
 {
     if (!control)
         return;
-    const QString spec = QStringLiteral("o|") + ownEnglish;
-    control->setProperty(slotProperty(slot), spec);
-    showLanguageText(control, slot, languageText(spec));
+    const QString textKey = QStringLiteral("o|") + ownEnglish;
+    control->setProperty(slotProperty(slot), textKey);
+    showLanguageText(control, slot, languageText(textKey));
 }
 
 void ClearLanguageText(QWidget *control, TLanguageTextSlot slot)
@@ -280,9 +280,9 @@ void ReapplyLanguageTexts(QObject *root)
                                        TLanguageTextSlot::Placeholder, TLanguageTextSlot::TabCaption};
     for (QWidget *w : root->findChildren<QWidget *>())
         for (TLanguageTextSlot slot : kinds) {
-            const QVariant spec = w->property(slotProperty(slot));
-            if (spec.isValid())
-                showLanguageText(w, slot, languageText(spec.toString()));
+            const QVariant textKey = w->property(slotProperty(slot));
+            if (textKey.isValid())
+                showLanguageText(w, slot, languageText(textKey.toString()));
         }
 }
 
