@@ -249,6 +249,8 @@ QString Tmpls_Data::GetQuotedClipFiles()
     return m_quotedClipFiles;
 }
 
+QString Tmpls_Data::CutJoinVideoFiles() { return GetQuotedClipFiles().replace(QLatin1Char('+'), QLatin1Char(',')); }
+
 void Tmpls_Data::SetJoinedClips(const QString &clipText, const QString &quotedClipFiles)
 {
     ClipText = clipText;

@@ -145,6 +145,8 @@ public:
     // The played clips as quoted STREAM paths joined by "+" (eac3to's input); computed once
     // after each change of the clip choice.
     QString GetQuotedClipFiles();
+    // The clip files as the cut-and-join dialog hands them to DGIndexNV: joined by ",".
+    QString CutJoinVideoFiles();
 
     // Set by the multi-playlist clip data: texts taken over from the main playlist.
     void SetJoinedClips(const QString &clipText, const QString &quotedClipFiles);

@@ -1,5 +1,14 @@
 #include "TestSupport.h"
 
+#include "sources/tools/BDSup2Sub.h"
+#include "sources/tools/DGIndexNV.h"
+#include "sources/tools/MKVToolNix.h"
+#include "sources/tools/PgcDemux.h"
+#include "sources/tools/eac3to.h"
+#include "sources/tools/tsMuxeR.h"
+
+#include <gtest/gtest.h>
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -125,5 +134,48 @@ bool fillFileSystem(const QString &dir)
 }
 
 void unmountFileSystem(const QString &dir) { ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH); }
+
+namespace {
+
+struct TToolFolder
+{
+    QString (*get)();
+    void (*set)(const QString &);
+};
+
+const TToolFolder ToolFolders[] = {
+    {MTXFolder, SetMTXPath},           {Eac3toFolder, SetEac3toFolder},   {BDSup2SubFolder, SetBDSup2SubFolder},
+    {JavaFolder, SetJavaFolder},       {DGIndexNVFolder, SetDGIndexNVFolder}, {PgcDemuxFolder, SetPgcDemuxFolder},
+    {tsMuxeRFolder, SettsMuxeRFolder},
+};
+
+class TToolFoldersGuard : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        m_saved.clear();
+        for (const TToolFolder &t : ToolFolders)
+            m_saved << t.get();
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (qsizetype i = 0; i < m_saved.size(); ++i) {
+            const TToolFolder &t = ToolFolders[i];
+            if (t.get() != m_saved[i]) {
+                // MKVToolNix looks its programs up again only for another folder.
+                t.set(QString());
+                t.set(m_saved[i]);
+            }
+        }
+    }
+    QStringList m_saved;
+};
+
+} // namespace
+
+void InstallToolFoldersGuard()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TToolFoldersGuard);
+}
 
 } // namespace testsupport

@@ -61,6 +61,12 @@ bool mountSmallFileSystem(const QString &dir, QString &why);
 bool fillFileSystem(const QString &dir);
 void unmountFileSystem(const QString &dir);
 
+// Installs a listener that gives every test the tool folders (MKVToolNix and the Windows tools)
+// the test before it started with: a test that points a tool at a fake folder, or leaves it
+// empty when it fails half-way, does not change what the tests after it run when the program
+// runs as one process. Both main files install it.
+void InstallToolFoldersGuard();
+
 } // namespace testsupport
 
 // Skips the current test when a peer program is missing (it is installed by the test set-up).

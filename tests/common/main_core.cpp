@@ -1,3 +1,5 @@
+#include "common/TestSupport.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,5 +7,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::InstallToolFoldersGuard();
     return RUN_ALL_TESTS();
 }

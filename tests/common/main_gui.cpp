@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "shell/ui/ComponentRegistry.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::InstallToolFoldersGuard();
     // A look-up of a component that is not registered (or of another type) fails the test that
     // made it; tests that probe misses on purpose install their own handler for the time.
     SetComponentMissHandler([](const QString &name, const char *typeName) {

@@ -218,7 +218,7 @@ TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
         // A failed edition does not stop the next one.
         EXPECT_TRUE(page.Log.join('|').contains(D(244) + " 2"));
     }
-    SetMTXPath(QString());
+    SetMTXPath(DefaultMTXFolder);
 }
 
 TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
@@ -228,7 +228,7 @@ TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
     for (const char *p : {"mkvextract", "mkvpropedit"})
         ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
     ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 10%", "hang"}));
-    SetMTXPath(QString());
+    SetMTXPath(DefaultMTXFolder);
     SetMTXPath(mtx.path());
     MultiMkvRecordingPage page;
     QObject receiver;
@@ -255,5 +255,5 @@ TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
     EXPECT_EQ(page.Joins[0], -1);
     EXPECT_EQ(mtx.calls("mkvmerge").value(0),
               QStringList{"@" + folder + "/mtxOptionsJoin.json"});
-    SetMTXPath(QString());
+    SetMTXPath(DefaultMTXFolder);
 }

@@ -11,12 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 
 #include <QLocalServer>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -342,6 +346,82 @@ TEST_F(SingleInstanceChannelTest, ConnectionFromAnotherUserIsDropped)
     EXPECT_TRUE(CheckSingleInstance({"/bin/morvane"}, markerFolder));
     settle(1);
     EXPECT_EQ(calls, QStringList{"front"});
+}
+
+// The client side: a server of another user in front of the channel (a child that binds the
+// socket, gives up its rights and then listens, so the socket carries the other user) gets no
+// command line, and the start runs on its own and says why. The lock is held by the test, as
+// the other user's instance would hold it.
+TEST_F(SingleInstanceChannelTest, ServerOfAnotherUserGetsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to serve as another user";
+    testsupport::writeFile(markerFolder + "/1.mv", {});
+    QLockFile held(SingleInstanceLockPath());
+    held.setStaleLockTime(0);
+    ASSERT_TRUE(held.tryLock(0));
+    const QByteArray socketPath = QFile::encodeName(SingleInstanceSocketPath());
+    int ready[2], result[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(result[0]);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+            ::_exit(2);
+        // The peer credentials of a listening socket are those of the listen call.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 1) != 0)
+            ::_exit(3);
+        if (::write(ready[1], "r", 1) != 1)
+            ::_exit(4);
+        const int client = ::accept(fd, nullptr, nullptr);
+        if (client < 0)
+            ::_exit(5);
+        long received = 0;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(client, buffer, sizeof(buffer))) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            received += n;
+        }
+        const QByteArray count = QByteArray::number(qlonglong(received));
+        ::_exit(::write(result[1], count.constData(), size_t(count.size())) > 0 ? 0 : 6);
+    }
+    ::close(ready[1]);
+    ::close(result[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    bool handedOver = false;
+    if (listening)
+        handedOver = CheckSingleInstance({"/bin/morvane", "/x/a.xml"}, markerFolder);
+    // The client has closed its end by now, so the child reads to the end and answers; a child
+    // that never got a connection is not waited for longer than the bound.
+    QByteArray count;
+    pollfd answer{result[0], POLLIN, 0};
+    if (listening && ::poll(&answer, 1, 60000) > 0) {
+        char buffer[32];
+        for (ssize_t n; (n = ::read(result[0], buffer, sizeof(buffer))) > 0;)
+            count.append(buffer, n);
+    }
+    ::close(result[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(listening) << "the other user's server did not start";
+    EXPECT_FALSE(handedOver) << "the command line went to another user's server";
+    EXPECT_EQ(count, "0");
+    EXPECT_EQ(SingleInstanceNote(), "Single instance: the channel's server runs as another user; "
+                                    "this window runs on its own.");
+    EXPECT_EQ(UniqueServer, nullptr);
 }
 
 // Two starts of the program itself, from a folder of its own (no settings file there, so the

@@ -761,7 +761,7 @@ void TBD2mkvEditor::OpenCutting()
     if (c->DurationText.isEmpty() && p->Parser)
         c->SetDuration(NsToTimeText(qint64(p->Parser->Duration) * 200000 / 9, tfHHMMSSNS));
     if (c->VideoFile.isEmpty())
-        c->VideoFile = p->GetQuotedClipFiles().replace(QLatin1Char('+'), QLatin1Char(','));
+        c->VideoFile = p->CutJoinVideoFiles();
     if (c->WorkFolder.isEmpty())
         c->WorkFolder = p->WorkFolder;
     if (CutJoinDialog())

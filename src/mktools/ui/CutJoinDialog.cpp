@@ -599,9 +599,7 @@ void TCutJoin::CreateDGIndexFile(bool rightButton)
     IndexCancel = false;
     auto *thread = new TDGIndexNVThread;
     m_thread = thread;
-    thread->IndexFile = Cutting->WorkFolder + QStringLiteral("/DGIndexNV.dgi");
-    thread->Parameters() << QStringLiteral("-i") << Cutting->VideoFile << QStringLiteral("-o") << thread->IndexFile
-                         << (rightButton ? QStringLiteral("-h") : QStringLiteral("-e"));
+    thread->SetCutJoinRun(Cutting->VideoFile, Cutting->WorkFolder, rightButton);
     thread->SetReceiver(this);
     thread->OnOutput = [this](TDGIndexNVThread *t) { indexProgress(t); };
     // Ended comes last, also for a run stopped before it began.

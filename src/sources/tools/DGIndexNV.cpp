@@ -26,6 +26,13 @@ QString TDGIndexNVThread::LastLineOf(const QString &piece)
     return last == QLatin1String("Project") ? QStringLiteral("0") : last;
 }
 
+void TDGIndexNVThread::SetCutJoinRun(const QString &videoFiles, const QString &workFolder, bool hidden)
+{
+    IndexFile = workFolder + QStringLiteral("/DGIndexNV.dgi");
+    m_parameters = {QStringLiteral("-i"), videoFiles, QStringLiteral("-o"), IndexFile,
+                    hidden ? QStringLiteral("-h") : QStringLiteral("-e")};
+}
+
 void TDGIndexNVThread::Work()
 {
     // Made here: the process belongs to the thread that reads it.

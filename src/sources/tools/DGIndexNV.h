@@ -27,6 +27,9 @@ public:
 
     // DGIndexNV's arguments, filled before start().
     QStringList &Parameters() { return m_parameters; }
+    // The cut-and-join dialog's run: the index file in the work folder, "-i" with the video
+    // files as they stand (quoted and joined by ","), and "-h" (hidden) or "-e" (exit when done).
+    void SetCutJoinRun(const QString &videoFiles, const QString &workFolder, bool hidden);
     QString IndexFile;
     // The last line of the latest piece; set on the owner's thread just before OnOutput.
     QString LastLine;
