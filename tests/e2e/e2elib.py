@@ -152,7 +152,7 @@ class Session:
         print(f"work folder kept: {self.root}", file=sys.stderr)
 
     # ---- the program ---------------------------------------------------------------------
-    def start(self, *args, wait_window=True):
+    def start(self, *args, wait_window=True, cwd=None):
         n = len(self.program_procs)
         log = open(os.path.join(self.root, f"program{n}.log"), "w")
         env = dict(self.env)
@@ -162,7 +162,7 @@ class Session:
         else:
             self.clear_dump()
         p = subprocess.Popen([self.program, *args], env=env, stdout=log, stderr=log,
-                             cwd=self.files)
+                             cwd=cwd or self.files)
         self.program_procs.append(p)
         if wait_window:
             self.wait_window("Morvane")

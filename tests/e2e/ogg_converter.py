@@ -1,5 +1,6 @@
-"""OGG/OGM editor and converter: open a chapter list through the file dialog, change a time,
-save; the converter writes it in two formats (CUE sheet and OGM text) that mkvmerge accepts."""
+"""OGG/OGM editor and converter: open a chapter list (times with and without a fraction) through
+the file dialog, change a time, save: the whole file is what the list now holds; the converter
+writes it in two formats (CUE sheet and OGM text) that mkvmerge accepts with every time kept."""
 import os
 
 import e2elib
@@ -8,6 +9,11 @@ import e2elib
 def tree_rows(s, cls):
     t = next((w for w in s.dump()["widgets"] if w["class"] == cls), None)
     return [r for r in t["rows"]] if t else []
+
+
+def seconds(text):
+    h, m, sec = text.split(":")
+    return int(h) * 3600 + int(m) * 60 + float(sec)
 
 
 def open_file(s, path):
@@ -29,14 +35,17 @@ def choose_format(s, text):
 def test(s):
     source = os.path.join(s.files, "chapters.txt")
     with open(source, "w", encoding="utf-8") as f:
-        f.write("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=00:01:00.000\n"
-                "CHAPTER02NAME=Middle\nCHAPTER03=00:02:00.000\nCHAPTER03NAME=End\n")
+        # Times without a fraction read another way than those with one.
+        f.write("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=00:01:00\n"
+                "CHAPTER02NAME=Middle\nCHAPTER03=00:02:05\nCHAPTER03NAME=End\n"
+                "CHAPTER04=00:03:07.25\nCHAPTER04NAME=Credits\n")
     s.start()
     s.click(s.wait_widget("SpB_mV_ChapEditsBa_OGG"))
     s.wait_window("OGG/OGM")
     open_file(s, source)
-    s.wait(lambda: [r["texts"][2] for r in tree_rows(s, "TFlatTreeView")] == ["Intro", "Middle", "End"],
-           "the three chapters in the OGG tree")
+    s.wait(lambda: [r["texts"][1:] for r in tree_rows(s, "TFlatTreeView")] ==
+           [["00:00:00.000", "Intro"], ["00:01:00.000", "Middle"], ["00:02:05.000", "End"],
+            ["00:03:07.250", "Credits"]], "the four chapters with their times in the OGG tree")
 
     s.click(tree_rows(s, "TFlatTreeView")[1])
     s.wait_widget("LaE_mV_OGG_ChapName", check=lambda w: w["text"] == "Middle")
@@ -46,21 +55,30 @@ def test(s):
     s.type("00:01:30.000")
     s.key("Escape")
     s.wait(lambda: [r["texts"][1:] for r in tree_rows(s, "TFlatTreeView")] ==
-           [["00:00:00.000", "Intro"], ["00:01:30.000", "Middle"], ["00:02:00.000", "End"]],
-           "the new time in the tree")
+           [["00:00:00.000", "Intro"], ["00:01:30.000", "Middle"], ["00:02:05.000", "End"],
+            ["00:03:07.250", "Credits"]], "the new time in the tree")
     s.click(s.widget("SpB_mV_FiBa_Files_save"))
 
+    # Numbered from 00 (the default), every time with its milliseconds.
+    expected = ("CHAPTER00=00:00:00.000\nCHAPTER00NAME=Intro\nCHAPTER01=00:01:30.000\n"
+                "CHAPTER01NAME=Middle\nCHAPTER02=00:02:05.000\nCHAPTER02NAME=End\n"
+                "CHAPTER03=00:03:07.250\nCHAPTER03NAME=Credits\n").encode()
+    seen = []
+
     def saved(path):
-        with open(path, encoding="utf-8-sig") as f:
-            text = f.read()
-        return "=00:01:30.000" in text and "NAME=Middle" in text
-    s.wait_file(source, saved, "the chapter list saved with the new time")
+        with open(path, "rb") as f:
+            seen[:] = [f.read()]
+        return seen[0] == expected
+    try:
+        s.wait_file(source, saved, "the chapter list saved with the new time")
+    except e2elib.E2EFailure as e:
+        raise e2elib.E2EFailure(f"{e}\nexpected {expected!r}\nseen {seen}")
 
     # The converter: one file in, two formats out.
     s.click(s.widget("SpB_mV_ChapEditsBa_Converter"))
     s.wait_window("Converter")
     open_file(s, source)
-    s.wait(lambda: len(tree_rows(s, "QTableView")) == 3, "the chapters in the converter")
+    s.wait(lambda: len(tree_rows(s, "QTableView")) == 4, "the chapters in the converter")
     outputs = []
     for text, ext in (("CueSheet (cue)", ".cue"), ("OGG/OGM (txt)", ".txt")):
         choose_format(s, text)
@@ -77,8 +95,11 @@ def test(s):
         got = e2elib.extracted_chapters(muxed)
         # mkvmerge names a CUE track "performer - title".
         names = [n.removeprefix(" - ") for n, _ in got]
-        assert names == ["Intro", "Middle", "End"], (out, got)
-        assert got[1][1].startswith("00:01:30.000"), (out, got)
+        assert names == ["Intro", "Middle", "End", "Credits"], (out, got)
+        # A CUE sheet counts in frames of 1/75 s.
+        tolerance = 1 / 75 if out.endswith(".cue") else 0
+        times = [seconds(t) for _, t in got]
+        assert all(abs(a - b) <= tolerance + 1e-9 for a, b in zip(times, [0, 90, 125, 187.25])), (out, got)
 
 
 if __name__ == "__main__":

@@ -1,13 +1,38 @@
-"""Tags editor: open an MKV's tags, change a value, add a SimpleTag, save into a copy;
-mkvextract shows exactly those edits and nothing twice."""
+"""Tags editor: open an MKV's tags (a SimpleTag nested in another, tag languages), change a value,
+add a SimpleTag, save into a copy: the whole mkvextract output of the copy is that of a file made
+from the expected tags, so nothing is dropped, changed or written twice."""
 import os
 import shutil
+import subprocess
+import xml.etree.ElementTree as ET
 
 import e2elib
 
+
 TAGS = ('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>'
-        "<Simple><Name>TITLE</Name><String>Old title</String></Simple>"
-        "<Simple><Name>ARTIST</Name><String>Someone</String></Simple></Tag></Tags>")
+        "<Simple><Name>TITLE</Name><String>Old title</String><TagLanguage>eng</TagLanguage></Simple>"
+        "<Simple><Name>ARTIST</Name><String>Someone</String>"
+        "<Simple><Name>SORT_WITH</Name><String>One, Some</String><TagLanguage>ger</TagLanguage>"
+        "<TagLanguageIETF>de</TagLanguageIETF></Simple>"
+        "</Simple></Tag></Tags>")
+
+
+def expected_tags(extracted):
+    """The file's whole tags as mkvextract wrote them, with the edits the test makes: the new
+    title, and a COMMENT as the last SimpleTag of the first tag."""
+    root = ET.fromstring(extracted.lstrip("\ufeff").encode())
+    first = root.find("Tag")
+    title = next(t for t in first.findall("Simple") if t.findtext("Name") == "TITLE")
+    title.find("String").text = "New title"
+    added = ET.SubElement(first, "Simple")
+    ET.SubElement(added, "Name").text = "COMMENT"
+    ET.SubElement(added, "String").text = "Added by hand"
+    return '<?xml version="1.0"?>\n' + ET.tostring(root, encoding="unicode")
+
+
+def extracted_text(mkv):
+    p = subprocess.run(["mkvextract", mkv, "tags", "-"], capture_output=True, text=True)
+    return p.stdout if p.returncode == 0 else ""
 
 
 def rows(s):
@@ -19,8 +44,17 @@ def test(s):
     movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), tags_xml=TAGS)
     copy = os.path.join(s.files, "copy.mkv")
     shutil.copyfile(movie, copy)
-    before = e2elib.extracted_tags(movie)
-    assert before and before[0][1] == [("TITLE", "Old title"), ("ARTIST", "Someone")], before
+    before = extracted_text(movie)
+    assert "SORT_WITH" in before and "<TagLanguage>ger</TagLanguage>" in before, before
+    # The oracle: a copy of the file whose tags mkvpropedit replaced by the expected ones, as
+    # mkvextract writes them.
+    oracle = os.path.join(s.files, "expected.mkv")
+    shutil.copyfile(movie, oracle)
+    with open(oracle + ".tags.xml", "w", encoding="utf-8") as f:
+        f.write(expected_tags(before))
+    e2elib.run_tool(["mkvpropedit", "-q", oracle, "--tags", "all:" + oracle + ".tags.xml"])
+    expected = extracted_text(oracle)
+    assert "Added by hand" in expected and "SORT_WITH" in expected, expected
 
     s.start()
     s.click(s.wait_widget("SpB_Sidebar_Matroska"))
@@ -69,18 +103,16 @@ def test(s):
     s.type(copy)
     s.key("Return")
 
-    expected = [(before[0][0], [("TITLE", "New title"), ("ARTIST", "Someone"), ("COMMENT", "Added by hand")])]
-    expected += before[1:]
     seen = []
 
     def saved():
-        seen[:] = e2elib.extracted_tags(copy)
-        return seen == expected
+        seen[:] = [extracted_text(copy)]
+        return seen[0] == expected
     try:
         s.wait(saved, "mkvextract to show the edited tags")
     except e2elib.E2EFailure as e:
-        raise e2elib.E2EFailure(f"{e}\nexpected {expected}\nseen {seen}")
-    assert e2elib.extracted_tags(movie) == before, "the opened file changed"
+        raise e2elib.E2EFailure(f"{e}\nexpected:\n{expected}\nseen:\n{seen[0] if seen else ''}")
+    assert extracted_text(movie) == before, "the opened file changed"
 
 
 if __name__ == "__main__":
