@@ -9,6 +9,7 @@
 #include "disc2mkv/BlurayWorker.h"
 #include "disc2mkv/DvdWorker.h"
 #include "disc2mkv/PgcDemuxRun.h"
+#include "model/CuttingJoin.h"
 #include "sources/LoadSystem.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/DGIndexNV.h"
@@ -43,12 +44,19 @@ QString StandIn()
 
 // Wine set up the quiet way for every test program: one prefix in the build tree's work folder
 // (booted once, under a lock, by whichever test comes first), no Mono or Gecko prompts, no
-// diagnostics, no display. Empty when ready, else why not.
-QString PrepareWine()
+// diagnostics, no display. Without Wine the tests are skipped; with Wine installed a set-up that
+// fails is a failure, not a skip.
+struct TWineSetUp
 {
-    static QString why = [] {
+    bool Missing = false; // Wine or the stand-in is not there
+    QString Why;          // empty when ready
+};
+
+TWineSetUp PrepareWine()
+{
+    static const TWineSetUp result = []() -> TWineSetUp {
         if (StandIn().isEmpty())
-            return QStringLiteral("WineTool.exe is not in the build tree");
+            return {true, QStringLiteral("WineTool.exe is not in the build tree")};
         const QString work = QStringLiteral(MORVANE_TEST_WORK_DIR);
         QDir().mkpath(work);
         qputenv("WINEPREFIX", (work + QStringLiteral("/wine-prefix")).toUtf8());
@@ -59,31 +67,35 @@ QString PrepareWine()
         qunsetenv("WAYLAND_DISPLAY");
         const QString wine = WineProgram();
         if (wine.isEmpty())
-            return QStringLiteral("Wine is not installed (Debian: apt-get install wine)");
+            return {true, QStringLiteral("Wine is not installed (Debian: apt-get install wine)")};
         QLockFile lock(work + QStringLiteral("/wine-prefix.lock"));
         lock.setStaleLockTime(0);
         if (!lock.lock())
-            return QStringLiteral("the lock of the Wine prefix cannot be taken");
+            return {false, QStringLiteral("the lock of the Wine prefix cannot be taken")};
         const QString booted = work + QStringLiteral("/wine-prefix/morvane-booted");
         if (QFileInfo::exists(booted))
-            return QString();
+            return {};
         QProcess boot;
         boot.setProcessChannelMode(QProcess::MergedChannels);
         boot.start(wine, {QStringLiteral("wineboot"), QStringLiteral("-i")});
         // A first boot takes a while on a busy machine.
-        if (!boot.waitForFinished(600000) || boot.exitCode() != 0)
-            return QStringLiteral("wineboot failed: ") + QString::fromLocal8Bit(boot.readAll());
-        testsupport::writeFile(booted, QByteArray());
-        return QString();
+        if (!boot.waitForFinished(600000) || boot.exitStatus() != QProcess::NormalExit || boot.exitCode() != 0)
+            return {false, QStringLiteral("wineboot failed (exit %1): ").arg(boot.exitCode())
+                               + QString::fromLocal8Bit(boot.readAll())};
+        if (!testsupport::writeFile(booted, QByteArray()))
+            return {false, QStringLiteral("the mark of the booted prefix cannot be written")};
+        return {};
     }();
-    return why;
+    return result;
 }
 
 #define REQUIRE_WINE()                                                                             \
     do {                                                                                           \
-        const QString why = PrepareWine();                                                         \
-        if (!why.isEmpty())                                                                        \
-            GTEST_SKIP() << "Wine tests skipped: " << why.toStdString();                          \
+        const TWineSetUp wineSetUp = PrepareWine();                                                \
+        if (wineSetUp.Missing)                                                                     \
+            GTEST_SKIP() << "Wine tests skipped: " << wineSetUp.Why.toStdString();                \
+        if (!wineSetUp.Why.isEmpty())                                                              \
+            FAIL() << "Wine is installed but could not be set up: " << wineSetUp.Why.toStdString(); \
     } while (0)
 
 // A folder of Windows stand-ins, each a copy of WineTool.exe with its own script and record.
@@ -411,28 +423,43 @@ TEST_F(WineTools, PgcDemuxTitleMenuAndVobIdForms)
     title->Angle = 0;
 }
 
-// DGIndexNV: "-i" with the quoted files joined by "," as the DVD page hands them over, then the
-// index it writes is read back.
-TEST_F(WineTools, DGIndexNVGetsSeveralQuotedFilesAfterI)
+// DGIndexNV as the cut-and-join dialog runs it for a Blu-ray playlist: the playlist's quoted
+// clip files (GetQuotedClipFiles, joined by "," for the dialog) after "-i", the index in the work
+// folder (with a blank) after "-o"; the index it writes is read back.
+TEST_F(WineTools, DGIndexNVGetsThePlaylistsClipFilesAsTheCutJoinDialogBuildsThem)
 {
     REQUIRE_WINE();
+    QString log;
+    const QString root = discfix::BlurayRoot(&log);
+    if (root.isEmpty())
+        GTEST_SKIP() << "Blu-ray fixture missing: " << log.toStdString();
     ASSERT_TRUE(tools.install("DGIndexNV.exe", discfix::DGIndexNVScript()));
     SetDGIndexNVFolder(tools.path());
-    const QString work = testsupport::makeTempDir("dgi work");
-    const QString videoFiles = "\"" + work + "/VTS_01_1.VOB\",\"" + work + "/VTS_01_2.VOB\"";
-    const QString index = work + "/DGIndexNV.dgi";
+    TDisc2mkvSettings s;
+    s.MinPlayDuration = 0;
+    s.MinChapterCount = 0;
+    SetDisc2mkvSettings(s);
+    TBD2mkv disc(root);
+    disc.ScanBluray();
+    ASSERT_GE(disc.Playlists.Count(), 1);
+    Tmpls_Data *p = disc.GetPlaylist(0);
+    ASSERT_EQ(p->ClipList, (QStringList{"00001", "00002"}));
+    TCutting_Join cut;
+    cut.VideoFile = p->CutJoinVideoFiles();
+    cut.WorkFolder = testsupport::makeTempDir("dgi work");
     auto *thread = new TDGIndexNVThread;
-    thread->IndexFile = index;
-    thread->Parameters() << "-i" << videoFiles << "-o" << thread->IndexFile << "-e";
+    thread->SetCutJoinRun(cut.VideoFile, cut.WorkFolder, false);
+    const QString index = thread->IndexFile;
     bool finished = false;
     QStringList progress;
     thread->OnOutput = [&progress](TDGIndexNVThread *t) { progress << t->LastLine; };
     thread->OnFinished = [&finished](TDGIndexNVThread *) { finished = true; };
     ASSERT_TRUE(RunToEnd(thread));
     EXPECT_TRUE(finished);
+    const QString stream = W(root + "/BDMV/STREAM");
     EXPECT_EQ(tools.commandLines("DGIndexNV.exe"),
-              QStringList{"\"" + W(tools.path() + "/DGIndexNV.exe") + "\" -i \"" + W(work + "/VTS_01_1.VOB") + "\",\""
-                          + W(work + "/VTS_01_2.VOB") + "\" -o \"" + W(work + "/DGIndexNV.dgi") + "\" -e"});
+              QStringList{"\"" + W(tools.path() + "/DGIndexNV.exe") + "\" -i \"" + stream + "\\00001.m2ts\",\""
+                          + stream + "\\00002.m2ts\" -o \"" + W(cut.WorkFolder + "/DGIndexNV.dgi") + "\" -e"});
     EXPECT_TRUE(progress.contains("100"));
     TSimpleChaps frames;
     frames.FileName = index;

@@ -4,8 +4,10 @@
 #include "sources/tools/ProcessUTF8.h"
 #include "sources/tools/WineRun.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +86,32 @@ TEST(WineRun, OnlyWindowsProgramsGoThroughWine)
         qunsetenv(WineEnvironmentVariable);
     else
         qputenv(WineEnvironmentVariable, old);
+}
+
+// The Windows programs are checked in as built files: each folder records the hashes of the C
+// source and of the program built from it (written by its build.sh). A source changed without a
+// rebuild, or a program replaced without its source, no longer matches the record.
+TEST(WineRun, CheckedInWindowsProgramsMatchTheirSources)
+{
+    const QString root = QStringLiteral(MORVANE_SOURCE_DIR);
+    for (const QString &base : {QStringLiteral("src/sources/tools/wine/CommandLineStart"),
+                                QStringLiteral("tests/programs/winetool/WineTool")}) {
+        SCOPED_TRACE(base.toStdString());
+        const QString folder = QFileInfo(root + QLatin1Char('/') + base).absolutePath();
+        const QString name = QFileInfo(base).fileName();
+        QStringList recorded;
+        for (const QByteArray &line : testsupport::readFile(root + QLatin1Char('/') + base + ".sha256").split('\n'))
+            if (!line.trimmed().isEmpty())
+                recorded << QString::fromUtf8(line.trimmed());
+        QStringList actual;
+        for (const QString &file : {name + ".c", name + ".exe"}) {
+            QFile f(folder + QLatin1Char('/') + file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            ASSERT_TRUE(hash.addData(&f));
+            actual << QString::fromLatin1(hash.result().toHex()) + "  " + file;
+        }
+        EXPECT_EQ(recorded, actual) << "source and program differ from the record: run build.sh in "
+                                    << folder.toStdString();
+    }
 }
