@@ -5,6 +5,7 @@ changes wrote, with exactly those values changed, and every key the tables know 
 Start again: everything is kept, the new key acts, and the next close writes the same files."""
 import json
 import os
+import subprocess
 
 import e2elib
 
@@ -48,8 +49,16 @@ def files(s):
     return os.path.join(folder, "Morvane.ini"), os.path.join(folder, "Hotkeys.mvh")
 
 
+def wm_active_title(s):
+    p = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=s.env, capture_output=True, text=True)
+    return p.stdout if p.returncode == 0 else ""
+
+
 def close(s, proc):
     s.wait_window("Morvane")
+    # Right after the start the window manager may not have given the window the focus yet: the
+    # keys would go nowhere.
+    s.wait(lambda: "Morvane" in wm_active_title(s), "the window manager to activate the window")
     s.close_window()
     assert s.wait_exit(proc, "the program to end after Alt+F4") == 0, proc.returncode
 
@@ -64,8 +73,12 @@ def open_hotkeys(s):
 
 def test(s):
     ini, mvh = files(s)
-    # A run without changes: what the program writes of itself.
-    close(s, s.start())
+    # A run without changes: what the program writes of itself (the settings opened first, so
+    # the window is known to take keys before it is closed).
+    plain = s.start()
+    s.key("alt+p")
+    s.wait_window("Preferences")
+    close(s, plain)
     base_ini = read_ini(ini)
     with open(mvh, encoding="utf-8") as f:
         base_mvh = json.load(f)
