@@ -12,6 +12,7 @@
 #include "settings/SettingsInterface.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/FeatureServices.h"
+#include "shell/EventHandlers.h"
 #include "shell/KeyDispatch.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
@@ -567,6 +568,19 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
     connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
     BuildTrackEditing();
+
+    // The help of the page's controls on entering them: the window's binder runs the named
+    // handler, as on the DVD page.
+    TBindingTable &bindings = EventBindings();
+    for (const char *c : {"SpB_D2m_BD_PathBD", "SpB_D2m_BD_Pathmpls", "SpB_D2m_BD_PathTarget", "LaE_D2m_BD_PathTarget",
+                          "ChB_D2m_BD_TrackEditing", "ChB_D2m_BD_FileNameAsSubFolder", "SpB_D2m_BD_Start",
+                          "SpB_D2m_BD_Reset", "SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_Track_Name",
+                          "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs", "SpB_D2m_BD_TrackEdit_DemuxTracks",
+                          "ChB_D2m_BD_Track_Default", "ChB_D2m_BD_Track_Compression", "ChB_D2m_BD_Track_Forced",
+                          "VST_D2m_BD_Cover"})
+        bindings.Add(QStringLiteral("D2m_BD_CompsEnter"), QString::fromLatin1(c), TEventKind::FocusEnter);
+    bindings.Add(QStringLiteral("D2m_BD_CompsEnter"), QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"),
+                 TEventKind::MouseEnter);
 }
 
 bool TBD2mkvEditor::eventFilter(QObject *watched, QEvent *event)

@@ -1324,6 +1324,9 @@ void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
     } else {
         m_model->FillTrackNodes(n);
         m_tree->expand(m_model->IndexOf(n));
+        // The demuxed title becomes the current row: the MKV button makes its file, whichever
+        // row was current when its box was ticked.
+        m_tree->setCurrentIndex(m_model->IndexOf(n));
         enable("SpB_D2m_DVD_MKV", true);
         enable("SpB_D2m_DVD_Cutting", n->Title != nullptr);
         enable("SpB_D2m_DVD_TitleProfiles", true);
@@ -1414,8 +1417,14 @@ void TDVD2mkvEditor::CreateMkv()
     const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
     TDvdNode *n = CurrentNode();
     QString folder = m_targetPath;
-    if (mode == demBatch)
-        folder = n && n->Title ? n->Title->WorkFolder : n && n->Menu ? n->Menu->WorkFolder : QString();
+    if (mode == demBatch) {
+        if (!n || (!n->Title && !n->Menu)) {
+            // The disc's row names no title: say so, not that a folder is gone.
+            Status(StatusColorError, DiscPageMessage("mkv_needs_title"));
+            return;
+        }
+        folder = n->Title ? n->Title->WorkFolder : n->Menu->WorkFolder;
+    }
     else if (mode == demMulti)
         folder = n && n->IFO && n->IFO->MainTitle ? n->IFO->MainTitle->WorkFolder : QString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

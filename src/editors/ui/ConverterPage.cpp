@@ -104,7 +104,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
 
-    auto *formats = new QGroupBox(LangComponentText(11));
+    auto *formats = new QGroupBox;
+    SetLanguageText(formats, TLanguageTextSlot::Caption, 'c', 11);
     auto *fg = new QFormLayout(formats);
     auto *outFormat = reg(new QComboBox, "CoB_mV_Convert_OutFormat", TComponentKind::ComboBox);
     for (const TConverterFormat &f : ConverterFormats())
@@ -119,8 +120,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     }
     fg->addRow(reg(new QLabel(LangComponentText(169) + QLatin1Char(':')), "Lbl_mV_Convert_InFPS", TComponentKind::Label), inFps);
     fg->addRow(reg(new QLabel(LangComponentText(170) + QLatin1Char(':')), "Lbl_mV_Convert_OutFPS", TComponentKind::Label), outFps);
-    auto *ignoreFirst = reg(new QCheckBox(QStringLiteral("Ignore the first chapter")), "ChB_mV_Convert_FPS_IgnoreFirstChap",
-                            TComponentKind::CheckBox);
+    auto *ignoreFirst = reg(new QCheckBox, "ChB_mV_Convert_FPS_IgnoreFirstChap", TComponentKind::CheckBox);
+    SetLanguageText(ignoreFirst, TLanguageTextSlot::Caption, QStringLiteral("Ignore the first chapter"));
     fg->addRow(ignoreFirst);
     box->addWidget(formats);
 
@@ -142,7 +143,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     xml->hide();
     box->addWidget(xml);
 
-    auto *saving = new QGroupBox(LangComponentText(350));
+    auto *saving = new QGroupBox;
+    SetLanguageText(saving, TLanguageTextSlot::Caption, 'c', 350);
     auto *sg = new QGridLayout(saving);
     auto *direct = reg(new QCheckBox(LangComponentText(194)), "ChB_mV_Convert_DirectSave", TComponentKind::CheckBox);
     sg->addWidget(direct, 0, 0, 1, 3);

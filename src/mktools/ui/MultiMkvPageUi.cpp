@@ -1084,7 +1084,7 @@ void TMT_MultiMKV::JoinFiles()
         TFileDialog *dialog = ShellDialogs().DiD_mrv;
         // The folder asked for is the one whose files are joined, not an output folder.
         if (dialog)
-            dialog->Title = tr("Select the folder whose Matroska files are to be joined.");
+            dialog->Title = OwnText(QStringLiteral("Select the folder whose Matroska files are to be joined."));
         if (dialog && dialog->Execute())
             folder = dialog->FileName;
     }

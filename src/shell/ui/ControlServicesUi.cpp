@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QTabWidget>
 #include <QLabel>
+#include <QGroupBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,6 +226,8 @@ void showLanguageText(QWidget *w, TLanguageTextSlot slot, const QString &text)
             l->setText(text);
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
             b->setText(text);
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            g->setTitle(text);
         break;
     case TLanguageTextSlot::Hint: w->setToolTip(text); break;
     case TLanguageTextSlot::Placeholder:

@@ -842,3 +842,50 @@ TEST_F(ChapterDBPageTest, HungServerLeavesTheWindowAnsweringAndCancelEndsTheWait
     EXPECT_EQ(page().MoviesModel().rowCount(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
 }
+
+// A chapter tab of fewer than three chapters chosen as a record's new chapters: nothing is
+// stored, and the page says why (dialog text 173), on upload and on edit alike.
+TEST_F(ChapterDBPageTest, TooFewChaptersAreRefusedWithTheirMessage)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    ASSERT_TRUE(logIn(kAlice));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0],
+                                    "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+                                    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                                    "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
+                                    "<ChapterAtom><ChapterTimeStart>00:10:00.000000000</ChapterTimeStart>"
+                                    "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
+                                    "</EditionEntry></Chapters>",
+                                    error));
+    const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    page().SearchAll();
+    idle();
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    idle();
+    page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(1);
+    idle();
+    SetStatusText(StatusColorIdle, QString());
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(173)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 0);
+
+    page().CloseInfoPanel(true);
+    page().StartUpload();
+    ASSERT_EQ(page().DBTask(), dbtUp);
+    page().LaE_DB_Main_TopInfo_Title->setText("Short");
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+    SetStatusText(StatusColorIdle, QString());
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(173)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 1);
+}
