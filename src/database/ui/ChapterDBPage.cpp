@@ -52,6 +52,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
 
 namespace {
@@ -486,7 +488,7 @@ void TChapterDB::build()
         CoB_DB_MoviesEdit_SearchUser = combo("CoB_DB_MoviesEdit_SearchUser", false);
         BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", QString(), "view-list-details");
         SetLanguageText(BiB_DB_MoviesEdit_SearchAll, TLanguageTextSlot::Caption, 'c', 595);
-        BiB_DB_MoviesEdit_SearchAll->setToolTip(HT(126));
+        SetLanguageText(BiB_DB_MoviesEdit_SearchAll, TLanguageTextSlot::Hint, 'h', 126);
         es->addWidget(ChB_DB_MoviesEdit_IDSearch);
         es->addWidget(LaE_DB_MoviesEdit_SearchTitle, 1);
         es->addWidget(Lbl_DB_MoviesEdit_SearchUser);
@@ -1344,6 +1346,15 @@ void TChapterDB::FillTabLists()
         CoB_DB_Main_TopInfo_TagsTabs->insertItem(0, CT(126));
     }
     CoB_DB_Main_TopInfo_TagsTabs->setCurrentIndex(0);
+    // The boxes stay narrow for long tab captions, but their own first item shows whole.
+    for (QComboBox *c : {CoB_DB_Main_TopInfo_ChapsTabs, CoB_DB_Main_TopInfo_TagsTabs}) {
+        if (c->count() == 0)
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        const QSize text(c->fontMetrics().horizontalAdvance(c->itemText(0)), c->fontMetrics().height());
+        c->setMinimumWidth(c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, c).width());
+    }
 }
 
 void TChapterDB::TargetTabChange() { m_targetTab = CoB_DB_Main_Chaps_LoadTabs->currentIndex(); }

@@ -236,7 +236,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_source->setPlaceholderText(LangDialogText(184));
     m_target = Edit(reg, start, QStringLiteral("LaE_D2m_BD_PathTarget"));
     m_target->setPlaceholderText(LangDialogText(122));
-    m_target->setToolTip(LangHelpText(211));
+    SetLanguageText(m_target, TLanguageTextSlot::Hint, 'h', 211);
     auto *pathBD = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathBD"), QStringLiteral("media-optical"), LangDialogText(184));
     auto *pathMpls = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Pathmpls"), QStringLiteral("document-open"), LangDialogText(183));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathTarget"), QStringLiteral("folder-open"),
@@ -269,9 +269,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
     m_modeLabel->setBuddy(m_mode);
     m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), LangComponentText(639));
-    m_trackEditing->setToolTip(LangHelpText(128));
+    SetLanguageText(m_trackEditing, TLanguageTextSlot::Hint, 'h', 128);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
-    m_subFolder->setToolTip(LangHelpText(210));
+    SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
     SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
     SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 186);
@@ -416,7 +416,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_coverList->setRootIsDecorated(false);
     m_coverList->setHeaderHidden(true);
     m_coverList->setColumnWidth(0, 28);
-    m_coverList->setToolTip(LangHelpText(251));
+    SetLanguageText(m_coverList, TLanguageTextSlot::Hint, 'h', 251);
     m_coverList->setDragEnabled(true);
     m_coverList->setAcceptDrops(true);
     m_coverList->setDropIndicatorShown(true);
@@ -474,7 +474,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     reg.Register(language, QStringLiteral("CBE_D2m_BD_Track_LngIETF"), TComponentKind::ExtComboBox);
     auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
     reg.Register(lngLabel, QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"), TComponentKind::Label);
-    lngLabel->setToolTip(LangHelpText(266));
+    SetLanguageText(lngLabel, TLanguageTextSlot::Hint, 'h', 266);
     m_trackLanguageLabel = lngLabel;
     tform->addRow(lngLabel, language);
     m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay"));
@@ -484,7 +484,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     def->setTristate(true);
     def->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
     auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), LangComponentText(829));
-    forced->setToolTip(LangHelpText(222));
+    SetLanguageText(forced, TLanguageTextSlot::Hint, 'h', 222);
     auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), LangComponentText(555));
     compression->setTristate(true);
     compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));

@@ -277,12 +277,12 @@ TConverter::TConverter(const TConverterPageControls &controls, QObject *parent) 
         w->installEventFilter(this);
         w->setAttribute(Qt::WA_Hover);
     }
-    m_c.SpB_mV_Convert_OutFolder->setToolTip(LangHelpText(103));
-    m_c.SpB_mV_Convert_Out_Cue_Audio->setToolTip(LangDialogText(56));
-    m_c.SpB_mV_Convert_Out_Cue_Performer->setToolTip(LangHelpText(105));
-    m_c.SpB_mV_Convert_Out_Cue_AlbumTitleFavs->setToolTip(LangHelpText(110));
-    m_c.SpB_mV_Convert_Out_Cue_PerformerFavs->setToolTip(LangHelpText(110));
-    m_c.ChB_mV_Convert_Out_Cue_Pregap->setToolTip(LangHelpText(106));
+    SetLanguageText(m_c.SpB_mV_Convert_OutFolder, TLanguageTextSlot::Hint, 'h', 103);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_Audio, TLanguageTextSlot::Hint, 'd', 56);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_Performer, TLanguageTextSlot::Hint, 'h', 105);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_AlbumTitleFavs, TLanguageTextSlot::Hint, 'h', 110);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_PerformerFavs, TLanguageTextSlot::Hint, 'h', 110);
+    SetLanguageText(m_c.ChB_mV_Convert_Out_Cue_Pregap, TLanguageTextSlot::Hint, 'h', 106);
     CuePregapChange();
     Updating = true;
     OutFormatChanged();

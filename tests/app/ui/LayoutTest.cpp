@@ -391,7 +391,8 @@ QList<TShownText> shownTexts(QWidget *root)
             add(QStringLiteral("caption"), b->text(), false);
         } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
             add(QStringLiteral("title"), g->title(), false);
-        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        } else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable()) {
+            // An editable list holds what the user typed or chose (a chapter name template).
             add(QStringLiteral("item"), c->currentText(), true);
         } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
             add(QStringLiteral("grey text"), e->placeholderText(), false);
@@ -420,12 +421,34 @@ QList<TShownText> shownTexts(QWidget *root)
     return out;
 }
 
+// A text that needs no table: names (a program, a Matroska element: one word without blanks),
+// table texts joined by " / ", ": " or " - ", a unit in brackets, a table text with a short
+// name behind it ("User ID").
+bool namesOnly(const TLanguageTexts &texts, const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df]{3,}"));
+    static const QRegularExpression unit(QStringLiteral("\\s*\\([^()]*\\)"));
+    static const QRegularExpression joint(QStringLiteral(" / |: | - "));
+    static const QRegularExpression shortName(QStringLiteral("^(.*) [A-Z0-9]{1,4}$"));
+    QString t = tableForm(text);
+    t.remove(unit);
+    for (const QString &part : t.split(joint, Qt::SkipEmptyParts)) {
+        const QString p = tableForm(part);
+        if (!word.match(p).hasMatch() || !p.contains(QLatin1Char(' ')) || texts.Known(p))
+            continue;
+        const QRegularExpressionMatch m = shortName.match(p);
+        if (m.hasMatch() && texts.Known(tableForm(m.captured(1))))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 // Texts shown in `root` that are not of the language `lang` (0 English, 1 German): a text of
 // the other language's tables, or a caption that no table holds (not data: names, numbers).
 QStringList foreignTexts(QWidget *root, int lang)
 {
     const TLanguageTexts &texts = languageTexts();
-    static const QRegularExpression word(QStringLiteral("[A-Za-z\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df]{3,}"));
     // "Total: 3", "2. Chapter", "Chapter 1": a table text with a number beside it.
     static const QRegularExpression counted(QStringLiteral("^(?:\\d+\\.\\s*)?(.*?)(?:\\s*[:(]?\\s*[\\d.,:]*\\)?)$"));
     QStringList faults;
@@ -448,10 +471,7 @@ QStringList foreignTexts(QWidget *root, int lang)
             foreign.clear();
         if (!foreign.isEmpty())
             faults << QStringLiteral("%1 \"%2\": %3").arg(s.Where, s.Text, lang ? QStringLiteral("English") : QStringLiteral("German"));
-        else if (!s.Data && !known && word.match(s.Text).hasMatch()
-                 && !std::all_of(pieces.begin(), pieces.end(), [&](const QString &p) {
-                        return texts.Known(tableForm(p)) || !word.match(p).hasMatch();
-                    }))
+        else if (!s.Data && !known && !std::all_of(pieces.begin(), pieces.end(), [&](const QString &p) { return namesOnly(texts, p); }))
             faults << QStringLiteral("%1 \"%2\": in no text table").arg(s.Where, s.Text);
     }
     return faults;
