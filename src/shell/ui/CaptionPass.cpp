@@ -422,6 +422,10 @@ void TCaptionPass::ApplyCaptions()
     // theirs when they are switched to.
     if (ActiveEditor == mvSettings)
         m_window.setWindowTitle(EditorWindowCaption(mvSettings));
+    // Texts of controls made outside the map first: where a control has a row of the map as
+    // well, the row (and the state's rows) has the last word.
+    ReapplyLanguageTexts(&m_window);
+    ReapplyLanguageTexts(Frm_DFF);
     for (const TCaptionRow &row : CaptionRows())
         applyRow(row);
     for (const TCaptionRow &row : StateCaptionRows(State()))
@@ -436,9 +440,6 @@ void TCaptionPass::ApplyCaptions()
     // Bar captions break again for their new length.
     for (TBarsView *bars : m_window.findChildren<TBarsView *>(QString(), Qt::FindDirectChildrenOnly))
         bars->RefitCaptions();
-    // Texts of controls made outside the map.
-    ReapplyLanguageTexts(&m_window);
-    ReapplyLanguageTexts(Frm_DFF);
     // A box sized to its items at its first showing keeps that width through new item texts:
     // it measures them again (the German ones are often longer).
     for (QObject *root : {static_cast<QObject *>(&m_window), static_cast<QObject *>(Frm_DFF)})
