@@ -11,6 +11,9 @@ For each table (components, dialogs, help) under data/texts/ it reads <table>_en
   - a lone "&" (accelerator or "drag & drop") that the German text lacks,
   - leading or trailing blanks that differ,
   - rows that are "??", a lone symbol or a number in English but differ in German.
+Our own texts (own_components.json) get the same row checks, and the sources under src/ are
+read for texts that bypass the tables: a tr() call (no translator is loaded, so it is English
+always), and an OwnText(...) or own SetLanguageText(...) text that has no row.
 
 Prints one line per problem and exits with 1 when there is any, else 0.
 """
@@ -96,15 +99,64 @@ def check_table(folder, table, problems):
             check_row(f'{table} {i}', text, ger_by_id[i], problems)
 
 
+CPP_STRING = r'"(?:[^"\\]|\\.)*"'
+OWN_USE = re.compile(r'(?:OwnText\(|TLanguageTextSlot::\w+,\s*)QStringLiteral\(((?:\s*' + CPP_STRING + r')+)\s*\)')
+TR_CALL = re.compile(r'(?<![\w.:>])tr\(\s*"')
+
+
+def cpp_literal(pieces):
+    """The text of adjacent C++ string literals (only the escapes the sources use)."""
+    text = ''.join(m[1:-1] for m in re.findall(CPP_STRING, pieces))
+    return text.replace('\\"', '"').replace('\\n', '\n').replace('\\r', '\r').replace('\\\\', '\\')
+
+
+def check_own(folder, src, problems):
+    path = os.path.join(folder, 'own_components.json')
+    try:
+        with open(path, encoding='utf-8') as f:
+            rows = json.load(f)['rows']
+    except (OSError, ValueError, KeyError) as e:
+        problems.append(f'own_components.json: {e}')
+        return
+    own = {}
+    for row in rows:
+        if not (isinstance(row, list) and len(row) == 2 and all(isinstance(t, str) for t in row)):
+            problems.append(f'own_components.json: bad row {row!r}')
+            continue
+        if row[0] in own:
+            problems.append(f'own_components.json: "{row[0]}" twice')
+        own[row[0]] = row[1]
+        check_row(f'own "{row[0]}"', row[0], row[1], problems)
+    if not src or not os.path.isdir(src):
+        return
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            file = os.path.join(root, name)
+            with open(file, encoding='utf-8') as f:
+                code = f.read()
+            where = os.path.relpath(file, os.path.dirname(src))
+            for m in TR_CALL.finditer(code):
+                problems.append(f'{where}:{code.count(chr(10), 0, m.start()) + 1}: tr() text, not from the tables')
+            for m in OWN_USE.finditer(code):
+                text = cpp_literal(m.group(1))
+                if text not in own:
+                    problems.append(f'{where}:{code.count(chr(10), 0, m.start()) + 1}: own text without a row: "{text}"')
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     ap.add_argument('folder', nargs='?', default=os.path.join(here, '..', 'data', 'texts'),
                     help='folder with the <table>_eng.json / <table>_ger.json files')
+    ap.add_argument('--src', default=os.path.join(here, '..', 'src'),
+                    help='source folder read for texts outside the tables ("" for none)')
     args = ap.parse_args()
     problems = []
     for t in TABLES:
         check_table(args.folder, t, problems)
+    check_own(args.folder, args.src, problems)
     for p in problems:
         print(p)
     if problems:

@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
 python3 tools/check_layers.py
+python3 tools/check_texts.py
 jobs=$(nproc)
 build=${MORVANE_BUILD_DIR:-build}
 sanitize=${MORVANE_SANITIZE_BUILD_DIR:-build-sanitize}

@@ -1,6 +1,7 @@
 #include "MatroskaChapters.h"
 
 #include "base/RegEx.h"
+#include "base/Texts.h"
 
 #include <QDateTime>
 
@@ -1002,7 +1003,7 @@ TEditionEntry *TMkChapters::AddEdition(int index, quint64 uid, bool ordered, boo
     e->FlagDefault = isDefault;
     e->FlagHidden = hidden;
     e->NumberText = QString::number(index + 1);
-    e->Name = QStringLiteral("Edition entry");
+    e->Name = LangComponentText(79); // in the language of the moment, like every new name
     TEditionEntry *edition = Editions.Insert(index, std::move(e));
     UpdateNumbering();
     return edition;

@@ -47,7 +47,7 @@ TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry 
             return;
         m_keyBindingsError = store && !store->HotkeysError().isEmpty()
                                  ? store->HotkeysError()
-                                 : QStringLiteral("The key bindings were not saved.");
+                                 : OwnText(QStringLiteral("The key bindings were not saved."));
     });
 }
 
@@ -176,12 +176,12 @@ void TSettings::LoadSettings(QString &errorText)
     if (!store || store->HotkeysReadError().isEmpty())
         return;
     SetStatusText(StatusColorError, QString());
-    QuestionDlg(QStringLiteral("Key bindings"),
+    QuestionDlg(OwnText(QStringLiteral("Key bindings")),
                 store->HotkeysReadError() + QStringLiteral("\r\n\r\n")
-                    + QStringLiteral("The built-in key bindings are used. The file stays as it is; before "
-                                     "changed key bindings are saved, it is kept as \"%1\".")
+                    + OwnText(QStringLiteral("The built-in key bindings are used. The file stays as it is; before "
+                                             "changed key bindings are saved, it is kept as \"%1\"."))
                           .arg(store->UnreadableCopyName()),
-                TMsgDlgType::mtWarning, {{QStringLiteral("OK"), mrOk}});
+                TMsgDlgType::mtWarning, {{OwnText(QStringLiteral("OK")), mrOk}});
     SetStatusText(StatusColorDefault, QString());
 }
 
@@ -193,14 +193,15 @@ void TSettings::SaveSettings()
     if (!m_keyBindingsError.isEmpty())
         m_lastSaveError += (m_lastSaveError.isEmpty() ? QString() : QStringLiteral("\r\n")) + m_keyBindingsError;
     if (!m_keyBindingsNotice.isEmpty())
-        QuestionDlg(QStringLiteral("Key bindings"), m_keyBindingsNotice, TMsgDlgType::mtInformation,
-                    {{QStringLiteral("OK"), mrOk}});
+        QuestionDlg(OwnText(QStringLiteral("Key bindings")), m_keyBindingsNotice, TMsgDlgType::mtInformation,
+                    {{OwnText(QStringLiteral("OK")), mrOk}});
     if (m_lastSaveError.isEmpty())
         return;
     // The window closes all the same; the user learns that the changes were not kept.
     SetStatusText(StatusColorError, QString());
-    QuestionDlg(LangDialogText(1), LangDialogText(2) + QStringLiteral("\r\n\r\n") + m_lastSaveError,
-                TMsgDlgType::mtError, {{QStringLiteral("OK"), mrOk}});
+    // Dialog text 2 speaks of creating the file; this is a save of one that may exist.
+    QuestionDlg(LangDialogText(1), OwnText(QStringLiteral("The settings file could not be saved.")) + QStringLiteral("\r\n\r\n") + m_lastSaveError,
+                TMsgDlgType::mtError, {{OwnText(QStringLiteral("OK")), mrOk}});
     SetStatusText(StatusColorDefault, QString());
 }
 

@@ -3,6 +3,7 @@
 #include "ChapterEditorInterface.h"
 #include "FeatureServices.h"
 #include "MessageDialogs.h"
+#include "base/Texts.h"
 
 namespace {
 struct TChangedTab
@@ -42,18 +43,18 @@ TUnsavedAnswer AskSaveChangedTabs(const QStringList &captions)
 {
     QString message;
     if (captions.size() == 1) {
-        message = QStringLiteral("The tab \"%1\" has changes that were not saved.\r\n\r\nSave them?").arg(captions.first());
+        message = OwnText(QStringLiteral("The tab \"%1\" has changes that were not saved.")).arg(captions.first());
     } else {
-        message = QStringLiteral("These tabs have changes that were not saved:\r\n");
+        message = OwnText(QStringLiteral("These tabs have changes that were not saved:")) + QStringLiteral("\r\n");
         for (const QString &c : captions)
             message += QStringLiteral("\r\n    ") + c;
-        message += QStringLiteral("\r\n\r\nSave them?");
     }
+    message += QStringLiteral("\r\n\r\n") + OwnText(QStringLiteral("Save them?"));
     // Saving writes over files and discarding loses the changes: Enter presses Cancel.
-    const int result = QuestionDlg(QStringLiteral("Unsaved changes"), message, TMsgDlgType::mtWarning,
-                                   {{QStringLiteral("Save"), mrYes, true},
-                                    {QStringLiteral("Discard"), mrNo, true},
-                                    {QStringLiteral("Cancel"), mrCancel}});
+    const int result = QuestionDlg(OwnText(QStringLiteral("Unsaved changes")), message, TMsgDlgType::mtWarning,
+                                   {{LangComponentText(10), mrYes, true},
+                                    {OwnText(QStringLiteral("Discard")), mrNo, true},
+                                    {LangComponentText(28), mrCancel}});
     return result == mrYes ? TUnsavedAnswer::Save : result == mrNo ? TUnsavedAnswer::Discard : TUnsavedAnswer::Cancel;
 }
 

@@ -299,7 +299,16 @@ TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
     s->SaveSettings();
     EXPECT_FALSE(s->LastSaveError().isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.first().startsWith(LangDialogText(1) + ": " + LangDialogText(2)));
+    // A save, not the creation of the file (dialog text 2), in the program's language.
+    EXPECT_TRUE(dialogs.messages.first().startsWith(LangDialogText(1) + ": " + OwnText("The settings file could not be saved.")))
+        << dialogs.messages.first().toStdString();
+    dialogs.messages.clear();
+    SetLanguage("ger_def");
+    s->SaveSettings();
+    SetLanguage("eng_def");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().startsWith(QString::fromUtf8("Einstellungsdatei: Die Einstellungsdatei konnte nicht gespeichert werden.")))
+        << dialogs.messages.first().toStdString();
 }
 
 // A disk that takes nothing more: the close keeps the old file byte for byte and tells why.

@@ -4,6 +4,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
+#include "shell/UnsavedTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -340,4 +341,50 @@ TEST_F(MessageDialogsTest, EditSettingsReachesTheSettingsFeatureWithoutAHandler)
     Features().Settings = previous;
     EXPECT_EQ(dlg.shown.size(), 2);
     EXPECT_EQ(settings.pages, QList<int>{9});
+}
+
+// The question about unsaved tabs, its list and its buttons are in the program's language.
+TEST(UnsavedTabsQuestion, FollowsTheLanguage)
+{
+    struct TRecorder : IDialogs
+    {
+        QString Caption, Message;
+        QStringList Buttons;
+        int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &buttons) override
+        {
+            Caption = caption;
+            Message = message;
+            Buttons.clear();
+            for (const TDialogButton &b : buttons)
+                Buttons << b.caption;
+            return mrCancel;
+        }
+    } recorder;
+    SetDialogs(&recorder);
+    const struct
+    {
+        const char *Lang;
+        QStringList Captions;
+        const char *Caption;
+        const char *Message;
+        QStringList Buttons;
+    } cases[] = {
+        {"eng_def", {"a.xml"}, "Unsaved changes", "The tab \"a.xml\" has changes that were not saved.\r\n\r\nSave them?",
+         {"Save", "Discard", "Cancel"}},
+        {"ger_def", {"a.xml"}, "Ungespeicherte \u00c4nderungen",
+         "Der Tab \u201ea.xml\u201c hat \u00c4nderungen, die nicht gespeichert wurden.\r\n\r\nSpeichern?",
+         {"Speichern", "Verwerfen", "Abbrechen"}},
+        {"ger_def", {"a.xml", "b.ogg"}, "Ungespeicherte \u00c4nderungen",
+         "Diese Tabs haben \u00c4nderungen, die nicht gespeichert wurden:\r\n\r\n    a.xml\r\n    b.ogg\r\n\r\nSpeichern?",
+         {"Speichern", "Verwerfen", "Abbrechen"}},
+    };
+    for (const auto &c : cases) {
+        SetLanguage(QString::fromLatin1(c.Lang));
+        EXPECT_EQ(AskSaveChangedTabs(c.Captions), TUnsavedAnswer::Cancel);
+        EXPECT_EQ(recorder.Caption, QString::fromUtf8(c.Caption)) << c.Lang;
+        EXPECT_EQ(recorder.Message, QString::fromUtf8(c.Message)) << c.Lang;
+        EXPECT_EQ(recorder.Buttons, c.Buttons) << c.Lang;
+    }
+    SetLanguage(QStringLiteral("eng_def"));
+    SetDialogs(nullptr);
 }

@@ -52,6 +52,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
 
 namespace {
@@ -161,13 +163,15 @@ void TChapterDB::buildBusyRow()
     m_busyRow->setObjectName(QStringLiteral("DB_BusyRow"));
     auto *row = new QHBoxLayout(m_busyRow);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(QStringLiteral("Waiting for the chapter database server"));
+    auto *label = new QLabel;
+    SetLanguageText(label, TLanguageTextSlot::Caption, QStringLiteral("Waiting for the chapter database server"));
     m_busyBar = new QProgressBar;
     m_busyBar->setRange(0, 0);
     m_busyBar->setTextVisible(false);
-    m_busyCancel = new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")), CT(28));
+    m_busyCancel = new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")), QString());
     m_busyCancel->setObjectName(QStringLiteral("DB_BusyCancel"));
-    m_busyCancel->setToolTip(QStringLiteral("Stop waiting for the server; the request is dropped (Esc)"));
+    SetLanguageText(m_busyCancel, TLanguageTextSlot::Caption, 'c', 28);
+    SetLanguageText(m_busyCancel, TLanguageTextSlot::Hint, QStringLiteral("Stop waiting for the server; the request is dropped (Esc)"));
     m_busyCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(m_busyCancel, &QPushButton::clicked, this, &TChapterDB::CancelRequest);
     row->addWidget(label);
@@ -208,7 +212,7 @@ void TChapterDB::CancelRequest()
         return;
     m_waiting.clear();
     m_worker->Cancel();
-    SetStatusText(StatusColorWarning, QStringLiteral("The request to the chapter database server was cancelled."));
+    SetStatusText(StatusColorWarning, OwnText(QStringLiteral("The request to the chapter database server was cancelled.")));
 }
 
 void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)> done)
@@ -341,7 +345,8 @@ void TChapterDB::build()
         form->addRow(CT(587), LaE_DB_Acc_Pass);
         form->addRow(CT(590), LaE_DB_Acc_PassRepeat);
         BiB_DB_Acc_Edit = button("BiB_DB_Acc_Edit", CT(584), "document-save");
-        BiB_DB_Acc_Exit = button("BiB_DB_Acc_Exit", CT(415), "go-previous");
+        // Components text 415 is also the Backspace key's name: the buttons have their own.
+        BiB_DB_Acc_Exit = button("BiB_DB_Acc_Exit", OwnText(QStringLiteral("Back")), "go-previous");
         auto *row = new QHBoxLayout;
         row->addWidget(BiB_DB_Acc_Edit);
         row->addWidget(BiB_DB_Acc_Exit);
@@ -369,8 +374,9 @@ void TChapterDB::build()
         CoB_DB_Main_TopSearch_FPS->setInsertPolicy(QComboBox::NoInsert);
         auto *userLabel = label("Lbl_DB_Main_TopSearch_User", CT(602));
         CoB_DB_Main_TopSearch_User = combo("CoB_DB_Main_TopSearch_User", false);
-        BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", CT(595), "view-list-details");
-        BiB_DB_Main_TopSearch_UserAll->setToolTip(HT(127));
+        BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", QString(), "view-list-details");
+        SetLanguageText(BiB_DB_Main_TopSearch_UserAll, TLanguageTextSlot::Caption, 'c', 595);
+        SetHelpHint(BiB_DB_Main_TopSearch_UserAll, 127);
         auto *title = r.Find(QStringLiteral("Lbl_DB_Main_TopSearch"));
         g->addWidget(qobject_cast<QWidget *>(title), 0, 0);
         g->addWidget(LaE_DB_Main_TopSearch_Title, 0, 1, 1, 5);
@@ -417,12 +423,19 @@ void TChapterDB::build()
         auto *tagsLabel = label("Lbl_DB_Main_TopInfo_TagsTabs", CT(621));
         CoB_DB_Main_TopInfo_TagsTabs = combo("CoB_DB_Main_TopInfo_TagsTabs", false);
         ChB_DB_Main_TopInfo_ChapNames = check("ChB_DB_Main_TopInfo_ChapNames", CT(622));
-        BiB_DB_Main_TopInfo_UpEdit = button("BiB_DB_Main_TopInfo_UpEdit", CT(620), "go-up");
-        BiB_DB_Main_TopInfo_Exit = button("BiB_DB_Main_TopInfo_Exit", CT(28), "dialog-cancel");
+        BiB_DB_Main_TopInfo_UpEdit = button("BiB_DB_Main_TopInfo_UpEdit", QString(), "go-up");
+        SetLanguageText(BiB_DB_Main_TopInfo_UpEdit, TLanguageTextSlot::Caption, 'c', 620);
+        BiB_DB_Main_TopInfo_Exit = button("BiB_DB_Main_TopInfo_Exit", QString(), "dialog-cancel");
+        SetLanguageText(BiB_DB_Main_TopInfo_Exit, TLanguageTextSlot::Caption, 'c', 28);
+        auto textLabel = [](int id) {
+            auto *l = new QLabel;
+            SetLanguageText(l, TLanguageTextSlot::Caption, 'c', id);
+            return l;
+        };
         g->addWidget(heading, 0, 0, 1, 6);
-        g->addWidget(new QLabel(CT(240)), 1, 0);
+        g->addWidget(textLabel(240), 1, 0);
         g->addWidget(LaE_DB_Main_TopInfo_Title, 1, 1, 1, 3);
-        g->addWidget(new QLabel(CT(604)), 1, 4);
+        g->addWidget(textLabel(604), 1, 4);
         g->addWidget(LaE_DB_Main_TopInfo_Episode, 1, 5);
         g->addWidget(Lbl_DB_Main_TopInfo_Language, 2, 0);
         g->addWidget(CBE_DB_Main_TopInfo_LangIETF, 2, 1);
@@ -430,13 +443,13 @@ void TChapterDB::build()
         g->addWidget(CBE_DB_Main_TopInfo_Disc, 2, 3);
         g->addWidget(new QLabel(QStringLiteral("FPS")), 2, 4);
         g->addWidget(CoB_DB_Main_TopInfo_FPS, 2, 5);
-        g->addWidget(new QLabel(CT(35)), 3, 0);
+        g->addWidget(textLabel(35), 3, 0);
         g->addWidget(LaE_DB_Main_TopInfo_Duration, 3, 1);
         g->addWidget(chapsLabel, 3, 2);
         g->addWidget(CoB_DB_Main_TopInfo_ChapsTabs, 3, 3);
         g->addWidget(tagsLabel, 3, 4);
         g->addWidget(CoB_DB_Main_TopInfo_TagsTabs, 3, 5);
-        g->addWidget(new QLabel(CT(605)), 4, 0);
+        g->addWidget(textLabel(605), 4, 0);
         g->addWidget(LaE_DB_Main_TopInfo_Notes, 4, 1, 1, 3);
         g->addWidget(ChB_DB_Main_TopInfo_ChapNames, 4, 4, 1, 2);
         auto *buttons = new QHBoxLayout;
@@ -473,8 +486,9 @@ void TChapterDB::build()
         LaE_DB_MoviesEdit_SearchTitle = edit("LaE_DB_MoviesEdit_SearchTitle", CT(598));
         Lbl_DB_MoviesEdit_SearchUser = label("Lbl_DB_MoviesEdit_SearchUser", CT(602));
         CoB_DB_MoviesEdit_SearchUser = combo("CoB_DB_MoviesEdit_SearchUser", false);
-        BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", CT(595), "view-list-details");
-        BiB_DB_MoviesEdit_SearchAll->setToolTip(HT(126));
+        BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", QString(), "view-list-details");
+        SetLanguageText(BiB_DB_MoviesEdit_SearchAll, TLanguageTextSlot::Caption, 'c', 595);
+        SetLanguageText(BiB_DB_MoviesEdit_SearchAll, TLanguageTextSlot::Hint, 'h', 126);
         es->addWidget(ChB_DB_MoviesEdit_IDSearch);
         es->addWidget(LaE_DB_MoviesEdit_SearchTitle, 1);
         es->addWidget(Lbl_DB_MoviesEdit_SearchUser);
@@ -564,7 +578,8 @@ void TChapterDB::build()
         row->addWidget(label("Lbl_DB_Logs_to", CT(631)));
         row->addWidget(DaE_DB_Logs_to);
         BiB_DB_Logs_Show = button("BiB_DB_Logs_Show", CT(632), "view-refresh");
-        BiB_DB_Logs_Exit = button("BiB_DB_Logs_Exit", CT(415), "go-previous");
+        BiB_DB_Logs_Exit = button("BiB_DB_Logs_Exit", QString(), "go-previous");
+        SetLanguageText(BiB_DB_Logs_Exit, TLanguageTextSlot::Caption, QStringLiteral("Back"));
         row->addWidget(BiB_DB_Logs_Show);
         row->addStretch(1);
         row->addWidget(BiB_DB_Logs_Exit);
@@ -792,7 +807,7 @@ void TChapterDB::LoginOptionsChange(QObject *sender)
         // The password goes only into the desktop's secret service; without one only the
         // user name is remembered, and the user is told so.
         if (s.RememberUserData && !DBPasswordCanBeRemembered())
-            SetStatusText(StatusColorWarning, tr("No secret service runs: the password is not remembered, only the user name."),
+            SetStatusText(StatusColorWarning, OwnText(QStringLiteral("No secret service runs: the password is not remembered, only the user name.")),
                           true);
         if (!s.RememberUserData) {
             ChB_DB_Login_AutoLogin->setChecked(false);
@@ -1331,6 +1346,15 @@ void TChapterDB::FillTabLists()
         CoB_DB_Main_TopInfo_TagsTabs->insertItem(0, CT(126));
     }
     CoB_DB_Main_TopInfo_TagsTabs->setCurrentIndex(0);
+    // The boxes stay narrow for long tab captions, but their own first item shows whole.
+    for (QComboBox *c : {CoB_DB_Main_TopInfo_ChapsTabs, CoB_DB_Main_TopInfo_TagsTabs}) {
+        if (c->count() == 0)
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        const QSize text(c->fontMetrics().horizontalAdvance(c->itemText(0)), c->fontMetrics().height());
+        c->setMinimumWidth(c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, c).width());
+    }
 }
 
 void TChapterDB::TargetTabChange() { m_targetTab = CoB_DB_Main_Chaps_LoadTabs->currentIndex(); }
@@ -1577,7 +1601,7 @@ void TChapterDB::StartUpload()
     PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopInfo);
     Pan_DB_Main_Movies->hide();
     Pan_DB_Main_Chaps_Load->hide();
-    BiB_DB_Main_TopInfo_UpEdit->setText(CT(620));
+    SetLanguageText(BiB_DB_Main_TopInfo_UpEdit, TLanguageTextSlot::Caption, 'c', 620);
     BiB_DB_Main_TopInfo_UpEdit->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
     m_dbTask = dbtUp;
     FillTabLists();
@@ -1618,7 +1642,7 @@ void TChapterDB::StartEdit()
     VST_DB_Main_Movies->setColumnHidden(8, true);
     PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopInfo);
     Pan_DB_Main_Chaps_Load->hide();
-    BiB_DB_Main_TopInfo_UpEdit->setText(CT(594));
+    SetLanguageText(BiB_DB_Main_TopInfo_UpEdit, TLanguageTextSlot::Caption, 'c', 594);
     BiB_DB_Main_TopInfo_UpEdit->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
     m_dbTask = dbtEdit;
     FillTabLists();
@@ -1776,9 +1800,9 @@ void TChapterDB::commitRecord(const QString &title)
         const TField &f = fields[tooLong];
         SetStatusText(StatusColorError,
                       f.caption + QStringLiteral(": ") +
-                          tr("longer than the database takes (at most %1 %2).")
+                          OwnText(QStringLiteral("longer than the database takes (at most %1 %2)."))
                               .arg(UploadTextLimit(tooLong))
-                              .arg(tooLong == utNotes ? tr("bytes") : tr("characters")),
+                              .arg(tooLong == utNotes ? OwnText(QStringLiteral("bytes")) : OwnText(QStringLiteral("characters"))),
                       true);
         f.control->setFocus();
         return;

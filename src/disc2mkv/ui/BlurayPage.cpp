@@ -12,6 +12,7 @@
 #include "settings/SettingsInterface.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/FeatureServices.h"
+#include "shell/EventHandlers.h"
 #include "shell/KeyDispatch.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
@@ -235,7 +236,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_source->setPlaceholderText(LangDialogText(184));
     m_target = Edit(reg, start, QStringLiteral("LaE_D2m_BD_PathTarget"));
     m_target->setPlaceholderText(LangDialogText(122));
-    m_target->setToolTip(LangHelpText(211));
+    SetLanguageText(m_target, TLanguageTextSlot::Hint, 'h', 211);
     auto *pathBD = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathBD"), QStringLiteral("media-optical"), LangDialogText(184));
     auto *pathMpls = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Pathmpls"), QStringLiteral("document-open"), LangDialogText(183));
     auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathTarget"), QStringLiteral("folder-open"),
@@ -268,9 +269,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
     m_modeLabel->setBuddy(m_mode);
     m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), LangComponentText(639));
-    m_trackEditing->setToolTip(LangHelpText(128));
+    SetLanguageText(m_trackEditing, TLanguageTextSlot::Hint, 'h', 128);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
-    m_subFolder->setToolTip(LangHelpText(210));
+    SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
     SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
     SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 186);
@@ -415,7 +416,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_coverList->setRootIsDecorated(false);
     m_coverList->setHeaderHidden(true);
     m_coverList->setColumnWidth(0, 28);
-    m_coverList->setToolTip(LangHelpText(251));
+    SetLanguageText(m_coverList, TLanguageTextSlot::Hint, 'h', 251);
     m_coverList->setDragEnabled(true);
     m_coverList->setAcceptDrops(true);
     m_coverList->setDropIndicatorShown(true);
@@ -473,7 +474,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     reg.Register(language, QStringLiteral("CBE_D2m_BD_Track_LngIETF"), TComponentKind::ExtComboBox);
     auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
     reg.Register(lngLabel, QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"), TComponentKind::Label);
-    lngLabel->setToolTip(LangHelpText(266));
+    SetLanguageText(lngLabel, TLanguageTextSlot::Hint, 'h', 266);
     m_trackLanguageLabel = lngLabel;
     tform->addRow(lngLabel, language);
     m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay"));
@@ -483,7 +484,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     def->setTristate(true);
     def->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
     auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), LangComponentText(829));
-    forced->setToolTip(LangHelpText(222));
+    SetLanguageText(forced, TLanguageTextSlot::Hint, 'h', 222);
     auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), LangComponentText(555));
     compression->setTristate(true);
     compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
@@ -567,6 +568,19 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
     connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
     BuildTrackEditing();
+
+    // The help of the page's controls on entering them: the window's binder runs the named
+    // handler, as on the DVD page.
+    TBindingTable &bindings = EventBindings();
+    for (const char *c : {"SpB_D2m_BD_PathBD", "SpB_D2m_BD_Pathmpls", "SpB_D2m_BD_PathTarget", "LaE_D2m_BD_PathTarget",
+                          "ChB_D2m_BD_TrackEditing", "ChB_D2m_BD_FileNameAsSubFolder", "SpB_D2m_BD_Start",
+                          "SpB_D2m_BD_Reset", "SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_Track_Name",
+                          "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs", "SpB_D2m_BD_TrackEdit_DemuxTracks",
+                          "ChB_D2m_BD_Track_Default", "ChB_D2m_BD_Track_Compression", "ChB_D2m_BD_Track_Forced",
+                          "VST_D2m_BD_Cover"})
+        bindings.Add(QStringLiteral("D2m_BD_CompsEnter"), QString::fromLatin1(c), TEventKind::FocusEnter);
+    bindings.Add(QStringLiteral("D2m_BD_CompsEnter"), QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"),
+                 TEventKind::MouseEnter);
 }
 
 bool TBD2mkvEditor::eventFilter(QObject *watched, QEvent *event)

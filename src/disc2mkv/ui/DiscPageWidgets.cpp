@@ -1,4 +1,5 @@
 #include "disc2mkv/ui/DiscPageWidgets.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
@@ -34,7 +35,7 @@ QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name,
     b->setFocusPolicy(Qt::TabFocus);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setIcon(ThemeIcon(icon));
-    b->setToolTip(tip);
+    SetHintText(b, tip);
     reg.Register(b, name, TComponentKind::SpeedButton);
     return b;
 }

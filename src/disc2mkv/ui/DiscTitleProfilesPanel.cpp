@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/PageBuilder.h"
 #include "shell/ui/SideWindow.h"
 #include "shell/ui/Icons.h"
@@ -208,7 +209,7 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     list->setDragDropMode(QAbstractItemView::InternalMove);
     list->setDefaultDropAction(Qt::MoveAction);
     list->setDropIndicatorShown(true);
-    list->setToolTip(QStringLiteral("Double or right click: apply the profile; middle click: delete it; drag: reorder"));
+    SetLanguageText(list, TLanguageTextSlot::Hint, QStringLiteral("Double or right click: apply the profile; middle click: delete it; drag: reorder"));
     split->addWidget(list, 2);
 
     auto *right = new QVBoxLayout;
@@ -229,7 +230,7 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     }
     rename->setIcon(renameIcon);
     rename->setAutoRaise(true);
-    rename->setToolTip(LangComponentText(853));
+    SetLanguageText(rename, TLanguageTextSlot::Hint, 'c', 853);
     nameRow->addWidget(rename);
     right->addLayout(nameRow);
     auto *label = new QLabel(panel);

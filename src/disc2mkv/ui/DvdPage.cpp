@@ -285,7 +285,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     reg.Register(modeLabel, QStringLiteral("Lbl_D2m_DVD_Mode"), TComponentKind::Label);
     modeLabel->setBuddy(m_mode);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
-    m_subFolder->setToolTip(LangHelpText(210));
+    SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
     m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
     m_start = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), QStringLiteral("media-playback-start"), LangDialogText(109));
     SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
@@ -393,7 +393,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     reg.Register(m_trackLanguage, QStringLiteral("CBE_D2m_DVD_Track_LngIETF"), TComponentKind::ExtComboBox);
     auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
     reg.Register(lngLabel, QStringLiteral("Lbl_D2m_DVD_Settings_Track_Lng"), TComponentKind::Label);
-    lngLabel->setToolTip(LangHelpText(266));
+    SetLanguageText(lngLabel, TLanguageTextSlot::Hint, 'h', 266);
     tform->addRow(lngLabel, m_trackLanguage);
     auto *delayRow = new QHBoxLayout;
     m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Delay"));
@@ -410,7 +410,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_default = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Default"), LangComponentText(89), true);
     m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
     m_forced = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Forced"), LangComponentText(829), false);
-    m_forced->setToolTip(LangHelpText(222));
+    SetLanguageText(m_forced, TLanguageTextSlot::Hint, 'h', 222);
     m_compression = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Compression"), LangComponentText(555), true);
     m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
     flags->addWidget(m_default);
@@ -1324,6 +1324,9 @@ void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
     } else {
         m_model->FillTrackNodes(n);
         m_tree->expand(m_model->IndexOf(n));
+        // The demuxed title becomes the current row: the MKV button makes its file, whichever
+        // row was current when its box was ticked.
+        m_tree->setCurrentIndex(m_model->IndexOf(n));
         enable("SpB_D2m_DVD_MKV", true);
         enable("SpB_D2m_DVD_Cutting", n->Title != nullptr);
         enable("SpB_D2m_DVD_TitleProfiles", true);
@@ -1414,8 +1417,14 @@ void TDVD2mkvEditor::CreateMkv()
     const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
     TDvdNode *n = CurrentNode();
     QString folder = m_targetPath;
-    if (mode == demBatch)
-        folder = n && n->Title ? n->Title->WorkFolder : n && n->Menu ? n->Menu->WorkFolder : QString();
+    if (mode == demBatch) {
+        if (!n || (!n->Title && !n->Menu)) {
+            // The disc's row names no title: say so, not that a folder is gone.
+            Status(StatusColorError, DiscPageMessage("mkv_needs_title"));
+            return;
+        }
+        folder = n->Title ? n->Title->WorkFolder : n->Menu->WorkFolder;
+    }
     else if (mode == demMulti)
         folder = n && n->IFO && n->IFO->MainTitle ? n->IFO->MainTitle->WorkFolder : QString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

@@ -23,10 +23,12 @@ T *make(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget
     return w;
 }
 
-QLineEdit *labelledEdit(TComponentRegistry &r, const QString &name, const QString &caption, QWidget *parent,
+// The label follows the language: components text `textId` and the suffix.
+QLineEdit *labelledEdit(TComponentRegistry &r, const QString &name, int textId, const QString &suffix, QWidget *parent,
                         QGridLayout *grid, int row)
 {
-    auto *label = new QLabel(caption, parent);
+    auto *label = new QLabel(parent);
+    SetLanguageText(label, TLanguageTextSlot::Caption, 'c', textId, suffix);
     auto *edit = make<QLineEdit>(r, name, TComponentKind::LabelledEdit, parent);
     label->setBuddy(edit);
     grid->addWidget(label, row, 0);
@@ -67,25 +69,25 @@ TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMen
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setColumnStretch(1, 1);
-    QLineEdit *time = labelledEdit(r, QStringLiteral("LaE_mV_AVCHD_ChapTime"), LangComponentText(20), panel, grid, 0);
-    QLineEdit *thumb = labelledEdit(r, QStringLiteral("LaE_mV_AVCHD_ChapThumbnail"), LangComponentText(64), panel, grid, 1);
+    QLineEdit *time = labelledEdit(r, QStringLiteral("LaE_mV_AVCHD_ChapTime"), 20, QString(), panel, grid, 0);
+    QLineEdit *thumb = labelledEdit(r, QStringLiteral("LaE_mV_AVCHD_ChapThumbnail"), 64, QString(), panel, grid, 1);
     for (QLineEdit *e : {time, thumb}) {
         e->setMaximumWidth(160);
         e->setToolTip(QStringLiteral("00:00:00.000"));
     }
     for (int line = 1; line <= 4; ++line) {
         labelledEdit(r, QStringLiteral("LaE_mV_AVCHD_ChapName%1").arg(line),
-                     LangComponentText(62) + QLatin1Char(' ') + QString::number(line), panel, grid, line + 1);
+                     62, QLatin1Char(' ') + QString::number(line), panel, grid, line + 1);
         TSpeedButton *fav = speedButton(r, QStringLiteral("SpE_mV_AVCHD_ChapName%1Favs").arg(line),
                                         FlatEditorIcon(im24, 28), 24, panel);
-        fav->setToolTip(LangHelpText(110));
+        SetHelpHint(fav, 110);
         grid->addWidget(fav, line + 1, 2);
     }
     auto *buttons = new QHBoxLayout;
     TPanel *generator = b.Panel(panel, QStringLiteral("Pan_AVCHD_ThumbnailGenerator"));
     TPageBuilder::HBox(generator);
     TSpeedButton *open = speedButton(r, QStringLiteral("SpB_AVCHD_ThumbnailGenerator"), FlatEditorIcon(im32, 12), 24, generator);
-    open->setToolTip(LangHelpText(98));
+    SetHelpHint(open, 98);
     generator->layout()->addWidget(open);
     buttons->addWidget(generator);
     buttons->addStretch(1);
@@ -123,14 +125,14 @@ TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMen
         modes->addButton(radio);
         g->addWidget(radio, row++, 0, 1, 3);
         if (QLatin1String(name) == QLatin1String("RaB_AVCHD_Thumbnail_MiddleMovie")) {
-            auto *movie = labelledEdit(r, QStringLiteral("LaE_AVCHD_Thumbnail_Movie"), LangComponentText(36), gen, g, row);
+            auto *movie = labelledEdit(r, QStringLiteral("LaE_AVCHD_Thumbnail_Movie"), 36, QString(), gen, g, row);
             movie->setMaximumWidth(200);
             TSpeedButton *file = speedButton(r, QStringLiteral("SpB_AVCHD_Thumbnail_Movie"), FlatEditorIcon(im32, 0), 24, gen);
-            file->setToolTip(LangHelpText(97));
+            SetHelpHint(file, 97);
             g->addWidget(file, row++, 2);
         }
     }
-    auto *variable = labelledEdit(r, QStringLiteral("LaE_AVCHD_Thumbnail_Variable"), LangComponentText(35), gen, g, row++);
+    auto *variable = labelledEdit(r, QStringLiteral("LaE_AVCHD_Thumbnail_Variable"), 35, QString(), gen, g, row++);
     variable->setMaximumWidth(200);
     // Generate-and-exit on a row of its own: the captions are long.
     auto *actions = new QGridLayout;

@@ -111,7 +111,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
         // The favourites picture of the flat editors' name buttons (a theme icon where the list has none).
         TSpeedButton *s = b.SpeedButton(parent, QString::fromLatin1(n), FlatEditorIcon(&icons24, 28));
         s->setIconSize(QSize(24, 24));
-        s->setToolTip(LangHelpText(110));
+        SetLanguageText(s, TLanguageTextSlot::Hint, 'h', 110);
         return s;
     };
     auto *nameRow = new QWidget(page);
@@ -125,7 +125,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     nl->addWidget(favs("SpB_ChapNaming_Name1_Favs", nameRow));
     QPushButton *list = button(b, "BiB_ChapNaming_Namelist", 0, 10, nameRow, 40);
     list->setFixedWidth(38);
-    list->setToolTip(LangHelpText(67));
+    SetLanguageText(list, TLanguageTextSlot::Hint, 'h', 67);
     nl->addWidget(list);
     grid->addWidget(nameRow, row++, 0, 1, 4);
 
@@ -184,7 +184,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *ml = new QGridLayout(mk);
     auto *replaceLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_LanguageReplace", TComponentKind::Label, mk);
     replaceLabel->setText(LangComponentText(157));
-    replaceLabel->setToolTip(LangHelpText(266));
+    SetLanguageText(replaceLabel, TLanguageTextSlot::Hint, 'h', 266);
     const TImageList *images16 = b.ImL16();
     auto languageBox = [&](const char *n) {
         auto *box = make<TComboBoxEx>(r, n, TComponentKind::ExtComboBox, mk);
@@ -204,9 +204,9 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     setDivider->setText(LangComponentText(129));
     auto *setLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_Set_Language", TComponentKind::Label, mk);
     setLabel->setText(LangComponentText(160));
-    setLabel->setToolTip(LangHelpText(266));
+    SetLanguageText(setLabel, TLanguageTextSlot::Hint, 'h', 266);
     auto *setLangs = languageBox("CBE_ChapNaming_Matroska_Set_LangsIETF");
-    setLangs->setToolTip(LangHelpText(266));
+    SetLanguageText(setLangs, TLanguageTextSlot::Hint, 'h', 266);
     ml->addWidget(setDivider, 3, 0, 1, 3);
     ml->addWidget(setLabel, 4, 0, 1, 3);
     ml->addWidget(setLangs, 5, 0, 1, 3);

@@ -104,7 +104,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
 
-    auto *formats = new QGroupBox(LangComponentText(11));
+    auto *formats = new QGroupBox;
+    SetLanguageText(formats, TLanguageTextSlot::Caption, 'c', 11);
     auto *fg = new QFormLayout(formats);
     auto *outFormat = reg(new QComboBox, "CoB_mV_Convert_OutFormat", TComponentKind::ComboBox);
     for (const TConverterFormat &f : ConverterFormats())
@@ -119,8 +120,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     }
     fg->addRow(reg(new QLabel(LangComponentText(169) + QLatin1Char(':')), "Lbl_mV_Convert_InFPS", TComponentKind::Label), inFps);
     fg->addRow(reg(new QLabel(LangComponentText(170) + QLatin1Char(':')), "Lbl_mV_Convert_OutFPS", TComponentKind::Label), outFps);
-    auto *ignoreFirst = reg(new QCheckBox(QStringLiteral("Ignore the first chapter")), "ChB_mV_Convert_FPS_IgnoreFirstChap",
-                            TComponentKind::CheckBox);
+    auto *ignoreFirst = reg(new QCheckBox, "ChB_mV_Convert_FPS_IgnoreFirstChap", TComponentKind::CheckBox);
+    SetLanguageText(ignoreFirst, TLanguageTextSlot::Caption, QStringLiteral("Ignore the first chapter"));
     fg->addRow(ignoreFirst);
     box->addWidget(formats);
 
@@ -142,7 +143,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     xml->hide();
     box->addWidget(xml);
 
-    auto *saving = new QGroupBox(LangComponentText(350));
+    auto *saving = new QGroupBox;
+    SetLanguageText(saving, TLanguageTextSlot::Caption, 'c', 350);
     auto *sg = new QGridLayout(saving);
     auto *direct = reg(new QCheckBox(LangComponentText(194)), "ChB_mV_Convert_DirectSave", TComponentKind::CheckBox);
     sg->addWidget(direct, 0, 0, 1, 3);
@@ -275,12 +277,12 @@ TConverter::TConverter(const TConverterPageControls &controls, QObject *parent) 
         w->installEventFilter(this);
         w->setAttribute(Qt::WA_Hover);
     }
-    m_c.SpB_mV_Convert_OutFolder->setToolTip(LangHelpText(103));
-    m_c.SpB_mV_Convert_Out_Cue_Audio->setToolTip(LangDialogText(56));
-    m_c.SpB_mV_Convert_Out_Cue_Performer->setToolTip(LangHelpText(105));
-    m_c.SpB_mV_Convert_Out_Cue_AlbumTitleFavs->setToolTip(LangHelpText(110));
-    m_c.SpB_mV_Convert_Out_Cue_PerformerFavs->setToolTip(LangHelpText(110));
-    m_c.ChB_mV_Convert_Out_Cue_Pregap->setToolTip(LangHelpText(106));
+    SetLanguageText(m_c.SpB_mV_Convert_OutFolder, TLanguageTextSlot::Hint, 'h', 103);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_Audio, TLanguageTextSlot::Hint, 'd', 56);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_Performer, TLanguageTextSlot::Hint, 'h', 105);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_AlbumTitleFavs, TLanguageTextSlot::Hint, 'h', 110);
+    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_PerformerFavs, TLanguageTextSlot::Hint, 'h', 110);
+    SetLanguageText(m_c.ChB_mV_Convert_Out_Cue_Pregap, TLanguageTextSlot::Hint, 'h', 106);
     CuePregapChange();
     Updating = true;
     OutFormatChanged();

@@ -254,9 +254,24 @@ void TFlatPagesView::SetLabels(int slot, const TFlatTabLabels &labels)
     m_pages->setTabToolTip(index, labels.PathText);
     if (m_images)
         m_pages->setTabIcon(index, FlatEditorIcon(m_images, labels.Image));
+    // The texts of a tab without a file (components 15 OGG, 60 multiAVCHD) follow the language.
+    auto newFileText = [](const QString &text) {
+        for (int id : {15, 60})
+            if (text == LangComponentText(id))
+                return id;
+        return 0;
+    };
+    if (const int id = newFileText(labels.Caption))
+        SetLanguageText(sheet, TLanguageTextSlot::TabCaption, 'c', id);
+    else
+        ClearLanguageText(sheet, TLanguageTextSlot::TabCaption);
     if (auto *path = sheet->findChild<QLabel *>(QStringLiteral("mvPathLabel"))) {
         path->setText(labels.PathText);
         path->setToolTip(labels.PathText);
+        if (const int id = newFileText(labels.PathText))
+            SetLanguageText(path, TLanguageTextSlot::Caption, 'c', id);
+        else
+            ClearLanguageText(path, TLanguageTextSlot::Caption);
     }
 }
 

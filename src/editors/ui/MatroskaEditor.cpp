@@ -355,7 +355,7 @@ TMatroskaTab *TMatroska::AddMatroskaTabEx()
         m_w.Pages->insertTab(pos, tab->TabSheet, m_w.Image16 ? m_w.Image16(12) : QIcon(), caption);
         m_w.Pages->setCurrentIndex(pos);
     }
-    tab->TabSheet->setWindowTitle(caption);
+    setTabCaption(tab, caption); // a new tab's caption follows the language
     m_index = pos;
     m_building = false;
     setupTab(tab);

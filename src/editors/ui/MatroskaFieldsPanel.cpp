@@ -338,7 +338,7 @@ void TMatroskaFieldsPanel::build()
     for (QLineEdit *e : {Start, End})
         e->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("00:00:00.000000000")) + 12);
     for (QLineEdit *e : {ChapterUID, SegmentEditionUID})
-        e->setMinimumWidth(110);
+        e->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("18446744073709551615")) + 12);
 
     // Names.
     auto *divider = new TDivider;
@@ -360,6 +360,8 @@ void TMatroskaFieldsPanel::build()
     NameLabel = new QLabel(LangComponentText(24));
     NameLabel->setBuddy(Name);
     auto *fav = NameFavs = mkvpanels::button(QStringLiteral("bookmarks"), 110);
+    // As the other favourites buttons: the style's icon where the theme has no "bookmarks".
+    fav->setIcon(ThemeIconOr(QStringLiteral("bookmarks"), QStyle::SP_FileDialogContentsView));
     LanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'));
     SetHelpHint(LanguageLabel, 266);
     Language = new TComboBoxEx;

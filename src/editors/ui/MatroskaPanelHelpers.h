@@ -16,7 +16,7 @@ inline QToolButton *button(const QString &icon, const QString &tip)
 {
     auto *b = new TSpeedButton;
     b->setIcon(ThemeIcon(icon));
-    b->setToolTip(tip);
+    SetHintText(b, tip);
     b->setAutoRaise(true);
     return b;
 }

@@ -1,4 +1,5 @@
 #include "MultiChapsPanelUi.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
 #include "model/TimesEx.h"
@@ -125,7 +126,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
         fileIcon = ThemeOrStandardIcon(QStringLiteral("document-open"), QStringLiteral("SP_DialogOpenButton"));
     TSpeedButton *file = b.SpeedButton(dependPanel, QStringLiteral("SpB_MultiChaps_Depend_TimeMovie"), fileIcon);
     file->setIconSize(QSize(24, 24));
-    file->setToolTip(LangHelpText(97));
+    SetLanguageText(file, TLanguageTextSlot::Hint, 'h', 97);
     dl->addWidget(file, 1, 1);
     auto *byTime = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Depend_Time", TComponentKind::RadioButton, dependPanel);
     byTime->setText(LangComponentText(35));

@@ -63,7 +63,7 @@ bool PickFavorite(QWidget *anchor, QString &text, bool &append)
         menu.addAction(favorite.section(QStringLiteral("||"), 0, 0))->setData(favorite);
     if (favorites.isEmpty())
         menu.addAction(LangComponentText(380))->setEnabled(false);
-    menu.setToolTip(LangHelpText(110));
+    menu.setToolTip(LangHelpText(110)); // made for this one showing
     const QAction *chosen = menu.exec(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
     if (!chosen || !chosen->isEnabled())
         return false;
@@ -176,7 +176,7 @@ TOGGEditorControls BuildOGGEditorPage(TPageBuilder &b, TTabSheet *page, QMenu *t
         r.Register(sb, QString::fromLatin1(name), TComponentKind::SpeedButton);
         sb->setIcon(FlatEditorIcon(r.Get<TImageList>(QStringLiteral("ImL_24")), image));
         sb->setIconSize(QSize(24, 24));
-        sb->setToolTip(LangHelpText(tip));
+        SetLanguageText(sb, TLanguageTextSlot::Hint, 'h', tip);
         sb->setAutoRaise(true);
         return sb;
     };

@@ -1,4 +1,5 @@
 #include "SplitChapsPanelUi.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
 #include "editors/AvchdEditor.h"
@@ -105,7 +106,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
 
     auto *newName = makeSplit<QLineEdit>(r, QStringLiteral("LaE_SplitChaps_NewName"), TComponentKind::LabelledEdit, page);
     newName->setPlaceholderText(LangComponentText(907));
-    newName->setToolTip(LangComponentText(907));
+    SetLanguageText(newName, TLanguageTextSlot::Hint, 'c', 907);
     grid->addWidget(newName, row++, 0, 1, 4);
 
     auto *actions = new QWidget(page);

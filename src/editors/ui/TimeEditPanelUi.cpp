@@ -1,4 +1,5 @@
 #include "TimeEditPanelUi.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
 #include "shell/ControlServices.h"
@@ -72,7 +73,7 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     rl->setContentsMargins(0, 0, 0, 0);
     auto *rangeCombo = makeTimeEdit<QComboBox>(r, "CBE_TimeEdit_ActionRange", TComponentKind::ExtComboBox, range);
     rangeCombo->setMinimumWidth(200);
-    rangeCombo->setToolTip(LangComponentText(163));
+    SetLanguageText(rangeCombo, TLanguageTextSlot::Hint, 'c', 163);
     rangeCombo->addItems(TimeEditRangeItems(mvOGG));
     auto *count = makeTimeEdit<QSpinBox>(r, "SpE_TimeEdit_RangeCountFix", TComponentKind::SpinEdit, range);
     count->setRange(1, 10000);
@@ -116,15 +117,15 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     auto *offset = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_FPS_OffSet", TComponentKind::LabelledEdit, fps);
     QLabel *offsetLabel = caption(809, offset, fps);
     offsetLabel->setObjectName(QStringLiteral("LaE_TimeEdit_FPS_OffSet_Label"));
-    offsetLabel->setToolTip(LangHelpText(201));
-    offset->setToolTip(LangHelpText(200));
+    SetLanguageText(offsetLabel, TLanguageTextSlot::Hint, 'h', 201);
+    SetLanguageText(offset, TLanguageTextSlot::Hint, 'h', 200);
     offset->setPlaceholderText(QStringLiteral("00:00:00.000"));
     fl->addWidget(offsetLabel, 5, 0, 1, 2);
     fl->addWidget(offset, 6, 0, 1, 2);
     box->addWidget(fps);
 
     auto *moveCut = makeTimeEdit<TPanel>(r, "Pan_TimeEdit_MoveCut", TComponentKind::Panel, page);
-    moveCut->setToolTip(LangHelpText(265));
+    SetLanguageText(moveCut, TLanguageTextSlot::Hint, 'h', 265);
     auto *ml = new QGridLayout(moveCut);
     auto *move = makeTimeEdit<QRadioButton>(r, "RaB_TimeEdit_Move", TComponentKind::RadioButton, moveCut);
     auto *cut = makeTimeEdit<QRadioButton>(r, "RaB_TimeEdit_Cut", TComponentKind::RadioButton, moveCut);
@@ -136,9 +137,9 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     auto *shift = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_Move", TComponentKind::LabelledEdit, moveCut);
     auto *cutStart = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_CutStart", TComponentKind::LabelledEdit, moveCut);
     auto *cutEnd = makeTimeEdit<QLineEdit>(r, "LaE_TimeEdit_CutEnd", TComponentKind::LabelledEdit, moveCut);
-    shift->setToolTip(LangHelpText(112));
-    cutStart->setToolTip(LangDialogText(28));
-    cutEnd->setToolTip(LangDialogText(26));
+    SetLanguageText(shift, TLanguageTextSlot::Hint, 'h', 112);
+    SetLanguageText(cutStart, TLanguageTextSlot::Hint, 'd', 28);
+    SetLanguageText(cutEnd, TLanguageTextSlot::Hint, 'd', 26);
     ml->addWidget(caption(174, shift, moveCut), 1, 0);
     ml->addWidget(caption(175, cutStart, moveCut), 1, 1);
     ml->addWidget(caption(176, cutEnd, moveCut), 1, 2);

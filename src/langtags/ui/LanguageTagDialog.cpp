@@ -120,7 +120,8 @@ TFormBCP47::TFormBCP47(const QIcon &windowIcon)
     setObjectName(QStringLiteral("FormBCP47"));
     setWindowTitle(QStringLiteral("BCP 47"));
     setFont(QFont(FontName(), 9));
-    LoadLanguageTagDialogTexts(LanguageTagDialogLanguage());
+    m_textsLanguage = LanguageTagDialogLanguage();
+    LoadLanguageTagDialogTexts(m_textsLanguage);
     const QStyle *st = style();
     m_images[imAdd] = QIcon::fromTheme(QStringLiteral("list-add"), signIcon(true));
     m_images[imDelete] = QIcon::fromTheme(QStringLiteral("list-remove"), signIcon(false));
@@ -983,6 +984,14 @@ void TFormBCP47::SetFreeInput(const QString &tag)
 
 void TFormBCP47::FormShow()
 {
+    // The dialog outlives a language switch: its texts and lists follow at the next showing.
+    if (const QString language = LanguageTagDialogLanguage(); language != m_textsLanguage) {
+        m_textsLanguage = language;
+        LoadLanguageTagDialogTexts(language);
+        setCaptions();
+        for (TLanguageTagDialogList list : {dlLanguage, dlExtLang, dlScript, dlRegion, dlVariants, dlExtensions, dlGrandfathered})
+            fillList(list);
+    }
     rebuild(true);
     if (!m_currentTag.isEmpty())
         addToHistory(m_currentTag);

@@ -178,6 +178,7 @@ private:
     std::vector<TPartRow> m_extLangRows, m_variantRows, m_extensionRows, m_privateUseRows;
     QString m_currentTag;
     QString m_confirmedTag;
+    QString m_textsLanguage; // "en" or "de": the texts the dialog was last given
     TStatusType m_statusType = stError;
     std::array<std::shared_ptr<const TSharedTagList>, 7> m_lists;
     QIcon m_images[5];

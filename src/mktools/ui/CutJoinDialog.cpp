@@ -5,6 +5,7 @@
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/Icons.h"
@@ -265,13 +266,13 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     grid->setRowStretch(3, 1);
 
     m_c = BoundControls<TCutJoinControls>(r);
-    m_c.SpB_Cut_Join_CutTimeAdd->setToolTip(LangComponentText(677));
-    m_c.SpB_Cut_Join_CutTimeDel->setToolTip(LangComponentText(119));
-    m_c.SpB_Cut_Join_DGI_Create->setToolTip(LangComponentText(782));
-    m_c.SpB_Cut_Join_DGI_Load->setToolTip(LangComponentText(781));
-    m_c.SpB_Cut_Join_DGI_Exit->setToolTip(QStringLiteral("Stop the index creation"));
-    m_c.VST_Cut_Join_Parts->setToolTip(QStringLiteral("Click a part's image (or right-click the row) to select it for joining"));
-    m_c.VST_Cut_Join_DGI_KeyFrames->setToolTip(QStringLiteral("Right-click a key frame to add its time as a cut time"));
+    SetLanguageText(m_c.SpB_Cut_Join_CutTimeAdd, TLanguageTextSlot::Hint, 'c', 677);
+    SetLanguageText(m_c.SpB_Cut_Join_CutTimeDel, TLanguageTextSlot::Hint, 'c', 119);
+    SetLanguageText(m_c.SpB_Cut_Join_DGI_Create, TLanguageTextSlot::Hint, 'c', 782);
+    SetLanguageText(m_c.SpB_Cut_Join_DGI_Load, TLanguageTextSlot::Hint, 'c', 781);
+    SetLanguageText(m_c.SpB_Cut_Join_DGI_Exit, TLanguageTextSlot::Hint, QStringLiteral("Stop the index creation"));
+    SetLanguageText(m_c.VST_Cut_Join_Parts, TLanguageTextSlot::Hint, QStringLiteral("Click a part's image (or right-click the row) to select it for joining"));
+    SetLanguageText(m_c.VST_Cut_Join_DGI_KeyFrames, TLanguageTextSlot::Hint, QStringLiteral("Right-click a key frame to add its time as a cut time"));
     m_c.SpB_Cut_Join_DGI_Exit->setEnabled(false);
 
     m_times = new TCutJoinListModel(TCutJoinListModel::CutTimes, this);

@@ -1,4 +1,5 @@
 #include "LinkingPageUi.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
@@ -544,7 +545,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         RepeatLabel = label(r, "Lbl_MT_MenuMedMenuEditionRepeat", LangComponentText(742));
         Repeat = mkui::named(r, new QSpinBox, "SpE_MT_MenuMedMenuEditionRepeat", TComponentKind::SpinEdit);
         Repeat->setRange(1, 255);
-        Repeat->setToolTip(LangHelpText(173));
+        SetLanguageText(Repeat, TLanguageTextSlot::Hint, 'h', 173);
         RepeatLabel->setBuddy(Repeat);
         g->addWidget(RepeatLabel, 1, 0);
         g->addWidget(Repeat, 1, 1, Qt::AlignLeft);

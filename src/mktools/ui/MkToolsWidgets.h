@@ -2,6 +2,7 @@
 // Small pieces the Matroska tools pages share: named controls, theme icons and the row lists
 // that their drag and drop carries.
 #include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/Icons.h"
 
@@ -49,7 +50,7 @@ inline QToolButton *speedButton(TComponentRegistry &r, const char *name, const Q
 {
     auto *b = named(r, new TSpeedButton, name, TComponentKind::SpeedButton);
     b->setIcon(icon);
-    b->setToolTip(tip);
+    SetHintText(b, tip);
     if (!caption.isEmpty()) {
         b->setText(caption);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -1,4 +1,5 @@
 #include "MultiMkvPageUi.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
@@ -335,7 +336,7 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     PathButton = mkui::speedButton(r, "SpB_MT_MultiMKV_PathMKV", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton),
                              LangHelpText(193));
     SplitCheck = mkui::named(r, new QCheckBox(LangComponentText(799)), "ChB_MT_MultiMKV_Split", TComponentKind::CheckBox);
-    SplitCheck->setToolTip(LangHelpText(186));
+    SetLanguageText(SplitCheck, TLanguageTextSlot::Hint, 'h', 186);
     grid->addWidget(pathLabel, 0, 0, 1, 3);
     grid->addWidget(PathEdit, 1, 0);
     grid->addWidget(PathButton, 1, 1);
@@ -344,7 +345,7 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     auto *endLabel = new QLabel(LangComponentText(798));
     endLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_EndTimeMKV"));
     EndTimeEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_EndTimeMKV", TComponentKind::LabelledEdit);
-    EndTimeEdit->setToolTip(LangHelpText(187));
+    SetLanguageText(EndTimeEdit, TLanguageTextSlot::Hint, 'h', 187);
     endLabel->setBuddy(EndTimeEdit);
     ChapOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
     ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
@@ -359,7 +360,7 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
     xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
     ChapterXmlEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
-    ChapterXmlEdit->setToolTip(LangHelpText(195));
+    SetLanguageText(ChapterXmlEdit, TLanguageTextSlot::Hint, 'h', 195);
     xmlLabel->setBuddy(ChapterXmlEdit);
     ChapterXmlButton = mkui::speedButton(r, "SpB_MT_MultiMKV_ChapterXML",
                                    mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton), LangDialogText(238));
@@ -1084,7 +1085,7 @@ void TMT_MultiMKV::JoinFiles()
         TFileDialog *dialog = ShellDialogs().DiD_mrv;
         // The folder asked for is the one whose files are joined, not an output folder.
         if (dialog)
-            dialog->Title = tr("Select the folder whose Matroska files are to be joined.");
+            dialog->Title = OwnText(QStringLiteral("Select the folder whose Matroska files are to be joined."));
         if (dialog && dialog->Execute())
             folder = dialog->FileName;
     }

@@ -137,7 +137,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     auto button = [&](const char *name, const char *theme, const char *standard, int help) {
         auto *b = make(r, name, TComponentKind::SpeedButton, new TSpeedButton);
         b->setIcon(ThemeOrStandardIcon(QString::fromLatin1(theme), QString::fromLatin1(standard)));
-        b->setToolTip(LangHelpText(help));
+        SetLanguageText(b, TLanguageTextSlot::Hint, 'h', help);
         b->installEventFilter(this);
         barBox->addWidget(b);
         return b;
@@ -193,7 +193,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     auto favourites = [&](const char *name) {
         auto *b = make(r, name, TComponentKind::SpeedButton, new TSpeedButton);
         b->setIcon(ThemeOrStandardIcon(QStringLiteral("bookmarks"), QStringLiteral("SP_DirLinkIcon")));
-        b->setToolTip(LangHelpText(110));
+        SetLanguageText(b, TLanguageTextSlot::Hint, 'h', 110);
         b->setProperty("tagsHelp", 110);
         b->installEventFilter(this);
         return b;
@@ -226,7 +226,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     st->addRow(ChB_MT_Edit_TagSimpleTag_LngDef);
     Lbl_MT_Edit_TagSimpleTag_Lng =
         make(r, "Lbl_MT_Edit_TagSimpleTag_Lng", TComponentKind::Label, new QLabel(LangComponentText(128)));
-    Lbl_MT_Edit_TagSimpleTag_Lng->setToolTip(LangHelpText(266));
+    SetLanguageText(Lbl_MT_Edit_TagSimpleTag_Lng, TLanguageTextSlot::Hint, 'h', 266);
     Lbl_MT_Edit_TagSimpleTag_Lng->setCursor(Qt::PointingHandCursor);
     Lbl_MT_Edit_TagSimpleTag_Lng->installEventFilter(this);
     auto *languages = new TComboBoxEx;
@@ -266,7 +266,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
         {Lbl_MT_Edit_TagSimpleTag_ActRng, 231},
     };
     for (const auto &h : helps) {
-        h.first->setToolTip(LangHelpText(h.second));
+        SetLanguageText(h.first, TLanguageTextSlot::Hint, 'h', h.second);
         h.first->setProperty("tagsHelp", h.second);
         h.first->installEventFilter(this);
     }

@@ -10,6 +10,7 @@
 #include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
 #include "shell/EventHandlers.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/KeyCodeMapper.h"
 #include "shell/ControlServices.h"
 #include "shell/FeatureServices.h"
@@ -309,8 +310,11 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
     box->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    tab->PathCaption = new QLabel(LangComponentText(16) + QLatin1Char(':'));
-    tab->FileLabel = new QLabel(LangComponentText(78));
+    tab->PathCaption = new QLabel;
+    SetLanguageText(tab->PathCaption, TLanguageTextSlot::Caption, 'c', 16, QStringLiteral(":"));
+    // A tab without a file names it in the language of the moment.
+    tab->FileLabel = new QLabel;
+    SetLanguageText(tab->FileLabel, TLanguageTextSlot::Caption, 'c', 78);
     tab->FileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(tab->PathCaption);
     row->addWidget(tab->FileLabel, 1);
@@ -361,6 +365,8 @@ void TMT_Tags::AddTagsTab(bool withFirstElement)
     {
         const QSignalBlocker block(m_pages);
         m_pages->insertTab(position, t->Sheet, tabIcon(tiNew), caption);
+        if (!TabNaming().UserTabNaming)
+            SetLanguageText(t->Sheet, TLanguageTextSlot::TabCaption, 'c', 78);
         m_pages->setCurrentIndex(position);
     }
     m_current = position;
@@ -475,10 +481,10 @@ void ok(int text, bool beep) { SetStatusText(StatusColorOK, LangDialogText(text)
 
 void TMT_Tags::resetCaption(TMT_TagsTab *tab)
 {
-    tab->FileLabel->setText(LangComponentText(78));
+    SetLanguageText(tab->FileLabel, TLanguageTextSlot::Caption, 'c', 78);
     const int i = m_pages->indexOf(tab->Sheet);
     if (!TabNaming().UserTabNaming)
-        m_pages->setTabText(i, LangComponentText(78));
+        SetLanguageText(tab->Sheet, TLanguageTextSlot::TabCaption, 'c', 78);
     m_pages->setTabIcon(i, tabIcon(tiNew));
     tab->HasFile = false;
 }
@@ -498,6 +504,10 @@ void TMT_Tags::DuplicateTagsTab()
     const int to = m_pages->indexOf(tab->Sheet);
     tab->FileLabel->setText(source->FileLabel->text());
     m_pages->setTabText(to, m_pages->tabText(from));
+    if (!source->FileLabel->property("mvLangCaption").isValid())
+        ClearLanguageText(tab->FileLabel, TLanguageTextSlot::Caption);
+    if (!source->Sheet->property("mvLangTabCaption").isValid())
+        ClearLanguageText(tab->Sheet, TLanguageTextSlot::TabCaption);
     if (source->HasFile) {
         tab->HasFile = true;
         m_pages->setTabIcon(to, tabIcon(tiSaved));
@@ -893,10 +903,13 @@ void TMT_Tags::RunFieldAction(const QString &subComponent, const QString &action
 
 void TMT_Tags::bindToFile(TMT_TagsTab *tab, const QString &file, bool hasFile, int icon)
 {
+    ClearLanguageText(tab->FileLabel, TLanguageTextSlot::Caption);
     tab->FileLabel->setText(file);
     const int i = m_pages->indexOf(tab->Sheet);
-    if (!TabNaming().UserTabNaming)
+    if (!TabNaming().UserTabNaming) {
+        ClearLanguageText(tab->Sheet, TLanguageTextSlot::TabCaption);
         m_pages->setTabText(i, fileNameOnly(file));
+    }
     if (hasFile) {
         tab->HasFile = true;
         m_pages->setTabIcon(i, tabIcon(icon));
@@ -910,8 +923,10 @@ void TMT_Tags::BindTabToFile(int index, const QString &fileLabel, const QString 
         return;
     if (!fileLabel.isEmpty())
         bindToFile(tab, fileLabel, true, tiSaved);
-    if (!TabNaming().UserTabNaming)
+    if (!TabNaming().UserTabNaming) {
+        ClearLanguageText(tab->Sheet, TLanguageTextSlot::TabCaption);
         m_pages->setTabText(m_pages->indexOf(tab->Sheet), caption.isEmpty() ? fileNameOnly(fileLabel) : caption);
+    }
 }
 
 void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append, QDomDocument *document)

@@ -1,4 +1,5 @@
 #include "TagsProfilesUi.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "TagsEditPanelUi.h"
 #include "TagsEditorUi.h"
@@ -215,7 +216,7 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     auto button = [&](const char *name, const char *theme, const char *standard, int help) {
         auto *b = makeProfiles(r, name, TComponentKind::SpeedButton, new TSpeedButton);
         b->setIcon(ThemeOrStandardIcon(QString::fromLatin1(theme), QString::fromLatin1(standard)));
-        b->setToolTip(LangHelpText(help));
+        SetLanguageText(b, TLanguageTextSlot::Hint, 'h', help);
         b->setIconSize(QSize(22, 22));
         b->installEventFilter(this);
         buttons->addWidget(b);
@@ -234,12 +235,12 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     box->addLayout(buttons);
 
     Lbl_MkTagsProfiles_Name = new QLabel(LangComponentText(851));
-    Lbl_MkTagsProfiles_Name->setToolTip(LangHelpText(241));
+    SetLanguageText(Lbl_MkTagsProfiles_Name, TLanguageTextSlot::Hint, 'h', 241);
     Lbl_MkTagsProfiles_Name->installEventFilter(this);
     LaE_MkTagsProfiles_Name = makeProfiles(r, "LaE_MkTagsProfiles_Name", TComponentKind::LabelledEdit, new QLineEdit);
     LaE_MkTagsProfiles_Name->setClearButtonEnabled(true);
     Lbl_MkTagsProfiles_Name->setBuddy(LaE_MkTagsProfiles_Name);
-    LaE_MkTagsProfiles_Name->setToolTip(LangHelpText(241));
+    SetLanguageText(LaE_MkTagsProfiles_Name, TLanguageTextSlot::Hint, 'h', 241);
     LaE_MkTagsProfiles_Name->installEventFilter(this);
     Lbl_MkTagsProfiles_Name->setBuddy(LaE_MkTagsProfiles_Name);
     box->addWidget(Lbl_MkTagsProfiles_Name);
@@ -263,7 +264,7 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
 
     for (QWidget *w : std::initializer_list<QWidget *>{Lbl_MkTagsProfiles_ActRng, ChB_MkTagsProfiles_ActRngALL})
         w->installEventFilter(this);
-    ChB_MkTagsProfiles_ActRngALL->setToolTip(LangHelpText(238));
+    SetLanguageText(ChB_MkTagsProfiles_ActRngALL, TLanguageTextSlot::Hint, 'h', 238);
     CBE_MkTags_UseTagValues = new TUseTagValues_PoM(m_images, VST_MkTagsProfiles);
     r.Register(CBE_MkTags_UseTagValues, QStringLiteral("CBE_MkTags_UseTagValues"), TComponentKind::PopupMenu);
 

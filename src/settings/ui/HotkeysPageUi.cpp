@@ -1,4 +1,5 @@
 #include "HotkeysPageUi.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "KeyEvents.h"
 #include "base/Texts.h"
@@ -37,7 +38,7 @@ QTreeView *makeView(bool tree)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setAllColumnsShowFocus(true);
     view->setIconSize(QSize(16, 16));
-    view->setToolTip(LangHelpText(111).trimmed());
+    SetLanguageText(view, TLanguageTextSlot::Hint, 'h', 111);
     return view;
 }
 } // namespace

@@ -255,15 +255,23 @@ void TSettingsPageUi::buildRow(const TPageBinding &b, QWidget *page)
     const QString p = prefixOf(b.Control);
     const QString caption = b.CaptionId ? LangComponentText(b.CaptionId) : b.FixedCaption;
     const QString label = b.LabelId ? LangComponentText(b.LabelId) : (b.CaptionId ? QString() : b.FixedCaption);
+    // Captions made here follow a language switch: the text of the id they were made from.
+    const int labelId = !label.isEmpty() ? b.LabelId : b.CaptionId;
+    auto follow = [](QWidget *c, int id) {
+        if (id > 0)
+            SetLanguageText(c, TLanguageTextSlot::Caption, 'c', id);
+    };
     QWidget *w = nullptr;
     if (p == QLatin1String("ChB")) {
         auto *box = new QCheckBox(caption);
+        follow(box, b.CaptionId);
         box->setTristate(isTriState(b.Setting));
         add(box, b.Control, int(K::CheckBox));
         form->addRow(box);
         w = box;
     } else if (p == QLatin1String("RaB")) {
         auto *r = new QRadioButton(caption.isEmpty() ? QStringLiteral("TagString") : caption);
+        follow(r, b.CaptionId);
         add(r, b.Control, int(K::RadioButton));
         form->addRow(r);
         w = r;
@@ -272,16 +280,22 @@ void TSettingsPageUi::buildRow(const TPageBinding &b, QWidget *page)
         if (b.HasRange)
             s->setRange(b.Min, b.Max);
         add(s, b.Control, int(K::SpinEdit));
-        form->addRow(labelFor(b.Control, label.isEmpty() ? caption : label), s);
+        QLabel *l = labelFor(b.Control, label.isEmpty() ? caption : label);
+        follow(l, labelId);
+        form->addRow(l, s);
         w = s;
     } else if (p == QLatin1String("LaE") || p == QLatin1String("Edt")) {
         auto *e = new QLineEdit;
         add(e, b.Control, int(p == QLatin1String("LaE") ? K::LabelledEdit : K::Edit));
         if (p == QLatin1String("Edt")) {
             e->setPlaceholderText(caption);
+            if (b.CaptionId > 0)
+                SetLanguageText(e, TLanguageTextSlot::Placeholder, 'c', b.CaptionId);
             form->addRow(e);
         } else {
-            form->addRow(new QLabel(label.isEmpty() ? caption : label), e);
+            auto *l = new QLabel(label.isEmpty() ? caption : label);
+            follow(l, labelId);
+            form->addRow(l, e);
         }
         w = e;
     } else if (p == QLatin1String("CoB") || p == QLatin1String("CBE")) {
@@ -298,10 +312,13 @@ void TSettingsPageUi::buildRow(const TPageBinding &b, QWidget *page)
             if (const TIETFComboKind *kind = IETFLanguageComboKind(b.Control))
                 FillIETFLanguageCombo(adapter, *kind);
         }
-        form->addRow(labelFor(b.Control, label.isEmpty() ? caption : label), cb);
+        QLabel *l = labelFor(b.Control, label.isEmpty() ? caption : label);
+        follow(l, labelId);
+        form->addRow(l, cb);
         w = cb;
     } else if (p == QLatin1String("Lbl")) {
         auto *l = new QLabel(caption);
+        follow(l, b.CaptionId);
         l->setWordWrap(true);
         add(l, b.Control, int(K::Label));
         form->addRow(l);
@@ -309,6 +326,7 @@ void TSettingsPageUi::buildRow(const TPageBinding &b, QWidget *page)
     } else if (p == QLatin1String("SpB")) {
         auto *s = new TSpeedButton;
         s->setText(caption);
+        follow(s, b.CaptionId);
         s->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         add(s, b.Control, int(K::SpeedButton));
         form->addRow(s);
@@ -319,14 +337,16 @@ void TSettingsPageUi::buildRow(const TPageBinding &b, QWidget *page)
         pan->setFrameShape(QFrame::Box);
         pan->setCursor(Qt::PointingHandCursor);
         add(pan, b.Control, int(K::Panel));
-        form->addRow(new QLabel(caption), pan);
+        auto *l = new QLabel(caption);
+        follow(l, b.CaptionId);
+        form->addRow(l, pan);
         w = pan;
     }
     if (!w)
         return;
     const int help = b.Help.value(0);
     if (help > 0 && !b.HelpOnLabel)
-        w->setToolTip(LangHelpText(help).trimmed());
+        SetLanguageText(w, TLanguageTextSlot::Hint, 'h', help);
     w->installEventFilter(this);
     m_helpOf.insert(w, b.Control);
 }
@@ -470,7 +490,7 @@ void TSettingsPageUi::build()
     }
     for (QLabel *l : m_labels) {
         l->installEventFilter(this);
-        l->setToolTip(LangHelpText(266).trimmed());
+        SetLanguageText(l, TLanguageTextSlot::Hint, 'h', 266);
     }
     m_built = true;
     // Texts that only the caption pass puts together (numbered lines, joined hints).
@@ -485,7 +505,8 @@ void TSettingsPageUi::buildSpecials()
     for (const QStringList &r : PageDataRows(QStringLiteral("xbar_colors"), {QStringLiteral("Suffix"), QStringLiteral("Setting")})) {
         const QString suffix = r.value(0).section(QLatin1Char('`'), 1, 1);
         const int id = r.value(0).section(QStringLiteral("components "), 1).section(QLatin1Char(' '), 0, 0).toInt();
-        auto *l = new QLabel(LangComponentText(id));
+        auto *l = new QLabel;
+        SetLanguageText(l, TLanguageTextSlot::Caption, 'c', id);
         auto *pan = new TPanel;
         pan->setFixedSize(80, 22);
         pan->setFrameShape(QFrame::Box);
@@ -500,7 +521,7 @@ void TSettingsPageUi::buildSpecials()
         xbars->addRow(l, pan);
     }
     if (auto *reset = c<TSpeedButton>("SpB_Set_GUI_XBarsColors_Reset")) {
-        reset->setText(LangHelpText(183).trimmed());
+        SetLanguageText(reset, TLanguageTextSlot::Caption, 'h', 183);
         reset->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
         // After the samples.
         const QFormLayout::TakeRowResult taken = xbars->takeRow(reset);
@@ -513,9 +534,11 @@ void TSettingsPageUi::buildSpecials()
     {
         auto *db = static_cast<QFormLayout *>(formOf(m_registry.Get<QWidget>(QStringLiteral("TaS_Set_Database")))->layout());
         SecretStore().Read(QStringLiteral("Chapter_Database.User_Pass"));
-        auto *note = new QLabel(SecretStore().Available()
-                                    ? QStringLiteral("A remembered database password is kept in the desktop's keyring.")
-                                    : QStringLiteral("No keyring service is running: the database password is not remembered."));
+        auto *note = new QLabel;
+        SetLanguageText(note, TLanguageTextSlot::Caption,
+                        SecretStore().Available()
+                            ? QStringLiteral("A remembered database password is kept in the desktop's keyring.")
+                            : QStringLiteral("No keyring service is running: the database password is not remembered."));
         note->setWordWrap(true);
         note->setEnabled(false);
         db->addRow(note);
@@ -582,10 +605,16 @@ void TSettingsPageUi::buildLists()
             form->removeRow(row); // the place holder
             --row;
         }
-        form->insertRow(row + 1, new QLabel(QStringLiteral("<b>%1</b>").arg(LangComponentText(headerId).trimmed())));
+        // Bold by font, so that the caption pass may give it a new language's text.
+        auto *heading = new QLabel;
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        SetLanguageText(heading, TLanguageTextSlot::Caption, 'c', headerId);
+        form->insertRow(row + 1, heading);
         form->insertRow(row + 2, view);
         if (rightRemoves)
-            view->setToolTip(LangHelpText(33).trimmed());
+            SetLanguageText(view, TLanguageTextSlot::Hint, 'h', 33);
         m_lists.append(model);
         view->installEventFilter(this);
         m_helpOf.insert(view, name);
@@ -643,7 +672,8 @@ void TSettingsPageUi::buildLists()
 QLabel *TSettingsPageUi::headingLabel(const QString &name, int text)
 {
     // Bold by font, not by markup, so that a new language's caption keeps it bold.
-    auto *l = new QLabel(LangComponentText(text));
+    auto *l = new QLabel;
+    SetLanguageText(l, TLanguageTextSlot::Caption, 'c', text);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);

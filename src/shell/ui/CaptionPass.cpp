@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -304,6 +305,9 @@ bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, cons
     }
     case P::Item:
         if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
+            // A new caption is no choice of the user's: an editable box would report the current
+            // item's new text as typed, and its handler would start work (a database search).
+            const QSignalBlocker quiet(cb);
             cb->setItemText(index, text);
             return true;
         }
@@ -418,6 +422,10 @@ void TCaptionPass::ApplyCaptions()
     // theirs when they are switched to.
     if (ActiveEditor == mvSettings)
         m_window.setWindowTitle(EditorWindowCaption(mvSettings));
+    // Texts of controls made outside the map first: where a control has a row of the map as
+    // well, the row (and the state's rows) has the last word.
+    ReapplyLanguageTexts(&m_window);
+    ReapplyLanguageTexts(Frm_DFF);
     for (const TCaptionRow &row : CaptionRows())
         applyRow(row);
     for (const TCaptionRow &row : StateCaptionRows(State()))
@@ -432,9 +440,15 @@ void TCaptionPass::ApplyCaptions()
     // Bar captions break again for their new length.
     for (TBarsView *bars : m_window.findChildren<TBarsView *>(QString(), Qt::FindDirectChildrenOnly))
         bars->RefitCaptions();
-    // Texts of controls made outside the map.
-    ReapplyLanguageTexts(&m_window);
-    ReapplyLanguageTexts(Frm_DFF);
+    // A box sized to its items at its first showing keeps that width through new item texts:
+    // it measures them again (the German ones are often longer).
+    for (QObject *root : {static_cast<QObject *>(&m_window), static_cast<QObject *>(Frm_DFF)})
+        if (root)
+            for (QComboBox *cb : root->findChildren<QComboBox *>())
+                if (cb->sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow) {
+                    cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                    cb->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+                }
     // The converter's file-path label sits right of its caption.
     auto *file = qobject_cast<QWidget *>(Target(QStringLiteral("Lbl_mV_Converter_File")));
     auto *path = qobject_cast<QWidget *>(m_window.Components().TryFind(QStringLiteral("Lbl_mV_Converter_FilePath")));

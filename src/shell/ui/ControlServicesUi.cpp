@@ -13,7 +13,9 @@
 #include <QAbstractButton>
 #include <QTabWidget>
 #include <QLabel>
+#include <QGroupBox>
 #include <QAction>
+#include <QHash>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -225,8 +227,10 @@ void showLanguageText(QWidget *w, TLanguageTextSlot slot, const QString &text)
             l->setText(text);
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
             b->setText(text);
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            g->setTitle(text);
         break;
-    case TLanguageTextSlot::Hint: w->setToolTip(text); break;
+    case TLanguageTextSlot::Hint: w->setToolTip(text.trimmed()); break;
     case TLanguageTextSlot::Placeholder:
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setPlaceholderText(text);
@@ -270,6 +274,33 @@ void ClearLanguageText(QWidget *control, TLanguageTextSlot slot)
 void SetHelpHint(QWidget *control, int helpId)
 {
     SetLanguageText(control, TLanguageTextSlot::Hint, 'h', helpId);
+}
+
+void SetHintText(QWidget *control, const QString &text)
+{
+    if (!control)
+        return;
+    // The tables' texts of the current language, help texts first; made again after a switch.
+    static quint8 column = 0;
+    static QHash<QString, std::pair<char, int>> ids;
+    if (column != LanguageColumn()) {
+        column = LanguageColumn();
+        ids.clear();
+        for (int id = DialogTextRows() - 1; id > 0; --id)
+            ids.insert(LangDialogText(id), {'d', id});
+        for (int id = ComponentTextRows() - 1; id > 0; --id)
+            ids.insert(LangComponentText(id), {'c', id});
+        for (int id = HelpTextRows() - 1; id > 0; --id)
+            ids.insert(LangHelpText(id), {'h', id});
+        ids.remove(QString());
+    }
+    const auto it = ids.constFind(text);
+    if (it == ids.constEnd()) {
+        ClearLanguageText(control, TLanguageTextSlot::Hint);
+        control->setToolTip(text);
+        return;
+    }
+    SetLanguageText(control, TLanguageTextSlot::Hint, it->first, it->second);
 }
 
 void ReapplyLanguageTexts(QObject *root)

@@ -36,6 +36,9 @@ void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const QString &ow
 void ClearLanguageText(QWidget *control, TLanguageTextSlot slot);
 // A hint that is help text `helpId`.
 void SetHelpHint(QWidget *control, int helpId);
+// A hint given as text by a helper that builds a control: when it is a text of the tables in
+// the current language it follows the language from now on, else it is shown as it is.
+void SetHintText(QWidget *control, const QString &text);
 // Gives every such text under `root` in the current language.
 void ReapplyLanguageTexts(QObject *root);
 // From now on until `owner` goes: a combo box takes the focus by click or key only, and the

@@ -119,7 +119,8 @@ TFocusButton::TFocusButton(QWidget *parent) : QPushButton(parent)
 {
     setFlat(true);
     setFixedSize(1, 1);
-    setFocusPolicy(Qt::StrongFocus);
+    // Given the focus by its bar's keys only: a control nobody sees is no stop of the Tab key.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TImageList::TImageList(int size, QObject *parent) : QObject(parent), m_size(size) {}

@@ -1,4 +1,5 @@
 #include "DiscFilesPanel.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "SideWindow.h"
 
@@ -148,9 +149,9 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     m_window.PaintBar(m_c.Pan_DF_XBar);
     for (TSpeedButton *sb : m_c.Pan_DF_XBar->findChildren<TSpeedButton *>())
         m_window.HookBarButton(sb);
-    m_c.SpB_DF_DelFiles->setToolTip(LangComponentText(189));
-    m_c.SpB_DF_AutoExit->setToolTip(LangComponentText(190));
-    m_c.SpB_DF_Exit->setToolTip(LangComponentText(44));
+    SetLanguageText(m_c.SpB_DF_DelFiles, TLanguageTextSlot::Hint, 'c', 189);
+    SetLanguageText(m_c.SpB_DF_AutoExit, TLanguageTextSlot::Hint, 'c', 190);
+    SetLanguageText(m_c.SpB_DF_Exit, TLanguageTextSlot::Hint, 'c', 44);
 
     m_bluray = new TBlurayListModel(::DiscFiles, this);
     m_dvd = new TDVDTreeModel(::DiscFiles, this);
@@ -253,9 +254,9 @@ void TDiscFilesPanel::updateCaptions()
 {
     const bool dvd = m_window.DiscKind == dtDVD;
     m_c.Lbl_DF_Hide->setText(LangComponentText(dvd ? 231 : 218));
-    m_c.SpB_DF_LoadSelected->setToolTip(LangComponentText(dvd ? 232 : 225));
-    m_c.SpB_DF_LoadVisible->setToolTip(LangComponentText(dvd ? 233 : 226));
-    m_c.SpB_DF_LoadAll->setToolTip(LangComponentText(dvd ? 234 : 227));
+    SetLanguageText(m_c.SpB_DF_LoadSelected, TLanguageTextSlot::Hint, 'c', dvd ? 232 : 225);
+    SetLanguageText(m_c.SpB_DF_LoadVisible, TLanguageTextSlot::Hint, 'c', dvd ? 233 : 226);
+    SetLanguageText(m_c.SpB_DF_LoadAll, TLanguageTextSlot::Hint, 'c', dvd ? 234 : 227);
     const TAutoLoadOption option = files() ? files()->AutoLoad : aloFiltered;
     m_c.SpB_DF_AutoLoad->setToolTip(LangComponentText(AutoLoadCaptionId(dvd ? dtDVD : dtBluray, option)));
     // Counts: "Total: n" and so on.

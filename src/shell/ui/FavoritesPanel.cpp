@@ -1,4 +1,5 @@
 #include "FavoritesPanel.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "SideWindow.h"
 
@@ -69,7 +70,7 @@ TFavoritesPanel::TFavoritesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
                                                     {m_c.SpB_FavXbar_Append, 389}, {m_c.SpB_FavXbar_MouseDirect, 381},
                                                     {m_c.SpB_FavXbar_Exit, 44}};
     for (const auto &[button, text] : tips)
-        button->setToolTip(LangComponentText(text));
+        SetLanguageText(button, TLanguageTextSlot::Hint, 'c', text);
 
     m_model = new TFavoritesModel(this);
     list->setModel(m_model);

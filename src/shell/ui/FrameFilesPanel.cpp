@@ -1,4 +1,5 @@
 #include "FrameFilesPanel.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "SideWindow.h"
 
@@ -43,7 +44,7 @@ TFrameFilesPanel::TFrameFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pa
     rate->setInsertPolicy(QComboBox::NoInsert);
     rate->addItems(StandardFrameRates());
     rate->setMinimumWidth(120);
-    rate->setToolTip(LangComponentText(169));
+    SetLanguageText(rate, TLanguageTextSlot::Hint, 'c', 169);
     label->setBuddy(rate);
     row->addWidget(label);
     row->addWidget(rate);
@@ -73,13 +74,13 @@ TFrameFilesPanel::TFrameFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pa
     m_window.PaintBar(m_c.Pan_FrameFiles_XBar);
     for (TSpeedButton *sb : m_c.Pan_FrameFiles_XBar->findChildren<TSpeedButton *>())
         m_window.HookBarButton(sb);
-    m_c.SpB_FrameFiles_XBar_All->setToolTip(LangComponentText(185));
-    m_c.SpB_FrameFiles_XBar_Checked->setToolTip(LangComponentText(186));
-    m_c.SpB_FrameFiles_XBar_Selected->setToolTip(LangComponentText(187));
-    m_c.SpB_FrameFiles_XBar_DirectLoad->setToolTip(LangComponentText(188));
-    m_c.SpB_FrameFiles_XBar_DelAfterLoad->setToolTip(LangComponentText(189));
-    m_c.SpB_FrameFiles_XBar_AutoExit->setToolTip(LangComponentText(190));
-    m_c.SpB_FrameFiles_XBar_Exit->setToolTip(LangComponentText(44));
+    SetLanguageText(m_c.SpB_FrameFiles_XBar_All, TLanguageTextSlot::Hint, 'c', 185);
+    SetLanguageText(m_c.SpB_FrameFiles_XBar_Checked, TLanguageTextSlot::Hint, 'c', 186);
+    SetLanguageText(m_c.SpB_FrameFiles_XBar_Selected, TLanguageTextSlot::Hint, 'c', 187);
+    SetLanguageText(m_c.SpB_FrameFiles_XBar_DirectLoad, TLanguageTextSlot::Hint, 'c', 188);
+    SetLanguageText(m_c.SpB_FrameFiles_XBar_DelAfterLoad, TLanguageTextSlot::Hint, 'c', 189);
+    SetLanguageText(m_c.SpB_FrameFiles_XBar_AutoExit, TLanguageTextSlot::Hint, 'c', 190);
+    SetLanguageText(m_c.SpB_FrameFiles_XBar_Exit, TLanguageTextSlot::Hint, 'c', 44);
 
     m_model = new TFrameFilesModel(::SourceFPS, this);
     list->setModel(m_model);

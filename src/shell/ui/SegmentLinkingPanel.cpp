@@ -1,4 +1,5 @@
 #include "SegmentLinkingPanel.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "SideWindow.h"
 
@@ -55,8 +56,8 @@ TSegmentLinkingPanel::TSegmentLinkingPanel(TFrm_DFF &window, TPageBuilder &b, TP
     m_window.PaintBar(m_c.Pan_SegLink_Xbar);
     for (TSpeedButton *sb : m_c.Pan_SegLink_Xbar->findChildren<TSpeedButton *>())
         m_window.HookBarButton(sb);
-    m_c.SpB_SegLink_Xbar_Link->setToolTip(LangComponentText(213));
-    m_c.SpB_SegLink_Xbar_Exit->setToolTip(LangComponentText(44));
+    SetLanguageText(m_c.SpB_SegLink_Xbar_Link, TLanguageTextSlot::Hint, 'c', 213);
+    SetLanguageText(m_c.SpB_SegLink_Xbar_Exit, TLanguageTextSlot::Hint, 'c', 44);
 
     m_model = new TSegLinkModel(m_chapters.get(), this);
     m_model->Icon = [&window](int image) -> QVariant {

@@ -485,6 +485,7 @@ void InstallShellHandlers(TFrm_mrv &w)
     help("TimeEdit_Comps_onEnter", &TFeatureObjects::TimeEdit, &ITimeEdit::ShowFieldHelp);
     help("DataBase_CompsEnter", &TFeatureObjects::ChapterDB, &IChapterDB::ShowHelp);
     help("D2m_DVD_CompsEnter", &TFeatureObjects::DVD2mkvEditor, &IDVD2mkvEditor::ShowHelp);
+    help("D2m_BD_CompsEnter", &TFeatureObjects::BD2mkvEditor, &IBD2mkvEditor::ShowHelp);
 
     // ---- chapter tools: the handlers that call two routines ----
     set("BiB_MultiChaps_OKExitClick", [](TEventArgs &) {

@@ -1,13 +1,28 @@
 // The window at its first size (990 x 620) in English and in German: on every page no label,
 // button, check box, group title or combo text is cut off or wider than its control (font
-// metrics against geometry), and each page's main buttons lie inside the visible area.
+// metrics against geometry), and each page's main buttons lie inside the visible area. The same
+// after the language is switched at run time, where also every text the user reads is of the
+// language in force.
 #include "ProgramRunner.h"
 #include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "shell/Bars.h"
+#include "shell/MessageDialogs.h"
+#include "settings/SettingsInterface.h"
+#include "shell/FeatureServices.h"
 #include "shell/ui/Controls.h"
 
 #include <QAbstractScrollArea>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTextDocumentFragment>
+#include <QTreeView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +39,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -222,6 +238,267 @@ protected:
     QString config;
 };
 
+// Shows every page, its inner pages, the database page's other pages and every settings page in
+// turn, and runs `check` on each with the place's name.
+void visitEveryPage(TFrm_mrv &w, const std::function<void(const QString &)> &check)
+{
+    // Each page of the page controls shown inside a page (not the tabs of open files).
+    auto subPages = [&](const QString &where) {
+        const QStringList files = {QStringLiteral("PgC_ChapsMatroska"), QStringLiteral("PgC_ChapsOGG"),
+                                   QStringLiteral("PgC_ChapsAVCHD"), QStringLiteral("PgC_MT_Edit_Tags"),
+                                   QStringLiteral("PgC_ChapSettings"), QStringLiteral("PgC_mrv"),
+                                   QStringLiteral("PgC_Settings")};
+        for (QTabWidget *pc : w.findChildren<QTabWidget *>()) {
+            if (!pc->isVisible() || files.contains(pc->objectName()))
+                continue;
+            const int current = pc->currentIndex();
+            for (int i = 0; i < pc->count(); ++i) {
+                if (!pc->isTabVisible(i))
+                    continue;
+                pc->setCurrentIndex(i);
+                check(where + QStringLiteral(" / ") + pc->widget(i)->objectName() + QLatin1Char(' ') + pc->tabText(i));
+            }
+            pc->setCurrentIndex(current);
+        }
+    };
+    for (const TPageCase &page : pages()) {
+        page.Show(w);
+        check(QString::fromLatin1(page.Name));
+        for (const QString &b : page.MainButtons)
+            EXPECT_TRUE(wholeInView(w.Component<QWidget>(b))) << page.Name << ": " << b.toStdString() << " is out of view";
+        subPages(QString::fromLatin1(page.Name));
+    }
+    // The database page's other pages, shown after a log-in, and the row shown while the
+    // server is asked.
+    TPageControl *database = w.Pages().Database.PgC_DataBase;
+    SideBar->SelectPage(QStringLiteral("SpB_Sidebar_database"));
+    for (int i = 0; i < database->count(); ++i) {
+        database->setCurrentIndex(i);
+        check(QStringLiteral("database ") + database->widget(i)->objectName());
+    }
+    database->setCurrentIndex(0);
+    if (auto *busy = w.findChild<QWidget *>(QStringLiteral("DB_BusyRow"))) {
+        busy->show();
+        check(QStringLiteral("database busy row"));
+        busy->hide();
+    } else {
+        ADD_FAILURE() << "no busy row on the database page";
+    }
+    // Every settings page and its inner pages.
+    ASSERT_TRUE(Features().Settings);
+    Features().Settings->OpenSettingsTab();
+    TPageControl *settings = w.Pages().Settings.PgC_Settings;
+    for (int i = 0; i < settings->count(); ++i) {
+        settings->setCurrentIndex(i);
+        check(QStringLiteral("settings page ") + settings->widget(i)->objectName());
+        subPages(QStringLiteral("settings page ") + settings->widget(i)->objectName());
+    }
+}
+
+// ---- the texts of both languages ----
+
+// A text as the tables hold it: without the shortcut mark, edge blanks, a closing ":" or "...".
+QString tableForm(QString t)
+{
+    t.remove(QLatin1Char('&'));
+    t = t.trimmed();
+    for (const QString &tail : {QStringLiteral(":"), QStringLiteral("..."), QStringLiteral("\u2026")})
+        if (t.endsWith(tail))
+            t.chop(tail.size());
+    return t.trimmed();
+}
+
+// Every text of the three tables and of our own tables, by language (0 English, 1 German).
+struct TLanguageTexts
+{
+    QSet<QString> Of[2];
+    bool Known(const QString &t) const { return Of[0].contains(t) || Of[1].contains(t); }
+    // A text of the other language that this one does not share.
+    bool OtherOnly(int lang, const QString &t) const { return Of[1 - lang].contains(t) && !Of[lang].contains(t); }
+};
+
+const TLanguageTexts &languageTexts()
+{
+    static TLanguageTexts texts;
+    static bool made = false;
+    if (made)
+        return texts;
+    made = true;
+    const QString before = LanguageName();
+    for (int lang : {0, 1}) {
+        SetLanguage(lang ? QStringLiteral("ger_def") : QStringLiteral("eng_def"));
+        auto add = [&](const QString &t) {
+            if (!t.isEmpty())
+                texts.Of[lang].insert(tableForm(t));
+        };
+        for (int id = 1; id < ComponentTextRows(); ++id)
+            add(LangComponentText(id));
+        for (int id = 1; id < DialogTextRows(); ++id)
+            add(LangDialogText(id));
+        for (int id = 1; id < HelpTextRows(); ++id)
+            add(LangHelpText(id));
+    }
+    // Our own tables: columns of each language.
+    auto own = [&](const char *file, int english, int german) {
+        QFile f(QString::fromLatin1(file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << file;
+            return;
+        }
+        for (const QJsonValue &row : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("rows")).toArray()) {
+            texts.Of[0].insert(tableForm(row.toArray().at(english).toString()));
+            texts.Of[1].insert(tableForm(row.toArray().at(german).toString()));
+        }
+    };
+    own(":/data/texts/own_components.json", 0, 1);
+    own(":/data/disc2mkv/page_messages.json", 1, 2);
+    own(":/data/disc2mkv/missing_tools.json", 2, 3);
+    SetLanguage(before.isEmpty() ? QStringLiteral("eng_def") : before);
+    return texts;
+}
+
+// A text the user reads in the window; `data` for what shows the user's data or the program's
+// state (a list's current item, a hint), where only a text of the other language is a fault.
+struct TShownText
+{
+    QString Where;
+    QString Text;
+    bool Data = false;
+};
+
+QList<TShownText> shownTexts(QWidget *root)
+{
+    QList<TShownText> out;
+    QList<QWidget *> all = root->findChildren<QWidget *>();
+    all.prepend(root);
+    for (QWidget *w : all) {
+        if (!w->isVisible())
+            continue;
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        auto add = [&](const QString &what, const QString &text, bool data) {
+            if (!text.trimmed().isEmpty())
+                out << TShownText{name + QLatin1Char(' ') + what, text, data};
+        };
+        if (qobject_cast<QComboBox *>(w->parentWidget()))
+            continue; // the line of an editable list shows its item
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+            // A path shown shortened, or a label without a name of its own beside a field that
+            // the page fills (a count, a time) shows data.
+            add(QStringLiteral("text"), rich ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text(),
+                l->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            add(QStringLiteral("caption"), b->text(), false);
+        } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            add(QStringLiteral("title"), g->title(), false);
+        } else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable()) {
+            // An editable list holds what the user typed or chose (a chapter name template).
+            add(QStringLiteral("item"), c->currentText(), true);
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            add(QStringLiteral("grey text"), e->placeholderText(), false);
+        } else if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->model()) {
+            QHeaderView *h = nullptr;
+            if (auto *tv = qobject_cast<QTreeView *>(v))
+                h = tv->header();
+            else if (auto *tb = qobject_cast<QTableView *>(v))
+                h = tb->horizontalHeader();
+            if (h && h->isVisible())
+                for (int i = 0; i < v->model()->columnCount(); ++i)
+                    if (!h->isSectionHidden(i))
+                        add(QStringLiteral("column %1").arg(i), v->model()->headerData(i, Qt::Horizontal).toString(), false);
+        }
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            // File tabs carry file names; the other tab rows are captions.
+            static const QStringList files = {QStringLiteral("PgC_ChapsMatroska"), QStringLiteral("PgC_ChapsOGG"),
+                                              QStringLiteral("PgC_ChapsAVCHD"), QStringLiteral("PgC_MT_Edit_Tags"),
+                                              QStringLiteral("PgC_ChapsConverter")};
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && tabs->tabBar()->isVisible())
+                    add(QStringLiteral("tab %1").arg(i), tabs->tabText(i), files.contains(tabs->objectName()));
+        }
+        add(QStringLiteral("hint"), w->toolTip(), true);
+    }
+    return out;
+}
+
+// A text that needs no table: names (a program, a Matroska element: one word without blanks),
+// table texts joined by " / ", ": " or " - ", a unit in brackets, a table text with a short
+// name behind it ("User ID").
+bool namesOnly(const TLanguageTexts &texts, const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df]{3,}"));
+    static const QRegularExpression unit(QStringLiteral("\\s*\\([^()]*\\)"));
+    static const QRegularExpression joint(QStringLiteral(" / |: | - "));
+    static const QRegularExpression shortName(QStringLiteral("^(.*) [A-Z0-9]{1,4}$"));
+    QString t = tableForm(text);
+    t.remove(unit);
+    for (const QString &part : t.split(joint, Qt::SkipEmptyParts)) {
+        const QString p = tableForm(part);
+        if (!word.match(p).hasMatch() || !p.contains(QLatin1Char(' ')) || texts.Known(p))
+            continue;
+        const QRegularExpressionMatch m = shortName.match(p);
+        if (m.hasMatch() && texts.Known(tableForm(m.captured(1))))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Texts shown in `root` that are not of the language `lang` (0 English, 1 German): a text of
+// the other language's tables, or a caption that no table holds (not data: names, numbers).
+QStringList foreignTexts(QWidget *root, int lang)
+{
+    const TLanguageTexts &texts = languageTexts();
+    // "Total: 3", "2. Chapter", "Chapter 1": a table text with a number beside it.
+    static const QRegularExpression counted(QStringLiteral("^(?:\\d+\\.\\s*)?(.*?)(?:\\s*[:(]?\\s*[\\d.,:]*\\)?)$"));
+    QStringList faults;
+    for (const TShownText &s : shownTexts(root)) {
+        QStringList pieces = s.Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (pieces.size() > 1)
+            pieces.prepend(s.Text);
+        bool known = false;
+        QStringList foreign;
+        for (const QString &piece : pieces) {
+            const QString t = tableForm(piece);
+            const QString core = tableForm(counted.match(t).captured(1));
+            for (const QString &form : {t, core})
+                if (!form.isEmpty() && texts.OtherOnly(lang, form))
+                    foreign << form;
+            known = known || texts.Known(t) || texts.Known(core);
+        }
+        // A whole text that is a table text of this language may have pieces of both.
+        if (texts.Of[lang].contains(tableForm(s.Text)))
+            foreign.clear();
+        if (!foreign.isEmpty())
+            faults << QStringLiteral("%1 \"%2\": %3").arg(s.Where, s.Text, lang ? QStringLiteral("English") : QStringLiteral("German"));
+        else if (!s.Data && !known && !std::all_of(pieces.begin(), pieces.end(), [&](const QString &p) { return namesOnly(texts, p); }))
+            faults << QStringLiteral("%1 \"%2\": in no text table").arg(s.Where, s.Text);
+    }
+    return faults;
+}
+
+// Records the dialogs instead of showing them.
+struct TRecordedDialogs : IDialogs
+{
+    QStringList Shown;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    {
+        Shown << caption + QStringLiteral(": ") + message;
+        return mrCancel;
+    }
+};
+
+// The language switch as the user makes it: the settings page's language list.
+void switchLanguage(TFrm_mrv &w, const char *lang)
+{
+    ASSERT_TRUE(Features().Settings);
+    Features().Settings->OpenSettingsTab();
+    auto *list = qobject_cast<QComboBox *>(w.Components().TryFind(QStringLiteral("CBE_Set_GUI_GeneralLng")));
+    ASSERT_TRUE(list);
+    list->setCurrentIndex(QLatin1String(lang) == QLatin1String("ger_def") ? 1 : 0);
+    ASSERT_EQ(LanguageName(), QLatin1String(lang));
+}
+
 } // namespace
 
 TEST_P(LayoutTest, NothingCutAtTheFirstSize)
@@ -231,54 +508,50 @@ TEST_P(LayoutTest, NothingCutAtTheFirstSize)
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         ASSERT_EQ(w.size(), QSize(990, 620));
-        auto check = [&w](const QString &where) {
+        visitEveryPage(w, [&w](const QString &where) {
             settle(w);
             const QStringList cut = cutCaptions(&w);
             EXPECT_TRUE(cut.isEmpty()) << where.toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
-        };
-        // Each page of the page controls shown inside a page (not the tabs of open files).
-        auto subPages = [&](const QString &where) {
-            const QStringList files = {QStringLiteral("PgC_ChapsMatroska"), QStringLiteral("PgC_ChapsOGG"),
-                                       QStringLiteral("PgC_ChapsAVCHD"), QStringLiteral("PgC_MT_Edit_Tags"),
-                                       QStringLiteral("PgC_ChapSettings"), QStringLiteral("PgC_mrv"),
-                                       QStringLiteral("PgC_Settings")};
-            for (QTabWidget *pc : w.findChildren<QTabWidget *>()) {
-                if (!pc->isVisible() || files.contains(pc->objectName()))
-                    continue;
-                const int current = pc->currentIndex();
-                for (int i = 0; i < pc->count(); ++i) {
-                    if (!pc->isTabVisible(i))
-                        continue;
-                    pc->setCurrentIndex(i);
-                    check(where + QStringLiteral(" / ") + pc->widget(i)->objectName() + QLatin1Char(' ') + pc->tabText(i));
-                }
-                pc->setCurrentIndex(current);
-            }
-        };
-        for (const TPageCase &page : pages()) {
-            page.Show(w);
-            check(QString::fromLatin1(page.Name));
-            for (const QString &b : page.MainButtons)
-                EXPECT_TRUE(wholeInView(w.Component<QWidget>(b))) << page.Name << ": " << b.toStdString() << " is out of view";
-            subPages(QString::fromLatin1(page.Name));
+        });
+        w.close();
+    });
+}
+
+// The language switched at run time, from the start language to the other one and back: on
+// every page each text the user reads is of the current language, and each caption fits. A
+// switch asks nothing and connects to nothing.
+TEST_P(LayoutTest, RunTimeSwitchShowsEveryTextInItsLanguageAndWhole)
+{
+    languageTexts();
+    apptest::runProgram(config, [](TFrm_mrv &w) {
+        const char *start = GetParam();
+        const char *other = QLatin1String(start) == QLatin1String("ger_def") ? "eng_def" : "ger_def";
+        ASSERT_EQ(LanguageName(), QLatin1String(start));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        TRecordedDialogs dialogs;
+        IDialogs *before = Dialogs();
+        SetDialogs(&dialogs);
+        for (const char *lang : {start, other, start}) {
+            if (LanguageName() != QLatin1String(lang))
+                switchLanguage(w, lang);
+            EXPECT_TRUE(dialogs.Shown.isEmpty()) << "the switch to " << lang << " showed:\n"
+                                                 << dialogs.Shown.join(QLatin1Char('\n')).toStdString();
+            dialogs.Shown.clear();
+            const int l = QLatin1String(lang) == QLatin1String("ger_def") ? 1 : 0;
+            visitEveryPage(w, [&](const QString &where) {
+                settle(w);
+                const QStringList foreign = foreignTexts(&w, l);
+                EXPECT_TRUE(foreign.isEmpty()) << lang << ", " << where.toStdString() << ":\n"
+                                               << foreign.join(QLatin1Char('\n')).toStdString();
+                const QStringList cut = cutCaptions(&w);
+                EXPECT_TRUE(cut.isEmpty()) << lang << ", " << where.toStdString() << ":\n"
+                                           << cut.join(QLatin1Char('\n')).toStdString();
+            });
+            EXPECT_TRUE(dialogs.Shown.isEmpty()) << dialogs.Shown.join(QLatin1Char('\n')).toStdString();
+            dialogs.Shown.clear();
         }
-        // The database page's other pages, shown after a log-in.
-        TPageControl *database = w.Pages().Database.PgC_DataBase;
-        SideBar->SelectPage(QStringLiteral("SpB_Sidebar_database"));
-        for (int i = 0; i < database->count(); ++i) {
-            database->setCurrentIndex(i);
-            check(QStringLiteral("database ") + database->widget(i)->objectName());
-        }
-        database->setCurrentIndex(0);
-        // Every settings page and its inner pages.
-        ASSERT_TRUE(Features().Settings);
-        Features().Settings->OpenSettingsTab();
-        TPageControl *settings = w.Pages().Settings.PgC_Settings;
-        for (int i = 0; i < settings->count(); ++i) {
-            settings->setCurrentIndex(i);
-            check(QStringLiteral("settings page ") + settings->widget(i)->objectName());
-            subPages(QStringLiteral("settings page ") + settings->widget(i)->objectName());
-        }
+        SetDialogs(before);
         w.close();
     });
 }

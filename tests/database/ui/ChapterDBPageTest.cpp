@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -841,4 +843,86 @@ TEST_F(ChapterDBPageTest, HungServerLeavesTheWindowAnsweringAndCancelEndsTheWait
     searchFor("Heat");
     EXPECT_EQ(page().MoviesModel().rowCount(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+}
+
+// A chapter tab of fewer than three chapters chosen as a record's new chapters: nothing is
+// stored, and the page says why (dialog text 173), on upload and on edit alike.
+TEST_F(ChapterDBPageTest, TooFewChaptersAreRefusedWithTheirMessage)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    ASSERT_TRUE(logIn(kAlice));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0],
+                                    "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+                                    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                                    "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
+                                    "<ChapterAtom><ChapterTimeStart>00:10:00.000000000</ChapterTimeStart>"
+                                    "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
+                                    "</EditionEntry></Chapters>",
+                                    error));
+    const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    page().SearchAll();
+    idle();
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    idle();
+    page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(1);
+    idle();
+    SetStatusText(StatusColorIdle, QString());
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(173)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 0);
+
+    page().CloseInfoPanel(true);
+    page().StartUpload();
+    ASSERT_EQ(page().DBTask(), dbtUp);
+    page().LaE_DB_Main_TopInfo_Title->setText("Short");
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+    SetStatusText(StatusColorIdle, QString());
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    idle();
+    EXPECT_EQ(StatusText(), LangDialogText(173)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 1);
+}
+
+// The edit mode in German: the first items of the chapter and tags lists ("Aktuelle Kapitel
+// behalten", "Aktuelle Tags behalten") show whole in the window at its first size.
+TEST_F(ChapterDBPageTest, EditModeListsShowTheirFirstItemWholeInGerman)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    SetLanguage("ger_def");
+    ASSERT_TRUE(logIn(kAlice));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    page().SearchAll();
+    idle();
+    select(0);
+    // The window's area shows the database page (no side bar in this window).
+    TPageControl *area = window->Pages().Area.PgC_mrv;
+    for (int i = 0; i < area->count(); ++i)
+        if (area->widget(i)->isAncestorOf(page().PgC_DataBase))
+            area->setCurrentIndex(i);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (QComboBox *c : {page().CoB_DB_Main_TopInfo_ChapsTabs, page().CoB_DB_Main_TopInfo_TagsTabs}) {
+        ASSERT_TRUE(c->isVisible()) << c->objectName().toStdString();
+        ASSERT_GT(c->count(), 0);
+        EXPECT_EQ(c->currentIndex(), 0);
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        const QSize text(c->fontMetrics().horizontalAdvance(c->itemText(0)), c->fontMetrics().height());
+        EXPECT_GE(c->width(), c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, c).width())
+            << c->itemText(0).toStdString();
+    }
+    EXPECT_EQ(page().CoB_DB_Main_TopInfo_ChapsTabs->itemText(0), QString::fromUtf8("Aktuelle Kapitel behalten"));
+    SetLanguage("eng_def");
 }

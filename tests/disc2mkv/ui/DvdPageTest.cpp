@@ -251,9 +251,15 @@ TEST_F(DvdPage, BatchDemuxShowsTracksAndBatchMarksCount)
     // Ready marks need a checked title.
     editor->ToggleBatchMark(t1);
     EXPECT_EQ(editor->BatchCount(), 0);
+    // The box is ticked while the disc's row is current: the MKV button that the demux enables
+    // must make this title's file, not tell of a missing folder.
+    TDvdTitleTreeModel *m = editor->Model();
+    editor->Tree()->setCurrentIndex(m->IndexOf(m->Root(0)));
     editor->ToggleCheckMark(t1);
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(t1->Title->Selected) << LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m->NodeOf(editor->Tree()->currentIndex()), t1);
+    EXPECT_TRUE(Enabled("SpB_D2m_DVD_MKV"));
     ASSERT_GE(t1->Children.size(), 3u);
     EXPECT_EQ(t1->Children[0]->Track->Kind, dtkVideo);
     // The demux wrote the chapters and opened them, bound to the title's work folder; without

@@ -400,17 +400,37 @@ TEST_F(LanguageTagDialog, GermanTextsWithAGermanProgram)
 {
     SetLanguage("ger_def");
     TFormBCP47 german;
-    SetLanguage("eng_def");
     EXPECT_EQ(german.Lbl_Language->text(), "Sprache:");
     EXPECT_EQ(german.SpB_Cancel->text(), "Abbrechen");
     german.SetFreeInput("xyz");
     german.FormShow();
     EXPECT_EQ(german.Lbl_StatusInfo->text(), "Die Sprachkennung ist nicht gültig.");
-    // The dialog keeps the language it was made in; a new one follows the program.
-    LoadLanguageTagDialogTexts("en");
+    SetLanguage("eng_def");
     TFormBCP47 english;
     EXPECT_EQ(english.Lbl_Language->text(), "Language:");
-    EXPECT_EQ(german.Lbl_Language->text(), "Sprache:");
+}
+
+// A dialog made before a run-time switch shows the new language at its next showing, both ways.
+TEST_F(LanguageTagDialog, FollowsARunTimeSwitchAtTheNextShowing)
+{
+    for (const char *lang : {"ger_def", "eng_def", "ger_def"}) {
+        SetLanguage(lang);
+        TFormBCP47 fresh;
+        fresh.SetFreeInput("xyz");
+        fresh.FormShow();
+        dialog->SetFreeInput("xyz");
+        dialog->FormShow();
+        for (const auto &[shown, expected] : {std::pair{dialog->Lbl_Language, fresh.Lbl_Language},
+                                              std::pair{dialog->Lbl_Edit, fresh.Lbl_Edit},
+                                              std::pair{dialog->Lbl_StatusInfo, fresh.Lbl_StatusInfo}})
+            EXPECT_EQ(shown->text(), expected->text()) << lang;
+        EXPECT_EQ(dialog->SpB_Cancel->text(), fresh.SpB_Cancel->text()) << lang;
+        EXPECT_EQ(dialog->CoB_Language->count(), fresh.CoB_Language->count()) << lang;
+        if (dialog->CoB_Language->count() > 1 && fresh.CoB_Language->count() > 1)
+            EXPECT_EQ(dialog->CoB_Language->itemText(1), fresh.CoB_Language->itemText(1)) << lang;
+    }
+    EXPECT_EQ(dialog->Lbl_Language->text(), "Sprache:");
+    SetLanguage("eng_def");
 }
 
 TEST_F(LanguageTagDialog, EnterConfirmsAndEscapeCancels)

@@ -1,4 +1,5 @@
 #include "MkToolsPage.h"
+#include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
 #include "shell/ui/PageBuilder.h"
@@ -44,7 +45,8 @@ void buildTagsEditor(TPageBuilder &b, QWidget *parent)
     TSpeedButton *activate = b.SpeedButton(start, QStringLiteral("SpB_MkTagsProfilesStart"),
                                            QIcon::fromTheme(QStringLiteral("media-playback-start")), LangComponentText(879));
     activate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    activate->setToolTip(LangComponentText(879));
+    SetLanguageText(activate, TLanguageTextSlot::Caption, 'c', 879);
+    SetLanguageText(activate, TLanguageTextSlot::Hint, 'c', 879);
     start->layout()->setAlignment(activate, Qt::AlignHCenter | Qt::AlignTop);
 }
 
@@ -94,6 +96,9 @@ TMkToolsPageControls BuildMkToolsPage(TPageBuilder &b, TTabSheet *page)
            {QStringLiteral("SpB_MToolBar_Menu"), 54, LangComponentText(355)},
            {QStringLiteral("SpB_MToolBar_MultiMKV"), 118, LangComponentText(795)}},
           b.ImL16(), Qt::Horizontal, 24, 200, 20, true);
+    // Captions outside the caption map follow the language all the same.
+    for (const auto &[name, id] : {std::pair{"SpB_MToolBar_Tags", 246}, std::pair{"SpB_MToolBar_MultiMKV", 795}})
+        SetLanguageText(b.Registry().Get<QWidget>(QString::fromLatin1(name)), TLanguageTextSlot::Caption, 'c', id);
     buildTagsEditor(b, page);
     buildMenuTool(b, page);
     buildMultiMkvTool(b, page);
