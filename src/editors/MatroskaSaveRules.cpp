@@ -2,6 +2,7 @@
 
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
+#include "sources/MatroskaReader.h"
 
 #include <QFileInfo>
 
@@ -87,8 +88,9 @@ QString UnwritableChapterValue(const TMkChapters &chapters)
                 found = where + QStringLiteral("ChapterSegmentEditionUID: ") + a->SegmentEditionUID;
             else if (!a->SegmentUID.isEmpty() && !isHexData(a->SegmentUID))
                 found = where + QStringLiteral("ChapterSegmentUID: ") + a->SegmentUID;
+            // The writer's rule: blanks and leading zeros do not count, an empty number is left out.
             for (const TChapterTrackNumber *t : a->Tracks)
-                if (found.isEmpty() && !IsValidUIDText(t->TrackUID))
+                if (found.isEmpty() && !t->TrackUID.trimmed().isEmpty() && MuxableTrackUID(t->TrackUID).isEmpty())
                     found = where + QStringLiteral("ChapterTrackUID: ") + t->TrackUID;
             for (const TChapterProcess *p : a->Processes) {
                 if (found.isEmpty() && !p->PrivateData.isEmpty() && !isHexData(p->PrivateData))
@@ -136,4 +138,15 @@ QString ChaptersFingerprint(const TMkChapters &chapters)
     for (TChapterAtom *atom : standIns)
         atom->ChapterUID.clear();
     return text;
+}
+
+QString UnreadableMatroskaChapters(const QString &matroskaFile)
+{
+    TMatroska_Parser reader(matroskaFile, {mptChaps});
+    if (!reader.SegmentFound)
+        return reader.ErrorText;
+    if (!reader.ErrorText.isEmpty() || !reader.ChaptersFound)
+        return reader.ErrorText;
+    TMkChapters chapters;
+    return reader.GetChapters(chapters, false) ? QString() : reader.ErrorText;
 }

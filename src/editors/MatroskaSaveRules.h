@@ -31,3 +31,8 @@ QString UnwritableChapterValue(const TMkChapters &chapters);
 // or saved: its chapters XML, with a fixed stand-in for the UID the writer would give an atom
 // without one (the tree is left as it was). Empty for an empty tree. Main thread only.
 QString ChaptersFingerprint(const TMkChapters &chapters);
+
+// Why the chapters a Matroska file holds now cannot be read whole by the built-in reader (its
+// error). Empty when they can (also past a repaired size), when the file holds none, and for a
+// file that is no Matroska file (the writing tool says so itself).
+QString UnreadableMatroskaChapters(const QString &matroskaFile);

@@ -2,6 +2,7 @@
 
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "base/XmlGuard.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/ChapterLimits.h"
@@ -250,10 +251,11 @@ private:
 
         bool trackOpen = false;
         for (const TChapterTrackNumber *track : atom->Tracks) {
-            if (track->TrackUID.isEmpty())
+            if (track->TrackUID.trimmed().isEmpty())
                 continue;
             // Written, it would make the muxer refuse the whole file.
-            if (MuxableUIDText(track->TrackUID).isEmpty())
+            const QString uid = MuxableUIDText(track->TrackUID);
+            if (uid.isEmpty())
                 throw std::runtime_error(
                     QStringLiteral("The chapter \"%1\" names the track \"%2\", which is no track UID (a "
                                    "number from 1 to 18446744073709551615); the muxer refuses such a file.")
@@ -264,7 +266,7 @@ private:
                 trackOpen = true;
             }
             Comment(track->Comment);
-            Text(QStringLiteral("ChapterTrackNumber"), track->TrackUID);
+            Text(QStringLiteral("ChapterTrackNumber"), uid);
         }
         if (trackOpen)
             m_w.writeEndElement();
@@ -355,6 +357,7 @@ public:
         m_atomCount = 0;
         m_renewedUIDs = 0;
         m_droppedTracks = 0;
+        m_droppedTrackSets = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
@@ -373,6 +376,8 @@ public:
             notes << QStringLiteral("1 ChapterTrackNumber that is no track UID was left out.");
         else if (m_droppedTracks > 1)
             notes << QStringLiteral("%1 ChapterTrackNumbers that are no track UIDs were left out.").arg(m_droppedTracks);
+        if (m_droppedTrackSets > 0)
+            notes << ExtraChapterTrackNote(m_droppedTrackSets);
         return notes;
     }
 
@@ -426,6 +431,8 @@ public:
                 if (!(m_stack[p].seen & (1u << afTrack))) {
                     m_stack[p].seen |= 1u << afTrack;
                     child.kind = fkTrack;
+                } else {
+                    ++m_droppedTrackSets; // one a chapter (mkvmerge refuses more)
                 }
             } else {
                 const int field = AtomField(name);
@@ -831,6 +838,7 @@ private:
     int m_atomCount = 0;
     int m_renewedUIDs = 0;
     int m_droppedTracks = 0;
+    int m_droppedTrackSets = 0;
 };
 
 // A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names
@@ -1355,6 +1363,15 @@ void CollectNames(const QDomElement &parent, QStringList &names)
 }
 
 } // namespace
+
+QString MuxableTrackUID(const QString &text) { return MuxableUIDText(text); }
+
+QString ExtraChapterTrackNote(int count)
+{
+    return OwnText(QStringLiteral("%1 further ChapterTrack elements were left out: a chapter holds one, mkvmerge "
+                                  "refuses more."))
+        .arg(count);
+}
 
 // =============================================================================================
 

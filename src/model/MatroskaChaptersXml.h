@@ -103,3 +103,9 @@ QString XmlSafeText(const QString &text);
 // A Boolean element text: a number (any value but 0 is true) or true/false in any letter case;
 // anything else gives def.
 bool XmlTextToBool(const QString &text, bool def);
+// A ChapterTrackNumber as the writer writes it and mkvmerge takes it: blanks around it and
+// leading zeros do not count. Empty for an empty text (the writer leaves it out) and for a text
+// that is no track UID (then refused before a save, left out with a note when read).
+QString MuxableTrackUID(const QString &text);
+// The note for ChapterTrack elements left out after a chapter's first (count of them).
+QString ExtraChapterTrackNote(int count);

@@ -356,6 +356,11 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         LoadMP4File(run, file, name);
         return;
     case lrBlurayPlaylist:
+        // What the disc panel cannot read would only show as an empty list there.
+        if (const QString why = TLoadSystem::DiscFileProblem(file, lrBlurayPlaylist); !why.isEmpty()) {
+            run.Problems.AddInternal(name, why);
+            return;
+        }
         run.PlaylistQueue.append(file);
         ++run.Playlists;
         AddRecentFile(file);
@@ -364,6 +369,10 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         if (TLoadSystem::IsVideoManagerIfo(file)) {
             run.Problems.UnsupportedFormats.append(name + QStringLiteral(" (") + LangDialogText(74)
                                                    + QLatin1Char(')'));
+            return;
+        }
+        if (const QString why = TLoadSystem::DiscFileProblem(file, lrDvdIfo); !why.isEmpty()) {
+            run.Problems.AddInternal(name, why);
             return;
         }
         run.IfoQueue.append(file);
@@ -447,17 +456,30 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             run.Problems.UnsupportedFormats.append(name);
             return;
         }
+        // A scan that stopped early is no file without chapters: the rest was not seen.
+        const bool unread = !reader.ChaptersFound && !reader.ErrorText.isEmpty();
         if (run.Editor == mvMatroska) {
             const qint64 duration = Loader.ChapterOptions.LastEndTimeAsDuration == btTrue ? -1 : (reader.InfoFound ? reader.Duration : 0);
-            if (run.Append && !reader.ChaptersFound) {
+            if (unread) {
+                run.Problems.AddInternal(name, reader.ErrorText);
+            } else if (run.Append && !reader.ChaptersFound) {
                 run.Problems.NoContent.append(name);
             } else if (f.Matroska && f.Matroska->LoadChaptersFromParser(&reader, run.Append, duration, QString())) {
                 AddRecentFile(file);
                 if (Loader.LoadTagsToo && reader.TagsFound && f.MT_Tags)
                     f.MT_Tags->LoadTagsFromParser(&reader, false);
+                AddNotes(run, name, reader.Notes);
+                // The chapters were read, but what could not be (the tags behind damage, a cut
+                // file) is said.
+                if (!reader.ErrorText.isEmpty())
+                    AddNotes(run, name, {reader.ErrorText});
             } else {
                 run.Problems.AddInternal(name, reader.ErrorText);
             }
+            return;
+        }
+        if (unread) {
+            run.Problems.AddInternal(name, reader.ErrorText);
             return;
         }
         if (!reader.ChaptersFound) {
@@ -471,10 +493,12 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
                 errorText = reader.ErrorText;
             return ok;
         };
-        if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, parsed, false) == leOK)
+        if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, parsed, false) == leOK) {
             AddRecentFile(file);
-        else
+            AddNotes(run, name, reader.Notes);
+        } else {
             run.Problems.AddInternal(name, error);
+        }
         return;
     }
 
@@ -796,8 +820,14 @@ void TEditorLoader::LoadCommandLinePath(const QString &path)
     } else if (path.indexOf(QLatin1Char('|')) >= 1) {
         if (!Loader.ReadPathList(path))
             return;
-    } else {
+    } else if (path.contains(QChar::ReplacementCharacter)) {
+        // Bytes of the name that are no UTF-8 were lost on the way in: no file has this name.
+        ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + path + QStringLiteral(":\n- ")
+                             + OwnText(QStringLiteral("The name holds bytes that are no UTF-8 text; no file can be opened by it.")));
         return;
+    } else {
+        // Neither file, folder nor path list: the load says why it cannot be read.
+        Loader.Files = {path};
     }
     if (IsChapterEditor(ActiveEditor))
         LoadFile(false);

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace loadsystem_detail;
@@ -31,6 +32,20 @@ QStringList loadsystem_detail::SplitLines(const QString &text)
     if (start < text.size())
         lines.append(text.mid(start));
     return lines;
+}
+
+QString loadsystem_detail::OggLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    for (const QString &line : SplitLines(text)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        out += trimmed;
+        out += QLatin1String("\r\n");
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -76,6 +91,10 @@ bool TLoadSystem::CheckFileExt(const QString &extension, TFileExtensionCheck gro
 
 void TLoadSystem::NormalizeLineBreaks(QString &text)
 {
+    // CR CR LF (a CR LF text written once more in text mode) is one line end, as the peers
+    // read it.
+    if (text.contains(QLatin1String("\r\r\n")))
+        text.replace(QLatin1String("\r\r\n"), QLatin1String("\r\n"));
     // A lone CR (old Mac editors) ends a line just as a lone LF does.
     const qsizetype n = text.size();
     const QChar *d = text.constData();
@@ -134,8 +153,14 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
         return cfUnknown;
     }
-    if (!document.setContent(bytes)) {
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(bytes, &message, &line, &column)) {
+        // Not well-formed: where and why, as on the other XML routes.
         document = QDomDocument();
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\": %2 (line %3, column %4)").arg(fileName, message).arg(line).arg(column);
         return cfUnknown;
     }
     if (IsChaptersXml(document))
@@ -184,6 +209,13 @@ bool CheckMultiAvchd(const QString &text)
     return FindFrom(tail, text, head.groupPos(0) + head.groupLen(0)) >= 0;
 }
 
+// The OGG expression run on the list as mkvmerge reads it (blanks around lines and empty lines
+// left out).
+bool CheckOgg(TRegEx &re, const QString &text)
+{
+    return re.exec(text) || re.exec(OggLines(text));
+}
+
 bool CheckSvcd(const QString &text)
 {
     // "(.*? = time\r\n)+" holds wherever one line of that kind is.
@@ -195,14 +227,16 @@ bool CheckCueSheet(const QString &text)
 {
     // FILE "..." and its type, right after it an AUDIO track, and after that an INDEX line
     // that starts its own line (leading blanks allowed). The first FILE gives the widest choice.
+    // Blanks and tabs at the end of these lines are allowed: mkvmerge and cuebreakpoints read
+    // such sheets whole.
     const qsizetype file = text.indexOf(QLatin1String("FILE \""));
     if (file < 0)
         return false;
-    LS_REGEX(track, "\" (WAVE|FLAC|MP3|AIFF|BINARY|MOTOROLA)\\r\\n[\\s]*TRACK [\\d]{2} AUDIO\\r\\n");
+    LS_REGEX(track, "\" (WAVE|FLAC|MP3|AIFF|BINARY|MOTOROLA)[ \\t]*\\r\\n[\\s]*TRACK [\\d]{2} AUDIO[ \\t]*\\r\\n");
     if (FindFrom(track, text, file + 6) < 0)
         return false;
     const qsizetype afterTrack = track.groupPos(0) + track.groupLen(0);
-    LS_REGEX(index, "\\r\\n[\\s]*INDEX [\\d]{2} [\\d]{2,18}:[0-5][\\d]:[0-7][\\d]\\r\\n");
+    LS_REGEX(index, "\\r\\n[\\s]*INDEX [\\d]{2} [\\d]{2,18}:[0-5][\\d]:[0-7][\\d][ \\t]*\\r\\n");
     return FindFrom(index, text, afterTrack - 2) >= 0;
 }
 
@@ -319,6 +353,12 @@ std::vector<TDetectRule> BuildRules()
         rule.format = row.format;
         rule.re.setPattern(OneRepetition(row.pattern));
         switch (row.format) {
+        case cfOGG_txt:
+        case cfHybridOGG_chp: {
+            auto re = std::make_shared<TRegEx>(OneRepetition(row.pattern));
+            rule.check = [re](const QString &t) { return CheckOgg(*re, t); };
+            break;
+        }
         case cfmultiAVCHD_txt: rule.check = CheckMultiAvchd; break;
         case cfSVCD_txt: rule.check = CheckSvcd; break;
         case cfCueSheet_cue: rule.check = CheckCueSheet; break;
@@ -378,6 +418,9 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
 {
     return Guarded(list, [&]() -> TLoadError {
         NormalizeLineBreaks(list.Text);
+        // The last line counts without its line end too.
+        if (!list.Text.isEmpty() && !list.Text.endsWith(QLatin1Char('\n')))
+            list.Text += QLatin1String("\r\n");
         if (list.Extension == QLatin1String(".dgi"))
             return DetectDgi(list);
         if (list.Text.size() > MaxDetectChars)

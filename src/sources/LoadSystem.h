@@ -108,6 +108,9 @@ public:
     static TLoadRoute RouteByExtension(const QString &extension);
     // The video manager's IFO (its name holds "VIDEO_TS.IFO", exact case) has no chapters.
     static bool IsVideoManagerIfo(const QString &fileName);
+    // Why a Blu-ray playlist or DVD IFO file is none (its head is not "MPLS" with a version, or
+    // "DVDVIDEO-VTS" / "DVDVIDEO-VMG"), or why it cannot be read; empty when its head fits.
+    static QString DiscFileProblem(const QString &fileName, TLoadRoute route);
     // Lower-case extension with the dot ("" for none).
     static QString LowerExtension(const QString &fileName);
     // Files := the entries of a disc or plain folder (playlists of BDMV/PLAYLIST, title sets of
@@ -140,8 +143,8 @@ public:
     // quick pass tells (IsPlainChaptersXml): no document is built of them, it stays null, and
     // with chapters and failure given the pass has read them (ReadPlainChaptersXml, for
     // LoadReadChaptersXml); otherwise the chapters reader reads the file. A file that cannot be
-    // read, or XML no document is built of (nesting, size), gives cfUnknown and a message in
-    // errorText.
+    // read, XML no document is built of (nesting, size) or XML that is not well-formed gives
+    // cfUnknown and a message in errorText (with line and column for the last).
     TChapterFormat PeekXmlFormat(const QString &fileName, QDomDocument &document,
                                  QString *errorText = nullptr, TMkChapters *chapters = nullptr,
                                  QString *failure = nullptr);

@@ -25,7 +25,8 @@ bool ReadInt32Text(const QString &text, qint32 &value)
 TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool noDuration)
 {
     return Guarded(list, [&]() -> TLoadError {
-        const QString &text = list.Text;
+        // Every line end alike, the last line with one too (its "FPS" needs the blank after it).
+        const QString text = WithCrLf(list.Text);
         LS_REGEX(fpsRe, "FPS ([\\d]+) \\/ ([\\d]+)\\s");
         if (!fpsRe.exec(text))
             return leInvalidFormat;

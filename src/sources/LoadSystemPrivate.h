@@ -74,8 +74,15 @@ inline QString WithCrLf(const QString &text)
 {
     QString copy = text;
     TLoadSystem::NormalizeLineBreaks(copy);
+    // The last line counts without its line end too.
+    if (!copy.isEmpty() && !copy.endsWith(QLatin1Char('\n')))
+        copy += QLatin1String("\r\n");
     return copy;
 }
+
+// An OGG chapter list the way mkvmerge reads one: every line without the blanks and tabs around
+// it, empty lines left out, each line ended by CR LF.
+QString OggLines(const QString &text);
 
 // Lines split at CR, LF or CR LF; a line break at the very end makes no empty last line.
 QStringList SplitLines(const QString &text);

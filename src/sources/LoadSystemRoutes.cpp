@@ -10,9 +10,12 @@
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 TLoadRoute TLoadSystem::RouteByExtension(const QString &extension)
 {
@@ -43,6 +46,26 @@ TLoadRoute TLoadSystem::RouteByExtension(const QString &extension)
 bool TLoadSystem::IsVideoManagerIfo(const QString &fileName)
 {
     return fileName.contains(QLatin1String("VIDEO_TS.IFO"));
+}
+
+QString TLoadSystem::DiscFileProblem(const QString &fileName, TLoadRoute route)
+{
+    QFile file;
+    QString error;
+    if (!OpenRegularFile(file, fileName, error, QIODevice::ReadOnly))
+        return error;
+    const QByteArray head = file.read(12);
+    if (route == lrBlurayPlaylist) {
+        const bool version = head.size() >= 8 && std::all_of(head.begin() + 4, head.begin() + 8, [](char c) {
+                                 return c >= '0' && c <= '9';
+                             });
+        if (head.startsWith("MPLS") && version)
+            return {};
+        return OwnText(QStringLiteral("This is no Blu-ray playlist: it does not begin with \"MPLS\" and a version."));
+    }
+    if (head == "DVDVIDEO-VTS" || head == "DVDVIDEO-VMG")
+        return {};
+    return OwnText(QStringLiteral("This is no DVD IFO file: it does not begin with \"DVDVIDEO-VTS\" or \"DVDVIDEO-VMG\"."));
 }
 
 QString TLoadSystem::LowerExtension(const QString &fileName)

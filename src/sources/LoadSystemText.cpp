@@ -1,9 +1,12 @@
 // Readers of the text chapter lists whose chapters one expression finds.
 #include "sources/LoadSystem.h"
 
+#include "base/Texts.h"
 #include "model/MediaInfoNames.h"
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
+
+#include <vector>
 
 using namespace loadsystem_detail;
 
@@ -29,8 +32,29 @@ TLoadError TLoadSystem::ReadOggChapters(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
         LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\r?\\nCHAPTER[\\d]+NAME=(.*?)\\r?\\n");
-        for (bool ok = re.exec(WithCrLf(list.Text)); ok; ok = re.execNext())
+        // Read as mkvmerge reads it: blanks around lines and empty lines do not count.
+        const QString text = OggLines(list.Text);
+        std::vector<qsizetype> read;
+        for (bool ok = re.exec(text); ok; ok = re.execNext()) {
             AddTimed(list, re.group(1), ClockTimeNs(re.group(1), re.group(2)))->Name1 = re.group(3);
+            read.push_back(re.groupPos(1));
+        }
+        // Every time line must have given its chapter: a list is read whole or not at all.
+        LS_REGEX(timeLine, "^CHAPTER[\\d]+=");
+        size_t next = 0;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype end = text.indexOf(QLatin1String("\r\n"), at);
+            const QString line = text.mid(at, end - at);
+            while (next < read.size() && read[next] < at)
+                ++next;
+            if (timeLine.exec(line) && (next >= read.size() || read[next] >= end))
+                throw std::runtime_error(OwnText(QStringLiteral("The chapter line \"%1\" could not be read (a time "
+                                                                "line followed by its name line is needed); the "
+                                                                "list is not loaded."))
+                                             .arg(line.left(200))
+                                             .toStdString());
+            at = end + 2;
+        }
         return ListAnswer(list);
     });
 }
@@ -93,6 +117,17 @@ TLoadError TLoadSystem::ReadSvcd(TSimpleChaps &list)
     return Guarded(list, [&] {
         LS_REGEX(tail, " = ([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2})\\r\\n");
         const QString text = WithCrLf(list.Text);
+        // A chapter line with blanks after its time is no chapter line to the expression: its
+        // chapter would be lost and the line glued into the next name. Refused instead.
+        LS_REGEX(blanksAfterTime, " = [\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2}[ \\t]+$");
+        const QStringList lines = SplitLines(text);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (blanksAfterTime.exec(lines.at(i)))
+                throw std::runtime_error(OwnText(QStringLiteral("Line %1 of the chapter list has blanks after its "
+                                                                "time: \"%2\". The list is not loaded."))
+                                             .arg(i + 1)
+                                             .arg(lines.at(i).left(200))
+                                             .toStdString());
         qsizetype from = 0;
         while (FindFrom(tail, text, from) >= 0) {
             const qsizetype at = tail.groupPos(0);

@@ -1,13 +1,16 @@
 #include "sources/MatroskaReader.h"
 
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
 #include "model/TimesEx.h"
 #include "sources/MatroskaReadWindow.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,6 +80,18 @@ const QHash<QString, quint32> &IdTable()
     return table;
 }
 
+QString ElementName(quint32 id)
+{
+    static const QHash<quint32, QString> names = [] {
+        QHash<quint32, QString> n;
+        const QHash<QString, quint32> &t = IdTable();
+        for (auto it = t.cbegin(); it != t.cend(); ++it)
+            n.insert(it.value(), it.key());
+        return n;
+    }();
+    return names.value(id);
+}
+
 const TMkIds &Ids()
 {
     static const TMkIds ids = [] {
@@ -127,9 +142,15 @@ QString Hex(quint32 id)
     return QStringLiteral("0x") + QString::number(id, 16).toUpper();
 }
 
+// The Matroska name of an ID of the reader's table; empty for an unknown one.
+QString ElementName(quint32 id);
+
 QString At(const TEbmlElement &e)
 {
-    return QStringLiteral("element %1 at position %2").arg(Hex(e.ID)).arg(e.Position);
+    const QString name = ElementName(e.ID);
+    if (name.isEmpty())
+        return QStringLiteral("element %1 at position %2").arg(Hex(e.ID)).arg(e.Position);
+    return QStringLiteral("%1 element (%2) at position %3").arg(name, Hex(e.ID)).arg(e.Position);
 }
 
 int LeadingBitLength(quint8 b)
@@ -160,6 +181,7 @@ struct TMatroska_Parser::TReader
     const TMkIds &K = Ids();
     qint64 Entries = 0; // chapter or tag entries made by this read
     int Atoms = 0;      // chapters made by this read
+    int ExtraTrackSets = 0; // ChapterTrack elements after a chapter's first, left out
 
     // Every edition, chapter, display, language, track and process made counts.
     void CountChapterEntry()
@@ -183,7 +205,7 @@ struct TMatroska_Parser::TReader
                      .arg(pos));
         const uchar *bytes = S().Get(pos, n);
         if (!bytes)
-            Fail(QStringLiteral("Stream read error at position %1").arg(pos));
+            FailRead(pos, QStringLiteral("the element header at position %1").arg(pos));
         return bytes;
     }
 
@@ -192,8 +214,22 @@ struct TMatroska_Parser::TReader
     {
         const uchar *bytes = S().Get(e.DataPosition, e.Size);
         if (!bytes)
-            Fail(QStringLiteral("Stream read error at position %1").arg(e.DataPosition));
+            FailRead(e.DataPosition, QStringLiteral("the value of the ") + At(e));
         return bytes;
+    }
+
+    // A read inside the size found at the start failed: a file that is shorter now was cut or
+    // rewritten while it was read, which is said as such with what could not be read.
+    [[noreturn]] void FailRead(qint64 pos, const QString &what)
+    {
+        const QFileInfo now(p.FileName);
+        if (!p.FileName.isEmpty() && now.size() < p.m_fileSize)
+            Fail(OwnText(QStringLiteral("Cannot read %1 of \"%2\": the file ended after %3 of its %4 bytes; it was "
+                                        "changed while it was read."))
+                     .arg(what, p.FileName)
+                     .arg(now.size())
+                     .arg(p.m_fileSize));
+        Fail(QStringLiteral("Stream read error at position %1 (%2)").arg(pos).arg(what));
     }
 
     // Header at pos; the element must end within [.., limit) (limit exclusive). Unknown sizes are
@@ -230,8 +266,13 @@ struct TMatroska_Parser::TReader
         e.Size = qint64(size); // < 2^56
         e.DataPosition = e.SizePosition + sizeLen;
         e.EndPosition = e.DataPosition + e.Size - 1;
-        if (!checkEnd)
-            return e;
+        if (checkEnd)
+            CheckEnd(e, limit);
+        return e;
+    }
+
+    void CheckEnd(const TEbmlElement &e, qint64 limit)
+    {
         if (!e.SizeUnknown) {
             if (e.EndPosition >= p.m_fileSize)
                 Fail(QStringLiteral("The size of %1 reaches beyond the end of the file (truncated file?)")
@@ -239,9 +280,8 @@ struct TMatroska_Parser::TReader
             if (e.EndPosition >= limit)
                 Fail(QStringLiteral("The size of %1 reaches beyond its parent").arg(At(e)));
         } else if (e.DataPosition > limit) {
-            Fail(QStringLiteral("Element header beyond its parent at position %1").arg(pos));
+            Fail(QStringLiteral("Element header beyond its parent at position %1").arg(e.Position));
         }
-        return e;
     }
 
     // A child inside a parent whose size is known: unknown sizes are not accepted there.
@@ -274,11 +314,19 @@ struct TMatroska_Parser::TReader
     // A child of the Segment. A top-level element of unknown size (live streams) ends where the
     // next element with a four-byte ID begins (those are the Segment's children) or at the end of
     // the Segment.
+    //
+    // Chapters or Tags whose size reaches beyond the Segment end like such an element (the
+    // peers read them so); the repair is noted with the element and its position, so the
+    // caller can say so and never treats the file as sound.
     TEbmlElement ReadSegmentChild(qint64 pos)
     {
         const qint64 segEnd = p.SegmentElement.EndPosition + 1;
-        TEbmlElement e = ReadElementHeader(pos, segEnd);
-        if (!e.SizeUnknown)
+        TEbmlElement e = ReadElementHeader(pos, segEnd, false);
+        const bool sizeBroken = !e.SizeUnknown && e.EndPosition >= segEnd && e.DataPosition <= segEnd
+                                && (e.ID == K.Chapters || e.ID == K.Tags);
+        if (!sizeBroken)
+            CheckEnd(e, segEnd);
+        if (!e.SizeUnknown && !sizeBroken)
             return e;
         qint64 q = e.DataPosition;
         while (q < segEnd) {
@@ -293,6 +341,14 @@ struct TMatroska_Parser::TReader
         }
         e.EndPosition = q - 1;
         e.Size = q - e.DataPosition;
+        if (sizeBroken && !p.m_notedPositions.contains(e.Position)) {
+            p.m_notedPositions.insert(e.Position);
+            p.Notes.append(OwnText(QStringLiteral("The size of the %1 element (%2) at position %3 reaches beyond "
+                                                  "the end of the file; it was read up to position %4."))
+                               .arg(ElementName(e.ID), Hex(e.ID))
+                               .arg(e.Position)
+                               .arg(q));
+        }
         return e;
     }
 
@@ -898,10 +954,14 @@ struct TMatroska_Parser::TReader
     }
 
     // ---- chapters ----
+    // The nesting limit of every chapters route (the chapters XML takes as deep).
     void CheckDepth(int depth, const TEbmlElement &e)
     {
         if (depth > MaxNesting)
-            Fail(QStringLiteral("Elements nested too deeply at position %1").arg(e.Position));
+            Fail(QStringLiteral("%1 nested deeper than %2 levels at position %3")
+                     .arg(e.ID == K.ChapterAtom ? QStringLiteral("Chapters") : QStringLiteral("Simple tags"))
+                     .arg(MaxNesting)
+                     .arg(e.Position));
     }
 
     void ReadChapters(TMkChapters &chapters, bool append, BoolTri lastEndTimeAsDuration)
@@ -933,6 +993,8 @@ struct TMatroska_Parser::TReader
                 ed->SetDuration(lastEnd);
             return true;
         });
+        if (ExtraTrackSets > 0)
+            p.Notes.append(ExtraChapterTrackNote(ExtraTrackSets));
     }
 
     // lastEnd: the edition's last end time, given for top-level atoms only.
@@ -949,6 +1011,7 @@ struct TMatroska_Parser::TReader
         made->EditionOrdered = ordered;
         TChapterAtom *atom = parent.Append(std::move(made));
         int d = -1;
+        bool trackSeen = false;
         VisitChildren(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapterUID) {
                 atom->ChapterUID = QString::number(ReadUInt(f));
@@ -971,6 +1034,12 @@ struct TMatroska_Parser::TReader
             } else if (f.ID == K.ChapterPhysicalEquiv) {
                 atom->PhysicalEquiv = QString::number(ReadUInt(f));
             } else if (f.ID == K.ChapterTrack) {
+                // One a chapter, as in the chapters XML (mkvmerge refuses more).
+                if (trackSeen) {
+                    ++ExtraTrackSets;
+                    return true;
+                }
+                trackSeen = true;
                 VisitChildren(f, [&](const TEbmlElement &t) {
                     if (t.ID == K.ChapterTrackNumber) {
                         CountChapterEntry();

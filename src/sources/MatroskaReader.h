@@ -5,11 +5,14 @@
 //
 // Nothing is thrown to the caller: failures end the running step and leave their message in
 // ErrorText; the found flags tell what was located.
+#include "base/XmlGuard.h"
 #include "model/ChapterEditOptions.h"
 #include "model/ChapterLimits.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -177,6 +180,9 @@ public:
     bool Cancel = false;
     QString FileName;
     QString ErrorText;
+    // Damage read past with a repair (an element size that reaches beyond the file), each
+    // naming the element and its position. A file with notes is not sound: say so.
+    QStringList Notes;
     bool SegmentFound = false;
     TEbmlElement SegmentElement;
     TMkParserTasks Tasks;
@@ -201,7 +207,7 @@ public:
     std::optional<std::vector<TAttachment>> Attachments; // made when Attachments is read
 
     // Bounds against hostile files.
-    static constexpr int MaxNesting = 64;
+    static constexpr int MaxNesting = MaxChapterNesting; // chapters and simple tags
     static constexpr int MaxSeekHeads = 16;
     static constexpr qint64 MaxValueSize = 16 * 1024 * 1024; // texts and binary values
     static constexpr qint64 MaxClusters = 1000000;
@@ -220,4 +226,5 @@ private:
     std::atomic<bool> *m_cancelToken = nullptr;
     qint64 m_fileSize = 0;
     bool m_openFailed = false;
+    QSet<qint64> m_notedPositions;
 };

@@ -445,6 +445,61 @@ TEST_F(EditorLoaderTest, RefusedFilesShowTheirReason)
     EXPECT_TRUE(g_received.isEmpty());
 }
 
+// Files whose content the route cannot read are refused with the reason, never an empty list or
+// "unsupported" alone: random bytes as a playlist or IFO file, broken chapters XML (line and
+// column), an entity-expansion file (the parser's refusal), and a command-line name whose bytes
+// were no UTF-8.
+TEST_F(EditorLoaderTest, UnreadableFilesAreRefusedWithTheirReason)
+{
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) & 0xFF);
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE Chapters [<!ENTITY a0 \"laugh\">";
+    for (int i = 1; i < 10; ++i)
+        laughs += QStringLiteral("<!ENTITY a%1 \"%2\">").arg(i).arg(QStringLiteral("&a%1;").arg(i - 1).repeated(10)).toUtf8();
+    laughs += "]>\n<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart><ChapterDisplay>"
+              "<ChapterString>&a9;</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n";
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *reason;
+    } cases[] = {
+        {"noise.mpls", noise, "does not begin with \"MPLS\""},
+        {"VTS_01_0.IFO", noise, "does not begin with \"DVDVIDEO-VTS\""},
+        {"broken.xml", "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom>\n"
+                       "<ChapterTimeStart>00:00:00.000</ChapterTimeStart></ChapterAtom></EditionEntr></Chapters>\n",
+         "(line 3, column"},
+        {"laughs.xml", laughs, "(line 3, column"},
+    };
+    for (const TMorvanes editor : {mvMatroska, mvOGG}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (editor == mvMatroska ? " Matroska" : " OGG"));
+            dialogs.messages.clear();
+            Load(editor, {File(QString::fromLatin1(c.name), c.content)});
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            const QString &message = dialogs.messages.first();
+            EXPECT_TRUE(message.contains(QStringLiteral("%1:\n- ").arg(QString::fromLatin1(c.name)))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("Unsupported chapter format"))) << message.toStdString();
+        }
+    }
+    EXPECT_TRUE(g_received.isEmpty());
+
+    ActiveEditor = mvMatroska;
+    for (const QByteArray &name : {QByteArray("bad-\xff\xfe.txt"), QByteArray("gone.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs.messages.clear();
+        Wait([&] { loader->LoadCommandLinePath(dir + QLatin1Char('/') + QString::fromLocal8Bit(name)); });
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        if (name.startsWith("bad"))
+            EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("no UTF-8"))) << dialogs.messages.first().toStdString();
+        else
+            EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("gone.txt:\n- "))) << dialogs.messages.first().toStdString();
+    }
+    EXPECT_TRUE(g_received.isEmpty());
+}
+
 // What the reader changed to make a file muxable is said with the load's status.
 TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
 {
@@ -484,7 +539,7 @@ TEST_F(EditorLoaderTest, StatusTextsByRule)
     // A title-set IFO alone is queued for the disc panel and shows no status message.
     SetStatusText(StatusColorIdle, QString());
     g_received.clear();
-    const QString ifo = File(QStringLiteral("VIDEO_TS/VTS_01_0.IFO"), "x");
+    const QString ifo = File(QStringLiteral("VIDEO_TS/VTS_01_0.IFO"), "DVDVIDEO-VTS");
     Load(mvOGG, {ifo});
     EXPECT_EQ(StatusText(), QString());
     ASSERT_EQ(Calls(), QStringList{QStringLiteral("ShowDVDFiles")});
@@ -493,7 +548,7 @@ TEST_F(EditorLoaderTest, StatusTextsByRule)
 
     // Playlists and title sets together: DVD first (keeping the page), then the sorted playlists.
     g_received.clear();
-    Load(mvOGG, {File(QStringLiteral("PLAYLIST/00002.mpls"), "x"), ifo, File(QStringLiteral("PLAYLIST/00001.mpls"), "x")});
+    Load(mvOGG, {File(QStringLiteral("PLAYLIST/00002.mpls"), "MPLS0200"), ifo, File(QStringLiteral("PLAYLIST/00001.mpls"), "MPLS0300")});
     EXPECT_EQ(Calls(), (QStringList{QStringLiteral("ShowDVDFiles"), QStringLiteral("ShowBlurayFiles")}));
     EXPECT_EQ(g_received.first().Extra, QStringLiteral("1"));
     EXPECT_EQ(g_received.last().Chapters, (QStringList{QStringLiteral("00001.mpls"), QStringLiteral("00002.mpls")}));
@@ -825,7 +880,7 @@ TEST_F(EditorLoaderTest, OpenDialogsByEditor)
 
     // A disc folder: its title sets go to the disc-files panel; an empty folder does nothing.
     g_received.clear();
-    File(QStringLiteral("disc/VIDEO_TS/VTS_01_0.IFO"), "x");
+    File(QStringLiteral("disc/VIDEO_TS/VTS_01_0.IFO"), "DVDVIDEO-VTS");
     ActiveEditor = mvOGG;
     runner.folder = dir + QStringLiteral("/disc");
     loader->OpenDiscFolder(false);

@@ -94,7 +94,9 @@ const DetectCase DetectCases[] = {
              "# No, Position, Duration, Comment\r\n2,\"00:00:00:00\",\"00:00:10:00\",\"Intro\"\r\n",
      cfUnknown},
     {".chp", "CHAPTER01=00:00:00.000\r\nCHAPTER01NAME=Intro\r\n", cfHybridOGG_chp},
-    {".chp", "CHAPTER01=00:00:00.000 \r\nCHAPTER01NAME=Intro\r\n", cfUnknown},
+    // Blanks around lines and empty lines do not count, as mkvmerge reads OGG lists.
+    {".chp", "CHAPTER01=00:00:00.000 \r\nCHAPTER01NAME=Intro\r\n", cfHybridOGG_chp},
+    {".chp", "CHAPTER01=00:00:00.000\r\nCHAPTER01NAM=Intro\r\n", cfUnknown},
     {".chp", "1 :*: 00:00:00.000 :*: Intro :*: \r\n", cfHybridChapterQueue_chp},
     {".chp", "1 :*: 00:00:00.000 :*: Intro\r\n", cfUnknown},
     {".chp", "$Spruce_IFrame_List\r\n00:00:00:00\r\n00:05:00:00\r\n", cfSpruceDVDMaestro_chp},
@@ -123,13 +125,39 @@ TLoadError Detect(const QString &ext, const QString &text, TSimpleChaps &list)
     return ls.DetectChapterFormat(list);
 }
 
-// The first expression of the data file that matches, run as written.
+// The text as the peers read the two kinds whose detection takes more than the expression: OGG
+// lists (mkvmerge) without blanks around lines and without empty lines, cue sheets (mkvmerge,
+// cuebreakpoints) without blanks at line ends.
+QString PeerLines(const QString &text, bool ogg)
+{
+    QString out;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        QString l = line;
+        if (ogg)
+            l = l.trimmed();
+        else
+            while (!l.isEmpty() && (l.endsWith(QLatin1Char(' ')) || l.endsWith(QLatin1Char('\t'))))
+                l.chop(1);
+        if (ogg && l.isEmpty())
+            continue;
+        out += l + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+// The first expression of the data file that matches, run as written (OGG lists also on the
+// text as mkvmerge reads it, cue sheets only so).
 TChapterFormat RawDetect(const QString &ext, QString text)
 {
     TLoadSystem::NormalizeLineBreaks(text);
-    for (const auto &row : DetectPatternsFor(ext))
-        if (TRegEx::matches(row.second, text))
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QStringLiteral("\r\n");
+    for (const auto &row : DetectPatternsFor(ext)) {
+        const bool ogg = row.first == cfOGG_txt || row.first == cfHybridOGG_chp;
+        if (row.first == cfCueSheet_cue ? TRegEx::matches(row.second, PeerLines(text, false))
+                                        : TRegEx::matches(row.second, text) || (ogg && TRegEx::matches(row.second, PeerLines(text, true))))
             return row.first;
+    }
     return cfUnknown;
 }
 

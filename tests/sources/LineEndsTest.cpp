@@ -67,8 +67,10 @@ QString SampleText(const Sample &s)
     return AvcHead + QStringLiteral("IDR\r\n0:FRM 2\r\nI\r\n48:FRM 2\r\n0:\r\nFPS 24000 / 1001\r\n");
 }
 
-enum TLineEnd { leCrLf, leLf, leCr };
-const char *const LineEndNames[] = {"CR LF", "LF", "CR"};
+// CR CR LF: a CR LF text written once more in text mode. "No final" is CR LF without the line
+// end after the last line.
+enum TLineEnd { leCrLf, leLf, leCr, leCrCrLf, leNoFinal };
+const char *const LineEndNames[] = {"CR LF", "LF", "CR", "CR CR LF", "no final line end"};
 
 QString WithLineEnds(QString text, TLineEnd ends)
 {
@@ -76,6 +78,10 @@ QString WithLineEnds(QString text, TLineEnd ends)
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     else if (ends == leCr)
         text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    else if (ends == leCrCrLf)
+        text.replace(QLatin1String("\r\n"), QLatin1String("\r\r\n"));
+    else if (ends == leNoFinal && text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
     return text;
 }
 
@@ -117,7 +123,7 @@ void ExpectSameChapters(const TSimpleChaps &got, const TSimpleChaps &want)
 
 } // namespace
 
-TEST(LineEnds, EveryFormatReadsAlikeWithCrLfLfAndCr)
+TEST(LineEnds, EveryFormatReadsAlikeWithEveryLineEnd)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("lineends"));
     int n = 0;
@@ -130,7 +136,7 @@ TEST(LineEnds, EveryFormatReadsAlikeWithCrLfLfAndCr)
         ASSERT_EQ(ReadFile(wantPath, want), leOK) << want.ErrorText.toStdString();
         ASSERT_EQ(ChapterFormatName(want.Format), ChapterFormatName(s.format));
         ASSERT_GE(want.Count(), 2);
-        for (const TLineEnd ends : {leLf, leCr}) {
+        for (const TLineEnd ends : {leLf, leCr, leCrCrLf, leNoFinal}) {
             SCOPED_TRACE(LineEndNames[ends]);
             const QString text = WithLineEnds(crlfText, ends);
             // The whole load: file, detection, reader.
@@ -157,7 +163,9 @@ TEST(LineEnds, NormalizeLineBreaksMakesEveryLineEndCrLf)
         {"a\nb\r\nc\rd\n\n", "a\r\nb\r\nc\r\nd\r\n\r\n"},
         {"\nx", "\r\nx"},
         {"\rx\r", "\r\nx\r\n"},
-        {"\r\r\n\n\r", "\r\n\r\n\r\n\r\n"},
+        {"\r\r\n\n\r", "\r\n\r\n\r\n"}, // CR CR LF is one line end
+        {"a\r\r\nb\r\r\n", "a\r\nb\r\n"},
+        {"a\r\rb", "a\r\n\r\nb"},
         {"a\r\nb", "a\r\nb"},
         {"", ""},
     };

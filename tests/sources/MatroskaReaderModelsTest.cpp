@@ -1,6 +1,7 @@
 // Chapters and tags of hand-built files into the models.
 #include "MatroskaTestEbml.h"
 #include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
 #include "sources/MatroskaReader.h"
 
@@ -167,12 +168,44 @@ TEST(MatroskaParserChapters, NoChaptersAndBrokenChapters)
     EXPECT_EQ(partial->Count(), 2);
     EXPECT_FALSE(partial->Loading);
 
-    // Atoms nested deeper than any real file
-    QByteArray deep = UInt("ChapterUID", 1);
-    for (int i = 0; i < 200; ++i)
-        deep = El("ChapterAtom", deep);
-    const auto nested = ReadChapters(Master("Chapters", {El("EditionEntry", deep)}), &error);
-    EXPECT_TRUE(error.contains("nested too deeply")) << error.toStdString();
+    // The nesting limit of the chapters XML route holds here too: as deep is read, deeper is
+    // refused with the limit and the position.
+    for (const int depth : {65, MaxChapterNesting, MaxChapterNesting + 1}) {
+        SCOPED_TRACE(depth);
+        QByteArray deep = UInt("ChapterUID", 1);
+        for (int i = 0; i < depth; ++i)
+            deep = El("ChapterAtom", deep);
+        error.clear();
+        const auto nested = ReadChapters(Master("Chapters", {El("EditionEntry", deep)}), &error);
+        if (depth <= MaxChapterNesting) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            ASSERT_TRUE(nested);
+            TXMLIndex path = {0};
+            for (int i = 0; i < depth; ++i)
+                path.append(0);
+            EXPECT_TRUE(nested->GetAtomAtPath(path));
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("nested deeper than %1 levels at position").arg(MaxChapterNesting)))
+                << error.toStdString();
+        }
+    }
+}
+
+// As the chapters XML reader: a chapter's second ChapterTrack is left out with a note (mkvmerge
+// refuses such a chapter).
+TEST(MatroskaParserChapters, ASecondChapterTrackIsLeftOutWithANote)
+{
+    const QByteArray atom = Master("ChapterAtom", {UInt("ChapterUID", 7), UInt("ChapterTimeStart", 0),
+                                                   Master("ChapterTrack", {UInt("ChapterTrackNumber", 1)}),
+                                                   Master("ChapterTrack", {UInt("ChapterTrackNumber", 2)})});
+    TMatroska_Parser parser(File({Master("Chapters", {Master("EditionEntry", {atom})})}), TMkParserTasks{mptChaps});
+    TMkChapters chapters;
+    ASSERT_TRUE(parser.GetChapters(chapters, false)) << parser.ErrorText.toStdString();
+    const TChapterAtom *a = chapters.GetAtomAtPath({0, 0});
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->Tracks.Count(), 1);
+    EXPECT_EQ(a->Tracks.At(0)->TrackUID, QStringLiteral("1"));
+    EXPECT_EQ(parser.Notes, QStringList{ExtraChapterTrackNote(1)});
 }
 
 TEST(MatroskaParserTags, ValuesAndLanguages)
@@ -237,11 +270,11 @@ TEST(MatroskaParserTags, AppendReplaceAndFailures)
     EXPECT_EQ(model.Count(), 1);
 
     QByteArray deep = Str("TagName", "x");
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < MaxChapterNesting + 1; ++i)
         deep = El("SimpleTag", deep);
     QString error;
     ReadTags(Master("Tags", {El("Tag", deep)}), &error);
-    EXPECT_TRUE(error.contains("nested too deeply")) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("nested deeper than %1 levels").arg(MaxChapterNesting))) << error.toStdString();
 
     ReadTags(Master("Tags", {Master("Tag", {Master("Targets", {El("TagTrackUID", QByteArray(9, '\1'))})})}), &error);
     EXPECT_TRUE(error.contains("9 bytes")) << error.toStdString();

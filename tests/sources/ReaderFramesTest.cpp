@@ -190,7 +190,8 @@ TEST(LoadFrameFormat, EveryFrameFormat)
         {".csv", "00:00:02:00\r\n", 25, cfSonicCinevision_csv, leOK, {2 * S}, "00:00:02:00", ""},
         {".csv", "25\r\nNonDrop\r\n00:00:03:00\r\n", 25, cfSonicScenarist_csv, leOK, {3 * S}, "00:00:03:00", ""},
         {".ini", "[CHAPTERS]\r\n1=0 Intro\r\n2=1500 Main\r\n", 25, cfMicroDVDPlayer_ini, leOK, {0, 60 * S}, "0", "Intro"},
-        {".ini", "[CHAPTERS]\n1=0 Intro\n2=1500 Main", 25, cfMicroDVDPlayer_ini, leOK, {0}, "0", "Intro"},
+        // The last line counts without its line end too.
+        {".ini", "[CHAPTERS]\n1=0 Intro\n2=1500 Main", 25, cfMicroDVDPlayer_ini, leOK, {0, 60 * S}, "0", "Intro"},
         {".csv", "00,01,00,00,Intro\r\n00,02,00,00\r\n", 25, cfCCE_SDDVD_csv, leOK, {60 * S, 120 * S}, "00,01,00,00", "Intro"},
         {".csv", "01,Intro,00:01:00;15\r\n", 25, cfScenaristSD_csv, leOK, {60600 * MS}, "00:01:00;15", "Intro"},
         {".tsv", "Timecode Format\t25\tNonDrop\t\r\nChapter Number\tTimecode\tChapter Label\tMark Type\r\n"
@@ -307,7 +308,11 @@ TEST(LoadFrameFormat, BoundedReadersAgreeWithTheExpressions)
         SCOPED_TRACE(c.text);
         TRegEx re(c.pattern);
         QStringList expected;
-        for (bool ok = re.exec(c.text); ok; ok = re.execNext())
+        // The last line counts without its line end too: the expression runs on it ended.
+        QString ended = QString::fromUtf8(c.text);
+        if (!ended.endsWith(QLatin1Char('\n')))
+            ended += QStringLiteral("\r\n");
+        for (bool ok = re.exec(ended); ok; ok = re.execNext())
             expected << re.group(c.timeGroup) + "|" + re.group(c.nameGroup);
         TSimpleChaps list;
         list.Text = c.text;

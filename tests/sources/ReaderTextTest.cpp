@@ -52,8 +52,8 @@ TEST(ReadOggChapters, TimesNamesAndLineEnds)
         TSimpleChaps list;
         ASSERT_EQ(DetectAndRead(".txt", t, list), leOK);
         EXPECT_EQ(list.Format, cfOGG_txt);
-        // The last name line ends without a line break: that chapter is lost.
-        ExpectEntries(list, {{"00:00:00.000", 0, "Intro"}, {"00:01:30", 90 * S, "Größe"}});
+        // The last name line ends without a line break: read all the same, as mkvmerge does.
+        ExpectEntries(list, {{"00:00:00.000", 0, "Intro"}, {"00:01:30", 90 * S, "Größe"}, {"01:00:00.5", 3600500000000LL, "Last"}});
     }
     TSimpleChaps hybrid;
     ASSERT_EQ(DetectAndRead(".chp", "CHAPTER01=00:00:10.250\nCHAPTER01NAME=A\n", hybrid), leOK);
@@ -379,7 +379,10 @@ TEST(TextReaders, CraftedHostileTextsComeBack)
     EXPECT_EQ(ls.ReadSvcd(svcd), leNoContent);
     TSimpleChaps media;
     media.Text = repeat("00:00:00.000 : en:x ");
-    EXPECT_EQ(ls.ReadMediaInfo(media), leNoContent);
+    // One line without a line end: read as the expression reads it with the line ended, one
+    // chapter whose name is the rest of the line.
+    EXPECT_EQ(ls.ReadMediaInfo(media), leOK);
+    EXPECT_EQ(media.Count(), 1);
 }
 
 // The readers whose lazy searches were replaced agree with their expressions run as written.
@@ -403,7 +406,11 @@ TEST(TextReaders, BoundedReadersAgreeWithTheExpressions)
         SCOPED_TRACE(c.text);
         TRegEx re(c.pattern);
         QStringList expected;
-        for (bool ok = re.exec(c.text); ok; ok = re.execNext())
+        // The last line counts without its line end too: the expression runs on it ended.
+        QString ended = QString::fromUtf8(c.text);
+        if (!ended.endsWith(QLatin1Char('\n')))
+            ended += QStringLiteral("\r\n");
+        for (bool ok = re.exec(ended); ok; ok = re.execNext())
             expected << re.group(c.timeGroup) + "|" + re.group(c.nameGroup);
         TLoadSystem ls;
         TSimpleChaps list;

@@ -175,6 +175,8 @@ public:
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
     bool SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &matroskaFile, bool keepXml);
+    // False when the file's chapters cannot be read and the user keeps them.
+    bool MayReplaceChapters(const QString &matroskaFile);
     QString LastDir() const override;
     void SetLastDir(const QString &folder) override;
     // Commits the field being edited before a save; false keeps the save from running. The
@@ -182,6 +184,9 @@ public:
     std::function<bool()> CommitPendingEdit;
     // Asked before a kept hand-over file replaces an existing one (the overwrite warning).
     std::function<bool(const QString &file)> ConfirmOverwrite;
+    // Asked before chapters are written into a Matroska file whose own chapters cannot be read
+    // (reason names what failed); true replaces them.
+    std::function<bool(const QString &file, const QString &reason)> ConfirmUnreadableChapters;
 
     // ---- split panel -----------------------------------------------------------------------------
     TMorvanes Kind() const override { return mvMatroska; }

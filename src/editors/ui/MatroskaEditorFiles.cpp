@@ -107,7 +107,8 @@ bool TMatroska::LoadChaptersFromParser(TMatroska_Parser *parser, bool append, qi
     if (!parser)
         return false;
     if (!parser->ChaptersFound) {
-        if (append)
+        // A scan that stopped early never opens as a file without chapters.
+        if (append || !parser->ErrorText.isEmpty())
             return false;
         AddTabForFile(parser->FileName);
         return true;
@@ -180,6 +181,14 @@ void TMatroska::ReloadFile()
     if (!QFileInfo::exists(path)) {
         SetStatusText(StatusColorWarning, LangDialogText(101), true);
         return;
+    }
+    // Chapters the file no longer gives whole never replace the tab's.
+    if (MatroskaSaveKind(path) == mskMatroska) {
+        const QString why = UnreadableMatroskaChapters(path);
+        if (!why.isEmpty()) {
+            ShowChapterLoadError(path + QLatin1Char('\n') + why);
+            return;
+        }
     }
     DeleteAllElements();
     if (ILoadSystem *loader = Features().LoadSystem)
@@ -294,6 +303,8 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         SetStatusText(StatusColorError, LangDialogText(11), true);
         return false;
     }
+    if (!MayReplaceChapters(matroskaFile))
+        return false;
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     QTemporaryDir temp;
     QString xml;
@@ -330,6 +341,23 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     }
     SetStatusText(StatusColorOK, LangDialogText(59), true);
     return true;
+}
+
+bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
+{
+    const QString why = UnreadableMatroskaChapters(matroskaFile);
+    if (why.isEmpty())
+        return true;
+    if (ConfirmUnreadableChapters)
+        return ConfirmUnreadableChapters(matroskaFile, why);
+    const QString message = OwnText(QStringLiteral("The chapters in this file could not be read:")) + QLatin1Char('\n')
+                            + matroskaFile + QLatin1Char('\n') + why + QLatin1String("\n\n")
+                            + OwnText(QStringLiteral("Saving replaces them with the chapters of this tab. Replace them anyway?"));
+    const int r = QuestionDlg(LangDialogText(8), message, TMsgDlgType::mtWarning,
+                              {{LangComponentText(28), mrCancel},
+                               {OwnText(QStringLiteral("Replace chapters")), mrOk, true}});
+    SetStatusText(StatusColorIdle, QString(), false);
+    return r == mrOk;
 }
 
 void TMatroska::SaveAllChapters(bool quiet)
@@ -376,6 +404,11 @@ void TMatroska::SaveAllChapters(bool quiet)
         }
         if (!QFileInfo::exists(path)) {
             add(path, LangDialogText(11));
+            failed = true;
+            continue;
+        }
+        if (!MayReplaceChapters(path)) {
+            add(path, OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")));
             failed = true;
             continue;
         }

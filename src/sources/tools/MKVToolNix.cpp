@@ -1,6 +1,7 @@
 #include "MKVToolNix.h"
 
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "base/XmlGuard.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
@@ -279,6 +280,56 @@ bool getInt(const json &root, const char *path, Int &out)
     return true;
 }
 
+// The value at path as the field takes it, or nothing: a value that is there but does not fit
+// (a negative count, a UID beyond 2^64 - 1 or with a fraction) is named in bad.
+QString badValue(const QString &where, const json &v)
+{
+    return where + QStringLiteral(" = ") + QString::fromStdString(v.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+bool getUID(const json &root, const char *path, QString &out, QStringList &bad, const QString &where)
+{
+    const json *v = findPath(root, path);
+    if (!v || v->is_null())
+        return false;
+    if (v->is_number_unsigned()) {
+        out = QString::number(v->get<std::uint64_t>());
+        return true;
+    }
+    if (v->is_number_integer() && v->get<std::int64_t>() >= 0) {
+        out = QString::number(v->get<std::int64_t>());
+        return true;
+    }
+    if (v->is_string()) {
+        const QString text = QString::fromStdString(v->get<std::string>());
+        bool ok = !text.isEmpty();
+        for (const QChar c : text)
+            ok = ok && c.isDigit() && c.unicode() < 128;
+        const quint64 n = ok ? text.toULongLong(&ok) : 0;
+        if (ok) {
+            out = QString::number(n);
+            return true;
+        }
+    }
+    bad << badValue(where, *v);
+    return false;
+}
+
+template <class Int>
+bool getCount(const json &root, const char *path, Int &out, QStringList &bad, const QString &where)
+{
+    const json *v = findPath(root, path);
+    if (!v || v->is_null())
+        return false;
+    Int n{};
+    if (getInt(root, path, n) && n >= 0 && !(v->is_number_float() && std::trunc(v->get<double>()) != v->get<double>())) {
+        out = n;
+        return true;
+    }
+    bad << badValue(where, *v);
+    return false;
+}
+
 bool getBool(const json &root, const char *path, bool &out)
 {
     const json *v = findPath(root, path);
@@ -464,18 +515,20 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
     }
 
     if (exitCode == 0 || exitCode == 1) {
+        QStringList bad;
+        const QString duration = QStringLiteral("container.properties.duration");
         switch (task) {
         case ijtFull:
-            ReadIdentifyFull(root);
+            ReadIdentifyFull(root, bad);
             break;
         case ijtPlayTime:
             Identify.Duration = 0;
-            getInt(root, "container.properties.duration", Identify.Duration);
+            getCount(root, "container.properties.duration", Identify.Duration, bad, duration);
             break;
         case ijtSUID:
             getText(root, "container.properties.segment_uid", Identify.Container.SegmentUID);
             Identify.Duration = 0;
-            getInt(root, "container.properties.duration", Identify.Duration);
+            getCount(root, "container.properties.duration", Identify.Duration, bad, duration);
             break;
         case ijtTrackUIDs: {
             const json *tracks = findPath(root, "tracks");
@@ -487,7 +540,8 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
                 Identify.Tracks.clear();
                 for (const auto &t : *tracks) {
                     TIdentifyTrack track;
-                    getText(t, "properties.uid", track.UID);
+                    getUID(t, "properties.uid", track.UID, bad,
+                           QStringLiteral("tracks[%1].properties.uid").arg(Identify.Tracks.size()));
                     getText(t, "type", track.TrackType);
                     getText(t, "codec", track.Codec);
                     Identify.Tracks << track;
@@ -495,6 +549,12 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
             }
             break;
         }
+        }
+        // What does not fit its field is refused with the value, never taken in another form.
+        if (!bad.isEmpty()) {
+            ErrorText = OwnText(QStringLiteral("mkvmerge gave values that do not fit their fields: %1")).arg(bad.join(QStringLiteral(", ")));
+            ErrorType = metException;
+            return false;
         }
         return true;
     }
@@ -509,7 +569,7 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
     return false;
 }
 
-void TMTX::ReadIdentifyFull(const json &root)
+void TMTX::ReadIdentifyFull(const json &root, QStringList &bad)
 {
     TIdentifyJSONContent &id = Identify;
     getText(root, "file_name", id.FileName);
@@ -519,7 +579,7 @@ void TMTX::ReadIdentifyFull(const json &root)
     getBool(root, "container.properties.is_providing_timestamps", id.Container.IsProvidingTimestamps);
     getArray(root, "container.properties.other_file", id.Container.OtherFiles);
     getText(root, "container.properties.segment_uid", id.Container.SegmentUID);
-    getInt(root, "container.properties.duration", id.Duration);
+    getCount(root, "container.properties.duration", id.Duration, bad, QStringLiteral("container.properties.duration"));
 
     const json *tracks = findPath(root, "tracks");
     if (!tracks || !tracks->is_array() || tracks->empty())
@@ -528,14 +588,15 @@ void TMTX::ReadIdentifyFull(const json &root)
     bool videoFound = false;
     for (const auto &t : *tracks) {
         TIdentifyTrack track;
+        const QString where = QStringLiteral("tracks[%1].properties.").arg(id.Tracks.size());
         getText(t, "codec", track.Codec);
-        getInt(t, "id", track.ID);
+        getCount(t, "id", track.ID, bad, QStringLiteral("tracks[%1].id").arg(id.Tracks.size()));
         getText(t, "type", track.TrackType);
         getBool(t, "properties.default_track", track.DefaultTrack);
         getBool(t, "properties.enabled_track", track.EnabledTrack);
         getInt(t, "properties.minimum_timestamp", track.MinimumTimestamp);
-        getText(t, "properties.uid", track.UID);
-        getInt(t, "properties.number", track.Number);
+        getUID(t, "properties.uid", track.UID, bad, where + QStringLiteral("uid"));
+        getCount(t, "properties.number", track.Number, bad, where + QStringLiteral("number"));
         getText(t, "properties.stream_id", track.StreamID);
         getText(t, "properties.sub_stream_id", track.SubStreamID);
         if (track.TrackType == QLatin1String("video")) {
@@ -545,9 +606,10 @@ void TMTX::ReadIdentifyFull(const json &root)
             getText(t, "properties.language", track.Language);
             getBool(t, "properties.text_subtitles", track.TextSubtitles);
         } else if (track.TrackType == QLatin1String("audio")) {
-            getInt(t, "properties.audio_bits_per_sample", track.AudioBitsPerSample);
-            getInt(t, "properties.audio_channels", track.AudioChannels);
-            getInt(t, "properties.audio_sampling_frequency", track.AudioSamplingFrequency);
+            getCount(t, "properties.audio_bits_per_sample", track.AudioBitsPerSample, bad, where + QStringLiteral("audio_bits_per_sample"));
+            getCount(t, "properties.audio_channels", track.AudioChannels, bad, where + QStringLiteral("audio_channels"));
+            getCount(t, "properties.audio_sampling_frequency", track.AudioSamplingFrequency, bad,
+                     where + QStringLiteral("audio_sampling_frequency"));
             getText(t, "properties.language", track.Language);
             getArray(t, "properties.multiplexed_tracks", track.MultiplexedTracks);
         }

@@ -267,7 +267,7 @@ private:
     // After the output was read: waits for the end, keeps the output (and, on a failure, makes
     // it the error text); the exit code.
     int EndRun(const QByteArray &output);
-    void ReadIdentifyFull(const nlohmann::ordered_json &json);
+    void ReadIdentifyFull(const nlohmann::ordered_json &json, QStringList &bad);
     bool PrepareTempDir(const QString &parent);
 
     std::unique_ptr<QTemporaryDir> m_tempDir;

@@ -4,6 +4,7 @@
 #include "editors/ui/MatroskaTreeView.h"
 
 #include "base/Texts.h"
+#include "common/DamagedMatroska.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/ChapterNaming.h"
@@ -505,4 +506,66 @@ TEST_F(MatroskaEditorFilesTest, NamingBothEditionsOfARealFileAndSavingIntoIt)
         EXPECT_EQ(a->GetDisplay(1)->ChapterString, e.named);
         EXPECT_TRUE(a->GetDisplay(1)->LanguagesIETF.contains(QStringLiteral("de")));
     }
+}
+
+// A Chapters element with a broken size: what the peers read opens whole; chapters that cannot
+// be read open no tab that looks like a file without chapters, are not replaced by a reload, and
+// no save writes over them without asking first.
+TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("ffmpeg");
+    using damagedmkv::TPlace;
+    const QString whole = damagedmkv::ChaptersWithSize(dir.path(), QStringLiteral("whole.mkv"), TPlace::AtEnd, qint64(1) << 30);
+    const QString cut = damagedmkv::ChaptersWithSize(dir.path(), QStringLiteral("cut.mkv"), TPlace::AtEnd, qint64(1) << 30, 10);
+    ASSERT_FALSE(whole.isEmpty() || cut.isEmpty());
+
+    {
+        TMatroska_Parser parser(cut, {mptChaps, mptDuration});
+        EXPECT_FALSE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+        EXPECT_EQ(editor->TabCount(), 0);
+        EXPECT_TRUE(parser.ErrorText.contains(QStringLiteral("position"))) << parser.ErrorText.toStdString();
+    }
+    TMatroska_Parser parser(whole, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    TMatroskaTab *t = editor->CurrentTab();
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->Chapters->Count(), 1);
+    ASSERT_TRUE(t->Chapters->GetAtomAtPath({0, 1}));
+    EXPECT_EQ(t->Chapters->GetAtomAtPath({0, 1})->GetDisplay(0)->ChapterString, QStringLiteral("Two"));
+
+    // The tab's file now holds chapters the reader cannot read.
+    const QByteArray cutBytes = testsupport::readFile(cut);
+    ASSERT_TRUE(testsupport::writeFile(whole, cutBytes));
+    QStringList asked;
+    bool answer = false;
+    editor->ConfirmUnreadableChapters = [&](const QString &file, const QString &reason) {
+        asked << file + QStringLiteral(": ") + reason;
+        return answer;
+    };
+    dialogs.Messages.clear();
+    editor->ReloadFile();
+    EXPECT_EQ(t->Chapters->Count(), 1);
+    EXPECT_TRUE(t->Chapters->GetAtomAtPath({0, 1}));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(whole)) << dialogs.Messages[0].toStdString();
+
+    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), whole, false));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("EditionEntry"))) << asked[0].toStdString();
+    EXPECT_EQ(testsupport::readFile(whole), cutBytes);
+
+    dialogs.Messages.clear();
+    editor->SaveAllChapters(false);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(testsupport::readFile(whole), cutBytes);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(whole)) << dialogs.Messages[0].toStdString();
+    EXPECT_NE(StatusText(), LangDialogText(264));
+
+    // Asked and answered, the tab's chapters are written.
+    answer = true;
+    editor->SaveChaptersIntoMatroska(t->Chapters.get(), whole, false);
+    EXPECT_EQ(asked.size(), 3);
 }

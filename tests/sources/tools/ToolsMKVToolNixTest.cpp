@@ -320,44 +320,93 @@ TEST(MKVToolNixIdentify, JsonTable)
     EXPECT_EQ(warn.Identify.Duration, 7);
 }
 
-// Numbers that do not fit the field are not taken: no wrapped value and no undefined cast of a
-// float too large for 64 bits.
-TEST(MKVToolNixIdentify, NumbersOutOfRangeAreNotTaken)
+// Numbers are taken only where they fit the field as they stand: no wrapped value, no undefined
+// cast of a float too large for 64 bits, no UID turned into text like "1.84467e+19", no negative
+// duration or count. The rest refuses the answer with the value named.
+TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
 {
     const struct {
         const char *duration;
-        qint64 expected;
+        qint64 expected; // -1: refused
     } durations[] = {
         {"7", 7},
-        {"7.9", 7},
-        {"-2.5", -2},
-        {"1e300", 0},
-        {"-1e300", 0},
-        {"9223372036854775807.0", 0}, // 2^63 as a double
+        {"7.9", -1},
+        {"-2.5", -1},
+        {"-7", -1},
+        {"1e300", -1},
+        {"-1e300", -1},
+        {"9223372036854775807.0", -1}, // 2^63 as a double
         {"9.2233720368547748e18", 9223372036854774784LL},
-        {"18446744073709551615", 0},
+        {"18446744073709551615", -1},
         {"\"123\"", 123},
-        {"\"99999999999999999999\"", 0},
+        {"\"-5\"", -1},
+        {"\"99999999999999999999\"", -1},
     };
     for (const auto &c : durations) {
         SCOPED_TRACE(c.duration);
-        TMTX mtx;
-        const QByteArray json = QByteArray(R"({"container":{"recognized":true,"supported":true,"properties":{"duration":)")
-            + c.duration + "}}}";
-        ASSERT_TRUE(mtx.ReadIdentifyOutput(json, 0, ijtPlayTime));
-        EXPECT_EQ(mtx.Identify.Duration, c.expected);
+        for (const TIdentifyJSONTask task : {ijtPlayTime, ijtSUID, ijtFull}) {
+            TMTX mtx;
+            const QByteArray json = QByteArray(R"({"container":{"recognized":true,"supported":true,"properties":{"duration":)")
+                + c.duration + "}}}";
+            EXPECT_EQ(mtx.ReadIdentifyOutput(json, 0, task), c.expected >= 0) << task;
+            if (c.expected >= 0) {
+                EXPECT_EQ(mtx.Identify.Duration, c.expected);
+                continue;
+            }
+            EXPECT_EQ(mtx.ErrorType, metException);
+            EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("container.properties.duration"))) << mtx.ErrorText.toStdString();
+        }
     }
-    // Narrower fields: a track id (32 bits) and a track number (unsigned).
+    const struct {
+        const char *property;
+        const char *value;
+        const char *uid; // the UID taken, nullptr: refused
+    } uids[] = {
+        {"uid", "18446744073709551615", "18446744073709551615"},
+        {"uid", "\"18446744073709551615\"", "18446744073709551615"},
+        {"uid", "0", "0"},
+        {"uid", "18446744073709551616", nullptr}, // 2^64
+        {"uid", "-7", nullptr},
+        {"uid", "1.8e19", nullptr},
+        {"uid", "\"1.8e19\"", nullptr},
+        {"uid", "\"-7\"", nullptr},
+        {"id", "4294967296", nullptr},
+        {"number", "-1", nullptr},
+        {"audio_channels", "-2", nullptr},
+        {"audio_channels", "1e10", nullptr},
+        {"audio_sampling_frequency", "48000.0", "1"},
+    };
+    for (const auto &c : uids) {
+        SCOPED_TRACE(std::string(c.property) + " " + c.value);
+        const QByteArray value = QByteArray(c.value);
+        const QByteArray props = QByteArray(c.property) == "id" ? QByteArray(R"("uid":1})") + R"(,"id":)" + value
+                                 : QByteArray(c.property) == "uid" ? R"("uid":)" + value + "}"
+                                                                    : QByteArray(R"("uid":1,")") + c.property + "\":" + value + "}";
+        const QByteArray json = R"({"container":{"recognized":true,"supported":true},"tracks":[{"type":"audio","properties":{)" + props
+                                + "}]}";
+        for (const TIdentifyJSONTask task : {ijtFull, ijtTrackUIDs}) {
+            TMTX mtx;
+            const bool uidRow = QByteArray(c.property) == "uid";
+            const bool refused = !c.uid && (task == ijtFull || uidRow);
+            EXPECT_EQ(mtx.ReadIdentifyOutput(json, 0, task), !refused) << task << " " << json.toStdString();
+            if (refused) {
+                EXPECT_TRUE(mtx.ErrorText.contains(QString::fromLatin1(c.property))) << mtx.ErrorText.toStdString();
+                continue;
+            }
+            ASSERT_EQ(mtx.Identify.Tracks.size(), 1);
+            EXPECT_EQ(mtx.Identify.Tracks.at(0).UID, QString::fromLatin1(c.uid && uidRow ? c.uid : "1"));
+        }
+    }
     TMTX mtx;
     ASSERT_TRUE(mtx.ReadIdentifyOutput(R"({"container":{"recognized":true,"supported":true},"tracks":[)"
-                                       R"({"id":4294967296,"type":"audio","properties":{"number":-1,)"
-                                       R"("audio_channels":1e10,"audio_sampling_frequency":48000.0}}]})",
+                                       R"({"id":3,"type":"audio","properties":{"number":2,)"
+                                       R"("audio_channels":6,"audio_sampling_frequency":48000.0}}]})",
                                        0, ijtFull));
     ASSERT_EQ(mtx.Identify.Tracks.size(), 1);
     const TIdentifyTrack &track = mtx.Identify.Tracks.at(0);
-    EXPECT_EQ(track.ID, 0);
-    EXPECT_EQ(track.Number, 0u);
-    EXPECT_EQ(track.AudioChannels, 0);
+    EXPECT_EQ(track.ID, 3);
+    EXPECT_EQ(track.Number, 2u);
+    EXPECT_EQ(track.AudioChannels, 6);
     EXPECT_EQ(track.AudioSamplingFrequency, 48000);
 }
 

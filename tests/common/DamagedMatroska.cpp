@@ -1,0 +1,209 @@
+#include "common/DamagedMatroska.h"
+
+#include "common/TestSupport.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace damagedmkv {
+
+const char *const OneTwoChapters = R"(<?xml version="1.0"?>
+<Chapters><EditionEntry>
+<ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart><ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>
+<ChapterAtom><ChapterTimeStart>00:00:01.000</ChapterTimeStart><ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>
+</EditionEntry></Chapters>
+)";
+
+namespace {
+
+constexpr quint32 kSegment = 0x18538067, kSeekHead = 0x114D9B74, kSeek = 0x4DBB, kSeekID = 0x53AB,
+                  kSeekPosition = 0x53AC, kChapters = 0x1043A770, kVoid = 0xEC;
+
+struct TEl
+{
+    quint32 Id = 0;
+    qint64 Pos = 0;
+    int IdLen = 0;
+    int SizeLen = 0;
+    qint64 Size = 0;
+    qint64 Data() const { return Pos + IdLen + SizeLen; }
+    qint64 End() const { return Data() + Size; }
+};
+
+int MarkerLength(uchar b)
+{
+    for (int i = 0; i < 8; ++i)
+        if (b & (0x80 >> i))
+            return i + 1;
+    return 0;
+}
+
+std::optional<TEl> ReadEl(const QByteArray &d, qint64 pos)
+{
+    if (pos >= d.size())
+        return std::nullopt;
+    TEl e;
+    e.Pos = pos;
+    e.IdLen = MarkerLength(uchar(d[pos]));
+    if (e.IdLen == 0 || e.IdLen > 4 || pos + e.IdLen >= d.size())
+        return std::nullopt;
+    for (int i = 0; i < e.IdLen; ++i)
+        e.Id = (e.Id << 8) | uchar(d[pos + i]);
+    const qint64 s = pos + e.IdLen;
+    e.SizeLen = MarkerLength(uchar(d[s]));
+    if (e.SizeLen == 0 || s + e.SizeLen > d.size())
+        return std::nullopt;
+    quint64 v = uchar(d[s]) & (0xFFu >> e.SizeLen);
+    for (int i = 1; i < e.SizeLen; ++i)
+        v = (v << 8) | uchar(d[s + i]);
+    e.Size = qint64(v);
+    return e;
+}
+
+std::vector<TEl> Children(const QByteArray &d, qint64 from, qint64 end)
+{
+    std::vector<TEl> out;
+    for (qint64 pos = from; pos < end;) {
+        const auto e = ReadEl(d, pos);
+        if (!e)
+            break;
+        out.push_back(*e);
+        pos = e->End();
+    }
+    return out;
+}
+
+// A size field of n bytes holding value.
+QByteArray SizeField(quint64 value, int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = n - 1; i >= 0; --i, value >>= 8)
+        b[i] = char(value & 0xFF);
+    b[0] = char(uchar(b[0]) | (0x80 >> (n - 1)));
+    return b;
+}
+
+QByteArray BigEndian(quint64 value, int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = n - 1; i >= 0; --i, value >>= 8)
+        b[i] = char(value & 0xFF);
+    return b;
+}
+
+QByteArray Void(qint64 total)
+{
+    const int sizeLen = total - 2 <= 126 ? 1 : 2;
+    return QByteArray(1, char(kVoid)) + SizeField(quint64(total - 1 - sizeLen), sizeLen)
+           + QByteArray(int(total - 1 - sizeLen), '\0');
+}
+
+} // namespace
+
+QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, qint64 declaredSize, int cutBytes)
+{
+    // A tiny video keeps every position within the two bytes mkvmerge gives a SeekPosition.
+    const QString video = dir + QStringLiteral("/tiny.mkv");
+    if (!QFile::exists(video)
+        && testsupport::runTool(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("testsrc=size=64x48:rate=5:duration=2"), QStringLiteral("-c:v"),
+                                 QStringLiteral("ffv1"), video})
+               != 0) {
+        ADD_FAILURE() << "needs ffmpeg";
+        return {};
+    }
+    if (testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty()) {
+        ADD_FAILURE() << "needs mkvmerge";
+        return {};
+    }
+    const QString xml = dir + QStringLiteral("/one_two.xml");
+    const QString source = dir + QStringLiteral("/") + name + QStringLiteral(".source.mkv");
+    testsupport::writeFile(xml, OneTwoChapters);
+    QByteArray out;
+    if (testsupport::runTool(QStringLiteral("mkvmerge"),
+                             {QStringLiteral("-q"), QStringLiteral("-o"), source, QStringLiteral("--no-global-tags"),
+                              QStringLiteral("--no-track-tags"), QStringLiteral("--chapters"), xml, video},
+                             &out)
+        > 1) {
+        ADD_FAILURE() << "mkvmerge: " << out.toStdString();
+        return {};
+    }
+    QByteArray d = testsupport::readFile(source);
+    const auto head = ReadEl(d, 0);
+    const auto seg = head ? ReadEl(d, head->End()) : std::nullopt;
+    if (!seg || seg->Id != kSegment) {
+        ADD_FAILURE() << "no Segment in the mkvmerge file";
+        return {};
+    }
+    const std::vector<TEl> top = Children(d, seg->Data(), qMin<qint64>(seg->End(), d.size()));
+    int ci = -1;
+    std::optional<TEl> seekPosition;
+    for (int i = 0; i < int(top.size()); ++i) {
+        if (top[size_t(i)].Id == kChapters)
+            ci = i;
+        if (top[size_t(i)].Id != kSeekHead || seekPosition)
+            continue;
+        for (const TEl &seek : Children(d, top[size_t(i)].Data(), top[size_t(i)].End())) {
+            if (seek.Id != kSeek)
+                continue;
+            std::optional<TEl> id, position;
+            for (const TEl &c : Children(d, seek.Data(), seek.End())) {
+                if (c.Id == kSeekID)
+                    id = c;
+                else if (c.Id == kSeekPosition)
+                    position = c;
+            }
+            if (id && position && d.mid(id->Data(), id->Size) == BigEndian(kChapters, 4))
+                seekPosition = position;
+        }
+    }
+    if (ci < 1 || !seekPosition) {
+        ADD_FAILURE() << "no Chapters element with a SeekHead entry in the mkvmerge file";
+        return {};
+    }
+    const TEl ch = top[size_t(ci)];
+    const QByteArray element = BigEndian(kChapters, 4) + SizeField(quint64(declaredSize ? declaredSize : ch.Size), 8)
+                               + d.mid(ch.Data(), ch.Size);
+    qint64 newPos = 0;
+    if (place == TPlace::InPlace) {
+        // The Void in front gives the bytes the longer size field needs.
+        const TEl prev = top[size_t(ci - 1)];
+        const int k = 8 - ch.SizeLen;
+        if (prev.Id != kVoid || prev.Size < k) {
+            ADD_FAILURE() << "no Void in front of the Chapters element";
+            return {};
+        }
+        const QByteArray shrunk = QByteArray(1, char(kVoid)) + SizeField(quint64(prev.Size - k), prev.SizeLen)
+                                  + QByteArray(int(prev.Size - k), '\0');
+        newPos = prev.Pos + shrunk.size();
+        d.replace(int(prev.Pos), int(ch.End() - prev.Pos), shrunk + element);
+    } else {
+        d.replace(int(ch.Pos), int(ch.End() - ch.Pos), Void(ch.End() - ch.Pos));
+        newPos = d.size();
+        d.append(element);
+        d.replace(int(seg->Pos + seg->IdLen), seg->SizeLen, SizeField(quint64(seg->Size + element.size()), seg->SizeLen));
+    }
+    const quint64 relative = quint64(newPos - seg->Data());
+    if (seekPosition->Size < 8 && relative >> (8 * seekPosition->Size) != 0) {
+        ADD_FAILURE() << "the SeekHead entry cannot hold the new position";
+        return {};
+    }
+    d.replace(int(seekPosition->Data()), int(seekPosition->Size),
+              BigEndian(relative, int(seekPosition->Size)));
+    d.chop(cutBytes);
+    const QString target = dir + QStringLiteral("/") + name;
+    if (!testsupport::writeFile(target, d)) {
+        ADD_FAILURE() << "cannot write " << target.toStdString();
+        return {};
+    }
+    return target;
+}
+
+} // namespace damagedmkv

@@ -1,0 +1,23 @@
+#pragma once
+// Matroska files made by mkvmerge whose Chapters element is then damaged the way a broken
+// writer or a cut copy leaves it, for the reader and the editor to meet.
+#include <QString>
+
+namespace damagedmkv {
+
+enum class TPlace {
+    InPlace, // where mkvmerge put it, before the clusters (the Void in front gives the room)
+    AtEnd    // moved behind everything else, the last element of the file
+};
+
+// Chapters "One" (0 s) and "Two" (1 s) in one edition.
+extern const char *const OneTwoChapters;
+
+// Writes dir/name: a tiny video (ffmpeg) with OneTwoChapters muxed in by mkvmerge, the Chapters
+// element placed as asked with an eight-byte size field holding declaredSize (0: its true size),
+// the SeekHead entry pointing to it, and then cutBytes cut off the end of the file. Empty (and a
+// failure added) when a tool is missing or the file is not laid out as expected.
+QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, qint64 declaredSize,
+                         int cutBytes = 0);
+
+} // namespace damagedmkv
