@@ -1,6 +1,7 @@
 // Chapter database against a private local MariaDB server: title searches, and uploads of a
 // 500-chapter record with tags (pack, compress, one transaction with counter and log row); then
 // the title search among 100,000 movies (run last: it adds them).
+#include "BenchSmoke.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ void BM_Upload500Chapters(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_Upload500Chapters)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Upload500Chapters)->Iterations(benchsmoke::Iterations(1000))->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State &state)
 {
@@ -80,12 +81,12 @@ void BM_Search(benchmark::State &state)
         benchmark::DoNotOptimize(db.SearchResults.size());
     }
 }
-BENCHMARK(BM_Search)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Search)->Iterations(benchsmoke::Iterations(10000))->Unit(benchmark::kMicrosecond);
 
 // 100,000 movies, a tenth of them starting with "The", searched by that word: through the
 // program (rows read into records), and the same statement on a plain connection of the same
 // kind with the rows only stepped through (the server's share and the transfer).
-constexpr int kManyMovies = 100000;
+const int kManyMovies = int(benchsmoke::Size(100000));
 
 // The program's statement of that search, as it sends it.
 TSqlStatement searchStatement(TChapterDataBase &db)
@@ -154,7 +155,7 @@ void BM_SearchCommonFirstWord(benchmark::State &state)
     }
     state.counters["rows"] = double(found);
 }
-BENCHMARK(BM_SearchCommonFirstWord)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommonFirstWord)->Iterations(benchsmoke::Iterations(20))->Unit(benchmark::kMillisecond);
 
 void BM_SearchCommonFirstWordStatementOnly(benchmark::State &state)
 {
@@ -190,7 +191,7 @@ void BM_SearchCommonFirstWordStatementOnly(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_SearchCommonFirstWordStatementOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommonFirstWordStatementOnly)->Iterations(benchsmoke::Iterations(20))->Unit(benchmark::kMillisecond);
 
 } // namespace
 
