@@ -54,7 +54,7 @@ bool MakeFile(const QString &dir, const QString &out)
 {
     int minutes = qEnvironmentVariableIntValue("MORVANE_BENCH_MKV_MINUTES");
     if (minutes <= 0)
-        minutes = 125;
+        minutes = int(benchsmoke::Size(125, 2));
     QFile tags(dir + "/tags.xml");
     if (!tags.open(QIODevice::WriteOnly))
         return false;
