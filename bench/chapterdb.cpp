@@ -86,7 +86,7 @@ BENCHMARK(BM_Search)->Iterations(benchsmoke::Iterations(10000))->Unit(benchmark:
 // 100,000 movies, a tenth of them starting with "The", searched by that word: through the
 // program (rows read into records), and the same statement on a plain connection of the same
 // kind with the rows only stepped through (the server's share and the transfer).
-const int kManyMovies = int(benchsmoke::Size(100000));
+const int kManyMovies = int(benchsmoke::Size(100000, 5000));
 
 // The program's statement of that search, as it sends it.
 TSqlStatement searchStatement(TChapterDataBase &db)
@@ -104,7 +104,8 @@ bool seedManyMovies(benchmark::State &state)
         return true;
     const qint64 have = server->server.adminValue(QStringLiteral("SELECT COUNT(*) FROM movies")).toLongLong();
     const QVariant chaps = TChapterDataBase::PackBlob(chaptersXml(20));
-    const bool ok = server->server.adminExec(
+    // Some movies are there already (the other benchmarks' uploads): only the rest is added.
+    const bool ok = kManyMovies <= have || server->server.adminExec(
         QStringLiteral("INSERT INTO movies (m_uid,m_title,m_episode,m_notes,m_chapnaming,m_chaps) "
                        "SELECT 2 + seq % 300, CONCAT(IF(seq % 10 = 0, 'The', ELT(1 + (seq DIV 10) % 12, 'Star', 'Love', "
                        "'Night', 'Last', 'Dark', 'Blue', 'Lost', 'City', 'Deep', 'Wild', 'Silent', 'Golden')), ' ', "

@@ -15,7 +15,7 @@ CREATE TABLE users (
 -- title ordered by title and episode, reads one stretch of the table in that order, without
 -- sorting and without a look-up per row. m_id stays unique and numbered by the server. The title
 -- search in its default order goes on past the title and episode (disc, language, frame rate, downloads
--- descending); m_title_order holds that whole order, so the server reads matches in it instead of
+-- descending). m_title_order holds that whole order, so the server reads matches in it instead of
 -- sorting all of them (servers older than MariaDB 10.8 / MySQL 8 read DESC as ascending and sort).
 CREATE TABLE movies (
   m_id INT UNSIGNED NOT NULL AUTO_INCREMENT,
