@@ -1,5 +1,6 @@
 // Detection and reading of generated chapter files, and detection of texts built against the
 // backtracking expressions.
+#include "BenchSmoke.h"
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
 #include "sources/LoadSystem.h"
@@ -224,7 +225,7 @@ void BM_ReadLargeDGIndex(benchmark::State &state)
         benchmark::DoNotOptimize(list.Count());
     }
 }
-BENCHMARK(BM_ReadLargeDGIndex)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLargeDGIndex)->Arg(benchsmoke::Size(100000))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

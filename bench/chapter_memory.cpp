@@ -4,6 +4,7 @@
 // counter "bytes_per_chapter" (heap growth while the result is held, divided by the chapters);
 // the time is that of the step. The chapter limit (model/ChapterLimits.h) times these figures
 // is what the program may need for one file.
+#include "BenchSmoke.h"
 #include "editors/ui/MatroskaEditor.h"
 #include "editors/ui/MatroskaTreeView.h"
 #include "model/ChapterLimits.h"
@@ -87,7 +88,7 @@ void BM_LoaderDgi(benchmark::State &state)
     }
     Report(state, bytes, n);
 }
-BENCHMARK(BM_LoaderDgi)->Arg(100000)->Arg(MaxChapters)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoaderDgi)->Arg(benchsmoke::Size(100000))->Arg(benchsmoke::Size(MaxChapters))->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Iterations(3));
 
 void BM_LoaderOgg(benchmark::State &state)
 {
@@ -106,7 +107,7 @@ void BM_LoaderOgg(benchmark::State &state)
     }
     Report(state, bytes, n);
 }
-BENCHMARK(BM_LoaderOgg)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoaderOgg)->Arg(benchsmoke::Size(100000))->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Iterations(3));
 
 void BM_ChaptersXmlTree(benchmark::State &state)
 {
@@ -123,7 +124,7 @@ void BM_ChaptersXmlTree(benchmark::State &state)
     }
     Report(state, bytes, n);
 }
-BENCHMARK(BM_ChaptersXmlTree)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChaptersXmlTree)->Arg(benchsmoke::Size(100000))->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Iterations(3));
 
 // A flat list (the index's key frames) imported into a new Matroska tab and painted, as the
 // window does with a loaded index: the tab's tree, model and view together.
@@ -160,7 +161,7 @@ void BM_MatroskaEditorTab(benchmark::State &state)
     }
     Report(state, bytes, n);
 }
-BENCHMARK(BM_MatroskaEditorTab)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MatroskaEditorTab)->Arg(benchsmoke::Size(100000))->Unit(benchmark::kMillisecond)->Iterations(benchsmoke::Iterations(2));
 
 } // namespace
 

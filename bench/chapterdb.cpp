@@ -1,6 +1,7 @@
 // Chapter database against a private local MariaDB server: title searches, and uploads of a
 // 500-chapter record with tags (pack, compress, one transaction with counter and log row); then
 // the title search among 100,000 movies (run last: it adds them).
+#include "BenchSmoke.h"
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ void BM_Upload500Chapters(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_Upload500Chapters)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Upload500Chapters)->Iterations(benchsmoke::Iterations(1000))->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State &state)
 {
@@ -80,12 +81,12 @@ void BM_Search(benchmark::State &state)
         benchmark::DoNotOptimize(db.SearchResults.size());
     }
 }
-BENCHMARK(BM_Search)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Search)->Iterations(benchsmoke::Iterations(10000))->Unit(benchmark::kMicrosecond);
 
 // 100,000 movies, a tenth of them starting with "The", searched by that word: through the
 // program (rows read into records), and the same statement on a plain connection of the same
 // kind with the rows only stepped through (the server's share and the transfer).
-constexpr int kManyMovies = 100000;
+const int kManyMovies = int(benchsmoke::Size(100000, 5000));
 
 // The program's statement of that search, as it sends it.
 TSqlStatement searchStatement(TChapterDataBase &db)
@@ -103,7 +104,8 @@ bool seedManyMovies(benchmark::State &state)
         return true;
     const qint64 have = server->server.adminValue(QStringLiteral("SELECT COUNT(*) FROM movies")).toLongLong();
     const QVariant chaps = TChapterDataBase::PackBlob(chaptersXml(20));
-    const bool ok = server->server.adminExec(
+    // Some movies are there already (the other benchmarks' uploads): only the rest is added.
+    const bool ok = kManyMovies <= have || server->server.adminExec(
         QStringLiteral("INSERT INTO movies (m_uid,m_title,m_episode,m_notes,m_chapnaming,m_chaps) "
                        "SELECT 2 + seq % 300, CONCAT(IF(seq % 10 = 0, 'The', ELT(1 + (seq DIV 10) % 12, 'Star', 'Love', "
                        "'Night', 'Last', 'Dark', 'Blue', 'Lost', 'City', 'Deep', 'Wild', 'Silent', 'Golden')), ' ', "
@@ -154,7 +156,7 @@ void BM_SearchCommonFirstWord(benchmark::State &state)
     }
     state.counters["rows"] = double(found);
 }
-BENCHMARK(BM_SearchCommonFirstWord)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommonFirstWord)->Iterations(benchsmoke::Iterations(20))->Unit(benchmark::kMillisecond);
 
 void BM_SearchCommonFirstWordStatementOnly(benchmark::State &state)
 {
@@ -190,7 +192,7 @@ void BM_SearchCommonFirstWordStatementOnly(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_SearchCommonFirstWordStatementOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchCommonFirstWordStatementOnly)->Iterations(benchsmoke::Iterations(20))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,11 @@
 // Loading and saving a chapters XML file of 10,000 chapters (one or two displays each, some
-// nested), 100,000 to show the growth, and the first load and save in a new process.
+// nested), 1,000 and 100,000 to show the growth, and the first load and save in a new process;
+// loading tags XML of 1,000 to 100,000 simple tags.
 #include "BenchChild.h"
+#include "BenchSmoke.h"
 #include "langtags/LanguageTags.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTagsXml.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -104,7 +108,9 @@ void BM_LoadChaptersXml(benchmark::State &state)
     state.counters["bytes"] = double(QFile(fx.input).size());
 }
 // Argument 0: one display per chapter; 1: comments and a second display with legacy codes.
-BENCHMARK(BM_LoadChaptersXml)->Args({0, 10000})->Args({1, 10000})->Args({0, 100000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadChaptersXml)
+    ->Args({0, benchsmoke::Size(1000, 100)})->Args({0, benchsmoke::Size(10000, 100)})->Args({1, benchsmoke::Size(10000, 100)})->Args({0, benchsmoke::Size(100000, 100)})
+    ->Unit(benchmark::kMillisecond);
 
 // The platform's XML stream reader alone over the same file: the floor of any load.
 void BM_XmlTokensOnly(benchmark::State &state)
@@ -121,7 +127,9 @@ void BM_XmlTokensOnly(benchmark::State &state)
         benchmark::DoNotOptimize(elements);
     }
 }
-BENCHMARK(BM_XmlTokensOnly)->Args({0, 10000})->Args({1, 10000})->Args({0, 100000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlTokensOnly)
+    ->Args({0, benchsmoke::Size(1000, 100)})->Args({0, benchsmoke::Size(10000, 100)})->Args({1, benchsmoke::Size(10000, 100)})->Args({0, benchsmoke::Size(100000, 100)})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SaveChaptersXml(benchmark::State &state)
 {
@@ -136,7 +144,70 @@ void BM_SaveChaptersXml(benchmark::State &state)
     }
     state.counters["bytes"] = double(QFile(fx.output).size());
 }
-BENCHMARK(BM_SaveChaptersXml)->Args({0, 10000})->Args({1, 10000})->Args({0, 100000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveChaptersXml)
+    ->Args({0, benchsmoke::Size(1000, 100)})->Args({0, benchsmoke::Size(10000, 100)})->Args({1, benchsmoke::Size(10000, 100)})->Args({0, benchsmoke::Size(100000, 100)})
+    ->Unit(benchmark::kMillisecond);
+
+// Tags of 100 simple tags each (name, string, language), one tag per hundred.
+QByteArray MakeTagsXml(int simpleTags)
+{
+    QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tags>\n");
+    for (int t = 0; t * 100 < simpleTags; ++t) {
+        x += QStringLiteral("  <Tag>\n    <Targets>\n      <TargetTypeValue>30</TargetTypeValue>\n"
+                            "      <ChapterUID>%1</ChapterUID>\n    </Targets>\n")
+                 .arg(1000000000ULL + quint64(t));
+        for (int s = 0; s < 100 && t * 100 + s < simpleTags; ++s)
+            x += QStringLiteral("    <Simple>\n      <Name>NAME_%1</Name>\n      <String>Text %2</String>\n"
+                                "      <TagLanguage>eng</TagLanguage>\n    </Simple>\n")
+                     .arg(s)
+                     .arg(t * 100 + s);
+        x += QStringLiteral("  </Tag>\n");
+    }
+    return (x + QStringLiteral("</Tags>\n")).toUtf8();
+}
+
+int CountSimpleTags(const TMkTags &tags)
+{
+    int n = 0;
+    const std::function<void(const TSimpleTagClass *)> walk = [&](const TSimpleTagClass *s) {
+        ++n;
+        for (int i = 0; i < s->Count(); ++i)
+            walk(s->GetChild(i));
+    };
+    for (int i = 0; i < tags.Count(); ++i)
+        for (int t = 0; t < tags.GetTags(i)->Count(); ++t) {
+            const TTagClass *tag = tags.GetTags(i)->GetTag(t);
+            for (int k = 1; k < tag->Count(); ++k)
+                walk(tag->GetSimpleTag(k));
+        }
+    return n;
+}
+
+// Argument: the number of simple tags.
+void BM_LoadTagsXml(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tags.xml"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(MakeTagsXml(int(state.range(0)))) < 0) {
+        state.SkipWithError("fixture not written");
+        return;
+    }
+    f.close();
+    for (auto _ : state) {
+        TMkTags tags;
+        QString error;
+        LoadTagsXml(&tags, error, path, false);
+        if (!error.isEmpty() || CountSimpleTags(tags) != state.range(0)) {
+            state.SkipWithError(error.isEmpty() ? "not every simple tag read" : error.toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["bytes"] = double(QFile(path).size());
+}
+BENCHMARK(BM_LoadTagsXml)
+    ->Arg(benchsmoke::Size(1000, 100))->Arg(benchsmoke::Size(10000, 100))->Arg(benchsmoke::Size(100000, 100))
+    ->Unit(benchmark::kMillisecond);
 
 // The first load and the first save in a new process. Argument 2: 0 = nothing used before
 // (the language tables are read inside the call when it needs them), 1 = the tables already
@@ -164,15 +235,15 @@ void BM_FirstLoadInNewProcess(benchmark::State &state)
 {
     benchchild::Measure(state, "first", {"load", Fixture(state).input, QString::number(state.range(2))});
 }
-BENCHMARK(BM_FirstLoadInNewProcess)->Args({0, 10000, 0})->Args({1, 10000, 0})->Args({0, 10000, 1})->Args({1, 10000, 1})
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoadInNewProcess)->Args({0, benchsmoke::Size(10000, 100), 0})->Args({1, benchsmoke::Size(10000, 100), 0})->Args({0, benchsmoke::Size(10000, 100), 1})->Args({1, benchsmoke::Size(10000, 100), 1})
+    ->UseManualTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMillisecond);
 
 void BM_FirstSaveInNewProcess(benchmark::State &state)
 {
     benchchild::Measure(state, "first", {"save", Fixture(state).input, QString::number(state.range(2))});
 }
-BENCHMARK(BM_FirstSaveInNewProcess)->Args({0, 10000, 0})->Args({1, 10000, 0})->Args({0, 10000, 1})->Args({1, 10000, 1})
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSaveInNewProcess)->Args({0, benchsmoke::Size(10000, 100), 0})->Args({1, benchsmoke::Size(10000, 100), 0})->Args({0, benchsmoke::Size(10000, 100), 1})->Args({1, benchsmoke::Size(10000, 100), 1})
+    ->UseManualTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

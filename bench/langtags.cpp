@@ -1,6 +1,7 @@
 // Parsing and composing language tags: a list of 10,000 tags of the kinds met in chapter
 // files and settings (plain codes, legacy three-letter codes, regions, scripts, variants with
 // prefix checks, extensions, private use, grandfathered and broken tags).
+#include "BenchSmoke.h"
 #include "BenchChild.h"
 #include "langtags/LanguageTags.h"
 #include "langtags/LegacyLanguages.h"
@@ -76,20 +77,20 @@ void BM_FirstUseOfTables(benchmark::State &state)
 {
     benchchild::Measure(state, "tables", {});
 }
-BENCHMARK(BM_FirstUseOfTables)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstUseOfTables)->UseManualTime()->Iterations(benchsmoke::Iterations(20))->Unit(benchmark::kMillisecond);
 
 void BM_FirstLegacyConversion(benchmark::State &state)
 {
     benchchild::Measure(state, "legacy", {});
 }
-BENCHMARK(BM_FirstLegacyConversion)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLegacyConversion)->UseManualTime()->Iterations(benchsmoke::Iterations(20))->Unit(benchmark::kMillisecond);
 
 // The floor of both: a call that does nothing, timed the same way in a new process.
 void BM_EmptyCallInNewProcess(benchmark::State &state)
 {
     benchchild::Measure(state, "nothing", {});
 }
-BENCHMARK(BM_EmptyCallInNewProcess)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyCallInNewProcess)->UseManualTime()->Iterations(benchsmoke::Iterations(20))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

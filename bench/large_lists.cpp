@@ -1,5 +1,6 @@
 // Very long chapter lists: a time-code list of hundreds of thousands of lines, and lists of the
 // formats whose detection expressions run over every entry, detected and read whole.
+#include "BenchSmoke.h"
 #include "sources/LoadSystem.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ void BM_ReadTimeCodeList(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ReadTimeCodeList)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTimeCodeList)->Arg(benchsmoke::Size(30000))->Arg(benchsmoke::Size(200000))->Unit(benchmark::kMillisecond);
 
 // Detection and read of one list of n entries per format.
 QString LargeList(int kind, int n, QString &ext, TChapterFormat &format)
@@ -114,7 +115,7 @@ void BM_DetectAndReadLargeList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_DetectAndReadLargeList)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {20000, 300000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {benchsmoke::Size(20000), benchsmoke::Size(200000)}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

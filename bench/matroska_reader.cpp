@@ -8,6 +8,7 @@
 // minute of noisy test video, repeats it (MORVANE_BENCH_MKV_MINUTES, default 125 minutes, about
 // 1.5 GB) and mkvmerge adds a chapter per minute and global tags. Set MORVANE_BENCH_MKV to use
 // an existing file as "seek" instead (the voided copy is still made).
+#include "BenchSmoke.h"
 #include "BenchChild.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
@@ -53,7 +54,7 @@ bool MakeFile(const QString &dir, const QString &out)
 {
     int minutes = qEnvironmentVariableIntValue("MORVANE_BENCH_MKV_MINUTES");
     if (minutes <= 0)
-        minutes = 125;
+        minutes = int(benchsmoke::Size(125, 2));
     QFile tags(dir + "/tags.xml");
     if (!tags.open(QIODevice::WriteOnly))
         return false;
@@ -201,9 +202,9 @@ void BM_ReaderVideoTimesAllClusters(benchmark::State &state)
 
 // Argument 0: with SeekHead and Cues; 1: without.
 BENCHMARK(BM_ReaderChaptersAndTags)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReaderChaptersAndTagsProcess)->Arg(0)->Arg(1)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MkvextractChaptersAndTags)->Arg(0)->Arg(1)->UseRealTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MkvmergeIdentify)->Arg(0)->Arg(1)->UseRealTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReaderChaptersAndTagsProcess)->Arg(0)->Arg(1)->UseManualTime()->Iterations(benchsmoke::Iterations(50))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MkvextractChaptersAndTags)->Arg(0)->Arg(1)->UseRealTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MkvmergeIdentify)->Arg(0)->Arg(1)->UseRealTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReaderVideoTimesAllClusters)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 // Start-up to the first shown main window, offscreen: the window builder with every feature
 // still a stand-in, the layout of all pages, the first show and its pending events.
+#include "BenchSmoke.h"
 #include "BenchChild.h"
 #include "langtags/LanguageTablesPreload.h"
 #include "langtags/LegacyLanguages.h"
@@ -64,13 +65,13 @@ void BM_FirstShownWindowInNewProcess(benchmark::State &state)
 {
     benchchild::Measure(state, "window", {QString::number(state.range(0))});
 }
-BENCHMARK(BM_FirstShownWindowInNewProcess)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstShownWindowInNewProcess)->Arg(0)->Arg(1)->UseManualTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMillisecond);
 
 void BM_FirstLanguageUseAfterStartup(benchmark::State &state)
 {
     benchchild::Measure(state, "language", {QString::number(state.range(0))});
 }
-BENCHMARK(BM_FirstLanguageUseAfterStartup)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLanguageUseAfterStartup)->Arg(0)->Arg(1)->UseManualTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -4,15 +4,20 @@
 //   bare      a bare Qt main window of the program's size (the floor)
 //   startup   the program with its settings, key bindings and 350 favourites
 //   chapters  the program opening a chapters XML file of 10,000 chapters (4 editions, nested
-//             3 deep, 2 displays each), to the tree drawn
-//   tags      the program opening 10,000 simple tags in the tags editor (-l mvMTTags)
+//             3 deep, 2 displays each), to the Matroska editor's tree drawn with its rows
+//   tags      the program opening 10,000 simple tags in the tags editor (-l mvMTTags), to the
+//             tags tree drawn with its rows
 // The kinds run in turn within each iteration, so they share the machine's load alike. The
-// benchmark's time is the program's start-up; the counters give every kind and the differences.
+// benchmark's time is the program's start-up; the counters give the median of every kind and of
+// the differences within a round.
 //
 // A kind can be run alone (for a profiler): bench_window --child bare
 //                                            bench_window --child program CONFIG [ARGS...]
+#include "BenchSmoke.h"
 #include "BenchChild.h"
 #include "app/RegisterFeatures.h"
+#include "editors/ui/MatroskaTreeView.h"
+#include "mktools/ui/TagsEditorUi.h"
 #include "settings/Favorites.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
@@ -28,31 +33,38 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
-// Watches the application for the first paint of a main window once armed; then, after that
-// paint has been flushed, prints the process's CPU time and ends the process (or, with close,
-// closes the window so the program ends the normal way and writes its files).
+// Watches the application for the first paint of what the user waits for once armed: the main
+// window, or with a file the editor's tree holding its rows (a Matroska chapters or a tags tree;
+// the file is read after the window first shows). After that paint has been flushed it prints
+// the process's CPU time and ends the process (or, with close, closes the window so the program
+// ends the normal way and writes its files).
 class TFirstPaint : public QObject
 {
 public:
-    explicit TFirstPaint(bool close) : m_close(close) {}
+    TFirstPaint(bool close, bool tree) : m_close(close), m_tree(tree) {}
     bool m_armed = true;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_armed || m_seen || event->type() != QEvent::Paint || !qobject_cast<QMainWindow *>(watched))
+        if (!m_armed || m_seen || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        if (m_tree ? !IsFilledTree(watched) : !qobject_cast<QMainWindow *>(watched))
             return false;
         m_seen = true;
-        auto *window = static_cast<QMainWindow *>(watched);
+        QWidget *window = static_cast<QWidget *>(watched)->window();
         QTimer::singleShot(0, window, [this, window] {
             std::printf("cpu_ns %lld\n", static_cast<long long>(benchchild::ProcessCpuNs()));
             std::fflush(stdout);
@@ -65,14 +77,25 @@ public:
     }
 
 private:
+    // The viewport of an editor's tree that shows rows.
+    static bool IsFilledTree(QObject *watched)
+    {
+        QObject *view = watched->parent();
+        auto *tree = qobject_cast<QTreeView *>(view);
+        if (!tree || (!dynamic_cast<TMatroskaTreeView *>(tree) && !dynamic_cast<TTagsTreeView *>(tree)))
+            return false;
+        return tree->viewport() == watched && tree->model() && tree->model()->rowCount() > 0 && tree->isVisible();
+    }
+
     bool m_close;
+    bool m_tree;
     bool m_seen = false;
 };
 
 int BareChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    TFirstPaint watch(false);
+    TFirstPaint watch(false, false);
     app.installEventFilter(&watch);
     QMainWindow window;
     window.resize(990, 620);
@@ -92,15 +115,18 @@ int ProgramChild(const QStringList &args)
     ConfigFolder = config;
     RegisterFeatures(FeatureFactories());
 
-    static TFirstPaint watch(close);
+    // With files, the paint that counts is the editor's tree showing them, after they were
+    // opened.
+    static TFirstPaint watch(close, args.size() >= 2);
     TStartupHooks &hooks = StartupHooks();
-    // The application object exists from the single-instance check on.
-    auto check = hooks.CheckSingleInstance;
-    hooks.CheckSingleInstance = [check](const QStringList &params, const QString &folder) {
+    // The application object exists from the channel's server on (the single-instance check
+    // runs before it).
+    auto serve = hooks.ServeSingleInstance;
+    hooks.ServeSingleInstance = [serve] {
         qApp->installEventFilter(&watch);
-        return check(params, folder);
+        if (serve)
+            serve();
     };
-    // With files, the paint that counts is the one after they were opened.
     watch.m_armed = args.size() < 2;
     auto open = hooks.OpenCommandLineFiles;
     hooks.OpenCommandLineFiles = [open](const QStringList &params) {
@@ -161,7 +187,7 @@ QByteArray ChaptersXml()
     };
     for (int e = 0; e < 4; ++e) {
         x += QStringLiteral("  <EditionEntry>\n    <EditionUID>%1</EditionUID>\n").arg(100 + e);
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < benchsmoke::Size(100, 4); ++i)
             atom(1, 4);
         x += QStringLiteral("  </EditionEntry>\n");
     }
@@ -173,7 +199,7 @@ QByteArray ChaptersXml()
 QByteArray TagsXml()
 {
     QString x = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tags>\n");
-    for (int t = 0; t < 100; ++t) {
+    for (int t = 0; t < benchsmoke::Size(100, 10); ++t) {
         x += QStringLiteral("  <Tag>\n    <Targets>\n      <TargetTypeValue>30</TargetTypeValue>\n"
                             "      <ChapterUID>%1</ChapterUID>\n    </Targets>\n")
                  .arg(1000000000ULL + quint64(t));
@@ -273,7 +299,7 @@ void BM_WindowSideBySide(benchmark::State &state)
         {QStringLiteral("program"), fx.config, QStringLiteral("-l"), QStringLiteral("mvMTTags"), fx.tags},
     };
     const char *names[] = {"bare", "startup", "chapters", "tags"};
-    double cpu[4] = {}, wall[4] = {};
+    std::vector<double> cpu[4], wall[4], overBare, chaptersOver, tagsOver;
     for (auto _ : state) {
         double these[4] = {};
         for (int k = 0; k < 4; ++k) {
@@ -283,21 +309,32 @@ void BM_WindowSideBySide(benchmark::State &state)
                 return;
             }
             these[k] = run.cpuMs;
-            cpu[k] += run.cpuMs;
-            wall[k] += run.wallMs;
+            cpu[k].push_back(run.cpuMs);
+            wall[k].push_back(run.wallMs);
         }
+        // The differences within one round, where the kinds met the same load.
+        overBare.push_back(these[1] - these[0]);
+        chaptersOver.push_back(these[2] - these[1]);
+        tagsOver.push_back(these[3] - these[1]);
         state.SetIterationTime(these[1] / 1e3);
     }
-    const double n = double(state.iterations());
+    // Medians: one round that met a burst of other work does not move them.
+    const auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
     for (int k = 0; k < 4; ++k) {
-        state.counters[std::string(names[k]) + "_cpu_ms"] = cpu[k] / n;
-        state.counters[std::string(names[k]) + "_wall_ms"] = wall[k] / n;
+        state.counters[std::string(names[k]) + "_cpu_ms"] = median(cpu[k]);
+        state.counters[std::string(names[k]) + "_wall_ms"] = median(wall[k]);
     }
-    state.counters["startup_over_bare_ms"] = (cpu[1] - cpu[0]) / n;
-    state.counters["chapters_over_startup_ms"] = (cpu[2] - cpu[1]) / n;
-    state.counters["tags_over_startup_ms"] = (cpu[3] - cpu[1]) / n;
+    state.counters["startup_over_bare_ms"] = median(overBare);
+    state.counters["chapters_over_startup_ms"] = median(chaptersOver);
+    state.counters["tags_over_startup_ms"] = median(tagsOver);
 }
-BENCHMARK(BM_WindowSideBySide)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowSideBySide)->UseManualTime()->Iterations(benchsmoke::Iterations(10))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

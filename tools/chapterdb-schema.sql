@@ -13,7 +13,10 @@ CREATE TABLE users (
 
 -- The movies are stored in title order (the primary key): the title search, a prefix of the
 -- title ordered by title and episode, reads one stretch of the table in that order, without
--- sorting and without a look-up per row. m_id stays unique and numbered by the server.
+-- sorting and without a look-up per row. m_id stays unique and numbered by the server. The title
+-- search in its default order goes on past the title and episode (disc, language, frame rate, downloads
+-- descending). m_title_order holds that whole order, so the server reads matches in it instead of
+-- sorting all of them (servers older than MariaDB 10.8 / MySQL 8 read DESC as ascending and sort).
 CREATE TABLE movies (
   m_id INT UNSIGNED NOT NULL AUTO_INCREMENT,
   m_uid INT UNSIGNED NOT NULL,
@@ -33,6 +36,7 @@ CREATE TABLE movies (
   m_tags MEDIUMBLOB NULL,
   PRIMARY KEY (m_title, m_episode, m_id),
   UNIQUE KEY (m_id),
+  KEY m_title_order (m_title, m_episode, m_disc, m_langietf, m_fps, m_downloads DESC),
   KEY (m_uid),
   KEY (m_cgid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

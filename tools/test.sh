@@ -18,9 +18,12 @@ export QT_QPA_PLATFORM=offscreen
 
 # What keeps the run within two cores' time: unity batches and precompiled headers (most of the
 # compile time went into parsing the same Qt and GoogleTest headers for every file), -O1 without
-# debug info, and no benchmarks (built by hand, never run by the tests).
-fast=(-DCMAKE_UNITY_BUILD=ON -DMORVANE_PCH=ON -DMORVANE_BENCH=OFF)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "${fast[@]}"
+# debug info. The normal build makes the benchmarks and the suite runs each once on small inputs
+# (label "bench", no timing): one that crashes or no longer reads its input fails. The sanitizer
+# build leaves them out.
+fast=(-DCMAKE_UNITY_BUILD=ON -DMORVANE_PCH=ON)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "${fast[@]}" \
+    -DMORVANE_BENCH=ON
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 echo "test.sh: normal build and suite done after ${SECONDS}s"
@@ -41,7 +44,7 @@ esac
 # every report.
 # In the fast run each test program runs as one process: a sanitized process costs more to start
 # than most tests take, and one per test cost the run about a quarter of an hour of CPU time.
-cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON "${fast[@]}" \
+cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON "${fast[@]}" -DMORVANE_BENCH=OFF \
     "-DMORVANE_TESTS_PER_PROGRAM=$per_program" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 # The playlist cross-check's libbluray reader exists only where libbluray is installed.

@@ -4,6 +4,7 @@
 #include "model/MatroskaChaptersXml.h"
 #include "sources/MatroskaReader.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <functional>
@@ -113,31 +114,94 @@ QString UnwritableChapterValue(const TMkChapters &chapters)
     return {};
 }
 
+namespace {
+
+// Feeds every value the chapters XML writer reads into one hash, each with its length, so no
+// two trees that write differently hash alike by a shifted boundary.
+class TChaptersHash
+{
+public:
+    void Add(const QString &text)
+    {
+        const qsizetype n = text.size();
+        m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(&n), sizeof n));
+        m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.constData()), n * qsizetype(sizeof(QChar))));
+    }
+    void Add(const QStringList &list)
+    {
+        Add(qint64(list.size()));
+        for (const QString &s : list)
+            Add(s);
+    }
+    void Add(qint64 value) { m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(&value), sizeof value)); }
+
+    void Atoms(const TOwningList<TChapterAtom> &atoms)
+    {
+        Add(qint64(atoms.Count()));
+        for (const TChapterAtom *a : atoms) {
+            Add(a->Comment);
+            Add(a->ChapterUID);
+            Add(a->ChapterStringUID);
+            Add(a->StartText);
+            Add(a->EndText);
+            Add(qint64(a->FlagHidden) | qint64(a->FlagEnabled) << 1);
+            Add(a->SegmentUID);
+            Add(a->SegmentEditionUID);
+            Add(a->PhysicalEquiv);
+            // Tracks without a UID are not written.
+            qint64 tracks = 0;
+            for (const TChapterTrackNumber *t : a->Tracks)
+                if (!t->TrackUID.isEmpty()) {
+                    Add(t->Comment);
+                    Add(t->TrackUID);
+                    ++tracks;
+                }
+            Add(tracks);
+            // The legacy language and country lists are derived from the tags when written.
+            Add(qint64(a->Displays.Count()));
+            for (const TChapterDisplay *d : a->Displays) {
+                Add(d->ChapterString);
+                Add(d->LanguagesIETF);
+            }
+            Add(qint64(a->Processes.Count()));
+            for (const TChapterProcess *p : a->Processes) {
+                Add(p->Comment);
+                Add(p->CodecID);
+                Add(p->PrivateData);
+                Add(qint64(p->Commands.Count()));
+                for (const TChapterProcessCommand *c : p->Commands) {
+                    Add(c->Comment);
+                    Add(c->Time);
+                    Add(c->Data);
+                }
+            }
+            Atoms(a->Atoms);
+        }
+    }
+
+    QString Result() const { return QString::fromLatin1(m_hash.result().toHex()); }
+
+    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+};
+
+} // namespace
+
 QString ChaptersFingerprint(const TMkChapters &chapters)
 {
     if (chapters.Count() == 0)
         return {};
-    // Written from the tree itself (a copy gets UIDs of its own); the writer's only lasting
-    // change, a new UID for an atom without one, is kept off by a stand-in taken back after.
-    auto &tree = const_cast<TMkChapters &>(chapters);
-    std::vector<TChapterAtom *> standIns;
-    const std::function<void(const TOwningList<TChapterAtom> &)> standIn = [&](const TOwningList<TChapterAtom> &atoms) {
-        for (int i = 0; i < atoms.Count(); ++i) {
-            TChapterAtom *atom = atoms.At(i);
-            if (atom->ChapterUID.isEmpty()) {
-                atom->ChapterUID = QStringLiteral("-");
-                standIns.push_back(atom);
-            }
-            standIn(atom->Atoms);
-        }
-    };
-    for (int e = 0; e < tree.Count(); ++e)
-        standIn(tree.GetEdition(e)->Atoms);
-    QString text;
-    SaveChaptersXmlText(tree, text);
-    for (TChapterAtom *atom : standIns)
-        atom->ChapterUID.clear();
-    return text;
+    // A hash of what the writer reads, not the written text: marking a large tree saved costs
+    // one walk instead of writing it out.
+    TChaptersHash hash;
+    hash.Add(chapters.FileComment);
+    hash.Add(qint64(chapters.Editions.Count()));
+    for (const TEditionEntry *e : chapters.Editions) {
+        hash.Add(e->Comment);
+        hash.Add(e->EditionUID);
+        hash.Add(qint64(e->FlagHidden) | qint64(e->FlagDefault) << 1 | qint64(e->FlagOrdered) << 2);
+        hash.Atoms(e->Atoms);
+    }
+    return hash.Result();
 }
 
 QString UnreadableMatroskaChapters(const QString &matroskaFile)

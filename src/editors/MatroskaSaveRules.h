@@ -28,8 +28,8 @@ QString KeptHandOverXmlName(const QString &matroskaFile, const QString &configur
 QString UnwritableChapterValue(const TMkChapters &chapters);
 
 // What a save would write of the tree, for telling whether a tab changed since it was loaded
-// or saved: its chapters XML, with a fixed stand-in for the UID the writer would give an atom
-// without one (the tree is left as it was). Empty for an empty tree. Main thread only.
+// or saved: a hash of every value the chapters XML writer reads (an atom without a UID hashes
+// as such; the tree is left as it was). Empty for an empty tree.
 QString ChaptersFingerprint(const TMkChapters &chapters);
 
 // Why the chapters a Matroska file holds now cannot be read whole by the built-in reader (its

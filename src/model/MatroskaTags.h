@@ -206,6 +206,8 @@ public:
     // 0..Count(); none and no change otherwise.
     TTagsClass *InsertTags(int index);
     TTagsClass *AppendTags() { return InsertTags(Count()); }
+    // Appends a set made outside the tree (a reader's, handed over once it read the whole file).
+    TTagsClass *AdoptTags(std::unique_ptr<TTagsClass> set) { return m_sets.Insert(Count(), std::move(set)); }
     bool DeleteTags(int index) { return m_sets.Delete(index); }
     // Frees every set (a reload); the copy buffer can no longer find items of them.
     void Clear();

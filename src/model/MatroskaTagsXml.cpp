@@ -5,6 +5,7 @@
 #include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChaptersXml.h"
 
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 // The XML keeps a legacy TagLanguage beside TagLanguageIETF; the tree keeps only the IETF tag,
@@ -69,6 +70,225 @@ void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
     if (simple->TagLanguageIETF.isEmpty())
         simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
 }
+
+// One pass over the text with the stream reader, read as the document route reads the
+// document: the same elements, the same texts (whitespace-only pieces left out, as the document
+// leaves them out). Anything that route would refuse or read in its own way (not well-formed,
+// too deep or large, no tags XML, a DTD or an entity reference) gives up, and the document route
+// reads the file again and gives its answer.
+class TTagsStreamReader
+{
+public:
+    explicit TTagsStreamReader(QXmlStreamReader &xml) : m_xml(xml) { m_xml.setNamespaceProcessing(false); }
+
+    // The one set of the document; none when the document route has to read it.
+    std::unique_ptr<TTagsClass> Read()
+    {
+        auto set = std::make_unique<TTagsClass>();
+        if (!Next(QXmlStreamReader::StartElement) || m_xml.qualifiedName() != QLatin1String("Tags"))
+            return nullptr;
+        bool firstTag = true;
+        bool tagsXml = false;
+        while (Next(QXmlStreamReader::StartElement)) {
+            const bool isTag = m_xml.qualifiedName() == QLatin1String("Tag");
+            TTagClass *tag = set->AppendTag();
+            bool simple = false;
+            while (Next(QXmlStreamReader::StartElement)) {
+                const QStringView name = m_xml.qualifiedName();
+                if (name == QLatin1String("Targets")) {
+                    if (!ReadTargets(tag->GetTargets()))
+                        return nullptr;
+                } else if (name == QLatin1String("Simple")) {
+                    simple = true;
+                    if (!ReadSimple(tag->AppendSimpleTag()))
+                        return nullptr;
+                } else if (!Skip()) {
+                    return nullptr;
+                }
+            }
+            if (m_failed)
+                return nullptr;
+            if (isTag && firstTag) {
+                firstTag = false;
+                tagsXml = simple;
+            }
+        }
+        // After the root: only comments, instructions and whitespace up to the end.
+        if (m_failed || !tagsXml || Next(QXmlStreamReader::StartElement) || m_failed)
+            return nullptr;
+        return set;
+    }
+
+private:
+    // Reads up to the next start element of the current level (true) or the end of the current
+    // element or document (false). Gives up (m_failed) on what the document route must read.
+    bool Next(QXmlStreamReader::TokenType want)
+    {
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (++m_depth > MaxXmlDepth || ++m_nodes > MaxXmlNodes)
+                    return Fail();
+                if (want == QXmlStreamReader::StartElement)
+                    return true;
+                break;
+            case QXmlStreamReader::EndElement: --m_depth; return false;
+            case QXmlStreamReader::EndDocument: return false;
+            case QXmlStreamReader::Characters:
+                if (!m_xml.isWhitespace() && ++m_nodes > MaxXmlNodes)
+                    return Fail();
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+            case QXmlStreamReader::StartDocument:
+                if (++m_nodes > MaxXmlNodes)
+                    return Fail();
+                break;
+            default: return Fail(); // DTD, entity reference, invalid
+            }
+        }
+        return Fail();
+    }
+
+    bool Fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    // The text of the current element and every element in it (what the document's text() gives).
+    bool Text(QString &text)
+    {
+        text.clear();
+        const int depth = m_depth;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (++m_depth > MaxXmlDepth || ++m_nodes > MaxXmlNodes)
+                    return Fail();
+                break;
+            case QXmlStreamReader::EndElement:
+                if (--m_depth < depth)
+                    return true;
+                break;
+            case QXmlStreamReader::Characters:
+                if (!m_xml.isWhitespace()) {
+                    if (++m_nodes > MaxXmlNodes)
+                        return Fail();
+                    if (text.isEmpty())
+                        text = m_xml.text().toString();
+                    else
+                        text += m_xml.text();
+                }
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                if (++m_nodes > MaxXmlNodes)
+                    return Fail();
+                break;
+            default: return Fail();
+            }
+        }
+        return Fail();
+    }
+
+    bool Skip()
+    {
+        QString ignored;
+        return Text(ignored);
+    }
+
+    bool ReadTargets(TTargetsClass *targets)
+    {
+        QString text;
+        while (Next(QXmlStreamReader::StartElement)) {
+            const QStringView name = m_xml.qualifiedName();
+            if (name == QLatin1String("TargetTypeValue")) {
+                if (!Text(targets->TargetTypeValue))
+                    return false;
+                continue;
+            }
+            if (name == QLatin1String("TargetType")) {
+                if (!Text(targets->TargetType))
+                    return false;
+                continue;
+            }
+            TUIDType kind = utTrack;
+            const bool uid = UIDKind(name, kind);
+            if (!Text(text))
+                return false;
+            if (uid)
+                targets->AppendTarget(kind, text);
+        }
+        return !m_failed;
+    }
+
+    static bool UIDKind(QStringView name, TUIDType &kind)
+    {
+        if (name == QLatin1String("TrackUID"))
+            kind = utTrack;
+        else if (name == QLatin1String("EditionUID"))
+            kind = utEdition;
+        else if (name == QLatin1String("ChapterUID"))
+            kind = utChapter;
+        else if (name == QLatin1String("AttachmentUID"))
+            kind = utAttachment;
+        else
+            return false;
+        return true;
+    }
+
+    bool ReadSimple(TSimpleTagClass *simple)
+    {
+        QString legacy = QStringLiteral("und");
+        simple->DefaultLanguage = true;
+        QString text;
+        enum { kOther, kName, kString, kBinary, kIETF, kLegacy, kDefault };
+        while (Next(QXmlStreamReader::StartElement)) {
+            // The name is gone once the text is read.
+            const QStringView name = m_xml.qualifiedName();
+            if (name == QLatin1String("Simple")) {
+                if (!ReadSimple(simple->AppendChild()))
+                    return false;
+                continue;
+            }
+            const int kind = name == QLatin1String("Name")              ? kName
+                             : name == QLatin1String("String")          ? kString
+                             : name == QLatin1String("Binary")          ? kBinary
+                             : name == QLatin1String("TagLanguageIETF") ? kIETF
+                             : name == QLatin1String("TagLanguage")     ? kLegacy
+                             : name == QLatin1String("DefaultLanguage") ? kDefault
+                                                                        : kOther;
+            if (!Text(text))
+                return false;
+            switch (kind) {
+            case kName: simple->Name = text; break;
+            case kString:
+                simple->Value = text;
+                simple->IsString = true;
+                break;
+            case kBinary:
+                simple->Value = text;
+                simple->IsString = false;
+                break;
+            case kIETF: simple->TagLanguageIETF = text; break;
+            case kLegacy: legacy = text; break;
+            case kDefault: simple->DefaultLanguage = XmlTextToBool(text, true); break;
+            default: break;
+            }
+        }
+        if (m_failed)
+            return false;
+        if (simple->TagLanguageIETF.isEmpty())
+            simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+        return true;
+    }
+
+    QXmlStreamReader &m_xml;
+    int m_depth = 0;
+    qint64 m_nodes = 0;
+    bool m_failed = false;
+};
 
 // Carriage returns go out as character references: a raw one would be read back as a line feed.
 void WriteCharacters(QXmlStreamWriter &w, const QString &text)
@@ -168,6 +388,13 @@ QByteArray WriteTagsDocument(const TMkTags *tags)
     return bytes;
 }
 
+void AdoptTagsSet(TMkTags *tags, std::unique_ptr<TTagsClass> set, bool append)
+{
+    if (!append)
+        tags->Clear();
+    tags->AdoptTags(std::move(set));
+}
+
 } // namespace
 
 bool IsTagsXml(const QDomDocument &document)
@@ -191,6 +418,11 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         QByteArray bytes;
         if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
             return;
+        QXmlStreamReader xml(bytes);
+        if (std::unique_ptr<TTagsClass> set = TTagsStreamReader(xml).Read()) {
+            AdoptTagsSet(tags, std::move(set), append);
+            return;
+        }
         document = std::make_unique<QDomDocument>();
         QString message;
         if (!ParseXmlDocument(bytes, *document, message)) {
@@ -229,6 +461,13 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
 bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
 {
     errorText.clear();
+    if (tags) {
+        QXmlStreamReader reader(xml);
+        if (std::unique_ptr<TTagsClass> set = TTagsStreamReader(reader).Read()) {
+            AdoptTagsSet(tags, std::move(set), false);
+            return true;
+        }
+    }
     auto document = std::make_unique<QDomDocument>();
     if (!ParseXmlDocument(xml, *document, errorText))
         return false;

@@ -165,9 +165,73 @@ TLoadError TLoadSystem::ReadTimeList(const QString &expression, TSimpleChaps &li
     });
 }
 
+namespace {
+
+bool AsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The end of a match of the time-code expression whose hours end at q (before its ':'), or -1.
+qsizetype TimeCodeTail(const QChar *d, qsizetype q, qsizetype end)
+{
+    if (end - q < 10)
+        return -1;
+    const auto sixty = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('5'); };
+    if (d[q] != QLatin1Char(':') || !sixty(d[q + 1]) || !AsciiDigit(d[q + 2]) || d[q + 3] != QLatin1Char(':')
+        || !sixty(d[q + 4]) || !AsciiDigit(d[q + 5]) || d[q + 6] != QLatin1Char('.') || !AsciiDigit(d[q + 7])
+        || !AsciiDigit(d[q + 8]) || !AsciiDigit(d[q + 9]))
+        return -1;
+    return q + 10;
+}
+
+} // namespace
+
 TLoadError TLoadSystem::ReadTimecodes(TSimpleChaps &list)
 {
-    return ReadTimeList(QStringLiteral("([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]\\.[\\d]{3})"), list);
+    // The expression "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]\\.[\\d]{3})", line by line. Lines of
+    // ASCII are scanned by hand, finding the same matches: a list of hundreds of thousands of
+    // lines spent most of its time on a match object and its copies per line. Other lines (digits
+    // of other scripts, surrogates) go to the expression.
+    return Guarded(list, [&] {
+        TRegEx re(QStringLiteral("([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]\\.[\\d]{3})"));
+        const QString &text = list.Text;
+        const QChar *d = text.constData();
+        const qsizetype size = text.size();
+        qsizetype start = 0;
+        while (start < size) {
+            qsizetype end = start;
+            bool ascii = true;
+            for (; end < size && d[end] != QLatin1Char('\r') && d[end] != QLatin1Char('\n'); ++end)
+                ascii = ascii && d[end].unicode() < 0x80;
+            if (!ascii) {
+                const QString line = text.mid(start, end - start);
+                for (bool ok = re.exec(line); ok; ok = re.execNext())
+                    AddTimed(list, re.group(1), TimeTextToNs(re.group(1), tfHHMMSSMS));
+            } else {
+                // The hours are the last 2 to 18 digits of a run that ends at the ':'; a run
+                // that does not end in the rest of a time holds no match.
+                qsizetype i = start;
+                while (i < end) {
+                    if (!AsciiDigit(d[i])) {
+                        ++i;
+                        continue;
+                    }
+                    qsizetype q = i;
+                    while (q < end && AsciiDigit(d[q]))
+                        ++q;
+                    const qsizetype from = qMax(i, q - 18);
+                    const qsizetype to = q - from >= 2 ? TimeCodeTail(d, q, end) : -1;
+                    if (to < 0) {
+                        i = q;
+                        continue;
+                    }
+                    const QString time = text.mid(from, to - from);
+                    AddTimed(list, time, TimeTextToNs(time, tfHHMMSSMS));
+                    i = to;
+                }
+            }
+            start = end + 1;
+        }
+        return ListAnswer(list);
+    });
 }
 
 TLoadError TLoadSystem::ReadBeSplit(TSimpleChaps &list)

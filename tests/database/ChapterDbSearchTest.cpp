@@ -159,9 +159,9 @@ TEST_F(ChapterDbSearchTest, ResultRowsAndUploaders)
     EXPECT_EQ(names, QStringList({"4:bob", "3:alice"}));
 }
 
-// The title search reads only the movies of the title through the table's key, in title order
-// (what is left to sort is the order within a title), without a temporary table, whatever
-// share of the movies matches: so it stays fast among 100,000.
+// The title search reads only the movies of the title through the key that holds its whole
+// default order (title, episode, disc, language, frame rate, downloads), without a temporary
+// table and without sorting, whatever share of the movies matches: so it stays fast among 100,000.
 TEST_F(ChapterDbSearchTest, TitleSearchReadsTheKeyInTitleOrder)
 {
     ASSERT_TRUE(admin(QStringLiteral("INSERT INTO movies (m_uid,m_title,m_episode,m_notes,m_chapnaming,m_chaps) "
@@ -188,8 +188,9 @@ TEST_F(ChapterDbSearchTest, TitleSearchReadsTheKeyInTitleOrder)
         EXPECT_FALSE(extra.contains(QLatin1String("temporary")));
         if (table == QLatin1String("M")) {
             ++movies;
-            EXPECT_EQ(row.value(QStringLiteral("key")).toString(), QStringLiteral("PRIMARY"));
+            EXPECT_EQ(row.value(QStringLiteral("key")).toString(), QStringLiteral("m_title_order"));
             EXPECT_EQ(row.value(QStringLiteral("type")).toString(), QStringLiteral("range"));
+            EXPECT_FALSE(extra.contains(QLatin1String("filesort")));
         }
     }
     EXPECT_EQ(movies, 1);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 // Two editions: 1 with chapters 1.1, 1.2 (1.2 holding 1.2.1), 2 with chapter 2.1; edition 3 empty.
 std::unique_ptr<TMkChapters> sample()
@@ -237,6 +239,70 @@ TEST(MatroskaSaveRules, ExtensionsNamesAndUnwritableValues)
     t->GetAtomAtPath({1, 0})->StartText = QStringLiteral("00:00:01.000");
     t->GetAtomAtPath({1, 0})->AddProcess(QStringLiteral("0"), QString())->PrivateData = QStringLiteral("abc");
     EXPECT_TRUE(UnwritableChapterValue(*t).contains("ChapProcessPrivate"));
+}
+
+// What tells a changed tab: every value a save writes changes the fingerprint, putting it back
+// by hand gives the old one again, and what a save does not write (the edition's label, legacy
+// language lists made from the tags, tracks without a UID) leaves it. The tree is not touched.
+TEST(MatroskaSaveRules, FingerprintFollowsWhatASaveWrites)
+{
+    auto t = sample();
+    EXPECT_TRUE(ChaptersFingerprint(TMkChapters()).isEmpty());
+    TChapterAtom *a = t->GetAtomAtPath({0, 1, 0});
+    a->ChapterUID.clear();
+    a->AddDisplay(0, QStringLiteral("Intro"), QStringLiteral("en"), ntNone, true, 0);
+    const QString saved = ChaptersFingerprint(*t);
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(a->ChapterUID.isEmpty());
+    EXPECT_EQ(ChaptersFingerprint(*t), saved);
+
+    const std::function<QString *(TMkChapters &)> texts[] = {
+        [](TMkChapters &c) { return &c.FileComment; },
+        [](TMkChapters &c) { return &c.GetEdition(1)->EditionUID; },
+        [](TMkChapters &c) { return &c.GetEdition(0)->Comment; },
+        [](TMkChapters &c) { return &c.GetAtomAtPath({0, 1, 0})->ChapterUID; },
+        [](TMkChapters &c) { return &c.GetAtomAtPath({0, 1, 0})->StartText; },
+        [](TMkChapters &c) { return &c.GetAtomAtPath({0, 1, 0})->EndText; },
+        [](TMkChapters &c) { return &c.GetAtomAtPath({0, 1, 0})->Comment; },
+        [](TMkChapters &c) { return &c.GetAtomAtPath({0, 1, 0})->SegmentUID; },
+        [](TMkChapters &c) { return &c.GetAtomAtPath({0, 1, 0})->PhysicalEquiv; },
+        [](TMkChapters &c) { return &c.GetAtomAtPath({0, 1, 0})->GetDisplay(0)->ChapterString; },
+    };
+    for (const auto &field : texts) {
+        QString *text = field(*t);
+        const QString old = *text;
+        *text += QStringLiteral("x");
+        EXPECT_NE(ChaptersFingerprint(*t), saved) << text->toStdString();
+        *text = old;
+        EXPECT_EQ(ChaptersFingerprint(*t), saved) << text->toStdString();
+    }
+    // A value moved from one field into its neighbour is another tree.
+    a->Comment = QStringLiteral("ab");
+    const QString one = ChaptersFingerprint(*t);
+    a->Comment = QStringLiteral("a");
+    a->ChapterUID = QStringLiteral("b");
+    EXPECT_NE(ChaptersFingerprint(*t), one);
+    a->Comment.clear();
+    a->ChapterUID.clear();
+
+    a->FlagHidden = true;
+    EXPECT_NE(ChaptersFingerprint(*t), saved);
+    a->FlagHidden = false;
+    a->GetDisplay(0)->AddLanguageIETF(QStringLiteral("de"));
+    EXPECT_NE(ChaptersFingerprint(*t), saved);
+    a->GetDisplay(0)->RemoveLanguageIETF(QStringLiteral("de"));
+    EXPECT_EQ(ChaptersFingerprint(*t), saved);
+    a->AddDisplay(1, QStringLiteral("Intro"), QStringLiteral("en"), ntNone, true, 0);
+    EXPECT_NE(ChaptersFingerprint(*t), saved);
+    a->DeleteDisplay(1);
+    EXPECT_EQ(ChaptersFingerprint(*t), saved);
+
+    t->GetEdition(0)->Name = QStringLiteral("label");
+    a->GetDisplay(0)->Languages = QStringList{QStringLiteral("fre")};
+    a->AddTrack(QString());
+    EXPECT_EQ(ChaptersFingerprint(*t), saved);
+    a->Tracks.At(0)->TrackUID = QStringLiteral("5");
+    EXPECT_NE(ChaptersFingerprint(*t), saved);
 }
 
 TEST(MatroskaTagsFromChapters, OneTagPerEditionTargetingItsUID)

@@ -367,4 +367,40 @@ TEST(TagsXml, DumpAsText)
         << text.toStdString();
 }
 
+// A tags file is read in one pass; a document handed over is walked. Both read the same: the
+// same elements and the same texts, whitespace-only pieces left out as the document leaves them.
+TEST(TagsXml, FileAndDocumentReadAlike)
+{
+    const QString cases[] = {
+        Doc(Simple("<Name>  </Name><String> a </String>")),
+        Doc(Simple("<Name>A<b>B</b> <c> </c>C</Name><String><![CDATA[ x < y ]]></String>")),
+        Doc(Simple("<Name><![CDATA[   ]]></Name><String>1 &amp; 2 &lt; &#13;&#10;3</String>")),
+        Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage> ger </TagLanguage>")),
+        Doc(Simple("<x:Name xmlns:x=\"urn:a\">N</x:Name><Name>M</Name><DefaultLanguage> 0 </DefaultLanguage>")),
+        Doc("<Tag><Targets><TargetTypeValue>\n  50\n</TargetTypeValue><TrackUID>  </TrackUID>"
+            "<ChapterUID>1<i/>2</ChapterUID></Targets><Simple><Name>T</Name>"
+            "<Simple><Simple><Name>deep</Name></Simple></Simple></Simple></Tag>"
+            "<Other>text<Simple><Name>S</Name></Simple><Targets><EditionUID>9</EditionUID></Targets></Other>"),
+        "<!-- before --><?xml-stylesheet href=\"a\"?>\n<Tags><Tag><Simple/></Tag></Tags>\n<!-- after -->",
+    };
+    for (const QString &xml : cases) {
+        SCOPED_TRACE(xml.toStdString());
+        TMkTags streamed;
+        QString error;
+        ASSERT_TRUE(LoadTagsXmlText(&streamed, xml, error)) << error.toStdString();
+        auto document = std::make_unique<QDomDocument>();
+        ASSERT_TRUE(document->setContent(xml));
+        TMkTags walked;
+        LoadTagsXml(&walked, error, QString(), false, std::move(document));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        QString a, b;
+        streamed.DumpAsText(a);
+        walked.DumpAsText(b);
+        EXPECT_EQ(a, b);
+        ASSERT_TRUE(SaveTagsXmlText(&streamed, a));
+        ASSERT_TRUE(SaveTagsXmlText(&walked, b));
+        EXPECT_EQ(a, b);
+    }
+}
+
 } // namespace

@@ -398,6 +398,12 @@ TEST(TextReaders, BoundedReadersAgreeWithTheExpressions)
          &TLoadSystem::ReadMultiAvchd,
          "00:00:00.000\t \tA\t00:01:00.000\r\n123456789012345678901:00:00\t \tB\\nC\r\nx\t00:02:00\r\n"
          "00:03:00\t \t\t00:04:00.1234\t \tD\t99:00:00\r\n00:05:00\t \tE"},
+        // Hours of 2 to 18 digits (the last ones of a longer run), several times per line, and
+        // digits of other scripts, which the expression takes as digits too.
+        {"([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]\\.[\\d]{3})", 1, 2, &TLoadSystem::ReadTimecodes,
+         "00:00:00.000\r\n1234567890123456789012:34:56.789x\n12:60:00.000 7:00:00.000 99:59:59.9999 "
+         "00:01:02.0030:00:00.000\r\r\n\u0661\u0662:00:00.000 \u00e9 01:00:00.000 0\u0663:00:00.000\n"
+         "00:00:00.00\n123:45:67.890 12:34:5a.123 a12:34:56.789:01:02.345 12:34:56.78\r1 ::00:00:00.000"},
         {"(.*?) = ([\\d]{2,18}:[0-5][\\d]:[0-5][\\d]:[\\d]{2})\\r\\n", 2, 1, &TLoadSystem::ReadSvcd,
          "T\r\nA = 00:00:00:00\r\n = 00:01:00:00\r\nB = 0:00:00:00\r\nC = 1234567890123456789:00:00:00\r\n"
          "D = 00:02:00:00\r\nE = 00:03:00:00"},

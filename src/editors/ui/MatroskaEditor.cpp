@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTreeView>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 TMatroskaEditorWidgets MatroskaEditorWidgets(TFrm_mrv &window)
@@ -247,16 +248,18 @@ void TMatroska::setupTab(TMatroskaTab *tab)
     // Keys act only through the bindings (and the fixed Ctrl+V) of the editor's key routine.
     BindEditorKeys(tree, MatroskaKeySubComponent(mksTree));
     QHeaderView *header = tree->header();
-    // The index column grows to show the deepest index it shows ("1.2.3.4"), never shrinks.
-    auto fitIndex = [this, tree, header] {
-        const int need = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(mcXMLIndex);
-        if (need > header->sectionSize(mcXMLIndex) && !header->isSectionHidden(mcXMLIndex)) {
-            m_resizeGuard = true;
-            header->resizeSection(mcXMLIndex, need);
-            m_resizeGuard = false;
-        }
-    };
-    connect(tree, &QTreeView::expanded, tree, fitIndex);
+    auto fitIndex = [this, tree] { fitIndexColumn(tree); };
+    // Expanding a whole tree sends one signal per parent row, and each fit measures up to a
+    // thousand rows: a burst of expansions is fitted once.
+    connect(tree, &QTreeView::expanded, tree, [this, tree] {
+        if (m_fitQuiet || tree->property("mvFitPending").toBool())
+            return;
+        tree->setProperty("mvFitPending", true);
+        QTimer::singleShot(0, tree, [this, tree] {
+            tree->setProperty("mvFitPending", false);
+            fitIndexColumn(tree);
+        });
+    });
     connect(tab->Model.get(), &QAbstractItemModel::modelReset, tree, fitIndex, Qt::QueuedConnection);
     connect(tab->Model.get(), &QAbstractItemModel::rowsInserted, tree, fitIndex, Qt::QueuedConnection);
     connect(header, &QHeaderView::sectionResized, tree, [this, tab](int column, int, int width) {
@@ -289,6 +292,21 @@ void TMatroska::setupTab(TMatroskaTab *tab)
         if (m_w.HeaderMenu)
             m_w.HeaderMenu->popup(header->mapToGlobal(p));
     });
+}
+
+// The index column grows to show the deepest index it shows ("1.2.3.4"), never shrinks.
+void TMatroska::fitIndexColumn(TMatroskaTreeView *tree)
+{
+    QHeaderView *header = tree->header();
+    if (header->isSectionHidden(mcXMLIndex))
+        return;
+    const int need = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(mcXMLIndex);
+    if (need > header->sectionSize(mcXMLIndex)) {
+        const bool guard = m_resizeGuard;
+        m_resizeGuard = true;
+        header->resizeSection(mcXMLIndex, need);
+        m_resizeGuard = guard;
+    }
 }
 
 void TMatroska::applyColumns(TMatroskaTab *tab)
@@ -580,9 +598,14 @@ bool TMatroska::RebuildChapterTree(TMatroskaTab *tab, bool append)
     const int first = append ? qMin(tab->BuiltEditions, tab->Chapters->Count()) : 0;
     tab->Tree->setUpdatesEnabled(false);
     tab->Model->Reset();
-    for (int e = 0; e < tab->Chapters->Count(); ++e)
-        if (e >= first || append)
-            tab->Tree->expandRecursively(tab->Model->IndexOf({e}));
+    {
+        // The expansions' fit is taken here, once, so the first paint has the width.
+        const QScopedValueRollback quiet(m_fitQuiet, true);
+        for (int e = 0; e < tab->Chapters->Count(); ++e)
+            if (e >= first || append)
+                tab->Tree->expandRecursively(tab->Model->IndexOf({e}));
+    }
+    fitIndexColumn(tab->Tree);
     tab->BuiltEditions = tab->Chapters->Count();
     tab->Tree->setUpdatesEnabled(true);
     if (first < tab->Chapters->Count())

@@ -244,6 +244,7 @@ private:
     void buildHeaderMenu();
     void setupTab(TMatroskaTab *tab);
     void applyColumns(TMatroskaTab *tab);
+    void fitIndexColumn(TMatroskaTreeView *tree);
     void focusChanged(TMatroskaTab *tab);
     void clearSettingsPanel();
     void setSettingsCaption(const QString &caption);
@@ -266,6 +267,8 @@ private:
     bool m_switching = false;
     bool m_building = false;
     bool m_resizeGuard = false;
+    // Set while a rebuild expands its tree: it fits the index column once afterwards.
+    bool m_fitQuiet = false;
     QHash<QString, QAction *> m_items;
     QHash<QAction *, std::function<void()>> m_runs;
     QPointer<QObject> m_triggered;

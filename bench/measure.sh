@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The figures of the README's benchmark table: each row's benchmark with five repetitions (or
+# ten child runs) and its median, beside the floor or peer measured in the same run. Needs a
+# build with the benchmarks (the test command's build/, or MORVANE_BUILD_DIR), xvfb-run and
+# MariaDB (for the database row). Prints the benchmarks' own aggregate lines; the README says which
+# counter answers which row.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bench=${MORVANE_BUILD_DIR:-build}/bench
+reps=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+only_median() { grep -E '_median|^-|Benchmark' || true; }
+
+echo "== window: start-up over a bare Qt window, 10,000 chapters / simple tags over start-up (medians of 10 rounds)"
+xvfb-run -a "$bench/bench_window" 2>&1 | grep -E 'BM_|Benchmark'
+
+echo "== Matroska editor in process: hand-over of 10,000 chapters to the first paint"
+QT_QPA_PLATFORM=offscreen "$bench/bench_matroska_editor" --benchmark_filter=HandOver "${reps[@]}" 2>&1 | only_median
+
+echo "== chapters XML first load / first save in a new process (10,000 chapters; medians of 10 children)"
+"$bench/bench_chapters_xml" --benchmark_filter='First.*/10000/0' 2>&1 | grep -E 'BM_|Benchmark'
+
+echo "== peer: Python ElementTree, first parse / first write of the same kind of file in a new process"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+python3 - "$tmp" <<'PY'
+import os, subprocess, sys, statistics
+tmp = sys.argv[1]
+def make(n, path):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Chapters>\n  <EditionEntry>\n    <EditionUID>123456789</EditionUID>\n')
+        for i in range(n):
+            t = lambda s: "%02d:%02d:%02d.000000000" % (s // 3600, s // 60 % 60, s % 60)
+            f.write("    <ChapterAtom>\n      <ChapterUID>%d</ChapterUID>\n      <ChapterTimeStart>%s</ChapterTimeStart>\n"
+                    "      <ChapterTimeEnd>%s</ChapterTimeEnd>\n      <ChapterFlagHidden>0</ChapterFlagHidden>\n"
+                    "      <ChapterFlagEnabled>1</ChapterFlagEnabled>\n      <ChapterDisplay>\n"
+                    "        <ChapterString>Chapter %d</ChapterString>\n        <ChapterLanguage>eng</ChapterLanguage>\n"
+                    "        <ChapLanguageIETF>en</ChapLanguageIETF>\n      </ChapterDisplay>\n" % (1000000000 + i, t(i), t(i + 1), i))
+            if i % 10 != 0:
+                f.write("    </ChapterAtom>\n")
+            if i % 10 == 9:
+                f.write("    </ChapterAtom>\n")
+        f.write("  </EditionEntry>\n</Chapters>\n")
+code = r'''
+import sys, time, xml.etree.ElementTree as ET
+path, what = sys.argv[1], sys.argv[2]
+if what == "save":
+    tree = ET.parse(path)
+t = time.process_time()
+if what == "load":
+    ET.parse(path)
+else:
+    tree.write(path + ".out.xml", encoding="UTF-8", xml_declaration=True)
+print((time.process_time() - t) * 1000)
+'''
+for n in (10000, 100000):
+    path = os.path.join(tmp, "c%d.xml" % n)
+    make(n, path)
+    for what in ("load", "save"):
+        runs = [float(subprocess.run([sys.executable, "-c", code, path, what], capture_output=True, text=True, check=True).stdout)
+                for _ in range(5)]
+        print("ElementTree %s %d chapters: median %.1f ms CPU (of 5 processes)" % (what, n, statistics.median(runs)))
+PY
+
+echo "== growth: chapters XML load and save, tags XML load (1,000 / 10,000 / 100,000)"
+"$bench/bench_chapters_xml" --benchmark_filter='BM_(LoadChaptersXml|SaveChaptersXml|XmlTokensOnly)/0/|BM_LoadTagsXml' "${reps[@]}" 2>&1 | only_median
+
+echo "== language tables, first use in a new process"
+"$bench/bench_langtags" --benchmark_filter='FirstUse|EmptyCall' 2>&1 | grep -E 'BM_|Benchmark'
+
+echo "== time-code list of 200,000 lines"
+"$bench/bench_large_lists" --benchmark_filter='ReadTimeCodeList/200000' "${reps[@]}" 2>&1 | only_median
+
+echo "== database title search, common first word, 100,000 movies (the program / the statement alone)"
+"$bench/bench_chapterdb" --benchmark_filter='CommonFirstWord' "${reps[@]}" 2>&1 | only_median
+
+echo "== Matroska chapters and tags, in process"
+"$bench/bench_matroska_reader" --benchmark_filter='BM_ReaderChaptersAndTags/' "${reps[@]}" 2>&1 | only_median
