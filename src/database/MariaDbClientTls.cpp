@@ -28,8 +28,8 @@ template <class F> F clientFunction(std::atomic<F> &cache, const char *name)
     return f;
 }
 
-std::atomic<TRealConnect> realConnect{nullptr};
-std::atomic<TOptions> options{nullptr};
+std::atomic<TRealConnect> clientConnect{nullptr};
+std::atomic<TOptions> clientOptions{nullptr};
 
 } // namespace
 
@@ -41,9 +41,9 @@ extern "C" __attribute__((visibility("default"))) void *mysql_real_connect(void 
                                                                              const char *unixSocket,
                                                                              unsigned long clientFlag)
 {
-    const TRealConnect connect = clientFunction(realConnect, "mysql_real_connect");
+    const TRealConnect connect = clientFunction(clientConnect, "mysql_real_connect");
     if (t_required) {
-        const TOptions set = clientFunction(options, "mysql_options");
+        const TOptions set = clientFunction(clientOptions, "mysql_options");
         const char on = 1;
         if (!connect || !set || set(mysql, OptSslVerifyServerCert, &on) != 0) {
             t_failed = true;
