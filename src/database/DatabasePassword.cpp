@@ -1,7 +1,11 @@
 #include "DatabasePassword.h"
 
 #include "ChapterDataBase.h"
+#include "base/Texts.h"
 #include "shell/SecretStore.h"
+#include "shell/StatusBar.h"
+
+#include <utility>
 
 namespace {
 const QString kKey = QStringLiteral("Chapter_Database.User_Pass");
@@ -12,15 +16,37 @@ int &probed()
     static int state = -1; // -1 not asked, 0 no service, 1 service
     return state;
 }
+
+// The file gave a server password that no secret service took: it serves this run only. Said
+// after the load and again when the server is first used with it (a file opened at start takes
+// the status line at once).
+bool &serverPasswordLost()
+{
+    static bool lost = false;
+    return lost;
+}
+
+bool &serverPasswordLostAtUse()
+{
+    static bool lost = false;
+    return lost;
+}
+
+void sayServerPasswordNotKept()
+{
+    SetStatusText(StatusColorError, OwnText(QString::fromUtf8(ServerPasswordNotKeptText)), true);
+}
 } // namespace
 
 void RegisterDBUserPasswordSetting(TSettingsRegistry &registry)
 {
     registry.BindTable(QStringLiteral("Chapter_Database"),
                        {{"User_Pass", BindText([] { return QString(); },
-                                               [](const QString &clear) {
-                                                   if (!clear.isEmpty())
-                                                       RememberDBUserPassword(clear);
+                                               [&registry](const QString &clear) {
+                                                   // Kept elsewhere now: out of the file at once.
+                                                   if (!clear.isEmpty() && RememberDBUserPassword(clear))
+                                                       registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
+                                                                               QStringLiteral("User_Pass"));
                                                })}});
 }
 
@@ -53,12 +79,27 @@ void RegisterDBServerPasswordSetting(TSettingsRegistry &registry)
 {
     registry.BindTable(QStringLiteral("Chapter_Database"),
                        {{"Server_Pass", BindText([] { return QString(); },
-                                                 [](const QString &clear) {
+                                                 [&registry](const QString &clear) {
                                                      if (clear.isEmpty())
                                                          return;
                                                      SetChapterDBServerPassword(clear);
-                                                     SecretStore().Write(kServerKey, clear);
+                                                     if (SecretStore().Write(kServerKey, clear))
+                                                         registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
+                                                                                 QStringLiteral("Server_Pass"));
+                                                     else
+                                                         serverPasswordLost() = serverPasswordLostAtUse() = true;
                                                  })}});
+    // Said after the whole file was read: the status line's own section would reset it.
+    registry.AfterLoad(QStringLiteral("chapterdb-server-password"), [] {
+        if (std::exchange(serverPasswordLost(), false))
+            sayServerPasswordNotKept();
+    });
+}
+
+void SayServerPasswordNotKeptAtFirstUse()
+{
+    if (std::exchange(serverPasswordLostAtUse(), false))
+        sayServerPasswordNotKept();
 }
 
 QString RememberedDBServerPassword() { return SecretStore().Read(kServerKey).value_or(QString()); }

@@ -3,8 +3,9 @@
 // password of the program's server account ("Server_Pass"). Both are kept in the desktop's secret
 // service, never in the settings file: the two keys stay in the file, empty. A password found
 // there (typed in by the user, or written by an older version) moves into the secret service at
-// start and is blanked at the next save; without a secret service it is not remembered beyond
-// the run (the server password read from the file still serves this run).
+// start and leaves the file at once; without a secret service it is not remembered beyond the
+// run (the server password read from the file still serves this run) and is blanked at the
+// next save.
 #include "settings/SettingsKeysInterface.h"
 
 #include <QString>
@@ -20,7 +21,15 @@ void ForgetDBUserPassword();
 bool DBPasswordCanBeRemembered();
 
 // The "Server_Pass" key: reads as empty, a clear value set into it moves to the secret service
-// and serves the connection of this run.
+// and serves the connection of this run. A password the secret service took leaves the file as
+// soon as the file was read; without a service the status line says after the load that it is
+// not kept (ServerPasswordNotKeptText).
 void RegisterDBServerPasswordSetting(TSettingsRegistry &registry);
+// The same word once more when the page has used the server for the first time in a run whose
+// server password no service took; nothing otherwise. Window's thread.
+void SayServerPasswordNotKeptAtFirstUse();
+inline constexpr const char *ServerPasswordNotKeptText =
+    "No secret service runs: the server password from the settings file (Server_Pass) serves this run only "
+    "and will not be kept.";
 // The server account's password from the secret service; empty when none is stored.
 QString RememberedDBServerPassword();

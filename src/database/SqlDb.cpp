@@ -1,5 +1,8 @@
 #include "database/SqlDb.h"
 
+#include "base/Texts.h"
+#include "database/MariaDbClientTls.h"
+
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -164,8 +167,20 @@ bool TSQL_DB::ConnectionEncrypted()
 
 bool TSQL_DB::OpenConnection()
 {
-    if (FConnection.open()) {
+    TRequireClientTls tls(TlsRequired);
+    const bool opened = FConnection.open();
+    if (tls.Failed()) {
+        CloseConnectionHandle();
+        SQLErrorKind(QStringLiteral("Server connect failed: ")
+                         + OwnText(QStringLiteral("the MariaDB client library (libmariadb.so.3) could not be told to "
+                                                  "require TLS (Server_TLS=1 in section [Chapter_Database] of the "
+                                                  "settings)")),
+                     false);
+        return false;
+    }
+    if (opened) {
         PublishHandle();
+        // A second look, should a client library have let plain text through all the same.
         if (TlsRequired && !ConnectionEncrypted()) {
             CloseConnectionHandle();
             SQLErrorKind(QStringLiteral("Server connect failed: the server offers no TLS connection "
@@ -176,7 +191,12 @@ bool TSQL_DB::OpenConnection()
         return true;
     }
     const QSqlError error = FConnection.lastError();
-    if (IsConnectionLost(error.nativeErrorCode()))
+    if (TlsRequired && error.nativeErrorCode() == QLatin1String("2026")
+        && ClientText(error).contains(QLatin1String("does not support")))
+        SQLErrorKind(QStringLiteral("Server connect failed: the server offers no TLS connection "
+                                    "(Server_TLS=1 in section [Chapter_Database] of the settings)"),
+                     false);
+    else if (IsConnectionLost(error.nativeErrorCode()))
         SQLErrorKind(QStringLiteral("Server connect failed: the server did not answer within %1 s (%2)")
                          .arg(ConnectTimeoutS)
                          .arg(ClientText(error)),
@@ -221,8 +241,8 @@ bool TSQL_DB::ConnectDB()
                           .arg(ConnectTimeoutS)
                           .arg(ReadTimeoutS)
                           .arg(WriteTimeoutS);
-    // Any TLS option makes the client ask for TLS; without a certificate authority it takes
-    // plain text from a server that offers none (TlsRequired then refuses the connection).
+    // Any TLS option makes the client ask for TLS; it takes plain text from a server that offers
+    // none unless TlsRequired (OpenConnection) makes the client refuse that before the log-in.
     options += QStringLiteral(";SSL_CIPHER=%1").arg(TlsCipherList);
     for (const QString &path : {TlsCA, TlsCert, TlsKey})
         // The driver splits its options at ";" and "=": such a path would name something else.

@@ -208,11 +208,48 @@ QString TSettingsFile::readKey(int i)
 
 QString TSettingsFile::Load(const QString &path)
 {
+    m_registry.TakeWritesAfterLoad();
     QString error;
     if (!QFile::exists(path) && !writeNewFile(path, error))
         return error;
     if (!m_doc.LoadFromFile(path, &error))
         return error;
+    error = readKeys();
+    writeAskedKeys(path);
+    m_registry.RunAfterLoad();
+    return error;
+}
+
+// Only the keys asked for change; the rest of the file stays as it is, also what the load could
+// not read. A failure leaves them to the next save, which reports it.
+void TSettingsFile::writeAskedKeys(const QString &path)
+{
+    const QList<QPair<QString, QString>> asked = m_registry.TakeWritesAfterLoad();
+    if (asked.isEmpty())
+        return;
+    TIniDocument doc;
+    if (!doc.LoadFromFile(path))
+        return;
+    bool changed = false;
+    for (const auto &[section, key] : asked) {
+        const int i = m_table.Find(section, key);
+        const TSettingBinding *b = m_registry.Find(section, key);
+        if (i < 0 || !b)
+            continue;
+        const QString text = Encode(i, b->get());
+        if (doc.Value(section, key) == text)
+            continue;
+        doc.SetValue(section, key, text);
+        m_doc.SetValue(section, key, text);
+        changed = true;
+    }
+    if (changed && doc.SaveToFile(path))
+        keepPrivate(path);
+}
+
+QString TSettingsFile::readKeys()
+{
+    QString error;
     m_unread.fill(false);
     m_applied.fill(false);
 

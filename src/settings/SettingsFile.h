@@ -34,7 +34,8 @@ public:
     TSettingsFileHooks Hooks;
 
     // Reads the file (made with the single line "[Morvane]" when it is missing). Empty on
-    // success, else the message that stopped the reading.
+    // success, else the message that stopped the reading. Then writes the keys owners asked for
+    // (TSettingsRegistry::WriteAfterLoad) and runs the registry's after-load steps.
     QString Load(const QString &path);
     // Writes every section. Empty on success, else why the file was not written.
     QString Save(const QString &path);
@@ -55,6 +56,8 @@ public:
 private:
     QString defaultText(int keyIndex) const;
     QString readKey(int keyIndex);
+    QString readKeys();
+    void writeAskedKeys(const QString &path);
     void writeKey(TIniDocument &doc, int keyIndex) const;
     bool boolOf(const QString &section, const QString &key) const;
 

@@ -11,6 +11,8 @@
 //   SettingsRegistry().BeforeSectionSaved("MKVToolNix", "hotkeys", [] { ... });
 #include "shell/Colors.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -147,6 +149,12 @@ public:
     void OnSectionRead(const QString &section, const QString &owner, std::function<void()> step);
     // Runs before the section is written; one per owner as above.
     void BeforeSectionSaved(const QString &section, const QString &owner, std::function<void()> step);
+    // Runs once the whole file was read, after every section's step (a word on the status line
+    // that the sections read later would reset); one per owner.
+    void AfterLoad(const QString &owner, std::function<void()> step);
+    // Asked by an owner while the file is read: its key is written into the file as soon as
+    // the load ends, not only at the next save (a password that moved into the secret service).
+    void WriteAfterLoad(const QString &section, const QString &key);
 
     // The binding of a key whose owner exists, else nullptr.
     const TSettingBinding *Find(const QString &section, const QString &key) const;
@@ -154,6 +162,9 @@ public:
     QStringList BoundNames() const;
     void RunSectionRead(const QString &section) const;
     void RunBeforeSectionSaved(const QString &section) const;
+    void RunAfterLoad() const;
+    // The keys asked for by WriteAfterLoad since the last call ({section, key}), once each.
+    QList<QPair<QString, QString>> TakeWritesAfterLoad() const;
     void Clear();
 
     TSettingsRegistry();

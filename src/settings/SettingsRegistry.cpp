@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <utility>
+
 namespace {
 QString fullName(const QString &section, const QString &key) { return section + QLatin1Char('.') + key; }
 
@@ -29,6 +31,8 @@ struct TSettingsRegistry::TData
     QHash<QString, TSettingBinding> bindings; // "Section.Key"
     QHash<QString, QVector<TStep>> afterRead;
     QHash<QString, QVector<TStep>> beforeSave;
+    QVector<TStep> afterLoad;
+    QList<QPair<QString, QString>> writesAfterLoad;
 };
 
 TSettingsRegistry::TSettingsRegistry() : d(std::make_unique<TData>()) {}
@@ -67,6 +71,18 @@ void TSettingsRegistry::BeforeSectionSaved(const QString &section, const QString
     putStep(d->beforeSave[section], owner, std::move(step));
 }
 
+void TSettingsRegistry::AfterLoad(const QString &owner, std::function<void()> step)
+{
+    putStep(d->afterLoad, owner, std::move(step));
+}
+
+void TSettingsRegistry::WriteAfterLoad(const QString &section, const QString &key)
+{
+    const QPair<QString, QString> name(section, key);
+    if (!d->writesAfterLoad.contains(name))
+        d->writesAfterLoad.append(name);
+}
+
 const TSettingBinding *TSettingsRegistry::Find(const QString &section, const QString &key) const
 {
     const auto it = d->bindings.constFind(fullName(section, key));
@@ -89,11 +105,22 @@ void TSettingsRegistry::RunBeforeSectionSaved(const QString &section) const
             s.run();
 }
 
+void TSettingsRegistry::RunAfterLoad() const
+{
+    for (const TStep &s : d->afterLoad)
+        if (s.run)
+            s.run();
+}
+
+QList<QPair<QString, QString>> TSettingsRegistry::TakeWritesAfterLoad() const { return std::exchange(d->writesAfterLoad, {}); }
+
 void TSettingsRegistry::Clear()
 {
     d->bindings.clear();
     d->afterRead.clear();
     d->beforeSave.clear();
+    d->afterLoad.clear();
+    d->writesAfterLoad.clear();
 }
 
 TSettingsRegistry &SettingsRegistry()

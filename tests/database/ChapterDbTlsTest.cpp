@@ -2,7 +2,9 @@
 // authority made here with openssl, and the shared server without TLS.
 #include "ChapterDbFixture.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -39,10 +41,11 @@ struct TTlsResult
     bool Encrypted = false;
     QString Error;
 };
-TTlsResult connectWith(int port, const QString &user, const QString &password, bool required, const QString &ca)
+TTlsResult connectWith(int port, const QString &user, const QString &password, bool required, const QString &ca,
+                       const QString &host = QStringLiteral("127.0.0.1"))
 {
     TChapterDBServer s;
-    s.Host = QStringLiteral("127.0.0.1");
+    s.Host = host;
     s.Port = port;
     s.DataBase = QString();
     s.User = user;
@@ -63,7 +66,9 @@ TEST(ChapterDbTls, UsedWhenOfferedRequiredWhenSet)
     TTlsFiles files;
     ASSERT_TRUE(makeTlsFiles(files));
     testsupport::MariaDbServer tls;
-    tls.setExtraArgs({"--ssl-ca=" + files.CA, "--ssl-cert=" + files.Cert, "--ssl-key=" + files.Key});
+    // Also on a second loopback address, which the certificate does not name.
+    tls.setExtraArgs({"--ssl-ca=" + files.CA, "--ssl-cert=" + files.Cert, "--ssl-key=" + files.Key,
+                      "--bind-address=127.0.0.1,127.0.0.2"});
     ASSERT_TRUE(tls.start()) << tls.error().toStdString();
     ASSERT_TRUE(tls.adminExec("CREATE USER 'tlsuser'@'127.0.0.1' IDENTIFIED BY 'tls-pw'"))
         << tls.lastAdminError().toStdString();
@@ -77,25 +82,64 @@ TEST(ChapterDbTls, UsedWhenOfferedRequiredWhenSet)
         bool tlsServer;
         bool required;
         QString ca;
+        QString host;
         bool connected;
         bool encrypted;
         const char *inError;
     } cases[] = {
-        {"offered, nothing set: used", true, false, QString(), true, true, ""},
-        {"offered, required with its authority", true, true, files.CA, true, true, ""},
-        {"offered, certificate of another authority", true, true, files.OtherCA, false, false, "Server connect failed"},
-        {"not offered, nothing set: plain", false, false, QString(), true, false, ""},
-        {"not offered, required", false, true, QString(), false, false, "offers no TLS"},
-        {"a path the driver would split", true, false, files.Dir + "/a;SSL_CA=b.pem", false, false, "holds"},
+        {"offered, nothing set: used", true, false, QString(), "127.0.0.1", true, true, ""},
+        {"offered, required with its authority", true, true, files.CA, "127.0.0.1", true, true, ""},
+        {"offered, certificate of another authority", true, true, files.OtherCA, "127.0.0.1", false, false,
+         "Server connect failed"},
+        {"offered, required without an authority: a certificate no system authority signed", true, true, QString(),
+         "127.0.0.1", false, false, "Server connect failed"},
+        {"offered, required, the certificate names another host", true, true, files.CA, "127.0.0.2", false, false,
+         "Server connect failed"},
+        {"offered, not required: another host is not checked", true, false, files.CA, "127.0.0.2", true, true, ""},
+        {"not offered, nothing set: plain", false, false, QString(), "127.0.0.1", true, false, ""},
+        {"not offered, required", false, true, QString(), "127.0.0.1", false, false, "offers no TLS"},
+        {"a path the driver would split", true, false, files.Dir + "/a;SSL_CA=b.pem", "127.0.0.1", false, false,
+         "holds"},
     };
+    ASSERT_TRUE(tls.adminExec("CREATE USER 'tlsuser'@'127.0.0.2' IDENTIFIED BY 'tls-pw'"))
+        << tls.lastAdminError().toStdString();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const TTlsResult r = c.tlsServer ? connectWith(tls.port(), "tlsuser", "tls-pw", c.required, c.ca)
-                                         : connectWith(plain->server.port(), plain->user, plain->password, c.required, c.ca);
+        const TTlsResult r = c.tlsServer
+                                 ? connectWith(tls.port(), "tlsuser", "tls-pw", c.required, c.ca, c.host)
+                                 : connectWith(plain->server.port(), plain->user, plain->password, c.required, c.ca);
         EXPECT_EQ(r.Connected, c.connected) << r.Error.toStdString();
         EXPECT_EQ(r.Encrypted, c.encrypted);
         EXPECT_TRUE(r.Error.contains(QLatin1String(c.inError))) << r.Error.toStdString();
     }
+}
+
+// With TLS required the client refuses a server without TLS before it logs in: the server's
+// general log, which lists every log-in, shows none for the refused connection.
+TEST(ChapterDbTls, RequiredTlsRefusesBeforeTheLogIn)
+{
+    const QString log = testsupport::makeTempDir(QStringLiteral("tlslog")) + QStringLiteral("/general.log");
+    testsupport::MariaDbServer plain;
+    plain.setExtraArgs({"--general-log=1", "--general-log-file=" + log});
+    ASSERT_TRUE(plain.start()) << plain.error().toStdString();
+    ASSERT_TRUE(plain.adminExec("CREATE USER 'refused'@'127.0.0.1' IDENTIFIED BY 'pw-1'"))
+        << plain.lastAdminError().toStdString();
+    ASSERT_TRUE(plain.adminExec("CREATE USER 'welcome'@'127.0.0.1' IDENTIFIED BY 'pw-2'"))
+        << plain.lastAdminError().toStdString();
+
+    const TTlsResult refused = connectWith(plain.port(), "refused", "pw-1", true, QString());
+    EXPECT_FALSE(refused.Connected);
+    EXPECT_TRUE(refused.Error.contains(QLatin1String("offers no TLS"))) << refused.Error.toStdString();
+
+    // A log-in after it shows that the log is written, and that it came after the refusal.
+    const TTlsResult welcome = connectWith(plain.port(), "welcome", "pw-2", false, QString());
+    EXPECT_TRUE(welcome.Connected) << welcome.Error.toStdString();
+    QDeadlineTimer deadline(30000);
+    while (!testsupport::readFile(log).contains("welcome@127.0.0.1") && !deadline.hasExpired())
+        QThread::msleep(20);
+    const QByteArray lines = testsupport::readFile(log);
+    ASSERT_TRUE(lines.contains("welcome@127.0.0.1")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("refused@")) << lines.toStdString();
 }
 
 } // namespace

@@ -2,18 +2,22 @@
 upload the chapters of an open tab, search them and download them into a new tab; the server
 holds the record, the new tab the chapters."""
 import os
+import re
 import time
 import secrets
 import shutil
 import socket
 import subprocess
 import uuid
+import xml.etree.ElementTree as ET
+import zlib
 
 import e2elib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCHEMA = os.path.join(HERE, "..", "..", "tools", "chapterdb-schema.sql")
 CHAPTERS = [("Opening", "00:00:00.000"), ("Middle", "00:00:00.800"), ("Credits", "00:00:01.600")]
+DURATION = "00:00:02.000000000"
 
 
 def server_tool(name):
@@ -96,6 +100,10 @@ def test(s):
     s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
     s.start(movie)
+    # The chapters of the tab the upload takes (name and start of each).
+    want_tab = [(n, t + "000000") for n, t in CHAPTERS]
+    tab = s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == want_tab
+                 and want_tab, "the file's chapters in its tab")
     s.click(s.wait_widget("SpB_Sidebar_database"))
     s.click(s.wait_widget("BiB_DB_Login_NewAccount"))
     for field, text in (("LaE_DB_Acc_Name", "e2e-user"), ("LaE_DB_Acc_Email", "e2e@example.org"),
@@ -110,6 +118,18 @@ def test(s):
     s.click(menu_item(s, "Chapter database"))
     s.click(menu_item(s, "Upload chapters"))
     fill(s, "LaE_DB_Main_TopInfo_Title", "E2E Movie")
+    # Every field of the record gets a value other than its default, so that one the upload
+    # drops shows on the server.
+    fill(s, "LaE_DB_Main_TopInfo_Episode", "Pilot")
+    fill(s, "LaE_DB_Main_TopInfo_Notes", "Notes of the E2E road")
+    fill(s, "LaE_DB_Main_TopInfo_Duration", DURATION)
+    # The frame-rate field completes "25" to the first entry it begins: Delete takes that back.
+    fill(s, "CoB_DB_Main_TopInfo_FPS", "25", complete="Delete")
+    pick(s, "CBE_DB_Main_TopInfo_Disc", "DVD")
+    language = s.wait_widget("CBE_DB_Main_TopInfo_LangIETF")["text"]
+    pick(s, "CBE_DB_Main_TopInfo_LangIETF", None)
+    language = s.wait_widget("CBE_DB_Main_TopInfo_LangIETF", check=lambda w: w["text"] != language)["text"]
+    tag = re.search(r"\(([^()]+)\)$", language).group(1)
     # The names are proper ones (the search shows only such records by default).
     names = s.wait_widget("ChB_DB_Main_TopInfo_ChapNames")
     if not names["checked"]:
@@ -132,15 +152,26 @@ def test(s):
         return False
     s.wait(answered, "the question's Upload button to close the question")
     uid = db.sql("SELECT u_id FROM chapterdb.users WHERE u_name = 'e2e-user'").strip()
-    record = f"E2E Movie\t3\t{uid}\t1\n"
-    s.wait(lambda: db.sql("SELECT m_title, m_chapters, m_uid, m_chapnaming FROM chapterdb.movies") == record,
-           "the record of the account on the server")
+    s.wait(lambda: db.sql("SELECT COUNT(*) FROM chapterdb.movies") == "1\n", "the record on the server")
+    # Every column of the record as the page showed it; the chapters as the tab holds them.
+    columns = ["m_uid", "m_disc", "m_title", "m_episode", "m_duration", "m_editions", "m_chapters", "m_langietf",
+               "m_notes", "m_downloads", "m_chapnaming", "m_fps", "IFNULL(m_cgid, 'NULL')", "HEX(m_chaps)",
+               "IFNULL(HEX(m_tags), 'NULL')"]
+    row = db.sql(f"SELECT {', '.join(columns)} FROM chapterdb.movies").rstrip("\n").split("\t")
+    stored = dict(zip(columns, row))
+    chaps = unpack_blob(bytes.fromhex(stored.pop("HEX(m_chaps)")))
+    want = {"m_uid": uid, "m_disc": "1", "m_title": "E2E Movie", "m_episode": "Pilot", "m_duration": DURATION,
+            "m_editions": "1", "m_chapters": "3", "m_langietf": tag, "m_notes": "Notes of the E2E road",
+            "m_downloads": "0", "m_chapnaming": "1", "m_fps": "25", "IFNULL(m_cgid, 'NULL')": "NULL",
+            "IFNULL(HEX(m_tags), 'NULL')": "NULL"}
+    assert stored == want, (stored, want)
+    assert stored_chapters(chaps) == [[(n, t, None, ["eng"]) for n, t in tab]], chaps
 
     # Back to the search: the title and Return find the record; its chapters show below.
     s.click(s.wait_widget("BiB_DB_Main_TopInfo_Exit"))
     fill(s, "LaE_DB_Main_TopSearch_Title", "E2E")
     s.key("Return")
-    found = s.wait(lambda: next((r for r in s.rows("VST_DB_Main_Movies") if "E2E Movie" in r["texts"]), None),
+    found = s.wait(lambda: next((r for r in s.rows("VST_DB_Main_Movies") if "E2E Movie / Pilot" in r["texts"]), None),
                    "the record in the search results")
     assert "e2e-user" in found["texts"], found
     s.click(found)
@@ -153,18 +184,57 @@ def test(s):
 
     def tabs():
         return next((w for w in s.widgets(cls="QTabBar") if any(t["text"] == "movie.mkv" for t in w["tabs"])), None)
-    s.wait(lambda: (tabs() or {}).get("tabs") and [t["text"] for t in tabs()["tabs"]] == ["movie.mkv", "E2E Movie"]
+    s.wait(lambda: (tabs() or {}).get("tabs") and [t["text"] for t in tabs()["tabs"]] == ["movie.mkv", "E2E Movie - Pilot"]
            and tabs()["current"] == 1, "the new tab after the open file's one")
     s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == want,
            "the downloaded chapters in the new tab")
     s.wait(lambda: db.sql("SELECT m_downloads FROM chapterdb.movies") == "1\n", "the download counted")
 
 
-def fill(s, name, text):
+def unpack_blob(blob):
+    """The text of the one unnamed record of a stored blob: zlib stream of header byte (bits 0-4
+    name length, bit 5 parameters, bits 6-7 value length size), name, value length, value."""
+    data = zlib.decompress(blob) if blob[:2] == b"\x78\x9c" else blob
+    header = data[0]
+    pos = 1 + (header & 0x1F)
+    if header & 0x20:
+        pos += 2 + int.from_bytes(data[pos:pos + 2], "little")
+    size = {0: 1, 0x40: 2, 0xC0: 4}[header & 0xC0]
+    length = int.from_bytes(data[pos:pos + size], "little")
+    value = data[pos + size:pos + size + length]
+    assert pos + size + length == len(data), "more than one record in the blob"
+    return value.decode("utf-8")
+
+
+def stored_chapters(text):
+    """Per edition, (name, start, end, languages) of each chapter of a chapters XML."""
+    root = ET.fromstring(text.lstrip("\ufeff").encode())
+    return [[(a.findtext("ChapterDisplay/ChapterString"), a.findtext("ChapterTimeStart"), a.findtext("ChapterTimeEnd"),
+              [l.text for l in a.iter("ChapterLanguage")]) for a in e.findall("ChapterAtom")]
+            for e in root.iter("EditionEntry")]
+
+
+def pick(s, name, text):
+    """Chooses an entry of a list by typing its beginning in the open list (None: the next one)."""
+    s.click(s.wait_widget(name))
+    s.wait(lambda: s.widgets(cls="QComboBoxListView"), f"the open list of {name}")
+    if text:
+        s.type(text)
+    else:
+        s.key("Down")
+    s.key("Return")
+    s.wait(lambda: not s.widgets(cls="QComboBoxListView"), f"the list of {name} to close")
+    if text:
+        s.wait_widget(name, check=lambda w: w["text"] == text)
+
+
+def fill(s, name, text, complete=None):
     s.click(s.wait_widget(name))
     s.wait_focus(name)
     s.key("ctrl+a")
     s.type(text)
+    if complete:
+        s.key(complete)
     s.wait_widget(name, check=lambda w: w["text"] == text)
 
 

@@ -2,6 +2,7 @@
 #include "common/TestSupport.h"
 #include "settings/SettingsFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -215,6 +216,45 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
     EXPECT_EQ(doc.Value("Morvane", "Looping"), QString("0"));
     // Keys missing from the file still get their defaults.
     EXPECT_EQ(doc.Value("Statusbar", "ColorHelp"), QString("$00FACE87"));
+}
+
+// An owner that took a value out of the file (a password into the secret service) has its key
+// written as soon as the load ends; every other line stays as it stood, also the ones after a
+// value the load could not read. The after-load steps run last, once per load.
+TEST_F(SettingsFileTest, KeyAskedForDuringTheLoadIsWrittenAtOnceAndNothingElse)
+{
+    const QByteArray stored = "[Morvane]\nLooping=0\n"
+                              "[Chapter_Database]\nUser_Pass=s3cret\nRememberUserData=1\n"
+                              "[Statusbar]\nColorOK=red\n"
+                              "[Foreign]\nKey = spaced\n";
+    testsupport::writeFile(path, stored);
+    Owners o;
+    QString taken;
+    o.registry.Bind("Chapter_Database", "User_Pass",
+                    BindText([] { return QString(); }, [&](const QString &clear) {
+                        taken = clear;
+                        o.registry.WriteAfterLoad("Chapter_Database", "User_Pass");
+                    }));
+    QStringList seenAfterLoad;
+    o.registry.AfterLoad("test", [&] { seenAfterLoad << QString::fromUtf8(testsupport::readFile(path)); });
+    TSettingsFile f = makeFile(o);
+    EXPECT_TRUE(f.Load(path).contains("red"));
+    EXPECT_EQ(taken, "s3cret");
+    QByteArray expected = stored;
+    expected.replace("User_Pass=s3cret", "User_Pass=");
+    EXPECT_EQ(testsupport::readFile(path), expected);
+    ASSERT_EQ(seenAfterLoad.size(), 1);
+    EXPECT_EQ(seenAfterLoad.first().toUtf8(), expected);
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    // A load that finds nothing to take writes nothing.
+    const QDateTime written = QFileInfo(path).lastModified();
+    taken.clear();
+    EXPECT_TRUE(f.Load(path).contains("red"));
+    EXPECT_EQ(taken, "");
+    EXPECT_EQ(testsupport::readFile(path), expected);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    EXPECT_EQ(seenAfterLoad.size(), 2);
 }
 
 TEST_F(SettingsFileTest, OwnerMadeAfterTheLoadDoesNotOverwriteTheStoredValue)

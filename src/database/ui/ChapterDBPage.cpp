@@ -249,6 +249,8 @@ void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)>
             m_db.ErrorText = o.ErrorText;
             if (done)
                 done(o.Ok);
+            // After the job's own word, which would hide it.
+            SayServerPasswordNotKeptAtFirstUse();
             startNextRequest();
         });
 }

@@ -6,7 +6,9 @@
 #include "settings/IniDocument.h"
 #include "settings/SettingsFile.h"
 #include "shell/SecretStore.h"
+#include "common/MariaDbServer.h"
 #include "common/MemorySecrets.h"
+#include "shell/StatusBar.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -19,8 +21,9 @@ class SettingsPasswordsTest : public ::testing::TestWithParam<bool>
 {
 };
 
-// Both passwords typed into the settings file are gone from it after one load and save; the
-// server password serves the run either way and is kept in the secret service when one runs.
+// Both passwords typed into the settings file are gone from it after one load and save (after
+// the load already when a secret service took them); the server password serves the run either
+// way and is kept in the secret service when one runs.
 TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
 {
     auto owned = std::make_unique<MemoryStore>();
@@ -37,6 +40,9 @@ TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
     RegisterDBUserPasswordSetting(registry);
     TSettingsFile file(TSettingsKeyTable::Instance(), registry);
     ASSERT_EQ(file.Load(path), QString());
+    // A service that took them: out of the file at once, not only at the close.
+    if (GetParam())
+        EXPECT_FALSE(testsupport::readFile(path).contains("s3cret")) << testsupport::readFile(path).toStdString();
     ASSERT_EQ(file.Save(path), QString());
 
     const QByteArray text = testsupport::readFile(path);
@@ -56,6 +62,83 @@ TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
     EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
 
     SetChapterDBServerHost(before.Host);
+    SetChapterDBServerUser(before.User);
+    SetChapterDBServerPassword(before.Password);
+    SetSecretStore(nullptr);
+}
+
+bool connects(const TChapterDBServer &server, QString *error)
+{
+    TChapterDataBase db;
+    const bool ok = db.ConnectDataBase(dbhBuiltInServer, QString(), server);
+    *error = db.ErrorText;
+    return ok;
+}
+
+// The server account's password typed into the file, against the private server: it leaves the
+// file as soon as the service took it; without a service it stays there while the program runs,
+// the status line says that it will not be kept, and the next run has none.
+TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartOrIsSaidToBeLost)
+{
+    const bool service = GetParam();
+    testsupport::ChapterDbServer *db = testsupport::sharedChapterDb();
+    ASSERT_TRUE(db->server.running()) << db->server.error().toStdString();
+    auto store = std::make_unique<MemoryStore>();
+    store->service = service;
+    SetSecretStore(std::move(store));
+    const TChapterDBServer before = ChapterDBServer();
+
+    const QString path = testsupport::makeTempDir(QStringLiteral("serverpass")) + "/Morvane.ini";
+    testsupport::writeFile(path, QStringLiteral("[Morvane]\n[Chapter_Database]\nServer_Host=127.0.0.1\nServer_Port=%1\n"
+                                                "Server_Database=%2\nServer_User=%3\nServer_Pass=%4\n")
+                                     .arg(db->server.port())
+                                     .arg(db->database, db->user, db->password)
+                                     .toUtf8());
+    SetChapterDBServerPassword(QString());
+    SetStatusText(StatusColorDefault, QString());
+
+    TSettingsRegistry registry;
+    RegisterChapterDBServerSettings(registry);
+    TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+    ASSERT_EQ(file.Load(path), QString());
+
+    const QByteArray running = testsupport::readFile(path);
+    EXPECT_EQ(running.contains(db->password.toUtf8()), !service) << running.toStdString();
+    EXPECT_TRUE(running.contains("Server_User=" + db->user.toUtf8()));
+    if (service) {
+        EXPECT_EQ(StatusText(), QString());
+    } else {
+        EXPECT_EQ(StatusText(), QString::fromUtf8(ServerPasswordNotKeptText));
+        EXPECT_EQ(StatusColor(), StatusColorError);
+    }
+    QString error;
+    EXPECT_TRUE(connects(ChapterDBServer(), &error)) << error.toStdString();
+    // Said once more after the page first used the server (a file opened at start hides the
+    // first word), and then no more.
+    for (int use = 0; use < 2; ++use) {
+        SetStatusText(StatusColorDefault, QString());
+        SayServerPasswordNotKeptAtFirstUse();
+        EXPECT_EQ(StatusText(), !service && use == 0 ? QString::fromUtf8(ServerPasswordNotKeptText) : QString());
+    }
+
+    ASSERT_EQ(file.Save(path), QString());
+    EXPECT_FALSE(testsupport::readFile(path).contains(db->password.toUtf8()));
+
+    // The next run: the empty key says nothing; the password comes from the service or is gone.
+    SetChapterDBServerPassword(QString());
+    SetStatusText(StatusColorDefault, QString());
+    ASSERT_EQ(file.Load(path), QString());
+    EXPECT_EQ(StatusText(), QString());
+    TChapterDBServer next = ChapterDBServer();
+    next.Password = RememberedDBServerPassword();
+    EXPECT_EQ(connects(next, &error), service) << error.toStdString();
+    if (!service) {
+        EXPECT_TRUE(error.contains(QLatin1String("Access denied"))) << error.toStdString();
+    }
+
+    SetChapterDBServerHost(before.Host);
+    SetChapterDBServerPort(before.Port);
+    SetChapterDBServerDatabase(before.DataBase);
     SetChapterDBServerUser(before.User);
     SetChapterDBServerPassword(before.Password);
     SetSecretStore(nullptr);
