@@ -17,7 +17,7 @@ public:
     TMatroskaSnapshot &operator=(const TMatroskaSnapshot &) = delete;
 
     // Above this the elements are not kept (large attachments): the run goes unguarded.
-    static constexpr qint64 MaxKeptBytes = 256LL * 1024 * 1024;
+    static constexpr qint64 MaxKeptBytes = 64LL * 1024 * 1024;
 
     // Reads the file's layout and keeps its elements but the clusters in a file of the cache
     // folder. false with the reason when the layout cannot be read (an unknown-size cluster,
