@@ -2,6 +2,8 @@
 
 #include "base/CodePages.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -9,11 +11,26 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::mutex g_commitHookMutex;
+std::function<void(const QString &)> g_beforeCommit;
+
+void RunBeforeCommitHook(const QString &fileName)
+{
+    std::function<void(const QString &)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_commitHookMutex);
+        hook = g_beforeCommit;
+    }
+    if (hook)
+        hook(fileName);
+}
 
 bool IsValidUtf8(const QByteArray &bytes)
 {
@@ -310,11 +327,65 @@ bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString
         }
         done += n;
     }
+    RunBeforeCommitHook(fileName);
     if (!file.commit()) {
-        errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+        // A failed rename over the old file comes without the system's reason: a folder that
+        // takes no new names gives it.
+        QString reason = file.errorString();
+        const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+        if (::access(folder.constData(), W_OK) != 0)
+            reason = SystemMessage(errno);
+        errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason);
         return false;
     }
     return true;
+}
+
+void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_commitHookMutex);
+    g_beforeCommit = std::move(hook);
+}
+
+int RemoveStaleSaveFiles(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    const QString name = target.fileName();
+    if (name.isEmpty())
+        return 0;
+    // The first line of the file itself: a save of it begins the same way.
+    QByteArray head;
+    {
+        QFile own(fileName);
+        QString ignored;
+        if (!OpenRegularFile(own, fileName, ignored))
+            return 0;
+        head = own.readLine(4096);
+        if (head.isEmpty())
+            return 0;
+    }
+    QDir dir = target.absoluteDir();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    int removed = 0;
+    const QFileInfoList found = dir.entryInfoList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : found) {
+        const QString tail = f.fileName().mid(name.size() + 1);
+        bool letters = tail.size() == 6;
+        for (const QChar c : tail)
+            letters = letters && c.unicode() < 128 && c.isLetterOrNumber();
+        struct stat st {};
+        if (!letters || f.isSymLink() || ::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0
+            || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || f.lastModified().toUTC() > before)
+            continue;
+        QFile stale;
+        QString ignored;
+        if (!OpenRegularFile(stale, f.absoluteFilePath(), ignored) || stale.readLine(4096) != head)
+            continue;
+        stale.close();
+        if (QFile::remove(f.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText)

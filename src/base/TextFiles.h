@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 
 // Files above this size are refused as text (chapter and settings files are tiny); the readers
@@ -38,6 +40,17 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
 bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText);
 // The same for bytes that are written unchanged.
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
+
+// A save ended between its last two steps (the process killed) leaves its finished temporary
+// file beside fileName, named fileName plus a dot and six letters or digits. Removes those that
+// are regular files of this user, older than a minute (a save running elsewhere at this moment
+// keeps its own) and begin with the same first line as fileName itself (a file of that name that
+// is no save of ours stays); answers how many went.
+int RemoveStaleSaveFiles(const QString &fileName);
+
+// Tests only: runs between the last write of a save and its commit (the rename over the old
+// file), with the file's name; an empty function ends it.
+void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook);
 
 // The decoding step of LoadTextFile for bytes from elsewhere: UTF-8 (with or without BOM),
 // UTF-16 with BOM, a leading "{%encoding NAME}" directive, UTF-16 without BOM recognised by its

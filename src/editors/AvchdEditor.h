@@ -73,6 +73,7 @@ protected:
     TChapterFormat OwnFormat() const override { return cfmultiAVCHD_txt; }
     int OwnImage() const override { return 2; }
     TSaveDialogType SaveDialogKind() const override { return sdAVCHD; }
+    QString OwnFormatTag() const override { return QStringLiteral("multiAVCHD"); }
     TAVCHDChapData NewChapterRecord(Tab &tab, int row, bool appendTimed) override;
     void MoveTimes(TAVCHDChapData &record, qint64 d) override
     {

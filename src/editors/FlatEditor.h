@@ -124,6 +124,25 @@ inline QString SuggestSaveName(const QString &caption)
     return name;
 }
 
+// The file save-as proposes for chapters that came from `source`, a file of another format: the
+// source's name with the editor's extension `ext`, in the source's folder; where that is the
+// source itself (both formats are ".txt"), `tag` (the editor's format) goes before the
+// extension, with a number while such a file exists. Never the source: one Enter would write
+// over it in another format.
+inline QString ForeignSourceSaveName(const QString &source, const QString &ext, const QString &tag)
+{
+    const QFileInfo info(source);
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString plain = folder + base + ext;
+    if (QFileInfo(plain).absoluteFilePath() != info.absoluteFilePath())
+        return plain;
+    QString name = folder + base + QLatin1Char('.') + tag + ext;
+    for (int n = 2; QFileInfo::exists(name) && n < 1000; ++n)
+        name = folder + base + QLatin1Char('.') + tag + QString::number(n) + ext;
+    return name;
+}
+
 // Caption of the tab numbered n (slot + 1) with user tab names: "Tab 3" or "3. Tab". The shell's
 // tab settings (section "Morvane") are held with the Matroska editor's settings.
 inline QString UserTabCaption(int n)
@@ -753,6 +772,12 @@ public:
             return;
         ExecuteSaveDialog(SaveDialogKind(), m_settings.LastDir, SuggestSaveName(t->Labels.Caption));
         TFileDialog *dialog = ShellDialogs().SvD_mrv;
+        // Chapters read from a file of another format: a file of our own beside it.
+        if (dialog && !t->HasFile && t->Labels.PathText != NewFileText() && QFileInfo(t->Labels.PathText).isAbsolute()) {
+            const QFileInfo proposed(ForeignSourceSaveName(t->Labels.PathText, dialog->DefaultExt, OwnFormatTag()));
+            dialog->InitialDir = proposed.absolutePath();
+            dialog->FileName = proposed.fileName();
+        }
         if (!dialog || !dialog->Execute() || dialog->FileName.isEmpty())
             return;
         const QString file = dialog->FileName;
@@ -1062,6 +1087,8 @@ protected:
     virtual TChapterFormat OwnFormat() const = 0;
     virtual int OwnImage() const = 0;
     virtual TSaveDialogType SaveDialogKind() const = 0;
+    // The format's short name, for file names ("OGG", "multiAVCHD").
+    virtual QString OwnFormatTag() const = 0;
     // A new chapter at row (Number, time, names); `appendTimed`: appended with the automatic
     // time (after the chapter before it, when there is one).
     virtual Record NewChapterRecord(Tab &tab, int row, bool appendTimed) = 0;

@@ -54,6 +54,7 @@ protected:
     TChapterFormat OwnFormat() const override { return cfOGG_txt; }
     int OwnImage() const override { return 1; }
     TSaveDialogType SaveDialogKind() const override { return sdOGG; }
+    QString OwnFormatTag() const override { return QStringLiteral("OGG"); }
     TOGGChapData NewChapterRecord(Tab &tab, int row, bool appendTimed) override;
     void MoveTimes(TOGGChapData &record, qint64 d) override { MoveFlatTime(record.Time, record.TimeText, d); }
     std::vector<TOGGChapData> RecordsFromList(const TSimpleChaps &list, int firstRow) const override;

@@ -145,8 +145,9 @@ public:
 
     // Split mode: folders, option files, chapter files and scripts of the selected editions.
     bool SplitEditions();
-    // After a segment extraction: Film-002.mkv of segment 7 becomes 7.mkv.
-    void RenameSegmentFiles();
+    // After a segment extraction: Film-002.mkv of segment 7 becomes 7.mkv. false with every
+    // file that could not be renamed in ErrorText (those keep their names).
+    bool RenameSegmentFiles();
 
     int PartCount() const { return Parts.Count(); }
     TSegmentPart *GetPart(int index) const { return Parts.At(index); }

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -355,8 +357,9 @@ bool TMultiMKV::SplitEditions()
     return true;
 }
 
-void TMultiMKV::RenameSegmentFiles()
+bool TMultiMKV::RenameSegmentFiles()
 {
+    QStringList failed;
     for (const TMultiEdition *edition : Editions) {
         if (!edition->Selected)
             continue;
@@ -364,12 +367,17 @@ void TMultiMKV::RenameSegmentFiles()
             const QString target = SegmentFinalName(*item);
             if (target == item->SplitFile || !QFileInfo(item->SplitFile).isFile())
                 continue;
-            // The plan asked before an existing file of that name could be replaced.
-            if (QFileInfo(target).isFile())
-                QFile::remove(target);
-            QFile::rename(item->SplitFile, target);
+            // The plan asked before an existing file of that name could be replaced. rename()
+            // replaces it in one step, so a rename that fails leaves both files as they were.
+            if (::rename(QFile::encodeName(item->SplitFile).constData(), QFile::encodeName(target).constData()) != 0)
+                failed << OwnText(QStringLiteral("Cannot rename \"%1\" to \"%2\": %3"))
+                              .arg(item->SplitFile, target, qt_error_string(errno));
         }
     }
+    if (failed.isEmpty())
+        return true;
+    ErrorText = failed.join(QLatin1Char('\n'));
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

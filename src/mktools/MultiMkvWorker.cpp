@@ -65,7 +65,7 @@ void TMT_MultiMKVThread::WorkDone()
     if (SplitTask) {
         if (!FailureText().isEmpty())
             Log(mltErrorText);
-        Post([page, failure = FailureText()] { page->SplitFinished(failure); });
+        Post([page, failure = FailureText().isEmpty() ? m_renameFailure : FailureText()] { page->SplitFinished(failure); });
         return;
     }
     if (!m_errorText.isEmpty()) {
@@ -156,8 +156,12 @@ void TMT_MultiMKVThread::ProcessEditions()
         if (job.SplitOption == msoEditions)
             Log(mltExtract);
     }
-    if (!Cancelled() && (job.SplitOption == msoSegments || job.SplitOption == msoSegmentsFull))
-        job.RenameSegmentFiles();
+    if (!Cancelled() && (job.SplitOption == msoSegments || job.SplitOption == msoSegmentsFull)
+        && !job.RenameSegmentFiles()) {
+        m_errorText = job.ErrorText;
+        m_renameFailure = job.ErrorText;
+        Log(mltErrorText);
+    }
 }
 
 void TMT_MultiMKVThread::RunJoin()

@@ -88,5 +88,7 @@ private:
     IMultiMKVWorkerPage *m_page;
     QString m_output;
     QString m_errorText;
+    // Segments that kept their extracted names: the end of the split says so.
+    QString m_renameFailure;
     int m_exitCode = -1;
 };

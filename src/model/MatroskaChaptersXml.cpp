@@ -1512,6 +1512,11 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
             errorText = kInvalid;
             return;
         }
+        // A file added to what the tab holds comes whole or not at all.
+        if (append && !reader->Failure().isEmpty()) {
+            errorText = reader->Failure();
+            return;
+        }
         TakeOver(chapters, *reader, append);
         errorText = reader->Failure();
     });
@@ -1611,6 +1616,11 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
                          const QString &failure, bool append)
 {
     errorText.clear();
+    if (append && !failure.isEmpty()) {
+        read.Clear();
+        errorText = failure;
+        return;
+    }
     LoadGuarded(chapters, errorText, [&] {
         chapters.Loading = true;
         if (!append)

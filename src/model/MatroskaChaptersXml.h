@@ -33,7 +33,7 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
                           const TChapterEditOptions &options = {});
 // What LoadChaptersXml does with a file, for chapters ReadPlainChaptersXml read: they are taken
 // over (read is left empty), after the present editions with append, and errorText is the
-// reader's failure.
+// reader's failure; with append and a failure nothing is taken.
 void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,
                          const QString &failure, bool append);
 
@@ -41,7 +41,8 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
 // over and freed), into the tree. With append the file's editions go after the present ones,
 // otherwise the tree is emptied first. errorText: empty on success; "invalid" when the
 // document is not chapters XML (unless skipCheck), the tree then untouched; otherwise the
-// failure's message, the tree keeping what was read before it.
+// failure's message, the tree keeping what was read before it; with append the tree then
+// stays as it was (a file is added whole or not at all).
 void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
                      bool append, std::unique_ptr<QDomDocument> document = nullptr,
                      bool skipCheck = false, const TChapterEditOptions &options = {});

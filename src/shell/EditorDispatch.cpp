@@ -217,7 +217,8 @@ void MenuNew()
 void MenuClear()
 {
     if (IChapterEditor *e = activeTabEditor())
-        e->ClearTab();
+        if (ConfirmDiscardTabs(*e, {currentTab()}))
+            e->ClearTab();
 }
 
 void MenuOpenFile(bool append)
@@ -522,7 +523,8 @@ void TabClear()
 {
     if (!EventsSuppressed)
         if (IChapterEditor *e = activeTabEditor())
-            e->ClearTab();
+            if (ConfirmDiscardTabs(*e, {currentTab()}))
+                e->ClearTab();
 }
 
 void TabDuplicate()

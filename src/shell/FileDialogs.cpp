@@ -254,6 +254,17 @@ void ExecuteOpenDialog(TOpenDialogType kind, const QString &folder)
         d->InitialDir = ExistingFolder(folder);
 }
 
+namespace {
+QString g_saveDialogTab; // main thread only
+} // namespace
+
+TSaveDialogForTab::TSaveDialogForTab(const QString &caption) : m_previous(g_saveDialogTab)
+{
+    g_saveDialogTab = caption;
+}
+
+TSaveDialogForTab::~TSaveDialogForTab() { g_saveDialogTab = m_previous; }
+
 void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QString &fileName)
 {
     SetStatusText(StatusColorIdle, QString());
@@ -261,6 +272,8 @@ void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QStrin
     if (!d)
         return;
     PrepareSaveDialog(*d, kind);
+    if (!g_saveDialogTab.isEmpty())
+        d->Title += QStringLiteral(" – ") + OwnText(QStringLiteral("Tab \"%1\"")).arg(g_saveDialogTab);
     d->InitialDir = ExistingFolder(folder);
     d->FileName = fileName;
     // Chapters and tags go into a Matroska file, which stays: "replace it?" would mislead. The

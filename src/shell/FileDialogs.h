@@ -125,6 +125,19 @@ void ExecuteOpenDialog(TOpenDialogType kind, const QString &folder);
 // The chapters and tags dialogs (sdMatroskaChaps, sdMkTags) do not ask before overwriting:
 // their callers ask for the XML files they replace, never for a Matroska file.
 void ExecuteSaveDialog(TSaveDialogType kind, const QString &folder, const QString &fileName);
+// While it lives, every save dialog's title names the tab it saves (the question before
+// changed tabs are thrown away saves one tab after the other).
+class TSaveDialogForTab
+{
+public:
+    explicit TSaveDialogForTab(const QString &caption);
+    ~TSaveDialogForTab();
+    TSaveDialogForTab(const TSaveDialogForTab &) = delete;
+    TSaveDialogForTab &operator=(const TSaveDialogForTab &) = delete;
+
+private:
+    QString m_previous;
+};
 void ExecuteDirDialog(TDirDialogType kind, const QString &folder);
 
 // What a preparation sets on a dialog, by kind.

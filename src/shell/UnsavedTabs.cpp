@@ -2,6 +2,7 @@
 
 #include "ChapterEditorInterface.h"
 #include "FeatureServices.h"
+#include "FileDialogs.h"
 #include "MessageDialogs.h"
 #include "base/Texts.h"
 
@@ -32,9 +33,11 @@ bool confirm(const QList<TChangedTab> &changed)
     case TUnsavedAnswer::Save: break;
     }
     // A save that did not happen (no file chosen, a write error already told) stops the road.
-    for (const TChangedTab &t : changed)
+    for (const TChangedTab &t : changed) {
+        const TSaveDialogForTab forTab(captionOf(t));
         if (!t.Editor->SaveEditorTab(t.Page))
             return false;
+    }
     return true;
 }
 } // namespace

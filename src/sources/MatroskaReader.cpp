@@ -1269,6 +1269,7 @@ bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append,
     if (!m_source)
         return false;
     chapters.SetLoading(true, false);
+    const int before = chapters.Editions.Count();
     TReader r{*this};
     try {
         r.ReadChapters(chapters, append, options.LastEndTimeAsDuration);
@@ -1279,7 +1280,11 @@ bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append,
     } catch (const std::bad_alloc &) {
         ErrorText = QStringLiteral("Out of memory while reading the file");
     }
-    chapters.SetLoading(false, false);
+    // Appended chapters come whole or not at all: what the tree held before stays alone.
+    if (append)
+        while (chapters.Editions.Count() > before)
+            chapters.Editions.Take(chapters.Editions.Count() - 1);
+    chapters.SetLoading(false, append);
     return false;
 }
 

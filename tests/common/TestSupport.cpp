@@ -8,10 +8,12 @@
 #include "sources/tools/tsMuxeR.h"
 
 #include <gtest/gtest.h>
+#include "base/TextFiles.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
@@ -95,8 +97,9 @@ void withFileSizeLimit(qint64 limit, const std::function<void()> &work)
     setrlimit(RLIMIT_FSIZE, &old);
 }
 
-bool mountSmallFileSystem(const QString &dir, QString &why)
+bool mountSmallFileSystem(const QString &dir, QString &why, qint64 bytes)
 {
+    const QByteArray options = "size=" + QByteArray::number(bytes);
     const QByteArray path = QFile::encodeName(dir);
     // A name space of this thread's own, so that nothing outside sees the mount and it goes
     // with the test program.
@@ -105,7 +108,7 @@ bool mountSmallFileSystem(const QString &dir, QString &why)
         return false;
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k") != 0) {
+        || ::mount("tmpfs", path.constData(), "tmpfs", 0, options.constData()) != 0) {
         why = QStringLiteral("cannot mount: ") + qt_error_string(errno);
         return false;
     }
@@ -131,6 +134,40 @@ bool fillFileSystem(const QString &dir)
     }
     ::close(fd);
     return error == ENOSPC;
+}
+
+bool bindMount(const QString &source, const QString &target, bool readOnly, QString &why)
+{
+    const QByteArray from = QFile::encodeName(source), onto = QFile::encodeName(target);
+    if (::unshare(CLONE_NEWNS) != 0) {
+        why = QStringLiteral("no mount name space: ") + qt_error_string(errno);
+        return false;
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount(from.constData(), onto.constData(), nullptr, MS_BIND, nullptr) != 0
+        || (readOnly && ::mount(nullptr, onto.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+        why = QStringLiteral("cannot mount: ") + qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+TCommitFault::TCommitFault()
+{
+    SetBeforeCommitHook([this](const QString &fileName) {
+        if (!m_folder.isEmpty())
+            return;
+        const QString folder = QFileInfo(fileName).absolutePath();
+        if (bindMount(folder, folder, true, m_why))
+            m_folder = folder;
+    });
+}
+
+TCommitFault::~TCommitFault()
+{
+    SetBeforeCommitHook({});
+    if (!m_folder.isEmpty())
+        unmountFileSystem(m_folder);
 }
 
 void unmountFileSystem(const QString &dir) { ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH); }

@@ -56,10 +56,34 @@ void withFileSizeLimit(qint64 limit, const std::function<void()> &work);
 
 // A small file system of its own (tmpfs, 256 KiB) over the folder dir, seen by this thread only
 // (a mount name space of its own). false with the reason when the system allows none (not root).
-bool mountSmallFileSystem(const QString &dir, QString &why);
+// bytes: its size (rounded up to whole pages).
+bool mountSmallFileSystem(const QString &dir, QString &why, qint64 bytes = 256 * 1024);
 // Takes every free byte of the file system that holds dir (one file "filler" in it).
 bool fillFileSystem(const QString &dir);
 void unmountFileSystem(const QString &dir);
+// Binds source over target (a file over a file or a folder over a folder) in a mount name space
+// of this thread's own; readOnly makes target a read-only view of source (source == target
+// turns a folder read-only in place). A renamed or removed mount point fails with "busy", a
+// write below a read-only one with "read-only file system". false with the reason when the
+// system allows none. unmountFileSystem(target) ends it.
+bool bindMount(const QString &source, const QString &target, bool readOnly, QString &why);
+
+// While it lives, the next save of a file through the checked writer (on this thread) fails
+// only in its last step: the file is written in full, then its folder turns read-only just
+// before the new file is put in place of the old one. Mounted() tells whether that happened
+// (false with Why() when the system allows no mount).
+class TCommitFault
+{
+public:
+    TCommitFault();
+    ~TCommitFault();
+    bool Mounted() const { return !m_folder.isEmpty(); }
+    QString Why() const { return m_why; }
+
+private:
+    QString m_folder;
+    QString m_why;
+};
 
 // Installs a listener that gives every test the tool folders (MKVToolNix and the Windows tools)
 // the test before it started with: a test that points a tool at a fake folder, or leaves it

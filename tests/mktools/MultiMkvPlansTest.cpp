@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 using namespace mmkv;
@@ -199,6 +200,42 @@ TEST(MultiMkvPlans, SegmentExtraction)
             EXPECT_EQ(testsupport::readFile(p.Folder(1) + "2.mkv"), QByteArray("segment 2"));
             EXPECT_FALSE(QFileInfo::exists(p.Folder(1) + "Film-001.mkv"));
         }
+    }
+}
+
+// A segment that cannot take its number keeps its extracted name, the older file of that name
+// stays, and the run says which ones. The older file used to be removed before the rename,
+// whose failure went unnoticed.
+TEST(MultiMkvPlans, ARenameThatFailsKeepsBothFilesAndIsTold)
+{
+    TPlanJob p;
+    p.Add({1, 2});
+    p.Job.SplitOption = msoSegments;
+    ASSERT_TRUE(p.Job.SplitEditions()) << p.Job.ErrorText.toStdString();
+    const QString folder = p.Folder(1);
+    testsupport::writeFile(folder + "Film-001.mkv", "segment 1");
+    testsupport::writeFile(folder + "Film-002.mkv", "segment 2");
+    testsupport::writeFile(folder + "1.mkv", "old 1");
+    // Segment 2's name is taken by a folder with a file in it.
+    QDir().mkpath(folder + "2.mkv");
+    testsupport::writeFile(folder + "2.mkv/inside", "x");
+    // Segment 1 is busy: a file bound over it cannot be renamed, the older "1.mkv" could be
+    // removed all the same.
+    const QString other = p.Dir + "/other";
+    testsupport::writeFile(other, "segment 1");
+    QString why;
+    const bool busy = testsupport::bindMount(other, folder + "Film-001.mkv", false, why);
+    if (!busy)
+        std::cout << "[ SKIPPED  ] the busy segment: " << why.toStdString() << std::endl;
+    EXPECT_FALSE(p.Job.RenameSegmentFiles());
+    EXPECT_TRUE(p.Job.ErrorText.contains(folder + "Film-002.mkv") && p.Job.ErrorText.contains(folder + "2.mkv"))
+        << p.Job.ErrorText.toStdString();
+    EXPECT_EQ(testsupport::readFile(folder + "Film-002.mkv"), QByteArray("segment 2"));
+    EXPECT_TRUE(QFileInfo(folder + "2.mkv/inside").isFile());
+    if (busy) {
+        EXPECT_TRUE(p.Job.ErrorText.contains(folder + "Film-001.mkv")) << p.Job.ErrorText.toStdString();
+        EXPECT_EQ(testsupport::readFile(folder + "1.mkv"), QByteArray("old 1"));
+        testsupport::unmountFileSystem(folder + "Film-001.mkv");
     }
 }
 

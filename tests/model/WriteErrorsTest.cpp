@@ -15,18 +15,19 @@
 #include <functional>
 #include <sys/resource.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// A full disk, stood in for by a limit on the size of files this process may write: every
-// writer reports the system's message and the file, and the previous file stays. Small texts
-// used to be reported as saved (and the file cut to nothing), large ones as "Unknown error".
-TEST(WriteErrors, FullDiskGivesTheSystemsMessage)
+struct Writer {
+    const char *name;
+    std::function<QString(const QString &file, int size)> save;
+};
+
+// Every writer of the model's files, each saving a text of about `size` characters.
+const std::vector<Writer> &Writers()
 {
-    struct Writer {
-        const char *name;
-        std::function<QString(const QString &file, int size)> save;
-    } const writers[] = {
+    static const std::vector<Writer> writers = {
         {"text", [](const QString &file, int size) {
              QString error;
              SaveTextFile(file, QString(size, QLatin1Char('n')), error);
@@ -55,6 +56,15 @@ TEST(WriteErrors, FullDiskGivesTheSystemsMessage)
              return error;
          }},
     };
+    return writers;
+}
+
+// A full disk, stood in for by a limit on the size of files this process may write: every
+// writer reports the system's message and the file, and the previous file stays. Small texts
+// used to be reported as saved (and the file cut to nothing), large ones as "Unknown error".
+TEST(WriteErrors, FullDiskGivesTheSystemsMessage)
+{
+    const auto &writers = Writers();
     const QString dir = testsupport::makeTempDir(QStringLiteral("fulldisk"));
     std::signal(SIGXFSZ, SIG_IGN);
     for (const Writer &w : writers) {
@@ -75,6 +85,29 @@ TEST(WriteErrors, FullDiskGivesTheSystemsMessage)
             EXPECT_EQ(testsupport::readFile(file), QByteArray("previous content"));
             EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
         }
+    }
+}
+
+// A save whose last step fails (the new file cannot take the old one's place: here the folder
+// turned read-only after the write) is a failed save: the message names the file and the
+// system's reason, and the old file stays. A commit that failed used to count as done.
+TEST(WriteErrors, AFailedCommitIsAFailedSave)
+{
+    for (const Writer &w : Writers()) {
+        SCOPED_TRACE(w.name);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("commitfault"));
+        const QString file = dir + QStringLiteral("/keep.txt");
+        ASSERT_TRUE(testsupport::writeFile(file, "previous content"));
+        QString error;
+        {
+            testsupport::TCommitFault fault;
+            error = w.save(file, 100);
+            if (!fault.Mounted())
+                GTEST_SKIP() << fault.Why().toStdString();
+        }
+        EXPECT_TRUE(error.contains(file) && error.contains(qt_error_string(EROFS))) << error.toStdString();
+        EXPECT_EQ(testsupport::readFile(file), QByteArray("previous content"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/Startup.h"
 #include "shell/StatusBar.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -290,6 +291,46 @@ TEST_F(SettingsTest, KeyBindingsAreSavedWithTheSettingsAndTheirFailureIsTold)
     HotKeysStore = nullptr;
 }
 
+// A save killed between writing its temporary file and putting it in place leaves that file
+// beside the settings file (with the passwords in it). The next save removes such leftovers of
+// its own; a fresh one (a save running at this moment) and files that only share the name stay.
+TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSave)
+{
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
+    s->SaveSettings();
+    const QByteArray ours = testsupport::readFile(SettingsFilePath);
+    ASSERT_TRUE(ours.startsWith("[Morvane]"));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    struct Leftover {
+        const char *suffix;
+        QByteArray content;
+        bool old;
+        bool goes;
+    } const leftovers[] = {
+        {".aB3dE9", ours, true, true},
+        {".Zq0Wx1", "[Morvane]\nLanguage=ger_def\n", true, true},
+        {".Ab12Cd", ours, false, false},       // fresh: maybe a save running now
+        {".backup", "my own notes\n", true, false}, // not ours
+        {".a1b2c3d", ours, true, false},       // not the temporary name
+    };
+    for (const Leftover &l : leftovers) {
+        const QString path = SettingsFilePath + l.suffix;
+        ASSERT_TRUE(testsupport::writeFile(path, l.content));
+        if (l.old) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    s->SaveSettings();
+    EXPECT_TRUE(s->LastSaveError().isEmpty()) << s->LastSaveError().toStdString();
+    for (const Leftover &l : leftovers)
+        EXPECT_EQ(QFile::exists(SettingsFilePath + l.suffix), !l.goes) << l.suffix;
+}
+
 TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
 {
     FakeWindow *w = nullptr;
@@ -313,18 +354,24 @@ TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
 
 // A disk that takes nothing more: the close keeps the old file byte for byte and tells why.
 // The settings file used to be emptied and the close said nothing; so did the first start,
-// which then went on with an empty file.
+// which then went on with an empty file. The first start on a full file system writes a text
+// small enough to wait in a write buffer, which a buffered writer loses in its commit without a
+// word; the folder that turns read-only just before the commit fails only the last step.
 TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
 {
+    enum TFault { SizeLimit, FullFileSystem, CommitFails };
     struct Case {
         const char *name;
-        bool fullFileSystem; // else a limit on the size of written files
+        TFault fault;
         bool firstStart;
         int cause;
     } const cases[] = {
-        {"file size limit, close", false, false, EFBIG},
-        {"file size limit, first start", false, true, EFBIG},
-        {"full file system, close", true, false, ENOSPC},
+        {"file size limit, close", SizeLimit, false, EFBIG},
+        {"file size limit, first start", SizeLimit, true, EFBIG},
+        {"full file system, close", FullFileSystem, false, ENOSPC},
+        {"full file system, first start", FullFileSystem, true, ENOSPC},
+        {"commit fails, close", CommitFails, false, EROFS},
+        {"commit fails, first start", CommitFails, true, EROFS},
     };
     const QByteArray old = "[Morvane]\nLanguage=eng_def\nLastEditor=mvOGG\n";
     for (const Case &c : cases) {
@@ -332,7 +379,7 @@ TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
         dialogs.messages.clear();
         const QString dir = testsupport::makeTempDir("fulldisk");
         QString why;
-        if (c.fullFileSystem && !testsupport::mountSmallFileSystem(dir, why)) {
+        if (c.fault == FullFileSystem && !testsupport::mountSmallFileSystem(dir, why)) {
             std::cout << "[ SKIPPED  ] " << c.name << ": " << why.toStdString() << std::endl;
             continue;
         }
@@ -342,17 +389,41 @@ TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
         FakeWindow *w = nullptr;
         auto s = make(w);
         QString error;
-        if (c.fullFileSystem) {
-            s->LoadSettings(error);
+        bool mounted = true;
+        switch (c.fault) {
+        case FullFileSystem:
+            if (!c.firstStart)
+                s->LoadSettings(error);
             ASSERT_TRUE(testsupport::fillFileSystem(dir));
-            s->SaveSettings();
-        } else {
+            if (c.firstStart)
+                s->LoadSettings(error);
+            else
+                s->SaveSettings();
+            break;
+        case SizeLimit:
             testsupport::withFileSizeLimit(0, [&] {
                 if (c.firstStart)
                     s->LoadSettings(error);
                 else
                     s->SaveSettings();
             });
+            break;
+        case CommitFails: {
+            if (!c.firstStart)
+                s->LoadSettings(error);
+            testsupport::TCommitFault fault;
+            if (c.firstStart)
+                s->LoadSettings(error);
+            else
+                s->SaveSettings();
+            mounted = fault.Mounted();
+            why = fault.Why();
+            break;
+        }
+        }
+        if (!mounted) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << why.toStdString() << std::endl;
+            continue;
         }
         const QString reason = qt_error_string(c.cause);
         if (c.firstStart) {
@@ -364,7 +435,7 @@ TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
             EXPECT_TRUE(dialogs.messages.first().contains(reason)) << dialogs.messages.first().toStdString();
         }
         s.reset();
-        if (c.fullFileSystem)
+        if (c.fault == FullFileSystem)
             testsupport::unmountFileSystem(dir);
     }
 }

@@ -119,3 +119,44 @@ TEST(ChapterLimit, EveryRouteTakesTheLimitAndRefusesMore)
         }
     }
 }
+
+// Appending a file beyond the limit to a tab adds nothing: the chapters XML routes (the
+// document reader and the quick one the loader runs first) leave the tree as it was. They
+// used to add the first 200,000 of its chapters while the message said it was not loaded.
+TEST(ChapterLimit, AFileBeyondTheLimitIsNotAppended)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("chapterlimit-append"));
+    const QString path = dir + QStringLiteral("/many.xml");
+    ASSERT_TRUE(testsupport::writeFile(path, Routes[4].content(MaxChapters + 1)));
+    const QByteArray bytes = testsupport::readFile(path);
+    struct Way {
+        const char *name;
+        std::function<QString(TMkChapters &tree)> append;
+    } const ways[] = {
+        {"file", [&](TMkChapters &tree) {
+             QString error;
+             LoadChaptersXml(tree, error, path, true);
+             return error;
+         }},
+        {"text", [&](TMkChapters &tree) {
+             QString error;
+             LoadChaptersXmlText(tree, QString::fromUtf8(bytes), error, true);
+             return error;
+         }},
+        {"read first", [&](TMkChapters &tree) {
+             TMkChapters read;
+             QString failure, error;
+             EXPECT_TRUE(ReadPlainChaptersXml(bytes, read, failure));
+             LoadReadChaptersXml(tree, error, read, failure, true);
+             return error;
+         }},
+    };
+    for (const Way &w : ways) {
+        SCOPED_TRACE(w.name);
+        TMkChapters tree;
+        tree.AddEdition(0, 0, false, false, false)->AppendAtom();
+        EXPECT_EQ(w.append(tree), TooManyChaptersText());
+        ASSERT_EQ(tree.Count(), 1);
+        EXPECT_EQ(CountAtoms(tree.GetEdition(0)->Atoms), 1);
+    }
+}

@@ -201,6 +201,12 @@ TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
         } else {
             EXPECT_FALSE(p.GetChapters(chapters, false));
             EXPECT_TRUE(p.ErrorText.contains(TooManyChaptersText())) << p.ErrorText.toStdString();
+            // Appended to a tree that holds chapters, nothing of the file is added.
+            TMkChapters held;
+            held.AddEdition(0, 0, false, false, false)->AppendAtom();
+            EXPECT_FALSE(p.GetChapters(held, true));
+            ASSERT_EQ(held.Count(), 1);
+            EXPECT_EQ(held.GetEdition(0)->Atoms.Count(), 1);
         }
     }
 }

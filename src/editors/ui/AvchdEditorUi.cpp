@@ -215,8 +215,8 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
                 edit->setText(shown);
             }
             SetEditColor(edit, true);
-            if (refocus && edit->isVisible() && edit->isEnabled())
-                edit->setFocus();
+            if (refocus)
+                FocusAfterRefusal(edit);
         });
         WatchKeys(edit);
     }
@@ -274,8 +274,8 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
                 edit->setText(text);
             }
             SetEditColor(edit, true);
-            if (refocus && edit->isEnabled())
-                edit->setFocus();
+            if (refocus)
+                FocusAfterRefusal(edit);
         });
     }
     connect(m_c.SpB_AVCHD_Thumbnail_Movie, &QToolButton::clicked, this, [this, &s] {

@@ -264,6 +264,14 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     const QString caption = page >= 0 ? m_w.Pages->tabText(page) : tab->TabSheet->windowTitle();
     ExecuteSaveDialog(sdMatroskaChaps, MatroskaSettings.LastDir, ProposedSaveName(caption));
     TFileDialog *dialog = ShellDialogs().SvD_mrv;
+    // Chapters read from a file of another format (a text list, a disc index): an XML file
+    // of the same name beside it.
+    const QString source = tab->PathLabel ? tab->PathLabel->text() : QString();
+    if (dialog && !tab->HasFile && QFileInfo(source).isAbsolute() && QFileInfo(source).isFile()
+        && MatroskaSaveKind(source) == mskNone) {
+        dialog->InitialDir = QFileInfo(source).absolutePath();
+        dialog->FileName = ProposedSaveName(QFileInfo(source).fileName());
+    }
     if (!dialog || !dialog->Execute()) {
         SetStatusText(StatusColorIdle, QString(), false);
         return;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 
 // ---- shared helpers ----------------------------------------------------------------------------
 
@@ -43,6 +44,14 @@ void SetEditColor(QLineEdit *edit, bool valid)
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, valid ? QColor(Qt::white) : ToQColor(TimeErrorColor()));
     edit->setPalette(p);
+}
+
+void FocusAfterRefusal(QLineEdit *edit)
+{
+    QTimer::singleShot(0, edit, [edit] {
+        if (edit->isVisible() && edit->isEnabled())
+            edit->setFocus();
+    });
 }
 
 bool PickFavorite(QWidget *anchor, QString &text, bool &append)
@@ -239,12 +248,15 @@ TOGGEditorView::TOGGEditorView(TOGG &editor, TComponentRegistry &registry, const
         setTimeColor(m_editor.ChapterTimeChange(text));
     });
     connect(m_c.LaE_mV_OGG_ChapTime, &QLineEdit::editingFinished, this, [this] {
-        const QString shown = m_editor.ChapterTimeExit(m_c.LaE_mV_OGG_ChapTime->text());
-        if (shown != m_c.LaE_mV_OGG_ChapTime->text()) {
+        const QString typed = m_c.LaE_mV_OGG_ChapTime->text();
+        const QString shown = m_editor.ChapterTimeExit(typed);
+        if (shown != typed) {
             const QSignalBlocker block(m_c.LaE_mV_OGG_ChapTime);
             m_c.LaE_mV_OGG_ChapTime->setText(shown);
         }
         setTimeColor(true);
+        if (shown != typed && DetectTimeFormat(typed) == tfUnknown)
+            FocusAfterRefusal(m_c.LaE_mV_OGG_ChapTime);
     });
     connect(m_c.LaE_mV_OGG_ChapName, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (!m_editor.Chapters().FieldsUpdating)

@@ -82,6 +82,9 @@ IOGG *MakeOGGEditor(TFrm_mrv *window);
 void BuildFlatTreePopup(TComponentRegistry &r, QMenu *popup, const QString &prefix, const TImageList *images);
 void BindFlatTreePopup(TComponentRegistry &r, const QString &prefix, IChapterEditor &editor, QObject *context);
 void SetEditColor(QLineEdit *edit, bool valid);
+// After a refused time: the field takes the focus back once the move that left it has ended
+// (the refusal's message runs inside that move, which would else finish in the next field).
+void FocusAfterRefusal(QLineEdit *edit);
 // An image of the window's list, or the theme's icon of the same meaning where the list has none.
 QIcon FlatEditorIcon(const TImageList *images, int image);
 bool PickFavorite(QWidget *anchor, QString &text, bool &append);

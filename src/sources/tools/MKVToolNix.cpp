@@ -1,4 +1,5 @@
 #include "MKVToolNix.h"
+#include "MatroskaSnapshot.h"
 
 #include "base/TextFiles.h"
 #include "base/Texts.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -763,7 +765,46 @@ bool TMTX::SaveChapsTags(const QString &file, const QString &chaptersFile, const
         Parameters << QStringLiteral("--tags") << QStringLiteral("all:") + fileArg(tagsFile);
     for (const TMTXAttachment &a : attachments)
         AddAttachmentArgs(Parameters, a);
-    return RunPropEdit(mtSaveTags);
+    return RunGuardedPropEdit(mtSaveTags, file, QFileInfo(chaptersFile).size() + QFileInfo(tagsFile).size());
+}
+
+bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes)
+{
+    // What the file holds goes to the cache first: a run that fails half-way (a full disk)
+    // leaves a file without its chapters and tags, which is then put back. A file whose
+    // layout cannot be kept is written unguarded, as before.
+    TMatroskaSnapshot snapshot;
+    QString notKept;
+    snapshot.Take(file, notKept);
+    if (RunPropEdit(task)) {
+        snapshot.Discard();
+        return true;
+    }
+    if (!snapshot.Taken() || snapshot.Unchanged()) {
+        snapshot.Discard();
+        return false;
+    }
+    QString cause = ErrorText.trimmed();
+    QString repairError;
+    const bool restored = snapshot.Restore(repairError);
+    // mkvpropedit names no cause for a full disk ("an unknown error"): the room left says it.
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (disk.isValid()) {
+        const qint64 free = disk.bytesAvailable();
+        if (free >= 0 && free < newBytes + 1024 * 1024)
+            cause += QStringLiteral("\n\n") + OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                                                  .arg(file)
+                                                  .arg(free);
+    }
+    if (restored) {
+        snapshot.Discard();
+        ErrorText = cause + QStringLiteral("\n\n") + OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
+    } else {
+        ErrorText = cause + QStringLiteral("\n\n")
+                    + OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1). A copy of the parts of the file that hold them is kept in \"%2\"."))
+                          .arg(repairError, snapshot.KeptCopy());
+    }
+    return false;
 }
 
 bool TMTX::SaveChapsTagsList(const QString &file, const QString &chaptersFile,
@@ -840,7 +881,7 @@ bool TMTX::TrackStatsTags(const QString &file, bool del)
                << (del ? QStringLiteral("--delete-track-statistics-tags")
                        : QStringLiteral("--add-track-statistics-tags"));
     // Adding is waited for as well, so that its real outcome is reported.
-    return RunPropEdit(del ? mtSaveTags : mtAddTrackStatsTags);
+    return RunGuardedPropEdit(del ? mtSaveTags : mtAddTrackStatsTags, file, 0);
 }
 
 bool TMTX::EditSegmentInfo()

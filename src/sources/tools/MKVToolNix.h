@@ -259,6 +259,9 @@ private:
     bool RunTask(TMTXTask task, const QString &toolPath);
     // mkvpropedit for task: true only when it ended with exit code 0 (else metPropEditError).
     bool RunPropEdit(TMTXTask task);
+    // RunPropEdit on file, which is put back as it was when the run fails after it changed it;
+    // ErrorText then says so (and names a full disk, with newBytes what was to be written).
+    bool RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes);
     // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
     bool RunMerge(TMTXTask task);
     bool RunMTX(const QString &toolPath);

@@ -25,6 +25,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+#include <iostream>
+
 namespace {
 
 using apptest::runProgram;
@@ -153,6 +157,43 @@ TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
             EXPECT_EQ(dialogs.Messages.size(), 3);
             EXPECT_EQ(c.editor->EditorTabCount(), tabs - 1);
             EXPECT_NE(testsupport::readFile(c.file), c.text);
+
+            // Clear, from the editor menu and from the tab menu: the same question; Cancel
+            // keeps the change, Discard empties the tab. Clear used to empty it unasked.
+            load();
+            c.editor->AddElement(itLast, c.element);
+
+            // A save whose last step fails (the folder turned read-only just before the new
+            // file takes the old one's place) is told, keeps the file and leaves the tab unsaved.
+            const QByteArray kept = testsupport::readFile(c.file);
+            {
+                const qsizetype told = dialogs.Messages.size();
+                testsupport::TCommitFault fault;
+                EXPECT_FALSE(c.editor->SaveEditorTab(-1));
+                if (fault.Mounted()) {
+                    ASSERT_EQ(dialogs.Messages.size(), told + 1);
+                    EXPECT_TRUE(dialogs.Messages.last().contains(qt_error_string(EROFS))) << dialogs.Messages.last().toStdString();
+                } else {
+                    std::cout << "[ SKIPPED  ] failed commit: " << fault.Why().toStdString() << std::endl;
+                }
+            }
+            EXPECT_TRUE(c.editor->EditorTabChanged(-1));
+            EXPECT_EQ(testsupport::readFile(c.file), kept);
+
+            const std::function<void()> clears[] = {[&] { w.Controls().Mit_mrv_Editors_Clear->trigger(); },
+                                                    [] { TabClear(); }};
+            for (const auto &clear : clears) {
+                const qsizetype asked = dialogs.Messages.size();
+                dialogs.Answers = {mrCancel};
+                clear();
+                ASSERT_EQ(dialogs.Messages.size(), asked + 1);
+                EXPECT_TRUE(dialogs.Messages.last().contains(caption)) << dialogs.Messages.last().toStdString();
+                EXPECT_TRUE(c.editor->EditorTabChanged(-1));
+            }
+            dialogs.Answers = {mrNo};
+            clears[1]();
+            EXPECT_FALSE(c.editor->EditorTabChanged(-1));
+            EXPECT_NE(c.editor->EditorTabCaption(c.editor->CurrentEditorTab()), caption);
         }
 
         // A tab the DVD page filled holds what no file holds yet.

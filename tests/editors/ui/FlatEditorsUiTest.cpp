@@ -8,8 +8,11 @@
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/UnsavedTabs.h"
 #include "shell/ui/MainWindow.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -190,6 +193,157 @@ TEST_F(FlatEditorsUi, ATimeTextThatIsNoTimeIsNeverSaved)
         EXPECT_EQ(testsupport::readFile(file).count('\n'), 2);
     }
     SetFileDialogRunner(nullptr);
+    SetDialogs(nullptr);
+}
+
+struct RecordingSaveDialog : IFileDialogRunner
+{
+    QStringList titles, folders, names;
+    QList<int> answers; // mrYes: save under the proposed name; cancel once they run out
+    bool Run(TFileDialog &dialog) override
+    {
+        titles << dialog.Title;
+        folders << dialog.InitialDir;
+        names << dialog.FileName;
+        if (answers.isEmpty())
+            return false;
+        answers.removeFirst();
+        dialog.FileName = QDir(dialog.InitialDir).filePath(dialog.FileName);
+        dialog.Files = {dialog.FileName};
+        return true;
+    }
+};
+
+// Chapters that came from a file of another format are saved into a file of the editor's own
+// format beside it, never over it: an OGG text in the multiAVCHD editor (both ".txt") used to
+// be proposed under its own name, and one Enter wrote multiAVCHD lines over it. At the end of
+// the program each save dialog names the tab it saves.
+TEST_F(FlatEditorsUi, ChaptersFromAnotherFormatAreNeverProposedOverTheirSource)
+{
+    RecordingDialogs dialogs;
+    RecordingSaveDialog saveDialog;
+    SetDialogs(&dialogs);
+    SetFileDialogRunner(&saveDialog);
+    const QString dir = testsupport::makeTempDir(QStringLiteral("foreign-save"));
+    const QByteArray oggText = "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\n";
+    const struct {
+        const char *name;
+        IChapterEditor *editor;
+        TChapterFormat format;
+        QString source;
+        QString proposed;
+    } cases[] = {
+        {"OGG text into multiAVCHD", avchd, cfOGG_txt, "film.txt", "film.multiAVCHD.txt"},
+        {"OGG text into multiAVCHD, that name taken", avchd, cfOGG_txt, "film.txt", "film.multiAVCHD2.txt"},
+        {"multiAVCHD text into OGG", ogg, cfmultiAVCHD_txt, "disc.txt", "disc.OGG.txt"},
+        {"cue sheet into OGG", ogg, cfCueSheet_cue, "album.cue", "album.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir + QLatin1Char('/') + c.source;
+        ASSERT_TRUE(testsupport::writeFile(source, oggText));
+        if (c.proposed == QLatin1String("film.multiAVCHD2.txt"))
+            ASSERT_TRUE(testsupport::writeFile(dir + "/film.multiAVCHD.txt", "taken"));
+        c.editor->ActivateEditor();
+        TSimpleChaps list;
+        list.Format = c.format;
+        list.FileName = source;
+        TChapterData *chapter = list.AddChapter();
+        chapter->TimeText = QStringLiteral("00:00:00.000");
+        chapter->Name1 = QStringLiteral("Intro");
+        c.editor->FillTabFromSimpleChaps(&list, false, nullptr);
+        saveDialog.names.clear();
+        saveDialog.answers = {mrYes};
+        c.editor->SaveTabAs(false);
+        ASSERT_EQ(saveDialog.names.size(), 1);
+        EXPECT_EQ(saveDialog.names.first(), c.proposed);
+        EXPECT_EQ(QDir(saveDialog.folders.first()).absolutePath(), QDir(dir).absolutePath());
+        EXPECT_EQ(testsupport::readFile(source), oggText);
+        EXPECT_TRUE(QFileInfo::exists(dir + QLatin1Char('/') + c.proposed));
+    }
+
+    // Two changed tabs at the end: one dialog each, named after its tab.
+    QStringList captions;
+    for (IChapterEditor *e : {static_cast<IChapterEditor *>(ogg), static_cast<IChapterEditor *>(avchd)}) {
+        e->ActivateEditor();
+        e->NewTab();
+        e->AddElement(itLast, dtChapter);
+        captions << e->EditorTabCaption(e->CurrentEditorTab());
+    }
+    saveDialog.titles.clear();
+    saveDialog.answers.clear();
+    struct SaveAnswer : RecordingDialogs
+    {
+        int QuestionDlg(const QString &t, const QString &m, TMsgDlgType k, const QList<TDialogButton> &b) override
+        {
+            RecordingDialogs::QuestionDlg(t, m, k, b);
+            return mrYes;
+        }
+    } save;
+    SetDialogs(&save);
+    EXPECT_FALSE(ConfirmDiscardAllEditors()); // the first dialog is cancelled: the end stops
+    ASSERT_EQ(saveDialog.titles.size(), 1);
+    saveDialog.titles.clear();
+    saveDialog.answers = {mrYes, mrYes};
+    const QString saveFolder = testsupport::makeTempDir(QStringLiteral("exit-save"));
+    OGGSettings().LastDir = saveFolder + QLatin1Char('/');
+    AVCHDSettings().LastDir = saveFolder + QLatin1Char('/');
+    EXPECT_TRUE(ConfirmDiscardAllEditors());
+    ASSERT_EQ(saveDialog.titles.size(), 2);
+    ASSERT_NE(captions.at(0), captions.at(1));
+    for (const QString &caption : captions)
+        EXPECT_EQ(saveDialog.titles.filter(QStringLiteral("\"%1\"").arg(caption)).size(), 1)
+            << saveDialog.titles.join(QLatin1Char('|')).toStdString();
+    SetFileDialogRunner(nullptr);
+    SetDialogs(nullptr);
+}
+
+// A refused time takes the focus back from the field the user was moving to: typing on goes
+// into the time again, never into the chapter's name. The focus used to land in "Name 1", and
+// the time typed again there became the chapter's name.
+TEST_F(FlatEditorsUi, TheRefusedTimeKeepsTheFocus)
+{
+    RecordingDialogs dialogs;
+    SetDialogs(&dialogs);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const TChapEditsPageControls &ce = window->Pages().ChapEdits;
+    const TAVCHDEditorControls a = BoundControls<TAVCHDEditorControls>(window->Components());
+    const TOGGEditorControls o = BoundControls<TOGGEditorControls>(window->Components());
+    const struct {
+        const char *what;
+        IChapterEditor *editor;
+        QWidget *sheet;
+        QLineEdit *time;
+        QLineEdit *name;
+    } cases[] = {{"multiAVCHD time", avchd, ce.TaS_ChapSet_AVCHD, a.LaE_mV_AVCHD_ChapTime, a.LaE_mV_AVCHD_ChapName1},
+                 {"multiAVCHD thumbnail", avchd, ce.TaS_ChapSet_AVCHD, a.LaE_mV_AVCHD_ChapThumbnail, a.LaE_mV_AVCHD_ChapName1},
+                 {"OGG time", ogg, ce.TaS_ChapSet_OGG, o.LaE_mV_OGG_ChapTime, o.LaE_mV_OGG_ChapName}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.editor->ActivateEditor();
+        ce.PgC_ChapSettings->setCurrentWidget(c.sheet);
+        c.editor->NewTab();
+        c.editor->AddElement(itLast, dtChapter);
+        const QString name = c.name->text();
+        ASSERT_FALSE(name.isEmpty());
+        ASSERT_TRUE(c.time->isVisible());
+        c.time->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.time->hasFocus(); }, 30000));
+        c.time->selectAll();
+        QTest::keyClicks(c.time, QStringLiteral("12:3x"));
+        dialogs.messages.clear();
+        // The user leaves the field for the next one.
+        c.name->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().startsWith(LangDialogText(4))) << dialogs.messages.first().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.time->hasFocus(); }, 30000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        // The last accepted time again (the OGG editor takes each valid text as it is typed).
+        EXPECT_NE(DetectTimeFormat(c.time->text()), tfUnknown) << c.time->text().toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+        EXPECT_EQ(c.name->text(), name);
+    }
     SetDialogs(nullptr);
 }
 

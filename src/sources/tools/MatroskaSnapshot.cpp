@@ -1,0 +1,238 @@
+#include "MatroskaSnapshot.h"
+
+#include "base/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 kEbmlHeaderId = 0x1A45DFA3;
+constexpr quint32 kSegmentId = 0x18538067;
+constexpr quint32 kClusterId = 0x1F43B675;
+// Far more top-level elements than any real file has (one cluster every few seconds).
+constexpr int kMostElements = 20'000'000;
+
+// One element head at the file's position: its id, its data size (-1 unknown) and the head's
+// length. false at the end of the file or for bytes that are no element head.
+bool readHead(QFile &f, qint64 pos, quint32 &id, qint64 &size, int &headLength)
+{
+    uchar b[12];
+    if (!f.seek(pos))
+        return false;
+    const qint64 got = f.read(reinterpret_cast<char *>(b), sizeof b);
+    if (got < 2)
+        return false;
+    int idLength = 1;
+    while (idLength <= 4 && !(b[0] & (0x80 >> (idLength - 1))))
+        ++idLength;
+    if (idLength > 4 || idLength >= got)
+        return false;
+    id = 0;
+    for (int i = 0; i < idLength; ++i)
+        id = id << 8 | b[i];
+    const uchar first = b[idLength];
+    int sizeLength = 1;
+    while (sizeLength <= 8 && !(first & (0x80 >> (sizeLength - 1))))
+        ++sizeLength;
+    if (sizeLength > 8 || idLength + sizeLength > got)
+        return false;
+    quint64 value = first & (0xFF >> sizeLength);
+    bool allOnes = value == quint64(0xFF >> sizeLength);
+    for (int i = 1; i < sizeLength; ++i) {
+        value = value << 8 | b[idLength + i];
+        allOnes = allOnes && b[idLength + i] == 0xFF;
+    }
+    headLength = idLength + sizeLength;
+    size = allOnes ? -1 : qint64(value);
+    return size >= -1;
+}
+
+QString layoutText(const QString &file, const QString &why)
+{
+    return QStringLiteral("\"%1\": %2").arg(file, why);
+}
+
+} // namespace
+
+TMatroskaSnapshot::~TMatroskaSnapshot() = default;
+
+QString TMatroskaSnapshot::CacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+           + QStringLiteral("/Morvane/matroska-backup");
+}
+
+bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QString &errorText)
+{
+    QFile f;
+    if (!OpenRegularFile(f, file, errorText))
+        return false;
+    m_size = f.size();
+    quint32 id = 0;
+    qint64 size = 0;
+    int head = 0;
+    if (!readHead(f, 0, id, size, head) || id != kEbmlHeaderId || size < 0) {
+        errorText = layoutText(file, QStringLiteral("no Matroska file"));
+        return false;
+    }
+    qint64 pos = head + size;
+    if (!readHead(f, pos, id, size, head) || id != kSegmentId) {
+        errorText = layoutText(file, QStringLiteral("no segment after the EBML head"));
+        return false;
+    }
+    const qint64 segmentEnd = size < 0 ? m_size : pos + head + size;
+    if (segmentEnd != m_size) {
+        errorText = layoutText(file, QStringLiteral("the segment does not end with the file"));
+        return false;
+    }
+    pos += head;
+    // The heads in front of the first element belong to the first region.
+    m_regions = {TRegion{0, pos}};
+    int elements = 0;
+    while (pos < segmentEnd) {
+        if (++elements > kMostElements || !readHead(f, pos, id, size, head) || size < 0
+            || pos + head + size > segmentEnd) {
+            errorText = layoutText(file, QStringLiteral("an element at %1 whose end cannot be found").arg(pos));
+            return false;
+        }
+        const qint64 length = head + size;
+        if (id != kClusterId) {
+            TRegion &last = m_regions.last();
+            if (last.Offset + last.Length == pos)
+                last.Length += length;
+            else
+                m_regions.append(TRegion{pos, length});
+        }
+        pos += length;
+    }
+    qint64 total = 0;
+    for (const TRegion &r : std::as_const(m_regions))
+        total += r.Length;
+    if (total > MaxKeptBytes) {
+        errorText = layoutText(file, QStringLiteral("more than %1 bytes besides the clusters").arg(MaxKeptBytes));
+        return false;
+    }
+    bytes.clear();
+    bytes.reserve(total);
+    for (const TRegion &r : std::as_const(m_regions)) {
+        if (!f.seek(r.Offset)) {
+            errorText = layoutText(file, f.errorString());
+            return false;
+        }
+        const QByteArray part = f.read(r.Length);
+        if (part.size() != r.Length) {
+            errorText = layoutText(file, QStringLiteral("the file ended early"));
+            return false;
+        }
+        bytes += part;
+    }
+    return true;
+}
+
+bool TMatroskaSnapshot::Take(const QString &file, QString &errorText)
+{
+    Discard();
+    m_regions.clear();
+    m_bytes.clear();
+    QByteArray bytes;
+    if (!readRegions(file, bytes, errorText))
+        return false;
+    // The copy: one line naming the file, its length and the regions, then their bytes.
+    nlohmann::ordered_json index;
+    index["file"] = QFileInfo(file).absoluteFilePath().toStdString();
+    index["size"] = m_size;
+    auto regions = nlohmann::ordered_json::array();
+    for (const TRegion &r : std::as_const(m_regions))
+        regions.push_back({r.Offset, r.Length});
+    index["regions"] = regions;
+    const QString folder = CacheFolder();
+    if (!QDir().mkpath(folder)) {
+        errorText = layoutText(folder, QStringLiteral("cannot be made"));
+        return false;
+    }
+    QString copy;
+    {
+        // Only the unique name is taken here; the checked writer writes the copy.
+        QTemporaryFile name(folder + QLatin1Char('/') + QFileInfo(file).completeBaseName()
+                            + QStringLiteral("-XXXXXX.mkvparts"));
+        name.setAutoRemove(false);
+        if (!name.open()) {
+            errorText = layoutText(folder, name.errorString());
+            return false;
+        }
+        copy = name.fileName();
+    }
+    if (!SaveTextFileBytes(copy, QByteArray::fromStdString(index.dump()) + '\n' + bytes, errorText)) {
+        QFile::remove(copy);
+        return false;
+    }
+    m_file = file;
+    m_copy = copy;
+    m_bytes = std::move(bytes);
+    return true;
+}
+
+bool TMatroskaSnapshot::Unchanged() const
+{
+    if (!Taken())
+        return true;
+    QFile f;
+    QString ignored;
+    if (!OpenRegularFile(f, m_file, ignored) || f.size() != m_size)
+        return false;
+    qint64 at = 0;
+    for (const TRegion &r : m_regions) {
+        if (!f.seek(r.Offset) || f.read(r.Length) != QByteArrayView(m_bytes).sliced(at, r.Length))
+            return false;
+        at += r.Length;
+    }
+    return true;
+}
+
+bool TMatroskaSnapshot::Restore(QString &errorText)
+{
+    errorText.clear();
+    if (!Taken() || Unchanged())
+        return true;
+    // In place, as mkvpropedit writes: the clusters stay where they are. Cutting first gives
+    // back the room the failed run took at the end.
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadWrite) || !f.resize(m_size)) {
+        errorText = f.errorString();
+        return false;
+    }
+    qint64 at = 0;
+    for (const TRegion &r : std::as_const(m_regions)) {
+        if (!f.seek(r.Offset) || f.write(m_bytes.constData() + at, r.Length) != r.Length) {
+            errorText = f.errorString();
+            return false;
+        }
+        at += r.Length;
+    }
+    if (!f.flush() || ::fsync(f.handle()) != 0) {
+        errorText = f.errorString();
+        return false;
+    }
+    f.close();
+    if (!Unchanged()) {
+        errorText = QStringLiteral("the file reads otherwise after the repair");
+        return false;
+    }
+    return true;
+}
+
+void TMatroskaSnapshot::Discard()
+{
+    if (!m_copy.isEmpty())
+        QFile::remove(m_copy);
+    m_copy.clear();
+    m_file.clear();
+}
