@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reruns every generator of the committed data (data/ and the hand rows in tools/langtags/) in a
-# scratch copy of the repository and shows how its output differs from the committed files:
-# exit 0 when every file comes out the same, 1 on a difference. The working tree is not touched.
+# scratch copy of the repository and shows how its output differs from the files of the working
+# tree: exit 0 when every file comes out the same, 1 on a difference. The tree is not touched.
 # Usage: tools/regen_data.sh DOCUMENT.md|DIR [...]   (the markdown design documents, or their
 # folder; they are read as one text in the order given, a folder's files sorted by name)
 # Needs python3; for the language tables liblangtag-common and iso-codes, for the VobSub pair
@@ -44,5 +44,5 @@ run bash tools/make_dummy_vobsub.sh
 status=0
 diff -ru "$root/data" "$work/data" || status=1
 diff -ru "$root/tools/langtags" "$work/tools/langtags" || status=1
-if [ $status = 0 ]; then echo "regen_data: every generated file is as committed"; else echo "regen_data: the files above differ from their generators' output" >&2; fi
+if [ $status = 0 ]; then echo "regen_data: every generated file matches its generator"; else echo "regen_data: the files above differ from their generators' output" >&2; fi
 exit $status

@@ -837,10 +837,9 @@ void TSettingsPageUi::connectSpecials()
             const QSignalBlocker block(other);
             other->setValue(*v);
         }
-        if (min)
-            SetUIDDigitsMin(self->value());
-        else
-            SetUIDDigitsMax(self->value());
+        // Through the binding: the Matroska editor's options keep the pair.
+        store(min ? QStringLiteral("ChapEdit_Matroska.UIDDigitsMin") : QStringLiteral("ChapEdit_Matroska.UIDDigitsMax"),
+              qint64(self->value()));
     };
     for (bool min : {true, false})
         if (auto *s = c<QSpinBox>(min ? "SpE_Set_MVs_MatroskaUIDRange_Min" : "SpE_Set_MVs_MatroskaUIDRange_Max"))

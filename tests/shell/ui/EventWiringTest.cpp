@@ -79,7 +79,7 @@ TEST_F(EventWiringTest, EveryHandlerHasATargetAndItsBindings)
 {
     const THandlerRegistry &h = EventHandlers();
     // Only the handlers the program runs by name are listed (tools/make_event_handlers.py).
-    ASSERT_EQ(h.Names().size(), 232);
+    ASSERT_EQ(h.Names().size(), 230);
     const TBindingTable &table = EventBindings();
     QStringList shellPlaceholders;
     for (const QString &name : h.Names()) {
