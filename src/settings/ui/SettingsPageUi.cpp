@@ -833,13 +833,15 @@ void TSettingsPageUi::connectSpecials()
         auto *other = c<QSpinBox>(min ? "SpE_Set_MVs_MatroskaUIDRange_Max" : "SpE_Set_MVs_MatroskaUIDRange_Min");
         if (m_filling || !self || !other)
             return;
+        const QString minKey = QStringLiteral("ChapEdit_Matroska.UIDDigitsMin");
+        const QString maxKey = QStringLiteral("ChapEdit_Matroska.UIDDigitsMax");
         if (const auto v = CoupledUidDigits(min, self->value(), other->value())) {
             const QSignalBlocker block(other);
             other->setValue(*v);
+            store(min ? maxKey : minKey, qint64(*v));
         }
         // Through the binding: the Matroska editor's options keep the pair.
-        store(min ? QStringLiteral("ChapEdit_Matroska.UIDDigitsMin") : QStringLiteral("ChapEdit_Matroska.UIDDigitsMax"),
-              qint64(self->value()));
+        store(min ? minKey : maxKey, qint64(self->value()));
     };
     for (bool min : {true, false})
         if (auto *s = c<QSpinBox>(min ? "SpE_Set_MVs_MatroskaUIDRange_Min" : "SpE_Set_MVs_MatroskaUIDRange_Max"))
