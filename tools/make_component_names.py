@@ -6,8 +6,8 @@ Usage: tools/make_component_names.py DOCUMENT.md [DOCUMENT.md ...] [--out FILE]
 
 A component name is any code span that is a type prefix of the naming table ("| prefix |
 control kind |"), an underscore and a path of words; the kind comes from that table. Left out:
-- the event handlers: the names of data/shell/event_handlers.json, and any name that is a listed
-  name or a prefix path ending in "_" followed by an event word ("VST_SegLinkMouseUp",
+- the event handlers: every name of the documents' handler list (as make_event_handlers.py
+  reads it, before it keeps only the names the code uses), and any name that is a listed name or a prefix path ending in "_" followed by an event word ("VST_SegLinkMouseUp",
   "SpB_FrameFiles_XBar_MouseEnter");
 - prefix paths ending in "_" ("Btn_Focus_"), which stand for a group.
 Ranges written "`X1` to `X4`" or "`X0` … `X9`" give every name between. The language-tag dialog
@@ -29,6 +29,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+import make_event_handlers  # noqa: E402
+
 MD2DATA = os.path.join(HERE, 'md2data.py')
 
 PREFIX_TABLE = '| prefix | control kind |'
@@ -96,8 +99,13 @@ def main():
     multi = sorted((p for p in kinds if p != 'AcL'), key=len, reverse=True)
     name_rx = re.compile(r'`((?:%s)_[A-Za-z0-9_]*|%s)`' % ('|'.join(multi), '|'.join(single) or 'AcL'))
 
-    with open(os.path.join(ROOT, 'data', 'shell', 'event_handlers.json'), encoding='utf-8') as f:
-        handlers = {r[0] for r in json.load(f)['rows']}
+    # Every handler the documents list, not only those the code keeps in
+    # data/shell/event_handlers.json: which handlers the code uses does not change which names
+    # are components.
+    handler_docs = [s for s, t in texts.items() if make_event_handlers.START in t]
+    if not handler_docs:
+        fail('no event handler list in the documents')
+    handlers = {r[0] for r in make_event_handlers.all_handlers(handler_docs[0])}
 
     found = set()
     for t in texts.values():

@@ -69,13 +69,9 @@ def names_in_code(folder):
     return found
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('source')
-    ap.add_argument('--out', default=os.path.join(ROOT, 'data', 'shell', 'event_handlers.json'))
-    ap.add_argument('--code', default=os.path.join(ROOT, 'src'))
-    args = ap.parse_args()
-
+def all_handlers(source):
+    # Every handler the document lists, [name, group] in its order, before the code trims it
+    # (tools/make_component_names.py leaves all of them out of the component names).
     rows, seen = [], set()
 
     def add(name, group):
@@ -86,7 +82,7 @@ def main():
     total = None
     settings_parts = 0
     settings_total = None
-    for b in blocks(args.source):
+    for b in blocks(source):
         if 'rows' in b:
             cols = b['columns']
             if cols[:1] != ['handler']:
@@ -125,6 +121,17 @@ def main():
         fail('settings page: %d names, %s stated' % (settings_parts, settings_total))
     if total is None or len(rows) != total:
         fail('%d handlers, %s stated' % (len(rows), total))
+    return rows
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('source')
+    ap.add_argument('--out', default=os.path.join(ROOT, 'data', 'shell', 'event_handlers.json'))
+    ap.add_argument('--code', default=os.path.join(ROOT, 'src'))
+    args = ap.parse_args()
+
+    rows = all_handlers(args.source)
     used = names_in_code(args.code)
     rows = [r for r in rows if r[0] in used]
     rows.sort(key=lambda r: r[0])

@@ -6,7 +6,7 @@ Sources (Debian packages, only needed to regenerate; the output is committed):
   iso-codes          /usr/share/iso-codes/json/iso_639-2/-3/-5, iso_15924, iso_3166-1
 plus the hand-kept rows in tools/langtags/ (the fixed head of the language table, the two
 extension singletons, the grandfathered tags and the parser messages), each carried over from
-its markdown table with tools/md2data.py --table --code.
+its markdown table by tools/make_langtags_hand_rows.sh (tools/md2data.py --table --code).
 
 Row rules of the tables:
   languages   the fixed head first, then every other code ascending by Code3, then the

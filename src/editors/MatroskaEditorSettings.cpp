@@ -124,6 +124,10 @@ void RegisterMatroskaEditorSettings(TSettingsRegistry &r)
     const std::initializer_list<const char *> dit = {"ditFirst", "ditLast", "ditBefore", "ditAfter"};
     r.BindTable(QStringLiteral("ChapEdit_Matroska"),
                 {
+                    {"UIDDigitsMin", BindInt([&s] { return qint64(s.ChapterOptions.UIDDigitsMin); },
+                                             [&s](qint64 v) { s.ChapterOptions.SetUIDDigitsMin(int(v)); })},
+                    {"UIDDigitsMax", BindInt([&s] { return qint64(s.ChapterOptions.UIDDigitsMax); },
+                                             [&s](qint64 v) { s.ChapterOptions.SetUIDDigitsMax(int(v)); })},
                     {"autoFirstEdition", BindVar(s.autoFirstEdition)},
                     {"autoFirstChap", BindVar(s.autoFirstChap)},
                     {"autoChapNamed", BindVar(s.autoChapNamed)},

@@ -245,12 +245,12 @@ void TMatroskaTreeModel::Reset()
     endResetModel();
 }
 
-TEditionEntry *TMatroskaTreeModel::AddEdition(int row)
+TEditionEntry *TMatroskaTreeModel::AddEdition(int row, const TChapterEditOptions &options)
 {
     if (!m_chapters || row < 0 || row > m_chapters->Count())
         return nullptr;
     beginInsertRows({}, row, row);
-    TEditionEntry *e = m_chapters->AddEdition(row, 0, false, false, false);
+    TEditionEntry *e = m_chapters->AddEdition(row, 0, false, false, false, options);
     structureChanged();
     endInsertRows();
     return e;

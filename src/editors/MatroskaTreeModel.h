@@ -58,7 +58,7 @@ public:
     // ---- changes, each inside the model's signals ------------------------------------------
     // The whole tree was replaced or rebuilt.
     void Reset();
-    TEditionEntry *AddEdition(int row);
+    TEditionEntry *AddEdition(int row, const TChapterEditOptions &options = {});
     TChapterAtom *AddAtom(const TXMLIndex &parent, int row, const TChapterEditOptions &options = {});
     bool InsertEdition(int row, std::unique_ptr<TEditionEntry> edition);
     bool InsertAtom(const TXMLIndex &parent, int row, std::unique_ptr<TChapterAtom> atom);

@@ -156,13 +156,13 @@ bool TSplitChapters::SplitEdition(const TEditionEntry &edition, int editionNumbe
         const int first = PartStarts[k];
         const int last = PartEnds[k];
         auto tree = std::make_unique<TMkChapters>();
-        TEditionEntry *target = tree->AddEdition(0, 0, false, false, false);
+        TEditionEntry *target = tree->AddEdition(0, 0, false, false, false, MatroskaSettings.ChapterOptions);
         const QString name = PartFileName(int(k) + 1, editionNumber);
         const QString fileName = Folder.isEmpty() ? name : Folder + QLatin1Char('/') + name + QStringLiteral(".xml");
 
         const qint64 offset = edition.GetAtom(first)->Start;
         for (int i = first; i <= last; ++i) {
-            std::unique_ptr<TChapterAtom> copy = CloneChapterAtom(edition.GetAtom(i));
+            std::unique_ptr<TChapterAtom> copy = CloneChapterAtom(edition.GetAtom(i), MatroskaSettings.ChapterOptions);
             copy->SetStart(qMax<qint64>(0, copy->Start - offset));
             copy->SetEndText(QString());
             target->Atoms.Append(std::move(copy));

@@ -254,11 +254,11 @@ bool TMatroskaLinking::CreateSimpleMediumLinking()
         MainFile->Chapters = std::make_unique<TMkChapters>();
         MainFile->Tags.reset();
         TMkChapters &chapters = *MainFile->Chapters;
-        TEditionEntry *main = chapters.AddEdition(0, 0, true, false, false);
+        TEditionEntry *main = chapters.AddEdition(0, 0, true, false, false, ChapterOptions);
 
         if (s.SimpleChapOption == scoNone || s.SimpleChapOption == scoSimple) {
             for (const TMKFileData *file : Files) {
-                TChapterAtom *atom = main->AppendAtom();
+                TChapterAtom *atom = main->AppendAtom(ChapterOptions);
                 atom->FlagHidden = s.SimpleChapOption == scoNone;
                 atom->AddDisplay(0, file->Name, lng, ntNone, false, 0);
                 atom->SegmentUID = file->SegmentUID;
@@ -281,18 +281,18 @@ bool TMatroskaLinking::CreateSimpleMediumLinking()
             const TEditionEntry *source = file->Chapters->GetEdition(0);
             TEditionEntry *own = nullptr;
             if (editions) {
-                own = chapters.AddEdition(i + 1, 0, true, false, false);
+                own = chapters.AddEdition(i + 1, 0, true, false, false, ChapterOptions);
                 AddTitleTag(own, file->Name, lng);
             }
             for (int j = 0; source && j < source->Atoms.Count(); ++j) {
-                std::unique_ptr<TChapterAtom> copy = CloneChapterAtom(source->GetAtom(j));
+                std::unique_ptr<TChapterAtom> copy = CloneChapterAtom(source->GetAtom(j), ChapterOptions);
                 copy->SegmentUID = file->SegmentUID;
                 if (copy->Displays.IsEmpty())
                     copy->AddDisplay(0, QString::number(j + 1), lng, ntNone, false, 0);
                 if (own)
-                    own->Atoms.Append(CloneChapterAtom(copy.get()));
+                    own->Atoms.Append(CloneChapterAtom(copy.get(), ChapterOptions));
                 if (s.ChapStructureOption == csoNestedLAV) {
-                    copy->Atoms.Append(CloneChapterAtom(copy.get()));
+                    copy->Atoms.Append(CloneChapterAtom(copy.get(), ChapterOptions));
                     copy->FlagHidden = j != 0;
                     SetFirstDisplay(copy.get(), file->Name);
                 }

@@ -494,10 +494,10 @@ bool TMultiMKV::BuildOutputChapters()
     if (ChapterOption != mcoExtern) {
         for (int i = 0; i < Editions.Count(); ++i) {
             const TMultiEdition *edition = Editions.At(i);
-            TEditionEntry *e = out.AddEdition(i, 0, true, i == DefaultEdition, false);
+            TEditionEntry *e = out.AddEdition(i, 0, true, i == DefaultEdition, false, ChapterOptions);
             e->Comment = edition->Name;
             for (const TSegmentPart *part : edition->Parts()) {
-                TChapterAtom *atom = e->AppendAtom();
+                TChapterAtom *atom = e->AppendAtom(ChapterOptions);
                 atom->SetStart(part->Start);
                 atom->SetEnd(part->End);
                 atom->FlagHidden = ChapterOption == mcoNone;
@@ -528,10 +528,10 @@ bool TMultiMKV::BuildOutputChapters()
     }
 
     // The exact segments, for the page and for a later split.
-    TEditionEntry *info = out.AddEdition(out.Count(), 0, true, false, true);
+    TEditionEntry *info = out.AddEdition(out.Count(), 0, true, false, true, ChapterOptions);
     info->Comment = kSegmentInfo;
     for (const TSegmentPart *part : Parts) {
-        TChapterAtom *atom = info->AppendAtom();
+        TChapterAtom *atom = info->AppendAtom(ChapterOptions);
         atom->SetStart(part->Start);
         atom->SetEnd(part->End);
     }

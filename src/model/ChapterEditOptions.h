@@ -19,4 +19,11 @@ struct TChapterEditOptions
     BoolTri LastEndTimeAsDuration = btTrue;
     // Only one edition is the default (SetEditionDefault).
     bool DefaultEdition_Only1 = true;
+    // Digits of the UIDs given to editions and chapters made without one (GenerateChapterUID).
+    quint8 UIDDigitsMin = 10;
+    quint8 UIDDigitsMax = 20;
+    // Set through these, which clamp to 1..20 and keep minimum <= maximum: a minimum above the
+    // maximum raises the maximum to it, a maximum below the minimum lowers the minimum.
+    void SetUIDDigitsMin(int value);
+    void SetUIDDigitsMax(int value);
 };

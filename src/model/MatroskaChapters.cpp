@@ -237,14 +237,9 @@ void CompareAtomLists(const TOwningList<TChapterAtom> &a, const TOwningList<TCha
 } // namespace
 
 // =============================================================================================
-// Shared state
+// Options and the name source
 
-std::atomic<TMkChapters *> DisplaySource{nullptr};
-
-quint8 UIDDigitsMin = 10;
-quint8 UIDDigitsMax = 20;
-
-void SetUIDDigitsMin(int value)
+void TChapterEditOptions::SetUIDDigitsMin(int value)
 {
     const quint8 v = quint8(ClampDigits(value));
     UIDDigitsMin = v;
@@ -252,7 +247,7 @@ void SetUIDDigitsMin(int value)
         UIDDigitsMax = v;
 }
 
-void SetUIDDigitsMax(int value)
+void TChapterEditOptions::SetUIDDigitsMax(int value)
 {
     const quint8 v = quint8(ClampDigits(value));
     UIDDigitsMax = v;
@@ -260,6 +255,32 @@ void SetUIDDigitsMax(int value)
         UIDDigitsMin = v;
 }
 
+namespace {
+// Only the UID digits of options; the rest at their defaults.
+TChapterEditOptions UIDDigitsOf(const TChapterEditOptions &options)
+{
+    TChapterEditOptions o;
+    o.UIDDigitsMin = options.UIDDigitsMin;
+    o.UIDDigitsMax = options.UIDDigitsMax;
+    return o;
+}
+
+// Trees created so far, reader working trees aside: a remembered name source is forgotten when
+// this moves on.
+std::atomic<quint64> g_treesCreated{0};
+} // namespace
+
+void TDisplaySource::Remember(TMkChapters *tree)
+{
+    m_tree = tree;
+    m_alive = tree ? tree->m_existence.Watch() : std::weak_ptr<const void>();
+    m_created = g_treesCreated.load();
+}
+
+TMkChapters *TDisplaySource::Tree() const
+{
+    return m_tree && !m_alive.expired() && m_created == g_treesCreated.load() ? m_tree : nullptr;
+}
 
 // =============================================================================================
 // UIDs and names
@@ -272,12 +293,12 @@ void SeedChapterUIDGenerator(quint64 seed)
     r.seeded = true;
 }
 
-QString GenerateChapterUID()
+QString GenerateChapterUID(const TChapterEditOptions &options)
 {
-    // Settings may be written from outside; out-of-range digit counts would give an empty UID
-    // or one beyond 64 bits.
-    const int lo = ClampDigits(UIDDigitsMin);
-    const int hi = std::max(lo, ClampDigits(UIDDigitsMax));
+    // The fields may be written directly; out-of-range digit counts would give an empty UID or
+    // one beyond 64 bits.
+    const int lo = ClampDigits(options.UIDDigitsMin);
+    const int hi = std::max(lo, ClampDigits(options.UIDDigitsMax));
     TUIDRandom &rnd = UIDRandom();
     const int len = (hi == lo) ? lo : lo + int(rnd.Below(quint64(hi - lo) + 1));
     if (len >= 20)
@@ -589,10 +610,10 @@ void TChapterAtom::MoveProcessItem(const TXMLIndex &fromPath, const TXMLIndex &t
 
 TEditionEntry::TEditionEntry() : TChapterNode(dtEdition) {}
 
-TChapterAtom *TEditionEntry::AppendAtom()
+TChapterAtom *TEditionEntry::AppendAtom(const TChapterEditOptions &options)
 {
     auto atom = std::make_unique<TChapterAtom>();
-    atom->ChapterUID = GenerateChapterUID();
+    atom->ChapterUID = GenerateChapterUID(options);
     atom->EditionOrdered = FlagOrdered;
     atom->NumberText = NumberText + QLatin1Char('.') + QString::number(Atoms.Count() + 1);
     return Atoms.Append(std::move(atom));
@@ -626,7 +647,7 @@ void TEditionEntry::RemoveOrdering()
     ClearEndTimes(Atoms);
 }
 
-void TEditionEntry::MakeLinearChapters(TEditionEntry *target) const
+void TEditionEntry::MakeLinearChapters(TEditionEntry *target, const TChapterEditOptions &options) const
 {
     if (!target || target == this)
         return;
@@ -637,7 +658,7 @@ void TEditionEntry::MakeLinearChapters(TEditionEntry *target) const
             continue;
         const qint64 len = atom->End - atom->Start;
         if (!atom->FlagHidden) {
-            TChapterAtom *n = target->AppendAtom();
+            TChapterAtom *n = target->AppendAtom(options);
             n->SetStart(t);
             atom->CopyDisplaysTo(n);
         }
@@ -645,12 +666,12 @@ void TEditionEntry::MakeLinearChapters(TEditionEntry *target) const
     }
 }
 
-std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom)
+std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom, const TChapterEditOptions &options)
 {
     if (!atom)
         return nullptr;
     auto c = std::make_unique<TChapterAtom>();
-    c->ChapterUID = GenerateChapterUID();
+    c->ChapterUID = GenerateChapterUID(options);
     c->Comment = atom->Comment;
     c->Name = atom->Name;
     c->ChapterStringUID = atom->ChapterStringUID;
@@ -689,16 +710,16 @@ std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom)
         c->Processes.Append(std::move(n));
     }
     for (const TChapterAtom *sub : atom->Atoms)
-        c->Atoms.Append(CloneChapterAtom(sub));
+        c->Atoms.Append(CloneChapterAtom(sub, options));
     return c;
 }
 
-std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition)
+std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition, const TChapterEditOptions &options)
 {
     if (!edition)
         return nullptr;
     auto c = std::make_unique<TEditionEntry>();
-    c->EditionUID = GenerateChapterUID();
+    c->EditionUID = GenerateChapterUID(options);
     c->Name = edition->Name;
     c->Comment = edition->Comment;
     c->FlagHidden = edition->FlagHidden;
@@ -707,20 +728,18 @@ std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition)
     c->Duration = edition->Duration;
     c->DurationText = edition->DurationText;
     for (const TChapterAtom *atom : edition->Atoms)
-        c->Atoms.Append(CloneChapterAtom(atom));
+        c->Atoms.Append(CloneChapterAtom(atom, options));
     return c;
 }
 
 // =============================================================================================
 // Tree: paths and bookkeeping
 
-TMkChapters::TMkChapters() : m_serial(NewTreeSerial()) { DisplaySource.store(nullptr); }
+TMkChapters::TMkChapters() : m_serial(NewTreeSerial()) { g_treesCreated.fetch_add(1); }
 
-TMkChapters::~TMkChapters()
-{
-    TMkChapters *self = this;
-    DisplaySource.compare_exchange_strong(self, nullptr);
-}
+TMkChapters::TMkChapters(TScratch) : m_serial(NewTreeSerial()) {}
+
+TMkChapters::~TMkChapters() = default;
 
 void TMkChapters::Clear()
 {
@@ -993,12 +1012,12 @@ void TMkChapters::MoveTimes(const TXMLIndex &path, qint64 offset, TActionRange r
 // Tree: structural edits
 
 TEditionEntry *TMkChapters::AddEdition(int index, quint64 uid, bool ordered, bool isDefault,
-                                       bool hidden)
+                                       bool hidden, const TChapterEditOptions &options)
 {
     if (index < 0 || index > Editions.Count())
         return nullptr;
     auto e = std::make_unique<TEditionEntry>();
-    e->EditionUID = uid == 0 ? GenerateChapterUID() : QString::number(uid);
+    e->EditionUID = uid == 0 ? GenerateChapterUID(options) : QString::number(uid);
     e->FlagOrdered = ordered;
     e->FlagDefault = isDefault;
     e->FlagHidden = hidden;
@@ -1018,7 +1037,7 @@ TChapterAtom *TMkChapters::AddAtom(const TXMLIndex &path, quint64 uid, qint64 st
     if (!list || !edition || pos < 0 || pos > list->Count())
         return nullptr;
     auto a = std::make_unique<TChapterAtom>();
-    a->ChapterUID = uid == 0 ? GenerateChapterUID() : QString::number(uid);
+    a->ChapterUID = uid == 0 ? GenerateChapterUID(options) : QString::number(uid);
     a->EditionOrdered = edition->FlagOrdered;
     a->FlagEnabled = enabled;
     a->FlagHidden = hidden;
@@ -1115,16 +1134,16 @@ bool TMkChapters::MoveItem(const TXMLIndex &from, const TXMLIndex &to)
     return moved;
 }
 
-void TMkChapters::DuplicateItem(const TXMLIndex &path, int position)
+void TMkChapters::DuplicateItem(const TXMLIndex &path, int position, const TChapterEditOptions &options)
 {
     if (path.isEmpty())
         return;
     if (path.size() == 1) {
         if (const TEditionEntry *e = Editions.At(path[0]))
-            Editions.Insert(std::clamp(position, 0, Editions.Count()), CloneEditionEntry(e));
+            Editions.Insert(std::clamp(position, 0, Editions.Count()), CloneEditionEntry(e, options));
     } else if (TOwningList<TChapterAtom> *list = AtomListOf(path)) {
         if (const TChapterAtom *a = list->At(path.last()))
-            list->Insert(std::clamp(position, 0, list->Count()), CloneChapterAtom(a));
+            list->Insert(std::clamp(position, 0, list->Count()), CloneChapterAtom(a, options));
     }
     UpdateNumbering();
 }
@@ -1191,7 +1210,7 @@ void TMkChapters::InsertAtomCopy(std::unique_ptr<TChapterAtom> atom, const TXMLI
 }
 
 TPasteStatus TMkChapters::PasteItem(const TXMLIndex &target, bool asChild,
-                                    TChapterClipboard &clipboard)
+                                    TChapterClipboard &clipboard, const TChapterEditOptions &options)
 {
     if (clipboard.IsEmpty())
         return psBufferEmpty;
@@ -1211,10 +1230,10 @@ TPasteStatus TMkChapters::PasteItem(const TXMLIndex &target, bool asChild,
             if (cut)
                 status = Editions.Move(itemPath[0], to) ? psPasted : psInvalidTarget;
             else if (to >= 0 && to <= Editions.Count())
-                status = Editions.Insert(to, CloneEditionEntry(edition)) ? psPasted
+                status = Editions.Insert(to, CloneEditionEntry(edition, options)) ? psPasted
                                                                         : psInvalidTarget;
         } else if (to >= 0 && to <= Editions.Count()) {
-            Editions.Insert(to, CloneEditionEntry(edition));
+            Editions.Insert(to, CloneEditionEntry(edition, options));
             status = psPasted;
             if (cut) {
                 source->Editions.Delete(itemPath[0]);
@@ -1230,9 +1249,9 @@ TPasteStatus TMkChapters::PasteItem(const TXMLIndex &target, bool asChild,
             if (cut)
                 status = MoveItem(itemPath, target) ? psPasted : psInvalidTarget;
             else
-                InsertAtomCopy(CloneChapterAtom(atom), target, asChild, status);
+                InsertAtomCopy(CloneChapterAtom(atom, options), target, asChild, status);
         } else {
-            InsertAtomCopy(CloneChapterAtom(atom), target, asChild, status);
+            InsertAtomCopy(CloneChapterAtom(atom, options), target, asChild, status);
             if (status == psPasted && cut) {
                 if (TOwningList<TChapterAtom> *list = source->AtomListOf(itemPath))
                     list->Delete(itemPath.last());
@@ -1380,7 +1399,7 @@ void TMkChapters::InsertChapterSeries(const TXMLIndex &path, int count, qint64 i
                                       qint64 editionDuration, bool newEdition, bool asChildren,
                                       bool shiftLater, bool addNames, bool nameFirst,
                                       const QString &name, const QString &language,
-                                      TNumberingType numberingType, int digits, int position)
+                                      TNumberingType numberingType, int digits, int position, const TChapterEditOptions &options)
 {
     Loading = true;
     TOwningList<TChapterAtom> *list = nullptr;
@@ -1396,7 +1415,7 @@ void TMkChapters::InsertChapterSeries(const TXMLIndex &path, int count, qint64 i
     };
 
     if (newEdition) {
-        if (TEditionEntry *e = AddEdition(Editions.Count(), 0, false, false, false)) {
+        if (TEditionEntry *e = AddEdition(Editions.Count(), 0, false, false, false, options)) {
             if (editionDuration > 0)
                 e->SetDuration(editionDuration);
             if (!path.isEmpty())
@@ -1478,7 +1497,7 @@ void TMkChapters::InsertChapterSeries(const TXMLIndex &path, int count, qint64 i
         NumberingActive = false;
         for (int k = 0; k < count; ++k) {
             const TXMLIndex p = owner + TXMLIndex{insertAt + k};
-            TChapterAtom *atom = AddAtom(p, 0, t, ordered ? t + interval : 0, true, false);
+            TChapterAtom *atom = AddAtom(p, 0, t, ordered ? t + interval : 0, true, false, UIDDigitsOf(options));
             if (!atom)
                 break;
             atom->NumberText = NodePathToText(p);

@@ -165,13 +165,14 @@ public:
     QString Comment;
 
     TChapterAtom *GetAtom(int index) const { return Atoms.At(index); }
-    TChapterAtom *AppendAtom();
+    // New chapters and editions get a UID of options' digits.
+    TChapterAtom *AppendAtom(const TChapterEditOptions &options = {});
     void SetDuration(qint64 ns);
     void SetDurationText(const QString &text);
     QString SetDurationAsText(qint64 ns);
     void RemoveOrdering();
     // Lays the enabled top-level atoms end to end from 0 into target (which is emptied first).
-    void MakeLinearChapters(TEditionEntry *target) const;
+    void MakeLinearChapters(TEditionEntry *target, const TChapterEditOptions &options = {}) const;
 };
 
 // Outcome of PasteItem.
@@ -210,6 +211,10 @@ class TMkChapters
 {
 public:
     TMkChapters();
+    // A reader's working tree, which hands its chapters on: it leaves a remembered name source
+    // (TDisplaySource) remembered.
+    struct TScratch {};
+    explicit TMkChapters(TScratch);
     ~TMkChapters();
     TMkChapters(const TMkChapters &) = delete;
     TMkChapters &operator=(const TMkChapters &) = delete;
@@ -249,12 +254,13 @@ public:
     bool IsUIDDuplicate(const QString &uid) const;
 
     // Structural edits
-    TEditionEntry *AddEdition(int index, quint64 uid, bool ordered, bool isDefault, bool hidden);
+    TEditionEntry *AddEdition(int index, quint64 uid, bool ordered, bool isDefault, bool hidden,
+                              const TChapterEditOptions &options = {});
     TChapterAtom *AddAtom(const TXMLIndex &path, quint64 uid, qint64 start, qint64 end,
                           bool enabled, bool hidden, const TChapterEditOptions &options = {});
     void MoveItemUpDown(const TXMLIndex &path, bool up, bool wrap);
     bool MoveItem(const TXMLIndex &from, const TXMLIndex &to);
-    void DuplicateItem(const TXMLIndex &path, int position);
+    void DuplicateItem(const TXMLIndex &path, int position, const TChapterEditOptions &options = {});
     // A new tree with clones of every edition, or none when this tree is empty.
     std::unique_ptr<TMkChapters> Clone() const;
     // Clones every edition in front of target's editions; none (target untouched) when this
@@ -263,7 +269,8 @@ public:
     bool DeleteEdition(int index);
     bool DeleteAtom(const TXMLIndex &path, bool closeGap);
     // Pastes the buffered item (a cut one moves and empties the buffer).
-    TPasteStatus PasteItem(const TXMLIndex &target, bool asChild, TChapterClipboard &clipboard);
+    TPasteStatus PasteItem(const TXMLIndex &target, bool asChild, TChapterClipboard &clipboard,
+                           const TChapterEditOptions &options = {});
     // onlyOne: the editor's DefaultEdition_Only1 (setting one clears the others).
     void SetEditionDefault(int index, bool value, bool onlyOne);
     // calcEndTimes: the editor's CalcOrderedEndTimes, or the caller's own rule.
@@ -291,7 +298,7 @@ public:
                              qint64 editionDuration, bool newEdition, bool asChildren,
                              bool shiftLater, bool addNames, bool nameFirst, const QString &name,
                              const QString &language, TNumberingType numberingType, int digits,
-                             int position);
+                             int position, const TChapterEditOptions &options = {});
     bool BuildPartEditions(const QList<TPartRange> &parts, QList<TPartEditionPlan> &editions,
                            const TPartEditionOptions &options, const TMkChapters *source);
 
@@ -305,10 +312,29 @@ private:
 
     quint64 m_serial;
     TTreeLife m_life;
+    TTreeLife m_existence; // never renewed: gone only with the tree
+    friend class TDisplaySource;
 };
 
-std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition);
-std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom);
+// The tree an editor remembers as the source of chapter names (TakeNamesFrom). It is forgotten
+// when that tree is destroyed and whenever another tree is created (a reader's working tree
+// aside). The editor owns it.
+class TDisplaySource
+{
+public:
+    void Remember(TMkChapters *tree);
+    void Forget() { m_tree = nullptr; }
+    // The remembered tree, none when it was forgotten.
+    TMkChapters *Tree() const;
+
+private:
+    TMkChapters *m_tree = nullptr;
+    std::weak_ptr<const void> m_alive;
+    quint64 m_created = 0;
+};
+
+std::unique_ptr<TEditionEntry> CloneEditionEntry(const TEditionEntry *edition, const TChapterEditOptions &options = {});
+std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom, const TChapterEditOptions &options = {});
 
 // ---------------------------------------------------------------------------------------------
 // UIDs
@@ -316,7 +342,7 @@ std::unique_ptr<TChapterAtom> CloneChapterAtom(const TChapterAtom *atom);
 // The generator is seeded once per run (from the clock on first use unless seeded before);
 // every UID of the run comes from that one sequence. Tests seed it for repeatable draws.
 void SeedChapterUIDGenerator(quint64 seed);
-QString GenerateChapterUID();
+QString GenerateChapterUID(const TChapterEditOptions &options = {});
 bool IsValidUIDText(const QString &text);
 TUIDHexType DetectUIDHexType(const QString &text);
 QString NormalizeUIDHex(const QString &text, TUIDHexType type);
@@ -326,17 +352,3 @@ QString FormatChapterName(const QString &name, const QString &numberText,
 // Lower-case hex ASCII of "GotoAndPlay(<uid>);".
 QString MakeGotoAndPlayCommand(const QString &uid);
 
-// ---------------------------------------------------------------------------------------------
-// Shared state
-
-
-// The tree remembered as the source of chapter names; forgotten whenever a tree is created
-// and when it is destroyed.
-extern std::atomic<TMkChapters *> DisplaySource;
-
-// Settings of the Matroska chapter editor (section "ChapEdit_Matroska").
-extern quint8 UIDDigitsMin; // 10
-extern quint8 UIDDigitsMax; // 20
-// Keep minimum <= maximum; values are clamped to 1..20.
-void SetUIDDigitsMin(int value);
-void SetUIDDigitsMax(int value);

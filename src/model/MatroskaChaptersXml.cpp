@@ -332,8 +332,9 @@ private:
 class TChaptersXmlReader
 {
 public:
-    explicit TChaptersXmlReader(BoolTri lastEndTimeAsDuration)
-        : m_lastEndAsDuration(lastEndTimeAsDuration)
+    // Its separate tree does not make an editor forget its remembered name source.
+    explicit TChaptersXmlReader(const TChapterEditOptions &options)
+        : m_lastEndAsDuration(options.LastEndTimeAsDuration), m_options(options), m_tree(TMkChapters::TScratch{})
     {
         m_stack.reserve(32);
         m_stack.emplace_back();
@@ -574,6 +575,7 @@ public:
 
 private:
     BoolTri m_lastEndAsDuration;
+    TChapterEditOptions m_options; // the digits of renewed UIDs
     enum TFrameKind {
         fkDocument, fkRoot, fkEdition, fkAtom, fkTrack, fkDisplay, fkProcess, fkCommand,
         fkEditionField, fkAtomField, fkTrackNumber, fkDisplayField, fkProcessField,
@@ -817,7 +819,7 @@ private:
             if (used.contains(atom->ChapterUID)) {
                 QString uid;
                 do
-                    uid = GenerateChapterUID();
+                    uid = GenerateChapterUID(m_options);
                 while (used.contains(uid));
                 atom->ChapterUID = uid;
                 ++m_renewedUIDs;
@@ -1322,13 +1324,9 @@ void TakeOver(TMkChapters &chapters, TChaptersXmlReader &reader, bool append)
     chapters.Loading = false;
 }
 
-// Makes the reader's separate tree without forgetting the tree remembered as name source.
 std::unique_ptr<TChaptersXmlReader> NewReader(const TChapterEditOptions &options)
 {
-    TMkChapters *remembered = DisplaySource.load();
-    auto reader = std::make_unique<TChaptersXmlReader>(options.LastEndTimeAsDuration);
-    DisplaySource.store(remembered);
-    return reader;
+    return std::make_unique<TChaptersXmlReader>(options);
 }
 
 bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &errorText)

@@ -69,16 +69,6 @@ void registerLanguageLists(TSettingsRegistry &r)
     });
 }
 
-// The chapter model's share of the Matroska editor's section (the editor binds its own switches).
-void registerModel(TSettingsRegistry &r)
-{
-    r.BindTable(QStringLiteral("ChapEdit_Matroska"),
-                {
-                    {"UIDDigitsMin", BindInt([] { return qint64(UIDDigitsMin); }, [](qint64 v) { SetUIDDigitsMin(int(v)); })},
-                    {"UIDDigitsMax", BindInt([] { return qint64(UIDDigitsMax); }, [](qint64 v) { SetUIDDigitsMax(int(v)); })},
-                });
-}
-
 void registerShell(TSettingsRegistry &r)
 {
     r.BindTable(QStringLiteral("Morvane"),
@@ -205,7 +195,6 @@ void RegisterChapterConverterSettings(TSettingsRegistry &r, std::function<TChapt
 void RegisterBuiltOwnerSettings(TSettingsRegistry &registry)
 {
     registerLanguageLists(registry);
-    registerModel(registry);
     registerShell(registry);
     registerSources(registry);
 }

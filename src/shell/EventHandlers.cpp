@@ -80,8 +80,13 @@ THandlerRegistry::THandlerRegistry()
 
 bool THandlerRegistry::Set(const QString &name, THandler target)
 {
-    if (!m_groups.contains(name) || !target)
+    if (!m_groups.contains(name) || !target) {
+        m_faults.append(name);
+        qWarning("Event handler \"%s\" %s", qUtf8Printable(name),
+                 m_groups.contains(name) ? "given no target" : "is not in the handler list");
+        Q_ASSERT_X(false, "THandlerRegistry::Set", "unknown handler name or empty target");
         return false;
+    }
     m_targets.insert(name, std::move(target));
     return true;
 }

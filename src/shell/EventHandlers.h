@@ -61,9 +61,12 @@ public:
     QString GroupOf(const QString &name) const { return m_groups.value(name); }
     bool Known(const QString &name) const { return m_groups.contains(name); }
 
-    // Replaces the target of a handler of the list; false (and nothing set) for an unknown
-    // name, which is a fault of the caller.
+    // Replaces the target of a handler of the list. An unknown name or an empty target is a
+    // fault of the caller (a control that would stay dead): it asserts in a debug build, is
+    // kept in Faults() for the wiring tests, and nothing is set.
     bool Set(const QString &name, THandler target);
+    // The names Set() refused since the start, in order.
+    const QStringList &Faults() const { return m_faults; }
     // Back to the do-nothing target.
     void Reset(const QString &name);
     // Whether the target is still the do-nothing one.
@@ -76,6 +79,7 @@ private:
     QStringList m_names;
     QHash<QString, QString> m_groups;
     QHash<QString, THandler> m_targets;
+    QStringList m_faults;
 };
 
 // The one registry of the program.

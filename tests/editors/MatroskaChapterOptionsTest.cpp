@@ -1,5 +1,6 @@
 // The chapter switches of the Matroska editor: its settings section reads and writes them.
 #include "editors/MatroskaEditorSettings.h"
+#include "model/MatroskaChapters.h"
 #include "settings/SettingsKeysInterface.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,14 @@ TEST(MatroskaChapterOptions, TheEditorsSectionReadsAndWritesThem)
     // Any other text reads as btTrue.
     key("LastEndTimeAsDuration")->set(QStringLiteral("btfalse"));
     EXPECT_EQ(o.LastEndTimeAsDuration, btTrue);
+
+    // The UID digits: read in file order, the minimum first; the maximum then pulls it down.
+    key("UIDDigitsMin")->set(qint64(15));
+    key("UIDDigitsMax")->set(qint64(12));
+    EXPECT_EQ(o.UIDDigitsMin, 12);
+    EXPECT_EQ(o.UIDDigitsMax, 12);
+    EXPECT_EQ(std::get<qint64>(key("UIDDigitsMin")->get()), 12);
+    EXPECT_EQ(GenerateChapterUID(o).size(), 12);
     MatroskaSettings = TMatroskaEditorSettings();
 }
 

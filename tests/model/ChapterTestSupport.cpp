@@ -7,11 +7,7 @@ void ChapterTreeTest::SetUp()
     SeedChapterUIDGenerator(m_seed);
 }
 
-void ChapterTreeTest::TearDown()
-{
-    UIDDigitsMin = 10;
-    UIDDigitsMax = 20;
-}
+void ChapterTreeTest::TearDown() {}
 
 QList<qint64> startsOf(const TOwningList<TChapterAtom> &list)
 {

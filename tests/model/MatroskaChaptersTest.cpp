@@ -1,4 +1,5 @@
 #include "ChapterTestSupport.h"
+#include "model/MatroskaChaptersXml.h"
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,12 @@ TEST_F(ChapterModel, UIDLengthsStayInRangeAndFit64Bits)
     };
     const QString maxU64 = QStringLiteral("18446744073709551615");
     for (const Case &c : cases) {
-        SetUIDDigitsMin(c.min);
-        SetUIDDigitsMax(c.max);
+        TChapterEditOptions o;
+        o.SetUIDDigitsMin(c.min);
+        o.SetUIDDigitsMax(c.max);
         bool sawMin = false, sawMax = false;
         for (int i = 0; i < 4000; ++i) {
-            const QString uid = GenerateChapterUID();
+            const QString uid = GenerateChapterUID(o);
             ASSERT_GE(uid.size(), c.expectMin) << c.min << "/" << c.max << " " << uid.toStdString();
             ASSERT_LE(uid.size(), c.expectMax) << c.min << "/" << c.max << " " << uid.toStdString();
             ASSERT_TRUE(IsValidUIDText(uid)) << uid.toStdString();
@@ -78,20 +80,42 @@ TEST_F(ChapterModel, UIDLengthsStayInRangeAndFit64Bits)
 
 TEST_F(ChapterModel, UIDDigitsWrittenDirectlyAreClampedToo)
 {
-    UIDDigitsMin = 0;
-    UIDDigitsMax = 0;
-    EXPECT_EQ(GenerateChapterUID().size(), 1);
-    UIDDigitsMin = 30;
-    UIDDigitsMax = 200;
+    TChapterEditOptions o;
+    o.UIDDigitsMin = 0;
+    o.UIDDigitsMax = 0;
+    EXPECT_EQ(GenerateChapterUID(o).size(), 1);
+    o.UIDDigitsMin = 30;
+    o.UIDDigitsMax = 200;
     for (int i = 0; i < 200; ++i) {
-        const QString uid = GenerateChapterUID();
+        const QString uid = GenerateChapterUID(o);
         ASSERT_EQ(uid.size(), 20);
         ASSERT_TRUE(IsValidUIDText(uid));
     }
     // Minimum above maximum: the minimum wins.
-    UIDDigitsMin = 12;
-    UIDDigitsMax = 3;
-    EXPECT_EQ(GenerateChapterUID().size(), 12);
+    o.UIDDigitsMin = 12;
+    o.UIDDigitsMax = 3;
+    EXPECT_EQ(GenerateChapterUID(o).size(), 12);
+}
+
+// The digits reach every element the tree makes without a UID, through the options passed in.
+TEST_F(ChapterModel, NewElementsTakeTheDigitsOfTheOptionsPassed)
+{
+    TChapterEditOptions o;
+    o.SetUIDDigitsMax(12);
+    o.SetUIDDigitsMin(12);
+    TMkChapters tree;
+    TEditionEntry *e = tree.AddEdition(0, 0, false, false, false, o);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->EditionUID.size(), 12);
+    TChapterAtom *a = tree.AddAtom({0, 0}, 0, 0, 0, true, false, o);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->ChapterUID.size(), 12);
+    EXPECT_EQ(e->AppendAtom(o)->ChapterUID.size(), 12);
+    EXPECT_EQ(CloneChapterAtom(a, o)->ChapterUID.size(), 12);
+    EXPECT_EQ(CloneEditionEntry(e, o)->EditionUID.size(), 12);
+    // Nothing kept between calls: without options the defaults (10 to 20 digits) hold.
+    for (int i = 0; i < 50; ++i)
+        ASSERT_GE(GenerateChapterUID().size(), 10);
 }
 
 TEST_F(ChapterModel, SeededGeneratorRepeatsItsSequence)
@@ -106,23 +130,24 @@ TEST_F(ChapterModel, SeededGeneratorRepeatsItsSequence)
 
 TEST_F(ChapterModel, CoupledDigitSetters)
 {
-    SetUIDDigitsMin(10);
-    SetUIDDigitsMax(20);
-    SetUIDDigitsMin(25);
-    EXPECT_EQ(UIDDigitsMin, 20); // clamped, and the maximum follows
-    EXPECT_EQ(UIDDigitsMax, 20);
-    SetUIDDigitsMax(12);
-    EXPECT_EQ(UIDDigitsMin, 12);
-    EXPECT_EQ(UIDDigitsMax, 12);
-    SetUIDDigitsMin(15);
-    EXPECT_EQ(UIDDigitsMin, 15);
-    EXPECT_EQ(UIDDigitsMax, 15);
-    SetUIDDigitsMax(18);
-    EXPECT_EQ(UIDDigitsMin, 15);
-    EXPECT_EQ(UIDDigitsMax, 18);
-    SetUIDDigitsMax(0);
-    EXPECT_EQ(UIDDigitsMin, 1);
-    EXPECT_EQ(UIDDigitsMax, 1);
+    TChapterEditOptions o;
+    EXPECT_EQ(o.UIDDigitsMin, 10);
+    EXPECT_EQ(o.UIDDigitsMax, 20);
+    o.SetUIDDigitsMin(25);
+    EXPECT_EQ(o.UIDDigitsMin, 20); // clamped, and the maximum follows
+    EXPECT_EQ(o.UIDDigitsMax, 20);
+    o.SetUIDDigitsMax(12);
+    EXPECT_EQ(o.UIDDigitsMin, 12);
+    EXPECT_EQ(o.UIDDigitsMax, 12);
+    o.SetUIDDigitsMin(15);
+    EXPECT_EQ(o.UIDDigitsMin, 15);
+    EXPECT_EQ(o.UIDDigitsMax, 15);
+    o.SetUIDDigitsMax(18);
+    EXPECT_EQ(o.UIDDigitsMin, 15);
+    EXPECT_EQ(o.UIDDigitsMax, 18);
+    o.SetUIDDigitsMax(0);
+    EXPECT_EQ(o.UIDDigitsMin, 1);
+    EXPECT_EQ(o.UIDDigitsMax, 1);
 }
 
 TEST_F(ChapterModel, ValidUIDTexts)
@@ -472,21 +497,29 @@ TEST_F(ChapterModel, TreeLifetimeClearsSharedState)
 {
     auto tree = std::make_unique<TMkChapters>();
     addAtom(addEdition(*tree), 0);
-    DisplaySource = tree.get();
+    TDisplaySource source;
+    source.Remember(tree.get());
+    EXPECT_EQ(source.Tree(), tree.get());
     clipboard.Fill(tree.get(), {0, 0}, true);
     EXPECT_FALSE(clipboard.IsEmpty());
     EXPECT_TRUE(clipboard.Cut());
 
     TMkChapters other;
-    EXPECT_EQ(DisplaySource.load(), nullptr); // any new tree forgets it
-    DisplaySource = tree.get();
+    EXPECT_EQ(source.Tree(), nullptr); // any new tree forgets it
+    source.Remember(tree.get());
+    // A reader's working tree does not, and clearing the tree does not either.
+    QString errorText;
+    EXPECT_TRUE(LoadChaptersXmlText(other, QStringLiteral("<Chapters><EditionEntry/></Chapters>"), errorText));
+    tree->Clear();
+    EXPECT_EQ(source.Tree(), tree.get());
+    addAtom(addEdition(*tree), 0);
+    clipboard.Fill(tree.get(), {0, 0}, true);
     tree.reset();
-    EXPECT_EQ(DisplaySource.load(), nullptr);
+    EXPECT_EQ(source.Tree(), nullptr);
     EXPECT_TRUE(clipboard.IsEmpty());
     EXPECT_FALSE(clipboard.Cut());
     EXPECT_TRUE(clipboard.Path().isEmpty());
 
-    // Buffering a path that addresses nothing leaves the buffer empty.
     clipboard.Fill(&other, {0, 3}, false);
     EXPECT_TRUE(clipboard.IsEmpty());
 }

@@ -46,7 +46,7 @@ TEST_F(SettingsOwnersTest, EveryBindingNamesAKeyAndGivesItsKindOfValue)
     for (const TSettingKeyDef &d : table.Keys())
         bound += registry.Find(d.section, d.key) ? 1 : 0;
     // The loader's and the frame-rate queue's keys wait for their objects.
-    EXPECT_EQ(bound, 35);
+    EXPECT_EQ(bound, 33);
 
     // The check itself finds a wrong name, a wrong kind and a foreign enumeration name.
     bool flag = false;
@@ -67,7 +67,6 @@ TEST_F(SettingsOwnersTest, StoredValuesReachTheOwners)
     const QString jarFolder = testsupport::makeTempDir("bdsup2sub");
     testsupport::writeFile(jarFolder + "/BDSup2Sub.jar", "jar");
     testsupport::writeFile(path, ("[Morvane]\nWarningOverrideFile=0\nColorTimeError=clRed\n"
-                                  "[ChapEdit_Matroska]\nUIDDigitsMin=15\nUIDDigitsMax=12\n"
                                   "[Statusbar]\nColorDefault=clWhite\nColorOK=$00112233\n"
                                   "[eac3to]\nminPlayListRuntime=0:75:00\nmaxPlayListRuntime=2:00:00\n"
                                   "[BDSup2Sub]\nFolder=" + jarFolder + "\nJavaVersion=0\n").toUtf8());
@@ -75,9 +74,6 @@ TEST_F(SettingsOwnersTest, StoredValuesReachTheOwners)
     ASSERT_EQ(f.Load(path), QString());
     EXPECT_FALSE(WarningOverrideFile);
     EXPECT_EQ(TimeErrorColor(), TColor(0x0000FF));
-    // The minimum is read first; the maximum then pulls it down.
-    EXPECT_EQ(UIDDigitsMin, 12);
-    EXPECT_EQ(UIDDigitsMax, 12);
     EXPECT_EQ(StatusColorOK, TColor(0x112233));
     EXPECT_EQ(StatusColor(), clWhite); // the panel starts in the default colour
     EXPECT_EQ(MinPlaylistRuntime(), "0:15:00");

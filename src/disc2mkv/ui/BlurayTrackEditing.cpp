@@ -21,6 +21,7 @@
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/EventHooks.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QApplication>
@@ -56,30 +57,6 @@ qint32 ValueOf(Qt::CheckState state)
 bool IsVideo(TTrackType k) { return k == ttyVid || k == ttyVidExtern; }
 bool IsAudio(TTrackType k) { return k == ttyAud || k == ttyAudExtern; }
 bool IsSubtitle(TTrackType k) { return k == ttySub || k == ttySubExt; }
-
-// Reacts to mouse releases on a label (the language label's three buttons).
-class TReleaseFilter : public QObject
-{
-public:
-    TReleaseFilter(QObject *parent, std::function<void(Qt::MouseButton)> released)
-        : QObject(parent), m_released(std::move(released))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            if (w && w->isEnabled())
-                m_released(static_cast<QMouseEvent *>(event)->button());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(Qt::MouseButton)> m_released;
-};
 
 // Releases of the demux button: the left one demuxes the current track, the others all.
 class TDemuxButton : public QObject
@@ -120,8 +97,8 @@ void TBD2mkvEditor::BuildTrackEditing()
     connect(m_trackLanguage, &QComboBox::currentIndexChanged, this, [this] { SetTrackLanguage(); });
     connect(m_audioFormat, &QComboBox::currentIndexChanged, this, [this] { SetAudioFormat(); });
     connect(m_eac3toOptions, &QLineEdit::textChanged, this, [this] { Seteac3toOptions(); });
-    m_trackLanguageLabel->installEventFilter(
-        new TReleaseFilter(this, [this](Qt::MouseButton b) { EditTrackLanguage(b); }));
+    // A label has no signal for a release with its button.
+    OnMouseRelease(m_trackLanguageLabel, [this](Qt::MouseButton b, Qt::KeyboardModifiers) { EditTrackLanguage(b); });
     if (auto *demux = qobject_cast<QToolButton *>(Control("SpB_D2m_BD_TrackEdit_DemuxTracks")))
         demux->installEventFilter(new TDemuxButton(this, [this](bool single) { DemuxTracks(single); }));
     if (auto *b = qobject_cast<QToolButton *>(Control("SpB_D2m_BD_TrackEdit_DemuxSubs")))

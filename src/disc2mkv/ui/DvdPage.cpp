@@ -22,6 +22,7 @@
 #include "settings/SettingsInterface.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/EventHandlers.h"
+#include "shell/ui/EventHooks.h"
 #include "shell/FeatureServices.h"
 #include "shell/KeyDispatch.h"
 #include "shell/LoadSystemInterface.h"
@@ -440,11 +441,9 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     connect(editionFavs, &QToolButton::clicked, this, [this] { OpenTextFavorites(m_edition); });
     connect(m_delayVobIDs, &QComboBox::currentIndexChanged, this, [this] { SetTrackDelayVobID(); });
 
-    // The window's binder reaches the page's named handlers; the page goes before the window.
-    QPointer<TDVD2mkvEditor> self(this);
-    EventHandlers().Set(QStringLiteral("Lbl_D2m_DVD_Settings_Track_LngMouseUp"), [self](TEventArgs &a) {
-        if (self)
-            self->EditTrackLanguage(a.Button);
+    // A label has no signal for a release with its button.
+    OnMouseRelease(lngLabel, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
+        EditTrackLanguage(b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft);
     });
     TBindingTable &bindings = EventBindings();
     for (const char *c : {"SpB_D2m_DVD_PathDVD", "SpB_D2m_DVD_PathIFO", "SpB_D2m_DVD_PathTarget", "LaE_D2m_DVD_PathTarget",

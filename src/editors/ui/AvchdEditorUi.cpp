@@ -3,6 +3,7 @@
 #include "OggEditorUi.h"
 #include "shell/FileDialogs.h"
 #include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/EventHooks.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PageBuilder.h"
 
@@ -232,6 +233,11 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
                        static_cast<QWidget *>(m_c.SpB_AVCHD_Thumbnail_Movie), static_cast<QWidget *>(m_c.RaB_AVCHD_Thumbnail_Middle),
                        static_cast<QWidget *>(m_c.RaB_AVCHD_Thumbnail_MiddleMovie), static_cast<QWidget *>(m_c.RaB_AVCHD_Thumbnail_Variable)})
         w->installEventFilter(this);
+    // Right button or Ctrl: every edition; a click signal knows neither button nor keys.
+    OnMouseRelease(m_c.SpB_mV_AVCHD_DelChapsByDupTimes, [this](Qt::MouseButton b, Qt::KeyboardModifiers keys) {
+        if (EditorAlive())
+            m_editor.DeleteChapsByDuplicateTimes(b == Qt::RightButton || keys == Qt::ControlModifier);
+    });
     connect(m_c.SpB_AVCHD_ThumbnailGenerator, &QToolButton::clicked, this, [this] { OpenThumbnailGenerator(); });
 
     // The generator's options go into the settings only while its panel is shown.
@@ -335,12 +341,7 @@ bool TAVCHDEditorView::eventFilter(QObject *watched, QEvent *event)
 {
     if (!EditorAlive())
         return QObject::eventFilter(watched, event);
-    if (watched == m_c.SpB_mV_AVCHD_DelChapsByDupTimes && event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_c.SpB_mV_AVCHD_DelChapsByDupTimes->rect().contains(mouse->position().toPoint()))
-            m_editor.DeleteChapsByDuplicateTimes(mouse->button() == Qt::RightButton
-                                                 || mouse->modifiers() == Qt::ControlModifier);
-    } else if (event->type() == QEvent::Enter && qobject_cast<QWidget *>(watched)
+    if (event->type() == QEvent::Enter && qobject_cast<QWidget *>(watched)
                && !qobject_cast<QLineEdit *>(watched)) {
         m_editor.ShowFieldHelp(watched);
     }

@@ -718,7 +718,7 @@ TXMLIndex TMatroska::AddElementEx(TInsertType type, TDataType kind, bool noFocus
         const TTreePlace place = AddPlace(*tab->Chapters, focused, type, dtEdition);
         if (!place.Valid)
             return {};
-        TEditionEntry *edition = tab->Model->AddEdition(place.Row);
+        TEditionEntry *edition = tab->Model->AddEdition(place.Row, MatroskaSettings.ChapterOptions);
         if (!edition)
             return {};
         edition->Name = LangComponentText(79);
@@ -795,13 +795,13 @@ void TMatroska::DuplicateElement()
     TXMLIndex added = parent;
     if (TEditionEntry *e = node->AsEdition()) {
         const int row = DuplicateRow(f.last(), count, MatroskaSettings.DuplicateInsertTypeEdition);
-        if (!tab->Model->InsertEdition(row, CloneEditionEntry(e)))
+        if (!tab->Model->InsertEdition(row, CloneEditionEntry(e, MatroskaSettings.ChapterOptions)))
             return;
         added << row;
         tab->Tree->expandRecursively(tab->Model->IndexOf(added));
     } else {
         const int row = DuplicateRow(f.last(), count, MatroskaSettings.DuplicateInsertTypeChapter);
-        if (!tab->Model->InsertAtom(parent, row, CloneChapterAtom(node->AsAtom())))
+        if (!tab->Model->InsertAtom(parent, row, CloneChapterAtom(node->AsAtom(), MatroskaSettings.ChapterOptions)))
             return;
         added << row;
     }
@@ -846,7 +846,7 @@ void TMatroska::PasteElement(bool nested)
         return;
     }
     if (plan.NewEdition) {
-        TEditionEntry *e = tab->Model->AddEdition(tab->Chapters->Count());
+        TEditionEntry *e = tab->Model->AddEdition(tab->Chapters->Count(), MatroskaSettings.ChapterOptions);
         if (!e) {
             reportNoPlace();
             return;
@@ -858,9 +858,9 @@ void TMatroska::PasteElement(bool nested)
     if (plan.Action == paCopy) {
         bool ok;
         if (kind == dtEdition)
-            ok = tab->Model->InsertEdition(p.Row, CloneEditionEntry(item->AsEdition()));
+            ok = tab->Model->InsertEdition(p.Row, CloneEditionEntry(item->AsEdition(), MatroskaSettings.ChapterOptions));
         else
-            ok = tab->Model->InsertAtom(p.Parent, p.Row, CloneChapterAtom(item->AsAtom()));
+            ok = tab->Model->InsertAtom(p.Parent, p.Row, CloneChapterAtom(item->AsAtom(), MatroskaSettings.ChapterOptions));
         if (ok)
             r = TXMLIndex(p.Parent) << p.Row;
     } else if (same) {
@@ -947,11 +947,11 @@ void TMatroska::CopyOrInsertDisplays(bool remember)
     if (!tab || tab->Chapters->CountTopChapters(true, -1) < 1)
         return;
     if (remember) {
-        DisplaySource = tab->Chapters.get();
+        m_displaySource.Remember(tab->Chapters.get());
         SetStatusText(StatusColorOK, LangDialogText(292), true);
         return;
     }
-    TMkChapters *source = DisplaySource.load();
+    TMkChapters *source = m_displaySource.Tree();
     if (!source || source == tab->Chapters.get())
         return;
     tab->Chapters->TakeNamesFrom(source);
@@ -1104,7 +1104,7 @@ void TMatroska::TreePopup()
     for (const char *n : {"Mit_Matroska_VST_ChapAddBefore", "Mit_Matroska_VST_ChapAddAfter",
                           "Mit_Matroska_VST_ChapAddFirstNested", "Mit_Matroska_VST_ChapAddLastNested"})
         m_items.value(QString::fromLatin1(n))->setVisible(!edition);
-    const TMkChapters *source = DisplaySource.load();
+    const TMkChapters *source = m_displaySource.Tree();
     m_items.value(QStringLiteral("Mit_Matroska_VST_DisplaysInsert"))->setEnabled(source && tabOfTree(source));
 }
 

@@ -259,6 +259,7 @@ private:
 
     TMatroskaEditorWidgets m_w;
     TChapterClipboard m_clipboard;
+    TDisplaySource m_displaySource; // the tab tree whose names CopyOrInsertDisplays inserts
     TMatroskaFieldsPanel *m_fields = nullptr;
     std::vector<std::unique_ptr<TMatroskaTab>> m_tabs;
     int m_counter = -1;

@@ -2,6 +2,7 @@
 // with duplicate times, each through the tab's model so views and copy buffers stay valid.
 #include "MatroskaEditor.h"
 #include "MatroskaEditorTools.h"
+#include "MatroskaFieldsPanel.h"
 #include "MatroskaTreeView.h"
 
 #include "base/Texts.h"
@@ -11,6 +12,7 @@
 #include "shell/EventHandlers.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/EventHooks.h"
 
 namespace {
 // Runs a time change on the current tab's model; false (with "No start chapter") when the
@@ -110,12 +112,14 @@ void TMatroska::DeleteChapsByDuplicateTimes(bool focusedEditionOnly, bool allTab
 
 void InstallMatroskaToolHandlers(TMatroska &editor)
 {
-    TMatroska *e = &editor;
+    QPointer<TMatroska> e(&editor);
     // As the button's help says: left the focused edition, right every edition; Ctrl as the
-    // only modifier: every tab.
-    EventHandlers().Set(QStringLiteral("SpB_mV_XML_Edition_DelChapsByDupTimesMouseUp"), [e](TEventArgs &a) {
-        e->DeleteChapsByDuplicateTimes(a.Button != mbRight, a.Shift.Ctrl && !a.Shift.Shift && !a.Shift.Alt);
-    });
+    // only modifier: every tab. A click signal knows neither button nor keys.
+    if (editor.Fields() && editor.Fields()->DelChapsByDupTimes)
+        OnMouseRelease(editor.Fields()->DelChapsByDupTimes, [e](Qt::MouseButton b, Qt::KeyboardModifiers keys) {
+            if (e)
+                e->DeleteChapsByDuplicateTimes(b != Qt::RightButton, keys == Qt::ControlModifier);
+        });
 }
 
 namespace {
@@ -192,7 +196,7 @@ bool TMatroska::InsertMultiChapters(int count, qint64 duration, qint64 movieDura
         tab->Chapters->InsertChapterSeries(edition ? TXMLIndex() : path, count, duration, movieDuration, edition,
                                            !edition && (nested || path.size() == 1), moveTimes, s.autoChapNamed,
                                            s.autoChapNameFirst, s.autoChapName, s.autoChapLangIETF, s.autoChapNumbering,
-                                           s.autoChapNumLenght, place);
+                                           s.autoChapNumLenght, place, s.ChapterOptions);
         TXMLIndex focus = path;
         if (edition && tab->Chapters->Count() > 0) {
             const int e = tab->Chapters->Count() - 1;

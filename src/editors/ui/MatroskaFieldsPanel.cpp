@@ -697,7 +697,7 @@ void TMatroskaFieldsPanel::FieldChanged(TMatroskaField field)
 void TMatroskaFieldsPanel::regenerateUID(TMatroskaField field, bool duplicate)
 {
     ShowUIDError(duplicate, field == mfChapterUID);
-    const QString uid = GenerateChapterUID();
+    const QString uid = GenerateChapterUID(MatroskaSettings.ChapterOptions);
     setText(FieldEdit(field), uid);
     if (field == mfChapterUID) {
         if (TChapterAtom *a = focusedAtom())

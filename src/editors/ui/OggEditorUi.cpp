@@ -7,6 +7,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/EventHooks.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/PageBuilder.h"
 
@@ -268,6 +269,11 @@ TOGGEditorView::TOGGEditorView(TOGG &editor, TComponentRegistry &registry, const
     for (QWidget *w : {static_cast<QWidget *>(m_c.SpB_mV_OGG_DelChapsByDupTimes),
                        static_cast<QWidget *>(m_c.SpB_mV_OGG_ChapNameFavs)})
         w->installEventFilter(this);
+    // Right button or Ctrl: every edition; a click signal knows neither button nor keys.
+    OnMouseRelease(m_c.SpB_mV_OGG_DelChapsByDupTimes, [this](Qt::MouseButton b, Qt::KeyboardModifiers keys) {
+        if (EditorAlive())
+            m_editor.DeleteChapsByDuplicateTimes(b == Qt::RightButton || keys == Qt::ControlModifier);
+    });
 
     BindFlatTreePopup(registry, QStringLiteral("Mit_OGG_VST_"), editor, this);
     connect(m_c.Mit_OGG_VSTHeader_ResetCols, &QAction::triggered, this, [this, &s] {
@@ -298,12 +304,7 @@ bool TOGGEditorView::eventFilter(QObject *watched, QEvent *event)
 {
     if (!EditorAlive())
         return QObject::eventFilter(watched, event);
-    if (watched == m_c.SpB_mV_OGG_DelChapsByDupTimes && event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_c.SpB_mV_OGG_DelChapsByDupTimes->rect().contains(mouse->position().toPoint()))
-            m_editor.DeleteChapsByDuplicateTimes(mouse->button() == Qt::RightButton
-                                                 || mouse->modifiers() == Qt::ControlModifier);
-    } else if (event->type() == QEvent::Enter
+    if (event->type() == QEvent::Enter
                && (watched == m_c.SpB_mV_OGG_DelChapsByDupTimes || watched == m_c.SpB_mV_OGG_ChapNameFavs)) {
         m_editor.ShowFieldHelp(watched);
     }

@@ -863,14 +863,15 @@ void TSettingsPageUi::connectSpecials()
         auto *other = c<QSpinBox>(min ? "SpE_Set_MVs_MatroskaUIDRange_Max" : "SpE_Set_MVs_MatroskaUIDRange_Min");
         if (m_filling || !self || !other)
             return;
+        const QString minKey = QStringLiteral("ChapEdit_Matroska.UIDDigitsMin");
+        const QString maxKey = QStringLiteral("ChapEdit_Matroska.UIDDigitsMax");
         if (const auto v = CoupledUidDigits(min, self->value(), other->value())) {
             const QSignalBlocker block(other);
             other->setValue(*v);
+            store(min ? maxKey : minKey, qint64(*v));
         }
-        if (min)
-            SetUIDDigitsMin(self->value());
-        else
-            SetUIDDigitsMax(self->value());
+        // Through the binding: the Matroska editor's options keep the pair.
+        store(min ? minKey : maxKey, qint64(self->value()));
     };
     for (bool min : {true, false})
         if (auto *s = c<QSpinBox>(min ? "SpE_Set_MVs_MatroskaUIDRange_Min" : "SpE_Set_MVs_MatroskaUIDRange_Max"))

@@ -218,7 +218,7 @@ TEST(CaptionMapData, StateRows)
 }
 
 // Every target of an area whose page is built is registered under its name and has the
-// property its rows set; a missing target of a pending area is listed, not failed.
+// property its rows set; with the panels built on demand open, no target is missing.
 TEST_F(CaptionPassTest, TargetsExistInTheRegistries)
 {
     runProgram(config, [](TFrm_mrv &w) {
@@ -238,8 +238,8 @@ TEST_F(CaptionPassTest, TargetsExistInTheRegistries)
             if (missing)
                 pending << QStringLiteral("%1: %2 of %3 not built").arg(a.Name).arg(missing).arg(a.Count);
         }
-        if (!pending.isEmpty())
-            std::cout << "[ pending  ] " << pending.join(QStringLiteral("; ")).toStdString() << std::endl;
+        // Every page is built now: no area may wait for its controls any more.
+        EXPECT_EQ(pending.join(QStringLiteral("; ")).toStdString(), "");
         for (const TCaptionRow &r : CaptionRows()) {
             QObject *o = pass->Target(r.Target);
             const TCaptionArea *area = CaptionAreaOf(r.Target);

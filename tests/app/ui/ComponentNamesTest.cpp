@@ -21,8 +21,6 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
 
 QJsonObject readData(const char *path)
@@ -126,6 +124,8 @@ TEST(ComponentNameData, ListAndChoicesAgree)
     }
     for (const QString &p : c.Pending)
         EXPECT_TRUE(windowNames.contains(p) || c.BuiltFor.key(p).size()) << "pending but not listed: " << p.toStdString();
+    // Every component is built: nothing waits on the hand-kept pending list.
+    EXPECT_TRUE(c.Pending.isEmpty()) << QStringList(c.Pending.values()).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(ComponentNamesTest, EveryNameIsBuiltWithItsKind)
@@ -174,7 +174,6 @@ TEST_F(ComponentNamesTest, EveryNameIsBuiltWithItsKind)
         for (auto it = c.BuiltFor.constBegin(); it != c.BuiltFor.constEnd(); ++it)
             EXPECT_FALSE(findComponent(w, it.key())) << it.key().toStdString() << " is built beside " << it.value().toStdString();
         EXPECT_GT(checked, 1200);
-        if (!pending.isEmpty())
-            std::cout << "[ pending  ] " << pending.join(QStringLiteral(", ")).toStdString() << std::endl;
+        EXPECT_EQ(pending.join(QStringLiteral(", ")).toStdString(), "");
     });
 }

@@ -45,6 +45,8 @@ TEST(EventWiringWindow, EveryListedHandlerIsRealAndBound)
                 unbound << name;
         }
         EXPECT_EQ(placeholders.join(QLatin1Char('\n')).toStdString(), "");
+        // Every feature set only names of the list (an unknown one would be a dead control).
+        EXPECT_EQ(h.Faults().join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(missing.join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(unconnected.join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(unbound.join(QLatin1Char('\n')).toStdString(), "");

@@ -79,7 +79,7 @@ TEST_F(EventWiringTest, EveryHandlerHasATargetAndItsBindings)
 {
     const THandlerRegistry &h = EventHandlers();
     // Only the handlers the program runs by name are listed (tools/make_event_handlers.py).
-    ASSERT_EQ(h.Names().size(), 233);
+    ASSERT_EQ(h.Names().size(), 231);
     const TBindingTable &table = EventBindings();
     QStringList shellPlaceholders;
     for (const QString &name : h.Names()) {
@@ -97,6 +97,8 @@ TEST_F(EventWiringTest, EveryHandlerHasATargetAndItsBindings)
             shellPlaceholders << name;
     }
     EXPECT_EQ(shellPlaceholders.join(' ').toStdString(), "");
+    // The shell set no name the list lacks.
+    EXPECT_EQ(h.Faults().join(' ').toStdString(), "");
     // Every binding of the shell's handlers names a component the window has, but for the
     // popup items of the chapter trees, which the editors (fakes here) build; every binding whose
     // component exists is connected. The whole window is checked in tests/app/ui.
@@ -112,6 +114,27 @@ TEST_F(EventWiringTest, EveryHandlerHasATargetAndItsBindings)
     }
     EXPECT_EQ(missing.join('\n').toStdString(), "");
     EXPECT_EQ(unconnected.join('\n').toStdString(), "");
+}
+
+// Setting a name the list does not have would leave a control dead without a word: it asserts
+// in a debug build and is kept as a fault, and the real target is left alone.
+TEST(EventHandlerRegistry, SettingAnUnknownNameOrNoTargetIsAFault)
+{
+    THandlerRegistry h;
+    const QString known = h.Names().value(0);
+    ASSERT_FALSE(known.isEmpty());
+    bool ran = false;
+    ASSERT_TRUE(h.Set(known, [&ran](TEventArgs &) { ran = true; }));
+    EXPECT_TRUE(h.Faults().isEmpty());
+    EXPECT_DEBUG_DEATH(EXPECT_FALSE(h.Set(QStringLiteral("SpB_NoSuchControlClick"), [](TEventArgs &) {})),
+                       "unknown handler name");
+    EXPECT_DEBUG_DEATH(EXPECT_FALSE(h.Set(known, THandler())), "unknown handler name");
+#ifdef NDEBUG
+    EXPECT_EQ(h.Faults(), QStringList({QStringLiteral("SpB_NoSuchControlClick"), known}));
+#endif
+    h.Call(known);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(h.Known(QStringLiteral("SpB_NoSuchControlClick")));
 }
 
 TEST_F(EventWiringTest, ShellHandlersReachTheComponentsTheyServe)
