@@ -1,0 +1,169 @@
+"""Blu-ray page, multi-edition run: Start on a small BDMV with two playlists of the same two clips
+(eac3to and tsMuxeR are the fake tool, mkvmerge is real), name each playlist's edition, tick both,
+merge them and make the MKV. mkvmerge finds the tracks and both editions in the MKV, with the
+edition names as their titles in its tags; the chapters tab the merge opened holds the chapters
+mkvextract finds, and the tags tab the mux opened holds the tags mkvextract finds."""
+import json
+import os
+import shutil
+import subprocess
+import xml.etree.ElementTree as ET
+
+import e2elib
+
+EDITIONS = {"00800": "Theatrical Cut", "00802": "Extended Cut"}
+
+
+def playlist_row(s, number):
+    return next((r for r in s.rows("VST_D2m_BD") if r["texts"][0].startswith(number)), None)
+
+
+def extracted(mkv, what):
+    p = subprocess.run(["mkvextract", mkv, what, "-"], capture_output=True, text=True)
+    if p.returncode != 0 or not p.stdout.strip():
+        return None
+    return ET.fromstring(p.stdout.lstrip("\ufeff").encode())
+
+
+def editions_of(mkv):
+    """Per edition of mkv, its (name, start) chapters, as mkvextract writes them."""
+    root = extracted(mkv, "chapters")
+    return [[(a.findtext("ChapterDisplay/ChapterString"), a.findtext("ChapterTimeStart"))
+             for a in e.findall("ChapterAtom")] for e in root.iter("EditionEntry")] if root is not None else []
+
+
+def edition_uids(mkv):
+    root = extracted(mkv, "chapters")
+    return [e.findtext("EditionUID") for e in root.iter("EditionEntry")] if root is not None else []
+
+
+def edition_tags(mkv):
+    """Per tag of mkv that targets an edition: its edition UID, its target type as the tags tab
+    shows it (mkvextract leaves out the default value 50) and the (name, value, language) of its
+    simple tags."""
+    root = extracted(mkv, "tags")
+    out = []
+    for tag in root.findall("Tag") if root is not None else []:
+        targets = tag.find("Targets")
+        uids = targets.findall("EditionUID") if targets is not None else []
+        if not uids:
+            continue
+        kind = f'{targets.findtext("TargetType")} ({targets.findtext("TargetTypeValue") or "50"})'
+        out.append((uids[0].text, len(uids), kind,
+                    [(t.findtext("Name"), t.findtext("String"), t.findtext("TagLanguageIETF") or t.findtext("TagLanguage"))
+                     for t in tag.findall("Simple")]))
+    return out
+
+
+def tab_texts(s):
+    return [t["text"] for w in s.widgets(cls="QTabBar") for t in w.get("tabs", [])]
+
+
+def test(s):
+    disc = os.path.join(s.files, "disc")
+    made = subprocess.run([os.environ["MORVANE_BDFIXTURE"], disc], capture_output=True, text=True, timeout=600)
+    assert made.returncode == 0, made.stderr
+    tools = os.path.join(s.root, "tools")
+    os.makedirs(tools)
+    # Without a script the fake tool ends at once with 0: the page identifies with mkvmerge.
+    for name in ("eac3to.exe", "tsMuxeR"):
+        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], os.path.join(tools, name))
+        os.chmod(os.path.join(tools, name), 0o755)
+    target = os.path.join(s.files, "out")
+    os.makedirs(target)
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        # Short playlists with few chapters count; no free-space limit on a shared machine.
+        f.write(f"[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=0\n[eac3to]\nFolder={tools}\n"
+                f"[tsMuxeR]\nFolder={tools}\n[BD2mkv]\nBDEditMode=demMulti\nmplsIdentify_directly=0\n"
+                "MinFreeSpace=0\n")
+
+    s.start()
+    s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
+    s.click(s.wait_widget("SpB_D2mkvBar_Bluray"))
+    s.click(s.wait_widget("LaE_D2m_BD_PathSource"))
+    s.wait_focus("LaE_D2m_BD_PathSource")
+    s.type(disc)
+    s.click(s.wait_widget("LaE_D2m_BD_PathTarget"))
+    s.wait_focus("LaE_D2m_BD_PathTarget")
+    s.type(target)
+    s.wait_widget("LaE_D2m_BD_PathTarget", check=lambda w: w["text"] == target)
+    s.click(s.wait_widget("SpB_D2m_BD_Start"))
+    # The playlist of one clip alone is left out of a multi-edition run.
+    s.wait(lambda: sorted(r["texts"][0][:5] for r in s.rows("VST_D2m_BD")) == sorted(EDITIONS),
+           "the two playlists of both clips in the tree")
+
+    # Each playlist: select it, name its edition, tick it.
+    for number, edition in EDITIONS.items():
+        s.click(playlist_row(s, number))
+        s.click(s.wait_widget("LaE_D2m_BD_MKV_EditionName", check=lambda w: w["enabled"]))
+        s.wait_focus("LaE_D2m_BD_MKV_EditionName")
+        s.key("ctrl+a")
+        s.type(edition)
+        s.wait_widget("LaE_D2m_BD_MKV_EditionName", check=lambda w, e=edition: w["text"] == e)
+        s.tick(playlist_row(s, number))
+    s.click(s.wait_widget("SpB_D2m_BD_Multi", check=lambda w: w["enabled"]))
+    # The merge ends with the main playlist's tracks in the tree and the tree open again.
+    s.wait(lambda: len(s.rows("VST_D2m_BD")) > 2 and s.widget("VST_D2m_BD")["enabled"]
+           and not s.widget("SpB_D2m_BD_Multi")["enabled"], "the merged editions' tracks")
+    s.click(s.wait_widget("SpB_D2m_BD_MKV", check=lambda w: w["enabled"]))
+
+    found = []
+
+    def muxed():
+        # mkvmerge writes tracks, chapters and tags ahead of the clusters.
+        for d, _, files in os.walk(target):
+            for f in (os.path.join(d, f) for f in files if f.endswith(".mkv")):
+                p = subprocess.run(["mkvmerge", "-J", f], capture_output=True, text=True)
+                info = json.loads(p.stdout) if p.returncode == 0 else {}
+                if info.get("tracks") and info.get("chapters") and len(editions_of(f)) == 2 and edition_tags(f):
+                    found[:] = [f, info]
+                    return True
+        return False
+    s.wait(muxed, "the MKV with its tracks, editions and tags in the target folder")
+    mkv, info = found
+    tracks = [(t["type"], t["codec"], t["properties"].get("language")) for t in info["tracks"]]
+    assert [t[:2] for t in tracks] == [("video", "AVC/H.264/MPEG-4p10"), ("audio", "AC-3"), ("audio", "AC-3"),
+                                       ("subtitles", "HDMV PGS")], tracks
+    assert [t[2] for t in tracks if t[0] == "audio"] == ["eng", "ger"], tracks
+    # Both editions with their chapters, each named by its tag: the main playlist's edition first.
+    editions = editions_of(mkv)
+    assert len(editions) == 2 and all(len(e) >= 2 and e[0][1] == "00:00:00.000000000" for e in editions), editions
+    tags = edition_tags(mkv)
+    assert [(uid, n) for uid, n, _, _ in tags] == [(uid, 1) for uid in edition_uids(mkv)], (tags, edition_uids(mkv))
+    assert [[v for n, v, _ in simple if n == "TITLE"] for _, _, _, simple in tags] == [[e] for e in EDITIONS.values()], tags
+
+    # The chapters the merge handed over: a tab of the Matroska editor with the MKV's editions.
+    s.click(s.wait_widget("SpB_Sidebar_chapters"))
+
+    def chapter_rows():
+        """Per edition row its comment (the edition's name), then its chapters' (name, start)."""
+        out = []
+        for r in s.rows_of_class("TMatroskaTreeView"):
+            t = r["texts"]
+            out.append(t[6] if t[1] == "Edition entry" else (t[1], t[2]))
+        return out
+    expected_chapters = [x for name, e in zip(EDITIONS.values(), editions) for x in [name] + e]
+    s.wait(lambda: "chapters.xml" in tab_texts(s), "the chapters tab")
+    s.wait(lambda: chapter_rows() == expected_chapters, f"the chapters {expected_chapters} in the tab")
+
+    # The tags the mux handed over: a tab of the tags editor with the MKV's edition tags.
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.wait_window("Matroska Tags")
+    expected_rows = []
+    for _, count, kind, simple in tags:
+        expected_rows += [("Tag", "", "", "")]
+        expected_rows += [("Targets", kind, f"{count} Target UID(s)", "")]
+        expected_rows += [("SimpleTag", n, v, lang) for n, v, lang in simple]
+
+    def tag_rows():
+        t = next((w for w in s.widgets(cls="TTagsTreeView")), None)
+        return [tuple(r["texts"][1:5]) for r in t["rows"]][1:] if t else []
+    s.wait(lambda: "tags.xml" in tab_texts(s), "the tags tab")
+    s.wait(lambda: tag_rows() == expected_rows, f"the tags {expected_rows} in the tab")
+
+
+if __name__ == "__main__":
+    e2elib.main(test)
