@@ -80,16 +80,7 @@ def test(s):
                 "MinFreeSpace=0\n")
 
     s.start()
-    s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
-    s.click(s.wait_widget("SpB_D2mkvBar_Bluray"))
-    s.click(s.wait_widget("LaE_D2m_BD_PathSource"))
-    s.wait_focus("LaE_D2m_BD_PathSource")
-    s.type(disc)
-    s.click(s.wait_widget("LaE_D2m_BD_PathTarget"))
-    s.wait_focus("LaE_D2m_BD_PathTarget")
-    s.type(target)
-    s.wait_widget("LaE_D2m_BD_PathTarget", check=lambda w: w["text"] == target)
-    s.click(s.wait_widget("SpB_D2m_BD_Start"))
+    e2elib.start_disc_run(s, "BD", disc, target)
     # The playlist of one clip alone is left out of a multi-edition run.
     s.wait(lambda: sorted(r["texts"][0][:5] for r in s.rows("VST_D2m_BD")) == sorted(EDITIONS),
            "the two playlists of both clips in the tree")

@@ -117,16 +117,7 @@ def test(s):
                 "[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
 
     s.start()
-    s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
-    s.click(s.wait_widget("SpB_D2mkvBar_DVD"))
-    s.click(s.wait_widget("LaE_D2m_DVD_PathSource"))
-    s.wait_focus("LaE_D2m_DVD_PathSource")
-    s.type(video_ts)
-    s.click(s.wait_widget("LaE_D2m_DVD_PathTarget"))
-    s.wait_focus("LaE_D2m_DVD_PathTarget")
-    s.type(target)
-    s.wait_widget("LaE_D2m_DVD_PathTarget", check=lambda w: w["text"] == target)
-    s.click(s.wait_widget("SpB_D2m_DVD_Start"))
+    e2elib.start_disc_run(s, "DVD", video_ts, target)
     title = s.wait(lambda: row(s, "Title 1"), "Title 1 in the tree")
 
     # Ticking the title demuxes it (batch mode); its tracks show below it and its chapters

@@ -319,6 +319,21 @@ class Session:
         self.key("alt+F4")
 
 
+def start_disc_run(s, page, source, target):
+    """Open a disc page (DVD or BD) from the side bar, type its source and target with real keys
+    and press Start."""
+    bar = {"DVD": "SpB_D2mkvBar_DVD", "BD": "SpB_D2mkvBar_Bluray"}[page]
+    s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
+    s.click(s.wait_widget(bar))
+    for field, text in (("PathSource", source), ("PathTarget", target)):
+        name = f"LaE_D2m_{page}_{field}"
+        s.click(s.wait_widget(name))
+        s.wait_focus(name)
+        s.type(text)
+    s.wait_widget(f"LaE_D2m_{page}_PathTarget", check=lambda w: w["text"] == target)
+    s.click(s.wait_widget(f"SpB_D2m_{page}_Start"))
+
+
 def main(test):
     """Runs test(session) and turns its outcome into the exit code ctest reads."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
