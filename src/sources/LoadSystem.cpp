@@ -85,12 +85,34 @@ QString loadsystem_detail::TidyLines(const QString &text, bool keepTabs, bool ke
                 return false;
         return true;
     };
+    // Where empty lines end blocks, one right before a line that begins with a time
+    // ("00:05:00.") sits inside a block of chapter lines and goes all the same.
+    const qsizetype size = text.size();
+    const auto beforeTime = [&](qsizetype end) {
+        qsizetype i = end;
+        if (i < size && d[i] == QLatin1Char('\r'))
+            ++i;
+        if (i < size && d[i] == QLatin1Char('\n'))
+            ++i;
+        static const char shape[] = "00:00:00.";
+        for (int k = 0; k < 9; ++k, ++i) {
+            if (i >= size)
+                return false;
+            const bool digit = d[i] >= QLatin1Char('0') && d[i] <= QLatin1Char('9');
+            if (shape[k] == '0' ? !digit : d[i] != QLatin1Char(shape[k]))
+                return false;
+        }
+        return true;
+    };
+    const auto dropped = [&](qsizetype start, qsizetype end) {
+        return empty(start, end) && (!keepEmptyLines || beforeTime(end));
+    };
     // Most lists have none: one pass without copies finds out.
     int first = 0;
     int number = 0;
     ForEachLine(text, [&](qsizetype start, qsizetype end) {
         ++number;
-        if (kept(start, end) != end || (!keepEmptyLines && empty(start, end)))
+        if (kept(start, end) != end || dropped(start, end))
             first = number;
         return first == 0;
     });
@@ -101,9 +123,9 @@ QString loadsystem_detail::TidyLines(const QString &text, bool keepTabs, bool ke
     QString out;
     out.reserve(text.size());
     ForEachLine(text, [&](qsizetype start, qsizetype end) {
-        const bool blank = empty(start, end);
-        if (blank && !keepEmptyLines)
+        if (dropped(start, end))
             return true;
+        const bool blank = empty(start, end);
         if (!blank)
             out.append(d + start, kept(start, end) - start);
         out += QLatin1String("\r\n");

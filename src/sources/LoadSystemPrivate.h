@@ -88,8 +88,9 @@ QString OggLines(const QString &text);
 QStringList SplitLines(const QString &text);
 
 // The list with the blanks at line ends (and the tabs, unless keepTabs) and its empty lines
-// (unless keepEmptyLines) left out, each line ended by CR LF; a null string when it has none of
-// them. firstLine gets the number of the first line that changed (0 when none).
+// left out, each line ended by CR LF; a null string when it has none of them. keepEmptyLines
+// keeps those but one right before a line that begins with a time. firstLine gets the number of
+// the first line that changed (0 when none).
 QString TidyLines(const QString &text, bool keepTabs, bool keepEmptyLines, int *firstLine);
 
 // leLoading with the reason, the list emptied, when the tidy reading found more chapters than

@@ -134,7 +134,8 @@ TEST(TextBlanksFormats, EveryListIsFoundAndReadWholeOrRefused)
             if (answer != leOK) {
                 EXPECT_FALSE(v.MustReadWhole) << list.ErrorText.toStdString();
                 EXPECT_EQ(answer, leLoading);
-                EXPECT_FALSE(list.ErrorText.isEmpty());
+                EXPECT_TRUE(list.ErrorText.contains(QLatin1String("line"), Qt::CaseInsensitive)) << list.ErrorText.toStdString();
+                EXPECT_EQ(list.Count(), 0);
                 continue;
             }
             ASSERT_EQ(list.Count(), expected.Count()) << "loaded with chapters missing";
@@ -184,6 +185,48 @@ TEST(TextBlanksFormats, VlcBookmarkPlaylistReadWholeOrRefusedWithTheReason)
         }
         EXPECT_EQ(answer, leLoading);
         EXPECT_TRUE(list.ErrorText.contains(QStringLiteral("VLC"))) << list.ErrorText.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The menu block of a MediaInfo report ends at an empty line; chapter lines right after more
+// empty lines still belong to it. Read as it stands the block stops early: refused, naming the
+// count and the line, not loaded with the later chapters missing.
+TEST(TextBlanksFormats, MediaInfoMenuCutByEmptyLinesIsRefusedWithCountAndLine)
+{
+    const struct
+    {
+        QByteArray Text;
+        int Whole;       // chapters when read whole, 0 when refused
+        const char *Why; // in the message
+    } cases[] = {
+        {"Menu\r\n00:00:00.000 : en:Intro\r\n\r\n\r\n00:05:00.000 : en:Main\r\n", 0, "line 4"},
+        {"Menu\n00:00:00.000 : en:Intro\n\n\n00:05:00.000 : en:Main\n00:09:00.000 : en:End", 0, "3 chapters"},
+        {"Menu\n00:00:00.000 : en:Intro\n\n \t\n00:05:00.000 : en:Main\n00:09:00.000 : en:End", 3, ""},
+        {"Menu\r\n00:00:00.000 : en:Intro\r\n\r\n00:05:00.000 : en:Main\r\n\r\nText\r\nFormat : UTF-8\r\n", 2, ""},
+        {"Menu\r\n00:00:00.000 : en:Intro\r\n00:05:00.000 : en:Main\r\n\r\n\r\nText\r\n00:09:00.000 : x\r\n", 2, ""},
+    };
+    const QString dir = testsupport::makeTempDir(QStringLiteral("mediainfo_blanks"));
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        const QString file = dir + QStringLiteral("/report%1.txt").arg(++n);
+        ASSERT_TRUE(testsupport::writeFile(file, c.Text));
+        TLoadSystem ls;
+        TSimpleChaps list;
+        const TLoadError answer = ls.ReadChapterFile(file, list);
+        EXPECT_EQ(list.Format, cfMediaInfo_txt);
+        if (c.Whole > 0) {
+            EXPECT_EQ(answer, leOK) << list.ErrorText.toStdString();
+            EXPECT_EQ(list.Count(), c.Whole);
+            continue;
+        }
+        EXPECT_EQ(answer, leLoading);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_TRUE(list.ErrorText.contains(QLatin1String(c.Why))) << list.ErrorText.toStdString();
     }
 }
 
