@@ -3,6 +3,7 @@
 #include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "model/MatroskaChaptersXml.h"
+#include "base/Texts.h"
 #include "sources/LoadSystemPrivate.h"
 
 #include <QDomDocument>
@@ -46,6 +47,127 @@ QString loadsystem_detail::OggLines(const QString &text)
         out += QLatin1String("\r\n");
     }
     return out;
+}
+
+namespace {
+
+// Calls f(start, end) for each line of text (CR, LF or CR LF ends) until it answers false.
+template <typename F>
+void ForEachLine(const QString &text, F &&f)
+{
+    const QChar *d = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start < size;) {
+        qsizetype end = start;
+        while (end < size && d[end] != QLatin1Char('\r') && d[end] != QLatin1Char('\n'))
+            ++end;
+        if (!f(start, end))
+            return;
+        start = end + 1;
+        if (end + 1 < size && d[end] == QLatin1Char('\r') && d[end + 1] == QLatin1Char('\n'))
+            ++start;
+    }
+}
+
+} // namespace
+
+QString loadsystem_detail::TidyLines(const QString &text, bool keepTabs, bool keepEmptyLines, int *firstLine)
+{
+    const QChar *d = text.constData();
+    const auto kept = [&](qsizetype start, qsizetype end) {
+        while (end > start && (d[end - 1] == QLatin1Char(' ') || (!keepTabs && d[end - 1] == QLatin1Char('\t'))))
+            --end;
+        return end;
+    };
+    const auto empty = [&](qsizetype start, qsizetype end) {
+        for (qsizetype i = start; i < end; ++i)
+            if (!d[i].isSpace())
+                return false;
+        return true;
+    };
+    // Where empty lines end blocks, one right before a line that begins with a time
+    // ("00:05:00.") sits inside a block of chapter lines and goes all the same.
+    const qsizetype size = text.size();
+    const auto beforeTime = [&](qsizetype end) {
+        qsizetype i = end;
+        if (i < size && d[i] == QLatin1Char('\r'))
+            ++i;
+        if (i < size && d[i] == QLatin1Char('\n'))
+            ++i;
+        static const char shape[] = "00:00:00.";
+        for (int k = 0; k < 9; ++k, ++i) {
+            if (i >= size)
+                return false;
+            const bool digit = d[i] >= QLatin1Char('0') && d[i] <= QLatin1Char('9');
+            if (shape[k] == '0' ? !digit : d[i] != QLatin1Char(shape[k]))
+                return false;
+        }
+        return true;
+    };
+    const auto dropped = [&](qsizetype start, qsizetype end) {
+        return empty(start, end) && (!keepEmptyLines || beforeTime(end));
+    };
+    // Most lists have none: one pass without copies finds out.
+    int first = 0;
+    int number = 0;
+    ForEachLine(text, [&](qsizetype start, qsizetype end) {
+        ++number;
+        if (kept(start, end) != end || dropped(start, end))
+            first = number;
+        return first == 0;
+    });
+    if (firstLine)
+        *firstLine = first;
+    if (first == 0)
+        return {};
+    QString out;
+    out.reserve(text.size());
+    ForEachLine(text, [&](qsizetype start, qsizetype end) {
+        if (dropped(start, end))
+            return true;
+        const bool blank = empty(start, end);
+        if (!blank)
+            out.append(d + start, kept(start, end) - start);
+        out += QLatin1String("\r\n");
+        return true;
+    });
+    return out;
+}
+
+TLoadError loadsystem_detail::RefuseUnlikeTidy(TSimpleChaps &list, const TSimpleChaps &tidy, int firstLine)
+{
+    const auto cut = [](const QString &s) {
+        qsizetype end = s.size();
+        while (end > 0 && (s.at(end - 1) == QLatin1Char(' ') || s.at(end - 1) == QLatin1Char('\t')))
+            --end;
+        return QStringView(s).left(end);
+    };
+    if (tidy.Count() > list.Count()) {
+        list.ErrorText = OwnText(QStringLiteral("The chapter list holds %1 chapters, but read as it stands only %2: "
+                                                "blanks or tabs at the end of a line or an empty line (the first in "
+                                                "line %3) are in the way. The list is not loaded."))
+                             .arg(tidy.Count())
+                             .arg(list.Count())
+                             .arg(firstLine);
+        list.Clear();
+        return leLoading;
+    }
+    if (tidy.Count() < list.Count())
+        return leOK;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TChapterData *a = list.GetChapter(i);
+        const TChapterData *b = tidy.GetChapter(i);
+        if (a->StartNs != b->StartNs || cut(a->Name1) != cut(b->Name1) || cut(a->Name2) != cut(b->Name2)) {
+            list.ErrorText = OwnText(QStringLiteral("Read as it stands, the chapter list gives other times or names "
+                                                    "than it holds: blanks or tabs at the end of a line or an empty "
+                                                    "line (the first in line %1) are in the way. The list is not "
+                                                    "loaded."))
+                                 .arg(firstLine);
+            list.Clear();
+            return leLoading;
+        }
+    }
+    return leOK;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,51 +551,75 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
                                          .arg(list.Text.size())
                                          .arg(MaxDetectChars)
                                          .toStdString());
-        for (TDetectRule &rule : DetectRules()) {
-            if (rule.ext != list.Extension)
-                continue;
-            if (!rule.re.isValid())
-                throw std::runtime_error(rule.re.errorText().toStdString());
-            const bool hit = rule.check ? rule.check(list.Text) : rule.re.exec(list.Text);
-            if (hit) {
-                list.Format = rule.format;
-                return leOK;
+        const auto detect = [&](const QString &text) {
+            for (TDetectRule &rule : DetectRules()) {
+                if (rule.ext != list.Extension)
+                    continue;
+                if (!rule.re.isValid())
+                    throw std::runtime_error(rule.re.errorText().toStdString());
+                const bool hit = rule.check ? rule.check(text) : rule.re.exec(text);
+                if (hit) {
+                    list.Format = rule.format;
+                    return true;
+                }
+                // Unknown is not "no": a later expression must not win in its place.
+                if (!rule.check && rule.re.gaveUp())
+                    throw std::runtime_error(QStringLiteral("The text could not be searched for a chapter "
+                                                            "list of the kind %1: it is too long for the "
+                                                            "search, or not valid text.")
+                                                 .arg(ChapterFormatName(rule.format))
+                                                 .toStdString());
             }
-            // Unknown is not "no": a later expression must not win in its place.
-            if (!rule.check && rule.re.gaveUp())
-                throw std::runtime_error(QStringLiteral("The text could not be searched for a chapter "
-                                                        "list of the kind %1: it is too long for the "
-                                                        "search, or not valid text.")
-                                             .arg(ChapterFormatName(rule.format))
-                                             .toStdString());
-        }
+            return false;
+        };
+        if (detect(list.Text))
+            return leOK;
+        // Blanks at line ends and empty lines do not make a list another format: the reader then
+        // reads it whole or names what is in the way.
+        const QString tidy = TidyLines(list.Text, list.Extension == QLatin1String(".tsv"), false, nullptr);
+        if (!tidy.isNull() && detect(tidy))
+            return leOK;
         return leInvalidFormat;
     });
 }
 
 TLoadError TLoadSystem::ReadDetectedText(TSimpleChaps &list, const nlohmann::ordered_json *json)
 {
+    const auto read = [&](TSimpleChaps &l) -> TLoadError {
+        switch (l.Format) {
+        case cfOGG_txt:
+        case cfHybridOGG_chp: return ReadOggChapters(l);
+        case cfHybridChapterQueue_chp: return ReadHybridChapterQueue(l);
+        case cfmultiAVCHD_txt: return ReadMultiAvchd(l);
+        case cfSVCD_txt: return ReadSvcd(l);
+        case cfBSPlayer_ini:
+        case cfBSPlayer_chf: return ReadBSPlayer(l);
+        case cfMediaInfo_txt: return ReadMediaInfo(l);
+        case cfffprobe_json:
+            if (!json)
+                return leInvalidFormat;
+            return ReadFFprobeJson(l, *json);
+        case cfTimecodes_txt:
+        case cfTsMuxerMeta_txt: return ReadTimecodes(l);
+        case cfBeSplit_txt: return ReadBeSplit(l);
+        case cfCueSheet_cue: return ReadCueSheet(l);
+        case cfDGIndexAVC_dgi:
+        case cfDGIndexMPG_dgi:
+        case cfDGIndexVC1_dgi:
+        case cfDGIndexHEVC_dgi: return ReadDGIndex(l, false, false);
+        default: return IsFrameFormat(l.Format) ? leOK : leInvalidFormat;
+        }
+    };
     switch (list.Format) {
+    // Read as mkvmerge reads them (OGG lists, cue sheets), or no line list.
     case cfOGG_txt:
-    case cfHybridOGG_chp: return ReadOggChapters(list);
-    case cfHybridChapterQueue_chp: return ReadHybridChapterQueue(list);
-    case cfmultiAVCHD_txt: return ReadMultiAvchd(list);
-    case cfSVCD_txt: return ReadSvcd(list);
-    case cfBSPlayer_ini:
-    case cfBSPlayer_chf: return ReadBSPlayer(list);
-    case cfMediaInfo_txt: return ReadMediaInfo(list);
+    case cfHybridOGG_chp:
+    case cfCueSheet_cue:
     case cfffprobe_json:
-        if (!json)
-            return leInvalidFormat;
-        return ReadFFprobeJson(list, *json);
-    case cfTimecodes_txt:
-    case cfTsMuxerMeta_txt: return ReadTimecodes(list);
-    case cfBeSplit_txt: return ReadBeSplit(list);
-    case cfCueSheet_cue: return ReadCueSheet(list);
     case cfDGIndexAVC_dgi:
     case cfDGIndexMPG_dgi:
     case cfDGIndexVC1_dgi:
-    case cfDGIndexHEVC_dgi: return ReadDGIndex(list, false, false);
-    default: return IsFrameFormat(list.Format) ? leOK : leInvalidFormat;
+    case cfDGIndexHEVC_dgi: return read(list);
+    default: return IsFrameFormat(list.Format) ? leOK : ReadWhole(list, read);
     }
 }

@@ -152,12 +152,16 @@ public:
     // when it holds ffprobe chapters, else leInvalidFormat.
     TLoadError CheckFFprobeJson(TSimpleChaps &list, nlohmann::ordered_json &data);
     // Runs the expression list of list.Extension (lower case) over list.Text. The text's line
-    // breaks are normalised to CR LF first, so every reader after it sees one form.
+    // breaks are normalised to CR LF first, so every reader after it sees one form. Where no
+    // expression matches, they run once more on the text without blanks at line ends and empty
+    // lines: those do not make a list another format.
     TLoadError DetectChapterFormat(TSimpleChaps &list);
 
     // Reads a list whose Format detection set, with the reader of that format (the loader's
     // table); json is the data of CheckFFprobeJson. Frame formats are not read here (they wait
-    // for their frame rate): leOK without entries. Other formats: leInvalidFormat.
+    // for their frame rate): leOK without entries. Other formats: leInvalidFormat. A list that
+    // read as it stands gives fewer chapters, or other ones, than without its blanks at line
+    // ends and empty lines is refused (leLoading, the reason in ErrorText).
     TLoadError ReadDetectedText(TSimpleChaps &list, const nlohmann::ordered_json *json = nullptr);
 
     // Lone LF and lone CR become CR LF; CR LF stays. The only place where line breaks change.
@@ -202,7 +206,8 @@ public:
     TLoadError ReadDGIndex(TSimpleChaps &list, bool noChapters, bool noDuration);
 
     // ---- frame-based lists ----------------------------------------------------------------
-    // Reads the chapters of a queued frame-format list at its Fps.
+    // Reads the chapters of a queued frame-format list at its Fps; refused like ReadDetectedText
+    // where blanks at line ends or empty lines cost or change a chapter.
     TLoadError LoadFrameFormat(TSimpleChaps &list);
     TLoadError ReadFrameList(const QString &expression, TSimpleChaps &list);
     TLoadError ReadCceSdDvd(TSimpleChaps &list);

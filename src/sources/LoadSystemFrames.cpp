@@ -32,30 +32,33 @@ bool TLoadSystem::IsFrameFormat(TChapterFormat format)
 
 TLoadError TLoadSystem::LoadFrameFormat(TSimpleChaps &list)
 {
-    list.Clear();
-    switch (list.Format) {
-    case cfMicroDVDPlayer_ini: return ReadFrameList(QStringLiteral("=(\\d+) (.*?)\\r\\n?"), list);
-    case cfSpruceDVDMaestro_chp:
-    case cfCCESP_txt:
-    case cfSonicCinevision_csv:
-    case cfSonicScenarist_csv:
-    case cfTCL_HHMMSSFF_DoublePoints_txt:
-        return ReadFrameList(QStringLiteral("(\\d{2,18}:[0-5]\\d:[0-5]\\d:\\d{2})"), list);
-    case cfCelltimes_txt:
-    case cfHCEnc_txt: return ReadFrameList(QStringLiteral("(\\d+)"), list);
-    case cfDVDAuthor_txt: return ReadFrameList(QStringLiteral("(\\d{2,18}:[0-5]\\d:[0-5]\\d\\.\\d{2})+"), list);
-    case cfx264QP_txt: return ReadFrameList(QStringLiteral("(\\d+) I"), list);
-    case cfMeGUI_qpf: return ReadFrameList(QStringLiteral("(\\d+) K"), list);
-    case cfCCE_SDDVD_csv: return ReadCceSdDvd(list);
-    case cfPremiere_csv: return ReadPremiere(list);
-    case cfScenaristBD_tsv: return ReadScenaristBD(list);
-    case cfScenaristSD_csv: return ReadScenaristSD(list);
-    case cfGrassValleyEdiusV3:
-    case cfGrassValleyEdiusV2: return ReadEdius(list);
-    default:
-        list.ErrorText = QStringLiteral("%1 is no frame-based chapter format.").arg(ChapterFormatName(list.Format));
-        return leLoading;
-    }
+    const auto read = [this](TSimpleChaps &l) -> TLoadError {
+        l.Clear();
+        switch (l.Format) {
+        case cfMicroDVDPlayer_ini: return ReadFrameList(QStringLiteral("=(\\d+) (.*?)\\r\\n?"), l);
+        case cfSpruceDVDMaestro_chp:
+        case cfCCESP_txt:
+        case cfSonicCinevision_csv:
+        case cfSonicScenarist_csv:
+        case cfTCL_HHMMSSFF_DoublePoints_txt:
+            return ReadFrameList(QStringLiteral("(\\d{2,18}:[0-5]\\d:[0-5]\\d:\\d{2})"), l);
+        case cfCelltimes_txt:
+        case cfHCEnc_txt: return ReadFrameList(QStringLiteral("(\\d+)"), l);
+        case cfDVDAuthor_txt: return ReadFrameList(QStringLiteral("(\\d{2,18}:[0-5]\\d:[0-5]\\d\\.\\d{2})+"), l);
+        case cfx264QP_txt: return ReadFrameList(QStringLiteral("(\\d+) I"), l);
+        case cfMeGUI_qpf: return ReadFrameList(QStringLiteral("(\\d+) K"), l);
+        case cfCCE_SDDVD_csv: return ReadCceSdDvd(l);
+        case cfPremiere_csv: return ReadPremiere(l);
+        case cfScenaristBD_tsv: return ReadScenaristBD(l);
+        case cfScenaristSD_csv: return ReadScenaristSD(l);
+        case cfGrassValleyEdiusV3:
+        case cfGrassValleyEdiusV2: return ReadEdius(l);
+        default:
+            l.ErrorText = QStringLiteral("%1 is no frame-based chapter format.").arg(ChapterFormatName(l.Format));
+            return leLoading;
+        }
+    };
+    return ReadWhole(list, read);
 }
 
 TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &list)

@@ -87,4 +87,42 @@ QString OggLines(const QString &text);
 // Lines split at CR, LF or CR LF; a line break at the very end makes no empty last line.
 QStringList SplitLines(const QString &text);
 
+// The list with the blanks at line ends (and the tabs, unless keepTabs) and its empty lines
+// left out, each line ended by CR LF; a null string when it has none of them. keepEmptyLines
+// keeps those but one right before a line that begins with a time. firstLine gets the number of
+// the first line that changed (0 when none).
+QString TidyLines(const QString &text, bool keepTabs, bool keepEmptyLines, int *firstLine);
+
+// leLoading with the reason, the list emptied, when the tidy reading found more chapters than
+// the list as it stands, or other times or names; leOK otherwise.
+TLoadError RefuseUnlikeTidy(TSimpleChaps &list, const TSimpleChaps &tidy, int firstLine);
+
+// Runs read on the list and, where it has blanks at line ends or empty lines, once more on the
+// list without them: where those cost a chapter or changed one, the list is refused with the
+// reason rather than loaded short. No peer reads these formats, so nothing is widened.
+template <typename F>
+TLoadError ReadWhole(TSimpleChaps &list, F &&read)
+{
+    const TLoadError answer = read(list);
+    if (answer != leOK && answer != leNoContent)
+        return answer;
+    int firstLine = 0;
+    // Tabs end fields in tab-separated tables; the menu block of a MediaInfo report ends at an
+    // empty line.
+    const QString tidyText = TidyLines(list.Text, list.Extension == QLatin1String(".tsv"),
+                                       list.Format == cfMediaInfo_txt, &firstLine);
+    if (tidyText.isNull())
+        return answer;
+    TSimpleChaps tidy;
+    tidy.Format = list.Format;
+    tidy.FileName = list.FileName;
+    tidy.Extension = list.Extension;
+    tidy.Fps = list.Fps;
+    tidy.Text = tidyText;
+    if (read(tidy) != leOK)
+        return answer;
+    const TLoadError refused = RefuseUnlikeTidy(list, tidy, firstLine);
+    return refused == leOK ? answer : refused;
+}
+
 } // namespace loadsystem_detail

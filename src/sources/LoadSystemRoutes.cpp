@@ -306,7 +306,7 @@ TLoadError TLoadSystem::LoadTextChapters(TSimpleChaps &list)
         return detected;
     switch (list.Format) {
     case cfOGG_txt: return ReadOggChapters(list);
-    case cfmultiAVCHD_txt: return ReadMultiAvchd(list);
+    case cfmultiAVCHD_txt: return ReadWhole(list, [this](TSimpleChaps &l) { return ReadMultiAvchd(l); });
     default: return leOK;
     }
 }

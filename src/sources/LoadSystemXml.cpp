@@ -219,14 +219,31 @@ TLoadError TLoadSystem::ReadVlcM3u8(TSimpleChaps &list, bool noChapters)
             list.ErrorText = error;
             return leLoading;
         }
+        // CR CR LF is one line end, as in every list.
+        NormalizeLineBreaks(list.Text);
         const QStringList lines = SplitLines(list.Text);
         if (lines.size() < 2) {
             list.ErrorText = QStringLiteral("The playlist \"%1\" has fewer than two lines.").arg(list.FileName);
             return leLoading;
         }
+        const auto isBookmarkList = [](const QStringList &l) {
+            return l.size() >= 2 && l.first() == QLatin1String("#EXTM3U")
+                   && l.at(l.size() - 2).startsWith(QLatin1String("#EXTVLCOPT:bookmarks={name="));
+        };
         const QString &bookmarks = lines.at(lines.size() - 2);
-        if (lines.first() != QLatin1String("#EXTM3U")
-            || !bookmarks.startsWith(QLatin1String("#EXTVLCOPT:bookmarks={name="))) {
+        if (!isBookmarkList(lines)) {
+            // One that is a bookmark list but for blanks at line ends or empty lines is named so,
+            // not taken for another kind of file.
+            int firstLine = 0;
+            const QString tidy = TidyLines(list.Text, false, false, &firstLine);
+            if (!tidy.isNull() && isBookmarkList(SplitLines(tidy))) {
+                list.ErrorText = OwnText(QStringLiteral("The playlist \"%1\" is no VLC bookmark list as it stands: "
+                                                        "blanks or tabs at the end of a line or an empty line (the "
+                                                        "first in line %2) are in the way. It is not loaded."))
+                                     .arg(list.FileName)
+                                     .arg(firstLine);
+                return leLoading;
+            }
             list.Format = cfUnknown;
             return leInvalidFormat;
         }

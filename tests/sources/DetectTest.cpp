@@ -145,20 +145,40 @@ QString PeerLines(const QString &text, bool ogg)
     return out;
 }
 
+// The lines without blanks (and tabs, but in .tsv tables) at their ends, empty lines left out.
+QString TidyText(const QString &text, bool keepTabs)
+{
+    QString out;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QString l = line;
+        while (l.endsWith(QLatin1Char(' ')) || (!keepTabs && l.endsWith(QLatin1Char('\t'))))
+            l.chop(1);
+        out += l + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
 // The first expression of the data file that matches, run as written (OGG lists also on the
-// text as mkvmerge reads it, cue sheets only so).
+// text as mkvmerge reads it, cue sheets only so); where none does, the same on the text without
+// blanks at line ends and empty lines.
 TChapterFormat RawDetect(const QString &ext, QString text)
 {
     TLoadSystem::NormalizeLineBreaks(text);
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QStringLiteral("\r\n");
-    for (const auto &row : DetectPatternsFor(ext)) {
-        const bool ogg = row.first == cfOGG_txt || row.first == cfHybridOGG_chp;
-        if (row.first == cfCueSheet_cue ? TRegEx::matches(row.second, PeerLines(text, false))
-                                        : TRegEx::matches(row.second, text) || (ogg && TRegEx::matches(row.second, PeerLines(text, true))))
-            return row.first;
-    }
-    return cfUnknown;
+    const auto first = [&](const QString &t) {
+        for (const auto &row : DetectPatternsFor(ext)) {
+            const bool ogg = row.first == cfOGG_txt || row.first == cfHybridOGG_chp;
+            if (row.first == cfCueSheet_cue ? TRegEx::matches(row.second, PeerLines(t, false))
+                                            : TRegEx::matches(row.second, t) || (ogg && TRegEx::matches(row.second, PeerLines(t, true))))
+                return row.first;
+        }
+        return cfUnknown;
+    };
+    const TChapterFormat found = first(text);
+    return found != cfUnknown ? found : first(TidyText(text, ext == QLatin1String(".tsv")));
 }
 
 } // namespace
