@@ -13,8 +13,33 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+void PrefaultMemory(void *data, qint64 size)
+{
+    // Only worth a call for buffers of many pages; the pages wholly inside the buffer.
+    constexpr quintptr page = 4096;
+    if (size < qint64(64 * page))
+        return;
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE); // a hint: failure costs nothing
+#endif
+}
+
+QString Utf8ToText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    PrefaultMemory(text.data(), text.size() * qint64(sizeof(QChar)));
+    const QChar *end = decoder.appendToBuffer(text.data(), bytes);
+    text.truncate(end - text.constData());
+    return text;
+}
 
 namespace {
 
@@ -87,6 +112,7 @@ QString SystemMessage(int error)
 bool ReadExactly(QFile &file, const QString &fileName, qint64 count, QByteArray &bytes, QString &errorText)
 {
     bytes.resize(count);
+    PrefaultMemory(bytes.data(), count);
     qint64 done = 0;
     while (done < count) {
         const qint64 n = file.read(bytes.data() + done, count - done);
@@ -305,40 +331,81 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
     return true;
 }
 
-bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText)
+TTextFileWriter::TTextFileWriter(const QString &fileName) : m_fileName(fileName) {}
+
+TTextFileWriter::~TTextFileWriter() = default;
+
+bool TTextFileWriter::Open()
 {
-    errorText.clear();
-    QSaveFile file(fileName);
+    if (Failed())
+        return false;
+    m_file = std::make_unique<QSaveFile>(m_fileName);
     // Unbuffered: a buffered rest that fails to reach the disk in commit() is not reported by
     // commit(), which then puts a cut-off file in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errorText = QStringLiteral("Cannot create \"%1\": %2").arg(fileName, file.errorString());
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        m_error = QStringLiteral("Cannot create \"%1\": %2").arg(m_fileName, m_file->errorString());
+        m_file.reset();
         return false;
     }
+    return true;
+}
+
+bool TTextFileWriter::Write(const char *data, qint64 size)
+{
+    if (Failed() || !m_file)
+        return false;
     // A short write (full disk) carries no message; writing the rest again fails with the
     // system's own.
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+    while (done < size) {
+        const qint64 n = m_file->write(data + done, size - done);
         if (n <= 0) {
-            errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, file.errorString());
-            file.cancelWriting();
+            m_error = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, m_file->errorString());
+            m_file->cancelWriting();
+            m_file.reset();
             return false;
         }
         done += n;
     }
-    RunBeforeCommitHook(fileName);
-    if (!file.commit()) {
+    return true;
+}
+
+bool TTextFileWriter::WriteText(QStringView text)
+{
+    if (Failed() || !m_file)
+        return false;
+    const qsizetype room = m_encoder.requiredSpace(text.size());
+    if (m_encoded.size() < room)
+        m_encoded.resize(room);
+    char *end = m_encoder.appendToBuffer(m_encoded.data(), text);
+    return Write(m_encoded.constData(), end - m_encoded.constData());
+}
+
+bool TTextFileWriter::Commit()
+{
+    if (Failed() || !m_file)
+        return false;
+    RunBeforeCommitHook(m_fileName);
+    const bool committed = m_file->commit();
+    if (!committed) {
         // A failed rename over the old file comes without the system's reason: a folder that
         // takes no new names gives it.
-        QString reason = file.errorString();
-        const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+        QString reason = m_file->errorString();
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
         if (::access(folder.constData(), W_OK) != 0)
             reason = SystemMessage(errno);
-        errorText = QStringLiteral("Cannot write \"%1\": %2").arg(fileName, reason);
-        return false;
+        m_error = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, reason);
     }
-    return true;
+    m_file.reset();
+    return committed;
+}
+
+bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText)
+{
+    TTextFileWriter file(fileName);
+    const bool saved = file.Open() && file.Write(bytes.constData(), bytes.size()) && file.Commit();
+    errorText = file.ErrorText();
+    return saved;
 }
 
 void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook)

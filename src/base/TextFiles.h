@@ -5,9 +5,14 @@
 #include <QIODevice>
 #include <QString>
 
+#include <QStringEncoder>
+#include <QStringView>
+
 #include <functional>
+#include <memory>
 
 class QFile;
+class QSaveFile;
 
 // Files above this size are refused as text (chapter and settings files are tiny); the readers
 // that load a whole file at once use the same limit.
@@ -41,6 +46,34 @@ bool SaveTextFile(const QString &fileName, const QString &text, QString &errorTe
 // The same for bytes that are written unchanged.
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
 
+// The same save for a file made in pieces, so a large file needs no copy of itself in memory:
+// Open, Write or WriteText as often as needed, then Commit. The file's name only changes in
+// Commit; a writer ended without Commit, or after a failed write, leaves the old file as it was.
+// Every call after a failure answers false; the message stays in ErrorText.
+class TTextFileWriter
+{
+public:
+    explicit TTextFileWriter(const QString &fileName);
+    ~TTextFileWriter();
+    TTextFileWriter(const TTextFileWriter &) = delete;
+    TTextFileWriter &operator=(const TTextFileWriter &) = delete;
+
+    bool Open();
+    bool Write(const char *data, qint64 size);
+    // As UTF-8 without byte-order mark; a surrogate pair may be split between two calls.
+    bool WriteText(QStringView text);
+    bool Commit();
+    bool Failed() const { return !m_error.isEmpty(); }
+    const QString &ErrorText() const { return m_error; }
+
+private:
+    QString m_fileName;
+    std::unique_ptr<QSaveFile> m_file;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_encoded;
+    QString m_error;
+};
+
 // A save ended between its last two steps (the process killed) leaves its finished temporary
 // file beside fileName, named fileName plus a dot and six letters or digits. Removes those that
 // are regular files of this user, older than a minute (a save running elsewhere at this moment
@@ -51,6 +84,15 @@ int RemoveStaleSaveFiles(const QString &fileName);
 // Tests only: runs between the last write of a save and its commit (the rename over the old
 // file), with the file's name; an empty function ends it.
 void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook);
+
+// Makes the pages of a large buffer present in one step. A fresh page otherwise costs a fault
+// of its own when first written, and on a virtual machine the faults of a file of a few
+// megabytes cost more than reading it.
+void PrefaultMemory(void *data, qint64 size);
+
+// QString::fromUtf8 (a byte-order mark kept as U+FEFF) for large texts: the text's memory is
+// made present in one step.
+QString Utf8ToText(QByteArrayView bytes);
 
 // The decoding step of LoadTextFile for bytes from elsewhere: UTF-8 (with or without BOM),
 // UTF-16 with BOM, a leading "{%encoding NAME}" directive, UTF-16 without BOM recognised by its

@@ -117,8 +117,17 @@ void AppendEscaped(std::u16string &out, const QString &text)
 class TXmlLines
 {
 public:
-    explicit TXmlLines(QString *out) : m_out(*out) { m_buf.reserve(2 * kFlushAt); }
+    // Into out, or through file when out is null.
+    TXmlLines(QString *out, TTextFileWriter *file) : m_out(out), m_file(file) { m_buf.reserve(2 * kFlushAt); }
     ~TXmlLines() { Flush(); }
+
+    void writeRaw(const char16_t *text) { m_buf += text; }
+    // Everything written reaches the text or the file; false when the file refused it.
+    bool Finish()
+    {
+        Flush();
+        return !m_file || !m_file->Failed();
+    }
 
     void writeComment(const QString &text)
     {
@@ -176,12 +185,16 @@ private:
     }
     void Flush()
     {
-        m_out.append(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
+        if (m_out)
+            m_out->append(reinterpret_cast<const QChar *>(m_buf.data()), qsizetype(m_buf.size()));
+        else
+            m_file->WriteText(QStringView(m_buf.data(), qsizetype(m_buf.size())));
         m_buf.clear();
     }
     void Indent() { m_buf.append(2 * m_open.size(), u' '); }
 
-    QString &m_out;
+    QString *m_out;
+    TTextFileWriter *m_file;
     std::u16string m_buf;
     std::vector<QString> m_open;
 };
@@ -189,10 +202,13 @@ private:
 class TChaptersWriter
 {
 public:
-    TChaptersWriter(QString *out, bool writeComments) : m_w(out), m_comments(writeComments)
+    TChaptersWriter(QString *out, TTextFileWriter *file, bool writeComments)
+        : m_w(out, file), m_comments(writeComments)
     {
-        out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+        m_w.writeRaw(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     }
+
+    bool Finish() { return m_w.Finish(); }
 
     void Write(TMkChapters &chapters)
     {
@@ -1464,7 +1480,7 @@ bool IsPlainChaptersXml(const QByteArray &bytes)
 {
     if (!bytes.isValidUtf8())
         return false;
-    const QString text = QString::fromUtf8(bytes);
+    const QString text = Utf8ToText(bytes);
     TChaptersRootSink sink;
     TQuickXmlTokens<TChaptersRootSink> quick(text, sink);
     quick.m_requireUtf8 = true;
@@ -1543,7 +1559,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
                  if (bytes.isValidUtf8()) {
-                     const QString text = QString::fromUtf8(bytes);
+                     const QString text = Utf8ToText(bytes);
                      TQuickXmlTokens<TChaptersXmlReader> quick(text, reader);
                      quick.m_requireUtf8 = true;
                      if (quick.Run())
@@ -1587,7 +1603,7 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
     if (!bytes.isValidUtf8())
         return false;
     try {
-        const QString text = QString::fromUtf8(bytes);
+        const QString text = Utf8ToText(bytes);
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         TQuickXmlTokens<TChaptersXmlReader> quick(text, *reader);
         quick.m_requireUtf8 = true;
@@ -1642,17 +1658,16 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
 {
     errorText.clear();
     try {
-        // Sized by the chapters, not the editions: a large file would otherwise grow by
-        // copying several times.
-        int editions = 0, atoms = 0;
-        chapters.CountEditionsAndChapters(editions, atoms, true);
-        QString out;
-        out.reserve(4096 + qsizetype(editions) * 256 + qsizetype(atoms) * 512);
-        {
-            TChaptersWriter writer(&out, writeComments);
-            writer.Write(chapters);
-        }
         if (chapters.WriteToString) {
+            // Sized by the chapters, not the editions: a large text would otherwise grow by
+            // copying several times.
+            int editions = 0, atoms = 0;
+            chapters.CountEditionsAndChapters(editions, atoms, true);
+            QString out;
+            out.reserve(4096 + qsizetype(editions) * 256 + qsizetype(atoms) * 512);
+            TChaptersWriter writer(&out, nullptr, writeComments);
+            writer.Write(chapters);
+            writer.Finish();
             chapters.XmlText = out;
             return;
         }
@@ -1660,7 +1675,16 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
             errorText = QStringLiteral("No file name to write the chapters to");
             return;
         }
-        SaveTextFileBytes(fileName, out.toUtf8(), errorText);
+        // Written in pieces as it is made: a whole copy of a large file, as text and again as
+        // UTF-8, cost more in fresh memory than the writing itself.
+        TTextFileWriter file(fileName);
+        if (file.Open()) {
+            TChaptersWriter writer(nullptr, &file, writeComments);
+            writer.Write(chapters);
+            if (writer.Finish())
+                file.Commit();
+        }
+        errorText = file.ErrorText();
     } catch (const std::bad_alloc &) {
         errorText = QStringLiteral("Out of memory while writing the chapters");
     } catch (const std::exception &e) {

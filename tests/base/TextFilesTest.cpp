@@ -150,6 +150,41 @@ TEST(TextFiles, SaveWritesUtf8WithoutBom)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A file written in pieces: a pair of surrogates may be split between two pieces, the file's
+// name changes only in the commit, and a writer ended without one leaves the old file.
+TEST(TextFiles, WriterInPieces)
+{
+    const QString dir = testsupport::makeTempDir();
+    const QString file = Path(dir, "pieces.txt");
+    const QString text = QString::fromUtf8("Name=\U0001F3AC Größe\n");
+    const qsizetype split = text.indexOf(QChar(0xD83C)) + 1;
+    ASSERT_TRUE(testsupport::writeFile(file, "old"));
+    {
+        TTextFileWriter writer(file);
+        ASSERT_TRUE(writer.Open());
+        EXPECT_TRUE(writer.WriteText(QStringView(text).left(split)));
+        EXPECT_TRUE(writer.Write("|", 1));
+        EXPECT_EQ(testsupport::readFile(file), QByteArray("old"));
+    }
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("old"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("pieces.txt")});
+
+    TTextFileWriter writer(file);
+    ASSERT_TRUE(writer.Open());
+    EXPECT_TRUE(writer.WriteText(QStringView(text).left(split)));
+    EXPECT_TRUE(writer.WriteText(QStringView(text).mid(split)));
+    EXPECT_TRUE(writer.Write("end", 3));
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_TRUE(writer.ErrorText().isEmpty());
+    EXPECT_EQ(testsupport::readFile(file), text.toUtf8() + "end");
+
+    TTextFileWriter nowhere(Path(dir, "no/such/folder/x.txt"));
+    EXPECT_FALSE(nowhere.Open());
+    EXPECT_FALSE(nowhere.WriteText(text));
+    EXPECT_FALSE(nowhere.Commit());
+    EXPECT_TRUE(nowhere.ErrorText().contains(QStringLiteral("no/such/folder")));
+}
+
 // A write that fails half-way leaves the previous file as it was.
 TEST(TextFiles, FailedSaveKeepsThePreviousFile)
 {

@@ -14,6 +14,9 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using testtimes::S;
@@ -1144,6 +1147,54 @@ TEST_F(ChaptersXml, FilesAreUtf8WithoutBomAndLfOnly)
     // No file name and no text output: an error, not a silent success.
     SaveChaptersXml(tree, error, QString(), true);
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A file large enough to be written in many pieces, with characters of every UTF-8 length
+// (pairs among them) at every offset: the file holds exactly the text the writer makes, a
+// failed write keeps the old file, and a tree that cannot be written leaves no file behind.
+TEST_F(ChaptersXml, LargeFilesAreWrittenInPiecesLikeTheText)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("xmlpieces"));
+    const QString file = dir + QStringLiteral("/chapters.xml");
+    QString atoms;
+    const QString names[] = {QStringLiteral("a"), QString::fromUtf8("é"), QString::fromUtf8("✓"),
+                             QString::fromUtf8("🎬")};
+    for (int i = 0; i < 3000; ++i)
+        atoms += QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID><ChapterDisplay><ChapterString>%2"
+                                "</ChapterString></ChapterDisplay></ChapterAtom>")
+                     .arg(1000 + i)
+                     .arg(names[i % 4].repeated(1 + i % 7));
+    TMkChapters tree;
+    Read(tree, Wrap(atoms));
+    const QString text = Written(tree);
+    ASSERT_GT(text.size(), 200000);
+
+    QString error;
+    ASSERT_TRUE(testsupport::writeFile(file, "old"));
+    SaveChaptersXml(tree, error, file, true);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(file), text.toUtf8());
+
+    // The disk full half-way: the previous file stays, no temporary file is left.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_TRUE(testsupport::writeFile(file, "old"));
+    SaveChaptersXml(tree, error, file, true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("old"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("chapters.xml")});
+
+    // Refused part-way through the tree (a track that is no UID): no file is made.
+    AtomAt(tree, {0, 2000})->AddTrack(QStringLiteral("abc"));
+    const QString fresh = dir + QStringLiteral("/new.xml");
+    SaveChaptersXml(tree, error, fresh, true);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("chapters.xml")});
 }
 
 TEST_F(ChaptersXml, ChapterNamesOnly)
