@@ -182,6 +182,9 @@ public:
     const void *EditedNode = nullptr;
     // Set by the page when the disc data may be gone (Reset): no result line is sent.
     std::atomic<bool> DiscDataGone{false};
+    // The disc data stays alive until the worker is freed after its end, also when the page has
+    // let go of it.
+    std::shared_ptr<TBD2mkv> DiscHold;
 
     // Stops this worker's audio conversion (besides the cancel token).
     void RequestStop() { m_stop.store(true); }

@@ -113,6 +113,8 @@ TDVDRunResult TDVD2mkvThread::Result() const
 
 void TDVD2mkvThread::AddLogStep(TLogTask step, const QString &param)
 {
+    if (BeforeLogStep)
+        BeforeLogStep(step);
     TDiscLogContext c;
     if (IFO)
         c.VtsNumberText = IFO->VtsNumber;

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TMkChapters;
@@ -100,6 +101,12 @@ public:
     QString EditFile;
     const void *EditNode = nullptr;
     TDataSubPic *EditedSubtitle = nullptr;
+
+    // The scan stays alive while the run may read it: a Reset drops the page's hold and goes on
+    // without waiting, the cancelled run lets go of it when it is freed after its end.
+    std::shared_ptr<TDVD2mkv> ScanHold;
+    // Tests only: runs on the worker when a log step is about to read the item.
+    std::function<void(TLogTask)> BeforeLogStep;
 
     // mkvmerge's exit code of the last run; -1 before one ended.
     int ExitCode() const { return m_exitCode; }

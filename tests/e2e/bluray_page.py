@@ -7,7 +7,6 @@ import json
 import os
 import shutil
 import subprocess
-import xml.etree.ElementTree as ET
 
 import e2elib
 
@@ -18,45 +17,11 @@ def playlist_row(s, number):
     return next((r for r in s.rows("VST_D2m_BD") if r["texts"][0].startswith(number)), None)
 
 
-def extracted(mkv, what):
-    p = subprocess.run(["mkvextract", mkv, what, "-"], capture_output=True, text=True)
-    if p.returncode != 0 or not p.stdout.strip():
-        return None
-    return ET.fromstring(p.stdout.lstrip("\ufeff").encode())
-
-
 def editions_of(mkv):
     """Per edition of mkv, its (name, start) chapters, as mkvextract writes them."""
-    root = extracted(mkv, "chapters")
+    root = e2elib.extracted_xml(mkv, "chapters")
     return [[(a.findtext("ChapterDisplay/ChapterString"), a.findtext("ChapterTimeStart"))
              for a in e.findall("ChapterAtom")] for e in root.iter("EditionEntry")] if root is not None else []
-
-
-def edition_uids(mkv):
-    root = extracted(mkv, "chapters")
-    return [e.findtext("EditionUID") for e in root.iter("EditionEntry")] if root is not None else []
-
-
-def edition_tags(mkv):
-    """Per tag of mkv that targets an edition: its edition UID, its target type as the tags tab
-    shows it (mkvextract leaves out the default value 50) and the (name, value, language) of its
-    simple tags."""
-    root = extracted(mkv, "tags")
-    out = []
-    for tag in root.findall("Tag") if root is not None else []:
-        targets = tag.find("Targets")
-        uids = targets.findall("EditionUID") if targets is not None else []
-        if not uids:
-            continue
-        kind = f'{targets.findtext("TargetType")} ({targets.findtext("TargetTypeValue") or "50"})'
-        out.append((uids[0].text, len(uids), kind,
-                    [(t.findtext("Name"), t.findtext("String"), t.findtext("TagLanguageIETF") or t.findtext("TagLanguage"))
-                     for t in tag.findall("Simple")]))
-    return out
-
-
-def tab_texts(s):
-    return [t["text"] for w in s.widgets(cls="QTabBar") for t in w.get("tabs", [])]
 
 
 def test(s):
@@ -108,7 +73,7 @@ def test(s):
             for f in (os.path.join(d, f) for f in files if f.endswith(".mkv")):
                 p = subprocess.run(["mkvmerge", "-J", f], capture_output=True, text=True)
                 info = json.loads(p.stdout) if p.returncode == 0 else {}
-                if info.get("tracks") and info.get("chapters") and len(editions_of(f)) == 2 and edition_tags(f):
+                if info.get("tracks") and info.get("chapters") and len(editions_of(f)) == 2 and e2elib.edition_tags(f):
                     found[:] = [f, info]
                     return True
         return False
@@ -121,8 +86,8 @@ def test(s):
     # Both editions with their chapters, each named by its tag: the main playlist's edition first.
     editions = editions_of(mkv)
     assert len(editions) == 2 and all(len(e) >= 2 and e[0][1] == "00:00:00.000000000" for e in editions), editions
-    tags = edition_tags(mkv)
-    assert [(uid, n) for uid, n, _, _ in tags] == [(uid, 1) for uid in edition_uids(mkv)], (tags, edition_uids(mkv))
+    tags = e2elib.edition_tags(mkv)
+    assert [(uid, n) for uid, n, _, _ in tags] == [(uid, 1) for uid in e2elib.edition_uids(mkv)], (tags, e2elib.edition_uids(mkv))
     assert [[v for n, v, _ in simple if n == "TITLE"] for _, _, _, simple in tags] == [[e] for e in EDITIONS.values()], tags
 
     # The chapters the merge handed over: a tab of the Matroska editor with the MKV's editions.
@@ -136,7 +101,7 @@ def test(s):
             out.append(t[6] if t[1] == "Edition entry" else (t[1], t[2]))
         return out
     expected_chapters = [x for name, e in zip(EDITIONS.values(), editions) for x in [name] + e]
-    s.wait(lambda: "chapters.xml" in tab_texts(s), "the chapters tab")
+    s.wait(lambda: "chapters.xml" in e2elib.tab_texts(s), "the chapters tab")
     s.wait(lambda: chapter_rows() == expected_chapters, f"the chapters {expected_chapters} in the tab")
 
     # The tags the mux handed over: a tab of the tags editor with the MKV's edition tags.
@@ -149,11 +114,8 @@ def test(s):
         expected_rows += [("Targets", kind, f"{count} Target UID(s)", "")]
         expected_rows += [("SimpleTag", n, v, lang) for n, v, lang in simple]
 
-    def tag_rows():
-        t = next((w for w in s.widgets(cls="TTagsTreeView")), None)
-        return [tuple(r["texts"][1:5]) for r in t["rows"]][1:] if t else []
-    s.wait(lambda: "tags.xml" in tab_texts(s), "the tags tab")
-    s.wait(lambda: tag_rows() == expected_rows, f"the tags {expected_rows} in the tab")
+    s.wait(lambda: "tags.xml" in e2elib.tab_texts(s), "the tags tab")
+    s.wait(lambda: e2elib.tags_tab_rows(s) == expected_rows, f"the tags {expected_rows} in the tab")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
-"""DVD page: Start on a small DVD, tick a title (PgcDemux is the Windows stand-in under Wine, or the
-fake tool where Wine is missing); drag the German audio row onto the English one with a real mouse
-drag and make the MKV: mkvmerge finds the tracks in the new order, and the chapters tab the demux
-opened holds the chapters mkvextract finds in the MKV."""
+"""DVD page: Start on a small DVD of two titles, tick the first (PgcDemux is the Windows stand-in
+under Wine, or the fake tool where Wine is missing); drag the German audio row onto the English one
+with a real mouse drag and make the MKV: mkvmerge finds the tracks in the new order, and the
+chapters tab the demux opened holds the chapters mkvextract finds in the MKV. Then Reset, the
+multi-title mode: name both titles' editions, tick them, demux them as one and make the MKV: the
+tags tab the mux opened holds a title tag per edition with the names given, as the MKV has them."""
 import fcntl
 import json
 import os
@@ -15,8 +17,9 @@ STAND_IN = os.path.join(HERE, "..", "programs", "winetool", "WineTool.exe")
 
 
 def make_dvd(work):
-    """A PAL VIDEO_TS: one title of 4 s with chapter marks asked at 0, 1.5 and 3 s (dvdauthor puts
-    them on group starts), audio en and de; and the streams PgcDemux cuts from it."""
+    """A PAL VIDEO_TS: a title of 4 s with chapter marks asked at 0, 1.5 and 3 s (dvdauthor puts
+    them on group starts) and a second one of the same stream, audio en and de; and the streams
+    PgcDemux cuts from it."""
     e2elib.run_tool(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=4",
                      "-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-f", "lavfi", "-i",
                      "sine=frequency=880:duration=4", "-map", "0:v", "-map", "1:a", "-map", "2:a", "-ac", "2",
@@ -24,7 +27,7 @@ def make_dvd(work):
     with open(os.path.join(work, "dvd.xml"), "w") as f:
         f.write('<dvdauthor dest="disc"><vmgm/><titleset><titles><video format="pal"/>'
                 '<audio lang="en"/><audio lang="de"/>'
-                '<pgc><vob file="a.mpg" chapters="0,1.5,3"/></pgc></titles></titleset></dvdauthor>\n')
+                '<pgc><vob file="a.mpg" chapters="0,1.5,3"/></pgc><pgc><vob file="a.mpg" chapters="0,2"/></pgc></titles></titleset></dvdauthor>\n')
     e2elib.run_tool(["dvdauthor", "-x", "dvd.xml"], cwd=work, env=dict(os.environ, VIDEO_FORMAT="PAL"))
     vob = os.path.join(work, "disc", "VIDEO_TS", "VTS_01_1.VOB")
     streams = os.path.join(work, "streams")
@@ -79,6 +82,9 @@ def wine_env(s):
     return env
 
 
+EDITIONS = {"Title 1": "Theatrical Cut", "Title 2": "Extended Cut"}
+
+
 def tree(s):
     return s.rows("VST_D2m_DVD")
 
@@ -123,12 +129,12 @@ def test(s):
     # Ticking the title demuxes it (batch mode); its tracks show below it and its chapters
     # open in a Matroska editor tab.
     s.tick(title)
-    s.wait(lambda: names(s)[1:] == [("Title 1", ""), ("Video", "en"), ("Audio", "en"), ("Audio", "de")],
+    s.wait(lambda: names(s)[1:5] == [("Title 1", ""), ("Video", "en"), ("Audio", "en"), ("Audio", "de")],
            "the title's tracks in the tree")
 
     # A real drag: the German audio row onto the English one takes its place.
     s.drag(row(s, "Audio", "de"), row(s, "Audio", "en"))
-    s.wait(lambda: names(s)[2:] == [("Video", "en"), ("Audio", "de"), ("Audio", "en")], "the new track order")
+    s.wait(lambda: names(s)[2:5] == [("Video", "en"), ("Audio", "de"), ("Audio", "en")], "the new track order")
 
     s.click(s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"]))
     found = []
@@ -157,6 +163,72 @@ def test(s):
            "the chapters tab")
     s.wait(lambda: [(r["texts"][1], r["texts"][2]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == chapters,
            f"the chapters {chapters} in the tab")
+
+    multi_title_run(s, os.path.join(s.files, "out2"))
+
+
+def multi_title_run(s, target):
+    """Reset, the multi-title mode on a new target: both titles as editions of one MKV; the tags
+    the mux hands to the tags editor are checked whole."""
+    s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
+    s.click(s.wait_widget("SpB_D2mkvBar_DVD"))
+    s.click(s.wait_widget("SpB_D2m_DVD_Reset", check=lambda w: w["enabled"]))
+    s.wait_widget("Pan_D2m_DVD_Start", check=lambda w: w["enabled"])
+    s.click(s.wait_widget("LaE_D2m_DVD_PathTarget"))
+    s.wait_focus("LaE_D2m_DVD_PathTarget")
+    s.key("ctrl+a")
+    s.type(target)
+    s.wait_widget("LaE_D2m_DVD_PathTarget", check=lambda w: w["text"] == target)
+    # The mode list's last entry is the multi-title mode.
+    batch = s.widget("CBE_D2m_DVD_Mode")["text"]
+    s.click(s.widget("CBE_D2m_DVD_Mode"))
+    s.key("End", "Return")
+    s.wait_widget("CBE_D2m_DVD_Mode", check=lambda w: w["text"] != batch)
+    s.click(s.wait_widget("SpB_D2m_DVD_Start", check=lambda w: w["enabled"]))
+    s.wait(lambda: row(s, "Title 2"), "Title 2 in the tree")
+
+    for title, edition in EDITIONS.items():
+        s.click(row(s, title))
+        s.click(s.wait_widget("LaE_D2m_DVD_MKV_EditionName", check=lambda w: w["enabled"]))
+        s.wait_focus("LaE_D2m_DVD_MKV_EditionName")
+        s.key("ctrl+a")
+        s.type(edition)
+        s.wait_widget("LaE_D2m_DVD_MKV_EditionName", check=lambda w, e=edition: w["text"] == e)
+        s.tick(row(s, title))
+    # Demuxed as one from the disc's row; the MKV is made from there as well.
+    s.click(tree(s)[0])
+    s.click(s.wait_widget("SpB_D2m_DVD_DemuxMulti", check=lambda w: w["enabled"]))
+    s.wait(lambda: s.widget("VST_D2m_DVD")["enabled"] and ("Video", "en") in names(s), "the multi-title demux")
+    s.click(tree(s)[0])
+    s.click(s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"]))
+    found = []
+
+    def muxed():
+        for d, _, files in os.walk(target):
+            for f in (os.path.join(d, f) for f in files if f.endswith(".mkv")):
+                if len(e2elib.edition_uids(f)) >= 2 and e2elib.edition_tags(f):
+                    found[:] = [f]
+                    return True
+        return False
+    s.wait(muxed, "the multi-title MKV with its editions and tags")
+    mkv = found[0]
+    tags = e2elib.edition_tags(mkv)
+    # One title tag per named edition, on that edition, in edition order.
+    assert [(uid, n) for uid, n, _, _ in tags] == [(uid, 1) for uid in e2elib.edition_uids(mkv)[:len(EDITIONS)]], \
+        (tags, e2elib.edition_uids(mkv))
+    assert [[v for n, v, _ in simple if n == "TITLE"] for _, _, _, simple in tags] == \
+        [[e] for e in EDITIONS.values()], tags
+
+    # The tags tab the mux opened holds exactly these tags.
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.wait_window("Matroska Tags")
+    expected_rows = []
+    for _, count, kind, simple in tags:
+        expected_rows += [("Tag", "", "", ""), ("Targets", kind, f"{count} Target UID(s)", "")]
+        expected_rows += [("SimpleTag", n, v, lang) for n, v, lang in simple]
+    s.wait(lambda: "tags.xml" in e2elib.tab_texts(s), "the tags tab")
+    s.wait(lambda: e2elib.tags_tab_rows(s) == expected_rows, f"the tags {expected_rows} in the tab")
 
 
 if __name__ == "__main__":

@@ -374,3 +374,45 @@ def extracted_tags(mkv):
     return [(ET.tostring(t.find("Targets")).decode().strip() if t.find("Targets") is not None else "",
              [(s.findtext("Name"), s.findtext("String")) for s in t.findall("Simple")])
             for t in root.findall("Tag")]
+
+
+def extracted_xml(mkv, what):
+    """mkvextract's chapters or tags of mkv as an element tree; None when it has none."""
+    import xml.etree.ElementTree as ET
+    p = subprocess.run(["mkvextract", mkv, what, "-"], capture_output=True, text=True)
+    if p.returncode != 0 or not p.stdout.strip():
+        return None
+    return ET.fromstring(p.stdout.lstrip("\ufeff").encode())
+
+
+def edition_uids(mkv):
+    root = extracted_xml(mkv, "chapters")
+    return [e.findtext("EditionUID") for e in root.iter("EditionEntry")] if root is not None else []
+
+
+def edition_tags(mkv):
+    """Per tag of mkv that targets an edition: its edition UID, its target type as the tags tab
+    shows it (mkvextract leaves out the default value 50) and the (name, value, language) of its
+    simple tags."""
+    root = extracted_xml(mkv, "tags")
+    out = []
+    for tag in root.findall("Tag") if root is not None else []:
+        targets = tag.find("Targets")
+        uids = targets.findall("EditionUID") if targets is not None else []
+        if not uids:
+            continue
+        kind = f'{targets.findtext("TargetType")} ({targets.findtext("TargetTypeValue") or "50"})'
+        out.append((uids[0].text, len(uids), kind,
+                    [(t.findtext("Name"), t.findtext("String"), t.findtext("TagLanguageIETF") or t.findtext("TagLanguage"))
+                     for t in tag.findall("Simple")]))
+    return out
+
+
+def tab_texts(s):
+    return [t["text"] for w in s.widgets(cls="QTabBar") for t in w.get("tabs", [])]
+
+
+def tags_tab_rows(s):
+    """The rows of the tags editor's tree below its root: (kind, name, value, language)."""
+    t = next((w for w in s.widgets(cls="TTagsTreeView")), None)
+    return [tuple(r["texts"][1:5]) for r in t["rows"]][1:] if t else []

@@ -1235,6 +1235,7 @@ void TBD2mkvEditor::ToggleCover(int row) { m_covers->Toggle(row); }
 TBD2mkvThread *TBD2mkvEditor::NewWorker(TBDThreadTask task)
 {
     auto *w = new TBD2mkvThread(this, m_disc.get(), this);
+    w->DiscHold = m_disc;
     w->Task = task;
     w->Options.TargetFolder = m_targetPath;
     w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;

@@ -219,7 +219,7 @@ private:
     void ApplyTitleProfile(TBDNode *playlistNode, TTitleProfile *profile);
 
     TBDStartSequence m_sequence;
-    std::unique_ptr<TBD2mkv> m_disc;
+    std::shared_ptr<TBD2mkv> m_disc; // shared with the workers that read it
     QPointer<TBD2mkvThread> m_thread;
     bool m_everStarted = false;
     bool m_running = false;

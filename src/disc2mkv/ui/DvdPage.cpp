@@ -672,6 +672,9 @@ bool TDVD2mkvEditor::TargetUsable(const QString &folder) const
 
 void TDVD2mkvEditor::Start()
 {
+    // A run cancelled by a reset has not ended yet (its Start button is off meanwhile).
+    if (m_workersOut > 0)
+        return;
     SetStatusText(StatusColorIdle, QString());
     if (!CheckExternalTools())
         return;
@@ -767,10 +770,11 @@ void TDVD2mkvEditor::StopWorker()
 
 void TDVD2mkvEditor::Reset()
 {
-    StopWorker();
-    // A subtitle edit reads its track, which goes with the scan below.
-    if (m_editThread)
-        m_editThread->CancelAndWait();
+    // Cancelled, not waited for: a run holds the scan it reads until its end, and Start stays
+    // off until then so that nothing of it lands in a new scan.
+    for (TDVD2mkvThread *w : {m_thread.data(), m_editThread.data()})
+        if (w)
+            w->RequestCancel();
     m_demuxNode = nullptr;
     m_delayIfoNode = nullptr;
     m_delayVobIndex = 0;
@@ -802,7 +806,7 @@ void TDVD2mkvEditor::Reset()
         if (m_infoLog && m_logPage)
             m_infoLog->setCurrentWidget(m_logPage);
         m_reset->setEnabled(false);
-        m_startPanel->setEnabled(true);
+        m_startPanel->setEnabled(m_workersOut == 0);
     }
     ApplyLayout();
     m_dvd.reset();
@@ -1233,6 +1237,7 @@ TDVD2mkvThread *TDVD2mkvEditor::NewWorker()
     QString error;
     ProvideDummySubtitle(m_dummyIdx, error);
     auto *w = new TDVD2mkvThread(this, m_dvd.get(), this);
+    w->ScanHold = m_dvd;
     w->Options.TargetFolder = m_targetPath;
     w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
     w->Options.PgcDemuxModFound = m_pgcDemuxModFound;
@@ -1249,7 +1254,9 @@ void TDVD2mkvEditor::StartWorker(TDVD2mkvThread *worker)
     m_thread = worker;
     m_running = true;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    ++m_workersOut;
     connect(worker, &TWorkerThread::Ended, this, [this] {
+        WorkerEnded();
         QGuiApplication::restoreOverrideCursor();
         // Also when the run was cancelled before it began and no end handler came.
         if (m_running) {
@@ -1258,6 +1265,13 @@ void TDVD2mkvEditor::StartWorker(TDVD2mkvThread *worker)
         }
     });
     worker->start();
+}
+
+void TDVD2mkvEditor::WorkerEnded()
+{
+    // Everything the worker posted has run before its end: a reset page may start again.
+    if (--m_workersOut == 0 && !m_dvd)
+        m_startPanel->setEnabled(true);
 }
 
 bool TDVD2mkvEditor::ShowRunFailure(const QString &failure)
@@ -1685,7 +1699,9 @@ void TDVD2mkvEditor::EditSubtitle()
     if (PrepareWorker)
         PrepareWorker(w);
     m_editThread = w;
+    ++m_workersOut;
     connect(w, &TWorkerThread::Ended, this, [this](TWorkerThread *ended) {
+        WorkerEnded();
         if (!ended->Cancelled())
             ShowRunFailure(ended->FailureText());
     });

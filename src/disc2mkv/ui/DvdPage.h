@@ -136,6 +136,7 @@ private:
     void StartWorker(TDVD2mkvThread *worker);
     void StopWorker();
     void SetRunning(bool running);
+    void WorkerEnded();
     // An exception that ended a run: a log line and the error status. True when there was one.
     bool ShowRunFailure(const QString &failure);
     void ApplyPendingInserts();
@@ -156,8 +157,9 @@ private:
     TDvdNode *CurrentNode() const;
     bool TargetUsable(const QString &folder) const;
 
-    std::unique_ptr<TDVD2mkv> m_dvd;
+    std::shared_ptr<TDVD2mkv> m_dvd; // shared with the runs that read it
     QPointer<TDVD2mkvThread> m_thread;
+    int m_workersOut = 0; // started workers whose end has not come yet
     bool m_running = false; // a conversion worker runs (its end handler has not run yet)
     QPointer<TDVD2mkvThread> m_editThread;
     struct TPendingInsert

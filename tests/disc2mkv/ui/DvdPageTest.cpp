@@ -34,8 +34,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QTreeView>
+
+#include <atomic>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -486,6 +490,57 @@ TEST_F(DvdPage, ResetDuringARunCancelsAndFreesTheScan)
     EXPECT_FALSE(editor->Tree()->isEnabled());
 }
 
+// A reset while the run is inside a step that reads its title: the page goes back at once and
+// the run keeps the scan until it has ended. The hook holds the worker where it reads the title;
+// a page that waited for the worker there would only go on when the hold gives up.
+TEST_F(DvdPage, ResetDuringALogStepLeavesTheScanToTheRun)
+{
+    PREPARE_OR_SKIP();
+    for (const char *name : {"PgcDemux.exe", "PgcDemuxMod.exe"})
+        tools.setScript(QString::fromLatin1(name), discfix::PgcDemuxScript(streams, {discfix::TFakeEnd::Hang}));
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    QSemaphore held, release;
+    std::atomic<bool> gaveUp{false};
+    std::weak_ptr<TDVD2mkv> scan;
+    QPointer<TDVD2mkvThread> worker;
+    editor->PrepareWorker = [&](TDVD2mkvThread *w) {
+        worker = w;
+        scan = w->ScanHold;
+        w->BeforeLogStep = [&, first = std::make_shared<std::atomic<bool>>(true)](TLogTask) {
+            if (!first->exchange(false))
+                return;
+            held.release();
+            if (!release.tryAcquire(1, 60000))
+                gaveUp = true;
+        };
+    };
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(held.tryAcquire(1, 60000));
+    editor->Reset();
+    EXPECT_FALSE(gaveUp) << "the reset waited for the held worker";
+    EXPECT_EQ(editor->Scan(), nullptr);
+    EXPECT_FALSE(Enabled("Pan_D2m_DVD_Start"));
+    // The page let go of the scan; the held run still has it.
+    ASSERT_FALSE(scan.expired());
+    ASSERT_TRUE(worker);
+    EXPECT_TRUE(worker->Cancelled());
+    release.release();
+    // The run reads its title, ends, and only its end frees the scan and gives Start back.
+    QDeadlineTimer deadline(60000);
+    while ((worker || !scan.expired()) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(worker);
+    EXPECT_TRUE(scan.expired());
+    EXPECT_TRUE(Enabled("Pan_D2m_DVD_Start"));
+    EXPECT_FALSE(editor->ConversionRunning());
+    EXPECT_EQ(editor->Model()->RootCount(), 0);
+}
+
 TEST_F(DvdPage, OwnSettingsKeysFollowThePageWhileItExists)
 {
     TSettingsRegistry &r = SettingsRegistry();
@@ -745,11 +800,13 @@ TEST_F(DvdPage, ResetDuringASubtitleEditEndsItBeforeTheScanGoes)
     while (tools.calls(QStringLiteral("BDSup2Sub")).size() == runsBefore && !opened.hasExpired())
         QThread::msleep(5);
     ASSERT_EQ(tools.calls(QStringLiteral("BDSup2Sub")).size(), runsBefore + 1);
+    const std::weak_ptr<TDVD2mkv> scan = edit->ScanHold;
     editor->Reset();
     EXPECT_EQ(editor->Scan(), nullptr);
-    // The edit was stopped and waited for before the scan (and the track in it) went.
+    // The edit was stopped; the scan (and the track in it) stays with it until its end.
     ASSERT_TRUE(edit);
-    EXPECT_TRUE(edit->isFinished());
+    EXPECT_TRUE(edit->Cancelled());
+    EXPECT_FALSE(scan.expired());
     ASSERT_TRUE(testsupport::writeFile(gate, QByteArray()));
     QDeadlineTimer deadline(30000);
     while (edit && !deadline.hasExpired()) {
@@ -757,6 +814,7 @@ TEST_F(DvdPage, ResetDuringASubtitleEditEndsItBeforeTheScanGoes)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_FALSE(edit);
+    EXPECT_TRUE(scan.expired());
     EXPECT_EQ(editor->Model()->RootCount(), 0);
     // Only the editing window ran: no forced-captions run after the reset.
     EXPECT_EQ(tools.calls(QStringLiteral("BDSup2Sub")).size(), runsBefore + 1);
