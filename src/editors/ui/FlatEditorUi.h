@@ -97,7 +97,6 @@ public:
     int SlotOfSheet(const QWidget *sheet) const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool EditorAlive() const { return !m_editorGone; }
 
 private:
