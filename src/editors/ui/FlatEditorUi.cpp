@@ -452,13 +452,24 @@ void TFlatPagesView::ToggleColumn(int column)
 
 void TFlatPagesView::WatchKeys(QWidget *control)
 {
-    FilterEvent(control, QEvent::KeyPress, this, [this, control](QEvent *event) {
-        if (!Events.Key)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int code = KeyBindingCode(key->key(), int(key->modifiers()), key->nativeScanCode());
-        return code != 0 && Events.Key(control, code, KeyBindingShift(int(key->modifiers())));
-    });
+    FilterEvent(control, QEvent::KeyPress, this, [this, control](QEvent *event) { return dispatchKey(control, event); });
+}
+
+bool TFlatPagesView::dispatchKey(QObject *control, QEvent *event)
+{
+    if (!Events.Key)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const int code = KeyBindingCode(key->key(), int(key->modifiers()), key->nativeScanCode());
+    return code != 0 && Events.Key(control, code, KeyBindingShift(int(key->modifiers())));
+}
+
+// The OGG and AVCHD views still filter their buttons themselves; their keys go the same road.
+bool TFlatPagesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && dispatchKey(watched, event))
+        return true;
+    return QObject::eventFilter(watched, event);
 }
 
 void TFlatPagesView::EnableMultiChapsAppend()

@@ -97,9 +97,12 @@ public:
     int SlotOfSheet(const QWidget *sheet) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool EditorAlive() const { return !m_editorGone; }
 
 private:
+    // A key of a watched control through the editor's key bindings; true when it was used.
+    bool dispatchKey(QObject *control, QEvent *event);
     void applyColumns(QTreeView *tree, int nameWidth);
     void columnResized(QTreeView *tree, int column, int newWidth);
     void columnMoved(QTreeView *tree);
