@@ -6,9 +6,11 @@
 # folder; they are read as one text in the order given, a folder's files sorted by name)
 # Needs python3; for the language tables liblangtag-common and iso-codes, for the VobSub pair
 # ffmpeg, spumux (dvdauthor) and mkvtoolnix (tools/install-deps.sh test installs them).
+# MORVANE_BUILD=DIR also rereads the window's event table from DIR's test_app_ui.
 set -euo pipefail
-[ $# -gt 0 ] || { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MORVANE_BUILD:+$(realpath "$MORVANE_BUILD")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 docs="$work/documents.md"
@@ -41,6 +43,10 @@ run python3 tools/make_component_names.py "$docs"
 run bash tools/make_langtags_hand_rows.sh "$docs"
 run python3 tools/make_langtags.py
 run bash tools/make_dummy_vobsub.sh
+# The event table is read from the built window; only with a build to read it from.
+if [ -n "$build" ]; then
+    run bash tools/make_event_table.sh "$build" "$work/data/shell/event_table.json"
+fi
 status=0
 diff -ru "$root/data" "$work/data" || status=1
 diff -ru "$root/tools/langtags" "$work/tools/langtags" || status=1

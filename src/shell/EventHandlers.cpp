@@ -109,6 +109,10 @@ bool THandlerRegistry::IsPlaceholder(const QString &name) const
 
 void THandlerRegistry::Call(const QString &name, TEventArgs &args) const
 {
+    if (m_probe) {
+        m_probe(name);
+        return;
+    }
     const auto it = m_targets.constFind(name);
     if (it != m_targets.constEnd() && *it) {
         // A copy: the target may replace itself while it runs.

@@ -74,12 +74,16 @@ public:
     // Runs a handler; unknown names do nothing.
     void Call(const QString &name, TEventArgs &args) const;
     void Call(const QString &name) const;
+    // While set, Call reports the name here instead of running the target: the window's
+    // event-table test fires every binding without running what it does.
+    void SetProbe(std::function<void(const QString &name)> probe) { m_probe = std::move(probe); }
 
 private:
     QStringList m_names;
     QHash<QString, QString> m_groups;
     QHash<QString, THandler> m_targets;
     QStringList m_faults;
+    std::function<void(const QString &)> m_probe;
 };
 
 // The one registry of the program.

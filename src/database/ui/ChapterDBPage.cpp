@@ -33,6 +33,7 @@
 #include "shell/ui/pages/Pages.h"
 #include "sources/LoadSystem.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -517,7 +518,14 @@ void TChapterDB::build()
             VST_DB_Main_Movies->setColumnWidth(c, widths[c]);
         VST_DB_Main_Movies->header()->setSectionResizeMode(1, QHeaderView::Stretch);
         VST_DB_Main_Movies->setColumnHidden(12, true);
-        VST_DB_Main_Movies->header()->viewport()->installEventFilter(this);
+        OnEvent(VST_DB_Main_Movies->header()->viewport(), QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+            if (!VST_DB_Main_Movies)
+                return;
+            auto *m = static_cast<QMouseEvent *>(event);
+            const int column = VST_DB_Main_Movies->header()->logicalIndexAt(m->position().toPoint());
+            if (column >= 0)
+                MoviesHeaderClick(column, m->button(), m->modifiers());
+        });
         mv->addWidget(VST_DB_Main_Movies, 1);
         inner->addWidget(Pan_DB_Main_Movies);
 
@@ -596,9 +604,10 @@ void TChapterDB::build()
 
     PgC_DataBase->setCurrentWidget(TaS_DB_Login);
     PgC_DB_Main_Top->setCurrentWidget(TaS_DB_Main_TopSearch);
-    LaE_DB_Main_TopSearch_Title->installEventFilter(this);
-    Lbl_DB_Main_TopSearch_Language->installEventFilter(this);
-    Lbl_DB_Main_TopInfo_Language->installEventFilter(this);
+    OnEvent(LaE_DB_Main_TopSearch_Title, QEvent::KeyPress, this, [this](QEvent *event) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        SearchTitleKeyDown(k->key(), k->modifiers());
+    });
     connect(VST_DB_Main_Movies->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { MoviesFocusChanged(); });
     // Fresh lists until the settings load runs InitPage.
@@ -693,23 +702,6 @@ void TChapterDB::setHandlers()
     connect(ChB_DB_MoviesEdit_IDSearch, &QCheckBox::stateChanged, this, [this] { IDSearchChange(); });
     // The user-all button of the search panel has no handler of its own in the window's list.
     connect(BiB_DB_Main_TopSearch_UserAll, &QPushButton::clicked, this, [this] { SearchAll(); });
-}
-
-bool TChapterDB::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == LaE_DB_Main_TopSearch_Title && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        SearchTitleKeyDown(k->key(), k->modifiers());
-    } else if (event->type() == QEvent::MouseButtonRelease && VST_DB_Main_Movies
-               && watched == VST_DB_Main_Movies->header()->viewport()) {
-        // The type first: while the tree is destroyed it is no tree view, and its last
-        // events still come here.
-        auto *m = static_cast<QMouseEvent *>(event);
-        const int column = VST_DB_Main_Movies->header()->logicalIndexAt(m->position().toPoint());
-        if (column >= 0)
-            MoviesHeaderClick(column, m->button(), m->modifiers());
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void TChapterDB::showPanel(QWidget *page)

@@ -168,9 +168,6 @@ public:
     // The language dialog (tag in, confirmed tag out, empty after Cancel); tests replace it.
     std::function<QString(const QString &tag)> AskLanguageTag;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void build();
     void setHandlers();

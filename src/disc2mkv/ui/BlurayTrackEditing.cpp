@@ -58,33 +58,6 @@ bool IsVideo(TTrackType k) { return k == ttyVid || k == ttyVidExtern; }
 bool IsAudio(TTrackType k) { return k == ttyAud || k == ttyAudExtern; }
 bool IsSubtitle(TTrackType k) { return k == ttySub || k == ttySubExt; }
 
-// Releases of the demux button: the left one demuxes the current track, the others all.
-class TDemuxButton : public QObject
-{
-public:
-    TDemuxButton(QObject *parent, std::function<void(bool)> demux) : QObject(parent), m_demux(std::move(demux)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto *b = qobject_cast<QToolButton *>(watched);
-            auto *m = static_cast<QMouseEvent *>(event);
-            if (b && b->isEnabled() && b->rect().contains(m->position().toPoint())) {
-                const bool single = m->button() == Qt::LeftButton;
-                if (single)
-                    b->setDown(false);
-                m_demux(single);
-                return !single;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(bool)> m_demux;
-};
-
 } // namespace
 
 void TBD2mkvEditor::BuildTrackEditing()
@@ -100,7 +73,17 @@ void TBD2mkvEditor::BuildTrackEditing()
     // A label has no signal for a release with its button.
     OnMouseRelease(m_trackLanguageLabel, [this](Qt::MouseButton b, Qt::KeyboardModifiers) { EditTrackLanguage(b); });
     if (auto *demux = qobject_cast<QToolButton *>(Control("SpB_D2m_BD_TrackEdit_DemuxTracks")))
-        demux->installEventFilter(new TDemuxButton(this, [this](bool single) { DemuxTracks(single); }));
+        // Left: demux the focused track; right: all of them (the right release is used up).
+        FilterEvent(demux, QEvent::MouseButtonRelease, this, [this, demux](QEvent *event) {
+            auto *m = static_cast<QMouseEvent *>(event);
+            if (!demux->isEnabled() || !demux->rect().contains(m->position().toPoint()))
+                return false;
+            const bool single = m->button() == Qt::LeftButton;
+            if (single)
+                demux->setDown(false);
+            DemuxTracks(single);
+            return !single;
+        });
     if (auto *b = qobject_cast<QToolButton *>(Control("SpB_D2m_BD_TrackEdit_DemuxSubs")))
         connect(b, &QToolButton::clicked, this, &TBD2mkvEditor::DemuxSubtitles);
     if (auto *b = qobject_cast<QToolButton *>(Control("SpB_D2m_BD_TrackEdit_AudioConvert")))

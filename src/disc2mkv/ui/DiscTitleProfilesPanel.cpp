@@ -7,6 +7,7 @@
 #include "shell/ui/PageBuilder.h"
 #include "shell/ui/SideWindow.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -253,56 +254,39 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     list->setModel(m_model);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { focusChanged(); });
     connect(rename, &QToolButton::clicked, this, [this] { RenameSelected(); });
-    list->viewport()->installEventFilter(this);
-    list->installEventFilter(this);
+    // The drag carries the focused row; a drag begins where it was pressed.
+    OnEvent(list->viewport(), QEvent::MouseButtonPress, this, [this, list](QEvent *event) {
+        const QModelIndex at = list->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        m_model->DragRow = at.isValid() ? at.row() : -1;
+    });
+    FilterEvent(list->viewport(), QEvent::MouseButtonDblClick, this, [this, list](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex at = list->indexAt(me->position().toPoint());
+        if (me->button() != Qt::LeftButton || !at.isValid())
+            return false;
+        selectRow(at.row());
+        ChooseSelected();
+        return true;
+    });
+    // Right: choose the row under the mouse; middle: delete it.
+    FilterEvent(list->viewport(), QEvent::MouseButtonRelease, this, [this, list](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::RightButton && me->button() != Qt::MiddleButton)
+            return false;
+        const QModelIndex at = list->indexAt(me->position().toPoint());
+        if (at.isValid())
+            selectRow(at.row());
+        if (me->button() == Qt::RightButton)
+            ChooseSelected();
+        else
+            DeleteSelected();
+        return true;
+    });
     window.SetPanelKeyAction(spDiscTitleProfiles, [this](const QString &action) { KeyAction(action); });
     window.HookKeys();
 }
 
 TDisc_Title_Profiles::~TDisc_Title_Profiles() = default;
-
-bool TDisc_Title_Profiles::eventFilter(QObject *watched, QEvent *event)
-{
-    QTreeView *list = m_c.VST_DiscTitleProfiles;
-    // Only mouse events ask the list for its viewport: while the list is destroyed it is no
-    // tree view any more, and its last events still come here.
-    const QEvent::Type type = event->type();
-    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-                       || type == QEvent::MouseButtonRelease;
-    if (mouse && watched == list->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            // The drag carries the focused row; a drag begins where it was pressed.
-            auto *me = static_cast<QMouseEvent *>(event);
-            const QModelIndex at = list->indexAt(me->position().toPoint());
-            m_model->DragRow = at.isValid() ? at.row() : -1;
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            const QModelIndex at = list->indexAt(me->position().toPoint());
-            if (me->button() == Qt::LeftButton && at.isValid()) {
-                selectRow(at.row());
-                ChooseSelected();
-                return true;
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            if (me->button() == Qt::RightButton) {
-                const QModelIndex at = list->indexAt(me->position().toPoint());
-                if (at.isValid())
-                    selectRow(at.row());
-                ChooseSelected();
-                return true;
-            }
-            if (me->button() == Qt::MiddleButton) {
-                const QModelIndex at = list->indexAt(me->position().toPoint());
-                if (at.isValid())
-                    selectRow(at.row());
-                DeleteSelected();
-                return true;
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 bool TDisc_Title_Profiles::Show(std::unique_ptr<TTitleProfile> &reference, bool addMode)
 {

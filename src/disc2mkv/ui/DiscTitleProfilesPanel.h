@@ -89,9 +89,6 @@ public:
     void KeyAction(const QString &action);
     static QString TracksDescription(const TTitleProfile &profile);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void focusChanged();
     void selectRow(int row);

@@ -16,6 +16,7 @@
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/PageBuilder.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -264,7 +265,7 @@ TConverter::TConverter(const TConverterPageControls &controls, QObject *parent) 
     connect(m_c.SpE_mV_Convert_Out_Cue_Pregap, &QSpinBox::valueChanged, this, [this] { CuePregapTimeChange(); });
     connect(m_c.LaE_mV_Convert_Out_CueComment_Genre, &QLineEdit::textChanged, this, [this] { CueGenreChange(); });
     connect(m_c.DaE_mV_Convert_Out_CueComment_Date, &QDateEdit::dateChanged, this, [this] { CueDateChange(); });
-    m_c.StG_mV_Converter->viewport()->installEventFilter(this);
+    OnEvent(m_c.StG_mV_Converter->viewport(), QEvent::Resize, this, [this](QEvent *) { GridResize(); });
     m_c.DaE_mV_Convert_Out_CueComment_Date->setProperty("mvConverterDate", true);
     m_conv.CueDate = m_c.DaE_mV_Convert_Out_CueComment_Date->text();
 
@@ -274,7 +275,8 @@ TConverter::TConverter(const TConverterPageControls &controls, QObject *parent) 
                                      m_c.ChB_mV_Convert_Out_Cue_Pregap, m_c.SpB_mV_Convert_Out_Cue_AlbumTitleFavs,
                                      m_c.SpB_mV_Convert_Out_Cue_PerformerFavs, m_c.ChB_mV_Convert_FPS_IgnoreFirstChap};
     for (QWidget *w : helped) {
-        w->installEventFilter(this);
+        for (QEvent::Type type : {QEvent::Enter, QEvent::FocusIn})
+            OnEvent(w, type, this, [this, w](QEvent *) { ShowFieldHelp(w); });
         w->setAttribute(Qt::WA_Hover);
     }
     SetLanguageText(m_c.SpB_mV_Convert_OutFolder, TLanguageTextSlot::Hint, 'h', 103);
@@ -290,15 +292,6 @@ TConverter::TConverter(const TConverterPageControls &controls, QObject *parent) 
 }
 
 TConverter::~TConverter() = default;
-
-bool TConverter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_c.StG_mV_Converter->viewport() && event->type() == QEvent::Resize)
-        GridResize();
-    else if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
-        ShowFieldHelp(watched);
-    return QObject::eventFilter(watched, event);
-}
 
 void TConverter::colorWidget(QWidget *w, quint32 color)
 {

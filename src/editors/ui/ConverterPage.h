@@ -135,9 +135,6 @@ public:
     void GridResize();
     void FillGrid(bool keepRows);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     bool fpsChange(QComboBox *combo, bool source);
     void convertKeep();

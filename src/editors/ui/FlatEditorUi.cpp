@@ -7,6 +7,7 @@
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -449,7 +450,27 @@ void TFlatPagesView::ToggleColumn(int column)
     m_syncing = false;
 }
 
-void TFlatPagesView::WatchKeys(QWidget *control) { control->installEventFilter(this); }
+void TFlatPagesView::WatchKeys(QWidget *control)
+{
+    FilterEvent(control, QEvent::KeyPress, this, [this, control](QEvent *event) { return dispatchKey(control, event); });
+}
+
+bool TFlatPagesView::dispatchKey(QObject *control, QEvent *event)
+{
+    if (!Events.Key)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const int code = KeyBindingCode(key->key(), int(key->modifiers()), key->nativeScanCode());
+    return code != 0 && Events.Key(control, code, KeyBindingShift(int(key->modifiers())));
+}
+
+// The OGG and AVCHD views still filter their buttons themselves; their keys go the same road.
+bool TFlatPagesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && dispatchKey(watched, event))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
 
 void TFlatPagesView::EnableMultiChapsAppend()
 {
@@ -465,13 +486,3 @@ void TFlatPagesView::EditorGone()
     m_editorGone = true;
 }
 
-bool TFlatPagesView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && Events.Key) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int code = KeyBindingCode(key->key(), int(key->modifiers()), key->nativeScanCode());
-        if (code != 0 && Events.Key(watched, code, KeyBindingShift(int(key->modifiers()))))
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -101,6 +101,8 @@ protected:
     bool EditorAlive() const { return !m_editorGone; }
 
 private:
+    // A key of a watched control through the editor's key bindings; true when it was used.
+    bool dispatchKey(QObject *control, QEvent *event);
     void applyColumns(QTreeView *tree, int nameWidth);
     void columnResized(QTreeView *tree, int column, int newWidth);
     void columnMoved(QTreeView *tree);

@@ -231,9 +231,6 @@ public:
     // Called after the focus moved in a tab's tree (the chapter-settings panel fills itself).
     std::function<void(TMatroskaTab *tab)> FocusChangedHook;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // A new tab (or, with append, the current one) filled by load, then named and shown; closed
     // again when load leaves an error.

@@ -18,6 +18,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/KeyDispatchUi.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QEvent>
 
@@ -279,8 +280,18 @@ void TMatroska::bindPanelKeys()
     BindEditorKeys(f->EditionDuration, MatroskaKeySubComponent(mksEditionDuration));
     // Help on entering the fields and their labels.
     auto help = [this](QObject *o) {
-        if (o)
-            o->installEventFilter(this);
+        if (!o)
+            return;
+        OnEvent(o, QEvent::Enter, this, [this, o](QEvent *) {
+            if (m_fields) {
+                ShowBarButtonHelp(o);
+                ShowFieldHelp(o);
+            }
+        });
+        OnEvent(o, QEvent::FocusIn, this, [this, o](QEvent *) {
+            if (m_fields)
+                ShowFieldHelp(o);
+        });
     };
     for (QLineEdit *e : {f->Start, f->End, f->ChapterUID, f->StringUID, f->SegmentUID, f->SegmentEditionUID,
                          f->EditionUID, f->EditionDuration}) {
@@ -302,13 +313,3 @@ void TMatroska::bindPanelKeys()
             help(o);
 }
 
-bool TMatroska::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter && m_fields) {
-        ShowBarButtonHelp(watched);
-        ShowFieldHelp(watched);
-    } else if (event->type() == QEvent::FocusIn && m_fields) {
-        ShowFieldHelp(watched);
-    }
-    return QObject::eventFilter(watched, event);
-}

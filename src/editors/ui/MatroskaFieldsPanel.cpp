@@ -22,6 +22,7 @@
 #include "shell/MkvToolNixResult.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/EventHooks.h"
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -402,7 +403,7 @@ void TMatroskaFieldsPanel::build()
     for (int f = 0; f < mfFieldCount; ++f) {
         QLineEdit *e = FieldEdit(TMatroskaField(f));
         connect(e, &QLineEdit::textChanged, this, [this, f] { FieldChanged(TMatroskaField(f)); });
-        e->installEventFilter(this);
+        OnEvent(e, QEvent::FocusOut, this, [this, f](QEvent *) { FieldLeft(TMatroskaField(f)); });
     }
     connect(EditionComment, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (TEditionEntry *ed = m_filling ? nullptr : focusedEdition())
@@ -426,9 +427,26 @@ void TMatroskaFieldsPanel::build()
     connect(PhysicalEquiv, &QComboBox::currentIndexChanged, this, [this] { PhysicalEquivChange(); });
     connect(EditionDurationButton, &QToolButton::clicked, this, [this] { ExtractFileDuration(); });
     connect(SegmentUIDLoad, &QToolButton::clicked, this, [this] { SelectSegmentUIDFile(); });
-    DelChapEndTimes->installEventFilter(this);
-    SegmentLinkingOpen->installEventFilter(this);
-    LanguageLabel->installEventFilter(this);
+    // Their buttons: left 0, right 1, middle 2.
+    auto buttonOf = [](QEvent *event) {
+        const Qt::MouseButton b = static_cast<QMouseEvent *>(event)->button();
+        return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
+    };
+    auto inside = [](QWidget *w, QEvent *event) {
+        return w->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint());
+    };
+    OnEvent(DelChapEndTimes, QEvent::MouseButtonRelease, this, [this, buttonOf, inside](QEvent *event) {
+        if (inside(DelChapEndTimes, event))
+            DeleteChapterEndTimes(buttonOf(event) == 1);
+    });
+    OnEvent(SegmentLinkingOpen, QEvent::MouseButtonRelease, this, [this, buttonOf, inside](QEvent *event) {
+        if (SegmentLinkingOpen->isEnabled() && inside(SegmentLinkingOpen, event))
+            OpenSegmentLinking(buttonOf(event));
+    });
+    OnEvent(LanguageLabel, QEvent::MouseButtonRelease, this, [this, buttonOf](QEvent *event) {
+        if (LanguageLabel->isEnabled())
+            SelectDisplayLanguage(buttonOf(event));
+    });
     connect(NameAdd, &QToolButton::clicked, this, [this] { AddChapterDisplay(); });
     connect(NameDelete, &QToolButton::clicked, this, [this] { DeleteChapterDisplay(); });
     connect(fav, &QToolButton::clicked, this, [this] { OpenNameFavorites(); });
@@ -436,8 +454,33 @@ void TMatroskaFieldsPanel::build()
     connect(Names->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { NamesFocusChanged(); });
     // The language list stays open while ticks are set: a click on an item's tick area toggles
     // it and is not passed on, so the popup does not close.
-    Language->view()->viewport()->installEventFilter(this);
-    Language->installEventFilter(this);
+    FilterEvent(Language->view()->viewport(), QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex i = Language->view()->indexAt(me->position().toPoint());
+        if (!i.isValid() || me->position().x() >= 22)
+            return false;
+        {
+            const QSignalBlocker block(Language);
+            Language->setCurrentIndex(i.row());
+        }
+        DisplayLanguageChange();
+        Language->view()->viewport()->update();
+        return true; // the list stays open for the next tick
+    });
+    FilterEvent(Language, QEvent::MouseButtonPress, this, [this](QEvent *event) {
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
+            return false;
+        DisplayLanguageChange();
+        return true;
+    });
+    FilterEvent(Language, QEvent::KeyPress, this, [this](QEvent *event) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter && ke->key() != Qt::Key_Space) ||
+            ke->modifiers() != Qt::NoModifier)
+            return false;
+        DisplayLanguageChange();
+        return true;
+    });
     NamesFocusChanged();
 }
 
@@ -1208,48 +1251,3 @@ void TMatroskaFieldsPanel::OpenNameFavorites()
 
 // ---- events ---------------------------------------------------------------------------------------------
 
-bool TMatroskaFieldsPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut) {
-        for (int f = 0; f < mfFieldCount; ++f)
-            if (watched == FieldEdit(TMatroskaField(f)))
-                FieldLeft(TMatroskaField(f));
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        const int button = me->button() == Qt::RightButton ? 1 : me->button() == Qt::MiddleButton ? 2 : 0;
-        if (watched == DelChapEndTimes) {
-            if (DelChapEndTimes->rect().contains(me->position().toPoint()))
-                DeleteChapterEndTimes(button == 1);
-        } else if (watched == SegmentLinkingOpen) {
-            if (SegmentLinkingOpen->isEnabled() && SegmentLinkingOpen->rect().contains(me->position().toPoint()))
-                OpenSegmentLinking(button);
-        } else if (watched == LanguageLabel) {
-            if (LanguageLabel->isEnabled())
-                SelectDisplayLanguage(button);
-        } else if (watched == Language->view()->viewport()) {
-            const QModelIndex i = Language->view()->indexAt(me->position().toPoint());
-            if (i.isValid() && me->position().x() < 22) {
-                {
-                    const QSignalBlocker block(Language);
-                    Language->setCurrentIndex(i.row());
-                }
-                DisplayLanguageChange();
-                Language->view()->viewport()->update();
-                return true; // the list stays open for the next tick
-            }
-        }
-    } else if (event->type() == QEvent::MouseButtonPress && watched == Language) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-            DisplayLanguageChange();
-            return true;
-        }
-    } else if (event->type() == QEvent::KeyPress && watched == Language) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Space) &&
-            ke->modifiers() == Qt::NoModifier) {
-            DisplayLanguageChange();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -130,8 +130,6 @@ public:
     void ResetNamesColumns();
     void ToggleNamesColumn();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

@@ -17,6 +17,7 @@
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/EventHooks.h"
 #include "sources/LoadSystem.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
@@ -223,30 +224,12 @@ void ApplyMatroskaListColumns(QTreeView *tree, TMatroskaList list)
     resizing = was;
 }
 
-namespace {
-class TListColumnsWatch : public QObject
-{
-public:
-    TListColumnsWatch(QTreeView *tree, TMatroskaList list) : QObject(tree), m_tree(tree), m_list(list) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_tree && event->type() == QEvent::Resize)
-            ApplyMatroskaListColumns(m_tree, m_list);
-        return false;
-    }
-
-private:
-    QTreeView *m_tree;
-    TMatroskaList m_list;
-};
-} // namespace
-
 void WatchMatroskaListColumns(QTreeView *tree, TMatroskaList list)
 {
     QHeaderView *h = tree->header();
     h->setStretchLastSection(false);
     h->setSectionResizeMode(QHeaderView::Interactive);
-    tree->installEventFilter(new TListColumnsWatch(tree, list));
+    OnEvent(tree, QEvent::Resize, [tree, list](QEvent *) { ApplyMatroskaListColumns(tree, list); });
     QObject::connect(h, &QHeaderView::sectionResized, tree, [list](int column, int, int width) {
         if (!MatroskaListResizing())
             StoreMatroskaListWidth(MatroskaSettings, list, column, width);
@@ -379,13 +362,36 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
         ProcessModel->RowChanged(i);
     });
     connect(Processes->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ProcessFocusChanged(); });
-    TrackUID->installEventFilter(this);
-    Data->installEventFilter(this);
+    OnEvent(TrackUID, QEvent::FocusOut, this, [this](QEvent *) { TrackUIDLeft(); });
+    OnEvent(Data, QEvent::FocusOut, this, [this](QEvent *) { ProcessDataLeft(); });
     Processes->setDragEnabled(true);
     Processes->setAcceptDrops(true);
     Processes->setDropIndicatorShown(true);
     Processes->setDragDropMode(QAbstractItemView::DragDrop);
-    Processes->viewport()->installEventFilter(this);
+    // Process rows move only within their own list.
+    for (QEvent::Type type : {QEvent::DragEnter, QEvent::DragMove})
+        FilterEvent(Processes->viewport(), type, this, [this](QEvent *event) {
+            if (static_cast<QDropEvent *>(event)->source() != Processes)
+                return event->ignore(), true;
+            return false;
+        });
+    FilterEvent(Processes->viewport(), QEvent::Drop, this, [this](QEvent *event) {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (e->source() == Processes) {
+            const QPoint pos = e->position().toPoint();
+            const QModelIndex t = Processes->indexAt(pos);
+            int drop = rdNowhere;
+            if (t.isValid()) {
+                const QRect r = Processes->visualRect(t);
+                const int margin = qMax(2, r.height() / 4);
+                drop = pos.y() < r.top() + margin ? rdAbove : pos.y() > r.bottom() - margin ? rdBelow : rdOn;
+            }
+            DropProcessRow(t.sibling(t.row(), 0), drop);
+        }
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
+        return true;
+    });
     WatchMatroskaListColumns(Tracks, mlTracks);
     WatchMatroskaListColumns(Processes, mlProcesses);
 
@@ -845,37 +851,3 @@ bool TMatroskaListsPanel::DropProcessRow(const QModelIndex &target, int drop)
     return true;
 }
 
-bool TMatroskaListsPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Processes->viewport()) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            if (static_cast<QDropEvent *>(event)->source() != Processes)
-                return event->ignore(), true;
-            return false;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto *e = static_cast<QDropEvent *>(event);
-            if (e->source() == Processes) {
-                const QPoint pos = e->position().toPoint();
-                const QModelIndex t = Processes->indexAt(pos);
-                int drop = rdNowhere;
-                if (t.isValid()) {
-                    const QRect r = Processes->visualRect(t);
-                    const int margin = qMax(2, r.height() / 4);
-                    drop = pos.y() < r.top() + margin ? rdAbove : pos.y() > r.bottom() - margin ? rdBelow : rdOn;
-                }
-                DropProcessRow(t.sibling(t.row(), 0), drop);
-            }
-            e->setDropAction(Qt::IgnoreAction);
-            e->accept();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == TrackUID)
-            TrackUIDLeft();
-        else if (watched == Data)
-            ProcessDataLeft();
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -133,9 +133,6 @@ public:
     void ResetProcessColumns();
     void ToggleProcessColumn();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void infoChanged();
     void setMode(int mode);

@@ -1,59 +1,10 @@
 #include "RowDragDrop.h"
 
 #include "editors/MatroskaTrackRules.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QDropEvent>
 #include <QTreeView>
-
-namespace {
-class TRowDropFilter : public QObject
-{
-public:
-    TRowDropFilter(QTreeView *view, std::function<void(int, int)> move)
-        : QObject(view), m_view(view), m_move(std::move(move))
-    {
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto *e = static_cast<QDropEvent *>(event);
-            if (e->source() != m_view)
-                return event->ignore(), true;
-            return false;
-        }
-        if (event->type() != QEvent::Drop)
-            return false;
-        auto *e = static_cast<QDropEvent *>(event);
-        if (e->source() != m_view || !m_view->model())
-            return event->ignore(), true;
-        const QModelIndex current = m_view->currentIndex();
-        const int count = m_view->model()->rowCount();
-        const QPoint pos = e->position().toPoint();
-        const QModelIndex target = m_view->indexAt(pos);
-        TRowDrop drop = rdNowhere;
-        if (target.isValid()) {
-            const QRect r = m_view->visualRect(target);
-            const int margin = qMax(2, r.height() / 4);
-            drop = pos.y() < r.top() + margin ? rdAbove : pos.y() > r.bottom() - margin ? rdBelow : rdOn;
-        }
-        const int to = current.isValid() ? RowDropTarget(current.row(), target.isValid() ? target.row() : -1, drop, count)
-                                         : -1;
-        if (to >= 0) {
-            m_move(current.row(), to);
-            m_view->setCurrentIndex(m_view->model()->index(to, 0));
-            m_view->viewport()->update();
-        }
-        e->setDropAction(Qt::IgnoreAction);
-        e->accept();
-        return true;
-    }
-
-private:
-    QTreeView *m_view;
-    std::function<void(int, int)> m_move;
-};
-} // namespace
 
 void EnableRowDragDrop(QTreeView *view, std::function<void(int, int)> move)
 {
@@ -61,5 +12,35 @@ void EnableRowDragDrop(QTreeView *view, std::function<void(int, int)> move)
     view->setAcceptDrops(true);
     view->setDropIndicatorShown(true);
     view->setDragDropMode(QAbstractItemView::DragDrop);
-    view->viewport()->installEventFilter(new TRowDropFilter(view, std::move(move)));
+    for (QEvent::Type type : {QEvent::DragEnter, QEvent::DragMove})
+        FilterEvent(view->viewport(), type, [view](QEvent *event) {
+            if (static_cast<QDropEvent *>(event)->source() != view)
+                return event->ignore(), true;
+            return false;
+        });
+    FilterEvent(view->viewport(), QEvent::Drop, [view, move = std::move(move)](QEvent *event) {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (e->source() != view || !view->model())
+            return event->ignore(), true;
+        const QModelIndex current = view->currentIndex();
+        const int count = view->model()->rowCount();
+        const QPoint pos = e->position().toPoint();
+        const QModelIndex target = view->indexAt(pos);
+        TRowDrop drop = rdNowhere;
+        if (target.isValid()) {
+            const QRect r = view->visualRect(target);
+            const int margin = qMax(2, r.height() / 4);
+            drop = pos.y() < r.top() + margin ? rdAbove : pos.y() > r.bottom() - margin ? rdBelow : rdOn;
+        }
+        const int to = current.isValid() ? RowDropTarget(current.row(), target.isValid() ? target.row() : -1, drop, count)
+                                         : -1;
+        if (to >= 0) {
+            move(current.row(), to);
+            view->setCurrentIndex(view->model()->index(to, 0));
+            view->viewport()->update();
+        }
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
+        return true;
+    });
 }

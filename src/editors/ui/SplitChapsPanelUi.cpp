@@ -1,5 +1,6 @@
 #include "SplitChapsPanelUi.h"
 #include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/EventHooks.h"
 
 #include "base/Texts.h"
 #include "editors/AvchdEditor.h"
@@ -165,37 +166,22 @@ TSplitChapsPanelUi::TSplitChapsPanelUi(const TSplitChapsControls &controls, cons
     connect(m_c.BiB_SplitChaps_Split_Exit, &QPushButton::clicked, this, [this] { Apply(true); });
     connect(m_c.BiB_SplitChaps_Exit, &QPushButton::clicked, this, [this] { Close(); });
     // The delete button acts on mouse up, the right button clearing the list; help on hover.
-    for (QObject *o : {static_cast<QObject *>(m_c.SpB_SplitChaps_Del), static_cast<QObject *>(m_c.SpB_SplitChaps_Edit),
-                       static_cast<QObject *>(m_c.SpE_SplitChaps_End), static_cast<QObject *>(m_c.SpE_SplitChaps_EditionNr)})
-        o->installEventFilter(this);
+    OnEvent(m_c.SpB_SplitChaps_Del, QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_c.SpB_SplitChaps_Del->rect().contains(mouse->position().toPoint()))
+            m_logic.DeleteEntry(focusedRow(), mouse->button() == Qt::RightButton);
+    });
+    OnEvent(m_c.SpB_SplitChaps_Del, QEvent::Enter, [](QEvent *) { ShowHelpText(LangHelpText(254), true); });
+    OnEvent(m_c.SpB_SplitChaps_Edit, QEvent::Enter, [](QEvent *) { ShowHelpText(LangHelpText(255), true); });
+    for (auto [field, help] : {std::pair{m_c.SpE_SplitChaps_EditionNr, 252}, std::pair{m_c.SpE_SplitChaps_End, 253}})
+        for (QEvent::Type type : {QEvent::Enter, QEvent::FocusIn})
+            OnEvent(field, type, [help](QEvent *) { ShowHelpText(LangHelpText(help)); });
 }
 
 TSplitChapsPanelUi::~TSplitChapsPanelUi()
 {
     if (m_list)
         m_list->setModel(nullptr);
-}
-
-bool TSplitChapsPanelUi::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_c.SpB_SplitChaps_Del && event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_c.SpB_SplitChaps_Del->rect().contains(mouse->position().toPoint()))
-            m_logic.DeleteEntry(focusedRow(), mouse->button() == Qt::RightButton);
-        return false;
-    }
-    const bool enter = event->type() == QEvent::Enter || event->type() == QEvent::FocusIn;
-    if (enter) {
-        if (watched == m_c.SpE_SplitChaps_EditionNr)
-            ShowHelpText(LangHelpText(252));
-        else if (watched == m_c.SpE_SplitChaps_End)
-            ShowHelpText(LangHelpText(253));
-        else if (watched == m_c.SpB_SplitChaps_Edit && event->type() == QEvent::Enter)
-            ShowHelpText(LangHelpText(255), true);
-        else if (watched == m_c.SpB_SplitChaps_Del && event->type() == QEvent::Enter)
-            ShowHelpText(LangHelpText(254), true);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 int TSplitChapsPanelUi::focusedRow() const

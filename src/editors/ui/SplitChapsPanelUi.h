@@ -76,9 +76,6 @@ public:
     void ShowPanel(const QString &caption, bool editionControls) override;
     void HidePanel(TMorvanes editor) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     int focusedRow() const;
     TSplitChapsControls m_c;

@@ -13,6 +13,7 @@
 #include "shell/ui/SideWindow.h"
 #include "sources/LoadSystem.h"
 #include "sources/tools/DGIndexNV.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -302,9 +303,23 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     connect(m_c.VST_Cut_Join_DGI_KeyFrames->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { KeyFrameFocusChanged(); });
     // The create button reacts to either mouse button on release.
-    m_c.SpB_Cut_Join_DGI_Create->installEventFilter(this);
-    m_c.VST_Cut_Join_Parts->viewport()->installEventFilter(this);
-    m_c.VST_Cut_Join_DGI_KeyFrames->viewport()->installEventFilter(this);
+    OnEvent(m_c.SpB_Cut_Join_DGI_Create, QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (m_c.SpB_Cut_Join_DGI_Create->rect().contains(me->position().toPoint())
+            && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton)) {
+            // Let the button come up first; the run may open a dialog.
+            const bool right = me->button() == Qt::RightButton;
+            QMetaObject::invokeMethod(this, [this, right] { CreateDGIndexFile(right); }, Qt::QueuedConnection);
+        }
+    });
+    OnEvent(m_c.VST_Cut_Join_Parts->viewport(), QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        PartsMouseUp(me->button(), me->position().toPoint());
+    });
+    OnEvent(m_c.VST_Cut_Join_DGI_KeyFrames->viewport(), QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        KeyFramesMouseUp(me->button(), me->position().toPoint());
+    });
     m_window.HookKeys();
 }
 
@@ -313,26 +328,6 @@ TCutJoin::~TCutJoin()
     // The thread's calls to this controller are dropped once it is gone; stop the tool first.
     if (m_thread)
         m_thread->CancelAndWait();
-}
-
-bool TCutJoin::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (watched == m_c.SpB_Cut_Join_DGI_Create) {
-            if (m_c.SpB_Cut_Join_DGI_Create->rect().contains(me->position().toPoint())
-                && (me->button() == Qt::LeftButton || me->button() == Qt::RightButton)) {
-                // Let the button come up first; the run may open a dialog.
-                const bool right = me->button() == Qt::RightButton;
-                QMetaObject::invokeMethod(this, [this, right] { CreateDGIndexFile(right); }, Qt::QueuedConnection);
-            }
-        } else if (watched == m_c.VST_Cut_Join_Parts->viewport()) {
-            PartsMouseUp(me->button(), me->position().toPoint());
-        } else if (watched == m_c.VST_Cut_Join_DGI_KeyFrames->viewport()) {
-            KeyFramesMouseUp(me->button(), me->position().toPoint());
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void TCutJoin::Show(TCutting_Join *cutting)

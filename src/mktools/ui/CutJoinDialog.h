@@ -105,9 +105,6 @@ public:
     void KeyFrameFocusChanged();
     void KeyFramesMouseUp(Qt::MouseButton button, const QPoint &pos);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void loadControls();
     void applyMode(int item);

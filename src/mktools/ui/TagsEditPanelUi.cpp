@@ -20,6 +20,7 @@
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "shell/Bars.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -138,11 +139,25 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
         auto *b = make(r, name, TComponentKind::SpeedButton, new TSpeedButton);
         b->setIcon(ThemeOrStandardIcon(QString::fromLatin1(theme), QString::fromLatin1(standard)));
         SetLanguageText(b, TLanguageTextSlot::Hint, 'h', help);
-        b->installEventFilter(this);
+        OnEvent(b, QEvent::Enter, this, [this, b](QEvent *) { controlEntered(b); });
+        // The UID bar's buttons take the bars' highlight colour under the mouse.
+        OnEvent(b, QEvent::Leave, [b](QEvent *) { b->setAutoFillBackground(false); });
         barBox->addWidget(b);
         return b;
     };
     SpB_MT_AktionBar_TargetsAdd = button("SpB_MT_AktionBar_TargetsAdd", "list-add", "SP_FileDialogNewFolder", 11);
+    OnEvent(SpB_MT_AktionBar_TargetsAdd, QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (!SpB_MT_AktionBar_TargetsAdd->rect().contains(me->position().toPoint()))
+            return;
+        const int rows = m_uids->rowCount();
+        const int selected =
+            LiV_MT_Edit_TagTargetUIDs->currentIndex().isValid() ? LiV_MT_Edit_TagTargetUIDs->currentIndex().row() : -1;
+        const int position = me->button() == Qt::RightButton    ? 0
+                             : me->button() == Qt::MiddleButton ? (selected >= 0 ? selected + 1 : rows)
+                                                                : rows;
+        AddTargetUID(position);
+    });
     SpB_MT_AktionBar_TargetsEdit = button("SpB_MT_AktionBar_TargetsEdit", "document-edit", "SP_FileDialogDetailedView", 12);
     SpB_MT_AktionBar_TargetsDelete = button("SpB_MT_AktionBar_TargetsDelete", "list-remove", "SP_TrashIcon", 13);
     SpB_MT_AktionBar_TargetsClear = button("SpB_MT_AktionBar_TargetsClear", "edit-clear", "SP_DialogResetButton", 14);
@@ -195,7 +210,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
         b->setIcon(ThemeOrStandardIcon(QStringLiteral("bookmarks"), QStringLiteral("SP_DirLinkIcon")));
         SetLanguageText(b, TLanguageTextSlot::Hint, 'h', 110);
         b->setProperty("tagsHelp", 110);
-        b->installEventFilter(this);
+        OnEvent(b, QEvent::Enter, this, [this, b](QEvent *) { controlEntered(b); });
         return b;
     };
     SpB_MT_Edit_TagSimpleTag_NameFavs = favourites("SpB_MT_Edit_TagSimpleTag_NameFavs");
@@ -228,7 +243,9 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
         make(r, "Lbl_MT_Edit_TagSimpleTag_Lng", TComponentKind::Label, new QLabel(LangComponentText(128)));
     SetLanguageText(Lbl_MT_Edit_TagSimpleTag_Lng, TLanguageTextSlot::Hint, 'h', 266);
     Lbl_MT_Edit_TagSimpleTag_Lng->setCursor(Qt::PointingHandCursor);
-    Lbl_MT_Edit_TagSimpleTag_Lng->installEventFilter(this);
+    OnEvent(Lbl_MT_Edit_TagSimpleTag_Lng, QEvent::Enter, this, [this](QEvent *) { controlEntered(Lbl_MT_Edit_TagSimpleTag_Lng); });
+    OnEvent(Lbl_MT_Edit_TagSimpleTag_Lng, QEvent::MouseButtonRelease, this,
+            [this](QEvent *event) { EditSimpleTagLanguage(static_cast<QMouseEvent *>(event)->button()); });
     auto *languages = new TComboBoxEx;
     languages->SetImages([images](int i) { return images ? images->Icon(i) : QIcon(); });
     CBE_MT_Edit_TagSimpleTag_LngIETF =
@@ -268,9 +285,16 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     for (const auto &h : helps) {
         SetLanguageText(h.first, TLanguageTextSlot::Hint, 'h', h.second);
         h.first->setProperty("tagsHelp", h.second);
-        h.first->installEventFilter(this);
+        QWidget *w = h.first;
+        OnEvent(w, QEvent::Enter, this, [this, w](QEvent *) { controlEntered(w); });
     }
-    CoB_MT_Edit_TagSimpleTag_Name->lineEdit()->installEventFilter(this);
+    // Keys of the fields that have key bindings; the editable name box gets them in its own
+    // line edit.
+    for (QWidget *w : {static_cast<QWidget *>(LaE_MT_Edit_TagTargetUID), static_cast<QWidget *>(LaE_MT_Edit_TagSimpleTag_StringBinary),
+                       static_cast<QWidget *>(CoB_MT_Edit_TagSimpleTag_Name)})
+        OnEvent(w, QEvent::KeyPress, [w](QEvent *event) { DispatchTagsKey(w, static_cast<QKeyEvent *>(event)); });
+    OnEvent(CoB_MT_Edit_TagSimpleTag_Name->lineEdit(), QEvent::KeyPress, this,
+            [this](QEvent *event) { DispatchTagsKey(CoB_MT_Edit_TagSimpleTag_Name, static_cast<QKeyEvent *>(event)); });
 
     // ---- wiring
     connect(ChB_MT_Edit_Tags_ActRng, &QCheckBox::toggled, this, [this](bool on) {
@@ -329,54 +353,22 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     (void)images;
 }
 
-bool TTagsEditPanelUi::eventFilter(QObject *watched, QEvent *event)
+void TTagsEditPanelUi::controlEntered(QObject *watched)
 {
-    if (event->type() == QEvent::KeyPress) {
-        // The editable name box gets its keys in its own line edit.
-        QObject *control = watched == CoB_MT_Edit_TagSimpleTag_Name->lineEdit() ? CoB_MT_Edit_TagSimpleTag_Name : watched;
-        if (control == LaE_MT_Edit_TagTargetUID || control == LaE_MT_Edit_TagSimpleTag_StringBinary
-            || control == CoB_MT_Edit_TagSimpleTag_Name)
-            DispatchTagsKey(control, static_cast<QKeyEvent *>(event));
-        return QObject::eventFilter(watched, event);
+    if (auto *b = qobject_cast<TSpeedButton *>(watched); b && b->parentWidget() == m_uidBar) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, ToQColor(XBarMain ? XBarMain->PanelSpBMouseEnter : TColor(0xFFFFFF)));
+        p.setColor(QPalette::Window, p.color(QPalette::Button));
+        b->setPalette(p);
+        b->setAutoFillBackground(true);
     }
-    if (event->type() == QEvent::Leave) {
-        if (auto *b = qobject_cast<TSpeedButton *>(watched); b && b->parentWidget() == m_uidBar)
-            b->setAutoFillBackground(false);
-    }
-    if (event->type() == QEvent::Enter) {
-        // The UID bar's buttons take the bars' highlight colour under the mouse.
-        if (auto *b = qobject_cast<TSpeedButton *>(watched); b && b->parentWidget() == m_uidBar) {
-            QPalette p = b->palette();
-            p.setColor(QPalette::Button, ToQColor(XBarMain ? XBarMain->PanelSpBMouseEnter : TColor(0xFFFFFF)));
-            p.setColor(QPalette::Window, p.color(QPalette::Button));
-            b->setPalette(p);
-            b->setAutoFillBackground(true);
-        }
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (watched == Lbl_MT_Edit_TagSimpleTag_Lng)
-            EditSimpleTagLanguage(me->button());
-        else if (watched == SpB_MT_AktionBar_TargetsAdd && SpB_MT_AktionBar_TargetsAdd->rect().contains(me->position().toPoint())) {
-            const int rows = m_uids->rowCount();
-            const int selected = LiV_MT_Edit_TagTargetUIDs->currentIndex().isValid()
-                                     ? LiV_MT_Edit_TagTargetUIDs->currentIndex().row()
-                                     : -1;
-            const int position = me->button() == Qt::RightButton    ? 0
-                                 : me->button() == Qt::MiddleButton ? (selected >= 0 ? selected + 1 : rows)
-                                                                    : rows;
-            AddTargetUID(position);
-        }
-    } else if (event->type() == QEvent::Enter) {
-        const QVariant help = watched->property("tagsHelp");
-        if (help.isValid())
-            ShowHelpText(LangHelpText(help.toInt()));
-        else if (watched == Lbl_MT_Edit_TagSimpleTag_Lng)
-            ShowHelpText(LangHelpText(266), true);
-        else if (auto *b = qobject_cast<TSpeedButton *>(watched))
-            ShowHelpText(b->toolTip());
-    }
-    return QObject::eventFilter(watched, event);
+    const QVariant help = watched->property("tagsHelp");
+    if (help.isValid())
+        ShowHelpText(LangHelpText(help.toInt()));
+    else if (watched == Lbl_MT_Edit_TagSimpleTag_Lng)
+        ShowHelpText(LangHelpText(266), true);
+    else if (auto *b = qobject_cast<TSpeedButton *>(watched))
+        ShowHelpText(b->toolTip());
 }
 
 void TTagsEditPanelUi::showPanel(TPanel *shown, const QString &caption)

@@ -115,10 +115,9 @@ public:
     int TargetsEditCount = 1;
     int SimpleTagEditCount = 1;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    // The mouse over a control: its help, and the UID bar's highlight.
+    void controlEntered(QObject *watched);
     void build(TTabSheet *page, TComponentRegistry &registry, const TImageList *images);
     void showPanel(TPanel *panel, const QString &caption);
     void fillUidList();

@@ -24,6 +24,7 @@
 #include "shell/ui/Icons.h"
 #include "shell/ui/MainWindow.h"
 #include "sources/MatroskaReader.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -236,15 +237,8 @@ TMT_Tags::TMT_Tags(TPageControl *pages, TComponentRegistry &registry, QMenu *tre
     if (m_pages) {
         connect(m_pages, &QTabWidget::currentChanged, this, [this] { pageShown(); });
         // The TagString column takes the room the page control gains or loses.
-        m_pages->installEventFilter(this);
+        OnEvent(m_pages, QEvent::Resize, this, [this](QEvent *) { SyncTagsColumnWidths(); });
     }
-}
-
-bool TMT_Tags::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_pages && event->type() == QEvent::Resize)
-        SyncTagsColumnWidths();
-    return QObject::eventFilter(watched, event);
 }
 
 TMT_Tags::~TMT_Tags()

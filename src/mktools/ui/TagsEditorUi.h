@@ -170,9 +170,6 @@ public:
     void FocusPath(TMT_TagsTab *tab, const TXMLIndex &path);
     QAction *MenuItem(const QString &name) const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 signals:
     // The focused element of the current tab changed (the edit panel follows it).
     void FocusChanged();

@@ -12,6 +12,7 @@
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -212,17 +213,31 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     rangeRow->addStretch(1);
     box->addLayout(rangeRow);
 
+    // The help of every control of the panel, by the handler's name.
+    auto helpOnEnter = [](QWidget *w) {
+        OnEvent(w, QEvent::Enter, [w](QEvent *) {
+            TEventArgs a;
+            a.Sender = w;
+            EventHandlers().Call(QStringLiteral("MkTagsProfiles_CompsEnter"), a);
+        });
+    };
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const char *theme, const char *standard, int help) {
         auto *b = makeProfiles(r, name, TComponentKind::SpeedButton, new TSpeedButton);
         b->setIcon(ThemeOrStandardIcon(QString::fromLatin1(theme), QString::fromLatin1(standard)));
         SetLanguageText(b, TLanguageTextSlot::Hint, 'h', help);
         b->setIconSize(QSize(22, 22));
-        b->installEventFilter(this);
+        helpOnEnter(b);
         buttons->addWidget(b);
         return b;
     };
     SpB_MkTagsProfiles_ApplyData = button("SpB_MkTagsProfiles_ApplyData", "dialog-ok-apply", "SP_DialogApplyButton", 239);
+    OnMouseRelease(SpB_MkTagsProfiles_ApplyData, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
+        if (b == Qt::LeftButton)
+            ApplyProfile(false);
+        else if (b == Qt::RightButton)
+            ShowUseTagValues();
+    });
     SpB_MkTagsProfiles_Append = button("SpB_MkTagsProfiles_Append", "list-add", "SP_ArrowDown", 240);
     // The two actions carry their captions; the help texts stay their hints.
     SpB_MkTagsProfiles_ApplyData->setText(LangComponentText(875) + QLatin1Char('*'));
@@ -236,12 +251,14 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
 
     Lbl_MkTagsProfiles_Name = new QLabel(LangComponentText(851));
     SetLanguageText(Lbl_MkTagsProfiles_Name, TLanguageTextSlot::Hint, 'h', 241);
-    Lbl_MkTagsProfiles_Name->installEventFilter(this);
+    helpOnEnter(Lbl_MkTagsProfiles_Name);
     LaE_MkTagsProfiles_Name = makeProfiles(r, "LaE_MkTagsProfiles_Name", TComponentKind::LabelledEdit, new QLineEdit);
     LaE_MkTagsProfiles_Name->setClearButtonEnabled(true);
     Lbl_MkTagsProfiles_Name->setBuddy(LaE_MkTagsProfiles_Name);
     SetLanguageText(LaE_MkTagsProfiles_Name, TLanguageTextSlot::Hint, 'h', 241);
-    LaE_MkTagsProfiles_Name->installEventFilter(this);
+    helpOnEnter(LaE_MkTagsProfiles_Name);
+    OnEvent(LaE_MkTagsProfiles_Name, QEvent::KeyPress, this,
+            [this](QEvent *event) { DispatchTagsKey(LaE_MkTagsProfiles_Name, static_cast<QKeyEvent *>(event)); });
     Lbl_MkTagsProfiles_Name->setBuddy(LaE_MkTagsProfiles_Name);
     box->addWidget(Lbl_MkTagsProfiles_Name);
     box->addWidget(LaE_MkTagsProfiles_Name);
@@ -263,7 +280,7 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
         (new QVBoxLayout(page))->addWidget(content);
 
     for (QWidget *w : std::initializer_list<QWidget *>{Lbl_MkTagsProfiles_ActRng, ChB_MkTagsProfiles_ActRngALL})
-        w->installEventFilter(this);
+        helpOnEnter(w);
     SetLanguageText(ChB_MkTagsProfiles_ActRngALL, TLanguageTextSlot::Hint, 'h', 238);
     CBE_MkTags_UseTagValues = new TUseTagValues_PoM(m_images, VST_MkTagsProfiles);
     r.Register(CBE_MkTags_UseTagValues, QStringLiteral("CBE_MkTags_UseTagValues"), TComponentKind::PopupMenu);
@@ -280,35 +297,6 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     connect(SpB_MkTagsProfiles_NameChange, &QToolButton::clicked, this, [this] { RenameProfile(); });
     connect(SpB_MkTagsProfiles_Add, &QToolButton::clicked, this, [this] { AddProfile(); });
     connect(SpB_MkTagsProfiles_Del, &QToolButton::clicked, this, [this] { DeleteProfile(); });
-}
-
-bool TMkTagsProfiles::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease:
-        if (watched == SpB_MkTagsProfiles_ApplyData) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            if (SpB_MkTagsProfiles_ApplyData->rect().contains(me->position().toPoint())) {
-                if (me->button() == Qt::LeftButton)
-                    ApplyProfile(false);
-                else if (me->button() == Qt::RightButton)
-                    ShowUseTagValues();
-            }
-        }
-        break;
-    case QEvent::Enter: {
-        TEventArgs a;
-        a.Sender = watched;
-        EventHandlers().Call(QStringLiteral("MkTagsProfiles_CompsEnter"), a);
-        break;
-    }
-    case QEvent::KeyPress:
-        if (watched == LaE_MkTagsProfiles_Name)
-            DispatchTagsKey(watched, static_cast<QKeyEvent *>(event));
-        break;
-    default: break;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void TMkTagsProfiles::setStore(std::unique_ptr<TMatroskaTagsProfiles> store)

@@ -116,9 +116,6 @@ public:
     QPlainTextEdit *Mem_MkTagsProfiles_Info = nullptr;
     TUseTagValues_PoM *CBE_MkTags_UseTagValues = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void build(TTabSheet *page, TComponentRegistry &registry);
     void focusChanged();

@@ -11,6 +11,7 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -63,8 +64,37 @@ THotkeysPageUi::THotkeysPageUi(TSettings &settings, TFrm_mrv &window,
     box->addWidget(m_tree, 1);
     box->addWidget(m_group);
 
-    for (QTreeView *view : {m_list, m_tree})
-        view->installEventFilter(this);
+    for (QTreeView *view : {m_list, m_tree}) {
+        // Help under the mouse and in focus; coming back from the capture dialog keeps its
+        // report in the status bar.
+        OnEvent(view, QEvent::Enter, [](QEvent *) { ShowHelpText(LangHelpText(111), true); });
+        OnEvent(view, QEvent::Leave, [](QEvent *) { SetStatusText(StatusColorDefault, QString()); });
+        OnEvent(view, QEvent::FocusIn, [](QEvent *event) {
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
+                ShowHelpText(LangHelpText(111), true);
+        });
+        OnEvent(view, QEvent::FocusOut, [](QEvent *event) {
+            if (static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason)
+                SetStatusText(StatusColorDefault, QString());
+        });
+        const bool tree = view == m_tree;
+        FilterEvent(view, QEvent::KeyRelease, this, [this, tree](QEvent *event) {
+            const auto *k = static_cast<QKeyEvent *>(event);
+            if (k->isAutoRepeat())
+                return false;
+            switch (KeyCodeOfEvent(*k)) {
+            case vk::Enter:
+            case vk::Space:
+                tree ? CaptureComponentHotkey() : CaptureGlobalHotkey();
+                return true;
+            case vk::Escape:
+            case vk::Delete:
+                tree ? ClearComponentHotkey() : ClearGlobalHotkey();
+                return true;
+            default: return false;
+            }
+        });
+    }
     connect(m_list, &QTreeView::doubleClicked, this, [this] { CaptureGlobalHotkey(); });
     connect(m_tree, &QTreeView::doubleClicked, this, [this] { CaptureComponentHotkey(); });
     connect(m_group, &QCheckBox::toggled, this, [this](bool on) {
@@ -190,43 +220,3 @@ void THotkeysPageUi::ClearGlobalHotkey()
     done(true);
 }
 
-bool THotkeysPageUi::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        // Coming back from the capture dialog keeps its report in the status bar.
-        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
-            break;
-        [[fallthrough]];
-    case QEvent::Enter:
-    case QEvent::Leave:
-        if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
-            ShowHelpText(LangHelpText(111), true);
-        else
-            SetStatusText(StatusColorDefault, QString());
-        break;
-    case QEvent::KeyRelease: {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->isAutoRepeat())
-            break;
-        const bool tree = watched == m_tree;
-        switch (KeyCodeOfEvent(*k)) {
-        case vk::Enter:
-        case vk::Space:
-            tree ? CaptureComponentHotkey() : CaptureGlobalHotkey();
-            return true;
-        case vk::Escape:
-        case vk::Delete:
-            tree ? ClearComponentHotkey() : ClearGlobalHotkey();
-            return true;
-        default:
-            break;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -40,9 +40,6 @@ public:
     THotkeyTreeModel *TreeModel() const { return m_treeModel; }
     TGlobalHotkeyModel *ListModel() const { return m_listModel; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     THotKeys *store() const;
     // Shows the dialog; true with the captured key and modifiers when it caught one.

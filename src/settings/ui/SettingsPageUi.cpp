@@ -22,6 +22,7 @@
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/EventHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -347,7 +348,7 @@ void TSettingsPageUi::buildRow(const TPageBinding &b, QWidget *page)
     const int help = b.Help.value(0);
     if (help > 0 && !b.HelpOnLabel)
         SetLanguageText(w, TLanguageTextSlot::Hint, 'h', help);
-    w->installEventFilter(this);
+    hookControl(w);
     m_helpOf.insert(w, b.Control);
 }
 
@@ -489,7 +490,7 @@ void TSettingsPageUi::build()
             pc->setTabIcon(i, images->Icon(t.image));
     }
     for (QLabel *l : m_labels) {
-        l->installEventFilter(this);
+        hookControl(l);
         SetLanguageText(l, TLanguageTextSlot::Hint, 'h', 266);
     }
     m_built = true;
@@ -516,8 +517,8 @@ void TSettingsPageUi::buildSpecials()
         pan->setProperty("setting", r.value(1).section(QLatin1Char('`'), 1, 1));
         l->setProperty("setting", pan->property("setting"));
         l->setCursor(Qt::PointingHandCursor);
-        pan->installEventFilter(this);
-        l->installEventFilter(this);
+        hookControl(pan);
+        hookControl(l);
         xbars->addRow(l, pan);
     }
     if (auto *reset = c<TSpeedButton>("SpB_Set_GUI_XBarsColors_Reset")) {
@@ -616,7 +617,7 @@ void TSettingsPageUi::buildLists()
         if (rightRemoves)
             SetLanguageText(view, TLanguageTextSlot::Hint, 'h', 33);
         m_lists.append(model);
-        view->installEventFilter(this);
+        hookControl(view);
         m_helpOf.insert(view, name);
         return model;
     };
@@ -728,7 +729,7 @@ void TSettingsPageUi::buildTools()
             h->addWidget(button);
             form->insertRow(int(&t - ExternalTools().data()), t.StatusName, row);
         }
-        field->installEventFilter(this);
+        hookControl(field);
     }
     for (const char *n : {"SpB_Set_DB_DownloadFolder", "SpB_Set_MkT_Tags_ProfilesFolder", "SpB_Set_Disc2mkv_BD_SubEmpty",
                           "SpB_Set_Disc2mkv_DVD_SubDummy", "SpB_Set_Disc2mkv_DVD_SubEmpty"})
@@ -1043,7 +1044,7 @@ void TSettingsPageUi::connectSpecials()
     fileButton("SpB_Set_Disc2mkv_DVD_SubEmpty", "LaE_Set_Disc2mkv_DVD_SubEmpty", QStringLiteral("odExternSubs"));
     for (const char *n : {"LaE_Set_DB_DownloadFolder", "LaE_Set_MkT_Tags_ProfilesFolder"})
         if (auto *e = c<QLineEdit>(n))
-            e->installEventFilter(this);
+            hookControl(e);
 }
 
 // ---- filling -------------------------------------------------------------------------------------
@@ -1257,10 +1258,7 @@ void TSettingsPageUi::OpenSettingsTab()
         if (const TImageList *images = m_window.Controls().ImL_32)
             back->setIcon(images->Icon(BackToEditorImage(m_previous)));
         back->setIconSize(QSize(32, 32));
-        if (!m_backWired) {
-            m_backWired = true;
-            connect(back, &QToolButton::clicked, this, [this] { LeaveSettingsTab(); });
-        }
+        // Its click is the named handler's, which leaves the page (OpenSettingsTab while shown).
     }
     m_window.Pages().Area.PgC_mrv->setCurrentWidget(m_window.Pages().Area.TaS_mrv_Settings);
     if (SideBar && !SideBar->ActiveButton.isEmpty()) {
@@ -1329,7 +1327,17 @@ void TSettingsPageUi::showHelp(QObject *control)
         ShowHelpText(LangHelpText(help), true);
 }
 
-bool TSettingsPageUi::eventFilter(QObject *watched, QEvent *event)
+void TSettingsPageUi::hookControl(QWidget *control)
+{
+    if (m_hooked.contains(control))
+        return;
+    m_hooked.insert(control);
+    for (QEvent::Type type : {QEvent::Enter, QEvent::FocusIn, QEvent::Leave, QEvent::FocusOut, QEvent::MouseButtonRelease,
+                              QEvent::KeyPress})
+        FilterEvent(control, type, this, [this, control](QEvent *event) { return controlEvent(control, event); });
+}
+
+bool TSettingsPageUi::controlEvent(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Enter:
@@ -1423,7 +1431,7 @@ bool TSettingsPageUi::eventFilter(QObject *watched, QEvent *event)
     }
     default: break;
     }
-    return QObject::eventFilter(watched, event);
+    return false;
 }
 
 void TSettingsPageUi::checkCode(bool language)

@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 
@@ -67,8 +68,6 @@ public:
     // Inserts a favourite at position s + index into a combo (none when it holds the tag).
     static void InsertFavoriteIntoCombo(QComboBox *combo, int start, int index, const QString &tag);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -108,7 +107,6 @@ private:
     bool m_filling = true;
     bool m_navBuilt = false;
     bool m_built = false;
-    bool m_backWired = false;
     TMorvanes m_previous = mvNone;
     QTreeWidget *m_nav = nullptr;
     TPageControl *m_pages = nullptr;
@@ -116,6 +114,10 @@ private:
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QWidget *> m_forms;
     QHash<QObject *, QString> m_helpOf; // control -> its binding's control name
+    // Help, leave, release and key hooks of a control, set once.
+    void hookControl(QWidget *control);
+    bool controlEvent(QObject *watched, QEvent *event);
+    QSet<QObject *> m_hooked;
     QList<TSettingsListModel *> m_lists;
     QHash<QString, QLabel *> m_labels;
     QHash<QString, QWidget *> m_holders;   // where the "Often used" lists go

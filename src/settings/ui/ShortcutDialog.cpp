@@ -4,6 +4,7 @@
 #include "settings/ShortcutCapture.h"
 #include "base/Texts.h"
 #include "shell/MorvaneBase.h"
+#include "shell/ui/EventHooks.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QKeyEvent>
@@ -25,7 +26,10 @@ TFrm_Shortcut::TFrm_Shortcut()
     Lbl_Shortcut = new QLabel(this);
     Lbl_Shortcut->setObjectName(QStringLiteral("Lbl_Shortcut"));
     Lbl_Shortcut->move(40, 16);
-    Lbl_Shortcut->installEventFilter(this);
+    OnEvent(Lbl_Shortcut, QEvent::Enter, this, [this](QEvent *) {
+        activateWindow();
+        setFocus();
+    });
     // The caption pass sets both again at every change of language.
     setWindowTitle(LangComponentText(403));
     Lbl_Shortcut->setText(LangComponentText(404));
@@ -77,15 +81,6 @@ bool TFrm_Shortcut::event(QEvent *event)
     default:
         return QDialog::event(event);
     }
-}
-
-bool TFrm_Shortcut::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Lbl_Shortcut && event->type() == QEvent::Enter) {
-        activateWindow();
-        setFocus();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 IFrm_Shortcut *MakeShortcutDialog() { return new TFrm_Shortcut; }

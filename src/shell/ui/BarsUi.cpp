@@ -10,6 +10,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/EventHandlers.h"
 #include "shell/StatusBar.h"
+#include "EventHooks.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -163,8 +164,9 @@ void TBarsView::hookButton(TSpeedButton *button)
 {
     const QString name = button->objectName();
     m_buttons.append(name);
-    // Only for the caption fitting; the buttons' events reach the bars through the handlers.
-    button->installEventFilter(this);
+    // Only the caption fitting; the buttons' events reach the bars through the handlers.
+    if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_") || startsWith(name, "SpB_Sidebar_"))
+        OnEvent(button, QEvent::Resize, this, [this, button](QEvent *) { fitCaption(button); });
     // File-bar icons at 24 pixels leave their captions the room of one line more.
     if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_"))
         button->setIconSize(QSize(24, 24));
@@ -336,16 +338,6 @@ void TBarsView::RefreshToolTips()
         if (b->accessibleName().isEmpty() && !tip.isEmpty() && b->text().isEmpty())
             b->setAccessibleName(tip);
     }
-}
-
-bool TBarsView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize) {
-        const QString name = watched->objectName();
-        if (startsWith(name, "SpB_mV_FiBa_") || startsWith(name, "SpB_MT_FiBa_") || startsWith(name, "SpB_Sidebar_"))
-            fitCaption(static_cast<TSpeedButton *>(watched));
-    }
-    return false;
 }
 
 void TBarsView::buttonEnter(const QString &name)

@@ -43,9 +43,6 @@ public:
     bool HasCurrentTab(TMorvanes editor) override;
     int CurrentTabChapters(TMorvanes editor) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     template <class T> T *find(const QString &name) const;
     void hookButton(TSpeedButton *button);

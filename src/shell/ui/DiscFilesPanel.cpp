@@ -13,6 +13,7 @@
 #include "shell/ui/PageBuilder.h"
 #include "sources/DiscFilesModels.h"
 #include "sources/SourceFps.h"
+#include "EventHooks.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -166,7 +167,18 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
         view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         view->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
         view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-        view->viewport()->installEventFilter(this);
+        // The right mouse button loads the entry under the mouse.
+        FilterEvent(view->viewport(), QEvent::MouseButtonRelease, this, [this, tree = view](QEvent *event) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() != Qt::RightButton)
+                return false;
+            const QModelIndex at = tree->indexAt(me->position().toPoint());
+            if (!at.isValid())
+                return false;
+            tree->setCurrentIndex(at);
+            LoadSelected();
+            return true;
+        });
     }
     m_c.VST_DF_Bluray->setRootIsDecorated(false);
 
@@ -577,17 +589,3 @@ bool TDiscFilesPanel::KeyAction(const QString &action)
     return true;
 }
 
-bool TDiscFilesPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    // The right mouse button loads the entry under the mouse.
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        QTreeView *tree = watched == m_c.VST_DF_DVD->viewport() ? m_c.VST_DF_DVD : m_c.VST_DF_Bluray;
-        const QModelIndex at = tree->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        if (at.isValid()) {
-            tree->setCurrentIndex(at);
-            LoadSelected();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}

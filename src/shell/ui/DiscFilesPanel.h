@@ -88,9 +88,6 @@ public:
     // The captions that follow the page and the auto-load option, in the current language.
     void RefreshCaptions() { updateCaptions(); }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     TDisc_Files *files() const;
     void prepare();

@@ -1,43 +1,142 @@
 #include "EventHooks.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace {
+class TEventHookFilter;
+// Main thread only, as the widgets they watch.
+QList<TEventHookFilter *> &liveHooks()
+{
+    // Left alive at exit: a widget may outlive the statics.
+    static auto *hooks = new QList<TEventHookFilter *>;
+    return *hooks;
+}
+std::function<bool(QObject *, QEvent::Type)> &hookProbe()
+{
+    static std::function<bool(QObject *, QEvent::Type)> probe;
+    return probe;
+}
+
+// "void TFoo::Bar(int)::<lambda()>" -> "TFoo::Bar"
+QString routineName(const std::source_location &where)
+{
+    QString name = QString::fromLatin1(where.function_name());
+    name.truncate(name.indexOf(QLatin1Char('(')) < 0 ? name.size() : name.indexOf(QLatin1Char('(')));
+    return name.mid(name.lastIndexOf(QLatin1Char(' ')) + 1);
+}
+
 class TEventHookFilter final : public QObject
 {
 public:
-    TEventHookFilter(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> fn)
-        : QObject(watched), m_type(type), m_fn(std::move(fn))
+    TEventHookFilter(QObject *watched, QEvent::Type type, std::function<bool(QEvent *)> fn, QString by)
+        : QObject(watched), m_type(type), m_fn(std::move(fn)), m_by(std::move(by))
     {
+        liveHooks().append(this);
     }
+    ~TEventHookFilter() override { liveHooks().removeOne(this); }
+    TEventHook Record() const { return {parent(), m_type, m_by}; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == m_type && watched == parent())
-            m_fn(event);
+        if (event->type() == m_type && watched == parent()) {
+            // Probed: this hook reports instead of running.
+            if (hookProbe())
+                return hookProbe()(watched, m_type);
+            if (m_fn(event))
+                return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QEvent::Type m_type;
-    std::function<void(QEvent *)> m_fn;
+    std::function<bool(QEvent *)> m_fn;
+    QString m_by;
 };
 } // namespace
 
-void OnEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> fn)
+void FilterEvent(QObject *watched, QEvent::Type type, std::function<bool(QEvent *)> fn, std::source_location where)
 {
     if (watched && fn)
-        watched->installEventFilter(new TEventHookFilter(watched, type, std::move(fn)));
+        watched->installEventFilter(new TEventHookFilter(watched, type, std::move(fn), routineName(where)));
 }
 
-void OnMouseRelease(QWidget *widget, std::function<void(Qt::MouseButton, Qt::KeyboardModifiers)> fn)
+void FilterEvent(QObject *watched, QEvent::Type type, const QObject *context, std::function<bool(QEvent *)> fn,
+                 std::source_location where)
+{
+    if (!context || !fn)
+        return;
+    FilterEvent(
+        watched, type,
+        [context = QPointer<const QObject>(context), fn = std::move(fn)](QEvent *event) { return context && fn(event); },
+        where);
+}
+
+void OnEvent(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> fn, std::source_location where)
 {
     if (!fn)
         return;
-    OnEvent(widget, QEvent::MouseButtonRelease, [widget, fn = std::move(fn)](QEvent *event) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (widget->isEnabled() && widget->rect().contains(mouse->position().toPoint()))
-            fn(mouse->button(), mouse->modifiers());
-    });
+    FilterEvent(
+        watched, type,
+        [fn = std::move(fn)](QEvent *event) {
+            fn(event);
+            return false;
+        },
+        where);
 }
+
+void OnEvent(QObject *watched, QEvent::Type type, const QObject *context, std::function<void(QEvent *)> fn,
+             std::source_location where)
+{
+    if (!context || !fn)
+        return;
+    FilterEvent(
+        watched, type,
+        [context = QPointer<const QObject>(context), fn = std::move(fn)](QEvent *event) {
+            if (context)
+                fn(event);
+            return false;
+        },
+        where);
+}
+
+void OnMouseRelease(QWidget *widget, std::function<void(Qt::MouseButton, Qt::KeyboardModifiers)> fn,
+                    std::source_location where)
+{
+    if (!fn)
+        return;
+    OnEvent(
+        widget, QEvent::MouseButtonRelease,
+        [widget, fn = std::move(fn)](QEvent *event) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (widget->isEnabled() && widget->rect().contains(mouse->position().toPoint()))
+                fn(mouse->button(), mouse->modifiers());
+        },
+        where);
+}
+
+void OnMouseRelease(QWidget *widget, const QObject *context,
+                    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers)> fn, std::source_location where)
+{
+    if (!context || !fn)
+        return;
+    OnMouseRelease(
+        widget,
+        [context = QPointer<const QObject>(context), fn = std::move(fn)](Qt::MouseButton b, Qt::KeyboardModifiers keys) {
+            if (context)
+                fn(b, keys);
+        },
+        where);
+}
+
+QList<TEventHook> InstalledHooks()
+{
+    QList<TEventHook> hooks;
+    for (const TEventHookFilter *h : liveHooks())
+        hooks.append(h->Record());
+    return hooks;
+}
+
+void SetHookProbe(std::function<bool(QObject *, QEvent::Type)> probe) { hookProbe() = std::move(probe); }

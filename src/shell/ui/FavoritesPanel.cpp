@@ -11,6 +11,7 @@
 #include "shell/SideWindowSettings.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/PageBuilder.h"
+#include "EventHooks.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -75,7 +76,29 @@ TFavoritesPanel::TFavoritesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     m_model = new TFavoritesModel(this);
     list->setModel(m_model);
     m_viewport = list->viewport();
-    m_viewport->installEventFilter(this);
+    FilterEvent(m_viewport, QEvent::MouseButtonPress, this, [this](QEvent *event) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::RightButton)
+            return false;
+        const QModelIndex at = m_c.LiB_Favorties->indexAt(mouse->position().toPoint());
+        if (at.isValid())
+            selectRow(at.row());
+        return true;
+    });
+    FilterEvent(m_viewport, QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_model->JustDropped) {
+            m_model->JustDropped = false;
+            return false;
+        }
+        const QModelIndex at = m_c.LiB_Favorties->indexAt(mouse->position().toPoint());
+        if (!FavoritesMouseDirect || !at.isValid() || !FavoritesStore)
+            return false;
+        FavoritesStore->SplitFavoriteText(at.data().toString());
+        FavoritesStore->SetFavAppend(mouse->button() != Qt::LeftButton);
+        Exit();
+        return true;
+    });
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         if (current.isValid())
             m_c.LaE_TextFav->setText(current.data().toString());
@@ -258,30 +281,3 @@ bool TFavoritesPanel::KeyAction(const QString &action, bool inList)
     return true;
 }
 
-bool TFavoritesPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!m_viewport || watched != m_viewport
-        || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease))
-        return QObject::eventFilter(watched, event);
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
-        const QModelIndex at = m_c.LiB_Favorties->indexAt(mouse->position().toPoint());
-        if (at.isValid())
-            selectRow(at.row());
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (m_model->JustDropped) {
-            m_model->JustDropped = false;
-            return false;
-        }
-        const QModelIndex at = m_c.LiB_Favorties->indexAt(mouse->position().toPoint());
-        if (FavoritesMouseDirect && at.isValid() && FavoritesStore) {
-            FavoritesStore->SplitFavoriteText(at.data().toString());
-            FavoritesStore->SetFavAppend(mouse->button() != Qt::LeftButton);
-            Exit();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}

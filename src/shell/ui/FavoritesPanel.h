@@ -53,9 +53,6 @@ public:
     bool IsEdit(const QObject *o) const;
     bool KeyAction(const QString &action, bool inList);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     int currentRow() const;
     void selectRow(int row);

@@ -14,6 +14,7 @@
 #include "shell/ui/PageBuilder.h"
 #include "sources/LoadSystem.h"
 #include "sources/SourceFps.h"
+#include "EventHooks.h"
 
 #include <QGridLayout>
 #include <QBoxLayout>
@@ -89,7 +90,17 @@ TFrameFilesPanel::TFrameFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pa
     list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     list->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    list->viewport()->installEventFilter(this);
+    // A press on the tick strip or with the right button ticks the row.
+    FilterEvent(list->viewport(), QEvent::MouseButtonPress, this, [this](QEvent *event) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint pos = mouse->position().toPoint();
+        const QModelIndex at = m_c.LiV_Frames_Files->indexAt(pos);
+        if (!at.isValid() || !(mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && pos.x() <= CheckStrip)))
+            return false;
+        m_c.LiV_Frames_Files->setCurrentIndex(m_model->index(at.row(), 0));
+        m_model->Toggle(at.row());
+        return true;
+    });
 
     connect(rate, &QComboBox::currentTextChanged, this, [this] { SourceFPSChange(); });
     connect(m_c.SpB_FrameFiles_XBar_Selected, &QToolButton::clicked, this, [this] { Load(flkSelected); });
@@ -254,17 +265,3 @@ bool TFrameFilesPanel::KeyAction(const QString &action)
     return true;
 }
 
-bool TFrameFilesPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress && watched == m_c.LiV_Frames_Files->viewport()) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint pos = mouse->position().toPoint();
-        const QModelIndex at = m_c.LiV_Frames_Files->indexAt(pos);
-        if (at.isValid() && (mouse->button() == Qt::RightButton || (mouse->button() == Qt::LeftButton && pos.x() <= CheckStrip))) {
-            m_c.LiV_Frames_Files->setCurrentIndex(m_model->index(at.row(), 0));
-            m_model->Toggle(at.row());
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -48,9 +48,6 @@ public:
     void ToggleSelectedCheck();
     bool KeyAction(const QString &action);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void setGlyph(TSpeedButton *button, bool on);
     int selectedRow() const;

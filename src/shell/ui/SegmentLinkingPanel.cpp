@@ -11,6 +11,7 @@
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/PageBuilder.h"
 #include "sources/LoadSystem.h"
+#include "EventHooks.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -68,7 +69,18 @@ TSegmentLinkingPanel::TSegmentLinkingPanel(TFrm_DFF &window, TPageBuilder &b, TP
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    tree->viewport()->installEventFilter(this);
+    // The right button links the row under the mouse.
+    FilterEvent(tree->viewport(), QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::RightButton)
+            return false;
+        const QModelIndex at = m_c.VST_SegLink->indexAt(me->position().toPoint());
+        if (!at.isValid())
+            return false;
+        m_c.VST_SegLink->setCurrentIndex(at);
+        Link();
+        return true;
+    });
     connect(m_c.SpB_SegLink_Xbar_Link, &QToolButton::clicked, this, [this] { Link(); });
     connect(m_c.SpB_SegLink_Xbar_Exit, &QToolButton::clicked, this, [this] { m_window.CloseWindow(); });
     connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex &at) {
@@ -138,15 +150,3 @@ bool TSegmentLinkingPanel::KeyAction(const QString &action)
     return true;
 }
 
-bool TSegmentLinkingPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        const QModelIndex at = m_c.VST_SegLink->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        if (at.isValid()) {
-            m_c.VST_SegLink->setCurrentIndex(at);
-            Link();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}

@@ -42,9 +42,6 @@ public:
     bool IsTree(const QObject *o) const;
     bool KeyAction(const QString &action);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     TFrm_DFF &m_window;
     TSegmentLinkingControls m_c;

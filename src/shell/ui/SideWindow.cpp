@@ -10,6 +10,7 @@
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/PageBuilder.h"
+#include "EventHooks.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -278,7 +279,15 @@ void TFrm_DFF::PaintBar(TPanel *bar)
 void TFrm_DFF::HookBarButton(TSpeedButton *button)
 {
     button->setProperty("mvSideBarButton", true);
-    button->installEventFilter(this);
+    for (QEvent::Type type : {QEvent::Enter, QEvent::Leave})
+        OnEvent(button, type, this, [this, button](QEvent *event) {
+            const bool enter = event->type() == QEvent::Enter;
+            if (auto *holder = qobject_cast<TPanel *>(button->parentWidget()))
+                holder->SetColor(enter ? barColor(&TXBar::PanelSpBMouseEnter, XBarDefault::PanelSpBMouseEnter)
+                                       : barColor(&TXBar::PanelSpB, XBarDefault::PanelSpB));
+            button->SetFontColor(enter ? barColor(&TXBar::SpBFontMouseEnter, XBarDefault::SpBFontMouseEnter)
+                                       : barColor(&TXBar::SpBFont, XBarDefault::SpBFont));
+        });
 }
 
 void TFrm_DFF::HookKeys()
@@ -286,25 +295,9 @@ void TFrm_DFF::HookKeys()
     for (QWidget *w : findChildren<QWidget *>())
         if (w->focusPolicy() != Qt::NoFocus && !w->property("mvSideKeys").toBool()) {
             w->setProperty("mvSideKeys", true);
-            w->installEventFilter(this);
+            FilterEvent(w, QEvent::KeyPress, this,
+                        [this, w](QEvent *event) { return dispatchKey(w, static_cast<QKeyEvent *>(event)); });
         }
-}
-
-bool TFrm_DFF::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave)
-        && watched->property("mvSideBarButton").toBool()) {
-        auto *button = static_cast<TSpeedButton *>(watched);
-        const bool enter = event->type() == QEvent::Enter;
-        if (auto *holder = qobject_cast<TPanel *>(button->parentWidget()))
-            holder->SetColor(enter ? barColor(&TXBar::PanelSpBMouseEnter, XBarDefault::PanelSpBMouseEnter)
-                                   : barColor(&TXBar::PanelSpB, XBarDefault::PanelSpB));
-        button->SetFontColor(enter ? barColor(&TXBar::SpBFontMouseEnter, XBarDefault::SpBFontMouseEnter)
-                                   : barColor(&TXBar::SpBFont, XBarDefault::SpBFont));
-    }
-    if (event->type() == QEvent::KeyPress && dispatchKey(watched, static_cast<QKeyEvent *>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 bool TFrm_DFF::dispatchKey(QObject *watched, QKeyEvent *event)

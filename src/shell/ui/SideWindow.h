@@ -98,7 +98,6 @@ public:
     void HookKeys();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
     void showEvent(QShowEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/MorvaneBase.h"
+#include "EventHooks.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -81,7 +82,45 @@ TTabsOverviewUi::TTabsOverviewUi(QTreeView *tree, IFrm_DFF *side)
     tree->setAcceptDrops(true);
     tree->setDropIndicatorShown(true);
     tree->setDragDropMode(QAbstractItemView::InternalMove);
-    tree->viewport()->installEventFilter(this);
+    for (QEvent::Type type : {QEvent::DragEnter, QEvent::DragMove})
+        FilterEvent(tree->viewport(), type, this, [this](QEvent *event) {
+            TTabManagement *t = TabManagement();
+            if (!m_tree || !t)
+                return false;
+            auto *e = static_cast<QDropEvent *>(event);
+            TTabDropMode mode;
+            const int target = dropTarget(e->position().toPoint(), mode);
+            // Only rows of this tree, and only where the order would change.
+            if (e->source() == m_tree && t->DragOver(target, mode))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return event->type() == QEvent::DragMove && !e->isAccepted();
+        });
+    FilterEvent(tree->viewport(), QEvent::Drop, this, [this](QEvent *event) {
+        TTabManagement *t = TabManagement();
+        if (!m_tree || !t)
+            return false;
+        auto *e = static_cast<QDropEvent *>(event);
+        if (e->source() == m_tree) {
+            TTabDropMode mode;
+            const int target = dropTarget(e->position().toPoint(), mode);
+            t->Drop(target, mode);
+        }
+        // The tree's rows stay where they are: their texts follow the overview's rows.
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
+        return true;
+    });
+    OnEvent(tree->viewport(), QEvent::MouseButtonRelease, this, [this](QEvent *event) {
+        if (!m_tree || !TabManagement())
+            return;
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::RightButton)
+            m_popup->popup(m_tree->viewport()->mapToGlobal(e->position().toPoint()));
+        else if (e->button() == Qt::MiddleButton)
+            CloseOverview();
+    });
 
     m_popup = new QMenu(tree);
     m_delete = m_popup->addAction(icon16(19), LangComponentText(841));
@@ -214,57 +253,6 @@ int TTabsOverviewUi::dropTarget(const QPoint &pos, TTabDropMode &mode) const
     const int edge = qMax(2, r.height() / 4);
     mode = pos.y() < r.top() + edge ? tdmAbove : pos.y() >= r.bottom() - edge ? tdmBelow : tdmOnNode;
     return index.row();
-}
-
-bool TTabsOverviewUi::eventFilter(QObject *watched, QEvent *event)
-{
-    // Only these events are ours; the rest also come while the tree is being destroyed, when
-    // it must not be touched.
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::MouseButtonRelease: break;
-    default: return false;
-    }
-    TTabManagement *t = TabManagement();
-    if (!m_tree || watched != m_tree->viewport() || !t)
-        return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *e = static_cast<QDropEvent *>(event);
-        TTabDropMode mode;
-        const int target = dropTarget(e->position().toPoint(), mode);
-        // Only rows of this tree, and only where the order would change.
-        if (e->source() == m_tree && t->DragOver(target, mode))
-            e->acceptProposedAction();
-        else
-            e->ignore();
-        return event->type() == QEvent::DragMove && !e->isAccepted();
-    }
-    case QEvent::Drop: {
-        auto *e = static_cast<QDropEvent *>(event);
-        if (e->source() == m_tree) {
-            TTabDropMode mode;
-            const int target = dropTarget(e->position().toPoint(), mode);
-            t->Drop(target, mode);
-        }
-        // The tree's rows stay where they are: their texts follow the overview's rows.
-        e->setDropAction(Qt::IgnoreAction);
-        e->accept();
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::RightButton)
-            m_popup->popup(m_tree->viewport()->mapToGlobal(e->position().toPoint()));
-        else if (e->button() == Qt::MiddleButton)
-            CloseOverview();
-        return false;
-    }
-    default: return false;
-    }
 }
 
 void InstallTabsOverviewMaker()

@@ -59,9 +59,6 @@ public:
     void ShowOverview(const QString &caption) override;
     void CloseOverview() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     ITabControlView *pages() const;
     // Row under a point of the tree's viewport and where on it (-1 and nowhere below the rows).

@@ -34,7 +34,10 @@ void buildTagsEditor(TPageBuilder &b, QWidget *parent)
           b.ImL32(), Qt::Horizontal, 46, 42, 42, false);
     TPanel *area = b.Panel(editors, QStringLiteral("Pan_MT_Editors_PgCs"));
     TPageBuilder::HBox(area);
-    b.PageControl(area, QStringLiteral("PgC_MT_Edit_Tags"));
+    // As the chapter editors' tab rows: it takes dragged tabs, files go on to the window.
+    TPageControl *tags = b.PageControl(area, QStringLiteral("PgC_MT_Edit_Tags"));
+    tags->SetTabDragOnly(true);
+    tags->setAcceptDrops(true);
     TPageControl *settings = b.PageControl(area, QStringLiteral("PgC_MT_Edit_Settings"));
     settings->setFixedWidth(430);
     b.Page(settings, QStringLiteral("TaS_MT_Edit_MkTags"));
