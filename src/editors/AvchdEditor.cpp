@@ -269,14 +269,8 @@ void TAVCHDChapters::ChapterFromRecord(const TAVCHDChapData &r, TChapterData &ch
 
 // ---- the controller ----------------------------------------------------------------------------
 
-class TAVCHD::Adapters : public TFlatToolTabs<TAVCHDChapters>
-{
-public:
-    using TFlatToolTabs::TFlatToolTabs;
-};
-
 TAVCHD::TAVCHD(TAVCHDSettings &settings)
-    : m_settings(settings), m_core(settings), m_adapters(std::make_unique<Adapters>(m_core, mvAVCHD))
+    : TFlatChapterEditor(settings, mvAVCHD, QStringLiteral("multiAVCHD Chapters"))
 {
     PlayTimeOf = [](const QString &file) {
         return ::LoadSystem ? ::LoadSystem->GetPlayTime(file) : TFileData{0, 1, QString(), QString()};
@@ -284,47 +278,6 @@ TAVCHD::TAVCHD(TAVCHDSettings &settings)
 }
 
 TAVCHD::~TAVCHD() = default;
-
-ISplitEditor &TAVCHD::SplitEditor() { return *m_adapters; }
-INamingFlatTabs &TAVCHD::NamingTabs() { return *m_adapters; }
-IDupTimesFlatTabs &TAVCHD::DupTimesTabs() { return *m_adapters; }
-
-void TAVCHD::ActivateEditor()
-{
-    if (ActiveEditor == mvAVCHD)
-        return;
-    SetActiveEditor(mvAVCHD);
-    if (IXBar *bars = Features().XBarMain) {
-        bars->UpdateSaveGlyphs();
-        bars->UpdateNewGlyph();
-        bars->ShowEditorTabs();
-    }
-    m_core.TabShown(m_core.TabIndex);
-    m_core.View().ResizeColumns();
-}
-
-void TAVCHD::FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab)
-{
-    if (!list)
-        return;
-    m_core.FillFromSimpleChaps(*list, append, tab ? tab->property("mvSlot").toInt() : -1);
-}
-
-void TAVCHD::ReloadFile()
-{
-    m_core.ReloadFile([](const QString &file, int editionIndex) {
-        if (ILoadSystem *loader = Features().LoadSystem)
-            loader->ReloadFile(file, editionIndex);
-    });
-}
-
-bool TAVCHD::HandleKey(QObject *sender, int key, int shift)
-{
-    IChapNaming *naming = Features().ChapNaming;
-    if (ActiveFeatureTool == ftChapNaming && naming && naming->HotkeyAction(sender, key, shift))
-        return true;
-    return m_core.HotkeyAction(QStringLiteral("multiAVCHD Chapters"), sender, key, shift);
-}
 
 void TAVCHD::ShowFieldHelp(QObject *control)
 {
@@ -459,9 +412,3 @@ void TAVCHD::LoadMovieDurationFromFile(const QString &file)
         SetStatusText(StatusColorWarning, LangDialogText(61) + QLatin1String(" -> ") + remark, true);
 }
 
-void TAVCHD::DeleteChapsByDuplicateTimes(bool allTabs)
-{
-    TDelChapsByDuplicateTimes remover;
-    if (DeleteFlatChapsByDuplicateTimes(*m_adapters, allTabs, remover.Tolerance))
-        SetStatusText(StatusColorOK, LangDialogText(304), true);
-}

@@ -4,6 +4,7 @@
 // generator that fills the thumbnails by one of three rules. It shares the tab and chapter
 // commands of TFlatEditor with the OGG/OGM editor.
 #include "EditorsInterface.h"
+#include "FlatChapterEditor.h"
 #include "FlatEditor.h"
 #include "MultiChaps.h"
 
@@ -105,53 +106,25 @@ struct TDurationEditState
     QString Text;
 };
 
-class TAVCHD : public IAVCHD, public ITimeEditTarget, public IMultiChapsTarget
+class TAVCHD : public TFlatChapterEditor<IAVCHD, TAVCHDChapters, TAVCHDSettings>
 {
 public:
     explicit TAVCHD(TAVCHDSettings &settings = AVCHDSettings());
     ~TAVCHD() override;
 
-    TAVCHDChapters &Chapters() { return m_core; }
-
     // IAVCHD / IChapterEditor
-    void ActivateEditor() override;
     void AddAVCHDTab() override { m_core.AddTab(false); }
     void ClearAVCHDTab() override { m_core.ClearTab(); }
     // index: the page position, as the shell counts tabs.
-    void CloseAVCHDTab(int index, int pageCount) override { m_core.CloseTab(m_core.SlotAtPage(index), pageCount); }
+    void CloseAVCHDTab(int index, int pageCount) override { closeTab(index, pageCount); }
     void CloseAVCHDTabs(bool right, bool all) override { m_core.CloseTabs(right, all); }
-    void DuplicateAVCHDTab(int index) override
-    {
-        m_core.DuplicateTab(index < 0 ? m_core.TabIndex : m_core.SlotAtPage(index));
-    }
+    void DuplicateAVCHDTab(int index) override { duplicateTab(index); }
     void InsertAVCHDChapter(TInsertType insertType) override { m_core.InsertChapter(insertType); }
-    void DuplicateChapter() override { m_core.DuplicateChapter(); }
-    void DeleteChapter() override { m_core.DeleteChapter(); }
-    void MoveChapter(bool up) override { m_core.MoveChapter(up); }
-    void CopyElement(bool cut) override { m_core.CopyChapter(cut); }
-    void PasteElement(bool) override { m_core.PasteChapter(); }
-    void SaveChaptersAs() override { m_core.SaveChaptersAs(); }
-    void SaveChapters() override { m_core.SaveChapters(); }
-    void SaveAllChapters(bool quiet) override { m_core.SaveAllChapters(quiet); }
-    void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) override;
-    // Unsaved work and tab names (index: the page position, -1 the current tab).
-    int EditorTabCount() const override { return int(m_core.OpenSlots().size()); }
-    QString EditorTabCaption(int index) const override
+    void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) override
     {
-        auto *t = m_core.TabAt(m_core.SlotOfPage(index));
-        return t ? t->Labels.Caption : QString();
+        fillTab(list, append, tab);
     }
-    bool EditorTabChanged(int index) const override { return m_core.TabChanged(m_core.SlotOfPage(index)); }
-    void MarkEditorTabChanged(int index) override { m_core.MarkChanged(m_core.SlotOfPage(index)); }
-    bool SaveEditorTab(int index) override { return m_core.SaveTab(m_core.SlotOfPage(index)); }
-    void ReloadFile() override;
-    void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }
-    bool HandleKey(QObject *sender, int key, int shift);
-    void ResizeColumns() override { m_core.View().ResizeColumns(); }
-    void OpenNameFavorites() override { m_core.OpenNameFavorites(1); }
     void ShowFieldHelp(QObject *control) override;
-    QString LastDir() const override { return m_settings.LastDir; }
-    void SetLastDir(const QString &folder) override { m_settings.LastDir = folder; }
     void LoadMovieDurationFromFile(const QString &file) override;
     void ApplyThumbnailTimes() override;
     void CloseThumbnailGenerator() override;
@@ -167,42 +140,8 @@ public:
     TDurationEditState ThumbnailTimeChange(bool movie, const QString &text) const;
     QString ThumbnailTimeExit(bool movie, const QString &text, bool &refocus);
 
-    void DeleteChapsByDuplicateTimes(bool allTabs);
-
-    // The time tool on the current tab.
-    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
-    {
-        return m_core.ConvertFPS(range, count, offset, factor);
-    }
-    bool MoveTimes(qint64 time, TActionRange range, int count) override
-    {
-        return m_core.MoveTimesInRange(time, range, count);
-    }
-    bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
-    {
-        return m_core.CutTimesInRange(start, end, range, count);
-    }
-    void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
-    // The multiple chapters tool's hook (no movie duration, nesting or editions here).
-    bool InsertMultiChapters(int count, qint64 duration, qint64, bool append, bool, bool, bool moveTimes, bool allTabs,
-                             bool deleteExisting, TInsertType insertType) override
-    {
-        return m_core.InsertMultiChapters(count, duration, append, moveTimes, allTabs, deleteExisting, insertType);
-    }
-    bool HasOpenTab() const override { return m_core.Current() != nullptr; }
-
-    ISplitEditor &SplitEditor();
-    INamingFlatTabs &NamingTabs();
-    IDupTimesFlatTabs &DupTimesTabs();
-
     // Answers of the play-time query, for tests and other callers of the generator.
     std::function<TFileData(const QString &)> PlayTimeOf;
     // Shown after a duration came from a file (the edit shows the new value).
     std::function<void()> MovieDurationChanged;
-
-private:
-    TAVCHDSettings &m_settings;
-    TAVCHDChapters m_core;
-    class Adapters;
-    std::unique_ptr<Adapters> m_adapters;
 };

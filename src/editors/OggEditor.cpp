@@ -81,62 +81,9 @@ void TOGGChapters::ChapterFromRecord(const TOGGChapData &record, TChapterData &c
 
 // ---- the controller ----------------------------------------------------------------------------
 
-TOGG::TOGG(TOGGSettings &settings)
-    : m_settings(settings), m_core(settings), m_adapters(std::make_unique<Adapters>(m_core, mvOGG))
-{
-}
-
-class TOGG::Adapters : public TFlatToolTabs<TOGGChapters>
-{
-public:
-    using TFlatToolTabs::TFlatToolTabs;
-};
+TOGG::TOGG(TOGGSettings &settings) : TFlatChapterEditor(settings, mvOGG, QStringLiteral("OGG-OGM Chapters")) {}
 
 TOGG::~TOGG() = default;
-
-ISplitEditor &TOGG::SplitEditor() { return *m_adapters; }
-INamingFlatTabs &TOGG::NamingTabs() { return *m_adapters; }
-IDupTimesFlatTabs &TOGG::DupTimesTabs() { return *m_adapters; }
-
-void TOGG::ActivateEditor()
-{
-    if (ActiveEditor == mvOGG)
-        return;
-    SetActiveEditor(mvOGG);
-    if (IXBar *bars = Features().XBarMain) {
-        bars->UpdateSaveGlyphs();
-        bars->UpdateNewGlyph();
-        bars->ShowEditorTabs();
-    }
-    m_core.TabShown(m_core.TabIndex);
-    m_core.View().ResizeColumns();
-}
-
-void TOGG::FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab)
-{
-    if (!list)
-        return;
-    const int slot = tab ? tab->property("mvSlot").toInt() : -1;
-    m_core.FillFromSimpleChaps(*list, append, tab ? slot : -1);
-}
-
-void TOGG::ReloadFile()
-{
-    m_core.ReloadFile([](const QString &file, int editionIndex) {
-        if (ILoadSystem *loader = Features().LoadSystem)
-            loader->ReloadFile(file, editionIndex);
-    });
-}
-
-bool TOGG::HandleKey(QObject *sender, int key, int shift)
-{
-    IChapNaming *naming = Features().ChapNaming;
-    if (ActiveFeatureTool == ftChapNaming && naming && naming->HotkeyAction(sender, key, shift))
-        return true;
-    return m_core.HotkeyAction(QStringLiteral("OGG-OGM Chapters"), sender, key, shift);
-}
-
-void TOGG::ResizeColumns() { m_core.View().ResizeColumns(); }
 
 void TOGG::ShowFieldHelp(QObject *control)
 {
@@ -183,13 +130,6 @@ QString TOGG::ChapterTimeExit(const QString &text)
         return text;
     ShowTimeFormatHelp();
     return r->TimeText;
-}
-
-void TOGG::DeleteChapsByDuplicateTimes(bool allTabs)
-{
-    TDelChapsByDuplicateTimes remover;
-    if (DeleteFlatChapsByDuplicateTimes(*m_adapters, allTabs, remover.Tolerance))
-        SetStatusText(StatusColorOK, LangDialogText(304), true);
 }
 
 void TOGG::SetEditorTabCaption(int index, const QString &caption)

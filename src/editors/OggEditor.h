@@ -3,6 +3,7 @@
 // chapter text. The shared tab and chapter commands are TFlatEditor's; this adds the OGG
 // record, its edits, the key actions and the services other parts use.
 #include "EditorsInterface.h"
+#include "FlatChapterEditor.h"
 #include "FlatEditor.h"
 #include "MultiChaps.h"
 
@@ -70,95 +71,30 @@ private:
     TOGGSettings &m_ogg;
 };
 
-class TOGG : public IOGG, public ITimeEditTarget, public IMultiChapsTarget
+class TOGG : public TFlatChapterEditor<IOGG, TOGGChapters, TOGGSettings>
 {
 public:
     explicit TOGG(TOGGSettings &settings = OGGSettings());
     ~TOGG() override;
 
-    TOGGChapters &Chapters() { return m_core; }
-
     // IOGG / IChapterEditor
-    void ActivateEditor() override;
     void AddOGGTab(bool noFirstChapter) override { m_core.AddTab(noFirstChapter); }
     void ClearOGGTab() override { m_core.ClearTab(); }
     // index: the page position, as the shell counts tabs.
-    void CloseOGGTab(int index, int pageCount) override { m_core.CloseTab(m_core.SlotAtPage(index), pageCount); }
+    void CloseOGGTab(int index, int pageCount) override { closeTab(index, pageCount); }
     void CloseOGGTabs(bool right, bool all) override { m_core.CloseTabs(right, all); }
-    void DuplicateOGGTab(int index) override
-    {
-        m_core.DuplicateTab(index < 0 ? m_core.TabIndex : m_core.SlotAtPage(index));
-    }
+    void DuplicateOGGTab(int index) override { duplicateTab(index); }
     void InsertOGGChapter(TInsertType insertType) override { m_core.InsertChapter(insertType); }
-    void DuplicateChapter() override { m_core.DuplicateChapter(); }
-    void DeleteChapter() override { m_core.DeleteChapter(); }
-    void MoveChapter(bool up) override { m_core.MoveChapter(up); }
-    void CopyElement(bool cut) override { m_core.CopyChapter(cut); }
-    void PasteElement(bool) override { m_core.PasteChapter(); }
-    void SaveChaptersAs() override { m_core.SaveChaptersAs(); }
-    void SaveChapters() override { m_core.SaveChapters(); }
-    void SaveAllChapters(bool quiet) override { m_core.SaveAllChapters(quiet); }
-    void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) override;
-    // Unsaved work and tab names (index: the page position, -1 the current tab).
-    int EditorTabCount() const override { return int(m_core.OpenSlots().size()); }
-    QString EditorTabCaption(int index) const override
+    void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) override
     {
-        auto *t = m_core.TabAt(m_core.SlotOfPage(index));
-        return t ? t->Labels.Caption : QString();
+        fillTab(list, append, tab);
     }
-    bool EditorTabChanged(int index) const override { return m_core.TabChanged(m_core.SlotOfPage(index)); }
-    void MarkEditorTabChanged(int index) override { m_core.MarkChanged(m_core.SlotOfPage(index)); }
-    bool SaveEditorTab(int index) override { return m_core.SaveTab(m_core.SlotOfPage(index)); }
     void SetEditorTabCaption(int index, const QString &caption) override;
-    void ReloadFile() override;
-    void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }
-    // The naming tool first while it is open, then the bound action; true when one ran.
-    bool HandleKey(QObject *sender, int key, int shift);
-    void ResizeColumns() override;
-    void OpenNameFavorites() override { m_core.OpenNameFavorites(1); }
     void ShowFieldHelp(QObject *control) override;
-    QString LastDir() const override { return m_settings.LastDir; }
-    void SetLastDir(const QString &folder) override { m_settings.LastDir = folder; }
 
     // The chapter edits. The time edit answers whether its text has a known notation (the
     // edit's colour); leaving it answers the text it shows afterwards.
     bool ChapterTimeChange(const QString &text);
     void ChapterNameChange(const QString &text);
     QString ChapterTimeExit(const QString &text);
-
-    // Removal of chapters with duplicate times from the current tab or all tabs.
-    void DeleteChapsByDuplicateTimes(bool allTabs);
-
-    // The time tool on the current tab.
-    bool ConvertFPS(TActionRange range, int count, qint64 offset, long double factor) override
-    {
-        return m_core.ConvertFPS(range, count, offset, factor);
-    }
-    bool MoveTimes(qint64 time, TActionRange range, int count) override
-    {
-        return m_core.MoveTimesInRange(time, range, count);
-    }
-    bool CutTimes(qint64 start, qint64 end, TActionRange range, int count) override
-    {
-        return m_core.CutTimesInRange(start, end, range, count);
-    }
-    void FocusCurrentTree() override { m_core.View().FocusTree(m_core.TabIndex); }
-    // The multiple chapters tool's hook (no movie duration, nesting or editions here).
-    bool InsertMultiChapters(int count, qint64 duration, qint64, bool append, bool, bool, bool moveTimes, bool allTabs,
-                             bool deleteExisting, TInsertType insertType) override
-    {
-        return m_core.InsertMultiChapters(count, duration, append, moveTimes, allTabs, deleteExisting, insertType);
-    }
-    bool HasOpenTab() const override { return m_core.Current() != nullptr; }
-
-    // The tabs as the chapter tools see them (tab numbers are page-independent open slots).
-    ISplitEditor &SplitEditor();
-    INamingFlatTabs &NamingTabs();
-    IDupTimesFlatTabs &DupTimesTabs();
-
-private:
-    TOGGSettings &m_settings;
-    TOGGChapters m_core;
-    class Adapters;
-    std::unique_ptr<Adapters> m_adapters;
 };

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 TXBar *XBarMain = nullptr;
 TSideBar *SideBar = nullptr;
 TFilebar *FileBar = nullptr;
@@ -96,6 +98,26 @@ void activateFallback(TXBar &x, TMorvanes editor)
         if (editor == mvMTTags)
             x.File()->UpdateSaveGlyphs();
     }
+}
+
+void paintHover(TXBar &x, const QString &button)
+{
+    x.View().PaintHolder(button, x.PanelSpBMouseEnter);
+    x.View().PaintCaption(button, x.SpBFontMouseEnter);
+}
+
+void paintNormal(TXBar &x, const QString &button)
+{
+    x.View().PaintHolder(button, x.PanelSpB);
+    x.View().PaintCaption(button, x.SpBFont);
+}
+
+IDiscEditor *discEditorOf(TMorvanes editor)
+{
+    const TFeatureObjects &f = Features();
+    if (editor == mvBD2mkv)
+        return f.BD2mkvEditor;
+    return editor == mvDVD2mkv ? f.DVD2mkvEditor : nullptr;
 }
 
 TBarHelp help(int id, bool force = false) { return {true, LangHelpText(id), force}; }
@@ -287,10 +309,8 @@ TSpBType TSelectorBar::ButtonKind(const QString &button) const
 void TSelectorBar::SetActiveButton(const QString &button)
 {
     IBarsView &v = m_owner.View();
-    if (!ActiveButton.isEmpty()) {
-        v.PaintHolder(ActiveButton, m_owner.PanelSpB);
-        v.PaintCaption(ActiveButton, m_owner.SpBFont);
-    }
+    if (!ActiveButton.isEmpty())
+        paintNormal(m_owner, ActiveButton);
     ActiveButton = m_buttons.contains(button) ? button : QString();
     if (!ActiveButton.isEmpty()) {
         v.PaintHolder(ActiveButton, m_owner.PanelSpBActive);
@@ -318,10 +338,8 @@ void TSelectorBar::ButtonMouseEnter(const QString &button)
 {
     if (!m_buttons.contains(button))
         return;
-    if (button != ActiveButton) {
-        m_owner.View().PaintHolder(button, m_owner.PanelSpBMouseEnter);
-        m_owner.View().PaintCaption(button, m_owner.SpBFontMouseEnter);
-    }
+    if (button != ActiveButton)
+        paintHover(m_owner, button);
     focusBar(m_owner, m_focus);
     if (const int id = helpFor(button))
         ShowHelpText(LangHelpText(id));
@@ -331,12 +349,16 @@ void TSelectorBar::ButtonMouseLeave(const QString &button)
 {
     if (!m_buttons.contains(button))
         return;
-    if (button != ActiveButton) {
-        m_owner.View().PaintHolder(button, m_owner.PanelSpB);
-        m_owner.View().PaintCaption(button, m_owner.SpBFont);
-    }
+    if (button != ActiveButton)
+        paintNormal(m_owner, button);
     if (resetOnLeave())
         resetStatus();
+}
+
+void TSelectorBar::showEditor(TMorvanes editor)
+{
+    activateFallback(m_owner, editor);
+    m_owner.View().TakeFocus(m_focus);
 }
 
 TSideBar::TSideBar(TXBar &owner)
@@ -378,12 +400,10 @@ void TSideBar::action(const QString &button)
     case sbSibaMkTools: {
         v.ShowAreaPage(3);
         TMkEditsBar *bar = m_owner.MkEdits();
-        if (bar->ActiveButton.isEmpty()) {
+        if (bar->ActiveButton.isEmpty())
             bar->SelectTool(bar->Buttons().first());
-        } else {
-            const TSpBType k = bar->ButtonKind(bar->ActiveButton);
-            SetActiveEditor(k == sbMTTags ? mvMTTags : k == sbMTMenu ? mvMTMenu : mvMTMultiMKV);
-        }
+        else
+            SetActiveEditor(TMkEditsBar::EditorOf(bar->ButtonKind(bar->ActiveButton)));
         break;
     }
     default: break;
@@ -430,29 +450,14 @@ TMorvanes TChapEditsBar::EditorOf(TSpBType kind)
 
 void TChapEditsBar::action(const QString &button)
 {
-    const TFeatureObjects &f = Features();
     const TMorvanes editor = EditorOf(ButtonKind(button));
-    switch (editor) {
-    case mvMatroska:
-        if (f.Matroska)
-            f.Matroska->ActivateEditor();
-        break;
-    case mvOGG:
-        if (f.OGG)
-            f.OGG->ActivateEditor();
-        break;
-    case mvAVCHD:
-        if (f.AVCHD)
-            f.AVCHD->ActivateEditor();
-        break;
-    case mvConverter:
-        if (f.Converter)
-            f.Converter->ActivateEditor();
-        break;
-    default: return;
-    }
-    activateFallback(m_owner, editor);
-    m_owner.View().TakeFocus(kFocusChapEdits);
+    if (editor == mvNone)
+        return;
+    if (IChapterEditor *e = ChapterEditorOf(editor))
+        e->ActivateEditor();
+    else if (IConverter *c = Features().Converter; c && editor == mvConverter)
+        c->ActivateEditor();
+    showEditor(editor);
 }
 
 TMkEditsBar::TMkEditsBar(TXBar &owner)
@@ -469,30 +474,28 @@ int TMkEditsBar::helpFor(const QString &button) const
     }
 }
 
+TMorvanes TMkEditsBar::EditorOf(TSpBType kind)
+{
+    switch (kind) {
+    case sbMTTags: return mvMTTags;
+    case sbMTMenu: return mvMTMenu;
+    case sbMTMultiMKV: return mvMTMultiMKV;
+    default: return mvNone;
+    }
+}
+
 void TMkEditsBar::action(const QString &button)
 {
     const TFeatureObjects &f = Features();
-    TMorvanes editor = mvNone;
-    switch (ButtonKind(button)) {
-    case sbMTTags:
-        if (f.MT_Tags)
-            f.MT_Tags->ShowTagsEditor();
-        editor = mvMTTags;
-        break;
-    case sbMTMenu:
-        if (f.MT_Menu)
-            f.MT_Menu->SelectTool();
-        editor = mvMTMenu;
-        break;
-    case sbMTMultiMKV:
-        if (f.MT_MultiMKV)
-            f.MT_MultiMKV->SelectTool();
-        editor = mvMTMultiMKV;
-        break;
-    default: return;
-    }
-    activateFallback(m_owner, editor);
-    m_owner.View().TakeFocus(kFocusTools);
+    const TMorvanes editor = EditorOf(ButtonKind(button));
+    if (editor == mvMTTags && f.MT_Tags)
+        f.MT_Tags->ShowTagsEditor();
+    else if (editor == mvMTMenu && f.MT_Menu)
+        f.MT_Menu->SelectTool();
+    else if (editor == mvMTMultiMKV && f.MT_MultiMKV)
+        f.MT_MultiMKV->SelectTool();
+    if (editor != mvNone)
+        showEditor(editor);
 }
 
 TDisc2mkvBar::TDisc2mkvBar(TXBar &owner)
@@ -502,98 +505,37 @@ TDisc2mkvBar::TDisc2mkvBar(TXBar &owner)
 
 void TDisc2mkvBar::action(const QString &button)
 {
-    const TFeatureObjects &f = Features();
-    TMorvanes editor = mvNone;
-    switch (ButtonKind(button)) {
-    case sbBD2mkv:
-        if (f.BD2mkvEditor)
-            f.BD2mkvEditor->SelectTool();
-        editor = mvBD2mkv;
-        break;
-    case sbDVD2mkv:
-        if (f.DVD2mkvEditor)
-            f.DVD2mkvEditor->SelectTool();
-        editor = mvDVD2mkv;
-        break;
-    default: return;
-    }
-    activateFallback(m_owner, editor);
-    m_owner.View().TakeFocus(kFocusDisc);
+    const TSpBType kind = ButtonKind(button);
+    if (kind != sbBD2mkv && kind != sbDVD2mkv)
+        return;
+    const TMorvanes editor = kind == sbBD2mkv ? mvBD2mkv : mvDVD2mkv;
+    if (IDiscEditor *e = discEditorOf(editor))
+        e->SelectTool();
+    showEditor(editor);
 }
 
 // ---- file bar -----------------------------------------------------------------------------------
 
+// The tab editors save through their shared operations (the right button keeps the XML where
+// the editor has one); the converter has its own.
 void TFilebar::SaveAs(bool rightButton)
 {
     KeepStatusText = true;
-    const TFeatureObjects &f = Features();
-    switch (ActiveEditor) {
-    case mvMatroska:
-        if (f.Matroska)
-            f.Matroska->SaveChaptersAs(rightButton);
-        break;
-    case mvOGG:
-        if (f.OGG)
-            f.OGG->SaveChaptersAs();
-        break;
-    case mvAVCHD:
-        if (f.AVCHD)
-            f.AVCHD->SaveChaptersAs();
-        break;
-    case mvConverter:
-        if (f.Converter)
-            f.Converter->SaveAs();
-        break;
-    case mvMTTags:
-        if (f.MT_Tags)
-            f.MT_Tags->SaveFileAs(rightButton);
-        break;
-    default: break;
-    }
+    if (IChapterEditor *e = ChapterEditorOf(ActiveEditor))
+        e->SaveTabAs(rightButton);
+    else if (IConverter *c = Features().Converter; c && ActiveEditor == mvConverter)
+        c->SaveAs();
 }
 
 void TFilebar::Save(TMouseButton button)
 {
-    const TFeatureObjects &f = Features();
-    const bool middle = button == mbMiddle;
-    switch (ActiveEditor) {
-    case mvMatroska:
-        if (!f.Matroska)
-            break;
-        if (middle)
-            f.Matroska->SaveAllChapters(false);
+    if (IChapterEditor *e = ChapterEditorOf(ActiveEditor)) {
+        if (button == mbMiddle)
+            e->SaveAllTabs(false);
         else
-            f.Matroska->SaveChapters(button == mbRight);
-        break;
-    case mvOGG:
-        if (!f.OGG)
-            break;
-        if (middle)
-            f.OGG->SaveAllChapters(false);
-        else
-            f.OGG->SaveChapters();
-        break;
-    case mvAVCHD:
-        if (!f.AVCHD)
-            break;
-        if (middle)
-            f.AVCHD->SaveAllChapters(false);
-        else
-            f.AVCHD->SaveChapters();
-        break;
-    case mvConverter:
-        if (f.Converter)
-            f.Converter->Save();
-        break;
-    case mvMTTags:
-        if (!f.MT_Tags)
-            break;
-        if (middle)
-            f.MT_Tags->SaveAllTabs(false);
-        else
-            f.MT_Tags->SaveFile(button == mbRight);
-        break;
-    default: break;
+            e->SaveTab(button == mbRight);
+    } else if (IConverter *c = Features().Converter; c && ActiveEditor == mvConverter) {
+        c->Save();
     }
 }
 
@@ -629,16 +571,14 @@ void TFilebar::UpdateSaveGlyphs()
 void TFilebar::ButtonMouseEnter(const QString &button)
 {
     KeepStatusText = false;
-    m_owner.View().PaintHolder(button, m_owner.PanelSpBMouseEnter);
-    m_owner.View().PaintCaption(button, m_owner.SpBFontMouseEnter);
+    paintHover(m_owner, button);
     focusBar(m_owner, TXBar::FocusButtonOf(button));
     showHelp(BarButtonHelp(button, ActiveEditor));
 }
 
 void TFilebar::ButtonMouseLeave(const QString &button)
 {
-    m_owner.View().PaintHolder(button, m_owner.PanelSpB);
-    m_owner.View().PaintCaption(button, m_owner.SpBFont);
+    paintNormal(m_owner, button);
     if (KeepStatusText)
         KeepStatusText = false;
     else
@@ -656,22 +596,25 @@ void TFeaturebar::openTool(TFeatureTool tool)
     resetStatus();
     const TFeatureObjects &f = Features();
     IBarsView &v = m_owner.View();
-    if (ActiveFeatureTool == tool) {
+    // The three panel tools show and close alike; the split tool has no panel object.
+    const auto panel = [&f, tool](bool show) {
+        const auto run = [show](auto *p) {
+            if (!p)
+                return;
+            if (show)
+                p->ShowPanel();
+            else
+                p->ClosePanel();
+        };
         switch (tool) {
-        case ftMultiChaps:
-            if (f.MultiChaps)
-                f.MultiChaps->ClosePanel();
-            break;
-        case ftChapNaming:
-            if (f.ChapNaming)
-                f.ChapNaming->ClosePanel();
-            break;
-        case ftTimeEdit:
-            if (f.TimeEdit)
-                f.TimeEdit->ClosePanel();
-            break;
+        case ftMultiChaps: run(f.MultiChaps); break;
+        case ftChapNaming: run(f.ChapNaming); break;
+        case ftTimeEdit: run(f.TimeEdit); break;
         default: break;
         }
+    };
+    if (ActiveFeatureTool == tool) {
+        panel(false);
         // A tool that is not built closes by showing its editor's page again.
         if (ActiveFeatureTool == tool)
             v.ShowEditorTabs(editor);
@@ -695,26 +638,8 @@ void TFeaturebar::openTool(TFeatureTool tool)
     default: break;
     }
     ActiveFeatureTool = tool;
-    int captionId = 29;
-    switch (tool) {
-    case ftMultiChaps:
-        captionId = 29;
-        if (f.MultiChaps)
-            f.MultiChaps->ShowPanel();
-        break;
-    case ftChapNaming:
-        captionId = 152;
-        if (f.ChapNaming)
-            f.ChapNaming->ShowPanel();
-        break;
-    case ftTimeEdit:
-        captionId = 168;
-        if (f.TimeEdit)
-            f.TimeEdit->ShowPanel();
-        break;
-    case ftSplitChaps: captionId = 899; break;
-    default: break;
-    }
+    panel(true);
+    const int captionId = tool == ftChapNaming ? 152 : tool == ftTimeEdit ? 168 : tool == ftSplitChaps ? 899 : 29;
     v.ShowToolPage(tool, editor, LangComponentText(captionId) + QStringLiteral(": ") + editorName(editor));
 }
 
@@ -799,6 +724,28 @@ template <size_t N> const TCtrlRow *findRow(const TCtrlRow (&rows)[N], const QSt
 }
 
 TInsertType placeOf(TMouseButton b) { return b == mbRight ? itFirst : b == mbMiddle ? itAfter : itLast; }
+
+// A disc page's button without its page's prefix ("MKV", "AddSub"...), empty for a button of the
+// other page or none.
+QString discButtonRole(const QString &button)
+{
+    const QString prefix = ActiveEditor == mvBD2mkv    ? QStringLiteral("SpB_D2m_BD_")
+                           : ActiveEditor == mvDVD2mkv ? QStringLiteral("SpB_D2m_DVD_")
+                                                       : QString();
+    return prefix.isEmpty() || !button.startsWith(prefix) ? QString() : button.mid(prefix.size());
+}
+
+// The tags bar's add buttons: what they add.
+std::optional<TDataType> tagsAddKind(const QString &button)
+{
+    if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_Add"))
+        return dtTags;
+    if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_Tag"))
+        return dtTag;
+    if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_SimpleTag"))
+        return dtSimpleTag;
+    return std::nullopt;
+}
 } // namespace
 
 void TCtrlbar::ButtonClick(const QString &button)
@@ -939,13 +886,8 @@ void TCtrlbar::ToolsButtonMouseUp(const QString &button, TMouseButton mouse, TBa
         IMT_Tags *t = f.MT_Tags;
         if (!t)
             return;
-        const TInsertType place = placeOf(mouse);
-        if (is("SpB_MT_Ctrlbar_Tags_Add"))
-            t->AddTagsElement(place, dtTags);
-        else if (is("SpB_MT_Ctrlbar_Tags_Tag"))
-            t->AddTagsElement(place, dtTag);
-        else if (is("SpB_MT_Ctrlbar_Tags_SimpleTag"))
-            t->AddTagsElement(place, dtSimpleTag);
+        if (const auto kind = tagsAddKind(button))
+            t->AddTagsElement(placeOf(mouse), *kind);
         else if (is("SpB_MT_Ctrlbar_Tags_SubSimpleTag"))
             t->AddTagsElement(mouse == mbRight ? itNestedFirst : itNestedLast, dtSubSimpleTag);
         else if (is("SpB_MT_Ctrlbar_Tags_UpDown"))
@@ -977,12 +919,8 @@ void TCtrlbar::ToolsButtonMouseWheel(const QString &button, int wheelDelta)
         return;
     if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_New"))
         t->AddTagsTab(true);
-    else if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_Add"))
-        t->AddTagsElement(itLast, dtTags);
-    else if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_Tag"))
-        t->AddTagsElement(itLast, dtTag);
-    else if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_SimpleTag"))
-        t->AddTagsElement(itLast, dtSimpleTag);
+    else if (const auto kind = tagsAddKind(button))
+        t->AddTagsElement(itLast, *kind);
     else if (button == QLatin1String("SpB_MT_Ctrlbar_Tags_UpDown"))
         t->MoveTagsElement(wheelDelta > 0);
 }
@@ -993,14 +931,10 @@ void TCtrlbar::DiscButtonClick(const QString &button)
 {
     const TFeatureObjects &f = Features();
     const bool bd = ActiveEditor == mvBD2mkv;
-    IDiscEditor *e = bd ? static_cast<IDiscEditor *>(f.BD2mkvEditor)
-                        : ActiveEditor == mvDVD2mkv ? static_cast<IDiscEditor *>(f.DVD2mkvEditor) : nullptr;
-    if (!e)
+    IDiscEditor *e = discEditorOf(ActiveEditor);
+    const QString role = discButtonRole(button);
+    if (!e || role.isEmpty())
         return;
-    const QString prefix = bd ? QStringLiteral("SpB_D2m_BD_") : QStringLiteral("SpB_D2m_DVD_");
-    if (!button.startsWith(prefix))
-        return;
-    const QString role = button.mid(prefix.size());
     if (role == QLatin1String("MKV"))
         e->CreateMkv();
     else if (role == QLatin1String("RunBatch"))
@@ -1019,16 +953,13 @@ void TCtrlbar::DiscButtonClick(const QString &button)
 
 void TCtrlbar::DiscButtonMouseUp(const QString &button, TMouseButton mouse)
 {
-    const TFeatureObjects &f = Features();
-    const bool bd = ActiveEditor == mvBD2mkv;
-    IDiscEditor *e = bd ? static_cast<IDiscEditor *>(f.BD2mkvEditor)
-                        : ActiveEditor == mvDVD2mkv ? static_cast<IDiscEditor *>(f.DVD2mkvEditor) : nullptr;
-    if (!e)
+    IDiscEditor *e = discEditorOf(ActiveEditor);
+    const QString role = discButtonRole(button);
+    if (!e || role.isEmpty())
         return;
-    const QString prefix = bd ? QStringLiteral("SpB_D2m_BD_") : QStringLiteral("SpB_D2m_DVD_");
-    if (button == prefix + QStringLiteral("TitleProfiles"))
+    if (role == QLatin1String("TitleProfiles"))
         e->TitleProfileAction(mouse == mbLeft ? 0 : mouse == mbRight ? 1 : 2);
-    else if (button == prefix + QStringLiteral("AddSub")) {
+    else if (role == QLatin1String("AddSub")) {
         if (mouse == mbLeft)
             e->LoadSubtitleFile(QString(), false);
         else if (mouse == mbRight)
@@ -1037,6 +968,21 @@ void TCtrlbar::DiscButtonMouseUp(const QString &button, TMouseButton mouse)
 }
 
 void TCtrlbar::DiscButtonMouseEnter(const QString &button) { hover(button); }
+
+namespace {
+// The global pointers to the bar object and its sub-bars (none: all cleared).
+void publishBars(TXBar *x)
+{
+    XBarMain = x;
+    SideBar = x ? x->Side() : nullptr;
+    FileBar = x ? x->File() : nullptr;
+    FeatureBar = x ? x->Feature() : nullptr;
+    CtrlBar = x ? x->Ctrl() : nullptr;
+    ChapEditsBar = x ? x->ChapEdits() : nullptr;
+    Disc2mkvBar = x ? x->Disc2mkv() : nullptr;
+    MkEditsBar = x ? x->MkEdits() : nullptr;
+}
+} // namespace
 
 // ---- TXBar --------------------------------------------------------------------------------------
 
@@ -1050,28 +996,13 @@ TXBar::TXBar(IBarsView *view) : m_view(view)
     m_chapEdits = new TChapEditsBar(*this);
     m_disc = new TDisc2mkvBar(*this);
     m_mkEdits = new TMkEditsBar(*this);
-    XBarMain = this;
-    SideBar = m_side;
-    FileBar = m_file;
-    FeatureBar = m_feature;
-    CtrlBar = m_ctrl;
-    ChapEditsBar = m_chapEdits;
-    Disc2mkvBar = m_disc;
-    MkEditsBar = m_mkEdits;
+    publishBars(this);
 }
 
 TXBar::~TXBar()
 {
-    if (XBarMain == this) {
-        XBarMain = nullptr;
-        SideBar = nullptr;
-        FileBar = nullptr;
-        FeatureBar = nullptr;
-        CtrlBar = nullptr;
-        ChapEditsBar = nullptr;
-        Disc2mkvBar = nullptr;
-        MkEditsBar = nullptr;
-    }
+    if (XBarMain == this)
+        publishBars(nullptr);
     delete m_mkEdits;
     delete m_disc;
     delete m_chapEdits;
@@ -1081,29 +1012,10 @@ TXBar::~TXBar()
     delete m_side;
 }
 
-void TXBar::SetPanelColor(TColor color)
-{
-    PanelBar = color;
-    View().PaintBarPanels(color);
-}
-
-void TXBar::SetPanelDownColor(TColor color)
-{
-    PanelDown = color;
-    View().PaintFramePanels(color);
-}
-
-void TXBar::SetSpeedButtonColor(TColor color)
-{
-    PanelSpB = color;
-    View().PaintHolderPanels(color);
-}
-
-void TXBar::SetSpeedButtonFontColor(TColor color)
-{
-    SpBFont = color;
-    View().PaintCaptions(color);
-}
+void TXBar::SetPanelColor(TColor color) { View().PaintBarPanels(PanelBar = color); }
+void TXBar::SetPanelDownColor(TColor color) { View().PaintFramePanels(PanelDown = color); }
+void TXBar::SetSpeedButtonColor(TColor color) { View().PaintHolderPanels(PanelSpB = color); }
+void TXBar::SetSpeedButtonFontColor(TColor color) { View().PaintCaptions(SpBFont = color); }
 
 void TXBar::ResetColors()
 {
@@ -1202,28 +1114,13 @@ QString TXBar::FocusButtonOf(const QString &button)
 void TXBar::UpdateSaveGlyphs() { m_file->UpdateSaveGlyphs(); }
 void TXBar::UpdateNewGlyph() { m_ctrl->UpdateNewGlyph(); }
 
-void TXBar::ShowSidebar(bool visible)
-{
-    SidebarShown = visible;
-    View().SetBarVisible(xbSidebar, visible);
-}
-
-void TXBar::ShowFilebar(bool visible)
-{
-    FilebarShown = visible;
-    View().SetBarVisible(xbFilebar, visible);
-}
-
-void TXBar::ShowFeaturebar(bool visible)
-{
-    FeaturebarShown = visible;
-    View().SetBarVisible(xbFeaturebar, visible);
-}
+void TXBar::ShowSidebar(bool visible) { View().SetBarVisible(xbSidebar, SidebarShown = visible); }
+void TXBar::ShowFilebar(bool visible) { View().SetBarVisible(xbFilebar, FilebarShown = visible); }
+void TXBar::ShowFeaturebar(bool visible) { View().SetBarVisible(xbFeaturebar, FeaturebarShown = visible); }
 
 void TXBar::ShowControllbar(bool visible)
 {
-    ControllbarShown = visible;
-    View().SetBarVisible(xbCtrlBar, visible);
+    View().SetBarVisible(xbCtrlBar, ControllbarShown = visible);
     if (visible)
         View().ShowEditorSubBar(ActiveEditor);
 }

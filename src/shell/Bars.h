@@ -135,6 +135,8 @@ protected:
     virtual void action(const QString &button) = 0;
     virtual int helpFor(const QString &) const { return 0; }
     virtual bool resetOnLeave() const { return true; }
+    // The window's share of showing the bar's editor or tool, then the bar's focus.
+    void showEditor(TMorvanes editor);
     TXBar &m_owner;
     QStringList m_buttons;
     QString m_focus;
@@ -170,6 +172,7 @@ class TMkEditsBar : public TSelectorBar
 public:
     explicit TMkEditsBar(TXBar &owner);
     void SelectTool(const QString &button) { Choose(button); }
+    static TMorvanes EditorOf(TSpBType kind);
 
 protected:
     void action(const QString &button) override;

@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "disc2mkv/DiscEditorHandOver.h"
 #include "disc2mkv/DiscPageTexts.h"
+#include "disc2mkv/ui/DiscDragTree.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "shell/ui/WaitCursor.h"
 #include "disc2mkv/BlurayTrackEdits.h"
@@ -49,24 +50,13 @@ namespace {
 using discui::TBusy;
 
 // A tree whose rows move by drag and drop inside itself only; the page decides each drop.
-class TBDDragTree : public QTreeView
+class TBDDragTree : public discui::TDiscDragTree<TBDDropPos>
 {
 public:
     std::function<void(const QModelIndex &, Qt::MouseButton)> Released;
-    std::function<bool(const QModelIndex &dragged, const QModelIndex &target, TBDDropPos pos, bool apply)> Drop;
-    using QTreeView::QTreeView;
+    using TDiscDragTree::TDiscDragTree;
 
 protected:
-    static TBDDropPos DropPosOf(DropIndicatorPosition p)
-    {
-        switch (p) {
-        case AboveItem: return TBDDropPos::Above;
-        case BelowItem: return TBDDropPos::Below;
-        case OnItem: return TBDDropPos::On;
-        case OnViewport: break;
-        }
-        return TBDDropPos::Nowhere;
-    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         const QModelIndex i = indexAt(event->position().toPoint());
@@ -76,26 +66,6 @@ protected:
             return;
         }
         QTreeView::mouseReleaseEvent(event);
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override
-    {
-        QTreeView::dragMoveEvent(event);
-        if (event->source() != this || !Drop
-            || !Drop(currentIndex(), indexAt(event->position().toPoint()), DropPosOf(dropIndicatorPosition()), false))
-            event->ignore();
-    }
-    void dropEvent(QDropEvent *event) override
-    {
-        // Position first: the base works it out while the drag moves.
-        const TBDDropPos pos = DropPosOf(dropIndicatorPosition());
-        const QModelIndex target = indexAt(event->position().toPoint());
-        if (event->source() == this && Drop)
-            Drop(currentIndex(), target, pos, true);
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        stopAutoScroll();
-        setState(NoState);
-        viewport()->update();
     }
 };
 
@@ -272,23 +242,8 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     SetLanguageText(m_trackEditing, TLanguageTextSlot::Hint, 'h', 128);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
-    m_start = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Start"), QStringLiteral("media-playback-start"), LangDialogText(186));
-    SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
-    SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 186);
-    m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The mode and Start on one row, the two switches below: side by side they do not fit the
-    // first window size in German.
-    auto *opts = new QHBoxLayout;
-    opts->addWidget(m_modeLabel);
-    opts->addWidget(m_mode);
-    opts->addStretch();
-    opts->addWidget(m_start);
-    grid->addLayout(opts, 2, 0, 1, 4);
-    auto *switches = new QHBoxLayout;
-    switches->addWidget(m_trackEditing);
-    switches->addWidget(m_subFolder);
-    switches->addStretch();
-    grid->addLayout(switches, 3, 0, 1, 4);
+    m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_BD_Start"), 186);
+    discui::PlaceModeAndSwitches(grid, 0, 4, m_modeLabel, m_mode, m_start, m_trackEditing, m_subFolder);
     grid->setColumnStretch(1, 1);
 
     // The m2ts options and the track-edit tools take the start panel's place after Start.
@@ -442,21 +397,16 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *right = new QWidget(m_split);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *settings = Panel(reg, right, QStringLiteral("Pan_D2m_BD_Settings"));
+    const discui::TOutputFields out =
+        discui::OutputFields(reg, right, {"Pan_D2m_BD_Settings", "LaE_D2m_BD_MKV_FileName", "LaE_D2m_BD_MKV_FileTitle",
+                                          "LaE_D2m_BD_MKV_EditionName", "SpB_D2m_BD_MKV_EditionName"});
+    auto *settings = out.Settings;
     m_settingsPanel = settings;
-    auto *form = new QFormLayout(settings);
-    m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileName"));
-    m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_BD_MKV_FileTitle"));
-    form->addRow(LangComponentText(541) + QLatin1Char(':'), m_fileName);
-    form->addRow(LangComponentText(240) + QLatin1Char(':'), m_fileTitle);
-    m_editionRow = new QWidget(settings);
-    auto *editionLayout = new QHBoxLayout(m_editionRow);
-    editionLayout->setContentsMargins(0, 0, 0, 0);
-    m_edition = Edit(reg, m_editionRow, QStringLiteral("LaE_D2m_BD_MKV_EditionName"));
-    editionLayout->addWidget(m_edition);
-    editionLayout->addWidget(Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_BD_MKV_EditionName"),
-                                  QStringLiteral("bookmarks"), LangHelpText(110)));
-    form->addRow(LangComponentText(193) + QLatin1Char(':'), m_editionRow);
+    auto *form = out.Form;
+    m_fileName = out.FileName;
+    m_fileTitle = out.FileTitle;
+    m_editionRow = out.EditionRow;
+    m_edition = out.Edition;
 
     // The track panel; its edits belong to the track editing.
     auto *track = Panel(reg, settings, QStringLiteral("Pan_D2m_BD_Track"));
@@ -517,42 +467,12 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     BindEditorKeys(m_edition, QStringLiteral("Edit - Edition Name"));
     BindEditorKeys(m_eac3toOptions, QStringLiteral("Edit - eac3to Options"));
 
-    connect(m_source, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (m_busy || t == m_sourcePath)
-            return;
-        if (IsRefusedBDPathText(t)) {
-            TBusy busy(m_busy);
-            m_source->setText(m_sourcePath);
-            return;
-        }
-        m_sourcePath = t;
-    });
-    connect(m_target, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (m_busy || t == m_targetPath)
-            return;
-        if (IsRefusedBDPathText(t)) {
-            TBusy busy(m_busy);
-            m_target->setText(m_targetPath);
-            return;
-        }
-        m_targetPath = t;
-    });
-    connect(pathBD, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(184), m_sourcePath);
-        if (!d.isEmpty())
-            SetSourcePath(d);
-    });
-    connect(pathMpls, &QToolButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(m_tree->window(), LangDialogText(183), m_sourcePath,
-                                                       QStringLiteral("mpls (*.mpls *.MPLS)"));
-        if (!f.isEmpty())
-            SetSourcePath(f);
-    });
-    connect(pathTarget, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(122), m_targetPath);
-        if (!d.isEmpty())
-            SetTargetPath(d);
-    });
+    discui::BindPathEdit(this, m_source, m_sourcePath, m_busy, IsRefusedBDPathText);
+    discui::BindPathEdit(this, m_target, m_targetPath, m_busy, IsRefusedBDPathText);
+    const auto setSource = [this](const QString &p) { SetSourcePath(p); };
+    discui::BindBrowseButton(this, pathBD, m_tree, 184, m_sourcePath, {}, setSource);
+    discui::BindBrowseButton(this, pathMpls, m_tree, 183, m_sourcePath, QStringLiteral("mpls (*.mpls *.MPLS)"), setSource);
+    discui::BindBrowseButton(this, pathTarget, m_tree, 122, m_targetPath, {}, [this](const QString &p) { SetTargetPath(p); });
     connect(m_mode, &QComboBox::currentIndexChanged, this, &TBD2mkvEditor::SetEditMode);
     connect(m_trackEditing, &QCheckBox::toggled, this, [this](bool on) {
         if (m_busy)
@@ -630,20 +550,12 @@ void TBD2mkvEditor::SelectTool()
 
 void TBD2mkvEditor::SetSourcePath(const QString &path)
 {
-    if (IsRefusedBDPathText(path))
-        return;
-    m_sourcePath = path;
-    TBusy busy(m_busy);
-    m_source->setText(path);
+    discui::TakePath(m_source, m_sourcePath, m_busy, IsRefusedBDPathText, path);
 }
 
 void TBD2mkvEditor::SetTargetPath(const QString &path)
 {
-    if (IsRefusedBDPathText(path))
-        return;
-    m_targetPath = path;
-    TBusy busy(m_busy);
-    m_target->setText(path);
+    discui::TakePath(m_target, m_targetPath, m_busy, IsRefusedBDPathText, path);
 }
 
 void TBD2mkvEditor::SetEditMode(int mode)
@@ -1759,15 +1671,7 @@ void TBD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
 
 void TBD2mkvEditor::ShowHelp(QObject *control)
 {
-    if (!control)
-        return;
-    struct THelp
-    {
-        const char *Name;
-        int Dialog;
-        int Help;
-    };
-    static const THelp table[] = {
+    static const discui::THelpRow table[] = {
         {"SpB_D2m_BD_PathBD", 184, 0},
         {"SpB_D2m_BD_Pathmpls", 183, 0},
         {"SpB_D2m_BD_PathTarget", 122, 0},
@@ -1783,33 +1687,17 @@ void TBD2mkvEditor::ShowHelp(QObject *control)
         {"ChB_D2m_BD_Track_Forced", 0, 222},
         {"VST_D2m_BD_Cover", 0, 251},
     };
-    const QString name = control->objectName();
-    QString text;
-    bool forced = false;
-    if (name == QLatin1String("ChB_D2m_BD_Track_Default"))
-        text = LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207);
-    else if (name == QLatin1String("ChB_D2m_BD_Track_Compression"))
-        text = LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207);
-    else if (name == QLatin1String("Lbl_D2m_BD_Settings_Track_Lng")) {
-        text = LangHelpText(266);
-        forced = true;
-    } else
-        for (const THelp &h : table)
-            if (name == QLatin1String(h.Name))
-                text = h.Dialog ? LangDialogText(h.Dialog) : LangHelpText(h.Help);
-    if (!text.isEmpty())
-        ShowHelpText(text, forced);
+    static const discui::TTrackHelpNames track = {"ChB_D2m_BD_Track_Default", "ChB_D2m_BD_Track_Compression",
+                                                  "Lbl_D2m_BD_Settings_Track_Lng"};
+    discui::ShowPageHelp(control, track, table);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 IBD2mkvEditor *MakeBD2mkvEditor()
 {
-    if (!Frm_mrv)
-        return new IBD2mkvEditor;
-    TComponentRegistry &registry = Frm_mrv->Components();
-    auto *page = qobject_cast<TTabSheet *>(registry.TryFind(QStringLiteral("TaS_D2m_BD")));
-    if (!page)
-        return new IBD2mkvEditor;
-    return new TBD2mkvEditor(page, registry);
+    TComponentRegistry *registry = nullptr;
+    if (TTabSheet *page = discui::PageSheet(QStringLiteral("TaS_D2m_BD"), registry))
+        return new TBD2mkvEditor(page, *registry);
+    return new IBD2mkvEditor;
 }

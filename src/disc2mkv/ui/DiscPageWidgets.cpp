@@ -4,9 +4,17 @@
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/Icons.h"
+#include "shell/ui/MainWindow.h"
+
+#include "base/Texts.h"
+#include "shell/StatusBar.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,6 +68,115 @@ TPanel *Panel(TComponentRegistry &reg, QWidget *parent, const QString &name)
     auto *p = new TPanel(parent);
     reg.Register(p, name, TComponentKind::Panel);
     return p;
+}
+
+void BindPathEdit(QObject *page, QLineEdit *edit, QString &path, bool &busy, bool (*refused)(const QString &))
+{
+    QObject::connect(edit, &QLineEdit::textChanged, page, [edit, &path, &busy, refused](const QString &t) {
+        if (busy || t == path)
+            return;
+        if (refused(t)) {
+            TBusy mute(busy);
+            edit->setText(path);
+            return;
+        }
+        path = t;
+    });
+}
+
+TOutputFields OutputFields(TComponentRegistry &reg, QWidget *parent, const TOutputFieldNames &names)
+{
+    TOutputFields f;
+    f.Settings = Panel(reg, parent, QString::fromLatin1(names.Settings));
+    f.Form = new QFormLayout(f.Settings);
+    f.FileName = Edit(reg, f.Settings, QString::fromLatin1(names.FileName));
+    f.FileTitle = Edit(reg, f.Settings, QString::fromLatin1(names.FileTitle));
+    f.Form->addRow(LangComponentText(541) + QLatin1Char(':'), f.FileName);
+    f.Form->addRow(LangComponentText(240) + QLatin1Char(':'), f.FileTitle);
+    f.EditionRow = new QWidget(f.Settings);
+    auto *editionLayout = new QHBoxLayout(f.EditionRow);
+    editionLayout->setContentsMargins(0, 0, 0, 0);
+    f.Edition = Edit(reg, f.EditionRow, QString::fromLatin1(names.Edition));
+    editionLayout->addWidget(f.Edition);
+    f.EditionFavs = Tool(reg, f.EditionRow, QString::fromLatin1(names.EditionFavs), QStringLiteral("bookmarks"),
+                         LangHelpText(110));
+    editionLayout->addWidget(f.EditionFavs);
+    f.Form->addRow(LangComponentText(193) + QLatin1Char(':'), f.EditionRow);
+    return f;
+}
+
+TTabSheet *PageSheet(const QString &name, TComponentRegistry *&registry)
+{
+    registry = Frm_mrv ? &Frm_mrv->Components() : nullptr;
+    return registry ? qobject_cast<TTabSheet *>(registry->TryFind(name)) : nullptr;
+}
+
+void TakePath(QLineEdit *edit, QString &path, bool &busy, bool (*refused)(const QString &), const QString &text)
+{
+    if (refused(text))
+        return;
+    path = text;
+    TBusy mute(busy);
+    edit->setText(text);
+}
+
+void BindBrowseButton(QObject *page, QToolButton *button, QWidget *dialogParent, int title, const QString &from,
+                      const QString &filter, std::function<void(const QString &)> take)
+{
+    QObject::connect(button, &QToolButton::clicked, page, [=, &from] {
+        const QString chosen =
+            filter.isEmpty() ? QFileDialog::getExistingDirectory(dialogParent->window(), LangDialogText(title), from)
+                             : QFileDialog::getOpenFileName(dialogParent->window(), LangDialogText(title), from, filter);
+        if (!chosen.isEmpty())
+            take(chosen);
+    });
+}
+
+QToolButton *StartButton(TComponentRegistry &reg, QWidget *parent, const QString &name, int hint)
+{
+    QToolButton *start = Tool(reg, parent, name, QStringLiteral("media-playback-start"), LangDialogText(hint));
+    SetLanguageText(start, TLanguageTextSlot::Caption, 'c', 909);
+    SetLanguageText(start, TLanguageTextSlot::Hint, 'd', hint);
+    start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return start;
+}
+
+void PlaceModeAndSwitches(QGridLayout *grid, int column, int span, QWidget *modeLabel, QComboBox *mode,
+                          QToolButton *start, QWidget *switch1, QWidget *switch2)
+{
+    auto *opts = new QHBoxLayout;
+    opts->addWidget(modeLabel);
+    opts->addWidget(mode);
+    opts->addStretch();
+    opts->addWidget(start);
+    grid->addLayout(opts, 2, column, 1, span);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(switch1);
+    switches->addWidget(switch2);
+    switches->addStretch();
+    grid->addLayout(switches, 3, column, 1, span);
+}
+
+void ShowPageHelp(QObject *control, const TTrackHelpNames &track, std::span<const THelpRow> table)
+{
+    if (!control)
+        return;
+    const QString name = control->objectName();
+    QString text;
+    bool forced = false;
+    if (name == QLatin1String(track.Default))
+        text = LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207);
+    else if (name == QLatin1String(track.Compression))
+        text = LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207);
+    else if (name == QLatin1String(track.LanguageLabel)) {
+        text = LangHelpText(266);
+        forced = true;
+    } else
+        for (const THelpRow &h : table)
+            if (name == QLatin1String(h.Name))
+                text = h.Dialog ? LangDialogText(h.Dialog) : LangHelpText(h.Help);
+    if (!text.isEmpty())
+        ShowHelpText(text, forced);
 }
 
 } // namespace discui

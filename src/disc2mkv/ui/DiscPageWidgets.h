@@ -3,13 +3,22 @@
 
 #include <QString>
 
+#include <functional>
+#include <span>
+
+class QBoxLayout;
 class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QGridLayout;
 class QLineEdit;
+class QObject;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 class TComponentRegistry;
 class TPanel;
+class TTabSheet;
 
 namespace discui {
 
@@ -35,5 +44,64 @@ QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name);
 QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text,
                  bool tristate = false);
 TPanel *Panel(TComponentRegistry &reg, QWidget *parent, const QString &name);
+
+// What both pages do with their path fields and buttons; the differences are the arguments.
+// A path field keeps `path` in step with its text and puts a refused text back (`busy` mutes
+// the page's handlers meanwhile).
+void BindPathEdit(QObject *page, QLineEdit *edit, QString &path, bool &busy, bool (*refused)(const QString &));
+// The settings panel's output fields both pages show: the file name, its title and the
+// edition name with its favourites button; the names are the page's.
+struct TOutputFieldNames
+{
+    const char *Settings;
+    const char *FileName;
+    const char *FileTitle;
+    const char *Edition;
+    const char *EditionFavs;
+};
+struct TOutputFields
+{
+    TPanel *Settings = nullptr;
+    QFormLayout *Form = nullptr;
+    QLineEdit *FileName = nullptr;
+    QLineEdit *FileTitle = nullptr;
+    QWidget *EditionRow = nullptr;
+    QLineEdit *Edition = nullptr;
+    QToolButton *EditionFavs = nullptr;
+};
+TOutputFields OutputFields(TComponentRegistry &reg, QWidget *parent, const TOutputFieldNames &names);
+
+// The page's tab sheet on the window and the window's registry; none without the window or
+// the sheet (the page is not built then).
+TTabSheet *PageSheet(const QString &name, TComponentRegistry *&registry);
+
+// Shows a path the page takes (a refused one is left out).
+void TakePath(QLineEdit *edit, QString &path, bool &busy, bool (*refused)(const QString &), const QString &text);
+// A button that asks for a folder (an empty filter) or a file, starting at `from`, and hands
+// the choice to `take`. `title` is a dialog text.
+void BindBrowseButton(QObject *page, QToolButton *button, QWidget *dialogParent, int title, const QString &from,
+                      const QString &filter, std::function<void(const QString &)> take);
+// The page's Start button; `hint` is its dialog text.
+QToolButton *StartButton(TComponentRegistry &reg, QWidget *parent, const QString &name, int hint);
+// The mode and Start on row 2 of the start grid, the two switches on row 3: side by side they
+// do not fit the first window size in German.
+void PlaceModeAndSwitches(QGridLayout *grid, int column, int span, QWidget *modeLabel, QComboBox *mode,
+                          QToolButton *start, QWidget *switch1, QWidget *switch2);
+
+// The help of a page's controls: `table` names dialog or help texts; the three track controls
+// whose help both pages put together alike are named apart.
+struct THelpRow
+{
+    const char *Name;
+    int Dialog;
+    int Help;
+};
+struct TTrackHelpNames
+{
+    const char *Default;
+    const char *Compression;
+    const char *LanguageLabel;
+};
+void ShowPageHelp(QObject *control, const TTrackHelpNames &track, std::span<const THelpRow> table);
 
 } // namespace discui

@@ -1,6 +1,7 @@
 #include "disc2mkv/ui/DvdPage.h"
 
 #include "base/Texts.h"
+#include "disc2mkv/ui/DiscDragTree.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "shell/ui/WaitCursor.h"
 #include "disc2mkv/DiscShared.h"
@@ -85,25 +86,14 @@ using discui::TBusy;
 
 // The title tree: a right click toggles the check mark anywhere on a node; rows move by drag
 // and drop inside the tree only, and the page decides each drop.
-class TDvdTreeView : public QTreeView
+class TDvdTreeView : public discui::TDiscDragTree<TDvdDropPos>
 {
 public:
     std::function<void(const QModelIndex &)> RightClick;
     std::function<void(const QModelIndex &)> DoubleClick;
-    std::function<bool(const QModelIndex &dragged, const QModelIndex &target, TDvdDropPos pos, bool apply)> Drop;
-    using QTreeView::QTreeView;
+    using TDiscDragTree::TDiscDragTree;
 
 protected:
-    static TDvdDropPos DropPosOf(DropIndicatorPosition p)
-    {
-        switch (p) {
-        case AboveItem: return TDvdDropPos::Above;
-        case BelowItem: return TDvdDropPos::Below;
-        case OnItem: return TDvdDropPos::On;
-        case OnViewport: break;
-        }
-        return TDvdDropPos::Nowhere;
-    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::RightButton && RightClick) {
@@ -122,26 +112,6 @@ protected:
             return;
         }
         QTreeView::mouseDoubleClickEvent(event);
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override
-    {
-        QTreeView::dragMoveEvent(event);
-        if (event->source() != this || !Drop
-            || !Drop(currentIndex(), indexAt(event->position().toPoint()), DropPosOf(dropIndicatorPosition()), false))
-            event->ignore();
-    }
-    void dropEvent(QDropEvent *event) override
-    {
-        const TDvdDropPos pos = DropPosOf(dropIndicatorPosition());
-        const QModelIndex target = indexAt(event->position().toPoint());
-        if (event->source() == this && Drop)
-            Drop(currentIndex(), target, pos, true);
-        // The page moved the row itself: the view must not remove a source row.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        stopAutoScroll();
-        setState(NoState);
-        viewport()->update();
     }
 };
 
@@ -288,23 +258,8 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
     m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
-    m_start = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), QStringLiteral("media-playback-start"), LangDialogText(109));
-    SetLanguageText(m_start, TLanguageTextSlot::Caption, 'c', 909);
-    SetLanguageText(m_start, TLanguageTextSlot::Hint, 'd', 109);
-    m_start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The mode and Start on one row, the two switches below: side by side they do not fit the
-    // first window size in German.
-    auto *opts = new QHBoxLayout;
-    opts->addWidget(modeLabel);
-    opts->addWidget(m_mode);
-    opts->addStretch();
-    opts->addWidget(m_start);
-    grid->addLayout(opts, 2, 1, 1, 3);
-    auto *switches = new QHBoxLayout;
-    switches->addWidget(m_subFolder);
-    switches->addWidget(m_useMenu);
-    switches->addStretch();
-    grid->addLayout(switches, 3, 1, 1, 3);
+    m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), 109);
+    discui::PlaceModeAndSwitches(grid, 1, 3, modeLabel, m_mode, m_start, m_subFolder, m_useMenu);
     grid->setColumnStretch(1, 1);
     // Reset stays usable while the start panel is disabled (after Start, during a run).
     auto *top = new QWidget(page);
@@ -359,23 +314,17 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     auto *right = new QWidget(split);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *settings = new TPanel(right);
-    reg.Register(settings, QStringLiteral("Pan_D2m_DVD_Settings"), TComponentKind::Panel);
+    const discui::TOutputFields out =
+        discui::OutputFields(reg, right, {"Pan_D2m_DVD_Settings", "LaE_D2m_DVD_MKV_FileName", "LaE_D2m_DVD_MKV_FileTitle",
+                                          "LaE_D2m_DVD_MKV_EditionName", "SpB_D2m_DVD_MKV_EditionName"});
+    auto *settings = out.Settings;
     m_settingsPanel = settings;
-    auto *form = new QFormLayout(settings);
-    m_fileName = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileName"));
-    m_fileTitle = Edit(reg, settings, QStringLiteral("LaE_D2m_DVD_MKV_FileTitle"));
-    form->addRow(LangComponentText(541) + QLatin1Char(':'), m_fileName);
-    form->addRow(LangComponentText(240) + QLatin1Char(':'), m_fileTitle);
-    m_editionRow = new QWidget(settings);
-    auto *editionLayout = new QHBoxLayout(m_editionRow);
-    editionLayout->setContentsMargins(0, 0, 0, 0);
-    m_edition = Edit(reg, m_editionRow, QStringLiteral("LaE_D2m_DVD_MKV_EditionName"));
-    editionLayout->addWidget(m_edition);
-    auto *editionFavs = Tool(reg, m_editionRow, QStringLiteral("SpB_D2m_DVD_MKV_EditionName"),
-                             QStringLiteral("bookmarks"), LangHelpText(110));
-    editionLayout->addWidget(editionFavs);
-    form->addRow(LangComponentText(193) + QLatin1Char(':'), m_editionRow);
+    auto *form = out.Form;
+    m_fileName = out.FileName;
+    m_fileTitle = out.FileTitle;
+    m_editionRow = out.EditionRow;
+    m_edition = out.Edition;
+    QToolButton *editionFavs = out.EditionFavs;
 
     auto *track = new TPanel(settings);
     reg.Register(track, QStringLiteral("Pan_D2m_DVD_Track"), TComponentKind::Panel);
@@ -455,42 +404,12 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
                  TEventKind::MouseEnter);
 
     // Change handlers (each returns at once while the page fills its controls).
-    connect(m_source, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (m_busy || t == m_sourcePath)
-            return;
-        if (IsRefusedDvdPathText(t)) {
-            TBusy busy(m_busy);
-            m_source->setText(m_sourcePath);
-            return;
-        }
-        m_sourcePath = t;
-    });
-    connect(m_target, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (m_busy || t == m_targetPath)
-            return;
-        if (IsRefusedDvdPathText(t)) {
-            TBusy busy(m_busy);
-            m_target->setText(m_targetPath);
-            return;
-        }
-        m_targetPath = t;
-    });
-    connect(pathDvd, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(119), m_sourcePath);
-        if (!d.isEmpty())
-            SetSourcePath(d);
-    });
-    connect(pathIfo, &QToolButton::clicked, this, [this] {
-        const QString f = QFileDialog::getOpenFileName(m_tree->window(), LangDialogText(121), m_sourcePath,
-                                                       QStringLiteral("IFO (*.IFO *.ifo)"));
-        if (!f.isEmpty())
-            SetSourcePath(f);
-    });
-    connect(pathTarget, &QToolButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(m_tree->window(), LangDialogText(122), m_targetPath);
-        if (!d.isEmpty())
-            SetTargetPath(d);
-    });
+    discui::BindPathEdit(this, m_source, m_sourcePath, m_busy, IsRefusedDvdPathText);
+    discui::BindPathEdit(this, m_target, m_targetPath, m_busy, IsRefusedDvdPathText);
+    const auto setSource = [this](const QString &p) { SetSourcePath(p); };
+    discui::BindBrowseButton(this, pathDvd, m_tree, 119, m_sourcePath, {}, setSource);
+    discui::BindBrowseButton(this, pathIfo, m_tree, 121, m_sourcePath, QStringLiteral("IFO (*.IFO *.ifo)"), setSource);
+    discui::BindBrowseButton(this, pathTarget, m_tree, 122, m_targetPath, {}, [this](const QString &p) { SetTargetPath(p); });
     connect(m_mode, &QComboBox::currentIndexChanged, this, &TDVD2mkvEditor::SetEditMode);
     connect(m_subFolder, &QCheckBox::toggled, this, &TDVD2mkvEditor::SetFileNameAsSubFolder);
     connect(m_useMenu, &QCheckBox::toggled, this, &TDVD2mkvEditor::SetUseMenus);
@@ -524,20 +443,12 @@ void TDVD2mkvEditor::SelectTool()
 
 void TDVD2mkvEditor::SetSourcePath(const QString &path)
 {
-    if (IsRefusedDvdPathText(path))
-        return;
-    m_sourcePath = path;
-    TBusy busy(m_busy);
-    m_source->setText(path);
+    discui::TakePath(m_source, m_sourcePath, m_busy, IsRefusedDvdPathText, path);
 }
 
 void TDVD2mkvEditor::SetTargetPath(const QString &path)
 {
-    if (IsRefusedDvdPathText(path))
-        return;
-    m_targetPath = path;
-    TBusy busy(m_busy);
-    m_target->setText(path);
+    discui::TakePath(m_target, m_targetPath, m_busy, IsRefusedDvdPathText, path);
 }
 
 void TDVD2mkvEditor::SetEditMode(int mode)
@@ -1920,15 +1831,7 @@ void TDVD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
 
 void TDVD2mkvEditor::ShowHelp(QObject *control)
 {
-    if (!control)
-        return;
-    struct THelp
-    {
-        const char *Name;
-        int Dialog;
-        int Help;
-    };
-    static const THelp table[] = {
+    static const discui::THelpRow table[] = {
         {"SpB_D2m_DVD_PathDVD", 119, 0},
         {"SpB_D2m_DVD_PathIFO", 121, 0},
         {"SpB_D2m_DVD_PathTarget", 122, 0},
@@ -1940,33 +1843,17 @@ void TDVD2mkvEditor::ShowHelp(QObject *control)
         {"SpB_D2m_DVD_Track_Name", 0, 110},
         {"ChB_D2m_DVD_Track_Forced", 0, 222},
     };
-    const QString name = control->objectName();
-    QString text;
-    bool forced = false;
-    if (name == QLatin1String("ChB_D2m_DVD_Track_Default"))
-        text = LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207);
-    else if (name == QLatin1String("ChB_D2m_DVD_Track_Compression"))
-        text = LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207);
-    else if (name == QLatin1String("Lbl_D2m_DVD_Settings_Track_Lng")) {
-        text = LangHelpText(266);
-        forced = true;
-    } else
-        for (const THelp &h : table)
-            if (name == QLatin1String(h.Name))
-                text = h.Dialog ? LangDialogText(h.Dialog) : LangHelpText(h.Help);
-    if (!text.isEmpty())
-        ShowHelpText(text, forced);
+    static const discui::TTrackHelpNames track = {"ChB_D2m_DVD_Track_Default", "ChB_D2m_DVD_Track_Compression",
+                                                  "Lbl_D2m_DVD_Settings_Track_Lng"};
+    discui::ShowPageHelp(control, track, table);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 IDVD2mkvEditor *MakeDVD2mkvEditor()
 {
-    if (!Frm_mrv)
-        return new IDVD2mkvEditor;
-    TComponentRegistry &registry = Frm_mrv->Components();
-    auto *page = qobject_cast<TTabSheet *>(registry.TryFind(QStringLiteral("TaS_D2m_DVD")));
-    if (!page)
-        return new IDVD2mkvEditor;
-    return new TDVD2mkvEditor(page, registry);
+    TComponentRegistry *registry = nullptr;
+    if (TTabSheet *page = discui::PageSheet(QStringLiteral("TaS_D2m_DVD"), registry))
+        return new TDVD2mkvEditor(page, *registry);
+    return new IDVD2mkvEditor;
 }

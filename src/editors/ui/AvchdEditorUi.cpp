@@ -163,11 +163,7 @@ TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMen
         headerItem(r, headerPopup, QStringLiteral("Mit_AVCHD_VSTHeader_ShowColChapName%1").arg(line),
                    LangComponentText(24) + QLatin1Char(' ') + QString::number(line), true);
     headerItem(r, headerPopup, QStringLiteral("Mit_AVCHD_VSTHeader_ShowColThumbnail"), LangComponentText(61), true);
-    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
-        if (auto *pc = qobject_cast<TPageControl *>(w)) {
-            pc->setTabIcon(pc->indexOf(page), FlatEditorIcon(im, 2));
-            break;
-        }
+    SetEditorTabIcon(page, FlatEditorIcon(im, 2));
     return BoundControls<TAVCHDEditorControls>(r);
 }
 
@@ -192,14 +188,7 @@ TAVCHDEditorView::TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry,
 {
     TAVCHDChapters &core = editor.Chapters();
     TAVCHDSettings &s = core.Settings();
-    Events.TabShown = [&core](int slot) { core.TabShown(slot); };
-    Events.FocusChanged = [&core](int slot, int row) { core.FocusChanged(slot, row); };
-    Events.RowDropped = [&core](int slot, int from, int target, int mode) {
-        core.DropChapter(slot, from, target, TAVCHDChapters::TDropMode(mode));
-    };
-    Events.WheelStep = [&core](bool up) { core.WheelStep(up); };
-    Events.Key = [&editor](QObject *sender, int key, int shift) { return editor.HandleKey(sender, key, shift); };
-    Events.PopupAboutToShow = [this, &core] { m_c.Mit_AVCHD_VST_Paste->setEnabled(core.CopyHoldsChapter()); };
+    BindFlatViewEvents(Events, core, editor, m_c.Mit_AVCHD_VST_Paste);
     Events.NameWidth = [&s](int sheet) { return AVCHDName1Width(s, sheet); };
 
     // Time and thumbnail: the typed text goes into the record at once, the value on leaving.

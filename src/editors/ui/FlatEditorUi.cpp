@@ -109,6 +109,15 @@ void TFlatTreeView::wheelEvent(QWheelEvent *event)
 
 // ---- the pages -------------------------------------------------------------------------------
 
+void SetEditorTabIcon(QWidget *page, const QIcon &icon)
+{
+    for (QWidget *w = page->parentWidget(); w; w = w->parentWidget())
+        if (auto *pc = qobject_cast<TPageControl *>(w)) {
+            pc->setTabIcon(pc->indexOf(page), icon);
+            return;
+        }
+}
+
 TFlatPagesView::TFlatPagesView(TPageControl *pages, QMenu *treePopup, QMenu *headerPopup, QList<TFlatColumn> columns,
                                int nameColumn, bool *resizeAll, bool storeNameWidth, TImageList *images16,
                                QObject *parent)

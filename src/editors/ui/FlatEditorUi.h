@@ -5,6 +5,8 @@
 // keys reach the editor's logic.
 #include "editors/FlatEditor.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QTreeView>
@@ -118,3 +120,21 @@ private:
     bool m_syncing = false; // set while the view itself changes headers or focus
     bool m_editorGone = false;
 };
+
+// The view events both flat editors route alike to their chapters and editor; `paste` is the
+// tree popup's paste item, enabled while the copy holds a chapter.
+template <class Core, class Editor>
+void BindFlatViewEvents(TFlatViewEvents &events, Core &core, Editor &editor, QAction *paste)
+{
+    events.TabShown = [&core](int slot) { core.TabShown(slot); };
+    events.FocusChanged = [&core](int slot, int row) { core.FocusChanged(slot, row); };
+    events.RowDropped = [&core](int slot, int from, int target, int mode) {
+        core.DropChapter(slot, from, target, typename Core::TDropMode(mode));
+    };
+    events.WheelStep = [&core](bool up) { core.WheelStep(up); };
+    events.Key = [&editor](QObject *sender, int key, int shift) { return editor.HandleKey(sender, key, shift); };
+    events.PopupAboutToShow = [paste, &core] { paste->setEnabled(core.CopyHoldsChapter()); };
+}
+
+// The editor's image on the tab of its page in the nearest page control above it.
+void SetEditorTabIcon(QWidget *page, const QIcon &icon);

@@ -201,12 +201,7 @@ TOGGEditorControls BuildOGGEditorPage(TPageBuilder &b, TTabSheet *page, QMenu *t
     item(r, headerPopup, "Mit_OGG_VSTHeader_ResetCols", 22, im, 8);
     QAction *number = item(r, headerPopup, "Mit_OGG_VSTHeader_ShowColChapNum", 23, im, 5);
     number->setCheckable(true);
-    if (QWidget *w = page->parentWidget())
-        for (; w; w = w->parentWidget())
-            if (auto *pc = qobject_cast<TPageControl *>(w)) {
-                pc->setTabIcon(pc->indexOf(page), FlatEditorIcon(im, 1));
-                break;
-            }
+    SetEditorTabIcon(page, FlatEditorIcon(im, 1));
     return BoundControls<TOGGEditorControls>(r);
 }
 
@@ -231,14 +226,7 @@ TOGGEditorView::TOGGEditorView(TOGG &editor, TComponentRegistry &registry, const
 {
     TOGGChapters &core = editor.Chapters();
     TOGGSettings &s = core.Settings();
-    Events.TabShown = [&core](int slot) { core.TabShown(slot); };
-    Events.FocusChanged = [&core](int slot, int row) { core.FocusChanged(slot, row); };
-    Events.RowDropped = [&core](int slot, int from, int target, int mode) {
-        core.DropChapter(slot, from, target, TOGGChapters::TDropMode(mode));
-    };
-    Events.WheelStep = [&core](bool up) { core.WheelStep(up); };
-    Events.Key = [&editor](QObject *sender, int key, int shift) { return editor.HandleKey(sender, key, shift); };
-    Events.PopupAboutToShow = [this, &core] { m_c.Mit_OGG_VST_Paste->setEnabled(core.CopyHoldsChapter()); };
+    BindFlatViewEvents(Events, core, editor, m_c.Mit_OGG_VST_Paste);
     Events.NameWidth = [&s](int sheet) {
         return FlatNameColumnWidth(sheet, (s.ColShowChapNumber ? s.ColWidthChapNumber : 0) + s.ColWidthChapTime, 40);
     };

@@ -163,12 +163,6 @@ void TMenuEditionsModel::SetJob(TMatroskaLinking *job)
     endResetModel();
 }
 
-void TMenuEditionsModel::Refresh()
-{
-    beginResetModel();
-    endResetModel();
-}
-
 void TMenuEditionsModel::Repaint()
 {
     const int n = rowCount();
@@ -182,64 +176,25 @@ void TMenuEditionsModel::Repaint()
     }
 }
 
-QModelIndex TMenuEditionsModel::EditionIndex(int edition) const
-{
-    return index(edition, 0);
-}
-
-QModelIndex TMenuEditionsModel::EntryIndex(int edition, int entry) const
-{
-    return index(entry, 0, EditionIndex(edition));
-}
-
-bool TMenuEditionsModel::Locate(const QModelIndex &index, int &edition, int &entry)
-{
-    edition = entry = -1;
-    if (!index.isValid())
-        return false;
-    if (index.internalId() == 0) {
-        edition = index.row();
-    } else {
-        edition = int(index.internalId()) - 1;
-        entry = index.row();
-    }
-    return true;
-}
-
-QModelIndex TMenuEditionsModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!m_job || row < 0 || column < 0 || column > 3)
-        return {};
-    if (!parent.isValid())
-        return row < m_job->MenuEditions.Count() ? createIndex(row, column, quintptr(0)) : QModelIndex();
-    if (parent.internalId() != 0)
-        return {};
-    const TMenuEdition *e = m_job->MenuEditions.At(parent.row());
-    return e && row < e->Count() ? createIndex(row, column, quintptr(parent.row() + 1)) : QModelIndex();
-}
-
-QModelIndex TMenuEditionsModel::parent(const QModelIndex &child) const
-{
-    if (!child.isValid() || child.internalId() == 0)
-        return {};
-    return createIndex(int(child.internalId()) - 1, 0, quintptr(0));
-}
-
-int TMenuEditionsModel::rowCount(const QModelIndex &parent) const
-{
-    if (!m_job)
-        return 0;
-    if (!parent.isValid())
-        return m_job->MenuEditions.Count();
-    if (parent.internalId() != 0 || parent.column() != 0)
-        return 0;
-    const TMenuEdition *e = m_job->MenuEditions.At(parent.row());
-    return e ? e->Count() : 0;
-}
-
 int TMenuEditionsModel::columnCount(const QModelIndex &) const
 {
     return 4;
+}
+
+QString TMenuEditionsModel::nodeMime() const
+{
+    return kMenuMime;
+}
+
+int TMenuEditionsModel::editionCount() const
+{
+    return m_job ? m_job->MenuEditions.Count() : 0;
+}
+
+int TMenuEditionsModel::childCount(int edition) const
+{
+    const TMenuEdition *e = m_job ? m_job->MenuEditions.At(edition) : nullptr;
+    return e ? e->Count() : 0;
 }
 
 QVariant TMenuEditionsModel::data(const QModelIndex &index, int role) const
@@ -287,43 +242,9 @@ QVariant TMenuEditionsModel::headerData(int section, Qt::Orientation orientation
     }
 }
 
-Qt::ItemFlags TMenuEditionsModel::flags(const QModelIndex &index) const
-{
-    int ed = -1, entry = -1;
-    if (!m_job || !Locate(index, ed, entry))
-        return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
-    const TMenuEdition *e = m_job->MenuEditions.At(ed);
-    // Only a node with siblings can be dragged: there is nowhere else for it to go.
-    if (entry < 0 ? m_job->MenuEditions.Count() > 1 : (e && e->Count() > 1))
-        f |= Qt::ItemIsDragEnabled;
-    return f;
-}
-
 QStringList TMenuEditionsModel::mimeTypes() const
 {
     return {kMenuMime, kFilesMime};
-}
-
-QMimeData *TMenuEditionsModel::mimeData(const QModelIndexList &indexes) const
-{
-    int ed = -1, entry = -1;
-    if (indexes.isEmpty() || !Locate(indexes.first(), ed, entry))
-        return nullptr;
-    auto *data = new QMimeData;
-    data->setData(kMenuMime, mkui::packInts({ed, entry}));
-    return data;
-}
-
-bool TMenuEditionsModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
-                                         const QModelIndex &parent) const
-{
-    return Drop && Drop(data, row, parent, true);
-}
-
-bool TMenuEditionsModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
-{
-    return Drop && Drop(data, row, parent, false) && false;
 }
 
 // ---- page: building ------------------------------------------------------------------------------

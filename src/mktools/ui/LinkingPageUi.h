@@ -3,6 +3,7 @@
 // linked by hard linking, simple medium linking or menu editions (the menu-edition panel).
 #include "mktools/LinkingReader.h"
 #include "mktools/MkToolsInterface.h"
+#include "mktools/ui/EditionTreeModel.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractTableModel>
@@ -60,37 +61,28 @@ private:
 };
 
 // The menu editions with their entries as children; four columns.
-class TMenuEditionsModel : public QAbstractItemModel
+class TMenuEditionsModel : public TEditionTreeModel
 {
     Q_OBJECT
 public:
-    using QAbstractItemModel::QAbstractItemModel;
+    using TEditionTreeModel::TEditionTreeModel;
     void SetJob(TMatroskaLinking *job);
-    void Refresh();
     void Repaint();
     TMatroskaLinking *Job() const { return m_job; }
-    QModelIndex EditionIndex(int edition) const;
-    QModelIndex EntryIndex(int edition, int entry) const;
-    // Edition and entry of an index (entry -1 for an edition node).
-    static bool Locate(const QModelIndex &index, int &edition, int &entry);
+    QModelIndex EntryIndex(int edition, int entry) const { return childIndex(edition, entry); }
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
-    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                         const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                      const QModelIndex &parent) override;
 
-    std::function<bool(const QMimeData *, int row, const QModelIndex &parent, bool test)> Drop;
     TImageList *Images = nullptr;
+
+protected:
+    QString nodeMime() const override;
+    bool hasJob() const override { return m_job; }
+    int editionCount() const override;
+    int childCount(int edition) const override;
 
 private:
     TMatroskaLinking *m_job = nullptr;

@@ -129,70 +129,25 @@ void TMultiMkvEditionsModel::SetJob(TMultiMKV *job)
     endResetModel();
 }
 
-void TMultiMkvEditionsModel::Refresh()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-QModelIndex TMultiMkvEditionsModel::EditionIndex(int edition) const
-{
-    return index(edition, 0);
-}
-
-QModelIndex TMultiMkvEditionsModel::PartIndex(int edition, int part) const
-{
-    return index(part, 0, EditionIndex(edition));
-}
-
-bool TMultiMkvEditionsModel::Locate(const QModelIndex &index, int &edition, int &part)
-{
-    edition = part = -1;
-    if (!index.isValid())
-        return false;
-    if (index.internalId() == 0) {
-        edition = index.row();
-    } else {
-        edition = int(index.internalId()) - 1;
-        part = index.row();
-    }
-    return true;
-}
-
-QModelIndex TMultiMkvEditionsModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!m_job || row < 0 || column < 0 || column > 1)
-        return {};
-    if (!parent.isValid())
-        return row < m_job->EditionCount() ? createIndex(row, column, quintptr(0)) : QModelIndex();
-    if (parent.internalId() != 0)
-        return {};
-    const TMultiEdition *e = m_job->GetEdition(parent.row());
-    return e && row < e->Count() ? createIndex(row, column, quintptr(parent.row() + 1)) : QModelIndex();
-}
-
-QModelIndex TMultiMkvEditionsModel::parent(const QModelIndex &child) const
-{
-    if (!child.isValid() || child.internalId() == 0)
-        return {};
-    return createIndex(int(child.internalId()) - 1, 0, quintptr(0));
-}
-
-int TMultiMkvEditionsModel::rowCount(const QModelIndex &parent) const
-{
-    if (!m_job)
-        return 0;
-    if (!parent.isValid())
-        return m_job->EditionCount();
-    if (parent.internalId() != 0 || parent.column() != 0)
-        return 0;
-    const TMultiEdition *e = m_job->GetEdition(parent.row());
-    return e ? e->Count() : 0;
-}
-
 int TMultiMkvEditionsModel::columnCount(const QModelIndex &) const
 {
     return 2;
+}
+
+QString TMultiMkvEditionsModel::nodeMime() const
+{
+    return kEditionsMime;
+}
+
+int TMultiMkvEditionsModel::editionCount() const
+{
+    return m_job ? m_job->EditionCount() : 0;
+}
+
+int TMultiMkvEditionsModel::childCount(int edition) const
+{
+    const TMultiEdition *e = m_job ? m_job->GetEdition(edition) : nullptr;
+    return e ? e->Count() : 0;
 }
 
 QVariant TMultiMkvEditionsModel::data(const QModelIndex &index, int role) const
@@ -244,15 +199,9 @@ QVariant TMultiMkvEditionsModel::headerData(int section, Qt::Orientation orienta
 
 Qt::ItemFlags TMultiMkvEditionsModel::flags(const QModelIndex &index) const
 {
+    Qt::ItemFlags f = TEditionTreeModel::flags(index);
     int ed = -1, part = -1;
-    if (!m_job || !Locate(index, ed, part))
-        return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
-    const TMultiEdition *e = m_job->GetEdition(ed);
-    // Only a node with siblings can be dragged: there is nowhere else for it to go.
-    if (part < 0 ? m_job->EditionCount() > 1 : (e && e->Count() > 1))
-        f |= Qt::ItemIsDragEnabled;
-    if (SplitMode && part < 0 && index.column() == 1)
+    if (SplitMode && m_job && Locate(index, ed, part) && part < 0 && index.column() == 1)
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
@@ -260,29 +209,6 @@ Qt::ItemFlags TMultiMkvEditionsModel::flags(const QModelIndex &index) const
 QStringList TMultiMkvEditionsModel::mimeTypes() const
 {
     return {kPartsMime, kEditionsMime};
-}
-
-QMimeData *TMultiMkvEditionsModel::mimeData(const QModelIndexList &indexes) const
-{
-    int ed = -1, part = -1;
-    if (indexes.isEmpty() || !Locate(indexes.first(), ed, part))
-        return nullptr;
-    auto *data = new QMimeData;
-    data->setData(kEditionsMime, mkui::packInts({ed, part}));
-    return data;
-}
-
-bool TMultiMkvEditionsModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
-                                             const QModelIndex &parent) const
-{
-    return Drop && Drop(data, row, parent, true);
-}
-
-bool TMultiMkvEditionsModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
-                                          const QModelIndex &parent)
-{
-    // The page rearranges the job itself; the view must not remove the dragged rows afterwards.
-    return Drop && Drop(data, row, parent, false) && false;
 }
 
 // ---- page -------------------------------------------------------------------------------------

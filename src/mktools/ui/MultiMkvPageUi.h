@@ -3,6 +3,7 @@
 // from them (create mode) or picks the editions of a multi-MKV file to cut out (split mode),
 // and a folder of Matroska files can be joined. The long mkvmerge runs go to TMT_MultiMKVThread.
 #include "mktools/MkToolsInterface.h"
+#include "mktools/ui/EditionTreeModel.h"
 #include "mktools/MultiMkvWorker.h"
 
 #include <QAbstractItemModel>
@@ -47,39 +48,30 @@ private:
 };
 
 // The job's editions with their segments as children; in split mode an edition has a check.
-class TMultiMkvEditionsModel : public QAbstractItemModel
+class TMultiMkvEditionsModel : public TEditionTreeModel
 {
     Q_OBJECT
 public:
-    using QAbstractItemModel::QAbstractItemModel;
+    using TEditionTreeModel::TEditionTreeModel;
     void SetJob(TMultiMKV *job);
-    void Refresh();
     TMultiMKV *Job() const { return m_job; }
-    QModelIndex EditionIndex(int edition) const;
-    QModelIndex PartIndex(int edition, int part) const;
-    // Edition and segment of an index (part -1 for an edition node).
-    static bool Locate(const QModelIndex &index, int &edition, int &part);
+    QModelIndex PartIndex(int edition, int part) const { return childIndex(edition, part); }
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
-    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                         const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                      const QModelIndex &parent) override;
 
-    // The page carries out drops (focus and default follow).
-    std::function<bool(const QMimeData *, int row, const QModelIndex &parent, bool test)> Drop;
     bool SplitMode = false;
     int DefaultEdition = -1;
+
+protected:
+    QString nodeMime() const override;
+    bool hasJob() const override { return m_job; }
+    int editionCount() const override;
+    int childCount(int edition) const override;
 
 private:
     TMultiMKV *m_job = nullptr;
