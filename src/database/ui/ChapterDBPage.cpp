@@ -144,16 +144,60 @@ TChapterDB::TChapterDB(TFrm_mrv &window)
     buildBusyRow();
     setHandlers();
     connect(m_worker.get(), &TChapterDBWorker::BusyChanged, this, &TChapterDB::showBusy);
+    RegisterCaptionPass(this);
 }
 
 TChapterDB::~TChapterDB()
 {
+    UnregisterCaptionPass(this);
     m_waiting.clear();
     // Ends the database thread (a statement under way is aborted) before the page goes.
     disconnect(m_worker.get(), nullptr, this, nullptr);
     m_worker.reset();
     if (m_busyCursor)
         QGuiApplication::restoreOverrideCursor();
+}
+
+void TChapterDB::ApplyCaptions()
+{
+    auto setItem = [](QComboBox *c, int i, const QString &text) {
+        if (c && i >= 0 && i < c->count()) {
+            const QSignalBlocker block(c);
+            c->setItemText(i, text);
+        }
+    };
+    setItem(CoB_DB_Main_TopSearch_User, 0, CT(595));
+    setItem(CoB_DB_MoviesEdit_SearchUser, 0, CT(627));
+    setItem(CBE_DB_Main_TopSearch_Disc, 0, CT(595));
+    const QStringList discs = DiscListEntries();
+    for (int i = 0; i < discs.size(); ++i) {
+        if (CBE_DB_Main_TopSearch_Disc->count() == discs.size() + 1)
+            setItem(CBE_DB_Main_TopSearch_Disc, i + 1, discs[i]);
+        if (CBE_DB_Main_TopInfo_Disc->count() == discs.size())
+            setItem(CBE_DB_Main_TopInfo_Disc, i, discs[i]);
+    }
+    // The tab lists: "Tab n: caption" between the page's own first and last items.
+    IMatroska *mk = Features().Matroska;
+    IMT_Tags *tags = Features().MT_Tags;
+    const int mkCount = mk ? mk->EditorTabCount() : 0;
+    const bool edit = m_dbTask == dbtEdit;
+    if (CoB_DB_Main_Chaps_LoadTabs->count() == mkCount)
+        for (int i = 0; i < mkCount; ++i)
+            setItem(CoB_DB_Main_Chaps_LoadTabs, i, tabEntry(i, mk->EditorTabCaption(i)));
+    if (CoB_DB_Main_TopInfo_ChapsTabs->count() == mkCount + (edit ? 1 : 0)) {
+        if (edit)
+            setItem(CoB_DB_Main_TopInfo_ChapsTabs, 0, CT(618));
+        for (int i = 0; i < mkCount; ++i)
+            setItem(CoB_DB_Main_TopInfo_ChapsTabs, i + (edit ? 1 : 0), tabEntry(i, mk->EditorTabCaption(i)));
+    }
+    const int tagCount = tags ? tags->EditorTabCount() : 0;
+    if (CoB_DB_Main_TopInfo_TagsTabs->count() == tagCount + (edit ? 2 : 1)) {
+        setItem(CoB_DB_Main_TopInfo_TagsTabs, 0, edit ? CT(619) : CT(126));
+        for (int i = 0; i < tagCount; ++i)
+            setItem(CoB_DB_Main_TopInfo_TagsTabs, i + 1, tabEntry(i, tags->EditorTabCaption(i)));
+        if (edit)
+            setItem(CoB_DB_Main_TopInfo_TagsTabs, tagCount + 1, CT(626));
+    }
 }
 
 // ---- the database thread ------------------------------------------------------------------------
@@ -1905,6 +1949,10 @@ void TChapterDB::CloseLogsPage() { showPanel(TaS_DB_Main); }
 
 void TChapterDB::CompsEnter(QObject *control)
 {
+    // The focus and the mouse coming back to the save button when its question closes are no
+    // new entry: the answer in the status line stays until the user enters another control.
+    if (KeepStatusText && control && control == BiB_DB_Main_TopInfo_UpEdit)
+        return;
     KeepStatusText = false;
     if (!control)
         return;

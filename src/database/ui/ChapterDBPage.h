@@ -3,6 +3,7 @@
 // of the selected record, downloads into the editors or files, upload and edit of records, logs.
 // Its controls are made inside the window's empty database page and registered by name; the
 // window's handlers reach it by name (EventHandlers), the trees and a few events it binds itself.
+#include "base/Texts.h"
 #include "database/ChapterDBWorker.h"
 #include "database/ChapterDataBase.h"
 #include "database/DatabaseInterface.h"
@@ -73,12 +74,14 @@ private:
     QList<QStringList> m_rows;
 };
 
-class TChapterDB : public QObject, public IChapterDB
+class TChapterDB : public QObject, public IChapterDB, public ICaptionPass
 {
     Q_OBJECT
 public:
     explicit TChapterDB(TFrm_mrv &window);
     ~TChapterDB() override;
+    // The items the page puts into its lists follow a language switch in their places.
+    void ApplyCaptions() override;
 
     // ---- what the shell calls -----------------------------------------------------------------
     void ShowDataBasePage() override;

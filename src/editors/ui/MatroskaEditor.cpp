@@ -300,7 +300,8 @@ void TMatroska::fitIndexColumn(TMatroskaTreeView *tree)
     QHeaderView *header = tree->header();
     if (header->isSectionHidden(mcXMLIndex))
         return;
-    const int need = static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(mcXMLIndex);
+    // Every shown row counts, also those outside the view or of a tab not laid out yet.
+    const int need = tree->ColumnWidthForShownRows(mcXMLIndex, TMatroskaTreeModel::NumberRole);
     if (need > header->sectionSize(mcXMLIndex)) {
         const bool guard = m_resizeGuard;
         m_resizeGuard = true;
@@ -335,6 +336,8 @@ void TMatroska::applyColumns(TMatroskaTab *tab)
     const bool nameMain = !s.ColumnShown(mcXMLIndex) || s.ColMainNameFix;
     tab->Tree->setTreePosition(nameMain ? mcName : mcXMLIndex);
     m_resizeGuard = guard;
+    // The stored width may be narrower than this tab's deepest index.
+    fitIndexColumn(tab->Tree);
 }
 
 void TMatroska::ResizeColumns()

@@ -45,6 +45,54 @@ TMatroskaTreeView::TMatroskaTreeView(QWidget *parent) : QTreeView(parent)
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
+int TMatroskaTreeView::ColumnWidthForShownRows(int column, int role) const
+{
+    QAbstractItemModel *m = model();
+    if (!m)
+        return 0;
+    // The longest text of each depth: digits are equally wide, so the longest is the widest.
+    QList<QModelIndex> longest;
+    QList<qsizetype> length;
+    QList<QModelIndex> parents{QModelIndex()};
+    QList<int> depths{0};
+    while (!parents.isEmpty()) {
+        const QModelIndex parent = parents.takeLast();
+        const int depth = depths.takeLast();
+        if (longest.size() <= depth) {
+            longest.resize(depth + 1);
+            length.resize(depth + 1, -1);
+        }
+        const int rows = m->rowCount(parent);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = m->index(r, column, parent);
+            const qsizetype n = index.data(role).toString().size();
+            if (n > length[depth]) {
+                length[depth] = n;
+                longest[depth] = index;
+            }
+            const QModelIndex first = m->index(r, 0, parent);
+            if (m->hasChildren(first) && isExpanded(first)) {
+                parents.append(first);
+                depths.append(depth + 1);
+            }
+        }
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const bool tree = treePosition() == column;
+    const int decoration = rootIsDecorated() ? 1 : 0;
+    int width = 0;
+    for (int depth = 0; depth < longest.size(); ++depth) {
+        if (!longest[depth].isValid())
+            continue;
+        int w = itemDelegateForIndex(longest[depth])->sizeHint(option, longest[depth]).width();
+        if (tree)
+            w += (depth + decoration) * indentation();
+        width = qMax(width, w);
+    }
+    return width;
+}
+
 TMatroskaTreeModel *TMatroskaTreeView::ChapterModel() const { return qobject_cast<TMatroskaTreeModel *>(model()); }
 
 void TMatroskaTreeView::FocusPath(const TXMLIndex &path)

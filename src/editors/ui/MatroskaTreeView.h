@@ -19,6 +19,10 @@ public:
     // Sets the current node, selects it and centres it (an empty path clears the focus).
     void FocusPath(const TXMLIndex &path);
     TXMLIndex FocusedPath() const;
+    // The width column `column` needs to show the widest text of its shown rows whole, with
+    // their indentation when the column carries the tree. Measures, per depth, the row with the
+    // longest text, so neither the view's size nor its scroll position matters.
+    int ColumnWidthForShownRows(int column, int role) const;
 
     // A node dragged from `source` was dropped on `target` (empty: empty space).
     std::function<void(const TXMLIndex &source, const TXMLIndex &target, TDropMode mode)> Dropped;

@@ -265,9 +265,14 @@ void TSplitChapsPanelUi::HidePanel(TMorvanes editor)
     TPageControl *settings = m_chapEdits.PgC_ChapSettings;
     settings->hide();
     settings->setTabVisible(settings->indexOf(m_chapEdits.TaS_ChapSet_SplitChaps), false);
-    settings->setCurrentWidget(editor == mvOGG     ? m_chapEdits.TaS_ChapSet_OGG
-                               : editor == mvAVCHD ? m_chapEdits.TaS_ChapSet_AVCHD
-                                                   : m_chapEdits.TaS_ChapSet_Matroska);
+    // The editor's own tab was hidden when the tool opened: without it the row has no tab left
+    // and shrinks to nothing.
+    TTabSheet *own = editor == mvOGG     ? m_chapEdits.TaS_ChapSet_OGG
+                     : editor == mvAVCHD ? m_chapEdits.TaS_ChapSet_AVCHD
+                                         : m_chapEdits.TaS_ChapSet_Matroska;
+    const int i = settings->indexOf(own);
+    settings->setTabVisible(i, true);
+    settings->SetPageIndexQuietly(i);
     settings->show();
 }
 

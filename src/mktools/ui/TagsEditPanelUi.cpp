@@ -375,8 +375,16 @@ void TTagsEditPanelUi::showPanel(TPanel *shown, const QString &caption)
 {
     for (TPanel *p : {Pan_MT_Edit_Tags, Pan_MT_Edit_TagTarget, Pan_MT_Edit_TagSimpleTag})
         p->setVisible(p == shown);
-    if (m_settings)
-        m_settings->setTabText(m_settings->indexOf(m_page), caption);
+    if (!m_settings)
+        return;
+    // Without a focused element the page still names itself (a tab without a caption looks
+    // broken); that name follows the language, an element's caption is its path.
+    if (caption.isEmpty()) {
+        SetLanguageText(m_page, TLanguageTextSlot::TabCaption, 'c', 594);
+        return;
+    }
+    ClearLanguageText(m_page, TLanguageTextSlot::TabCaption);
+    m_settings->setTabText(m_settings->indexOf(m_page), caption);
 }
 
 void TTagsEditPanelUi::fillTargetTypes(int valueIndex)

@@ -1417,7 +1417,8 @@ IMT_Tags *MakeTagsEditor()
     editor->EditPanel = new TTagsEditPanelUi(*editor, p.PgC_MT_Edit_Settings, p.TaS_MT_Edit_MkTags, registry,
                                              Frm_mrv->Controls().ImL_16, editor);
     editor->SettingsPages = p.PgC_MT_Edit_Settings;
-    // The edit page and the profiles page are switched by their tabs.
+    // The edit page and the profiles page are switched by their tabs; each tab names its page.
+    SetLanguageText(p.TaS_MT_Edit_MkTags, TLanguageTextSlot::TabCaption, 'c', 594);
     p.PgC_MT_Edit_Settings->setTabText(p.PgC_MT_Edit_Settings->indexOf(p.TaS_MT_Edit_MTProfiles),
                                        LangComponentText(877));
     p.PgC_MT_Edit_Settings->SetTabsVisible(true);

@@ -5,7 +5,11 @@
 // language in force.
 #include "ProgramRunner.h"
 #include "base/Texts.h"
+#include "common/MariaDbServer.h"
 #include "common/TestSupport.h"
+#include "database/ChapterDataBase.h"
+#include "database/ui/ChapterDBPage.h"
+#include "shell/ui/MainWindowControls.h"
 #include "shell/Bars.h"
 #include "shell/MessageDialogs.h"
 #include "settings/SettingsInterface.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -134,6 +139,12 @@ QStringList cutCaptions(QWidget *root)
             cut << QStringLiteral("%1 scrolls sideways (%2 of %3 px)")
                        .arg(area->parentWidget() ? area->parentWidget()->objectName() : QString())
                        .arg(area->viewport()->width()).arg(area->widget() ? area->widget()->minimumSizeHint().width() : 0);
+        // A tab row the user switches by hand names every page (file tabs show file names).
+        if (auto *tabs = qobject_cast<QTabWidget *>(w); tabs && tabs->tabBar()->isVisible())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && tabs->tabText(i).trimmed().isEmpty())
+                    cut << QStringLiteral("%1 tab %2 (%3) has no caption").arg(tabs->objectName()).arg(i)
+                               .arg(tabs->widget(i)->objectName());
         const int need = neededWidth(w);
         if (need > w->width())
             cut << QStringLiteral("%1 \"%2\": %3 of %4 px").arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(),
@@ -238,6 +249,74 @@ protected:
     QString config;
 };
 
+// The database page as a logged-in user sees it, against the private server: the edit mode
+// started from the window's menu with a record chosen, the busy row over it, and the upload
+// mode. Logs out at the end.
+void visitDatabaseModes(TFrm_mrv &w, const std::function<void(const QString &)> &check)
+{
+    testsupport::ChapterDbServer *db = testsupport::sharedChapterDb();
+    ASSERT_TRUE(db->server.running()) << db->server.error().toStdString();
+    auto *page = dynamic_cast<TChapterDB *>(Features().ChapterDB);
+    ASSERT_TRUE(page);
+    auto idle = [page] {
+        QDeadlineTimer deadline(60000);
+        while (page->Busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return !page->Busy();
+    };
+    if (!page->LoggedIn()) {
+        ASSERT_TRUE(db->clearTables());
+        ASSERT_TRUE(db->server.adminExec(QStringLiteral("USE ") + db->database));
+        ASSERT_TRUE(db->server.adminExec(
+            QStringLiteral("INSERT INTO users (u_id,u_name,u_pass,u_email,u_level,u_uploads,u_downloads) "
+                           "VALUES (1,'admin',?,'admin@example.org',2,0,0)"),
+            {TChapterDataBase::PasswordDigest(QStringLiteral("admin-pw"))}));
+        const QByteArray chapters = "<?xml version=\"1.0\"?><Chapters><EditionEntry><ChapterAtom>"
+                                    "<ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                                    "<ChapterDisplay><ChapterString>Opening</ChapterString></ChapterDisplay>"
+                                    "</ChapterAtom></EditionEntry></Chapters>";
+        ASSERT_TRUE(db->server.adminExec(
+            QStringLiteral("INSERT INTO movies (m_uid,m_disc,m_title,m_episode,m_duration,m_editions,m_chapters,m_langietf,"
+                           "m_notes,m_downloads,m_chapnaming,m_fps,m_cgid,m_chaps,m_tags) VALUES (1,0,'Heat','',"
+                           "'01:30:00.000000000',1,1,'en','',0,1,'25',NULL,?,NULL)"),
+            {TChapterDataBase::PackBlob(QString::fromUtf8(chapters))}))
+            << db->server.lastAdminError().toStdString();
+        SetChapterDBServerHost(QStringLiteral("127.0.0.1"));
+        SetChapterDBServerPort(db->server.port());
+        SetChapterDBServerDatabase(db->database);
+        SetChapterDBServerUser(db->user);
+        SetChapterDBServerPassword(db->password);
+        SideBar->SelectPage(QStringLiteral("SpB_Sidebar_database"));
+        page->LaE_DB_Login_UserName->setText(QStringLiteral("admin"));
+        page->LaE_DB_Login_UserPass->setText(QStringLiteral("admin-pw"));
+        QTest::mouseClick(page->BiB_DB_Login, Qt::LeftButton);
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(page->LoggedIn());
+    }
+    const TMainWindowControls &c = w.Controls();
+    c.Mit_mrv_DB_ChapEdit->trigger();
+    ASSERT_EQ(page->DBTask(), dbtEdit);
+    QTest::mouseClick(page->BiB_DB_MoviesEdit_SearchAll, Qt::LeftButton);
+    ASSERT_TRUE(idle());
+    ASSERT_GT(page->MoviesModel().rowCount(), 0);
+    page->VST_DB_Main_Movies->setCurrentIndex(page->MoviesModel().index(0, 0));
+    ASSERT_TRUE(idle());
+    check(QStringLiteral("database edit mode"));
+    if (auto *busy = w.findChild<QWidget *>(QStringLiteral("DB_BusyRow"))) {
+        busy->show();
+        check(QStringLiteral("database edit mode, busy row"));
+        busy->hide();
+    }
+    c.Mit_mrv_DB_ChapUpload->trigger();
+    if (page->DBTask() == dbtUp)
+        check(QStringLiteral("database upload mode"));
+    page->CloseInfoPanel(true);
+    c.Mit_mrv_DB_LogOut->trigger();
+    ASSERT_TRUE(idle());
+    SetChapterDBServerHost(QString());
+    SetChapterDBServerPassword(QString());
+}
+
 // Shows every page, its inner pages, the database page's other pages and every settings page in
 // turn, and runs `check` on each with the place's name.
 void visitEveryPage(TFrm_mrv &w, const std::function<void(const QString &)> &check)
@@ -284,6 +363,7 @@ void visitEveryPage(TFrm_mrv &w, const std::function<void(const QString &)> &che
     } else {
         ADD_FAILURE() << "no busy row on the database page";
     }
+    visitDatabaseModes(w, check);
     // Every settings page and its inner pages.
     ASSERT_TRUE(Features().Settings);
     Features().Settings->OpenSettingsTab();

@@ -22,9 +22,11 @@
 #include "shell/Startup.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/DialogsUi.h"
 #include "shell/ui/MainWindow.h"
 #include "common/MemorySecrets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -890,6 +892,77 @@ TEST_F(ChapterDBPageTest, TooFewChaptersAreRefusedWithTheirMessage)
     idle();
     EXPECT_EQ(StatusText(), LangDialogText(173)) << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM movies").toInt(), 1);
+}
+
+// The same refusal as the user meets it: the edit mode started from the window's menu, the
+// record chosen, a tab of two chapters as its new chapters, the save button clicked and the real
+// question answered. The message stays in the status line when the question has closed and the
+// button has the focus and the mouse again; the record keeps its chapters.
+TEST_F(ChapterDBPageTest, TooFewChaptersMessageOutlivesTheClosedQuestion)
+{
+    addMovie(kAlice.id, "Heat", 0);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(logIn(kAlice));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0],
+                                    "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+                                    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                                    "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
+                                    "<ChapterAtom><ChapterTimeStart>00:10:00.000000000</ChapterTimeStart>"
+                                    "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
+                                    "</EditionEntry></Chapters>",
+                                    error));
+    const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
+    window->Controls().Mit_mrv_DB_ChapEdit->trigger();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    QTest::mouseClick(page().BiB_DB_MoviesEdit_SearchAll, Qt::LeftButton);
+    idle();
+    ASSERT_EQ(page().MoviesModel().rowCount(), 1);
+    select(0);
+    page().CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(1);
+    idle();
+
+    TDialogsUi real(window.get());
+    SetDialogs(&real);
+    // The question is answered as the user does: its save button clicked.
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                if (b->text() == LangComponentText(620)) {
+                    answered = true;
+                    answer.stop();
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+    });
+    answer.start(20);
+    QPushButton *save = page().BiB_DB_Main_TopInfo_UpEdit;
+    QTest::mouseMove(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    SetDialogs(&dialogs);
+    EXPECT_TRUE(answered);
+    // The window takes its focus back and the button its mouse, as when the question closes
+    // under the pointer: the message stays.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    QFocusEvent focusBack(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(save, &focusBack);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), save->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(save, &enter);
+    EXPECT_EQ(StatusText(), LangDialogText(173));
+    EXPECT_EQ(StatusColor(), StatusColorError);
+    EXPECT_EQ(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 0);
+
+    // The next control the user enters shows its help again.
+    QEnterEvent other(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(page().BiB_DB_Main_TopInfo_Exit, &other);
+    EXPECT_NE(StatusText(), LangDialogText(173));
 }
 
 // The edit mode in German: the first items of the chapter and tags lists ("Aktuelle Kapitel
