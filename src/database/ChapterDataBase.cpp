@@ -298,24 +298,34 @@ bool TChapterDataBase::SearchMovies(bool ownRecords, bool showAll, TOrderByOptio
     SQLText = {{text, params}};
     if (!OpenQuery())
         return false;
+    // A common first word matches thousands of movies: the column positions are looked up once.
+    const int cId = FieldIndex(QStringLiteral("m_id")), cUid = FieldIndex(QStringLiteral("m_uid")),
+              cName = FieldIndex(QStringLiteral("u_name")), cDisc = FieldIndex(QStringLiteral("m_disc")),
+              cTitle = FieldIndex(QStringLiteral("m_title")), cEpisode = FieldIndex(QStringLiteral("m_episode")),
+              cDuration = FieldIndex(QStringLiteral("m_duration")), cEditions = FieldIndex(QStringLiteral("m_editions")),
+              cChapters = FieldIndex(QStringLiteral("m_chapters")), cLang = FieldIndex(QStringLiteral("m_langietf")),
+              cNotes = FieldIndex(QStringLiteral("m_notes")), cDownloads = FieldIndex(QStringLiteral("m_downloads")),
+              cNaming = FieldIndex(QStringLiteral("m_chapnaming")), cFps = FieldIndex(QStringLiteral("m_fps")),
+              cCgid = FieldIndex(QStringLiteral("m_cgid"));
+    if (const int rows = Query().size(); rows > 0)
+        SearchResults.reserve(rows);
     for (; !Eof(); Next()) {
-        TMovieData m;
-        m.m_id = FieldAsString(QStringLiteral("m_id"));
-        m.m_uid = FieldAsString(QStringLiteral("m_uid"));
-        m.u_name = FieldAsString(QStringLiteral("u_name"));
-        m.m_disc = FieldAsString(QStringLiteral("m_disc"));
-        m.m_title = FieldAsString(QStringLiteral("m_title"));
-        m.m_episode = FieldAsString(QStringLiteral("m_episode"));
-        m.m_duration = FieldAsString(QStringLiteral("m_duration"));
-        m.m_editions = FieldAsString(QStringLiteral("m_editions"));
-        m.m_chapters = FieldAsString(QStringLiteral("m_chapters"));
-        m.m_langietf = FieldAsString(QStringLiteral("m_langietf"));
-        m.m_notes = FieldAsString(QStringLiteral("m_notes"));
-        m.m_downloads = FieldAsString(QStringLiteral("m_downloads"));
-        m.m_chapnaming = FieldAsBoolean(QStringLiteral("m_chapnaming"));
-        m.m_fps = FieldAsString(QStringLiteral("m_fps"));
-        m.m_cgid = FieldAsString(QStringLiteral("m_cgid"));
-        SearchResults.append(m);
+        TMovieData &m = SearchResults.emplace_back();
+        m.m_id = FieldAsString(cId);
+        m.m_uid = FieldAsString(cUid);
+        m.u_name = FieldAsString(cName);
+        m.m_disc = FieldAsString(cDisc);
+        m.m_title = FieldAsString(cTitle);
+        m.m_episode = FieldAsString(cEpisode);
+        m.m_duration = FieldAsString(cDuration);
+        m.m_editions = FieldAsString(cEditions);
+        m.m_chapters = FieldAsString(cChapters);
+        m.m_langietf = FieldAsString(cLang);
+        m.m_notes = FieldAsString(cNotes);
+        m.m_downloads = FieldAsString(cDownloads);
+        m.m_chapnaming = FieldAsBoolean(cNaming);
+        m.m_fps = FieldAsString(cFps);
+        m.m_cgid = FieldAsString(cCgid);
     }
     return true;
 }

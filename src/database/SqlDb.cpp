@@ -439,9 +439,21 @@ QString TSQL_DB::FieldAsString(const QString &column) const
     return v.isNull() ? QString() : v.toString();
 }
 
+int TSQL_DB::FieldIndex(const QString &column) const { return FColumns.value(column, -1); }
+
+QVariant TSQL_DB::FieldValue(int column) const { return column < 0 || FAtEnd ? QVariant() : FQuery.value(column); }
+
+QString TSQL_DB::FieldAsString(int column) const
+{
+    const QVariant v = FieldValue(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
 qint64 TSQL_DB::FieldAsInteger(const QString &column) const { return FieldValue(column).toLongLong(); }
 
-bool TSQL_DB::FieldAsBoolean(const QString &column) const
+bool TSQL_DB::FieldAsBoolean(const QString &column) const { return FieldAsBoolean(FieldIndex(column)); }
+
+bool TSQL_DB::FieldAsBoolean(int column) const
 {
     const QVariant v = FieldValue(column);
     if (v.typeId() == QMetaType::QString) {

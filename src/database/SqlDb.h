@@ -67,6 +67,11 @@ public:
     bool FieldAsBoolean(const QString &column) const;
     // Bytes of a BLOB column of the current row; null for NULL.
     QByteArray FieldAsBytes(const QString &column) const;
+    // The same by column position, for reading many rows: the position once (-1: no such
+    // column, whose values read as empty), then no name look-up per value.
+    int FieldIndex(const QString &column) const;
+    QString FieldAsString(int column) const;
+    bool FieldAsBoolean(int column) const;
     QSqlQuery &Query() { return FQuery; }
 
     QTimer &KeepAliveTimer() { return FKeepAlive; }
@@ -133,4 +138,5 @@ private:
     void *FHandle = nullptr;
     bool FAborted = false;
     QVariant FieldValue(const QString &column) const;
+    QVariant FieldValue(int column) const;
 };
