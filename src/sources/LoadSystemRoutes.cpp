@@ -1,6 +1,7 @@
 // Routing of chapter sources by extension, folder scans and path lists, and the loads that need
 // no editor: play times, DGIndexNV indexes for cutting and chapter texts for the splitter.
 #include "sources/LoadSystem.h"
+#include "sources/LoadSystemPrivate.h"
 
 #include "base/TextFiles.h"
 #include "base/Texts.h"
@@ -306,7 +307,7 @@ TLoadError TLoadSystem::LoadTextChapters(TSimpleChaps &list)
         return detected;
     switch (list.Format) {
     case cfOGG_txt: return ReadOggChapters(list);
-    case cfmultiAVCHD_txt: return ReadWhole(list, [this](TSimpleChaps &l) { return ReadMultiAvchd(l); });
+    case cfmultiAVCHD_txt: return loadsystem_detail::ReadWhole(list, [this](TSimpleChaps &l) { return ReadMultiAvchd(l); });
     default: return leOK;
     }
 }
