@@ -131,6 +131,7 @@ TMatroska::TMatroska(const TMatroskaEditorWidgets &widgets) : m_w(widgets)
         bindPanelKeys();
     }
     MatroskaCommentsApplier = [this](bool visible) { SetCommentsVisible(visible); };
+    RegisterCaptionPass(this);
 }
 
 void TMatroska::LoadEditionDurationFromFile(const QString &file)
@@ -159,6 +160,7 @@ void TMatroska::OpenSegmentLinking()
 
 TMatroska::~TMatroska()
 {
+    UnregisterCaptionPass(this);
     MatroskaCommentsApplier = nullptr;
     m_building = true;
     m_tabs.clear();
@@ -433,6 +435,25 @@ void TMatroska::clearSettingsPanel()
             edition->hide();
 }
 
+QString TMatroska::focusCaption(TMatroskaTab *tab) const
+{
+    const TXMLIndex path = tab->FocusedPath();
+    TChapterNode *node = tab->Chapters->GetItemAtPath(path);
+    if (!node)
+        return QString();
+    return LangComponentText(node->AsAtom() ? 17 : 79) + QLatin1Char(' ') + NodePathToText(path);
+}
+
+void TMatroska::ApplyCaptions()
+{
+    TMatroskaTab *tab = CurrentTab();
+    if (!tab || m_building)
+        return;
+    const QString caption = focusCaption(tab);
+    if (!caption.isEmpty())
+        setSettingsCaption(caption);
+}
+
 void TMatroska::setSettingsCaption(const QString &caption)
 {
     if (!m_w.ChapSettings || !m_w.SettingsSheet)
@@ -672,13 +693,11 @@ void TMatroska::focusChanged(TMatroskaTab *tab)
             FocusChangedHook(tab);
         return;
     }
-    if (TChapterAtom *atom = node->AsAtom()) {
+    if (TChapterAtom *atom = node->AsAtom())
         tab->FocusedAtom = atom;
-        setSettingsCaption(LangComponentText(17) + QLatin1Char(' ') + NodePathToText(path));
-    } else {
+    else
         tab->FocusedEdition = node->AsEdition();
-        setSettingsCaption(LangComponentText(79) + QLatin1Char(' ') + NodePathToText(path));
-    }
+    setSettingsCaption(focusCaption(tab));
     if (FocusChangedHook)
         FocusChangedHook(tab);
 }

@@ -2,6 +2,7 @@
 // The Matroska chapter editor: one tab per open chapter tree on the page control
 // PgC_ChapsMatroska, each tab owning its TMkChapters, the item model over it and the tree view.
 // Every command of the menus, bars, key bindings, loaders and tools acts on the current tab.
+#include "base/Texts.h"
 #include "editors/EditorsInterface.h"
 #include "editors/MatroskaElementRules.h"
 #include "editors/SplitChapsPanel.h"
@@ -89,7 +90,7 @@ public:
 };
 
 class TMatroska : public QObject, public IMatroska, public ISplitEditor, public ITimeEditTarget,
-                  public IMultiChapsTarget
+                  public IMultiChapsTarget, public ICaptionPass
 {
     Q_OBJECT
 public:
@@ -245,6 +246,9 @@ private:
     void focusChanged(TMatroskaTab *tab);
     void clearSettingsPanel();
     void setSettingsCaption(const QString &caption);
+    // The panel's tab names the focused element in the language of the moment.
+    QString focusCaption(TMatroskaTab *tab) const;
+    void ApplyCaptions() override;
     void drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, TDropMode mode);
     TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
     int indexOfTab(const TMatroskaTab *tab) const;

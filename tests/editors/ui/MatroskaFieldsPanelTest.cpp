@@ -282,6 +282,21 @@ TEST_F(MatroskaFieldsPanelTest, SavingWhileAUIDIsRefusedWritesTheLastValidOne)
     EXPECT_EQ(fields->State(mfChapterUID), fsAccepted);
 }
 
+// The panel's tab names the focused element; a language switch renames it at once, not at the
+// next focus change.
+TEST_F(MatroskaFieldsPanelTest, PanelTabFollowsARunTimeLanguageSwitch)
+{
+    ASSERT_TRUE(chapter());
+    const int i = settings->indexOf(sheet);
+    EXPECT_EQ(settings->tabText(i), QStringLiteral("Chapter 1.1"));
+    SetLanguage(QStringLiteral("ger_def"));
+    EXPECT_EQ(settings->tabText(i), QStringLiteral("Kapitel 1.1"));
+    editor->CurrentTab()->Focus({0});
+    EXPECT_EQ(settings->tabText(i), QStringLiteral("Editionseintrag 1"));
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_EQ(settings->tabText(i), QStringLiteral("Edition entry 1"));
+}
+
 TEST_F(MatroskaFieldsPanelTest, DisplaysNameTheChapter)
 {
     TChapterAtom *a = chapter();
