@@ -85,8 +85,10 @@ QStringList cutIndexRows(QTreeView *tree)
 {
     QStringList cut;
     QAbstractItemModel *model = tree->model();
-    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+    // Rows are named by their place ("1.2.1"): the column paints its text itself.
+    std::function<void(const QModelIndex &, const QString &)> walk = [&](const QModelIndex &parent, const QString &path) {
         for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QString place = path.isEmpty() ? QString::number(r + 1) : path + QLatin1Char('.') + QString::number(r + 1);
             const QModelIndex index = model->index(r, mcXMLIndex, parent);
             QStyleOptionViewItem option;
             option.initFrom(tree);
@@ -96,11 +98,11 @@ QStringList cutIndexRows(QTreeView *tree)
             const int need = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
             const int room = tree->visualRect(index).width();
             if (room < need)
-                cut << QStringLiteral("%1: %2 of %3 px").arg(index.data().toString()).arg(room).arg(need);
-            walk(model->index(r, 0, parent));
+                cut << QStringLiteral("row %1: %2 of %3 px").arg(place).arg(room).arg(need);
+            walk(model->index(r, 0, parent), place);
         }
     };
-    walk({});
+    walk({}, {});
     return cut;
 }
 
