@@ -395,6 +395,30 @@ bool CheckHybridChapterQueue(const QString &text)
     return text.indexOf(QLatin1String(" :*: "), head.groupPos(0) + head.groupLen(0)) >= 0;
 }
 
+// The text without the blanks and tabs at its line ends and its empty lines, but with the one
+// tab after the first line's "NonDrop"; a null string when that changes nothing.
+QString ScenaristBdWithoutEmptyLastColumns(const QString &text)
+{
+    static const QString header = QStringLiteral("NonDrop");
+    QString out;
+    out.reserve(text.size() + 2);
+    bool first = true;
+    for (const QString &line : SplitLines(text)) {
+        qsizetype end = line.size();
+        while (end > 0 && (line.at(end - 1) == QLatin1Char(' ') || line.at(end - 1) == QLatin1Char('\t')))
+            --end;
+        if (end == 0)
+            continue;
+        const QStringView kept = QStringView(line).left(end);
+        out += kept;
+        if (first && kept.endsWith(header))
+            out += QLatin1Char('\t');
+        first = false;
+        out += QLatin1String("\r\n");
+    }
+    return out == text ? QString() : out;
+}
+
 // "A(B)+" with nothing after the group matches wherever "A(B)" matches: the first repetition is
 // all that decides. Run as written, such an expression walks every entry of the list and the
 // engine gives up on lists of some ten thousand entries; cut to one repetition it reads only
@@ -579,6 +603,15 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
         const QString tidy = TidyLines(list.Text, list.Extension == QLatin1String(".tsv"), false, nullptr);
         if (!tidy.isNull() && detect(tidy))
             return leOK;
+        // Tabs at line ends are empty columns after the last one of a Scenarist BD table: they
+        // hold nothing and move no column, and its expression takes them after every entry but
+        // the first already (the reader never looks past the label). So they do not make the
+        // table unknown either.
+        if (list.Extension == QLatin1String(".tsv")) {
+            const QString bare = ScenaristBdWithoutEmptyLastColumns(list.Text);
+            if (!bare.isNull() && detect(bare))
+                return leOK;
+        }
         return leInvalidFormat;
     });
 }

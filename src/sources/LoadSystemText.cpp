@@ -6,6 +6,7 @@
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
 
+#include <utility>
 #include <vector>
 
 using namespace loadsystem_detail;
@@ -63,8 +64,47 @@ TLoadError TLoadSystem::ReadHybridChapterQueue(TSimpleChaps &list)
 {
     return Guarded(list, [&] {
         LS_REGEX(re, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?) :\\*: (.*?) :\\*: ");
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
+        std::vector<std::pair<qsizetype, qsizetype>> read; // where each match starts and ends
+        for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
             AddTimed(list, re.group(1), ClockTimeNs(re.group(1), re.group(2)))->Name1 = re.group(3);
+            read.emplace_back(re.groupPos(1), re.groupPos(0) + re.groupLen(0));
+        }
+        // A chapter line that does not end in " :*: " (a tab or nothing after its last ":*:")
+        // gives no chapter, or glues the next line into its name: no peer reads these lists, so
+        // the line is named rather than guessed at.
+        LS_REGEX(head, " :\\*: [\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})? :\\*: ");
+        const QString &text = list.Text;
+        size_t next = 0;
+        int number = 0;
+        qsizetype headAt = -1; // the next head at or after the line; -2 when none is left
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = at;
+            while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+                ++end;
+            ++number;
+            while (next < read.size() && read[next].first < at)
+                ++next;
+            bool whole = next < read.size() && read[next].first < end;
+            for (size_t k = next; k < read.size() && read[k].first < end; ++k)
+                whole = whole && read[k].second <= end;
+            if (headAt != -2 && headAt < at) {
+                const qsizetype found = FindFrom(head, text, at);
+                headAt = found < 0 ? -2 : found;
+            }
+            const bool chapterLine = headAt >= at && headAt < end;
+            if ((chapterLine || (next < read.size() && read[next].first < end)) && !whole) {
+                list.Clear();
+                throw std::runtime_error(OwnText(QStringLiteral("Line %1 of the chapter queue does not end in \" :*: \" "
+                                                                "(a blank after the last \":*:\"): \"%2\". The list is "
+                                                                "not loaded."))
+                                             .arg(number)
+                                             .arg(text.mid(at, end - at).left(200))
+                                             .toStdString());
+            }
+            at = end + 1;
+            if (end + 1 < text.size() && text.at(end) == QLatin1Char('\r') && text.at(end + 1) == QLatin1Char('\n'))
+                ++at;
+        }
         return ListAnswer(list);
     });
 }

@@ -121,10 +121,6 @@ TEST(TextBlanksFormats, EveryListIsFoundAndReadWholeOrRefused)
         ASSERT_EQ(expected.Format, row.Format);
         ASSERT_GE(expected.Count(), 2);
         for (const TTextVariant &v : Variants) {
-            // In a tab-separated table a tab at a line end is one more (empty) column, no blank.
-            if (QLatin1String(row.Ext) == QLatin1String(".tsv")
-                && (v.Tail.contains(QLatin1Char('\t')) || v.HeadTail.contains(QLatin1Char('\t'))))
-                continue;
             SCOPED_TRACE(v.Name);
             const QString file = dir + QStringLiteral("/list%1%2").arg(++n).arg(QLatin1String(row.Ext));
             ASSERT_TRUE(testsupport::writeFile(file, Compose(row, v)));
@@ -225,6 +221,59 @@ TEST(TextBlanksFormats, MediaInfoMenuCutByEmptyLinesIsRefusedWithCountAndLine)
             continue;
         }
         EXPECT_EQ(answer, leLoading);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_TRUE(list.ErrorText.contains(QLatin1String(c.Why))) << list.ErrorText.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tab where the format has a blank: a chapter queue line whose last ":*:" is followed by a
+// tab (lost as written and tidied alike) is refused naming the line, never loaded short. A tab
+// at the end of a Scenarist BD table's lines is an empty last column: read whole, not answered
+// as an unknown kind of file.
+TEST(TextBlanksFormats, TabsAtLineEndsAreReadWholeOrRefusedNamingTheLine)
+{
+    const QByteArray tsvHead = "Timecode Format\t25\tNonDrop\t\r\nChapter Number\tTimecode\tChapter Label\tMark Type\r\n";
+    const struct
+    {
+        const char *Ext;
+        TChapterFormat Format;
+        QByteArray Text;
+        const char *Why; // in the message; "" when read whole
+        int Whole;
+    } cases[] = {
+        {".chp", cfHybridChapterQueue_chp, "1 :*: 00:00:00.000 :*: Intro :*: \r\n2 :*: 00:05:00.000 :*: Main :*:\t\r\n", "Line 2", 0},
+        {".chp", cfHybridChapterQueue_chp, "1 :*: 00:00:00.000 :*: Intro :*:\t\n2 :*: 00:05:00.000 :*: Main :*: \n3 :*: 00:09:00.000 :*: End :*: \n", "Line 1", 0},
+        {".chp", cfHybridChapterQueue_chp, "1 :*: 00:00:00.000 :*: Intro :*: \n2 :*: 00:05:00.000 :*: Main :*: \n3 :*: 00:09:00.000 :*: End :*:", "Line 3", 0},
+        {".chp", cfHybridChapterQueue_chp, "1 :*: 00:00:00.000 :*: Intro :*: \t\n2 :*: 00:05:00.000 :*: Main :*: \t", "", 2},
+        // An empty column after the last one holds nothing: read whole.
+        {".tsv", cfScenaristBD_tsv, tsvHead + "01\t00:00:10:00\tIntro\t1\t\r\n02\t00:01:00:00\tMain\t1\r\n", "", 2},
+        {".tsv", cfScenaristBD_tsv, "Timecode Format\t25\tNonDrop\t\t\nChapter Number\tTimecode\tChapter Label\tMark Type\t\n01\t00:00:10:00\tIntro\t1\t\n", "", 1},
+        {".tsv", cfScenaristBD_tsv, tsvHead + "\r\n01\t00:00:10:00\tIntro\t1 \t\r\n02\t00:01:00:00\tMain\t1\t\t", "", 2},
+    };
+    const QString dir = testsupport::makeTempDir(QStringLiteral("tabs_refused"));
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        const QString file = dir + QStringLiteral("/list%1%2").arg(++n).arg(QLatin1String(c.Ext));
+        ASSERT_TRUE(testsupport::writeFile(file, c.Text));
+        TLoadSystem ls;
+        TSimpleChaps list;
+        TLoadError answer = ls.ReadChapterFile(file, list);
+        EXPECT_EQ(list.Format, c.Format) << "found as another format";
+        if (answer == leOK && TLoadSystem::IsFrameFormat(list.Format)) {
+            list.Fps = 25;
+            answer = ls.LoadFrameFormat(list);
+        }
+        if (c.Whole > 0) {
+            EXPECT_EQ(answer, leOK) << list.ErrorText.toStdString();
+            EXPECT_EQ(list.Count(), c.Whole);
+            continue;
+        }
+        EXPECT_EQ(answer, leLoading) << list.Count() << " chapters loaded";
         EXPECT_EQ(list.Count(), 0);
         EXPECT_TRUE(list.ErrorText.contains(QLatin1String(c.Why))) << list.ErrorText.toStdString();
     }
