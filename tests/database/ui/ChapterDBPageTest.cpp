@@ -248,6 +248,20 @@ protected:
     }
 
     TChapterDB &page() { return *dynamic_cast<TChapterDB *>(Features().ChapterDB); }
+    // A chapter tab of two chapters, one fewer than a record needs.
+    bool openTwoChapterTab()
+    {
+        mk->NewEmptyMatroskaTab();
+        QString error;
+        return LoadChaptersXmlText(*mk->tabs[0],
+                                   "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+                                   "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                                   "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
+                                   "<ChapterAtom><ChapterTimeStart>00:10:00.000000000</ChapterTimeStart>"
+                                   "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
+                                   "</EditionEntry></Chapters>",
+                                   error);
+    }
     // The page sends its statements to the database thread: waits until it has its answers.
     void idle()
     {
@@ -853,16 +867,7 @@ TEST_F(ChapterDBPageTest, TooFewChaptersAreRefusedWithTheirMessage)
 {
     addMovie(kAlice.id, "Heat", 0);
     ASSERT_TRUE(logIn(kAlice));
-    mk->NewEmptyMatroskaTab();
-    QString error;
-    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0],
-                                    "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
-                                    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
-                                    "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
-                                    "<ChapterAtom><ChapterTimeStart>00:10:00.000000000</ChapterTimeStart>"
-                                    "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
-                                    "</EditionEntry></Chapters>",
-                                    error));
+    ASSERT_TRUE(openTwoChapterTab());
     const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
     page().StartEdit();
     ASSERT_EQ(page().DBTask(), dbtEdit);
@@ -905,16 +910,7 @@ TEST_F(ChapterDBPageTest, TooFewChaptersMessageOutlivesTheClosedQuestion)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ASSERT_TRUE(logIn(kAlice));
-    mk->NewEmptyMatroskaTab();
-    QString error;
-    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0],
-                                    "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
-                                    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
-                                    "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
-                                    "<ChapterAtom><ChapterTimeStart>00:10:00.000000000</ChapterTimeStart>"
-                                    "<ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>"
-                                    "</EditionEntry></Chapters>",
-                                    error));
+    ASSERT_TRUE(openTwoChapterTab());
     const QByteArray chapsBefore = value("SELECT m_chaps FROM movies").toByteArray();
     window->Controls().Mit_mrv_DB_ChapEdit->trigger();
     ASSERT_EQ(page().DBTask(), dbtEdit);
