@@ -81,13 +81,31 @@ TWorkerThread::~TWorkerThread()
         RequestCancel();
         wait();
     }
+    AfterWait();
 }
 
 void TWorkerThread::CancelAndWait()
 {
     RequestCancel();
-    if (QThread::currentThread() != this)
+    if (QThread::currentThread() != this) {
         wait();
+        AfterWait();
+    }
+}
+
+void TWorkerThread::BeforeChildProcessStart()
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(QThread::currentThread());
+#endif
+}
+
+void TWorkerThread::AfterWait()
+{
+#if defined(__SANITIZE_THREAD__)
+    // Pairs with BeforeChildProcessStart on this worker's thread.
+    __tsan_acquire(this);
+#endif
 }
 
 void TWorkerThread::Post(std::function<void()> fn)
@@ -161,6 +179,7 @@ void TWorkerThread::run()
         [this] {
             emit Ended(this);
             wait();
+            AfterWait();
             deleteLater();
         },
         true);

@@ -48,6 +48,12 @@ public:
     // The message of an exception that ended the run early; empty otherwise. Read it after Ended.
     QString FailureText() const { return m_failure; }
 
+    // Call just before starting a program from any thread. Qt starts it with a vfork-style
+    // clone that runs in the calling thread's memory, unseen by ThreadSanitizer, which then
+    // loses the order of what this thread did before; this hands that order to whoever waits
+    // for the thread. No effect outside a ThreadSanitizer build.
+    static void BeforeChildProcessStart();
+
 signals:
     // The last thing every worker delivers, whether its run ran, failed, threw or was cancelled
     // (also when it was cancelled before it began). Queued to the receivers' threads.
@@ -68,6 +74,8 @@ protected:
 
 private:
     void run() final;
+    // On the owner's thread once the worker's thread has ended.
+    void AfterWait();
     void Enqueue(std::function<void()> fn, bool always);
     // On the owner's thread: runs what the worker has queued.
     void Drain();

@@ -7,6 +7,8 @@
 #include "model/TimesEx.h"
 #include "sources/LoadSystem.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ProcessUTF8.h"
 
 #include "WineRun.h"
+#include "base/WorkerThread.h"
 
 #include <QProcessEnvironment>
 
@@ -42,6 +43,7 @@ bool TProcessUTF8::Execute(QString &errorText)
         // Nobody reads the output: let it go to our own output instead of filling a pipe.
         m_process->setProcessChannelMode(QProcess::ForwardedChannels);
 
+    TWorkerThread::BeforeChildProcessStart();
     m_process->start(QIODevice::ReadOnly);
     if (!m_process->waitForStarted(-1)) {
         errorText = m_process->errorString();
