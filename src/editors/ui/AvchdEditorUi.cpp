@@ -11,15 +11,14 @@
 #include <QSignalBlocker>
 
 namespace {
-
+// A named control of the generator.
 template <class T>
-T *make(TComponentRegistry &r, const QString &name, TComponentKind kind, QWidget *parent)
+T *generatorControl(TComponentRegistry &r, const char *name, TComponentKind kind, int text, QWidget *parent)
 {
-    auto *w = new T(parent);
-    r.Register(w, name, kind);
+    auto *w = new T(LangComponentText(text), parent);
+    r.Register(w, QString::fromLatin1(name), kind);
     return w;
 }
-
 } // namespace
 
 TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMenu *treePopup, QMenu *headerPopup)
@@ -67,24 +66,19 @@ TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMen
     g->setContentsMargins(4, 4, 4, 4);
     g->setColumnStretch(1, 1);
     int row = 0;
-    auto *startLabel = make<QLabel>(r, QStringLiteral("Lbl_AVCHD_ThumbnailStart"), TComponentKind::Label, gen);
-    startLabel->setText(LangComponentText(65));
-    g->addWidget(startLabel, row++, 0, 1, 3);
+    g->addWidget(generatorControl<QLabel>(r, "Lbl_AVCHD_ThumbnailStart", TComponentKind::Label, 65, gen), row++, 0, 1, 3);
     TPanel *start = b.Panel(gen, QStringLiteral("Pan_AVCHD_ThumbnailStart"));
     auto *sl = new QHBoxLayout(start);
     sl->setContentsMargins(12, 0, 0, 0);
     for (const auto &[name, text] : {std::pair{"RaB_AVCHD_ThumbnailStartFirst", 66}, std::pair{"RaB_AVCHD_ThumbnailStartSelected", 67}}) {
-        auto *radio = make<QRadioButton>(r, QString::fromLatin1(name), TComponentKind::RadioButton, start);
-        radio->setText(LangComponentText(text));
-        sl->addWidget(radio);
+        sl->addWidget(generatorControl<QRadioButton>(r, name, TComponentKind::RadioButton, text, start));
     }
     sl->addStretch(1);
     g->addWidget(start, row++, 0, 1, 3);
     auto *modes = new QButtonGroup(gen);
     for (const auto &[name, text] : {std::pair{"RaB_AVCHD_Thumbnail_Middle", 68}, std::pair{"RaB_AVCHD_Thumbnail_MiddleMovie", 69},
                                      std::pair{"RaB_AVCHD_Thumbnail_Variable", 70}}) {
-        auto *radio = make<QRadioButton>(r, QString::fromLatin1(name), TComponentKind::RadioButton, gen);
-        radio->setText(LangComponentText(text));
+        auto *radio = generatorControl<QRadioButton>(r, name, TComponentKind::RadioButton, text, gen);
         modes->addButton(radio);
         g->addWidget(radio, row++, 0, 1, 3);
         if (QLatin1String(name) == QLatin1String("RaB_AVCHD_Thumbnail_MiddleMovie")) {
@@ -101,8 +95,7 @@ TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMen
     int column = 0;
     for (const auto &[name, text, image] : {std::tuple{"BiB_AVCHD_Thumbnail_OKExit", 71, 6}, std::tuple{"BiB_AVCHD_Thumbnail_OK", 72, 9},
                                             std::tuple{"BiB_AVCHD_Thumbnail_Exit", 44, 8}}) {
-        auto *button = make<QPushButton>(r, QString::fromLatin1(name), TComponentKind::BitButton, gen);
-        button->setText(LangComponentText(text));
+        auto *button = generatorControl<QPushButton>(r, name, TComponentKind::BitButton, text, gen);
         button->setIcon(FlatEditorIcon(im32, image));
         if (column == 0)
             actions->addWidget(button, 0, 0, 1, 2);

@@ -465,12 +465,12 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
                           MenuDelete, MenuClear},
                          this, [this](QObject *control) { ShowHelp(control); });
 
-    BindEditorKeys(SourceCombo, QStringLiteral("ComboBox - Source"));
-    BindEditorKeys(ModeCombo, QStringLiteral("ComboBox - Matroska-Linking Mode"));
-    BindEditorKeys(SourceTree, QStringLiteral("VST - Source Files"));
-    BindEditorKeys(EditionName, QStringLiteral("Edit - Edition Name"));
-    BindEditorKeys(FileEdition, QStringLiteral("ComboBox - File Editions"));
-    BindEditorKeys(MenuTree, QStringLiteral("VST - Menu Editions"));
+    const std::pair<QWidget *, const char *> keyed[] = {
+        {SourceCombo, "ComboBox - Source"},   {ModeCombo, "ComboBox - Matroska-Linking Mode"},
+        {SourceTree, "VST - Source Files"},   {EditionName, "Edit - Edition Name"},
+        {FileEdition, "ComboBox - File Editions"}, {MenuTree, "VST - Menu Editions"}};
+    for (const auto &[control, component] : keyed)
+        BindEditorKeys(control, QString::fromLatin1(component));
 }
 
 // ---- settings and state ----------------------------------------------------------------------------
