@@ -1,7 +1,7 @@
 #pragma once
 // The multiAVCHD editor's controls: the seven chapter edits and the thumbnail-time generator on
-// TaS_ChapSet_AVCHD, the tree and header popup items, and the view binding them and the tab
-// pages to the editor's logic.
+// TaS_ChapSet_AVCHD and the tree and header popup items; the view, the shared flat view with the
+// generator, binds them and the tab pages to the editor's logic.
 #include "FlatEditorUi.h"
 #include "editors/AvchdEditor.h"
 #include "shell/ui/ControlSet.h"

@@ -2,7 +2,8 @@
 // The window side the OGG/OGM and multiAVCHD editors share: one page per tab on the editor's
 // page control, each with its path labels and a tree view over the tab's table model; columns
 // follow the editor's settings; drag and drop within a tree, the wheel, the popup menus and the
-// keys reach the editor's logic.
+// keys reach the editor's logic. The chapter edits and their buttons are wired here for both,
+// from what tells the two editors apart (TFlatChapterEdits).
 #include "editors/FlatEditor.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #pragma once
-// The OGG/OGM editor's controls: the chapter edits on TaS_ChapSet_OGG, the tree and header
-// popup items, and the view that binds them and the tab pages to the editor's logic.
+// The OGG/OGM editor's controls: the chapter edits on TaS_ChapSet_OGG and the tree and header
+// popup items; the shared flat view (FlatEditorUi.h) binds them and the tab pages to the
+// editor's logic.
 #include "FlatEditorUi.h"
 #include "editors/OggEditor.h"
 #include "shell/ui/ControlSet.h"

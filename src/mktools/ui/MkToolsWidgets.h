@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the Matroska tools pages share: named controls, theme icons and the row lists
-// that their drag and drop carries.
+// Small pieces the Matroska tools pages share: named controls, theme icons, the row lists that
+// their drag and drop carries, and the hooks of events Qt has no signal for.
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
