@@ -1,7 +1,7 @@
 #pragma once
 // The multiAVCHD editor's controls: the seven chapter edits and the thumbnail-time generator on
-// TaS_ChapSet_AVCHD, the tree and header popup items, and the view binding them and the tab
-// pages to the editor's logic.
+// TaS_ChapSet_AVCHD and the tree and header popup items; the view, the shared flat view with the
+// generator, binds them and the tab pages to the editor's logic.
 #include "FlatEditorUi.h"
 #include "editors/AvchdEditor.h"
 #include "shell/ui/ControlSet.h"
@@ -74,37 +74,20 @@ MORVANE_CONTROL_SET(TAVCHDEditorControls, AVCHD_EDITOR_CONTROLS)
 
 TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMenu *treePopup, QMenu *headerPopup);
 
-class TAVCHDEditorView : public TFlatPagesView
+class TAVCHDEditorView : public TFlatChapterView
 {
     Q_OBJECT
 public:
-    TAVCHDEditorView(TAVCHD &editor, TComponentRegistry &registry, const TAVCHDEditorControls &controls,
-                     TPageControl *pages, TPageControl *chapSettings, TTabSheet *settingsSheet, QMenu *treePopup,
-                     QMenu *headerPopup, TImageList *images16, QObject *parent = nullptr);
-    ~TAVCHDEditorView() override;
+    TAVCHDEditorView(TAVCHD &editor, const TAVCHDEditorControls &controls, const TFlatWindowParts &window);
 
-    void ShowChapterFields(int slot, int row) override;
-    TFlatKeySender SenderKind(QObject *sender, int &line) const override;
-    void FocusTimeEdit(bool thumbnail) override;
-    void FocusNameEdit(int line) override;
-    bool ChooseFavorite(int line, QString &text, bool &append) override;
-    QString NameEditText(int line) const override;
-    void SetNameEditText(int line, const QString &text) override;
-    void CloseToolPanel() override;
     void OpenThumbnailGenerator() override;
     void CloseThumbnailGenerator() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    QLineEdit *nameEdit(int line) const;
     void showDurations();
     void modeStates();
     TAVCHD &m_editor;
     TAVCHDEditorControls m_c;
-    TPageControl *m_chapSettings;
-    TTabSheet *m_sheet;
     bool m_generatorPrepared = false;
 };
 

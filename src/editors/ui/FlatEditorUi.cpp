@@ -1,5 +1,4 @@
 #include "FlatEditorUi.h"
-#include "OggEditorUi.h"
 
 #include "settings/SettingsInterface.h"
 #include "shell/LoadSystemInterface.h"
@@ -7,9 +6,21 @@
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/PageBuilder.h"
 #include "shell/ui/EventHooks.h"
+#include "shell/Bars.h"
+#include "shell/FeatureServices.h"
+#include "shell/ui/ColorsUi.h"
+#include "shell/ui/Icons.h"
+#include "model/TimesEx.h"
 
+#include <QAbstractButton>
 #include <QDrag>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -20,6 +31,168 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+// ---- helpers of both flat editors ----------------------------------------------------------------------------
+
+QIcon FlatEditorIcon(const TImageList *images, int image)
+{
+    QIcon icon = images ? images->Icon(image) : QIcon();
+    if (!icon.isNull())
+        return icon;
+    // Numbers the window's lists leave empty: the theme's icon for the same meaning.
+    static const QHash<int, const char *> themed = {
+        {8, "view-refresh"},    {12, "document-new"},    {13, "list-add"},          {14, "go-top"},
+        {15, "go-bottom"},      {16, "go-previous"},     {17, "go-next"},           {18, "edit-copy"},
+        {19, "edit-delete"},    {20, "applications-utilities"}, {21, "go-up"},      {22, "go-down"},
+        {24, "edit-copy"},      {25, "edit-cut"},        {26, "edit-paste"},        {28, "bookmark-new"},
+        {48, "document-edit"},  {49, "appointment-new"}, {50, "video-x-generic"},   {51, "media-optical"},
+        {127, "edit-cut"},      {1, "text-x-generic"},   {2, "media-optical"},      {9, "format-justify-left"},
+        {10, "appointment-soon"}, {11, "format-text-bold"}};
+    const auto it = themed.constFind(image);
+    return it == themed.constEnd() ? QIcon() : ThemeOrStandardIcon(QString::fromLatin1(it.value()), QString());
+}
+
+void SetEditColor(QLineEdit *edit, bool valid)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, valid ? QColor(Qt::white) : ToQColor(TimeErrorColor()));
+    edit->setPalette(p);
+}
+
+void FocusAfterRefusal(QLineEdit *edit)
+{
+    QTimer::singleShot(0, edit, [edit] {
+        if (edit->isVisible() && edit->isEnabled())
+            edit->setFocus();
+    });
+}
+
+bool PickFavorite(QWidget *anchor, QString &text, bool &append)
+{
+    // The side window's favourites panel leaves its choice in the store.
+    if (IFrm_DFF *side = Features().Frm_DFF; side && FavoritesStore) {
+        side->ShowFavorites(fttChapName);
+        text = FavoritesStore->FavText();
+        append = FavoritesStore->FavAppend();
+        return !text.isEmpty();
+    }
+    // Without it: a menu of the chapter-name favourites at the button.
+    QMenu menu(anchor);
+    const QStringList favorites = FavoritesStore ? FavoritesStore->FavoriteList(fttChapName) : QStringList();
+    if (FavoritesStore)
+        FavoritesStore->SetCurrentFavoriteType(fttChapName);
+    for (const QString &favorite : favorites)
+        menu.addAction(favorite.section(QStringLiteral("||"), 0, 0))->setData(favorite);
+    if (favorites.isEmpty())
+        menu.addAction(LangComponentText(380))->setEnabled(false);
+    menu.setToolTip(LangHelpText(110)); // made for this one showing
+    const QAction *chosen = menu.exec(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
+    if (!chosen || !chosen->isEnabled())
+        return false;
+    text = chosen->text();
+    // With Ctrl held the favourite goes after the text already there.
+    append = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+    return true;
+}
+
+// The popup items of both flat editors: prefix "Mit_OGG_VST_" or "Mit_AVCHD_VST_".
+void BuildFlatTreePopup(TComponentRegistry &r, QMenu *popup, const QString &prefix, const TImageList *im)
+{
+    // A row without a name is a separator; "Features" opens the tools' submenu for the rows after it.
+    static const struct
+    {
+        const char *suffix;
+        int text;
+        int image;
+    } rows[] = {{"AddFirst", 45, 14},    {"AddLast", 48, 15},   {"AddBefore", 46, 16},  {"AddAfter", 47, 17},
+                {nullptr, 0, 0},         {"Duplicate", 49, 18}, {"MoveUp", 52, 21},     {"MoveDown", 53, 22},
+                {"Delete", 50, 19},      {nullptr, 0, 0},       {"Copy", 57, 24},       {"Cut", 58, 25},
+                {"Paste", 59, 26},       {nullptr, 0, 0},       {"Features", 51, 20},   {"MultiChaps", 29, 13},
+                {"ChapNaming", 152, 48}, {"TimeEdit", 168, 49}, {"SplitChaps", 899, 127}, {nullptr, 0, 0},
+                {"SourceFPS", 241, 50},  {"DiskFiles", 242, 51}};
+    QMenu *menu = popup;
+    for (const auto &row : rows) {
+        if (!row.suffix) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString name = prefix + QLatin1String(row.suffix);
+        if (qstrcmp(row.suffix, "Features") == 0) {
+            menu = popup->addMenu(FlatEditorIcon(im, row.image), LangComponentText(row.text));
+            r.Register(menu->menuAction(), name, TComponentKind::MenuItem);
+            continue;
+        }
+        QAction *a = FlatMenuItem(r, menu, name, LangComponentText(row.text), FlatEditorIcon(im, row.image));
+        if (qstrcmp(row.suffix, "Copy") == 0)
+            a->setShortcutVisibleInContextMenu(false);
+    }
+}
+
+QAction *FlatMenuItem(TComponentRegistry &r, QMenu *menu, const QString &name, const QString &caption, const QIcon &icon)
+{
+    QAction *a = menu->addAction(icon, caption);
+    r.Register(a, name, TComponentKind::MenuItem);
+    return a;
+}
+
+QLineEdit *FlatLabelledEdit(TComponentRegistry &r, const QString &name, int textId, const QString &suffix, QWidget *parent,
+                            QGridLayout *grid, int row)
+{
+    auto *label = new QLabel(parent);
+    SetLanguageText(label, TLanguageTextSlot::Caption, 'c', textId, suffix);
+    auto *edit = new QLineEdit(parent);
+    r.Register(edit, name, TComponentKind::LabelledEdit);
+    label->setBuddy(edit);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
+
+TSpeedButton *FlatSpeedButton(TComponentRegistry &r, const QString &name, const QIcon &icon, int size, int helpId,
+                              QWidget *parent)
+{
+    auto *sb = new TSpeedButton(parent);
+    r.Register(sb, name, TComponentKind::SpeedButton);
+    sb->setIcon(icon);
+    sb->setIconSize(QSize(size, size));
+    sb->setAutoRaise(true);
+    SetHelpHint(sb, helpId);
+    return sb;
+}
+
+TSpeedButton *FlatDupTimesButton(TComponentRegistry &r, const QString &name, QWidget *parent)
+{
+    TSpeedButton *dup = FlatSpeedButton(r, name, FlatEditorIcon(r.Get<TImageList>(QStringLiteral("ImL_24")), 8), 24, 262, parent);
+    dup->setToolTip(LangComponentText(916) + QLatin1Char('\n') + LangHelpText(262));
+    return dup;
+}
+
+// The tree popup's items act on the editor the same way in both flat editors.
+void BindFlatTreePopup(TComponentRegistry &r, const QString &prefix, IChapterEditor &editor, QObject *context)
+{
+    auto on = [&](const char *suffix, std::function<void()> run) {
+        QAction *a = r.Get<QAction>(prefix + QLatin1String(suffix));
+        QObject::connect(a, &QAction::triggered, context, std::move(run));
+    };
+    IChapterEditor *e = &editor;
+    on("AddFirst", [e] { e->AddElement(itFirst, dtChapter); });
+    on("AddLast", [e] { e->AddElement(itLast, dtChapter); });
+    on("AddBefore", [e] { e->AddElement(itBefore, dtChapter); });
+    on("AddAfter", [e] { e->AddElement(itAfter, dtChapter); });
+    on("Duplicate", [e] { e->DuplicateElement(); });
+    on("MoveUp", [e] { e->MoveElement(true); });
+    on("MoveDown", [e] { e->MoveElement(false); });
+    on("Delete", [e] { e->DeleteElement(); });
+    on("Copy", [e] { e->CopyElement(false); });
+    on("Cut", [e] { e->CopyElement(true); });
+    on("Paste", [e] { e->PasteElement(false); });
+    on("MultiChaps", [] { if (FeatureBar) FeatureBar->OpenMultiChaps(); });
+    on("ChapNaming", [] { if (FeatureBar) FeatureBar->OpenChapNaming(); });
+    on("TimeEdit", [] { if (FeatureBar) FeatureBar->OpenTimeEdit(); });
+    // "SplitChaps" is bound by the window together with the feature bar's split button.
+    on("SourceFPS", [] { if (FeatureBar) FeatureBar->OpenSourceFPS(true); });
+    on("DiskFiles", [] { if (FeatureBar) FeatureBar->OpenDiscFiles(true); });
+}
 
 namespace {
 const char *const kFlatRowMime = "application/x-mv-flat-row";
@@ -473,14 +646,6 @@ bool TFlatPagesView::dispatchKey(QObject *control, QEvent *event)
     return code != 0 && Events.Key(control, code, KeyBindingShift(int(key->modifiers())));
 }
 
-// The OGG and AVCHD views still filter their buttons themselves; their keys go the same road.
-bool TFlatPagesView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && dispatchKey(watched, event))
-        return true;
-    return QObject::eventFilter(watched, event);
-}
-
 void TFlatPagesView::EnableMultiChapsAppend()
 {
     if (Frm_mrv)
@@ -495,3 +660,182 @@ void TFlatPagesView::EditorGone()
     m_editorGone = true;
 }
 
+// ---- the chapter edits -----------------------------------------------------------------------
+
+TFlatWindowParts FlatWindowParts(TFrm_mrv &window, TMorvanes editor)
+{
+    const TMainWindowControls &wc = window.Controls();
+    const TChapEditsPageControls &ce = window.Pages().ChapEdits;
+    TFlatWindowParts w;
+    w.Registry = &window.Components();
+    w.Builder = std::make_shared<TPageBuilder>(window.Components(), wc.ImL_16, wc.ImL_32, wc.ImL_48);
+    const bool avchd = editor == mvAVCHD;
+    w.Pages = avchd ? ce.PgC_ChapsAVCHD : ce.PgC_ChapsOGG;
+    w.ChapSettings = ce.PgC_ChapSettings;
+    w.Sheet = avchd ? ce.TaS_ChapSet_AVCHD : ce.TaS_ChapSet_OGG;
+    w.TreePopup = avchd ? wc.PoM_AVCHD_VST : wc.PoM_OGG_VST;
+    w.HeaderPopup = avchd ? wc.PoM_AVCHD_VSTHeader : wc.PoM_OGG_VSTHeader;
+    w.Images16 = wc.ImL_16;
+    w.Parent = &window;
+    return w;
+}
+
+TFlatChapterView::TFlatChapterView(TFlatChapterEdits edits, const TFlatWindowParts &window, QList<TFlatColumn> columns,
+                                   bool *resizeAll, bool storeNameWidth)
+    : TFlatPagesView(window.Pages, window.TreePopup, window.HeaderPopup, std::move(columns), 2, resizeAll, storeNameWidth,
+                     window.Images16, window.Parent),
+      m_edits(std::move(edits)), m_chapSettings(window.ChapSettings), m_sheet(window.Sheet)
+{
+    BindFlatTreePopup(*window.Registry, m_edits.PopupPrefix, *m_edits.Editor, this);
+    // Time and thumbnail: the typed text goes into the record at once, the value on leaving.
+    for (QLineEdit *edit : {m_edits.Time, m_edits.Thumbnail}) {
+        if (!edit)
+            continue;
+        const bool thumbnail = edit == m_edits.Thumbnail;
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, thumbnail](const QString &text) {
+            if (!EditorAlive())
+                return;
+            if (const std::optional<bool> valid = m_edits.TimeChanged(thumbnail, text))
+                SetEditColor(edit, *valid);
+        });
+        BindEditExit(edit, [this, thumbnail](const QString &typed, bool &refocus) -> std::optional<QString> {
+            if (!EditorAlive())
+                return std::nullopt;
+            return m_edits.TimeLeft(thumbnail, typed, refocus);
+        });
+        WatchKeys(edit);
+    }
+    for (int line = 1; line <= m_edits.Names.size(); ++line) {
+        QLineEdit *edit = nameEdit(line);
+        connect(edit, &QLineEdit::textChanged, this, [this, line](const QString &text) {
+            if (EditorAlive())
+                m_edits.NameChanged(line, text);
+        });
+        WatchKeys(edit);
+        QAbstractButton *favorites = m_edits.Favorites.value(line - 1);
+        connect(favorites, &QAbstractButton::clicked, this, [this, line] {
+            if (EditorAlive())
+                m_edits.OpenFavorites(line);
+        });
+    }
+    // Right button or Ctrl: every edition; a click signal knows neither button nor keys.
+    OnMouseRelease(m_edits.DupTimes, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers keys) {
+        if (EditorAlive())
+            m_edits.DeleteByDuplicateTimes(b == Qt::RightButton || keys == Qt::ControlModifier);
+    });
+    // The buttons say what they do on entering; their keys go the edits' road.
+    QList<QWidget *> helped = m_edits.Helped;
+    helped << m_edits.DupTimes;
+    for (QAbstractButton *b : m_edits.Favorites)
+        helped << b;
+    for (QWidget *w : helped) {
+        OnEvent(w, QEvent::Enter, this, [this, w](QEvent *) {
+            if (EditorAlive())
+                m_edits.ShowHelp(w);
+        });
+        WatchKeys(w);
+    }
+}
+
+void TFlatChapterView::BindEditExit(QLineEdit *edit, std::function<std::optional<QString>(const QString &, bool &)> left)
+{
+    connect(edit, &QLineEdit::editingFinished, this, [edit, left = std::move(left)] {
+        bool refocus = false;
+        const std::optional<QString> shown = left(edit->text(), refocus);
+        if (!shown)
+            return;
+        if (*shown != edit->text()) {
+            const QSignalBlocker block(edit);
+            edit->setText(*shown);
+        }
+        SetEditColor(edit, true);
+        if (refocus)
+            FocusAfterRefusal(edit);
+    });
+}
+
+TFlatChapterView::~TFlatChapterView()
+{
+    if (EditorAlive() && m_edits.Detach)
+        m_edits.Detach();
+}
+
+QLineEdit *TFlatChapterView::nameEdit(int line) const
+{
+    return m_edits.Names.value(qBound(1, line, int(m_edits.Names.size())) - 1);
+}
+
+void TFlatChapterView::ShowChapterFields(int slot, int row)
+{
+    const int index = m_chapSettings->indexOf(m_sheet);
+    TFlatRowTexts texts;
+    if (!EditorAlive() || !m_edits.RowTexts(slot, row, texts)) {
+        m_chapSettings->setTabText(index, QString());
+        m_edits.ShowPanels(false);
+        return;
+    }
+    m_edits.ShowPanels(true);
+    QList<std::pair<QLineEdit *, QString>> fill = {{m_edits.Time, texts.Time}, {m_edits.Thumbnail, texts.Thumbnail}};
+    for (int line = 1; line <= m_edits.Names.size(); ++line)
+        fill.append({nameEdit(line), texts.Names.value(line - 1)});
+    for (const auto &[edit, text] : fill)
+        if (edit) {
+            const QSignalBlocker block(edit);
+            edit->setText(text);
+        }
+    for (QLineEdit *edit : {m_edits.Time, m_edits.Thumbnail})
+        if (edit)
+            SetEditColor(edit, !m_edits.CheckShownTimes || DetectTimeFormat(edit->text()) != tfUnknown);
+    m_chapSettings->setTabText(index, texts.Number + QLatin1String(". ") + LangComponentText(17));
+    AutoFocusControl(nameEdit(1));
+}
+
+TFlatKeySender TFlatChapterView::SenderKind(QObject *sender, int &line) const
+{
+    line = 1;
+    for (int l = 1; l <= m_edits.Names.size(); ++l)
+        if (sender == nameEdit(l)) {
+            line = l;
+            return fksName;
+        }
+    if (sender == m_edits.Time)
+        return fksTime;
+    if (sender && sender == m_edits.Thumbnail)
+        return fksThumbnail;
+    if (auto *tree = qobject_cast<QTreeView *>(sender); tree && Pages()->isAncestorOf(tree))
+        return fksTree;
+    return fksOther;
+}
+
+void TFlatChapterView::FocusTimeEdit(bool thumbnail)
+{
+    QLineEdit *e = thumbnail && m_edits.Thumbnail ? m_edits.Thumbnail : m_edits.Time;
+    if (e->isVisible() && e->isEnabled())
+        e->setFocus();
+}
+
+void TFlatChapterView::FocusNameEdit(int line)
+{
+    QLineEdit *e = nameEdit(line);
+    if (e->isVisible() && e->isEnabled())
+        e->setFocus();
+}
+
+bool TFlatChapterView::ChooseFavorite(int line, QString &text, bool &append)
+{
+    return PickFavorite(m_edits.Favorites.value(qBound(1, line, int(m_edits.Favorites.size())) - 1), text, append);
+}
+
+QString TFlatChapterView::NameEditText(int line) const { return nameEdit(line)->text(); }
+
+void TFlatChapterView::SetNameEditText(int line, const QString &text) { nameEdit(line)->setText(text); }
+
+void TFlatChapterView::CloseToolPanel()
+{
+    TPageControl *set = m_chapSettings;
+    const int active = set->currentIndex();
+    if (active >= 0 && set->widget(active) != m_sheet)
+        set->setTabVisible(active, false);
+    set->setTabVisible(set->indexOf(m_sheet), true);
+    set->setCurrentWidget(m_sheet);
+}

@@ -2,7 +2,8 @@
 // The window side the OGG/OGM and multiAVCHD editors share: one page per tab on the editor's
 // page control, each with its path labels and a tree view over the tab's table model; columns
 // follow the editor's settings; drag and drop within a tree, the wheel, the popup menus and the
-// keys reach the editor's logic.
+// keys reach the editor's logic. The chapter edits and their buttons are wired here for both,
+// from what tells the two editors apart (TFlatChapterEdits).
 #include "editors/FlatEditor.h"
 
 #include <QAction>
@@ -12,11 +13,22 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
+class IChapterEditor;
+class QAbstractButton;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class TComponentRegistry;
+class TFrm_mrv;
+class TPageBuilder;
 class TPageControl;
 class TImageList;
+class TSpeedButton;
+class TTabSheet;
 
 // A tree that moves its own rows by drag and drop and steps with the wheel.
 class TFlatTreeView : public QTreeView
@@ -99,7 +111,6 @@ public:
     int SlotOfSheet(const QWidget *sheet) const;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool EditorAlive() const { return !m_editorGone; }
 
 private:
@@ -138,3 +149,138 @@ void BindFlatViewEvents(TFlatViewEvents &events, Core &core, Editor &editor, QAc
 
 // The editor's image on the tab of its page in the nearest page control above it.
 void SetEditorTabIcon(QWidget *page, const QIcon &icon);
+
+// Where a flat editor's view sits in the window: its tabs, its sheet of the settings page
+// control and its two popups.
+struct TFlatWindowParts
+{
+    TComponentRegistry *Registry = nullptr;
+    std::shared_ptr<TPageBuilder> Builder;
+    TPageControl *Pages = nullptr;
+    TPageControl *ChapSettings = nullptr;
+    TTabSheet *Sheet = nullptr;
+    QMenu *TreePopup = nullptr;
+    QMenu *HeaderPopup = nullptr;
+    TImageList *Images16 = nullptr;
+    QObject *Parent = nullptr;
+};
+// The parts of the OGG (mvOGG) or multiAVCHD (mvAVCHD) editor.
+TFlatWindowParts FlatWindowParts(TFrm_mrv &window, TMorvanes editor);
+
+// What a row shows in the chapter edits.
+struct TFlatRowTexts
+{
+    QString Number;
+    QString Time;
+    QString Thumbnail;
+    QStringList Names;
+};
+
+// The chapter edits of a flat editor's settings sheet and what they reach in the editor: the OGG
+// and multiAVCHD views differ only in these.
+struct TFlatChapterEdits
+{
+    QLineEdit *Time = nullptr;
+    QLineEdit *Thumbnail = nullptr;       // none in the OGG editor
+    QList<QLineEdit *> Names;             // name lines 1..n
+    QList<QAbstractButton *> Favorites;   // the favourites button of each name line
+    QAbstractButton *DupTimes = nullptr;  // delete chapters by duplicate times
+    QList<QWidget *> Helped;              // further controls with a help on entering
+    // A shown time that is no time is coloured as an error (else a shown time counts as valid).
+    bool CheckShownTimes = false;
+
+    // The editor behind them and its tree popup's items ("Mit_OGG_VST_", "Mit_AVCHD_VST_").
+    IChapterEditor *Editor = nullptr;
+    QString PopupPrefix;
+    // What they reach in the editor (called only while the editor is there).
+    std::function<void(QObject *control)> ShowHelp;
+    std::function<void(int line)> OpenFavorites;
+    std::function<void(bool allEditions)> DeleteByDuplicateTimes;
+    std::function<void(int line, const QString &text)> NameChanged;
+    // A typed time (or thumbnail) text: whether it is valid; none leaves the colour.
+    std::function<std::optional<bool>(bool thumbnail, const QString &text)> TimeChanged;
+    // The time edit left: the text to show, and whether the edit takes the focus back.
+    std::function<QString(bool thumbnail, const QString &typed, bool &refocus)> TimeLeft;
+    // The view goes: the editor forgets it.
+    std::function<void()> Detach;
+    // The texts of the slot's row; false when there is none.
+    std::function<bool(int slot, int row, TFlatRowTexts &texts)> RowTexts;
+    // The chapter edits' panels shown (a row) or hidden (none).
+    std::function<void(bool shown)> ShowPanels;
+};
+
+// A flat editor's pages with its chapter edits: both flat editors' views.
+class TFlatChapterView : public TFlatPagesView
+{
+    Q_OBJECT
+public:
+    // The name column is the third.
+    TFlatChapterView(TFlatChapterEdits edits, const TFlatWindowParts &window, QList<TFlatColumn> columns, bool *resizeAll,
+                     bool storeNameWidth);
+    ~TFlatChapterView() override;
+
+    void ShowChapterFields(int slot, int row) override;
+    TFlatKeySender SenderKind(QObject *sender, int &line) const override;
+    void FocusTimeEdit(bool thumbnail) override;
+    void FocusNameEdit(int line) override;
+    bool ChooseFavorite(int line, QString &text, bool &append) override;
+    QString NameEditText(int line) const override;
+    void SetNameEditText(int line, const QString &text) override;
+    void CloseToolPanel() override;
+
+protected:
+    // On leaving: the edit shows what `left` made of its text (none: nothing to do), in the valid
+    // colour, and takes the focus back when `left` refused it.
+    void BindEditExit(QLineEdit *edit, std::function<std::optional<QString>(const QString &typed, bool &refocus)> left);
+
+private:
+    QLineEdit *nameEdit(int line) const;
+    TFlatChapterEdits m_edits;
+    TPageControl *m_chapSettings;
+    TTabSheet *m_sheet;
+};
+
+// A flat editor with its view on the window (null window: the editor alone); `makeView` builds
+// the view's controls on the window's parts and binds them to the editor.
+template <class Editor, class MakeView>
+Editor *MakeFlatEditor(TFrm_mrv *window, TMorvanes kind, MakeView makeView)
+{
+    auto *editor = new Editor;
+    if (window)
+        editor->Chapters().SetView(makeView(*editor, FlatWindowParts(*window, kind)));
+    return editor;
+}
+
+// The row of a flat editor's tab (null: none).
+template <class Core>
+auto FlatRecordAt(Core &core, int slot, int row)
+{
+    const auto *tab = core.TabAt(slot);
+    return tab ? tab->Chapters.Get(row) : nullptr;
+}
+
+// Shared by both flat editors' pages: the tree popup's items (prefix "Mit_OGG_VST_" or
+// "Mit_AVCHD_VST_") and what they do.
+void BuildFlatTreePopup(TComponentRegistry &r, QMenu *popup, const QString &prefix, const TImageList *images);
+void BindFlatTreePopup(TComponentRegistry &r, const QString &prefix, IChapterEditor &editor, QObject *context);
+// A named item of a popup menu.
+QAction *FlatMenuItem(TComponentRegistry &r, QMenu *menu, const QString &name, const QString &caption,
+                      const QIcon &icon = QIcon());
+// A labelled edit on a row of `grid`; its label follows the language: components text `textId`
+// and `suffix`.
+QLineEdit *FlatLabelledEdit(TComponentRegistry &r, const QString &name, int textId, const QString &suffix,
+                            QWidget *parent, QGridLayout *grid, int row);
+// A flat button with a `size` pixel image and help text `helpId` as its hint.
+TSpeedButton *FlatSpeedButton(TComponentRegistry &r, const QString &name, const QIcon &icon, int size, int helpId,
+                              QWidget *parent);
+// The button that deletes chapters by duplicate times, its hint with its caption above the help.
+TSpeedButton *FlatDupTimesButton(TComponentRegistry &r, const QString &name, QWidget *parent);
+// The edit colour of a time text.
+void SetEditColor(QLineEdit *edit, bool valid);
+// After a refused time: the field takes the focus back once the move that left it has ended
+// (the refusal's message runs inside that move, which would else finish in the next field).
+void FocusAfterRefusal(QLineEdit *edit);
+// An image of the window's list, or the theme's icon of the same meaning where the list has none.
+QIcon FlatEditorIcon(const TImageList *images, int image);
+// A favourite from the chapter-name category.
+bool PickFavorite(QWidget *anchor, QString &text, bool &append);

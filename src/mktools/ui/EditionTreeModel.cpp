@@ -2,7 +2,67 @@
 
 #include "mktools/ui/MkToolsWidgets.h"
 
+#include "base/Texts.h"
+
 #include <QMimeData>
+
+TPageListModel::TPageListModel(QString mime, QList<int> headerIds, bool drops, QObject *parent)
+    : TPageDropModel(parent), m_mime(std::move(mime)), m_headerIds(std::move(headerIds)), m_drops(drops)
+{
+}
+
+int TPageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !hasJob() ? 0 : jobRows();
+}
+
+int TPageListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headerIds.size()) + 1;
+}
+
+QVariant TPageListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > m_headerIds.size())
+        return {};
+    return section == 0 ? OwnText(QStringLiteral("No.")) : LangComponentText(m_headerIds[section - 1]);
+}
+
+Qt::ItemFlags TPageListModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags drop = m_drops ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+    if (!index.isValid())
+        return drop;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | drop;
+}
+
+QMimeData *TPageListModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty() && m_drops)
+        return nullptr;
+    QList<int> rows;
+    for (const QModelIndex &i : indexes)
+        if (!rows.contains(i.row()) && (!m_drops || rows.isEmpty()))
+            rows << i.row();
+    auto *data = new QMimeData;
+    data->setData(m_mime, mkui::packInts(rows));
+    return data;
+}
+
+Qt::DropActions TPageListModel::supportedDropActions() const
+{
+    return m_drops ? Qt::MoveAction : Qt::CopyAction;
+}
+
+Qt::DropActions TPageListModel::supportedDragActions() const
+{
+    return m_drops ? Qt::MoveAction | Qt::CopyAction : Qt::CopyAction;
+}
+
+TEditionTreeModel::TEditionTreeModel(QString nodeMime, QStringList accepted, int columns, QObject *parent)
+    : TPageDropModel(parent), m_nodeMime(std::move(nodeMime)), m_accepted(std::move(accepted)), m_columns(columns)
+{
+}
 
 void TEditionTreeModel::Refresh()
 {
@@ -75,18 +135,6 @@ QMimeData *TEditionTreeModel::mimeData(const QModelIndexList &indexes) const
     if (indexes.isEmpty() || !Locate(indexes.first(), ed, child))
         return nullptr;
     auto *data = new QMimeData;
-    data->setData(nodeMime(), mkui::packInts({ed, child}));
+    data->setData(m_nodeMime, mkui::packInts({ed, child}));
     return data;
-}
-
-bool TEditionTreeModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
-                                        const QModelIndex &parent) const
-{
-    return Drop && Drop(data, row, parent, true);
-}
-
-bool TEditionTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
-{
-    // The page rearranges the job itself; the view must not remove the dragged rows afterwards.
-    return Drop && Drop(data, row, parent, false) && false;
 }

@@ -3,9 +3,8 @@
 
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
+#include "mktools/ui/MkToolsPageParts.h"
 #include "mktools/ui/MkToolsWidgets.h"
-#include "model/MatroskaChaptersXml.h"
-#include "model/MatroskaTagsXml.h"
 #include "model/TimesEx.h"
 #include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
@@ -29,15 +28,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDomDocument>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSplitter>
@@ -77,12 +73,7 @@ TSiblingDrop flatDrop(int row, const QModelIndex &parent)
 
 // ---- source model --------------------------------------------------------------------------------
 
-void TLinkingSourceModel::SetJob(TMatroskaLinking *job)
-{
-    beginResetModel();
-    m_job = job;
-    endResetModel();
-}
+TLinkingSourceModel::TLinkingSourceModel(QObject *parent) : TJobModel(kFilesMime, {710}, true, parent) {}
 
 void TLinkingSourceModel::Refresh()
 {
@@ -90,14 +81,9 @@ void TLinkingSourceModel::Refresh()
     endResetModel();
 }
 
-int TLinkingSourceModel::rowCount(const QModelIndex &parent) const
+int TLinkingSourceModel::jobRows() const
 {
-    return parent.isValid() || !m_job ? 0 : m_job->Files.Count();
-}
-
-int TLinkingSourceModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 2;
+    return m_job->Files.Count();
 }
 
 QVariant TLinkingSourceModel::data(const QModelIndex &index, int role) const
@@ -114,54 +100,9 @@ QVariant TLinkingSourceModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant TLinkingSourceModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == 0 ? OwnText(QStringLiteral("No.")) : LangComponentText(710);
-}
-
-Qt::ItemFlags TLinkingSourceModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-}
-
-QStringList TLinkingSourceModel::mimeTypes() const
-{
-    return {kFilesMime};
-}
-
-QMimeData *TLinkingSourceModel::mimeData(const QModelIndexList &indexes) const
-{
-    if (indexes.isEmpty())
-        return nullptr;
-    auto *data = new QMimeData;
-    data->setData(kFilesMime, mkui::packInts({indexes.first().row()}));
-    return data;
-}
-
-bool TLinkingSourceModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
-                                          const QModelIndex &parent) const
-{
-    return Drop && Drop(data, row, parent, true);
-}
-
-bool TLinkingSourceModel::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent)
-{
-    // The page reorders the job itself; the view must not remove the dragged row afterwards.
-    return Drop && Drop(data, row, parent, false) && false;
-}
-
 // ---- menu model ----------------------------------------------------------------------------------
 
-void TMenuEditionsModel::SetJob(TMatroskaLinking *job)
-{
-    beginResetModel();
-    m_job = job;
-    endResetModel();
-}
+TMenuEditionsModel::TMenuEditionsModel(QObject *parent) : TJobModel(kMenuMime, {kMenuMime, kFilesMime}, 4, parent) {}
 
 void TMenuEditionsModel::Repaint()
 {
@@ -174,16 +115,6 @@ void TMenuEditionsModel::Repaint()
         if (c > 0)
             emit dataChanged(EntryIndex(i, 0), index(c - 1, 3, EditionIndex(i)));
     }
-}
-
-int TMenuEditionsModel::columnCount(const QModelIndex &) const
-{
-    return 4;
-}
-
-QString TMenuEditionsModel::nodeMime() const
-{
-    return kMenuMime;
 }
 
 int TMenuEditionsModel::editionCount() const
@@ -242,18 +173,11 @@ QVariant TMenuEditionsModel::headerData(int section, Qt::Orientation orientation
     }
 }
 
-QStringList TMenuEditionsModel::mimeTypes() const
-{
-    return {kMenuMime, kFilesMime};
-}
-
 // ---- page: building ------------------------------------------------------------------------------
 
 TMT_Menu::TMT_Menu(TPanel *menu, TComponentRegistry &registry, TImageList *images16, QObject *parent)
     : QObject(parent), m_images(images16)
 {
-    m_defaultIcon = mkui::themeIcon("starred", QStyle::SP_DialogApplyButton);
-    m_plainIcon = mkui::themeIcon("non-starred", QStyle::SP_DialogResetButton);
     build(menu, registry);
     ApplySettings();
     showStartState();
@@ -433,16 +357,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
             return DropOnMenu(d, row, p, test);
         };
         MenuTree = mkui::named(r, new QTreeView, "VST_MT_MenuMedMenu", TComponentKind::VirtualStringTree);
-        MenuTree->setModel(m_menu);
-        MenuTree->setSelectionMode(QAbstractItemView::SingleSelection);
-        MenuTree->setDragDropMode(QAbstractItemView::DragDrop);
-        MenuTree->setDefaultDropAction(Qt::MoveAction);
-        MenuTree->setDropIndicatorShown(true);
-        MenuTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-        MenuTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-        MenuTree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-        MenuTree->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-        MenuTree->header()->setStretchLastSection(false);
+        mkui::SetupEditionTree(MenuTree, m_menu);
         v->addWidget(MenuTree, 1);
 
         auto *g = new QGridLayout;
@@ -454,7 +369,8 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
                                       mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView), LangHelpText(110));
         EditionNameEdit = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionName_Edit",
                                       mkui::themeIcon("document-edit", QStyle::SP_FileDialogDetailedView), LangHelpText(171));
-        EditionDefault = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionDef", m_plainIcon, LangHelpText(172));
+        EditionDefault = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionDef", QIcon(), LangHelpText(172));
+        mkui::ShowDefaultEdition(EditionDefault, false);
         auto *nameRow = new QHBoxLayout;
         nameRow->addWidget(EditionName, 1);
         nameRow->addWidget(EditionNameFavs);
@@ -541,42 +457,20 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     connect(m_menu, &QAbstractItemModel::modelReset, this, [this] { menuFocusChanged(); });
 
     // The buttons that tell the mouse button apart act on release of the other buttons.
-    for (QToolButton *b : {EditionNameEdit, FileEditionAll, AutoTasksOK})
-        b->installEventFilter(this);
-    // Help on entering.
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             SourceFolderButton, SourceFilesButton, ModeCombo, AutoTasks, AutoTasksEditionLabel, AutoTasksEdition,
-             AutoTasksOK, EditionName, EditionNameEdit, EditionNameFavs, EditionDefault, Repeat, FileEditionAll,
-             MenuDelete, MenuClear})
-        w->installEventFilter(this);
+    mkui::onOtherButtonRelease(EditionNameEdit, this, [this] { LoadOrSaveEditionName(true); });
+    mkui::onOtherButtonRelease(FileEditionAll, this, [this] { SetMenuFileEditionAll(false); });
+    mkui::onOtherButtonRelease(AutoTasksOK, this, [this] { RunMenuAutoTask(false); });
+    mkui::helpOnEntering({SourceFolderButton, SourceFilesButton, ModeCombo, AutoTasks, AutoTasksEditionLabel, AutoTasksEdition,
+                          AutoTasksOK, EditionName, EditionNameEdit, EditionNameFavs, EditionDefault, Repeat, FileEditionAll,
+                          MenuDelete, MenuClear},
+                         this, [this](QObject *control) { ShowHelp(control); });
 
-    BindEditorKeys(SourceCombo, QStringLiteral("ComboBox - Source"));
-    BindEditorKeys(ModeCombo, QStringLiteral("ComboBox - Matroska-Linking Mode"));
-    BindEditorKeys(SourceTree, QStringLiteral("VST - Source Files"));
-    BindEditorKeys(EditionName, QStringLiteral("Edit - Edition Name"));
-    BindEditorKeys(FileEdition, QStringLiteral("ComboBox - File Editions"));
-    BindEditorKeys(MenuTree, QStringLiteral("VST - Menu Editions"));
-}
-
-bool TMT_Menu::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
-        ShowHelp(watched);
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *b = qobject_cast<QToolButton *>(watched);
-        auto *me = static_cast<QMouseEvent *>(event);
-        // The left button clicks as usual; the others have an action of their own.
-        if (b && b->isEnabled() && me->button() != Qt::LeftButton && b->rect().contains(me->position().toPoint())) {
-            if (b == EditionNameEdit)
-                LoadOrSaveEditionName(true);
-            else if (b == FileEditionAll)
-                SetMenuFileEditionAll(false);
-            else if (b == AutoTasksOK)
-                RunMenuAutoTask(false);
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    const std::pair<QWidget *, const char *> keyed[] = {
+        {SourceCombo, "ComboBox - Source"},   {ModeCombo, "ComboBox - Matroska-Linking Mode"},
+        {SourceTree, "VST - Source Files"},   {EditionName, "Edit - Edition Name"},
+        {FileEdition, "ComboBox - File Editions"}, {MenuTree, "VST - Menu Editions"}};
+    for (const auto &[control, component] : keyed)
+        BindEditorKeys(control, QString::fromLatin1(component));
 }
 
 // ---- settings and state ----------------------------------------------------------------------------
@@ -1035,31 +929,10 @@ void TMT_Menu::loadResultIntoEditors()
         return;
     const TMKFileData &main = *m_job->MainFile;
     const QString folder = m_sourceFolder.isEmpty() ? m_job->Folder : m_sourceFolder;
-    if (main.Chapters)
-        if (IMatroska *matroska = Features().Matroska) {
-            QString text;
-            QDomDocument doc;
-            if (SaveChaptersXmlText(*main.Chapters, text) && doc.setContent(text)) {
-                QString error;
-                const QString name = LinkingResultFileName(folder, main.Name, QStringLiteral("chapters.xml"));
-                matroska->LoadChaptersXml(error, name, false, &doc, -1);
-                // The tab belongs to that name although no such file is written.
-                if (error.isEmpty())
-                    matroska->BindTabToFile(-1, name, QFileInfo(name).fileName());
-            }
-        }
-    if (main.Tags)
-        if (IMT_Tags *tags = Features().MT_Tags) {
-            QString text;
-            QDomDocument doc;
-            if (SaveTagsXmlText(main.Tags.get(), text) && doc.setContent(text)) {
-                QString error;
-                const QString name = LinkingResultFileName(folder, main.Name, QStringLiteral("tags.xml"));
-                tags->LoadTagsXmlIntoTab(error, name, false, &doc);
-                if (error.isEmpty())
-                    tags->BindTabToFile(-1, name, QFileInfo(name).fileName());
-            }
-        }
+    // The tabs belong to those names although no such files are written.
+    mkui::ShowResultInEditors(main.Chapters.get(), main.Tags.get(),
+                              LinkingResultFileName(folder, main.Name, QStringLiteral("chapters.xml")),
+                              LinkingResultFileName(folder, main.Name, QStringLiteral("tags.xml")), false);
 }
 
 // ---- menu-edition panel ---------------------------------------------------------------------------
@@ -1074,12 +947,7 @@ void TMT_Menu::refreshMenu()
 
 void TMT_Menu::FocusMenuNode(int edition, int entry)
 {
-    const QModelIndex i = entry < 0 ? m_menu->EditionIndex(edition) : m_menu->EntryIndex(edition, entry);
-    if (i.isValid()) {
-        if (entry >= 0)
-            MenuTree->expand(i.parent());
-        MenuTree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    mkui::FocusTreeNode(MenuTree, entry < 0 ? m_menu->EditionIndex(edition) : m_menu->EntryIndex(edition, entry));
     menuFocusChanged();
 }
 
@@ -1117,9 +985,7 @@ void TMT_Menu::menuFocusChanged()
 void TMT_Menu::updateDefaultImage()
 {
     const bool isDefault = m_job && m_editionIndex >= 0 && m_entryIndex < 0 && m_editionIndex == m_job->DefaultEditionIndex;
-    EditionDefault->setIcon(isDefault ? m_defaultIcon : m_plainIcon);
-    EditionDefault->setCheckable(true);
-    EditionDefault->setChecked(isDefault);
+    mkui::ShowDefaultEdition(EditionDefault, isDefault);
 }
 
 void TMT_Menu::addMenuEditionFor(int fileIndex)
@@ -1162,17 +1028,7 @@ void TMT_Menu::SetMenuEditionName(const QString &text)
     m_job->PresetEditionName = text;
 }
 
-void TMT_Menu::OpenEditionNameFavorites()
-{
-    IFrm_DFF *side = Features().Frm_DFF;
-    if (!side || !FavoritesStore)
-        return;
-    side->ShowFavorites(fttMenuEdition);
-    const QString text = FavoritesStore->FavText();
-    if (!text.isEmpty())
-        EditionName->setText(FavoritesStore->FavAppend() ? EditionName->text() + text : text);
-    EditionName->setFocus();
-}
+void TMT_Menu::OpenEditionNameFavorites() { mkui::PickEditionName(EditionName, fttMenuEdition); }
 
 void TMT_Menu::LoadOrSaveEditionName(bool load)
 {

@@ -31,61 +31,36 @@ class TPageControl;
 class TPanel;
 
 // The job's files in linking order: position and name.
-class TLinkingSourceModel : public QAbstractTableModel
+class TLinkingSourceModel : public TJobModel<TPageListModel, TMatroskaLinking>
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetJob(TMatroskaLinking *job);
+    explicit TLinkingSourceModel(QObject *parent);
     void Refresh();
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }
-    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                         const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                      const QModelIndex &parent) override;
-
-    // The page carries out drops.
-    std::function<bool(const QMimeData *, int row, const QModelIndex &parent, bool test)> Drop;
-    TImageList *Images = nullptr;
-
-private:
-    TMatroskaLinking *m_job = nullptr;
-};
-
-// The menu editions with their entries as children; four columns.
-class TMenuEditionsModel : public TEditionTreeModel
-{
-    Q_OBJECT
-public:
-    using TEditionTreeModel::TEditionTreeModel;
-    void SetJob(TMatroskaLinking *job);
-    void Repaint();
-    TMatroskaLinking *Job() const { return m_job; }
-    QModelIndex EntryIndex(int edition, int entry) const { return childIndex(edition, entry); }
-
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    QStringList mimeTypes() const override;
 
     TImageList *Images = nullptr;
 
 protected:
-    QString nodeMime() const override;
-    bool hasJob() const override { return m_job; }
+    int jobRows() const override;
+};
+
+// The menu editions with their entries as children; four columns.
+class TMenuEditionsModel : public TJobModel<TEditionTreeModel, TMatroskaLinking>
+{
+    Q_OBJECT
+public:
+    explicit TMenuEditionsModel(QObject *parent);
+    void Repaint();
+    QModelIndex EntryIndex(int edition, int entry) const { return childIndex(edition, entry); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    TImageList *Images = nullptr;
+
+protected:
     int editionCount() const override;
     int childCount(int edition) const override;
-
-private:
-    TMatroskaLinking *m_job = nullptr;
 };
 
 class TMT_Menu : public QObject, public IMT_Menu, public IMenuReaderPage
@@ -209,9 +184,6 @@ public:
     QToolButton *AddFileButton = nullptr;
     QToolButton *PlayButton = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void build(TPanel *menu, TComponentRegistry &registry);
     void sourceFocusChanged();
@@ -243,8 +215,6 @@ private:
     TMenuFile *m_selectedEntry = nullptr;
     int m_editionIndex = -1;
     int m_entryIndex = -1;
-    QIcon m_defaultIcon;
-    QIcon m_plainIcon;
 };
 
 // The page for the window (Frm_mrv); none without a window.

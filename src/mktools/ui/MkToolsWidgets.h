@@ -1,9 +1,10 @@
 #pragma once
-// Small pieces the Matroska tools pages share: named controls, theme icons and the row lists
-// that their drag and drop carries.
+// Small pieces the Matroska tools pages share: named controls, theme icons, the row lists that
+// their drag and drop carries, and the hooks of events Qt has no signal for.
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/EventHooks.h"
 #include "shell/ui/Icons.h"
 
 #include <QApplication>
@@ -12,6 +13,10 @@
 #include <QList>
 #include <QStyle>
 #include <QToolButton>
+
+#include <functional>
+#include <initializer_list>
+#include <source_location>
 
 namespace mkui {
 
@@ -58,6 +63,30 @@ inline QToolButton *speedButton(TComponentRegistry &r, const char *name, const Q
         b->setAutoRaise(true);
     }
     return b;
+}
+
+// Each control shows its help on entering it with the mouse or the focus (no signal tells that).
+inline void helpOnEntering(std::initializer_list<QWidget *> controls, const QObject *context,
+                           const std::function<void(QObject *control)> &show,
+                           std::source_location where = std::source_location::current())
+{
+    for (QWidget *w : controls)
+        for (QEvent::Type type : {QEvent::Enter, QEvent::FocusIn})
+            OnEvent(w, type, context, [w, show](QEvent *) { show(w); }, where);
+}
+
+// A button whose other mouse buttons have an action of their own on release (the left one
+// clicks as usual; a click signal does not tell the button).
+inline void onOtherButtonRelease(QWidget *button, const QObject *context, const std::function<void()> &run,
+                                 std::source_location where = std::source_location::current())
+{
+    OnMouseRelease(
+        button, context,
+        [run](Qt::MouseButton b, Qt::KeyboardModifiers) {
+            if (b != Qt::LeftButton)
+                run();
+        },
+        where);
 }
 
 } // namespace mkui

@@ -4,9 +4,8 @@
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MultiMkvEditing.h"
+#include "mktools/ui/MkToolsPageParts.h"
 #include "mktools/ui/MkToolsWidgets.h"
-#include "model/MatroskaChaptersXml.h"
-#include "model/MatroskaTagsXml.h"
 #include "model/TimesEx.h"
 #include "settings/SettingsInterface.h"
 #include "shell/Bars.h"
@@ -26,8 +25,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDomDocument>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -51,12 +48,7 @@ const QString kEditionsMime = QStringLiteral("application/x-morvane-multimkv-edi
 
 // ---- segments model ---------------------------------------------------------------------------
 
-void TMultiMkvPartsModel::SetJob(TMultiMKV *job)
-{
-    beginResetModel();
-    m_job = job;
-    endResetModel();
-}
+TMultiMkvPartsModel::TMultiMkvPartsModel(QObject *parent) : TJobModel(kPartsMime, {800, 801}, false, parent) {}
 
 void TMultiMkvPartsModel::Refresh()
 {
@@ -64,14 +56,9 @@ void TMultiMkvPartsModel::Refresh()
         emit dataChanged(index(0, 0), index(rowCount() - 1, 2));
 }
 
-int TMultiMkvPartsModel::rowCount(const QModelIndex &parent) const
+int TMultiMkvPartsModel::jobRows() const
 {
-    return parent.isValid() || !m_job ? 0 : m_job->PartCount();
-}
-
-int TMultiMkvPartsModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 3;
+    return m_job->PartCount();
 }
 
 QVariant TMultiMkvPartsModel::data(const QModelIndex &index, int role) const
@@ -86,57 +73,11 @@ QVariant TMultiMkvPartsModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TMultiMkvPartsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case 0: return OwnText(QStringLiteral("No."));
-    case 1: return LangComponentText(800);
-    default: return LangComponentText(801);
-    }
-}
-
-Qt::ItemFlags TMultiMkvPartsModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-}
-
-QStringList TMultiMkvPartsModel::mimeTypes() const
-{
-    return {kPartsMime};
-}
-
-QMimeData *TMultiMkvPartsModel::mimeData(const QModelIndexList &indexes) const
-{
-    QList<int> rows;
-    for (const QModelIndex &i : indexes)
-        if (!rows.contains(i.row()))
-            rows << i.row();
-    auto *data = new QMimeData;
-    data->setData(kPartsMime, mkui::packInts(rows));
-    return data;
-}
-
 // ---- editions model ---------------------------------------------------------------------------
 
-void TMultiMkvEditionsModel::SetJob(TMultiMKV *job)
+TMultiMkvEditionsModel::TMultiMkvEditionsModel(QObject *parent)
+    : TJobModel(kEditionsMime, {kPartsMime, kEditionsMime}, 2, parent)
 {
-    beginResetModel();
-    m_job = job;
-    endResetModel();
-}
-
-int TMultiMkvEditionsModel::columnCount(const QModelIndex &) const
-{
-    return 2;
-}
-
-QString TMultiMkvEditionsModel::nodeMime() const
-{
-    return kEditionsMime;
 }
 
 int TMultiMkvEditionsModel::editionCount() const
@@ -206,18 +147,11 @@ Qt::ItemFlags TMultiMkvEditionsModel::flags(const QModelIndex &index) const
     return f;
 }
 
-QStringList TMultiMkvEditionsModel::mimeTypes() const
-{
-    return {kPartsMime, kEditionsMime};
-}
-
 // ---- page -------------------------------------------------------------------------------------
 
 TMT_MultiMKV::TMT_MultiMKV(TPanel *multi, TComponentRegistry &registry, TImageList *images16, QObject *parent)
     : QObject(parent)
 {
-    m_defaultIcon = mkui::themeIcon("starred", QStyle::SP_DialogApplyButton);
-    m_plainIcon = mkui::themeIcon("non-starred", QStyle::SP_DialogResetButton);
     build(multi, registry, images16);
     ApplySettings();
     applyIdle();
@@ -242,9 +176,6 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     PlayButton = find("SpB_MT_MultiMKVPlay");
     if (JoinButton)
         m_joinIcon = JoinButton->icon();
-    // The restore button tells which mouse button pressed it (left: restore and start again).
-    if (UndoButton)
-        UndoButton->installEventFilter(this);
 
     auto *content = new QSplitter(Qt::Horizontal);
     content->setChildrenCollapsible(false);
@@ -319,15 +250,20 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
         return DropOnEditions(d, row, p, test);
     };
     EditionsTree = mkui::named(r, new QTreeView, "VST_MT_MultiMKV_Editions", TComponentKind::VirtualStringTree);
-    EditionsTree->setModel(m_editions);
-    EditionsTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    EditionsTree->setDragDropMode(QAbstractItemView::DragDrop);
-    EditionsTree->setDefaultDropAction(Qt::MoveAction);
-    EditionsTree->setDropIndicatorShown(true);
-    EditionsTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    EditionsTree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    EditionsTree->header()->setStretchLastSection(false);
-    EditionsTree->viewport()->installEventFilter(this);
+    mkui::SetupEditionTree(EditionsTree, m_editions);
+    // In split mode a right click anywhere on an edition row toggles it as well as its check box.
+    FilterEvent(EditionsTree->viewport(), QEvent::MouseButtonPress, this, [this](QEvent *event) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        int ed = -1, part = -1;
+        if (!m_splitMode || me->button() != Qt::RightButton
+            || !TMultiMkvEditionsModel::Locate(EditionsTree->indexAt(me->position().toPoint()), ed, part) || part >= 0)
+            return false;
+        if (TMultiEdition *e = m_job ? m_job->GetEdition(ed) : nullptr) {
+            e->Selected = !e->Selected;
+            EditionsTree->viewport()->update();
+        }
+        return true;
+    });
     ev->addWidget(EditionsTree, 1);
     auto *nameRow = new QHBoxLayout;
     auto *nameLabel = new QLabel(LangComponentText(806));
@@ -335,7 +271,8 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     nameLabel->setBuddy(EditionNameEdit);
     FavsButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionNameFavs", mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView),
                              LangHelpText(110));
-    DefaultButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionDef", m_plainIcon, LangHelpText(196));
+    DefaultButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionDef", QIcon(), LangHelpText(196));
+    mkui::ShowDefaultEdition(DefaultButton, false);
     DeleteButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), LangHelpText(197));
     ClearButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Clear", mkui::themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton),
                               LangHelpText(198));
@@ -370,7 +307,11 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     // Each control's event reaches its operation; programmatic fills run under m_updating.
     connect(PathEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetSourcePath);
     connect(PathButton, &QToolButton::clicked, this, [this] { OpenSource(false); });
-    PathButton->installEventFilter(this);
+    // The right button opens the file for a split (a click signal does not tell the button).
+    OnMouseRelease(PathButton, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
+        if (b == Qt::RightButton)
+            OpenSource(true);
+    });
     connect(SplitCheck, &QCheckBox::toggled, this, &TMT_MultiMKV::SetSplitMode);
     connect(EndTimeEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetEndTime);
     connect(ChapOptions, &QComboBox::currentIndexChanged, this, &TMT_MultiMKV::SetChapOption);
@@ -386,44 +327,9 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     connect(EditionsTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { editionFocusChanged(); });
     connect(m_editions, &QAbstractItemModel::modelReset, this, [this] { editionFocusChanged(); });
-    for (QWidget *w : {static_cast<QWidget *>(PathButton), static_cast<QWidget *>(PathEdit),
-                       static_cast<QWidget *>(SplitCheck), static_cast<QWidget *>(endLabel),
-                       static_cast<QWidget *>(xmlLabel), static_cast<QWidget *>(ChapterXmlEdit),
-                       static_cast<QWidget *>(ChapterXmlButton), static_cast<QWidget *>(FavsButton),
-                       static_cast<QWidget *>(DefaultButton), static_cast<QWidget *>(DeleteButton),
-                       static_cast<QWidget *>(ClearButton)})
-        w->installEventFilter(this);
-}
-
-bool TMT_MultiMKV::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
-        ShowHelp(watched);
-    if (watched == UndoButton && event->type() == QEvent::MouseButtonRelease && UndoButton->isEnabled()) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (UndoButton->rect().contains(me->position().toPoint()))
-            RestoreOriginalChapsTags(me->button() == Qt::LeftButton);
-        return false;
-    }
-    if (watched == PathButton && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton && PathButton->isEnabled()) {
-        OpenSource(true);
-        return true;
-    }
-    if (EditionsTree && watched == EditionsTree->viewport() && event->type() == QEvent::MouseButtonPress && m_splitMode) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        const QModelIndex at = EditionsTree->indexAt(me->position().toPoint());
-        int ed = -1, part = -1;
-        if (TMultiMkvEditionsModel::Locate(at, ed, part) && part < 0 && me->button() == Qt::RightButton) {
-            // Right click anywhere on an edition row toggles it as well as its check box.
-            if (TMultiEdition *e = m_job ? m_job->GetEdition(ed) : nullptr) {
-                e->Selected = !e->Selected;
-                EditionsTree->viewport()->update();
-            }
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    mkui::helpOnEntering({PathButton, PathEdit, SplitCheck, endLabel, xmlLabel, ChapterXmlEdit, ChapterXmlButton, FavsButton,
+                          DefaultButton, DeleteButton, ClearButton},
+                         this, [this](QObject *control) { ShowHelp(control); });
 }
 
 void TMT_MultiMKV::ApplySettings()
@@ -665,14 +571,7 @@ void TMT_MultiMKV::AddPart()
 
 void TMT_MultiMKV::FocusEditionNode(int edition, int part)
 {
-    const QModelIndex i = part < 0 ? m_editions->EditionIndex(edition) : m_editions->PartIndex(edition, part);
-    if (!i.isValid()) {
-        editionFocusChanged();
-        return;
-    }
-    if (part >= 0)
-        EditionsTree->expand(i.parent());
-    EditionsTree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    mkui::FocusTreeNode(EditionsTree, part < 0 ? m_editions->EditionIndex(edition) : m_editions->PartIndex(edition, part));
     editionFocusChanged();
 }
 
@@ -696,9 +595,7 @@ void TMT_MultiMKV::editionFocusChanged()
 void TMT_MultiMKV::updateDefaultImage()
 {
     const bool isDefault = m_job && m_currentEdition >= 0 && m_currentEdition == m_job->DefaultEdition;
-    DefaultButton->setIcon(isDefault ? m_defaultIcon : m_plainIcon);
-    DefaultButton->setCheckable(true);
-    DefaultButton->setChecked(isDefault);
+    mkui::ShowDefaultEdition(DefaultButton, isDefault);
     m_editions->DefaultEdition = m_job ? m_job->DefaultEdition : -1;
     EditionsTree->viewport()->update();
 }
@@ -714,17 +611,7 @@ void TMT_MultiMKV::SetEditionName(const QString &text)
     }
 }
 
-void TMT_MultiMKV::OpenEditionNameFavorites()
-{
-    IFrm_DFF *side = Features().Frm_DFF;
-    if (!side || !FavoritesStore)
-        return;
-    side->ShowFavorites(fttTagStrBin);
-    const QString text = FavoritesStore->FavText();
-    if (!text.isEmpty())
-        EditionNameEdit->setText(FavoritesStore->FavAppend() ? EditionNameEdit->text() + text : text);
-    EditionNameEdit->setFocus();
-}
+void TMT_MultiMKV::OpenEditionNameFavorites() { mkui::PickEditionName(EditionNameEdit, fttTagStrBin); }
 
 void TMT_MultiMKV::SetDefaultEdition()
 {
@@ -868,40 +755,9 @@ void TMT_MultiMKV::afterWrite(TMultiMKV &job)
 {
     if (!MultiMkvPageSettings().LoadChapTagsToEditor || !job.OutputChapters)
         return;
-    const QString folder = job.SourceFolder;
-    if (IMatroska *matroska = Features().Matroska) {
-        QString text;
-        if (SaveChaptersXmlText(*job.OutputChapters, text)) {
-            QDomDocument doc;
-            if (doc.setContent(text)) {
-                QString error;
-                const QString file = folder + QStringLiteral("chapters.xml");
-                matroska->LoadChaptersXml(error, file, false, &doc, -1);
-                // The new tab belongs to the written file whether or not it is still there;
-                // it counts as changed, as no file may hold these chapters any more.
-                if (error.isEmpty()) {
-                    matroska->BindTabToFile(-1, file, QStringLiteral("chapters.xml"));
-                    matroska->MarkEditorTabChanged(-1);
-                }
-            }
-        }
-    }
-    if (job.OutputTags)
-        if (IMT_Tags *tags = Features().MT_Tags) {
-            QString text;
-            if (SaveTagsXmlText(job.OutputTags.get(), text)) {
-                QDomDocument doc;
-                if (doc.setContent(text)) {
-                    QString error;
-                    const QString file = folder + QStringLiteral("tags.xml");
-                    tags->LoadTagsXmlIntoTab(error, file, false, &doc);
-                    if (error.isEmpty()) {
-                        tags->BindTabToFile(-1, file, QStringLiteral("tags.xml"));
-                        tags->MarkEditorTabChanged(-1);
-                    }
-                }
-            }
-        }
+    // The new tabs count as changed, as no file may hold these chapters any more.
+    mkui::ShowResultInEditors(job.OutputChapters.get(), job.OutputTags.get(), job.SourceFolder + QStringLiteral("chapters.xml"),
+                              job.SourceFolder + QStringLiteral("tags.xml"), true);
 }
 
 void TMT_MultiMKV::CreateFiles()

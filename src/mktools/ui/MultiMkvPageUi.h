@@ -27,54 +27,36 @@ class TComponentRegistry;
 class TImageList;
 
 // The job's segments: position, name, "start - end".
-class TMultiMkvPartsModel : public QAbstractTableModel
+class TMultiMkvPartsModel : public TJobModel<TPageListModel, TMultiMKV>
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetJob(TMultiMKV *job);
+    explicit TMultiMkvPartsModel(QObject *parent);
     void Refresh();
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
-private:
-    TMultiMKV *m_job = nullptr;
+protected:
+    int jobRows() const override;
 };
 
 // The job's editions with their segments as children; in split mode an edition has a check.
-class TMultiMkvEditionsModel : public TEditionTreeModel
+class TMultiMkvEditionsModel : public TJobModel<TEditionTreeModel, TMultiMKV>
 {
     Q_OBJECT
 public:
-    using TEditionTreeModel::TEditionTreeModel;
-    void SetJob(TMultiMKV *job);
-    TMultiMKV *Job() const { return m_job; }
+    explicit TMultiMkvEditionsModel(QObject *parent);
     QModelIndex PartIndex(int edition, int part) const { return childIndex(edition, part); }
-
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QStringList mimeTypes() const override;
 
     bool SplitMode = false;
     int DefaultEdition = -1;
 
 protected:
-    QString nodeMime() const override;
-    bool hasJob() const override { return m_job; }
     int editionCount() const override;
     int childCount(int edition) const override;
-
-private:
-    TMultiMKV *m_job = nullptr;
 };
 
 class TMT_MultiMKV : public QObject, public IMT_MultiMKV, public IMultiMKVWorkerPage
@@ -163,9 +145,6 @@ public:
     void JoinFinished(int exitCode) override;
     void SplitFinished(const QString &failure) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void build(TPanel *multi, TComponentRegistry &registry, TImageList *images16);
     void applyIdle();
@@ -192,8 +171,6 @@ private:
     QPointer<TMT_MultiMKVThread> m_worker;
     bool m_joinRunning = false;
     QLabel *m_xmlLabel = nullptr;
-    QIcon m_defaultIcon;
-    QIcon m_plainIcon;
     QIcon m_joinIcon;
 };
 

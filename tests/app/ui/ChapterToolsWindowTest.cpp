@@ -6,6 +6,7 @@
 
 #include "app/RegisterFeatures.h"
 #include "base/Texts.h"
+#include "common/DiscFixtures.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/EditorsInterface.h"
@@ -14,6 +15,7 @@
 #include "editors/ui/MatroskaFieldsPanel.h"
 #include "editors/ui/MatroskaListsPanel.h"
 #include "editors/ui/MatroskaTreeView.h"
+#include "mktools/ui/MultiMkvPageUi.h"
 #include "settings/SettingsInterface.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
@@ -40,6 +42,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -304,4 +307,50 @@ TEST(ChapterToolsWindow, MultiMkvJoinButtonIsVisibleWhenIdle)
         EXPECT_GT(standingOut, 40);
     });
     QIcon::setThemeSearchPaths(paths);
+}
+
+// The multi-MKV page's restore button acts through the window's binding of its release alone:
+// one release restores once. The page also ran it from a filter of its own, so one click
+// restored twice, with the message twice and the page started twice.
+TEST(ChapterToolsWindow, OneReleaseOfTheMultiMkvRestoreRestoresOnce)
+{
+    const QString segments = discfix::MkvWithSegmentChapters(nullptr);
+    if (segments.isEmpty())
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    struct Answers : IDialogs
+    {
+        QStringList shown;
+        int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+        {
+            shown << message;
+            return mrOk;
+        }
+    } dialogs;
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString film = config.filePath(QStringLiteral("Film.mkv"));
+    ASSERT_TRUE(QFile::copy(segments, film));
+    SetDialogs(&dialogs);
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        ShowEditorByName(QStringLiteral("mvMTMultiMKV"));
+        QApplication::processEvents(); // lay the page out
+        auto *page = dynamic_cast<TMT_MultiMKV *>(Features().MT_MultiMKV);
+        ASSERT_TRUE(page);
+        page->SplitCheck->setChecked(false);
+        page->PathEdit->setText(film);
+        page->Start();
+        ASSERT_TRUE(page->Job());
+        page->PartsTree->selectAll();
+        page->AddEdition();
+        page->CreateFiles(); // writes the new chapters, the old ones kept as the backup
+        ASSERT_TRUE(dialogs.shown.contains(LangDialogText(240))) << dialogs.shown.join('|').toStdString();
+        dialogs.shown.clear();
+        ASSERT_TRUE(page->UndoButton->isEnabled());
+        QTest::mouseClick(page->UndoButton, Qt::LeftButton);
+        EXPECT_EQ(dialogs.shown.count(LangDialogText(241)), 1) << dialogs.shown.join('|').toStdString();
+        EXPECT_TRUE(page->Job()); // the left button starts the page again
+    });
+    SetDialogs(nullptr);
 }

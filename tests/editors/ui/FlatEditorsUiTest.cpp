@@ -8,6 +8,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
 #include "shell/UnsavedTabs.h"
 #include "shell/ui/MainWindow.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -118,6 +120,49 @@ TEST_F(FlatEditorsUi, TheGeneratorPanelTakesTheEditsPlace)
     EXPECT_EQ(tree(ce.PgC_ChapsAVCHD)->model()->index(0, 6).data().toString(), QStringLiteral("00:00:01.000"));
     EXPECT_FALSE(c.Pan_ChapSet_AVCHD->isHidden());
     EXPECT_TRUE(c.Pan_ChapSet_AVCHD_Thumbnail->isHidden());
+}
+
+// Both editors wire their twin controls alike: every button says what it does when the mouse
+// enters it, and the chapter edits' labels follow a language switch at run time.
+TEST_F(FlatEditorsUi, TheTwinButtonsHelpAndTheLabelsFollowTheLanguage)
+{
+    const bool helpWas = ShowHelpStB;
+    ShowHelpStB = true;
+    const struct
+    {
+        const char *name;
+        int help;
+    } buttons[] = {{"SpB_mV_OGG_ChapNameFavs", 110},      {"SpB_mV_OGG_DelChapsByDupTimes", 262},
+                   {"SpE_mV_AVCHD_ChapName3Favs", 110},   {"SpB_mV_AVCHD_DelChapsByDupTimes", 262},
+                   {"SpB_AVCHD_ThumbnailGenerator", 98},  {"RaB_AVCHD_Thumbnail_MiddleMovie", 100}};
+    for (const auto &b : buttons) {
+        QObject *control = window->Components().TryFind(QString::fromLatin1(b.name));
+        ASSERT_TRUE(control) << b.name;
+        SetStatusText(StatusColorDefault, QString());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(control, &enter);
+        EXPECT_EQ(StatusText(), LangHelpText(b.help)) << b.name;
+    }
+    ShowHelpStB = helpWas;
+
+    const TOGGEditorControls o = BoundControls<TOGGEditorControls>(window->Components());
+    const TAVCHDEditorControls a = BoundControls<TAVCHDEditorControls>(window->Components());
+    auto label = [](QLineEdit *edit) {
+        for (const QLabel *l : edit->parentWidget()->findChildren<QLabel *>())
+            if (l->buddy() == edit)
+                return l->text();
+        return QString();
+    };
+    const std::pair<QLineEdit *, int> labelled[] = {{o.LaE_mV_OGG_ChapTime, 20},
+                                                    {o.LaE_mV_OGG_ChapName, 21},
+                                                    {a.LaE_mV_AVCHD_ChapTime, 20},
+                                                    {a.LaE_mV_AVCHD_ChapThumbnail, 64}};
+    for (const char *language : {"ger_def", "eng_def"}) {
+        SetLanguage(QString::fromLatin1(language));
+        for (const auto &[edit, text] : labelled)
+            EXPECT_EQ(label(edit), LangComponentText(text)) << edit->objectName().toStdString() << " " << language;
+    }
+    EXPECT_NE(LangComponentText(20), QString()) << "the tables are loaded";
 }
 
 struct RecordingDialogs : IDialogs

@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QToolButton>
+#include <QTest>
 #include <QTreeView>
 
 #include <atomic>
@@ -313,6 +314,11 @@ TEST_F(LinkingPageTest, MenuPanelEditsFollowTheRules)
     page->LoadOrSaveEditionName(false);
     EXPECT_EQ(a->Name, "Menu");
     EXPECT_EQ(job->PresetEditionName, "Menu");
+    // The edit button's other mouse buttons load the name back into the field.
+    page->EditionName->setText("Draft");
+    QTest::mouseClick(page->EditionNameEdit, Qt::RightButton);
+    EXPECT_EQ(page->EditionName->text(), "Menu");
+    EXPECT_EQ(a->Name, "Menu");
 
     // An entry dropped just above its own edition node goes first.
     std::unique_ptr<QMimeData> last(dragMenu(0, 2));

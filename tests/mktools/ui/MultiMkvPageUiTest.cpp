@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -223,6 +224,19 @@ TEST_F(MultiMkvPageTest, CreateThenSplitARealFile)
     page->Start();
     ASSERT_TRUE(page->Job());
     ASSERT_EQ(page->Job()->EditionCount(), 2);
+    // A right click anywhere on an edition's row ticks or clears it; a left click only chooses it.
+    {
+        QWidget *rows = page->EditionsTree->viewport();
+        const QPoint second = page->EditionsTree->visualRect(page->EditionsTree->model()->index(1, 0)).center();
+        const bool ticked = page->Job()->GetEdition(1)->Selected;
+        for (const bool expected : {!ticked, ticked}) {
+            QTest::mousePress(rows, Qt::RightButton, {}, second);
+            QTest::mouseRelease(rows, Qt::RightButton, {}, second);
+            EXPECT_EQ(page->Job()->GetEdition(1)->Selected, expected);
+            QTest::mouseClick(rows, Qt::LeftButton, {}, second);
+            EXPECT_EQ(page->Job()->GetEdition(1)->Selected, expected);
+        }
+    }
     page->SplitOptions->setCurrentIndex(msoEditions);
     page->CreateFiles();
     ASSERT_TRUE(page->WorkerRunning());
