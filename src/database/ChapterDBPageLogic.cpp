@@ -142,27 +142,24 @@ QString RecordTitleText(const TMovieData &m)
 
 // ---- chapters view ---------------------------------------------------------------------------
 
+namespace {
+// The words (component texts) of the flags that are set, joined.
+QString FlagWords(std::initializer_list<std::pair<bool, int>> flags)
+{
+    QStringList words;
+    for (const auto &[set, text] : flags)
+        if (set)
+            words << LangComponentText(text);
+    return words.join(QStringLiteral(", "));
+}
+} // namespace
+
 QString EditionFlagsText(const TEditionEntry &e)
 {
-    QStringList words;
-    if (e.FlagDefault)
-        words << LangComponentText(88);
-    if (e.FlagHidden)
-        words << LangComponentText(94);
-    if (e.FlagOrdered)
-        words << LangComponentText(90);
-    return words.join(QStringLiteral(", "));
+    return FlagWords({{e.FlagDefault, 88}, {e.FlagHidden, 94}, {e.FlagOrdered, 90}});
 }
 
-QString ChapterFlagsText(const TChapterAtom &a)
-{
-    QStringList words;
-    if (!a.FlagEnabled)
-        words << LangComponentText(92);
-    if (a.FlagHidden)
-        words << LangComponentText(94);
-    return words.join(QStringLiteral(", "));
-}
+QString ChapterFlagsText(const TChapterAtom &a) { return FlagWords({{!a.FlagEnabled, 92}, {a.FlagHidden, 94}}); }
 
 QString ChapterNamesText(const TChapterAtom &a)
 {

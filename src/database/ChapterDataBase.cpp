@@ -376,6 +376,38 @@ bool TChapterDataBase::LoadMovieBlobs(int index)
     return true;
 }
 
+namespace {
+// The log row of an action on a movie: mid is its id, or none for the movie the script has just
+// inserted (@v_mid).
+TSqlStatement MovieLogRow(const QVariant &uid, const QVariant &mid, const char *action, const QString &log)
+{
+    QVariantMap params{{QStringLiteral(":p_uid"), uid},
+                       {QStringLiteral(":p_date"), TChapterDataBase::CurrentDateText()},
+                       {QStringLiteral(":p_time"), TChapterDataBase::CurrentTimeText()},
+                       {QStringLiteral(":p_log"), log}};
+    if (mid.isValid())
+        params.insert(QStringLiteral(":p_mid"), mid);
+    return LogRow(QStringLiteral("l_uid,l_date,l_time,l_mid,l_action,l_log"),
+                  QStringLiteral(":p_uid,:p_date,:p_time,%1,'%2',:p_log")
+                      .arg(mid.isValid() ? QStringLiteral(":p_mid") : QStringLiteral("@v_mid"), QLatin1String(action)),
+                  std::move(params));
+}
+
+// The text columns of a movie that an edit writes when they changed, in the statement's order.
+struct TEditedColumn
+{
+    const char *Column;
+    QString TMovieData::*Field;
+    bool Number;
+};
+constexpr TEditedColumn kEditedColumns[] = {
+    {"m_title", &TMovieData::m_title, false},       {"m_episode", &TMovieData::m_episode, false},
+    {"m_notes", &TMovieData::m_notes, false},       {"m_langietf", &TMovieData::m_langietf, false},
+    {"m_disc", &TMovieData::m_disc, true},          {"m_fps", &TMovieData::m_fps, false},
+    {"m_duration", &TMovieData::m_duration, false},
+};
+} // namespace
+
 bool TChapterDataBase::CountDownload(int index, bool namesOnly, bool withTags, bool tagsOnly)
 {
     if (!ValidIndex(index))
@@ -389,13 +421,7 @@ bool TChapterDataBase::CountDownload(int index, bool namesOnly, bool withTags, b
     SQLText = {
         {QStringLiteral("UPDATE movies SET m_downloads=m_downloads+1 WHERE m_id=:p_mid;"), {{QStringLiteral(":p_mid"), mid}}},
         {QStringLiteral("UPDATE users SET u_downloads=u_downloads+1 WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), uid}}},
-        LogRow(QStringLiteral("l_uid,l_date,l_time,l_mid,l_action,l_log"),
-               QStringLiteral(":p_uid,:p_date,:p_time,:p_mid,'down',:p_log"),
-               {{QStringLiteral(":p_uid"), uid},
-                {QStringLiteral(":p_date"), CurrentDateText()},
-                {QStringLiteral(":p_time"), CurrentTimeText()},
-                {QStringLiteral(":p_mid"), mid},
-                {QStringLiteral(":p_log"), logText}}),
+        MovieLogRow(uid, mid, "down", logText),
     };
     if (!ExecScript())
         return false;
@@ -438,12 +464,7 @@ bool TChapterDataBase::UploadMovie(const TMovieData &movie)
           {QStringLiteral(":p_fps"), movie.m_fps}}},
         {QStringLiteral("SET @v_mid=LAST_INSERT_ID();"), {}},
         {QStringLiteral("UPDATE users SET u_uploads=u_uploads+1 WHERE u_id=:p_uid;"), {{QStringLiteral(":p_uid"), uid}}},
-        LogRow(QStringLiteral("l_uid,l_date,l_time,l_mid,l_action,l_log"),
-               QStringLiteral(":p_uid,:p_date,:p_time,@v_mid,'up',:p_log"),
-               {{QStringLiteral(":p_uid"), uid},
-                {QStringLiteral(":p_date"), CurrentDateText()},
-                {QStringLiteral(":p_time"), CurrentTimeText()},
-                {QStringLiteral(":p_log"), movie.m_tags.isEmpty() ? QString() : QStringLiteral("tags")}}),
+        MovieLogRow(uid, QVariant(), "up", movie.m_tags.isEmpty() ? QString() : QStringLiteral("tags")),
     };
     if (!ExecScript())
         return false;
@@ -489,20 +510,9 @@ bool TChapterDataBase::EditMovie(const TMovieData &movie, int index)
         }
         logText = logText == QLatin1String("chaps") ? QStringLiteral("chaps tags") : QStringLiteral("tags");
     }
-    if (movie.m_title != old.m_title)
-        assign("m_title", movie.m_title);
-    if (movie.m_episode != old.m_episode)
-        assign("m_episode", movie.m_episode);
-    if (movie.m_notes != old.m_notes)
-        assign("m_notes", movie.m_notes);
-    if (movie.m_langietf != old.m_langietf)
-        assign("m_langietf", movie.m_langietf);
-    if (movie.m_disc != old.m_disc)
-        assign("m_disc", NumberValue(movie.m_disc));
-    if (movie.m_fps != old.m_fps)
-        assign("m_fps", movie.m_fps);
-    if (movie.m_duration != old.m_duration)
-        assign("m_duration", movie.m_duration);
+    for (const TEditedColumn &c : kEditedColumns)
+        if (movie.*c.Field != old.*c.Field)
+            assign(c.Column, c.Number ? NumberValue(movie.*c.Field) : QVariant(movie.*c.Field));
     if (movie.m_chapnaming != old.m_chapnaming)
         assign("m_chapnaming", movie.m_chapnaming ? QStringLiteral("1") : QStringLiteral("0"));
     if (set.isEmpty())
@@ -513,13 +523,7 @@ bool TChapterDataBase::EditMovie(const TMovieData &movie, int index)
     params.insert(QStringLiteral(":p_mid"), mid);
     SQLText = {
         {QStringLiteral("UPDATE movies SET ") + set + QStringLiteral(" WHERE m_id=:p_mid;"), params},
-        LogRow(QStringLiteral("l_uid,l_date,l_time,l_mid,l_action,l_log"),
-               QStringLiteral(":p_uid,:p_date,:p_time,:p_mid,'edit',:p_log"),
-               {{QStringLiteral(":p_uid"), NumberValue(UserID)},
-                {QStringLiteral(":p_date"), CurrentDateText()},
-                {QStringLiteral(":p_time"), CurrentTimeText()},
-                {QStringLiteral(":p_mid"), mid},
-                {QStringLiteral(":p_log"), logText}}),
+        MovieLogRow(NumberValue(UserID), mid, "edit", logText),
     };
     if (!ExecScript())
         return false;
@@ -534,13 +538,8 @@ bool TChapterDataBase::EditMovie(const TMovieData &movie, int index)
         m.m_tags.clear();
     else if (!movie.m_tags.isEmpty())
         m.m_tags = movie.m_tags;
-    m.m_title = movie.m_title;
-    m.m_episode = movie.m_episode;
-    m.m_notes = movie.m_notes;
-    m.m_langietf = movie.m_langietf;
-    m.m_disc = movie.m_disc;
-    m.m_fps = movie.m_fps;
-    m.m_duration = movie.m_duration;
+    for (const TEditedColumn &c : kEditedColumns)
+        m.*c.Field = movie.*c.Field;
     m.m_chapnaming = movie.m_chapnaming;
     return true;
 }

@@ -319,39 +319,40 @@ qint64 TCustomDataPacker::PackerReadNext(QByteArray *params, void *dest, TBuffer
     return ReadValueAtPosition(params, dest, kind, capacity, QString());
 }
 
+namespace {
+// A value of one of the fixed kinds; the type's empty value when no record holds one.
+template <class T>
+T PackedValue(TCustomDataPacker &packer, const QString &name, QByteArray *params, TBufferTypes kind)
+{
+    T value{};
+    packer.PackerReadValue(name, params, &value, kind);
+    return value;
+}
+} // namespace
+
 QString TCustomDataPacker::PackerReadString(const QString &name, QByteArray *params)
 {
-    QString s;
-    PackerReadValue(name, params, &s, btString);
-    return s;
+    return PackedValue<QString>(*this, name, params, btString);
 }
 
 qint32 TCustomDataPacker::PackerReadInteger(const QString &name, QByteArray *params)
 {
-    qint32 v = 0;
-    PackerReadValue(name, params, &v, btInt);
-    return v;
+    return PackedValue<qint32>(*this, name, params, btInt);
 }
 
 quint8 TCustomDataPacker::PackerReadByte(const QString &name, QByteArray *params)
 {
-    quint8 v = 0;
-    PackerReadValue(name, params, &v, btByte);
-    return v;
+    return PackedValue<quint8>(*this, name, params, btByte);
 }
 
 bool TCustomDataPacker::PackerReadBoolean(const QString &name, QByteArray *params)
 {
-    bool v = false;
-    PackerReadValue(name, params, &v, btBool);
-    return v;
+    return PackedValue<bool>(*this, name, params, btBool);
 }
 
 double TCustomDataPacker::PackerReadDouble(const QString &name, QByteArray *params)
 {
-    double v = 0;
-    PackerReadValue(name, params, &v, btFloat);
-    return v;
+    return PackedValue<double>(*this, name, params, btFloat);
 }
 
 void TCustomDataPacker::PackerReadStream(QByteArray &stream, const QString &name, QByteArray *params)

@@ -24,6 +24,18 @@ struct TRun
     }
 
     bool listRunOut() const { return o.StopIfNameListEmpty && list && list->isEmpty(); }
+
+    // Each tab of an all-tabs run starts from the whole name list: the shared list itself, or
+    // else a fresh copy of it.
+    void startTab(QStringList &shared, QStringList &copy)
+    {
+        if (o.NameListGlobal) {
+            list = &shared;
+        } else {
+            copy = shared;
+            list = &copy;
+        }
+    }
 };
 
 // ---- Matroska ------------------------------------------------------------------------------
@@ -205,12 +217,7 @@ TNamingResult visitMatroskaTabs(TChapNaming &o, INamingMatroskaTabs &editor, TRu
             TMkChapters *tree = editor.TabChapters(t);
             if (!tree || (!focused && o.ActionRange != arAll))
                 continue;
-            if (o.NameListGlobal) {
-                run.list = &o.NameList;
-            } else {
-                copy = o.NameList;
-                run.list = &copy;
-            }
+            run.startTab(o.NameList, copy);
             work(*tree, path);
             ++result.Tabs;
             if (names && run.listRunOut())
@@ -272,12 +279,7 @@ TNamingResult visitFlatTabs(TChapNaming &o, INamingFlatTabs &editor, NameOne &&n
         for (int t = 0; t < editor.TabCount() && !run.stopped; ++t) {
             if (editor.FocusedChapter(t) < 0 && o.ActionRange != arAll)
                 continue;
-            if (o.NameListGlobal) {
-                run.list = &o.NameList;
-            } else {
-                copy = o.NameList;
-                run.list = &copy;
-            }
+            run.startTab(o.NameList, copy);
             pass(t);
         }
     } else {

@@ -89,7 +89,26 @@ public:
     }
 };
 
-class IOGG : public IChapterEditor
+// The chapter commands the OGG/OGM and multiAVCHD editors name alike (one kind of element each).
+class IFlatChapterEditor : public IChapterEditor
+{
+public:
+    virtual void DuplicateChapter() {}
+    virtual void DeleteChapter() {}
+    virtual void MoveChapter(bool up) {}
+    virtual void SaveChaptersAs() {}
+    virtual void SaveChapters() {}
+    virtual void SaveAllChapters(bool quiet) {}
+
+    void DuplicateElement() final { DuplicateChapter(); }
+    void DeleteElement() final { DeleteChapter(); }
+    void MoveElement(bool up) final { MoveChapter(up); }
+    void SaveTabAs(bool) final { SaveChaptersAs(); }
+    void SaveTab(bool) final { SaveChapters(); }
+    void SaveAllTabs(bool quiet) final { SaveAllChapters(quiet); }
+};
+
+class IOGG : public IFlatChapterEditor
 {
 public:
     // ActivateEditor, ReloadFile, ShowFieldHelp, EditorHotkeyAction, ResizeColumns and
@@ -100,12 +119,6 @@ public:
     virtual void CloseOGGTabs(bool right, bool all) {}
     virtual void DuplicateOGGTab(int index) {}
     virtual void InsertOGGChapter(TInsertType insertType) {}
-    virtual void DuplicateChapter() {}
-    virtual void DeleteChapter() {}
-    virtual void MoveChapter(bool up) {}
-    virtual void SaveChaptersAs() {}
-    virtual void SaveChapters() {}
-    virtual void SaveAllChapters(bool quiet) {}
     virtual void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) {}
 
     void NewTab() final { AddOGGTab(false); }
@@ -114,19 +127,13 @@ public:
     void CloseTabs(bool right, bool all) final { CloseOGGTabs(right, all); }
     void DuplicateTab(int index) final { DuplicateOGGTab(index); }
     void AddElement(TInsertType insertType, TDataType) final { InsertOGGChapter(insertType); }
-    void DuplicateElement() final { DuplicateChapter(); }
-    void DeleteElement() final { DeleteChapter(); }
-    void MoveElement(bool up) final { MoveChapter(up); }
-    void SaveTabAs(bool) final { SaveChaptersAs(); }
-    void SaveTab(bool) final { SaveChapters(); }
-    void SaveAllTabs(bool quiet) final { SaveAllChapters(quiet); }
     void FillTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) final
     {
         FillOGGTabFromSimpleChaps(list, append, tab);
     }
 };
 
-class IAVCHD : public IChapterEditor
+class IAVCHD : public IFlatChapterEditor
 {
 public:
     // ActivateEditor, ReloadFile, ShowFieldHelp, EditorHotkeyAction, ResizeColumns and
@@ -137,12 +144,6 @@ public:
     virtual void CloseAVCHDTabs(bool right, bool all) {}
     virtual void DuplicateAVCHDTab(int index) {}
     virtual void InsertAVCHDChapter(TInsertType insertType) {}
-    virtual void DuplicateChapter() {}
-    virtual void DeleteChapter() {}
-    virtual void MoveChapter(bool up) {}
-    virtual void SaveChaptersAs() {}
-    virtual void SaveChapters() {}
-    virtual void SaveAllChapters(bool quiet) {}
     virtual void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) {}
     virtual void LoadMovieDurationFromFile(const QString &file) {}
     virtual void ApplyThumbnailTimes() {}
@@ -154,12 +155,6 @@ public:
     void CloseTabs(bool right, bool all) final { CloseAVCHDTabs(right, all); }
     void DuplicateTab(int index) final { DuplicateAVCHDTab(index); }
     void AddElement(TInsertType insertType, TDataType) final { InsertAVCHDChapter(insertType); }
-    void DuplicateElement() final { DuplicateChapter(); }
-    void DeleteElement() final { DeleteChapter(); }
-    void MoveElement(bool up) final { MoveChapter(up); }
-    void SaveTabAs(bool) final { SaveChaptersAs(); }
-    void SaveTab(bool) final { SaveChapters(); }
-    void SaveAllTabs(bool quiet) final { SaveAllChapters(quiet); }
     void FillTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *tab) final
     {
         FillAVCHDTabFromSimpleChaps(list, append, tab);

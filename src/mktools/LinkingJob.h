@@ -182,6 +182,8 @@ private:
     bool ReadFolderFiles(const QString &folder, bool ownReader);
     bool ReadOneFile(const QString &path, const TLinkingSettings &settings);
     bool ReadOneFileWithMKVToolNix(const QString &path, const TLinkingSettings &settings);
+    // Reads every file with readOne (false: stop); a file that throws is named in ErrorText.
+    bool ReadEachFile(bool (TMatroskaLinking::*readOne)(const QString &, const TLinkingSettings &));
     void AppendFileError(const QString &path, const QString &message);
     bool CheckCancel();
     void CompleteChapters(TMKFileData &file, bool firstEditionOnly, const TLinkingSettings &settings) const;

@@ -156,15 +156,16 @@ void TMatroskaLinking::AppendFileError(const QString &path, const QString &messa
     ErrorText += path + QLatin1Char('\n') + message + QStringLiteral("\n\n");
 }
 
-bool TMatroskaLinking::ReadFiles()
+bool TMatroskaLinking::ReadEachFile(bool (TMatroskaLinking::*readOne)(const QString &, const TLinkingSettings &))
 {
     Cancelled = false;
     const TLinkingSettings settings = LinkingSettings();
     for (const QString &path : std::as_const(FilePaths)) {
+        // Between files; the own reader also stops within one, the tools' runs are short.
         if (CheckCancel())
             return false;
         try {
-            if (!ReadOneFile(path, settings))
+            if (!(this->*readOne)(path, settings))
                 return false;
         } catch (const std::exception &e) {
             AppendFileError(path, QString::fromUtf8(e.what()));
@@ -172,6 +173,8 @@ bool TMatroskaLinking::ReadFiles()
     }
     return !CheckCancel();
 }
+
+bool TMatroskaLinking::ReadFiles() { return ReadEachFile(&TMatroskaLinking::ReadOneFile); }
 
 bool TMatroskaLinking::ReadOneFile(const QString &path, const TLinkingSettings &settings)
 {
@@ -249,22 +252,7 @@ bool TMatroskaLinking::ReadOneFile(const QString &path, const TLinkingSettings &
     return true;
 }
 
-bool TMatroskaLinking::ReadFilesWithMKVToolNix()
-{
-    Cancelled = false;
-    const TLinkingSettings settings = LinkingSettings();
-    for (const QString &path : std::as_const(FilePaths)) {
-        // Only between files: the tools themselves are short runs.
-        if (CheckCancel())
-            return false;
-        try {
-            ReadOneFileWithMKVToolNix(path, settings);
-        } catch (const std::exception &e) {
-            AppendFileError(path, QString::fromUtf8(e.what()));
-        }
-    }
-    return !CheckCancel();
-}
+bool TMatroskaLinking::ReadFilesWithMKVToolNix() { return ReadEachFile(&TMatroskaLinking::ReadOneFileWithMKVToolNix); }
 
 bool TMatroskaLinking::ReadOneFileWithMKVToolNix(const QString &path, const TLinkingSettings &settings)
 {

@@ -1,5 +1,6 @@
 #include "MultiMkvJob.h"
 
+#include "base/LockedValue.h"
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
@@ -13,42 +14,25 @@
 
 #include <algorithm>
 #include <exception>
-#include <mutex>
 
 // ---------------------------------------------------------------------------------------------
 // Unit settings
 
 namespace {
 
-std::mutex g_settingsMutex; // the settings write on the main thread, plans may run elsewhere
-QString g_language = QStringLiteral("en");
-QString g_chapNameTemplate = QStringLiteral("Part <NUM:2>");
+// The settings write on the main thread, plans may run elsewhere.
+TLockedValue<QString> g_language(QStringLiteral("en"));
+TLockedValue<QString> g_chapNameTemplate(QStringLiteral("Part <NUM:2>"));
 
 } // namespace
 
-void SetMultiMKVLanguage(const QString &ietf)
-{
-    std::lock_guard<std::mutex> lock(g_settingsMutex);
-    g_language = ietf;
-}
+void SetMultiMKVLanguage(const QString &ietf) { g_language.Set(ietf); }
 
-QString MultiMKVLanguage()
-{
-    std::lock_guard<std::mutex> lock(g_settingsMutex);
-    return g_language;
-}
+QString MultiMKVLanguage() { return g_language.Get(); }
 
-void SetMTXChapNameTemplate(const QString &text)
-{
-    std::lock_guard<std::mutex> lock(g_settingsMutex);
-    g_chapNameTemplate = text;
-}
+void SetMTXChapNameTemplate(const QString &text) { g_chapNameTemplate.Set(text); }
 
-QString MTXChapNameTemplate()
-{
-    std::lock_guard<std::mutex> lock(g_settingsMutex);
-    return g_chapNameTemplate;
-}
+QString MTXChapNameTemplate() { return g_chapNameTemplate.Get(); }
 
 QString MultiMKVUILanguage()
 {

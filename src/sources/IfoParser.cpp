@@ -208,6 +208,16 @@ TVideoAttribute TIFOvtsParser::ReadVideoAttribute(qint64 pos)
     return v;
 }
 
+template <class Attribute>
+void TIFOvtsParser::ReadLanguageCode(qint64 pos, Attribute &a)
+{
+    a.LangChar1 = quint8(ReadBE(pos + 2, 1));
+    a.LangChar2 = quint8(ReadBE(pos + 3, 1));
+    a.Language = LanguageText(a.LanguageType, a.LangChar1, a.LangChar2);
+    a.Raw4 = quint8(ReadBE(pos + 4, 1));
+    a.CodeExtension = quint8(ReadBE(pos + 5, 1));
+}
+
 TAudioAttribute TIFOvtsParser::ReadAudioAttribute(qint64 pos)
 {
     TAudioAttribute a;
@@ -221,11 +231,7 @@ TAudioAttribute TIFOvtsParser::ReadAudioAttribute(qint64 pos)
     a.Raw1 = b1;
     a.Quantization = (b1 >> 6) & 3;
     a.Channels = (b1 & 7) + 1;
-    a.LangChar1 = quint8(ReadBE(pos + 2, 1));
-    a.LangChar2 = quint8(ReadBE(pos + 3, 1));
-    a.Language = LanguageText(a.LanguageType, a.LangChar1, a.LangChar2);
-    a.Raw4 = quint8(ReadBE(pos + 4, 1));
-    a.CodeExtension = quint8(ReadBE(pos + 5, 1));
+    ReadLanguageCode(pos, a);
     a.Raw7 = quint8(ReadBE(pos + 7, 1));
     return a;
 }
@@ -237,11 +243,7 @@ TSubPicAttribute TIFOvtsParser::ReadSubPicAttribute(qint64 pos)
     s.Raw0 = b0;
     s.CodingMode = (b0 >> 4) & 0x0F;
     s.LanguageType = b0 & 3;
-    s.LangChar1 = quint8(ReadBE(pos + 2, 1));
-    s.LangChar2 = quint8(ReadBE(pos + 3, 1));
-    s.Language = LanguageText(s.LanguageType, s.LangChar1, s.LangChar2);
-    s.Raw4 = quint8(ReadBE(pos + 4, 1));
-    s.CodeExtension = quint8(ReadBE(pos + 5, 1));
+    ReadLanguageCode(pos, s);
     return s;
 }
 

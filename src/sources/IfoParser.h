@@ -216,6 +216,9 @@ private:
     TVideoAttribute ReadVideoAttribute(qint64 pos);
     TAudioAttribute ReadAudioAttribute(qint64 pos);
     TSubPicAttribute ReadSubPicAttribute(qint64 pos);
+    // Bytes 2 to 5 of an audio or sub-picture attribute: the language code and its extension.
+    template <class Attribute>
+    void ReadLanguageCode(qint64 pos, Attribute &a);
     quint32 ReadBE(qint64 pos, int count);
     qint64 ReadBcdTime(qint64 pos);
     qint64 Offset(qint64 base, qint64 relative) const;

@@ -66,6 +66,37 @@ TEST(ChapterDBPageLogic, ResultCellsAndDiscCodes)
     EXPECT_EQ(DiscCodeOfInfoPos(7), "");
 }
 
+TEST(ChapterDBPageLogic, FlagWordsNameTheSetFlagsInTheirOrder)
+{
+    const struct
+    {
+        bool Default, Hidden, Ordered;
+        const char *Words;
+    } editionCases[] = {{false, false, false, ""},
+                        {true, false, false, "default"},
+                        {false, true, true, "hidden, ordered"},
+                        {true, true, true, "default, hidden, ordered"}};
+    for (const auto &c : editionCases) {
+        TEditionEntry e;
+        e.FlagDefault = c.Default;
+        e.FlagHidden = c.Hidden;
+        e.FlagOrdered = c.Ordered;
+        EXPECT_EQ(EditionFlagsText(e), QString::fromLatin1(c.Words)) << c.Words;
+    }
+    // A chapter names what is off: disabled, then hidden.
+    const struct
+    {
+        bool Enabled, Hidden;
+        const char *Words;
+    } chapterCases[] = {{true, false, ""}, {false, false, "disabled"}, {true, true, "hidden"}, {false, true, "disabled, hidden"}};
+    for (const auto &c : chapterCases) {
+        TChapterAtom a;
+        a.FlagEnabled = c.Enabled;
+        a.FlagHidden = c.Hidden;
+        EXPECT_EQ(ChapterFlagsText(a), QString::fromLatin1(c.Words)) << c.Words;
+    }
+}
+
 TEST(ChapterDBPageLogic, HeaderClicksOrderOnlyTheirColumns)
 {
     const struct

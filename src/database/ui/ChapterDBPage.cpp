@@ -345,6 +345,35 @@ void TChapterDB::build()
         c->setMinimumContentsLength(8);
         return c;
     };
+    // Language, disc and frame rate of a movie, one row: the search asks for them, the info shows them.
+    struct TMovieKind
+    {
+        QLabel *Language;
+        QComboBox *LangIETF;
+        QLabel *DiscLabel;
+        QComboBox *Disc;
+        QComboBox *FPS;
+    };
+    auto movieKind = [&](const char *language, const char *langIETF, const char *discLabel, const char *disc,
+                         const char *fps) {
+        TMovieKind k{label(language, CT(128)), nullptr, nullptr, nullptr, nullptr};
+        k.Language->setCursor(Qt::PointingHandCursor);
+        k.LangIETF = combo(langIETF, true);
+        k.DiscLabel = label(discLabel, CT(601));
+        k.Disc = combo(disc, true);
+        k.FPS = combo(fps, false);
+        k.FPS->setEditable(true);
+        k.FPS->setInsertPolicy(QComboBox::NoInsert);
+        return k;
+    };
+    auto placeMovieKind = [](QGridLayout *g, int row, const TMovieKind &k) {
+        g->addWidget(k.Language, row, 0);
+        g->addWidget(k.LangIETF, row, 1);
+        g->addWidget(k.DiscLabel, row, 2);
+        g->addWidget(k.Disc, row, 3);
+        g->addWidget(new QLabel(QStringLiteral("FPS")), row, 4);
+        g->addWidget(k.FPS, row, 5);
+    };
 
     // ---- log-in ----
     {
@@ -411,14 +440,13 @@ void TChapterDB::build()
         LaE_DB_Main_TopSearch_Title = edit("LaE_DB_Main_TopSearch_Title", CT(598));
         ChB_DB_Main_TopSearch_Direct = check("ChB_DB_Main_TopSearch_Direct", CT(888));
         ChB_DB_Main_TopSearch_WithNamesOnly = check("ChB_DB_Main_TopSearch_WithNamesOnly", CT(600));
-        Lbl_DB_Main_TopSearch_Language = label("Lbl_DB_Main_TopSearch_Language", CT(128));
-        Lbl_DB_Main_TopSearch_Language->setCursor(Qt::PointingHandCursor);
-        CBE_DB_Main_TopSearch_LangIETF = combo("CBE_DB_Main_TopSearch_LangIETF", true);
-        auto *discLabel = label("Lbl_DB_Main_TopSearch_Disc", CT(601));
-        CBE_DB_Main_TopSearch_Disc = combo("CBE_DB_Main_TopSearch_Disc", true);
-        CoB_DB_Main_TopSearch_FPS = combo("CoB_DB_Main_TopSearch_FPS", false);
-        CoB_DB_Main_TopSearch_FPS->setEditable(true);
-        CoB_DB_Main_TopSearch_FPS->setInsertPolicy(QComboBox::NoInsert);
+        const TMovieKind kind = movieKind("Lbl_DB_Main_TopSearch_Language", "CBE_DB_Main_TopSearch_LangIETF",
+                                          "Lbl_DB_Main_TopSearch_Disc", "CBE_DB_Main_TopSearch_Disc",
+                                          "CoB_DB_Main_TopSearch_FPS");
+        Lbl_DB_Main_TopSearch_Language = kind.Language;
+        CBE_DB_Main_TopSearch_LangIETF = kind.LangIETF;
+        CBE_DB_Main_TopSearch_Disc = kind.Disc;
+        CoB_DB_Main_TopSearch_FPS = kind.FPS;
         auto *userLabel = label("Lbl_DB_Main_TopSearch_User", CT(602));
         CoB_DB_Main_TopSearch_User = combo("CoB_DB_Main_TopSearch_User", false);
         BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", QString(), "view-list-details");
@@ -428,12 +456,7 @@ void TChapterDB::build()
         g->addWidget(qobject_cast<QWidget *>(title), 0, 0);
         g->addWidget(LaE_DB_Main_TopSearch_Title, 0, 1, 1, 5);
         g->addWidget(ChB_DB_Main_TopSearch_Direct, 0, 6);
-        g->addWidget(Lbl_DB_Main_TopSearch_Language, 1, 0);
-        g->addWidget(CBE_DB_Main_TopSearch_LangIETF, 1, 1);
-        g->addWidget(discLabel, 1, 2);
-        g->addWidget(CBE_DB_Main_TopSearch_Disc, 1, 3);
-        g->addWidget(new QLabel(QStringLiteral("FPS")), 1, 4);
-        g->addWidget(CoB_DB_Main_TopSearch_FPS, 1, 5);
+        placeMovieKind(g, 1, kind);
         g->addWidget(ChB_DB_Main_TopSearch_WithNamesOnly, 1, 6);
         g->addWidget(userLabel, 2, 0);
         auto *userRow = new QHBoxLayout;
@@ -457,14 +480,13 @@ void TChapterDB::build()
         LaE_DB_Main_TopInfo_Episode = edit("LaE_DB_Main_TopInfo_Episode", CT(604));
         LaE_DB_Main_TopInfo_Notes = edit("LaE_DB_Main_TopInfo_Notes", CT(605));
         LaE_DB_Main_TopInfo_Duration = edit("LaE_DB_Main_TopInfo_Duration", CT(35));
-        Lbl_DB_Main_TopInfo_Language = label("Lbl_DB_Main_TopInfo_Language", CT(128));
-        Lbl_DB_Main_TopInfo_Language->setCursor(Qt::PointingHandCursor);
-        CBE_DB_Main_TopInfo_LangIETF = combo("CBE_DB_Main_TopInfo_LangIETF", true);
-        auto *discLabel = label("Lbl_DB_Main_TopInfo_Disc", CT(601));
-        CBE_DB_Main_TopInfo_Disc = combo("CBE_DB_Main_TopInfo_Disc", true);
-        CoB_DB_Main_TopInfo_FPS = combo("CoB_DB_Main_TopInfo_FPS", false);
-        CoB_DB_Main_TopInfo_FPS->setEditable(true);
-        CoB_DB_Main_TopInfo_FPS->setInsertPolicy(QComboBox::NoInsert);
+        const TMovieKind kind = movieKind("Lbl_DB_Main_TopInfo_Language", "CBE_DB_Main_TopInfo_LangIETF",
+                                          "Lbl_DB_Main_TopInfo_Disc", "CBE_DB_Main_TopInfo_Disc",
+                                          "CoB_DB_Main_TopInfo_FPS");
+        Lbl_DB_Main_TopInfo_Language = kind.Language;
+        CBE_DB_Main_TopInfo_LangIETF = kind.LangIETF;
+        CBE_DB_Main_TopInfo_Disc = kind.Disc;
+        CoB_DB_Main_TopInfo_FPS = kind.FPS;
         auto *chapsLabel = label("Lbl_DB_Main_TopInfo_ChapsTabs", CT(609));
         CoB_DB_Main_TopInfo_ChapsTabs = combo("CoB_DB_Main_TopInfo_ChapsTabs", false);
         auto *tagsLabel = label("Lbl_DB_Main_TopInfo_TagsTabs", CT(621));
@@ -484,12 +506,7 @@ void TChapterDB::build()
         g->addWidget(LaE_DB_Main_TopInfo_Title, 1, 1, 1, 3);
         g->addWidget(textLabel(604), 1, 4);
         g->addWidget(LaE_DB_Main_TopInfo_Episode, 1, 5);
-        g->addWidget(Lbl_DB_Main_TopInfo_Language, 2, 0);
-        g->addWidget(CBE_DB_Main_TopInfo_LangIETF, 2, 1);
-        g->addWidget(discLabel, 2, 2);
-        g->addWidget(CBE_DB_Main_TopInfo_Disc, 2, 3);
-        g->addWidget(new QLabel(QStringLiteral("FPS")), 2, 4);
-        g->addWidget(CoB_DB_Main_TopInfo_FPS, 2, 5);
+        placeMovieKind(g, 2, kind);
         g->addWidget(textLabel(35), 3, 0);
         g->addWidget(LaE_DB_Main_TopInfo_Duration, 3, 1);
         g->addWidget(chapsLabel, 3, 2);
@@ -655,14 +672,7 @@ void TChapterDB::build()
     connect(VST_DB_Main_Movies->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { MoviesFocusChanged(); });
     // Fresh lists until the settings load runs InitPage.
-    for (QComboBox *c : {CBE_DB_Main_TopSearch_Disc, CBE_DB_Main_TopInfo_Disc}) {
-        const QSignalBlocker block(c);
-        c->clear();
-        if (c == CBE_DB_Main_TopSearch_Disc)
-            c->addItem(CT(595));
-        c->addItems(DiscListEntries());
-        c->setCurrentIndex(0);
-    }
+    fillDiscLists();
 
     // Group handlers: which controls they serve.
     TBindingTable &t = EventBindings();
@@ -755,6 +765,18 @@ void TChapterDB::showPanel(QWidget *page)
 
 // ---- showing, log-in and accounts -----------------------------------------------------------------
 
+void TChapterDB::fillDiscLists()
+{
+    for (QComboBox *c : {CBE_DB_Main_TopSearch_Disc, CBE_DB_Main_TopInfo_Disc}) {
+        const QSignalBlocker block(c);
+        c->clear();
+        if (c == CBE_DB_Main_TopSearch_Disc)
+            c->addItem(CT(595));
+        c->addItems(DiscListEntries());
+        c->setCurrentIndex(0);
+    }
+}
+
 void TChapterDB::InitPage()
 {
     const TChapterDBPageSettings &s = ChapterDBPageSettings();
@@ -765,14 +787,7 @@ void TChapterDB::InitPage()
         VST_DB_Main_Movies->setColumnHidden(2, s.MoviesWithChapNames);
     }
     ChB_DB_Main_TopSearch_Direct->setChecked(s.SearchDirect);
-    for (QComboBox *c : {CBE_DB_Main_TopSearch_Disc, CBE_DB_Main_TopInfo_Disc}) {
-        const QSignalBlocker block(c);
-        c->clear();
-        if (c == CBE_DB_Main_TopSearch_Disc)
-            c->addItem(CT(595));
-        c->addItems(DiscListEntries());
-        c->setCurrentIndex(0);
-    }
+    fillDiscLists();
     TUpdating u(m_updating);
     ChB_DB_Main_Chaps_LoadDownToFolder->setChecked(s.DownloadToFolder);
 }
@@ -1569,10 +1584,15 @@ void TChapterDB::DownloadToOGG()
     statusOK(DT(167));
 }
 
+TMkChapters *TChapterDB::targetTabChapters(IMatroska *mk) const
+{
+    return mk && m_selected >= 0 && m_targetTab >= 0 ? mk->MatroskaTabChapters(m_targetTab) : nullptr;
+}
+
 void TChapterDB::TransferChapterNames()
 {
     IMatroska *mk = Features().Matroska;
-    TMkChapters *target = mk && m_selected >= 0 && m_targetTab >= 0 ? mk->MatroskaTabChapters(m_targetTab) : nullptr;
+    TMkChapters *target = targetTabChapters(mk);
     if (!target)
         return;
     target->TakeNamesFrom(m_chapters.get());
@@ -1586,7 +1606,7 @@ void TChapterDB::TransferChapterNames()
 void TChapterDB::AppendChapters()
 {
     IMatroska *mk = Features().Matroska;
-    TMkChapters *target = mk && m_selected >= 0 && m_targetTab >= 0 ? mk->MatroskaTabChapters(m_targetTab) : nullptr;
+    TMkChapters *target = targetTabChapters(mk);
     if (!target)
         return;
     QString error;

@@ -30,6 +30,7 @@ class QStandardItemModel;
 class QTreeView;
 class QTreeView;
 class QWidget;
+class IMatroska;
 class TFrm_mrv;
 class TMkChapters;
 class TPageControl;
@@ -181,6 +182,10 @@ private:
     int currentTagsPos() const;
     void setLoggedInControls(bool on);
     void fillLanguageInfo(const TMovieData &m);
+    // The disc lists of the search (with its "all" entry) and of the info panel, fresh.
+    void fillDiscLists();
+    // The chapters of the Matroska tab the selected record goes to; none without both.
+    TMkChapters *targetTabChapters(IMatroska *mk) const;
     void editLanguageList(QComboBox *combo, Qt::MouseButton button, bool hasAllEntry);
 
     // Runs job on the database thread, connected to the server of the settings, with the page's

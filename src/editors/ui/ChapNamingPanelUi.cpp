@@ -1,5 +1,7 @@
 #include "ChapNamingPanelUi.h"
 
+#include "ChapToolSheets.h"
+
 #include "MatroskaEditor.h"
 #include "MatroskaEditorTools.h"
 #include "OggEditorUi.h"
@@ -413,27 +415,12 @@ void TChapNamingPanelUi::ShowPanel(TMorvanes editor, const QStringList &ranges)
         range->addItems(ranges);
         range->setCurrentIndex(0);
     }
-    QComboBox *name = m_c.CoB_ChapNaming_Name1;
-    QTimer::singleShot(0, name, [name] {
-        if (name->isVisible())
-            name->setFocus();
-    });
+    chaptools::FocusWhenShown(m_c.CoB_ChapNaming_Name1);
 }
 
 void TChapNamingPanelUi::HidePanel(TMorvanes editor)
 {
-    TPageControl *set = m_chapEdits.PgC_ChapSettings;
-    set->hide();
-    set->setTabVisible(set->indexOf(m_chapEdits.TaS_ChapSet_Naming), false);
-    TTabSheet *own = editor == mvMatroska ? m_chapEdits.TaS_ChapSet_Matroska
-                     : editor == mvOGG    ? m_chapEdits.TaS_ChapSet_OGG
-                     : editor == mvAVCHD  ? m_chapEdits.TaS_ChapSet_AVCHD
-                                          : m_chapEdits.TaS_ChapSet_Converter;
-    const int i = set->indexOf(own);
-    if (editor != mvConverter)
-        set->setTabVisible(i, true);
-    set->SetPageIndexQuietly(i);
-    set->show();
+    chaptools::ShowEditorSheet(m_chapEdits, m_chapEdits.TaS_ChapSet_Naming, editor, m_chapEdits.TaS_ChapSet_Converter);
 }
 
 void TChapNamingPanelUi::ShowRangeSpins(bool count, bool startNumber)

@@ -468,11 +468,7 @@ void TMatroska::ClearMatroskaTab()
     TMatroskaTab *tab = CurrentTab();
     if (!tab)
         return;
-    clearSettingsPanel();
-    tab->Model->ClearAll();
-    tab->BuiltEditions = 0;
-    tab->FocusedEdition = nullptr;
-    tab->FocusedAtom = nullptr;
+    emptyTab(tab);
     setTabFile(tab, LangComponentText(78), false, false);
     if (!MatroskaSettings.UserTabNaming)
         setTabCaption(tab, LangComponentText(78));
@@ -782,11 +778,9 @@ TXMLIndex TMatroska::AddElementEx(TInsertType type, TDataType kind, bool noFocus
 
 void TMatroska::MoveElement(bool up)
 {
-    TMatroskaTab *tab = CurrentTab();
+    TXMLIndex f;
+    TMatroskaTab *tab = focusedElementTab(f);
     if (!tab)
-        return;
-    const TXMLIndex f = tab->FocusedPath();
-    if (f.isEmpty())
         return;
     TTreePlace place;
     place.Parent = f.mid(0, f.size() - 1);
@@ -832,11 +826,9 @@ void TMatroska::DuplicateElement()
 
 void TMatroska::CopyElement(bool cut)
 {
-    TMatroskaTab *tab = CurrentTab();
-    if (!tab)
-        return;
-    const TXMLIndex f = tab->FocusedPath();
-    if (f.isEmpty() || !m_clipboard.Fill(tab->Chapters.get(), f, cut))
+    TXMLIndex f;
+    TMatroskaTab *tab = focusedElementTab(f);
+    if (!tab || !m_clipboard.Fill(tab->Chapters.get(), f, cut))
         return;
     SetStatusText(StatusColorOK, LangDialogText(92), false);
 }
@@ -921,11 +913,9 @@ void TMatroska::PasteElement(bool nested)
 
 void TMatroska::DeleteElement()
 {
-    TMatroskaTab *tab = CurrentTab();
+    TXMLIndex f;
+    TMatroskaTab *tab = focusedElementTab(f);
     if (!tab)
-        return;
-    const TXMLIndex f = tab->FocusedPath();
-    if (f.isEmpty())
         return;
     const TXMLIndex next = DeleteNextFocus(*tab->Chapters, f);
     // A buffered element inside the deleted one goes with it.
@@ -946,11 +936,23 @@ void TMatroska::DeleteAllElements()
     TMatroskaTab *tab = CurrentTab();
     if (!tab || !tab->HasNodes())
         return;
+    emptyTab(tab);
+}
+
+void TMatroska::emptyTab(TMatroskaTab *tab)
+{
     clearSettingsPanel();
     tab->Model->ClearAll();
     tab->BuiltEditions = 0;
     tab->FocusedEdition = nullptr;
     tab->FocusedAtom = nullptr;
+}
+
+TMatroskaTab *TMatroska::focusedElementTab(TXMLIndex &path) const
+{
+    TMatroskaTab *tab = CurrentTab();
+    path = tab ? tab->FocusedPath() : TXMLIndex();
+    return path.isEmpty() ? nullptr : tab;
 }
 
 void TMatroska::ExpandAllNodes(bool expand)

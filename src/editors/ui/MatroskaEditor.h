@@ -245,6 +245,10 @@ private:
     void fitIndexColumn(TMatroskaTreeView *tree);
     void focusChanged(TMatroskaTab *tab);
     void clearSettingsPanel();
+    // Removes every edition of the tab (the panel follows).
+    void emptyTab(TMatroskaTab *tab);
+    // The current tab when it has a focused element (its path), else none.
+    TMatroskaTab *focusedElementTab(TXMLIndex &path) const;
     void setSettingsCaption(const QString &caption);
     // The panel's tab names the focused element in the language of the moment.
     QString focusCaption(TMatroskaTab *tab) const;

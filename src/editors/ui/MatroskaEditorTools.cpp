@@ -34,10 +34,12 @@ bool changeTimes(TMatroska &editor, TActionRange range, F &&change)
     return true;
 }
 
-class TDupTimesTabs final : public IDupTimesMatroskaTabs
+// The editor's tabs as the chapter tools see them (Tools: the tool's interface).
+template <class Tools>
+class TMatroskaToolTabs : public Tools
 {
 public:
-    explicit TDupTimesTabs(TMatroska &editor) : m_editor(editor) {}
+    explicit TMatroskaToolTabs(TMatroska &editor) : m_editor(editor) {}
     int TabCount() const override { return m_editor.TabCount(); }
     int CurrentTab() const override { return m_editor.CurrentTabIndex(); }
     TMkChapters *TabChapters(int tab) override
@@ -51,6 +53,15 @@ public:
         path = t ? t->FocusedPath() : TXMLIndex();
         return !path.isEmpty();
     }
+
+protected:
+    TMatroska &m_editor;
+};
+
+class TDupTimesTabs final : public TMatroskaToolTabs<IDupTimesMatroskaTabs>
+{
+public:
+    using TMatroskaToolTabs::TMatroskaToolTabs;
     void BeginUpdate(int tab) override
     {
         if (TMatroskaTab *t = m_editor.GetMatroskaTab(tab))
@@ -71,9 +82,6 @@ public:
             t->Focus({focusedEdition});
     }
     void ClearNodeBuffer() override { m_editor.Clipboard().Clear(); }
-
-private:
-    TMatroska &m_editor;
 };
 } // namespace
 
@@ -123,23 +131,10 @@ void InstallMatroskaToolHandlers(TMatroska &editor)
 }
 
 namespace {
-class TNamingTabs final : public INamingMatroskaTabs
+class TNamingTabs final : public TMatroskaToolTabs<INamingMatroskaTabs>
 {
 public:
-    explicit TNamingTabs(TMatroska &editor) : m_editor(editor) {}
-    int TabCount() const override { return m_editor.TabCount(); }
-    int CurrentTab() const override { return m_editor.CurrentTabIndex(); }
-    TMkChapters *TabChapters(int tab) override
-    {
-        TMatroskaTab *t = m_editor.GetMatroskaTab(tab);
-        return t ? t->Chapters.get() : nullptr;
-    }
-    bool FocusedPath(int tab, TXMLIndex &path) const override
-    {
-        TMatroskaTab *t = m_editor.GetMatroskaTab(tab);
-        path = t ? t->FocusedPath() : TXMLIndex();
-        return !path.isEmpty();
-    }
+    using TMatroskaToolTabs::TMatroskaToolTabs;
     // Names and new displays change texts only: the rows stay, their texts are repainted.
     void RepaintTab(int tab) override
     {
@@ -150,9 +145,6 @@ public:
         if (tab == m_editor.CurrentTabIndex())
             m_editor.RefreshFocusedNode();
     }
-
-private:
-    TMatroska &m_editor;
 };
 } // namespace
 

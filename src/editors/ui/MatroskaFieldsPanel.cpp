@@ -66,19 +66,10 @@ void refocus(QWidget *w)
 
 // ---- displays model ------------------------------------------------------------------------------
 
-void TDisplaysModel::SetAtom(TChapterAtom *atom)
-{
-    beginResetModel();
-    m_atom = atom;
-    endResetModel();
-}
-
 int TDisplaysModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_atom ? 0 : m_atom->Displays.Count();
 }
-
-int TDisplaysModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant TDisplaysModel::data(const QModelIndex &index, int role) const
 {
@@ -101,12 +92,6 @@ QVariant TDisplaysModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     return LangComponentText(section == 0 ? 24 : 129);
-}
-
-void TDisplaysModel::RowChanged(int row)
-{
-    if (row >= 0 && row < rowCount())
-        emit dataChanged(index(row, 0), index(row, 1));
 }
 
 void TDisplaysModel::AllChanged()

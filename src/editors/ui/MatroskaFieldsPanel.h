@@ -3,6 +3,7 @@
 // flags, UIDs, segment link and comment, and the chapter's names (displays) with their
 // languages. It fills itself when the focused node changes and writes what its field checks
 // accept into the current tab's model.
+#include "MatroskaAtomModel.h"
 #include "editors/MatroskaFieldChecks.h"
 
 #include <QAbstractTableModel>
@@ -30,31 +31,19 @@ class TComponentRegistry;
 struct TMatroskaEditorWidgets;
 
 // Rows = the displays of one chapter atom; column 0 the name, 1 the languages.
-class TDisplaysModel : public QAbstractTableModel
+class TDisplaysModel : public TAtomTableModel
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetAtom(TChapterAtom *atom);
-    TChapterAtom *Atom() const { return m_atom; }
+    using TAtomTableModel::TAtomTableModel;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void RowChanged(int row);
     void BeginInsert(int row) { beginInsertRows({}, row, row); }
     void EndInsert() { endInsertRows(); }
     void BeginRemove(int row) { beginRemoveRows({}, row, row); }
     void EndRemove() { endRemoveRows(); }
     void AllChanged();
-    std::function<QIcon(int)> Image; // the window's 16-pixel images
-
-private:
-    TChapterAtom *m_atom = nullptr;
 };
 
 // The edits whose text is checked while typed and again when left.

@@ -49,19 +49,10 @@ void setText(QLineEdit *e, const QString &text)
 
 // ---- models -------------------------------------------------------------------------------------------
 
-void TTracksModel::SetAtom(TChapterAtom *atom)
-{
-    beginResetModel();
-    m_atom = atom;
-    endResetModel();
-}
-
 int TTracksModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_atom ? 0 : m_atom->Tracks.Count();
 }
-
-int TTracksModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant TTracksModel::data(const QModelIndex &index, int role) const
 {
@@ -83,19 +74,6 @@ QVariant TTracksModel::headerData(int section, Qt::Orientation o, int role) cons
         return {};
     // Both columns follow the window's language.
     return section == 0 ? LangComponentText(132) + QStringLiteral(" UID") : LangComponentText(80);
-}
-
-void TTracksModel::RowChanged(int row)
-{
-    if (row >= 0 && row < rowCount())
-        emit dataChanged(index(row, 0), index(row, 1));
-}
-
-void TProcessModel::SetAtom(TChapterAtom *atom)
-{
-    beginResetModel();
-    m_atom = atom;
-    endResetModel();
 }
 
 // Internal id: 0 for a process row, process index + 1 for a command row.

@@ -1,6 +1,7 @@
 #pragma once
 // The tracks and processes pages of a chapter: the track-UID list and the two-level process
 // tree over the focused atom, with their edits and buttons.
+#include "MatroskaAtomModel.h"
 #include "editors/MatroskaEditorSettings.h" // TMatroskaList
 
 #include <QAbstractItemModel>
@@ -20,57 +21,33 @@ class QWidget;
 class TChapterAtom;
 class TMatroska;
 
-class TTracksModel : public QAbstractTableModel
+class TTracksModel : public TAtomTableModel
 {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void SetAtom(TChapterAtom *atom);
-    TChapterAtom *Atom() const { return m_atom; }
+    using TAtomTableModel::TAtomTableModel;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void Reset() { beginResetModel(); endResetModel(); }
-    void RowChanged(int row);
-    std::function<QIcon(int)> Image; // the window's 16-pixel images
-
-private:
-    TChapterAtom *m_atom = nullptr;
 };
 
 // Top-level rows are processes, their children the commands.
-class TProcessModel : public QAbstractItemModel
+class TProcessModel : public TAtomListModel<QAbstractItemModel>
 {
     Q_OBJECT
 public:
-    using QAbstractItemModel::QAbstractItemModel;
-    void SetAtom(TChapterAtom *atom);
-    TChapterAtom *Atom() const { return m_atom; }
-    void Reset() { beginResetModel(); endResetModel(); }
+    using TAtomListModel::TAtomListModel;
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        return QAbstractItemModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void RowChanged(const QModelIndex &index);
     void BeginInsert(const QModelIndex &parent, int row) { beginInsertRows(parent, row, row); }
     void EndInsert() { endInsertRows(); }
     void BeginRemove(const QModelIndex &parent, int row) { beginRemoveRows(parent, row, row); }
     void EndRemove() { endRemoveRows(); }
-    std::function<QIcon(int)> Image;
-
-private:
-    TChapterAtom *m_atom = nullptr;
 };
 
 // Set while the program itself sets column widths of the names, track and process lists, so

@@ -1,4 +1,6 @@
 #include "MultiChapsPanelUi.h"
+
+#include "ChapToolSheets.h"
 #include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
@@ -23,7 +25,6 @@
 #include <QScrollArea>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -258,25 +259,12 @@ void TMultiChapsPanelUi::ShowPanel(TMorvanes editor, bool hasTab)
     if (!hasTab)
         m_c.RaB_MultiChaps_NewTab->setChecked(true);
     m_c.RaB_MultiChaps_Append->setEnabled(hasTab);
-    QRadioButton *first = m_c.RaB_MultiChaps_NewTab;
-    QTimer::singleShot(0, first, [first] {
-        if (first->isVisible())
-            first->setFocus();
-    });
+    chaptools::FocusWhenShown(m_c.RaB_MultiChaps_NewTab);
 }
 
 void TMultiChapsPanelUi::HidePanel(TMorvanes editor)
 {
-    TPageControl *set = m_chapEdits.PgC_ChapSettings;
-    set->hide();
-    set->setTabVisible(set->indexOf(m_chapEdits.TaS_ChapSet_MultiChaps), false);
-    TTabSheet *own = editor == mvMatroska ? m_chapEdits.TaS_ChapSet_Matroska
-                     : editor == mvOGG    ? m_chapEdits.TaS_ChapSet_OGG
-                                          : m_chapEdits.TaS_ChapSet_AVCHD;
-    const int i = set->indexOf(own);
-    set->setTabVisible(i, true);
-    set->SetPageIndexQuietly(i);
-    set->show();
+    chaptools::ShowEditorSheet(m_chapEdits, m_chapEdits.TaS_ChapSet_MultiChaps, editor, m_chapEdits.TaS_ChapSet_AVCHD);
 }
 
 void TMultiChapsPanelUi::ShowDerived(int count, qint64 duration)
@@ -327,22 +315,20 @@ void TMultiChapsPanelUi::Connect(TMultiChaps &tool)
     set("RaB_MultiChaps_AppendChange", [m, c](TEventArgs &) { m->AppendModeChange(c.RaB_MultiChaps_Append->isChecked()); });
     set("CBE_MultiChaps_InsterTypeChange", [m, c](TEventArgs &) { m->InsertTypeChange(c.CBE_MultiChaps_Append_InsertTypes->currentIndex()); });
     set("ChB_MultiChaps_Append_MoveChapTimesChange", [m](TEventArgs &a) { m->SetMoveChapTimes(a.Checked); });
-    set("ChB_MultiChapsChapsNestedChange", [m, live](TEventArgs &a) {
-        if (live())
-            m->ChapsNestedChange(a.Checked);
-    });
-    set("ChB_MultiChapsNewEditionChange", [m, live](TEventArgs &a) {
-        if (live())
-            m->NewEditionChange(a.Checked);
-    });
-    set("ChB_MultiChaps_Append_DelExistChapsChange", [m, live](TEventArgs &a) {
-        if (live())
-            m->DelExistChapsChange(a.Checked);
-    });
-    set("ChB_MultiChaps_Append_AllTabsChange", [m, live](TEventArgs &a) {
-        if (live())
-            m->AllTabsChange(a.Checked);
-    });
+    // The option boxes count only while the panel is shown, not while it is filled.
+    const struct
+    {
+        const char *Handler;
+        void (TMultiChaps::*Change)(bool);
+    } boxes[] = {{"ChB_MultiChapsChapsNestedChange", &TMultiChaps::ChapsNestedChange},
+                 {"ChB_MultiChapsNewEditionChange", &TMultiChaps::NewEditionChange},
+                 {"ChB_MultiChaps_Append_DelExistChapsChange", &TMultiChaps::DelExistChapsChange},
+                 {"ChB_MultiChaps_Append_AllTabsChange", &TMultiChaps::AllTabsChange}};
+    for (const auto &b : boxes)
+        set(b.Handler, [m, live, change = b.Change](TEventArgs &a) {
+            if (live())
+                (m->*change)(a.Checked);
+        });
     auto modeChange = [this, m, c](TEventArgs &) {
         applyMode();
         if (c.RaB_MultiChaps_Fix->isChecked())

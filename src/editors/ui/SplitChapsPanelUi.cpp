@@ -1,4 +1,6 @@
 #include "SplitChapsPanelUi.h"
+
+#include "ChapToolSheets.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/EventHooks.h"
 
@@ -262,18 +264,9 @@ void TSplitChapsPanelUi::ShowPanel(const QString &caption, bool editionControls)
 
 void TSplitChapsPanelUi::HidePanel(TMorvanes editor)
 {
-    TPageControl *settings = m_chapEdits.PgC_ChapSettings;
-    settings->hide();
-    settings->setTabVisible(settings->indexOf(m_chapEdits.TaS_ChapSet_SplitChaps), false);
     // The editor's own tab was hidden when the tool opened: without it the row has no tab left
     // and shrinks to nothing.
-    TTabSheet *own = editor == mvOGG     ? m_chapEdits.TaS_ChapSet_OGG
-                     : editor == mvAVCHD ? m_chapEdits.TaS_ChapSet_AVCHD
-                                         : m_chapEdits.TaS_ChapSet_Matroska;
-    const int i = settings->indexOf(own);
-    settings->setTabVisible(i, true);
-    settings->SetPageIndexQuietly(i);
-    settings->show();
+    chaptools::ShowEditorSheet(m_chapEdits, m_chapEdits.TaS_ChapSet_SplitChaps, editor, m_chapEdits.TaS_ChapSet_Matroska);
 }
 
 void MakeSplitChapsPanel(TFrm_mrv *window)

@@ -1,4 +1,6 @@
 #include "TimeEditPanelUi.h"
+
+#include "ChapToolSheets.h"
 #include "shell/ui/ControlServicesUi.h"
 
 #include "base/Texts.h"
@@ -15,7 +17,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -312,25 +313,12 @@ void TTimeEditPanelUi::ShowPanel(TMorvanes, const QString &, const QStringList &
     }
     m_c.SpE_TimeEdit_RangeCountFix->hide();
     // The page is shown by the feature bar right after; the focus follows once it is visible.
-    QComboBox *source = m_c.CoB_TimeEdit_FPS_Source;
-    QTimer::singleShot(0, source, [source] {
-        if (source->isVisible())
-            source->setFocus();
-    });
+    chaptools::FocusWhenShown(m_c.CoB_TimeEdit_FPS_Source);
 }
 
 void TTimeEditPanelUi::HidePanel(TMorvanes editor)
 {
-    TPageControl *set = m_chapEdits.PgC_ChapSettings;
-    set->hide();
-    set->setTabVisible(set->indexOf(m_chapEdits.TaS_ChapSet_TimeEdit), false);
-    TTabSheet *own = editor == mvMatroska ? m_chapEdits.TaS_ChapSet_Matroska
-                     : editor == mvOGG    ? m_chapEdits.TaS_ChapSet_OGG
-                                          : m_chapEdits.TaS_ChapSet_AVCHD;
-    const int i = set->indexOf(own);
-    set->setTabVisible(i, true);
-    set->SetPageIndexQuietly(i);
-    set->show();
+    chaptools::ShowEditorSheet(m_chapEdits, m_chapEdits.TaS_ChapSet_TimeEdit, editor, m_chapEdits.TaS_ChapSet_AVCHD);
 }
 
 QString TTimeEditPanelUi::TimeFieldText(TTimeAdjust f) const { return field(f)->text(); }

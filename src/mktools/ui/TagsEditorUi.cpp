@@ -143,12 +143,17 @@ void TTagsTreeView::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
 }
 
+bool TTagsTreeView::acceptedDrop(const QDropEvent *event, TXMLIndex &target, TTagsDropMode &mode) const
+{
+    return event->source() == this && !m_dragged.isEmpty() && dropTarget(event->position().toPoint(), target, mode)
+           && DropAllowed(*TagsModel()->Tags(), m_dragged, target, mode);
+}
+
 void TTagsTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
     TXMLIndex target;
     TTagsDropMode mode;
-    if (event->source() != this || m_dragged.isEmpty() || !dropTarget(event->position().toPoint(), target, mode) ||
-        !DropAllowed(*TagsModel()->Tags(), m_dragged, target, mode)) {
+    if (!acceptedDrop(event, target, mode)) {
         event->ignore();
         return;
     }
@@ -160,8 +165,7 @@ void TTagsTreeView::dropEvent(QDropEvent *event)
 {
     TXMLIndex target;
     TTagsDropMode mode;
-    if (event->source() != this || m_dragged.isEmpty() || !dropTarget(event->position().toPoint(), target, mode) ||
-        !DropAllowed(*TagsModel()->Tags(), m_dragged, target, mode)) {
+    if (!acceptedDrop(event, target, mode)) {
         event->ignore();
         return;
     }
@@ -604,16 +608,25 @@ void TMT_Tags::AddTagsElement(TInsertType insertType, TDataType kind)
     FocusPath(tab, focus);
 }
 
-void TMT_Tags::DuplicateTagsElement()
+TMT_TagsTab *TMT_Tags::elementCommandTab(TXMLIndex &path, int targetsWarning)
 {
     TMT_TagsTab *tab = CurrentTab();
-    const TXMLIndex path = FocusedPath();
+    path = FocusedPath();
     if (!tab || path.isEmpty())
-        return;
+        return nullptr;
     if (IsTargetsPath(path)) {
-        warn(90);
-        return;
+        warn(targetsWarning);
+        return nullptr;
     }
+    return tab;
+}
+
+void TMT_Tags::DuplicateTagsElement()
+{
+    TXMLIndex path;
+    TMT_TagsTab *tab = elementCommandTab(path, 90);
+    if (!tab)
+        return;
     const int row = DuplicateRow(*tab->Tags, path, TagsSettings.DuplicateInsertType);
     changeTree(tab, [&] { tab->Tags->DuplicateItem(path, row); });
     TXMLIndex copy = path;
@@ -624,14 +637,10 @@ void TMT_Tags::DuplicateTagsElement()
 
 void TMT_Tags::MoveTagsElement(bool up)
 {
-    TMT_TagsTab *tab = CurrentTab();
-    const TXMLIndex path = FocusedPath();
-    if (!tab || path.isEmpty())
+    TXMLIndex path;
+    TMT_TagsTab *tab = elementCommandTab(path, 99);
+    if (!tab)
         return;
-    if (IsTargetsPath(path)) {
-        warn(99);
-        return;
-    }
     const TXMLIndex to = MovedPath(*tab->Tags, path, up, Looping);
     if (to == path)
         return;
@@ -641,14 +650,10 @@ void TMT_Tags::MoveTagsElement(bool up)
 
 void TMT_Tags::DeleteTagsElement()
 {
-    TMT_TagsTab *tab = CurrentTab();
-    const TXMLIndex path = FocusedPath();
-    if (!tab || path.isEmpty())
+    TXMLIndex path;
+    TMT_TagsTab *tab = elementCommandTab(path, 91);
+    if (!tab)
         return;
-    if (IsTargetsPath(path)) {
-        warn(91);
-        return;
-    }
     const TXMLIndex next = FocusAfterDelete(*tab->Tags, path);
     m_busy = true;
     changeTree(tab, [&] { tab->Tags->DeleteItem(path); });
@@ -923,15 +928,19 @@ void TMT_Tags::BindTabToFile(int index, const QString &fileLabel, const QString 
     }
 }
 
+TMT_TagsTab *TMT_Tags::loadTargetTab(bool append, bool &made)
+{
+    made = !append || !CurrentTab();
+    if (made)
+        AddTagsTab(false);
+    return CurrentTab();
+}
+
 void TMT_Tags::LoadTagsXmlIntoTab(QString &errorText, const QString &fileName, bool append, QDomDocument *document)
 {
     errorText.clear();
     bool made = false;
-    if (!append || !CurrentTab()) {
-        AddTagsTab(false);
-        made = true;
-    }
-    TMT_TagsTab *tab = CurrentTab();
+    TMT_TagsTab *tab = loadTargetTab(append, made);
     const bool appending = append && !made;
     std::unique_ptr<TMkTags> before = appending ? tab->Tags->Clone() : nullptr;
     std::unique_ptr<QDomDocument> doc = document ? std::make_unique<QDomDocument>(*document) : nullptr;
@@ -963,11 +972,7 @@ bool TMT_Tags::LoadTagsFromParser(TMatroska_Parser *parser, bool append)
     if (!parser)
         return false;
     bool made = false;
-    if (!append || !CurrentTab()) {
-        AddTagsTab(false);
-        made = true;
-    }
-    TMT_TagsTab *tab = CurrentTab();
+    TMT_TagsTab *tab = loadTargetTab(append, made);
     const bool appending = append && !made;
     const bool done = parser->GetTags(*tab->Tags, appending);
     if (!done) {

@@ -48,6 +48,8 @@ protected:
 
 private:
     bool dropTarget(const QPoint &pos, TXMLIndex &target, TTagsDropMode &mode) const;
+    // A drag of this view's element onto a place that may take it (target and mode filled).
+    bool acceptedDrop(const QDropEvent *event, TXMLIndex &target, TTagsDropMode &mode) const;
     TMT_Tags &m_editor;
     TXMLIndex m_dragged;
 };
@@ -188,6 +190,11 @@ private:
     int tabIndexOf(const TMkTags *tags) const;
     TMT_TagsTab *tabOfView(const QObject *view) const;
     void resetCaption(TMT_TagsTab *tab);
+    // The current tab and its focused element for a command on that element; none without one or
+    // for the Targets element, which warns with text `targetsWarning`.
+    TMT_TagsTab *elementCommandTab(TXMLIndex &path, int targetsWarning);
+    // The tab a load goes into: the current one when appending to it, else a new one (made).
+    TMT_TagsTab *loadTargetTab(bool append, bool &made);
 
     QPointer<TPageControl> m_pages;
     std::vector<std::unique_ptr<TMT_TagsTab>> m_tabs;

@@ -190,14 +190,19 @@ void THotkeysPageUi::ClearComponentHotkey()
     m_tree->viewport()->update();
 }
 
-void THotkeysPageUi::CaptureGlobalHotkey()
+int THotkeysPageUi::selectedGlobalRow() const
 {
     if (!m_listModel)
-        return;
+        return -1;
     const QModelIndexList selected = m_list->selectionModel()->selectedRows();
-    if (selected.isEmpty())
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void THotkeysPageUi::CaptureGlobalHotkey()
+{
+    const int position = selectedGlobalRow();
+    if (position < 0)
         return;
-    const int position = selected.first().row();
     int key = 0, shift = 0;
     if (!capture(key, shift))
         return;
@@ -209,12 +214,9 @@ void THotkeysPageUi::CaptureGlobalHotkey()
 
 void THotkeysPageUi::ClearGlobalHotkey()
 {
-    if (!m_listModel)
+    const int position = selectedGlobalRow();
+    if (position < 0)
         return;
-    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
-    if (selected.isEmpty())
-        return;
-    const int position = selected.first().row();
     m_settings.SetGlobalBinding(position, 0, 0);
     m_listModel->RowChanged(position);
     done(true);

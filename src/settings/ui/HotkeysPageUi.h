@@ -45,6 +45,8 @@ private:
     // Shows the dialog; true with the captured key and modifiers when it caught one.
     bool capture(int &key, int &shift);
     void done(bool cleared);
+    // Row of the selected global binding, -1 for none.
+    int selectedGlobalRow() const;
 
     TSettings &m_settings;
     TFrm_mrv &m_window;

@@ -81,6 +81,44 @@ void setBackground(QWidget *w, TColor color)
     w->setPalette(p);
 }
 
+// Takes field's row out of its form and puts an empty row layout in its place under the same
+// label (none: the row spans the form); the caller fills it, field included.
+struct TFieldRow
+{
+    QHBoxLayout *Row;
+    QWidget *Label;
+};
+TFieldRow rowAroundField(QFormLayout *form, QWidget *field)
+{
+    int row = -1;
+    QFormLayout::ItemRole role;
+    form->getWidgetPosition(field, &row, &role);
+    const QFormLayout::TakeRowResult f = form->takeRow(field);
+    QWidget *label = f.labelItem ? f.labelItem->widget() : nullptr;
+    delete f.labelItem;
+    delete f.fieldItem;
+    auto *pair = new QWidget;
+    auto *h = new QHBoxLayout(pair);
+    h->setContentsMargins(0, 0, 0, 0);
+    if (label)
+        form->insertRow(row, label, pair);
+    else
+        form->insertRow(row, pair);
+    return {h, label};
+}
+
+// Removes the selected row of a list view and selects its neighbour.
+void removeSelectedRow(TSettingsListView *view)
+{
+    const int i = view ? view->SelectedRow() : -1;
+    if (i < 0)
+        return;
+    view->ListModel()->Remove(i);
+    const int n = view->model()->rowCount();
+    if (n > 0)
+        view->SelectRow(i < n ? i : i - 1);
+}
+
 // The language combos that a new favourite goes into, with the index of their first language.
 const QList<QPair<const char *, int>> &favoriteCombos()
 {
@@ -413,22 +451,12 @@ void TSettingsPageUi::build()
             m.labelItem->widget()->deleteLater();
         delete m.labelItem;
         delete m.fieldItem;
-        int row = -1;
-        QFormLayout::ItemRole role;
-        form->getWidgetPosition(min, &row, &role);
-        const QFormLayout::TakeRowResult f = form->takeRow(min);
-        QWidget *label = f.labelItem ? f.labelItem->widget() : nullptr;
-        delete f.labelItem;
-        delete f.fieldItem;
-        auto *pair = new QWidget;
-        auto *h = new QHBoxLayout(pair);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(min);
-        h->addWidget(new QLabel(QStringLiteral("–")));
-        h->addWidget(max);
-        h->addStretch();
-        form->insertRow(row, label, pair);
-        if (auto *l = qobject_cast<QLabel *>(label); l && !m_registry.Contains(QStringLiteral("Lbl_Set_MVs_MatroskaUIDRange")))
+        const TFieldRow r = rowAroundField(form, min);
+        r.Row->addWidget(min);
+        r.Row->addWidget(new QLabel(QStringLiteral("–")));
+        r.Row->addWidget(max);
+        r.Row->addStretch();
+        if (auto *l = qobject_cast<QLabel *>(r.Label); l && !m_registry.Contains(QStringLiteral("Lbl_Set_MVs_MatroskaUIDRange")))
             add(l, QStringLiteral("Lbl_Set_MVs_MatroskaUIDRange"), int(K::Label));
     }
     // File, folder and add buttons sit beside their field.
@@ -447,22 +475,9 @@ void TSettingsPageUi::build()
         const QFormLayout::TakeRowResult b = bform->takeRow(button);
         delete b.labelItem;
         delete b.fieldItem;
-        int row = -1;
-        QFormLayout::ItemRole role;
-        form->getWidgetPosition(edit, &row, &role);
-        const QFormLayout::TakeRowResult f = form->takeRow(edit);
-        QWidget *label = f.labelItem ? f.labelItem->widget() : nullptr;
-        delete f.labelItem;
-        delete f.fieldItem;
-        auto *pair = new QWidget;
-        auto *h = new QHBoxLayout(pair);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(edit, 1);
-        h->addWidget(button);
-        if (label)
-            form->insertRow(row, label, pair);
-        else
-            form->insertRow(row, pair);
+        const TFieldRow r = rowAroundField(form, edit);
+        r.Row->addWidget(edit, 1);
+        r.Row->addWidget(button);
     }
     // Inner tabs: captions and images.
     const TImageList *images = m_window.Controls().ImL_16;
@@ -1520,17 +1535,7 @@ void TSettingsPageUi::AddLangIETFFavorite()
                                 combo.second, i, tag);
 }
 
-void TSettingsPageUi::DeleteLangIETFFavorite()
-{
-    auto *view = c<TSettingsListView>("LiV_Set_GUI_OftSelect_LangIETF_Favs");
-    const int i = view ? view->SelectedRow() : -1;
-    if (i < 0)
-        return;
-    view->ListModel()->Remove(i);
-    const int n = view->model()->rowCount();
-    if (n > 0)
-        view->SelectRow(i < n ? i : i - 1);
-}
+void TSettingsPageUi::DeleteLangIETFFavorite() { removeSelectedRow(c<TSettingsListView>("LiV_Set_GUI_OftSelect_LangIETF_Favs")); }
 
 void TSettingsPageUi::EditSettingsLanguageTag(QComboBox *combo, Qt::MouseButton button)
 {
@@ -1597,17 +1602,7 @@ void TSettingsPageUi::AddDisc2mkvPreSelectLang()
     store(QStringLiteral("Disc2mkv.PreSelectLangsIETF"), preSelectLangs());
 }
 
-void TSettingsPageUi::DeleteDisc2mkvPreSelectLang()
-{
-    auto *view = c<TSettingsListView>("LiV_Set_Disc2mkv_PreSelLangs");
-    const int i = view ? view->SelectedRow() : -1;
-    if (i < 0)
-        return;
-    view->ListModel()->Remove(i);
-    const int n = view->model()->rowCount();
-    if (n > 0)
-        view->SelectRow(i < n ? i : i - 1);
-}
+void TSettingsPageUi::DeleteDisc2mkvPreSelectLang() { removeSelectedRow(c<TSettingsListView>("LiV_Set_Disc2mkv_PreSelLangs")); }
 
 void TSettingsPageUi::timeFieldChanged(const QString &field, const QString &setting)
 {

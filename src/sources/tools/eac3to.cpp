@@ -1,76 +1,41 @@
 #include "eac3to.h"
 
+#include "base/LockedValue.h"
 #include "base/RegEx.h"
-
-#include <mutex>
 
 namespace {
 
 const QString DefaultMinRuntime = QStringLiteral("0:15:00");
 const QString DefaultMaxRuntime = QStringLiteral("4:00:00");
 
-struct TEac3toSettings
-{
-    QString folder;
-    QString minRuntime = DefaultMinRuntime;
-    QString maxRuntime = DefaultMaxRuntime;
-    bool useRuntimes = false;
-};
-
-std::mutex g_eac3toMutex;
-TEac3toSettings g_eac3toSettings;
+TLockedValue<QString> g_eac3toFolder;
+TLockedValue<QString> g_minRuntime(DefaultMinRuntime);
+TLockedValue<QString> g_maxRuntime(DefaultMaxRuntime);
+TLockedValue<bool> g_useRuntimes(false);
 
 } // namespace
 
-void SetEac3toFolder(const QString &folder)
-{
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    g_eac3toSettings.folder = folder;
-}
+void SetEac3toFolder(const QString &folder) { g_eac3toFolder.Set(folder); }
 
-QString Eac3toFolder()
-{
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    return g_eac3toSettings.folder;
-}
+QString Eac3toFolder() { return g_eac3toFolder.Get(); }
 
 void SetMinPlaylistRuntime(const QString &text)
 {
-    const QString v = IsValidPlaylistRuntime(text) ? text : DefaultMinRuntime;
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    g_eac3toSettings.minRuntime = v;
+    g_minRuntime.Set(IsValidPlaylistRuntime(text) ? text : DefaultMinRuntime);
 }
 
 void SetMaxPlaylistRuntime(const QString &text)
 {
-    const QString v = IsValidPlaylistRuntime(text) ? text : DefaultMaxRuntime;
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    g_eac3toSettings.maxRuntime = v;
+    g_maxRuntime.Set(IsValidPlaylistRuntime(text) ? text : DefaultMaxRuntime);
 }
 
-QString MinPlaylistRuntime()
-{
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    return g_eac3toSettings.minRuntime;
-}
+QString MinPlaylistRuntime() { return g_minRuntime.Get(); }
 
-QString MaxPlaylistRuntime()
-{
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    return g_eac3toSettings.maxRuntime;
-}
+QString MaxPlaylistRuntime() { return g_maxRuntime.Get(); }
 
-void SetUsePlaylistRuntimes(bool value)
-{
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    g_eac3toSettings.useRuntimes = value;
-}
+void SetUsePlaylistRuntimes(bool value) { g_useRuntimes.Set(value); }
 
-bool UsePlaylistRuntimes()
-{
-    std::lock_guard<std::mutex> lock(g_eac3toMutex);
-    return g_eac3toSettings.useRuntimes;
-}
+bool UsePlaylistRuntimes() { return g_useRuntimes.Get(); }
 
 bool IsValidPlaylistRuntime(const QString &text)
 {
