@@ -194,6 +194,22 @@ bool TPgcDemuxRun::FixVobSubLanguage(const TDataSubPic &track)
     return true;
 }
 
+bool TPgcDemuxRun::ConvertRun(const QStringList &arguments, QString &output)
+{
+    const bool ran = RunBDSup2Sub(arguments, output);
+    if (Cancelled())
+        return false;
+    if (ToolOutput)
+        ToolOutput(QStringLiteral("BDSup2Sub"), output);
+    if (!ran || output.contains(QStringLiteral("ERROR: "))) {
+        DoLog(ltBDS2Serror);
+        return false;
+    }
+    if (output.contains(QStringLiteral("WARNING: ")))
+        DoLog(ltBDS2Swarn);
+    return true;
+}
+
 bool TPgcDemuxRun::ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataSubPic> &forcedTrack)
 {
     forcedTrack.reset();
@@ -208,17 +224,8 @@ bool TPgcDemuxRun::ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataS
     const QString param = StreamParam(track.StreamText);
     DoLog(ltSubConvert, param);
     QString output;
-    const bool ran = RunBDSup2Sub(BDSup2SubArguments(track, false), output);
-    if (Cancelled())
+    if (!ConvertRun(BDSup2SubArguments(track, false), output))
         return false;
-    if (ToolOutput)
-        ToolOutput(QStringLiteral("BDSup2Sub"), output);
-    if (!ran || output.contains(QStringLiteral("ERROR: "))) {
-        DoLog(ltBDS2Serror);
-        return false;
-    }
-    if (output.contains(QStringLiteral("WARNING: ")))
-        DoLog(ltBDS2Swarn);
     track.SubPicKind = sptNormal;
     track.ConvertedFile = base + QStringLiteral(".idx");
     if (BDSup2SubUseJar())
@@ -229,17 +236,9 @@ bool TPgcDemuxRun::ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataS
         return true;
 
     DoLog(ltSubForced, param);
-    const bool forcedRan = RunBDSup2Sub(BDSup2SubArguments(track, true), output);
-    if (Cancelled())
+    // The converted track stands whatever becomes of its forced captions.
+    if (!ConvertRun(BDSup2SubArguments(track, true), output))
         return true;
-    if (ToolOutput)
-        ToolOutput(QStringLiteral("BDSup2Sub"), output);
-    if (!forcedRan || output.contains(QStringLiteral("ERROR: "))) {
-        DoLog(ltBDS2Serror);
-        return true;
-    }
-    if (output.contains(QStringLiteral("WARNING: ")))
-        DoLog(ltBDS2Swarn);
     auto f = std::make_unique<TDataSubPic>();
     f->Selected = true;
     f->LanguageName = track.LanguageName;
