@@ -245,7 +245,6 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_tree->viewport()->setMouseTracking(true);
     m_model->CheckClicked = [this](TBDNode *n) { ToggleCheckMark(n); };
     m_model->BatchClicked = [this](TBDNode *n) { ToggleBatchMark(n); };
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
     leftLayout->addWidget(m_tree, 3);
 
     m_coverPanel = Panel(reg, left, QStringLiteral("Pan_D2m_BD_Cover"));
@@ -605,7 +604,7 @@ void TBD2mkvEditor::Fill()
     // identification, the controls of a focused playlist).
     if (m_model->RootCount() > 0 && !m_tree->currentIndex().isValid())
         m_tree->setCurrentIndex(m_model->IndexOf(m_model->Root(0)));
-    FocusChanged();
+    ShowCurrentNode();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -628,9 +627,6 @@ void TBD2mkvEditor::Reset()
     m_workerPlaylist = nullptr;
     m_prepared = {};
     m_merged = false;
-    m_shownLanguage.clear();
-    SetBatchCount(0);
-    SetStatusText(StatusColorIdle, QString());
     {
         TBusy busy(m_busy);
         m_model->Clear();
@@ -673,9 +669,6 @@ TBDNode *TBD2mkvEditor::CurrentNode() const { return m_model->NodeOf(m_tree->cur
 
 void TBD2mkvEditor::FocusChanged()
 {
-    if (m_busy)
-        return;
-    TBusy busy(m_busy);
     TBDNode *n = CurrentNode();
     if (!n || !m_disc) {
         Enable("SpB_D2m_BD_PlayOpen", false);
@@ -1107,7 +1100,7 @@ void TBD2mkvEditor::MultiPrepareFinished(const TBDTaskResult &end)
     m_model->Refresh();
     m_tree->setEnabled(true);
     m_tree->setFocus();
-    FocusChanged();
+    ShowCurrentNode();
 }
 
 void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
@@ -1124,10 +1117,8 @@ void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
         folder = current ? current->WorkFolder : QString();
     else if (mode == demMulti)
         folder = main ? main->WorkFolder : QString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        Status(StatusColorError, LangDialogText(257));
+    if (!WorkFolderReady(folder))
         return;
-    }
     if (playlist) {
         if (!HasSelectedTrack(playlist))
             return;
@@ -1153,25 +1144,15 @@ void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
     m_fileName->setEnabled(false);
     m_fileTitle->setEnabled(false);
     SetRunning(true);
+    MuxStarts(mode);
     TBDRunRequest request;
-    switch (mode) {
-    case dem1Click:
-        m_tree->setEnabled(false);
-        Log(LangDialogText(112));
-        break;
-    case demBatch:
-        Enable("SpB_D2m_BD_RunBatch", false);
+    if (mode == demBatch) {
         request.BatchTask = bmtMuxSingle;
         request.Playlist = current;
-        break;
-    case demMulti:
-        m_tree->setEnabled(false);
-        m_trackPanel->setEnabled(false);
-        m_edition->setEnabled(false);
+    } else if (mode == demMulti) {
         for (const char *b : {"SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_AddSub"})
             Enable(b, false);
         request.Playlist = main;
-        break;
     }
     BeginRun(request);
 }

@@ -160,7 +160,7 @@ private:
     void Step(TBDStartStep step);
     void Scan();
     void Fill();
-    void FocusChanged();
+    void FocusChanged() override;
     TBDNode *CurrentNode() const;
     void PrepareTracks(TBDNode *node);
     bool BeginRun(const TBDRunRequest &request);

@@ -788,7 +788,7 @@ void TBD2mkvEditor::ApplyTitleProfile(TBDNode *playlistNode, TTitleProfile *prof
         SetStatusText(StatusColorOK, LangDialogText(266), true);
     else
         SetStatusText(StatusColorError, LangDialogText(267), true);
-    FocusChanged();
+    ShowCurrentNode();
     m_model->Refresh();
     m_tree->setFocus();
 }

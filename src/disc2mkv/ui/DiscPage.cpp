@@ -18,6 +18,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -137,6 +138,7 @@ void TDiscPage::SetUpTree(int minWidth, int nameWidth, int languageWidth)
     m_tree->setAcceptDrops(true);
     m_tree->setDropIndicatorShown(true);
     m_tree->setDragDropMode(QAbstractItemView::InternalMove);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowCurrentNode(); });
 }
 
 QBoxLayout *TDiscPage::BuildSettings(TComponentRegistry &reg, QSplitter *split, QComboBox *(*makeLanguage)(QWidget *))
@@ -365,8 +367,19 @@ void TDiscPage::SetBatchCount(int count)
     Enable(m_names.RunBatch, m_batchCount > 0 && !m_running);
 }
 
+void TDiscPage::ShowCurrentNode()
+{
+    if (m_busy)
+        return;
+    TBusy busy(m_busy);
+    FocusChanged();
+}
+
 void TDiscPage::ClearPage(std::initializer_list<const char *> buttons)
 {
+    m_shownLanguage.clear();
+    SetBatchCount(0);
+    SetStatusText(StatusColorIdle, QString());
     m_tree->setEnabled(false);
     m_settingsPanel->setEnabled(false);
     for (QLineEdit *e : {m_fileName, m_fileTitle, m_edition, m_trackName, m_trackDelay})
@@ -427,6 +440,32 @@ bool TDiscPage::OutputReady()
         return false;
     }
     return true;
+}
+
+bool TDiscPage::WorkFolderReady(const QString &folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return true;
+    Status(StatusColorError, LangDialogText(257));
+    return false;
+}
+
+void TDiscPage::MuxStarts(TDiscEditMode mode)
+{
+    switch (mode) {
+    case dem1Click:
+        m_tree->setEnabled(false);
+        Log(LangDialogText(112));
+        break;
+    case demBatch:
+        Enable(m_names.RunBatch, false);
+        break;
+    case demMulti:
+        m_tree->setEnabled(false);
+        m_trackPanel->setEnabled(false);
+        m_edition->setEnabled(false);
+        break;
+    }
 }
 
 QString TDiscPage::CleanFileName(QString (*clean)(const QString &))

@@ -106,6 +106,8 @@ protected:
     virtual void SetOutputTitle() = 0;
     virtual void SetEditionName() = 0;
     virtual void SelectTool() = 0;
+    // Shows the current node (the page's handlers are muted meanwhile).
+    virtual void FocusChanged() = 0;
     // An existing or newly made folder the run may write to.
     virtual bool TargetUsable(const QString &folder) const = 0;
 
@@ -121,7 +123,8 @@ protected:
     // The top row: the start panel's column and Reset beside it (usable while the start panel
     // is disabled, after Start and during a run).
     QWidget *BuildTop(TComponentRegistry &reg, QWidget *page, std::initializer_list<QWidget *> column);
-    // The tree's columns and its moves inside itself.
+    // The tree's columns, its moves inside itself, and the current node shown (after its model
+    // is set).
     void SetUpTree(int minWidth, int nameWidth, int languageWidth);
     // The right side of the splitter: the settings panel with the output names and the track
     // panel below it (the language combo made by the page), the logs under it. Answers the row
@@ -143,8 +146,10 @@ protected:
     // The settings were read after the page was made: show their mode (not while a disc is open).
     void ShowStoredMode();
 
-    // Empties the page's common fields and logs and disables the bar's buttons and the track
-    // panel (the caller mutes the change handlers).
+    // The current node changed: shown unless the page is filling its controls.
+    void ShowCurrentNode();
+    // Empties the page's common fields, logs, batch count and status line and disables the
+    // bar's buttons and the track panel (the caller mutes the change handlers).
     void ClearPage(std::initializer_list<const char *> buttons);
 
     // The help of the page's controls: the common ones and the page's own rows.
@@ -174,6 +179,10 @@ protected:
     }
     // The checks before a mux: a usable target, a file name when it names the sub-folder.
     bool OutputReady();
+    // The mux's work folder is there; else the error status.
+    bool WorkFolderReady(const QString &folder);
+    // A mux starts in the mode: what both pages disable and log.
+    void MuxStarts(TDiscEditMode mode);
     // The output file name cleaned by `clean`, shown again when it changed.
     QString CleanFileName(QString (*clean)(const QString &));
     // The track language from the label (see WireLanguageLabel) on the page's combo; `ask`

@@ -216,7 +216,6 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     };
     m_model->CheckClicked = [this](TDvdNode *n) { ToggleCheckMark(n); };
     m_model->BatchClicked = [this](TDvdNode *n) { ToggleBatchMark(n); };
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
 
     QBoxLayout *delayRow = BuildSettings(reg, split, PlainCombo);
     m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID ") + LangComponentText(95), m_trackPanel);
@@ -453,10 +452,7 @@ void TDVD2mkvEditor::Reset()
     m_demuxNode = nullptr;
     m_delayIfoNode = nullptr;
     m_delayVobIndex = 0;
-    m_shownLanguage.clear();
     m_pendingInserts.clear();
-    SetBatchCount(0);
-    SetStatusText(StatusColorIdle, QString());
     {
         TBusy busy(m_busy);
         m_model->Clear();
@@ -479,9 +475,6 @@ TDvdNode *TDVD2mkvEditor::CurrentNode() const { return m_model->NodeOf(m_tree->c
 
 void TDVD2mkvEditor::FocusChanged()
 {
-    if (m_busy)
-        return;
-    TBusy busy(m_busy);
     TDvdNode *n = CurrentNode();
     const TDiscEditMode mode = Mode();
     if (!n)
@@ -784,7 +777,7 @@ void TDVD2mkvEditor::ToggleCheckMark(TDvdNode *node)
         }
     }
     m_model->Refresh();
-    FocusChanged();
+    ShowCurrentNode();
 }
 
 void TDVD2mkvEditor::ToggleBatchMark(TDvdNode *node)
@@ -820,7 +813,7 @@ bool TDVD2mkvEditor::DropNode(TDvdNode *node, TDvdNode *target, TDvdDropPos pos)
     const bool moved = MoveNode(node, to);
     if (moved) {
         m_tree->setCurrentIndex(m_model->IndexOf(node));
-        FocusChanged();
+        ShowCurrentNode();
     }
     return moved;
 }
@@ -1029,7 +1022,7 @@ void TDVD2mkvEditor::MultiDemuxFinished(const TDVDRunResult &result)
     }
     m_tree->setEnabled(true);
     m_tree->setFocus();
-    FocusChanged();
+    ShowCurrentNode();
     ApplyPendingInserts();
 }
 
@@ -1051,10 +1044,8 @@ void TDVD2mkvEditor::CreateMkv()
     }
     else if (mode == demMulti)
         folder = n && n->IFO && n->IFO->MainTitle ? n->IFO->MainTitle->WorkFolder : QString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        Status(StatusColorError, LangDialogText(257));
+    if (!WorkFolderReady(folder))
         return;
-    }
     if (mode == demMulti) {
         bool asked = false;
         for (int i = 0; i < n->IFO->SelectedTitles.size(); ++i) {
@@ -1072,28 +1063,18 @@ void TDVD2mkvEditor::CreateMkv()
     mkv->setEnabled(false);
     SetRunning(true);
     TDVD2mkvThread *w = NewWorker();
-    switch (mode) {
-    case dem1Click:
-        m_tree->setEnabled(false);
-        Log(LangDialogText(112));
-        break;
-    case demBatch:
-        Enable("SpB_D2m_DVD_RunBatch", false);
+    MuxStarts(mode);
+    if (mode == demBatch) {
         w->BatchTask = bmtMuxSingle;
         w->TitleFlag = n->Title != nullptr;
         w->Title = n->Title;
         w->Menu = n->Menu;
         w->IFO = n->IFO;
         m_tree->setEnabled(false);
-        break;
-    case demMulti:
-        m_edition->setEnabled(false);
-        m_trackPanel->setEnabled(false);
-        m_tree->setEnabled(false);
+    } else if (mode == demMulti) {
         w->TitleFlag = true;
         w->IFO = n->IFO;
         w->Title = n->IFO->MainTitle;
-        break;
     }
     StartWorker(w);
 }
@@ -1413,7 +1394,7 @@ void TDVD2mkvEditor::TitleProfileAction(int action)
 void TDVD2mkvEditor::Refocus()
 {
     m_model->Refresh();
-    FocusChanged();
+    ShowCurrentNode();
     if (m_tree->isEnabled())
         m_tree->setFocus();
 }

@@ -111,7 +111,7 @@ private:
     bool CheckExternalTools();
     void FillTitleTree();
     void PrepareOneClick();
-    void FocusChanged();
+    void FocusChanged() override;
     void ShowTrackPanel(bool on);
     void Refocus();
     void StartBatchDemux(TDvdNode *node);
