@@ -91,15 +91,26 @@ bool WriteVobSubPalette(QStringList &lines, const QString &palette)
 
 // ---------------------------------------------------------------------------------------------
 
-QStringList TPgcDemuxRun::BDSup2SubArguments(const TDataSubPic &track, bool forced) const
+namespace {
+
+// Palette and resolution kept; the jar keeps the frame rate, the program takes the language.
+QStringList BDSup2SubKeepArguments(const TDataSubPic &track)
 {
-    const QString base = track.SupFile.left(track.SupFile.size() - 4);
     QStringList args = {QStringLiteral("--palette-mode"), QStringLiteral("keep"), QStringLiteral("--resolution"),
                         QStringLiteral("keep")};
     if (BDSup2SubUseJar())
         args << QStringLiteral("--fps-target") << QStringLiteral("keep");
     else
         args << QStringLiteral("--language") << track.BDSup2SubLanguage;
+    return args;
+}
+
+} // namespace
+
+QStringList TPgcDemuxRun::BDSup2SubArguments(const TDataSubPic &track, bool forced) const
+{
+    const QString base = track.SupFile.left(track.SupFile.size() - 4);
+    QStringList args = BDSup2SubKeepArguments(track);
     if (forced)
         args << QStringLiteral("--forced-only");
     args << QStringLiteral("-o") << base + (forced ? QStringLiteral("_forced.sub") : QStringLiteral(".sub"));
@@ -132,12 +143,7 @@ bool TPgcDemuxRun::RunSubtitleEdit(const QString &editFile, const TDataSubPic &t
         folder = QFileInfo(folder).absolutePath();
     const QString result = folder + QLatin1Char('/') + track.LanguageCode + QLatin1Char('(') + track.StreamText
                            + QStringLiteral(")_forced.sub");
-    QStringList args = {QStringLiteral("--palette-mode"), QStringLiteral("keep"), QStringLiteral("--resolution"),
-                        QStringLiteral("keep")};
-    if (BDSup2SubUseJar())
-        args << QStringLiteral("--fps-target") << QStringLiteral("keep");
-    else
-        args << QStringLiteral("--language") << track.BDSup2SubLanguage;
+    QStringList args = BDSup2SubKeepArguments(track);
     args << QStringLiteral("--forced-only") << QStringLiteral("-o") << result << exported;
     QString output;
     const bool ran = RunBDSup2Sub(args, output);

@@ -184,6 +184,9 @@ private:
     TBDNode *CurrentTrackNode() const;
     // The current track node's track for an edit of the track panel (none while the page fills it).
     TTrack_Data *EditedTrack() const;
+    // The current node of a checked playlist whose tracks a demux may add to (with track
+    // editing on); none, with a beep while a run reads the playlist.
+    TBDNode *DemuxNode() const;
     void SetTrackName();
     void SetTrackDelay();
     void SetTrackDefault();

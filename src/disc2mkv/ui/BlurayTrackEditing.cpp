@@ -454,16 +454,24 @@ void TBD2mkvEditor::AudioConversionEnded(Tmpls_Data *playlist, bool success)
 // ---------------------------------------------------------------------------------------------
 // Demuxing and subtitles
 
-void TBD2mkvEditor::DemuxTracks(bool single)
+TBDNode *TBD2mkvEditor::DemuxNode() const
 {
     TBDNode *n = CurrentNode();
     if (!m_disc || !n || !n->Playlist->Checked || !BD2mkvSettings().TrackEditing)
-        return;
+        return nullptr;
     // The demuxed tracks would join the track list a running mux reads.
     if (PlaylistInRun(n->Playlist)) {
         QApplication::beep();
-        return;
+        return nullptr;
     }
+    return n;
+}
+
+void TBD2mkvEditor::DemuxTracks(bool single)
+{
+    TBDNode *n = DemuxNode();
+    if (!n)
+        return;
     TBD2mkvThread *w = nullptr;
     int line = -1;
     if (single) {
@@ -484,13 +492,9 @@ void TBD2mkvEditor::DemuxTracks(bool single)
 
 void TBD2mkvEditor::DemuxSubtitles()
 {
-    TBDNode *n = CurrentNode();
-    if (!m_disc || !n || !n->Playlist->Checked || !BD2mkvSettings().TrackEditing)
+    TBDNode *n = DemuxNode();
+    if (!n)
         return;
-    if (PlaylistInRun(n->Playlist)) {
-        QApplication::beep();
-        return;
-    }
     TBD2mkvThread *w = NewWorker(btt_DemuxSubs);
     w->Playlist = n->Playlist;
     w->OnlyCheckedSubtitles = m_checkedSubs->isChecked();
