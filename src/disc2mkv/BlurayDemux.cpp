@@ -551,7 +551,7 @@ void TBD2mkvThread::DemuxTrack()
     m_errorText.clear();
     if (Cancelled() || !Playlist || !CurrentTrack)
         return;
-    bool ok = UsesEac3to() ? DemuxOneTrackEac3to() : DemuxOneTrackTsMuxeR();
+    bool ok = DemuxOneTrack(UsesEac3to());
     ShowTrackDemuxResult(ok);
     // The raw PCM file stays in the folder but is not muxed.
     if (UsesEac3to() && CurrentTrack->Extension == QLatin1String("pcm"))
@@ -561,41 +561,20 @@ void TBD2mkvThread::DemuxTrack()
     m_success = ok && !Cancelled();
 }
 
-bool TBD2mkvThread::DemuxOneTrackEac3to()
+bool TBD2mkvThread::DemuxOneTrack(bool eac3to)
 {
     try {
         switch (CurrentTrack->Kind) {
         case ttyVid:
         case ttyAud:
-            return DemuxTrackEac3to();
+            return eac3to ? DemuxTrackEac3to() : DemuxTsMuxeR();
         case ttySub: {
-            bool ok = DemuxSubtitlesEac3to({CurrentTrack});
-            ShowSubsResult(ok, false);
-            if (m_forcedCaptions)
-                ok = ExtractForcedEac3to();
-            return ok;
-        }
-        default:
-            return false;
-        }
-    } catch (const std::exception &e) {
-        m_errorText = QString::fromLocal8Bit(e.what());
-        return false;
-    }
-}
-
-bool TBD2mkvThread::DemuxOneTrackTsMuxeR()
-{
-    try {
-        switch (CurrentTrack->Kind) {
-        case ttyVid:
-        case ttyAud:
-            return DemuxTsMuxeR();
-        case ttySub: {
-            bool ok = DemuxSubtitlesTsMuxeR({CurrentTrack});
-            ShowSubsResult(ok, true);
-            if (ok)
-                ok = ExtractForcedTsMuxeR();
+            bool ok = eac3to ? DemuxSubtitlesEac3to({CurrentTrack}) : DemuxSubtitlesTsMuxeR({CurrentTrack});
+            ShowSubsResult(ok, !eac3to);
+            // eac3to extracts the forced captions when asked to; tsMuxeR's always follow a
+            // good demux.
+            if (eac3to ? m_forcedCaptions : ok)
+                ok = eac3to ? ExtractForcedEac3to() : ExtractForcedTsMuxeR();
             return ok;
         }
         default:

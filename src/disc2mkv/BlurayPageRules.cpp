@@ -13,32 +13,9 @@
 TBDPageLayout BDPageLayout(TDiscEditMode mode)
 {
     TBDPageLayout l;
-    switch (mode) {
-    case dem1Click:
-        l.InfoLogTop = 110;
-        break;
-    case demBatch:
-        l.Column2 = l.Column3 = true;
-        l.TrackEditingEnabled = true;
-        l.TrackPanelShown = true;
-        l.TrackPanelTop = 110;
-        l.InfoLogTop = 256;
-        l.RunBatchWidth = 50;
-        l.AddSubShown = l.CuttingShown = l.TitleProfilesShown = true;
-        l.TitleProfilesFromRight = 200;
-        break;
-    case demMulti:
-        l.Column2 = true;
-        l.TrackEditingEnabled = true;
-        l.EditionShown = true;
-        l.TrackPanelShown = true;
-        l.TrackPanelTop = 152;
-        l.InfoLogTop = 300;
-        l.MultiWidth = 50;
-        l.AddSubShown = l.TitleProfilesShown = true;
-        l.TitleProfilesFromRight = 150;
-        break;
-    }
+    static_cast<TDiscPageLayout &>(l) = DiscPageLayout(mode);
+    l.TrackEditingEnabled = mode != dem1Click;
+    l.AddSubShown = l.TitleProfilesShown = mode != dem1Click;
     return l;
 }
 
@@ -63,30 +40,18 @@ QStringList MissingBlurayTools(const TBD2mkvSettings &s, const TBDToolPresence &
     if (s.TrackEditing) {
         if (s.TrackEditTool == tettsMuxeR && !t.TsMuxeR)
             missing << QStringLiteral("tsMuxeR");
-        if (t.BDSup2SubJar) {
-            if (!t.Java)
-                missing << QStringLiteral("java");
-            if (!t.Jar)
-                missing << QStringLiteral("BDS2Sjar");
-        }
+        AddMissingBDSup2Sub(t, missing);
     }
     return missing;
 }
 
 TBDToolPresence FindBlurayTools()
 {
-    auto in = [](const QString &folder, const char *name) {
-        return !folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(name)));
-    };
     TBDToolPresence t;
+    static_cast<TBDSup2SubPresence &>(t) = FindBDSup2Sub();
     t.MkvMerge = MKVmergeFound();
-    t.Eac3to = in(Eac3toFolder(), "eac3to.exe");
-    t.TsMuxeR = in(tsMuxeRFolder(), "tsMuxeR");
-    t.BDSup2SubJar = BDSup2SubUseJar();
-    if (t.BDSup2SubJar) {
-        t.Java = in(JavaFolder(), "java");
-        t.Jar = in(BDSup2SubFolder(), "BDSup2Sub.jar");
-    }
+    t.Eac3to = ProgramInFolder(Eac3toFolder(), "eac3to.exe");
+    t.TsMuxeR = ProgramInFolder(tsMuxeRFolder(), "tsMuxeR");
     return t;
 }
 

@@ -13,21 +13,11 @@
 #include <QStringList>
 
 // How the page looks in an edit mode.
-struct TBDPageLayout
+struct TBDPageLayout : TDiscPageLayout
 {
-    bool Column2 = false;
-    bool Column3 = false;
     bool TrackEditingEnabled = false;
-    bool EditionShown = false;
-    bool TrackPanelShown = false;
-    int TrackPanelTop = 0; // 0 when hidden
-    int InfoLogTop = 110;
-    int MultiWidth = 0;
-    int RunBatchWidth = 0;
     bool AddSubShown = false;
-    bool CuttingShown = false;
     bool TitleProfilesShown = false;
-    int TitleProfilesFromRight = 0; // left of the profiles button: bar width less this
 };
 TBDPageLayout BDPageLayout(TDiscEditMode mode);
 
@@ -37,14 +27,11 @@ int BDDetailColumnWidth(int clientWidth, int col0, int col2, int col3, bool col2
 int BDSplitterPosition(int position, int tabWidth);
 
 // What the program folders hold.
-struct TBDToolPresence
+struct TBDToolPresence : TBDSup2SubPresence
 {
     bool MkvMerge = true;
     bool Eac3to = true;
     bool TsMuxeR = true;
-    bool BDSup2SubJar = false; // the Java form of BDSup2Sub is set up
-    bool Java = true;
-    bool Jar = true;
 };
 // Every missing program the settings need, in the order "mkvmerge", "eac3to", "tsMuxeR",
 // "java", "BDS2Sjar" (all of them, so that one start names everything to set up).

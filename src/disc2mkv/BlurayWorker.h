@@ -217,8 +217,8 @@ public:
     bool ConvertAudioTsMuxeR();
     bool IdentifyConvertedAudio();
     void DemuxTrack();
-    bool DemuxOneTrackEac3to();
-    bool DemuxOneTrackTsMuxeR();
+    // One track with eac3to or tsMuxeR.
+    bool DemuxOneTrack(bool eac3to);
     bool DemuxTrackEac3to();
     bool DemuxTsMuxeR();
     void DemuxTracks();

@@ -4,6 +4,7 @@
 #include "model/MatroskaChapters.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
+#include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDir>
@@ -239,4 +240,58 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     if (!run.KeepFolder && code >= 0 && code <= 2)
         RemoveWorkFolder(run.WorkFolder, quint8(code));
     return code == 0 || code == 1;
+}
+
+TDiscPageLayout DiscPageLayout(TDiscEditMode mode)
+{
+    TDiscPageLayout l;
+    switch (mode) {
+    case dem1Click:
+        break;
+    case demBatch:
+        l.Column2 = l.Column3 = true;
+        l.TrackPanelShown = true;
+        l.TrackPanelTop = 110;
+        l.InfoLogTop = 256;
+        l.RunBatchWidth = 50;
+        l.CuttingShown = true;
+        l.TitleProfilesFromRight = 200;
+        break;
+    case demMulti:
+        l.Column2 = true;
+        l.EditionShown = true;
+        l.TrackPanelShown = true;
+        l.TrackPanelTop = 152;
+        l.InfoLogTop = 300;
+        l.MultiWidth = 50;
+        l.TitleProfilesFromRight = 150;
+        break;
+    }
+    return l;
+}
+
+bool ProgramInFolder(const QString &folder, const char *name)
+{
+    return !folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(name)));
+}
+
+TBDSup2SubPresence FindBDSup2Sub()
+{
+    TBDSup2SubPresence t;
+    t.BDSup2SubJar = BDSup2SubUseJar();
+    if (t.BDSup2SubJar) {
+        t.Java = ProgramInFolder(JavaFolder(), "java");
+        t.Jar = ProgramInFolder(BDSup2SubFolder(), "BDSup2Sub.jar");
+    }
+    return t;
+}
+
+void AddMissingBDSup2Sub(const TBDSup2SubPresence &t, QStringList &missing)
+{
+    if (!t.BDSup2SubJar)
+        return;
+    if (!t.Java)
+        missing << QStringLiteral("java");
+    if (!t.Jar)
+        missing << QStringLiteral("BDS2Sjar");
 }

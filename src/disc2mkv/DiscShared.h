@@ -107,6 +107,38 @@ QString DiscEditModeName(TDiscEditMode value);
 // demBatch (and ok false, when given) for an unknown name.
 TDiscEditMode DiscEditModeFromName(const QString &name, bool *ok = nullptr);
 
+// What both disc pages show in an edit mode: the tree's language and batch columns, the
+// edition name, the track panel, the heights of the panels, the batch and multi-edition
+// buttons, cut and join, and where the title profiles button sits.
+struct TDiscPageLayout
+{
+    bool Column2 = false;
+    bool Column3 = false;
+    bool EditionShown = false;
+    bool TrackPanelShown = false;
+    int TrackPanelTop = 0; // 0 when hidden
+    int InfoLogTop = 110;
+    int RunBatchWidth = 0;
+    int MultiWidth = 0;
+    bool CuttingShown = false;
+    int TitleProfilesFromRight = 0; // left of the profiles button: bar width less this
+};
+TDiscPageLayout DiscPageLayout(TDiscEditMode mode);
+
+// The Java form of BDSup2Sub, when it is set up, and the two things it needs.
+struct TBDSup2SubPresence
+{
+    bool BDSup2SubJar = false;
+    bool Java = true;
+    bool Jar = true;
+};
+// Looks in the program folders.
+TBDSup2SubPresence FindBDSup2Sub();
+// Adds "java" and "BDS2Sjar" when the Java form is set up and they are missing.
+void AddMissingBDSup2Sub(const TBDSup2SubPresence &tools, QStringList &missing);
+// A program folder is set and holds the file.
+bool ProgramInFolder(const QString &folder, const char *name);
+
 // ---------------------------------------------------------------------------------------------
 // Routines
 

@@ -112,33 +112,10 @@ QString DvdTrackDetailText(const TDataTrack &track)
 TDvdPageLayout DvdPageLayout(TDiscEditMode mode)
 {
     TDvdPageLayout l;
-    switch (mode) {
-    case dem1Click:
-        l.InfoLogTop = 110;
-        break;
-    case demBatch:
-        l.Column2 = l.Column3 = true;
-        l.UseMenuEnabled = true;
-        l.TrackPanelShown = true;
-        l.TrackPanelTop = 110;
-        l.InfoLogTop = 256;
-        l.RunBatchWidth = 50;
-        l.ItemButtonsShown = true;
-        l.CuttingShown = true;
-        l.TitleProfilesFromRight = 200;
-        break;
-    case demMulti:
-        l.Column2 = true;
-        l.EditionShown = true;
-        l.TrackPanelShown = true;
-        l.TrackPanelTop = 152;
-        l.DelayVobIDsShown = true;
-        l.InfoLogTop = 300;
-        l.DemuxMultiWidth = 50;
-        l.ItemButtonsShown = true;
-        l.TitleProfilesFromRight = 150;
-        break;
-    }
+    static_cast<TDiscPageLayout &>(l) = DiscPageLayout(mode);
+    l.UseMenuEnabled = mode == demBatch;
+    l.DelayVobIDsShown = mode == demMulti;
+    l.ItemButtonsShown = mode != dem1Click;
     return l;
 }
 
@@ -149,28 +126,17 @@ QStringList MissingDvdTools(const TDvdToolPresence &t)
         missing << QStringLiteral("mkvmerge");
     if (!t.PgcDemux && !t.PgcDemuxMod)
         missing << QStringLiteral("PgcDemux");
-    if (t.BDSup2SubJar) {
-        if (!t.Java)
-            missing << QStringLiteral("java");
-        if (!t.Jar)
-            missing << QStringLiteral("BDS2Sjar");
-    }
+    AddMissingBDSup2Sub(t, missing);
     return missing;
 }
 
 TDvdToolPresence FindDvdTools()
 {
     TDvdToolPresence t;
+    static_cast<TBDSup2SubPresence &>(t) = FindBDSup2Sub();
     t.MkvMerge = MKVmergeFound();
-    const QDir pgc(PgcDemuxFolder());
-    t.PgcDemux = !PgcDemuxFolder().isEmpty() && QFileInfo::exists(pgc.filePath(QStringLiteral("PgcDemux.exe")));
-    t.PgcDemuxMod = !PgcDemuxFolder().isEmpty() && QFileInfo::exists(pgc.filePath(QStringLiteral("PgcDemuxMod.exe")));
-    t.BDSup2SubJar = BDSup2SubUseJar();
-    if (t.BDSup2SubJar) {
-        t.Java = !JavaFolder().isEmpty() && QFileInfo::exists(QDir(JavaFolder()).filePath(QStringLiteral("java")));
-        t.Jar = !BDSup2SubFolder().isEmpty()
-                && QFileInfo::exists(QDir(BDSup2SubFolder()).filePath(QStringLiteral("BDSup2Sub.jar")));
-    }
+    t.PgcDemux = ProgramInFolder(PgcDemuxFolder(), "PgcDemux.exe");
+    t.PgcDemuxMod = ProgramInFolder(PgcDemuxFolder(), "PgcDemuxMod.exe");
     return t;
 }
 

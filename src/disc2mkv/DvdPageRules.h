@@ -33,34 +33,21 @@ QString SubtitleFileDescription(const QString &file);
 QString DvdTrackDescription(const TDataTrack &track);
 
 // How the page looks in an edit mode.
-struct TDvdPageLayout
+struct TDvdPageLayout : TDiscPageLayout
 {
-    bool Column2 = false;
-    bool Column3 = false;
     bool UseMenuEnabled = false;
-    bool EditionShown = false;
-    bool TrackPanelShown = false;
-    int TrackPanelTop = 0;     // 0 when hidden
     bool DelayVobIDsShown = false;
-    int InfoLogTop = 110;
-    int RunBatchWidth = 0;
-    int DemuxMultiWidth = 0;
     bool ItemButtonsShown = false; // add subtitle, play/open, title profiles
-    bool CuttingShown = false;
-    int TitleProfilesFromRight = 0; // left of the profiles button: bar width less this
 };
 TDvdPageLayout DvdPageLayout(TDiscEditMode mode);
 
 // The name of the first missing program in the order they are checked, each later one
 // replacing an earlier: "mkvmerge", "PgcDemux", "java", "BDS2Sjar"; empty when none misses.
-struct TDvdToolPresence
+struct TDvdToolPresence : TBDSup2SubPresence
 {
     bool MkvMerge = true;
     bool PgcDemux = true;
     bool PgcDemuxMod = false;
-    bool BDSup2SubJar = false; // the jar form is set up
-    bool Java = true;
-    bool Jar = true;
 };
 // Every missing program in the order "mkvmerge", "PgcDemux", "java", "BDS2Sjar".
 QStringList MissingDvdTools(const TDvdToolPresence &tools);

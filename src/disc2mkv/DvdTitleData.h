@@ -100,74 +100,10 @@ public:
 // The track list of a title or menu. A subtitle file added in multi-title mode belongs to the
 // main title and to every appended title at once, so a list shares its tracks: a track lives
 // until the last list holding it lets go. Positions outside the list answer none / false.
-class TDataTrackList
+class TDataTrackList : public TOwningList<TDataTrack, std::shared_ptr<TDataTrack>>
 {
 public:
-    TDataTrackList() = default;
-    TDataTrackList(const TDataTrackList &) = delete;
-    TDataTrackList &operator=(const TDataTrackList &) = delete;
-
-    int Count() const { return int(m_items.size()); }
-    bool IsEmpty() const { return m_items.empty(); }
-    bool InRange(int index) const { return index >= 0 && index < Count(); }
-    TDataTrack *At(int index) const { return InRange(index) ? m_items[size_t(index)].get() : nullptr; }
     std::shared_ptr<TDataTrack> SharedAt(int index) const { return InRange(index) ? m_items[size_t(index)] : nullptr; }
-    TDataTrack *First() const { return At(0); }
-    TDataTrack *Last() const { return At(Count() - 1); }
-    int IndexOf(const TDataTrack *item) const
-    {
-        for (size_t i = 0; i < m_items.size(); ++i)
-            if (m_items[i].get() == item)
-                return int(i);
-        return -1;
-    }
-    // Inserts at a position between 0 and Count(); none (and a sole holder freed) otherwise.
-    TDataTrack *Insert(int index, std::shared_ptr<TDataTrack> item)
-    {
-        if (!item || index < 0 || index > Count())
-            return nullptr;
-        TDataTrack *raw = item.get();
-        m_items.insert(m_items.begin() + index, std::move(item));
-        return raw;
-    }
-    TDataTrack *Append(std::shared_ptr<TDataTrack> item) { return Insert(Count(), std::move(item)); }
-    bool Delete(int index)
-    {
-        if (!InRange(index))
-            return false;
-        m_items.erase(m_items.begin() + index);
-        return true;
-    }
-    // Both positions must lie in the list.
-    bool Move(int from, int to)
-    {
-        if (!InRange(from) || !InRange(to))
-            return false;
-        if (from != to) {
-            std::shared_ptr<TDataTrack> item = std::move(m_items[size_t(from)]);
-            m_items.erase(m_items.begin() + from);
-            m_items.insert(m_items.begin() + to, std::move(item));
-        }
-        return true;
-    }
-    void Clear() { m_items.clear(); }
-
-    class const_iterator
-    {
-    public:
-        using base = std::vector<std::shared_ptr<TDataTrack>>::const_iterator;
-        explicit const_iterator(base it) : m_it(it) {}
-        TDataTrack *operator*() const { return m_it->get(); }
-        const_iterator &operator++() { ++m_it; return *this; }
-        bool operator!=(const const_iterator &o) const { return m_it != o.m_it; }
-    private:
-        base m_it;
-    };
-    const_iterator begin() const { return const_iterator(m_items.begin()); }
-    const_iterator end() const { return const_iterator(m_items.end()); }
-
-private:
-    std::vector<std::shared_ptr<TDataTrack>> m_items;
 };
 
 // ---------------------------------------------------------------------------------------------

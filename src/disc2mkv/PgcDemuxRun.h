@@ -89,6 +89,9 @@ private:
     void DoLog(TLogTask task, const QString &param = QString()) const;
     // Runs BDSup2Sub with the arguments, reads its output; false when cancelled or not started.
     bool RunBDSup2Sub(const QStringList &arguments, QString &output);
+    // A conversion run: its output shown, its errors and warnings logged; false when cancelled,
+    // not started or failed.
+    bool ConvertRun(const QStringList &arguments, QString &output);
     bool FixVobSubLanguage(const TDataSubPic &track);
     void Identify(const QString &file, TIdentifyJSONContent &record);
     QString WorkFolder() const;

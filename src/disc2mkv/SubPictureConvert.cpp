@@ -91,15 +91,26 @@ bool WriteVobSubPalette(QStringList &lines, const QString &palette)
 
 // ---------------------------------------------------------------------------------------------
 
-QStringList TPgcDemuxRun::BDSup2SubArguments(const TDataSubPic &track, bool forced) const
+namespace {
+
+// Palette and resolution kept; the jar keeps the frame rate, the program takes the language.
+QStringList BDSup2SubKeepArguments(const TDataSubPic &track)
 {
-    const QString base = track.SupFile.left(track.SupFile.size() - 4);
     QStringList args = {QStringLiteral("--palette-mode"), QStringLiteral("keep"), QStringLiteral("--resolution"),
                         QStringLiteral("keep")};
     if (BDSup2SubUseJar())
         args << QStringLiteral("--fps-target") << QStringLiteral("keep");
     else
         args << QStringLiteral("--language") << track.BDSup2SubLanguage;
+    return args;
+}
+
+} // namespace
+
+QStringList TPgcDemuxRun::BDSup2SubArguments(const TDataSubPic &track, bool forced) const
+{
+    const QString base = track.SupFile.left(track.SupFile.size() - 4);
+    QStringList args = BDSup2SubKeepArguments(track);
     if (forced)
         args << QStringLiteral("--forced-only");
     args << QStringLiteral("-o") << base + (forced ? QStringLiteral("_forced.sub") : QStringLiteral(".sub"));
@@ -132,12 +143,7 @@ bool TPgcDemuxRun::RunSubtitleEdit(const QString &editFile, const TDataSubPic &t
         folder = QFileInfo(folder).absolutePath();
     const QString result = folder + QLatin1Char('/') + track.LanguageCode + QLatin1Char('(') + track.StreamText
                            + QStringLiteral(")_forced.sub");
-    QStringList args = {QStringLiteral("--palette-mode"), QStringLiteral("keep"), QStringLiteral("--resolution"),
-                        QStringLiteral("keep")};
-    if (BDSup2SubUseJar())
-        args << QStringLiteral("--fps-target") << QStringLiteral("keep");
-    else
-        args << QStringLiteral("--language") << track.BDSup2SubLanguage;
+    QStringList args = BDSup2SubKeepArguments(track);
     args << QStringLiteral("--forced-only") << QStringLiteral("-o") << result << exported;
     QString output;
     const bool ran = RunBDSup2Sub(args, output);
@@ -194,6 +200,22 @@ bool TPgcDemuxRun::FixVobSubLanguage(const TDataSubPic &track)
     return true;
 }
 
+bool TPgcDemuxRun::ConvertRun(const QStringList &arguments, QString &output)
+{
+    const bool ran = RunBDSup2Sub(arguments, output);
+    if (Cancelled())
+        return false;
+    if (ToolOutput)
+        ToolOutput(QStringLiteral("BDSup2Sub"), output);
+    if (!ran || output.contains(QStringLiteral("ERROR: "))) {
+        DoLog(ltBDS2Serror);
+        return false;
+    }
+    if (output.contains(QStringLiteral("WARNING: ")))
+        DoLog(ltBDS2Swarn);
+    return true;
+}
+
 bool TPgcDemuxRun::ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataSubPic> &forcedTrack)
 {
     forcedTrack.reset();
@@ -208,17 +230,8 @@ bool TPgcDemuxRun::ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataS
     const QString param = StreamParam(track.StreamText);
     DoLog(ltSubConvert, param);
     QString output;
-    const bool ran = RunBDSup2Sub(BDSup2SubArguments(track, false), output);
-    if (Cancelled())
+    if (!ConvertRun(BDSup2SubArguments(track, false), output))
         return false;
-    if (ToolOutput)
-        ToolOutput(QStringLiteral("BDSup2Sub"), output);
-    if (!ran || output.contains(QStringLiteral("ERROR: "))) {
-        DoLog(ltBDS2Serror);
-        return false;
-    }
-    if (output.contains(QStringLiteral("WARNING: ")))
-        DoLog(ltBDS2Swarn);
     track.SubPicKind = sptNormal;
     track.ConvertedFile = base + QStringLiteral(".idx");
     if (BDSup2SubUseJar())
@@ -229,17 +242,9 @@ bool TPgcDemuxRun::ConvertSubPictures(TDataSubPic &track, std::unique_ptr<TDataS
         return true;
 
     DoLog(ltSubForced, param);
-    const bool forcedRan = RunBDSup2Sub(BDSup2SubArguments(track, true), output);
-    if (Cancelled())
+    // The converted track stands whatever becomes of its forced captions.
+    if (!ConvertRun(BDSup2SubArguments(track, true), output))
         return true;
-    if (ToolOutput)
-        ToolOutput(QStringLiteral("BDSup2Sub"), output);
-    if (!forcedRan || output.contains(QStringLiteral("ERROR: "))) {
-        DoLog(ltBDS2Serror);
-        return true;
-    }
-    if (output.contains(QStringLiteral("WARNING: ")))
-        DoLog(ltBDS2Swarn);
     auto f = std::make_unique<TDataSubPic>();
     f->Selected = true;
     f->LanguageName = track.LanguageName;

@@ -1,10 +1,11 @@
 #pragma once
 // The list under every level of the chapter and tags trees: it owns its elements, hands out
 // borrowed pointers, and answers positions outside the list with none / false instead of failing.
+// A list whose elements several lists hold at once names std::shared_ptr<T> as its holder.
 #include <memory>
 #include <vector>
 
-template <class T>
+template <class T, class THolder = std::unique_ptr<T>>
 class TOwningList
 {
 public:
@@ -26,7 +27,7 @@ public:
         return -1;
     }
     // Inserts at a position between 0 and Count(); none (and the item freed) otherwise.
-    T *Insert(int index, std::unique_ptr<T> item)
+    T *Insert(int index, THolder item)
     {
         if (!item || index < 0 || index > Count())
             return nullptr;
@@ -34,13 +35,13 @@ public:
         m_items.insert(m_items.begin() + index, std::move(item));
         return raw;
     }
-    T *Append(std::unique_ptr<T> item) { return Insert(Count(), std::move(item)); }
+    T *Append(THolder item) { return Insert(Count(), std::move(item)); }
     // Takes the element out without freeing it.
-    std::unique_ptr<T> Take(int index)
+    THolder Take(int index)
     {
         if (!InRange(index))
             return nullptr;
-        std::unique_ptr<T> item = std::move(m_items[size_t(index)]);
+        THolder item = std::move(m_items[size_t(index)]);
         m_items.erase(m_items.begin() + index);
         return item;
     }
@@ -51,7 +52,7 @@ public:
         if (!InRange(from) || !InRange(to))
             return false;
         if (from != to) {
-            std::unique_ptr<T> item = std::move(m_items[size_t(from)]);
+            THolder item = std::move(m_items[size_t(from)]);
             m_items.erase(m_items.begin() + from);
             m_items.insert(m_items.begin() + to, std::move(item));
         }
@@ -62,7 +63,7 @@ public:
     class const_iterator
     {
     public:
-        using base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+        using base = typename std::vector<THolder>::const_iterator;
         explicit const_iterator(base it) : m_it(it) {}
         T *operator*() const { return m_it->get(); }
         const_iterator &operator++() { ++m_it; return *this; }
@@ -73,6 +74,6 @@ public:
     const_iterator begin() const { return const_iterator(m_items.begin()); }
     const_iterator end() const { return const_iterator(m_items.end()); }
 
-private:
-    std::vector<std::unique_ptr<T>> m_items;
+protected:
+    std::vector<THolder> m_items;
 };

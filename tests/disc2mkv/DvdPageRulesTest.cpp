@@ -61,7 +61,7 @@ TEST(DvdPageRules, LayoutPerMode)
         EXPECT_EQ(l.TrackPanelTop, r.trackTop) << r.mode;
         EXPECT_EQ(l.InfoLogTop, r.infoTop) << r.mode;
         EXPECT_EQ(l.RunBatchWidth, r.runBatch) << r.mode;
-        EXPECT_EQ(l.DemuxMultiWidth, r.demuxMulti) << r.mode;
+        EXPECT_EQ(l.MultiWidth, r.demuxMulti) << r.mode;
         EXPECT_EQ(l.ItemButtonsShown, r.itemButtons) << r.mode;
         EXPECT_EQ(l.CuttingShown, r.cutting) << r.mode;
         EXPECT_EQ(l.DelayVobIDsShown, r.vobIDs) << r.mode;

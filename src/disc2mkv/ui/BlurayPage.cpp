@@ -21,6 +21,7 @@
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/KeyDispatchUi.h"
+#include "shell/ui/EventHooks.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
@@ -49,25 +50,7 @@ namespace {
 
 using discui::TBusy;
 
-// A tree whose rows move by drag and drop inside itself only; the page decides each drop.
-class TBDDragTree : public discui::TDiscDragTree<TBDDropPos>
-{
-public:
-    std::function<void(const QModelIndex &, Qt::MouseButton)> Released;
-    using TDiscDragTree::TDiscDragTree;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const QModelIndex i = indexAt(event->position().toPoint());
-        if (event->button() != Qt::LeftButton && Released) {
-            if (i.isValid())
-                Released(i, event->button());
-            return;
-        }
-        QTreeView::mouseReleaseEvent(event);
-    }
-};
+using TBDDragTree = discui::TDiscDragTree<TBDDropPos>;
 
 using discui::Check;
 using discui::Edit;
@@ -95,10 +78,31 @@ void SetMemoWhite(QPlainTextEdit *memo, bool white)
 const QString OkLine = QStringLiteral("<-------------------- OK ------------------------>");
 const QString PlainLine = QStringLiteral("<------------------------------------------------>");
 
+
+const TDiscPageNames BlurayNames = {
+    "PgC_D2m_BD_InfoLog", "TaS_D2m_BD_Info", "TaS_D2m_BD_Log", "TaS_D2m_BD_LogMTX", "TaS_D2m_BD_LogBDS2S",
+    "Mem_D2m_BD_Info", "Mem_D2m_BD_Log", "Mem_D2m_BD_LogMTX", "Mem_D2m_BD_LogBDS2S",
+    "Pan_D2m_BD_Start", "LaE_D2m_BD_PathSource", "LaE_D2m_BD_PathTarget",
+    "SpB_D2m_BD_PathBD", "SpB_D2m_BD_Pathmpls", "SpB_D2m_BD_PathTarget", 184, 183, "mpls (*.mpls *.MPLS)",
+    "Lbl_D2m_BD_Mode", "CBE_D2m_BD_Mode", "ChB_D2m_BD_FileNameAsSubFolder", "SpB_D2m_BD_Start", 186, 211,
+    "SpB_D2m_BD_Reset", 191,
+    "Pan_D2m_BD_Settings", "LaE_D2m_BD_MKV_FileName", "LaE_D2m_BD_MKV_FileTitle", "LaE_D2m_BD_MKV_EditionName",
+    "SpB_D2m_BD_MKV_EditionName",
+    "Pan_D2m_BD_Track", "LaE_D2m_BD_Track_Name", "SpB_D2m_BD_Track_Name", "CBE_D2m_BD_Track_LngIETF",
+    "Lbl_D2m_BD_Settings_Track_Lng", "LaE_D2m_BD_Track_Delay",
+    "ChB_D2m_BD_Track_Default", "ChB_D2m_BD_Track_Forced", "ChB_D2m_BD_Track_Compression",
+    "Pan_SpB_D2m_BD_RunBatch", "Pan_SpB_D2m_BD_Multi", "Pan_SpB_D2m_BD_Cutting", "SpB_D2m_BD_RunBatch",
+    "D2m_BD_CompsEnter", "VST - BD2mkv",
+    "BD2mkv", "bluray page", "PathBD_Folder", 30,
+    IsRefusedBDPathText,
+};
+
+QComboBox *ExtCombo(QWidget *parent) { return new TComboBoxEx(parent); }
+
 } // namespace
 
 TBD2mkvEditor::TBD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
-    : QObject(parent), m_registry(&registry)
+    : TDiscPage(BlurayNames, registry, parent)
 {
     Build(page, registry);
     {
@@ -107,51 +111,9 @@ TBD2mkvEditor::TBD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObj
     }
     Reset();
     ApplyLayout();
-    BindSettings();
-}
-
-void TBD2mkvEditor::BindSettings()
-{
-    // The page's own keys of section "BD2mkv"; the variables the worker reads are bound with
-    // the disc settings.
-    QPointer<TBD2mkvEditor> self(this);
-    auto present = [self] { return !self.isNull(); };
-    TSettingsRegistry &r = SettingsRegistry();
-    const QString section = QStringLiteral("BD2mkv");
-    r.Bind(section, QStringLiteral("FileNameAsSubFolder"),
-           While(present, BindBool([self] { return self && self->m_fileNameAsSubFolder; },
-                                   [self](bool v) {
-                                       if (self)
-                                           self->SetFileNameAsSubFolder(v);
-                                   })));
-    r.Bind(section, QStringLiteral("PathBD_Folder"),
-           While(present, BindText([self] { return self ? self->m_sourcePath : QString(); },
-                                   [self](const QString &v) {
-                                       if (self)
-                                           self->SetSourcePath(v);
-                                   })));
-    r.Bind(section, QStringLiteral("PathTarget"),
-           While(present, BindText([self] { return self ? self->m_targetPath : QString(); },
-                                   [self](const QString &v) {
-                                       if (self)
-                                           self->SetTargetPath(v);
-                                   })));
-    r.Bind(section, QStringLiteral("MinFreeSpace"),
-           While(present, BindInt([self] { return self ? qint64(self->m_minFreeSpace) : 30; },
-                                  [self](qint64 v) {
-                                      if (self)
-                                          self->SetMinFreeSpace(int(qBound(qint64(0), v, qint64(1000))));
-                                  })));
-    r.Bind(section, QStringLiteral("EmptySubFile"),
-           While(present, BindText([self] { return self ? self->m_emptySubFile : QString(); },
-                                   [self](const QString &v) {
-                                       if (self)
-                                           self->m_emptySubFile = v;
-                                   })));
-    r.OnSectionRead(section, QStringLiteral("bluray page"), [self] {
-        if (self)
-            self->SelectTool();
-    });
+    // The page's own keys of section "BD2mkv" are the common ones; the variables the worker
+    // reads are bound with the disc settings.
+    BindCommonSettings();
 }
 
 TBD2mkvEditor::~TBD2mkvEditor()
@@ -162,89 +124,40 @@ TBD2mkvEditor::~TBD2mkvEditor()
     m_disc.reset();
 }
 
-QWidget *TBD2mkvEditor::Control(const char *name) const
-{
-    return qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name)));
-}
-
-void TBD2mkvEditor::Enable(const char *name, bool on) const
-{
-    if (QWidget *w = Control(name))
-        w->setEnabled(on);
-}
-
 TDiscEditMode TBD2mkvEditor::Mode() const { return BD2mkvSettings().BDEditMode; }
+
+void TBD2mkvEditor::StoreMode(TDiscEditMode mode)
+{
+    TBD2mkvSettings s = BD2mkvSettings();
+    s.BDEditMode = mode;
+    SetBD2mkvSettings(s);
+}
+
+void TBD2mkvEditor::ShowStoredSettings() { m_trackEditing->setChecked(BD2mkvSettings().TrackEditing); }
 
 void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
 {
-    auto *pageLayout = qobject_cast<QBoxLayout *>(page->layout());
-    m_infoLog = qobject_cast<TPageControl *>(reg.TryFind(QStringLiteral("PgC_D2m_BD_InfoLog")));
-    m_infoPage = Control("TaS_D2m_BD_Info");
-    m_logPage = Control("TaS_D2m_BD_Log");
-    QWidget *mtxPage = Control("TaS_D2m_BD_LogMTX");
+    BuildLogs(reg);
     QWidget *editToolPage = Control("TaS_D2m_BD_LogEditTool");
-    QWidget *bdsPage = Control("TaS_D2m_BD_LogBDS2S");
-    if (m_infoLog) {
-        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
-        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
-        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
+    if (m_infoLog)
         m_infoLog->setTabText(m_infoLog->indexOf(editToolPage), LangComponentText(662));
-        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
-    }
-    m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_BD_Info"));
-    m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_BD_Log"));
-    m_logMtx = Memo(reg, mtxPage, QStringLiteral("Mem_D2m_BD_LogMTX"));
     m_logEditTool = Memo(reg, editToolPage, QStringLiteral("Mem_D2m_BD_LogEditTool"));
-    m_logBds = Memo(reg, bdsPage, QStringLiteral("Mem_D2m_BD_LogBDS2S"));
 
     // Source, target, mode and start.
-    auto *start = Panel(reg, page, QStringLiteral("Pan_D2m_BD_Start"));
-    m_startPanel = start;
-    auto *grid = new QGridLayout(start);
-    grid->setContentsMargins(6, 6, 6, 2);
-    m_source = Edit(reg, start, QStringLiteral("LaE_D2m_BD_PathSource"));
-    m_source->setPlaceholderText(LangDialogText(184));
-    m_target = Edit(reg, start, QStringLiteral("LaE_D2m_BD_PathTarget"));
-    m_target->setPlaceholderText(LangDialogText(122));
+    const TPathButtons paths = BuildStartPanel(reg, page);
+    QWidget *start = m_startPanel;
+    auto *grid = qobject_cast<QGridLayout *>(start->layout());
     SetLanguageText(m_target, TLanguageTextSlot::Hint, 'h', 211);
-    auto *pathBD = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathBD"), QStringLiteral("media-optical"), LangDialogText(184));
-    auto *pathMpls = Tool(reg, start, QStringLiteral("SpB_D2m_BD_Pathmpls"), QStringLiteral("document-open"), LangDialogText(183));
-    auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_BD_PathTarget"), QStringLiteral("folder-open"),
-                            LangDialogText(122));
-    // Grey texts and hints from the dialog texts follow the language.
-    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', 184);
-    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
     SetHelpHint(m_target, 211);
-    SetLanguageText(pathBD, TLanguageTextSlot::Hint, 'd', 184);
-    SetLanguageText(pathMpls, TLanguageTextSlot::Hint, 'd', 183);
-    SetLanguageText(pathTarget, TLanguageTextSlot::Hint, 'd', 122);
-    m_pathButtons[0] = pathBD;
-    m_pathButtons[1] = pathMpls;
-    m_pathButtons[2] = pathTarget;
-    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
-    sourceLabel->setBuddy(m_source);
-    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
-    targetLabel->setBuddy(m_target);
-    grid->addWidget(sourceLabel, 0, 0);
-    grid->addWidget(m_source, 0, 1);
-    grid->addWidget(pathBD, 0, 2);
-    grid->addWidget(pathMpls, 0, 3);
-    grid->addWidget(targetLabel, 1, 0);
-    grid->addWidget(m_target, 1, 1);
-    grid->addWidget(pathTarget, 1, 2);
-    m_modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
-    reg.Register(m_modeLabel, QStringLiteral("Lbl_D2m_BD_Mode"), TComponentKind::Label);
-    m_mode = new QComboBox(start);
-    reg.Register(m_mode, QStringLiteral("CBE_D2m_BD_Mode"), TComponentKind::ExtComboBox);
-    m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
-    m_modeLabel->setBuddy(m_mode);
+    m_pathButtons[0] = paths.SourceFolder;
+    m_pathButtons[1] = paths.SourceFile;
+    m_pathButtons[2] = paths.TargetFolder;
     m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), LangComponentText(639));
     SetLanguageText(m_trackEditing, TLanguageTextSlot::Hint, 'h', 128);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
-    m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_BD_Start"), 186);
+    m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_BD_Start"), BlurayNames.StartText);
     discui::PlaceModeAndSwitches(grid, 0, 4, m_modeLabel, m_mode, m_start, m_trackEditing, m_subFolder);
-    grid->setColumnStretch(1, 1);
 
     // The m2ts options and the track-edit tools take the start panel's place after Start.
     m_mplsOptions = Panel(reg, page, QStringLiteral("Pan_D2m_BD_mplsOptions"));
@@ -302,19 +215,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_eac3toOnly[0] = eac3toOptions;
     m_eac3toOnly[1] = format;
 
-    auto *top = new QWidget(page);
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 6, 0);
-    auto *topColumn = new QVBoxLayout;
-    topColumn->addWidget(start);
-    topColumn->addWidget(m_mplsOptions);
-    topColumn->addWidget(m_trackEditPanel);
-    topLayout->addLayout(topColumn, 1);
-    m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_BD_Reset"), QStringLiteral("edit-clear"), LangDialogText(191));
-    SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
-    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', 191);
-    m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
+    QWidget *top = BuildTop(reg, page, {start, m_mplsOptions, m_trackEditPanel});
 
     // The tree and covers left, names, track panel and logs right.
     m_split = new QSplitter(Qt::Horizontal, page);
@@ -327,21 +228,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     reg.Register(m_tree, QStringLiteral("VST_D2m_BD"), TComponentKind::VirtualStringTree);
     m_model = new TBlurayPlaylistTreeModel(this);
     m_tree->setModel(m_model);
-    m_tree->setMinimumWidth(300);
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(TBlurayPlaylistTreeModel::ColInfo, QHeaderView::Stretch);
-    m_tree->setColumnWidth(TBlurayPlaylistTreeModel::ColName, 150);
-    m_tree->setColumnWidth(TBlurayPlaylistTreeModel::ColLanguage, 40);
-    m_tree->setColumnWidth(TBlurayPlaylistTreeModel::ColBatch, 50);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setDragEnabled(true);
-    m_tree->setAcceptDrops(true);
-    m_tree->setDropIndicatorShown(true);
-    m_tree->setDragDropMode(QAbstractItemView::InternalMove);
-    tree->Released = [this](const QModelIndex &i, Qt::MouseButton b) {
-        if (b == Qt::RightButton)
-            ToggleCheckMark(m_model->NodeOf(i));
-    };
+    SetUpTree(300, 150, 40);
+    tree->Released = [this](const QModelIndex &i, Qt::MouseButton b) { return TreeReleased(i, b); };
+    tree->Moved = [this](const QModelIndex &i) { TreeMoved(i); };
     tree->Drop = [this](const QModelIndex &dragged, const QModelIndex &target, TBDDropPos pos, bool apply) {
         TBDNode *d = m_model->NodeOf(dragged);
         TBDNode *t = m_model->NodeOf(target);
@@ -354,10 +243,8 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
         return !apply || DropNode(d, t, pos);
     };
     m_tree->viewport()->setMouseTracking(true);
-    m_tree->viewport()->installEventFilter(this);
-    connect(m_model, &TBlurayPlaylistTreeModel::CheckClicked, this, &TBD2mkvEditor::ToggleCheckMark);
-    connect(m_model, &TBlurayPlaylistTreeModel::BatchClicked, this, &TBD2mkvEditor::ToggleBatchMark);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
+    m_model->CheckClicked = [this](TBDNode *n) { ToggleCheckMark(n); };
+    m_model->BatchClicked = [this](TBDNode *n) { ToggleBatchMark(n); };
     leftLayout->addWidget(m_tree, 3);
 
     m_coverPanel = Panel(reg, left, QStringLiteral("Pan_D2m_BD_Cover"));
@@ -376,7 +263,13 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_coverList->setAcceptDrops(true);
     m_coverList->setDropIndicatorShown(true);
     m_coverList->setDragDropMode(QAbstractItemView::InternalMove);
-    coverList->Released = [this](const QModelIndex &i, Qt::MouseButton) { ToggleCover(i.row()); };
+    coverList->Released = [this](const QModelIndex &i, Qt::MouseButton b) {
+        if (b == Qt::LeftButton)
+            return false;
+        if (i.isValid())
+            ToggleCover(i.row());
+        return true;
+    };
     coverList->Drop = [this](const QModelIndex &dragged, const QModelIndex &target, TBDDropPos pos, bool apply) {
         if (!dragged.isValid())
             return false;
@@ -394,86 +287,15 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     coverLayout->addWidget(m_coverList);
     leftLayout->addWidget(m_coverPanel, 1);
 
-    auto *right = new QWidget(m_split);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    const discui::TOutputFields out =
-        discui::OutputFields(reg, right, {"Pan_D2m_BD_Settings", "LaE_D2m_BD_MKV_FileName", "LaE_D2m_BD_MKV_FileTitle",
-                                          "LaE_D2m_BD_MKV_EditionName", "SpB_D2m_BD_MKV_EditionName"});
-    auto *settings = out.Settings;
-    m_settingsPanel = settings;
-    auto *form = out.Form;
-    m_fileName = out.FileName;
-    m_fileTitle = out.FileTitle;
-    m_editionRow = out.EditionRow;
-    m_edition = out.Edition;
+    BuildSettings(reg, m_split, ExtCombo);
+    PlacePage(page, top, m_split);
+    // The page has no signal for its growing.
+    OnEvent(page, QEvent::Resize, this, [this](QEvent *) { FitSplitter(); });
 
-    // The track panel; its edits belong to the track editing.
-    auto *track = Panel(reg, settings, QStringLiteral("Pan_D2m_BD_Track"));
-    m_trackPanel = track;
-    auto *tform = new QFormLayout(track);
-    tform->setContentsMargins(0, 4, 0, 0);
-    auto *nameRow = new QHBoxLayout;
-    m_trackName = Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Name"));
-    nameRow->addWidget(m_trackName);
-    nameRow->addWidget(Tool(reg, track, QStringLiteral("SpB_D2m_BD_Track_Name"), QStringLiteral("bookmarks"),
-                            LangHelpText(110)));
-    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
-    auto *language = new TComboBoxEx(track);
-    m_trackLanguage = language;
-    reg.Register(language, QStringLiteral("CBE_D2m_BD_Track_LngIETF"), TComponentKind::ExtComboBox);
-    auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
-    reg.Register(lngLabel, QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"), TComponentKind::Label);
-    SetLanguageText(lngLabel, TLanguageTextSlot::Hint, 'h', 266);
-    m_trackLanguageLabel = lngLabel;
-    tform->addRow(lngLabel, language);
-    m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_BD_Track_Delay"));
-    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), m_trackDelay);
-    auto *flags = new QHBoxLayout;
-    auto *def = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Default"), LangComponentText(89));
-    def->setTristate(true);
-    def->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
-    auto *forced = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Forced"), LangComponentText(829));
-    SetLanguageText(forced, TLanguageTextSlot::Hint, 'h', 222);
-    auto *compression = Check(reg, track, QStringLiteral("ChB_D2m_BD_Track_Compression"), LangComponentText(555));
-    compression->setTristate(true);
-    compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
-    m_default = def;
-    m_forced = forced;
-    m_compression = compression;
-    flags->addWidget(def);
-    flags->addWidget(forced);
-    flags->addWidget(compression);
-    flags->addStretch();
-    tform->addRow(flags);
-    form->addRow(track);
-    FillIETFLanguageCombo(language);
-
-    rightLayout->addWidget(settings);
-    if (m_infoLog) {
-        pageLayout->removeWidget(m_infoLog);
-        rightLayout->addWidget(m_infoLog, 1);
-    }
-    m_split->setStretchFactor(0, 3);
-    m_split->setStretchFactor(1, 2);
-    pageLayout->insertWidget(0, top);
-    pageLayout->addWidget(m_split, 1);
-    page->installEventFilter(this);
-
-    BindEditorKeys(m_source, QStringLiteral("Edit - Source"));
-    BindEditorKeys(m_target, QStringLiteral("Edit - Target"));
-    BindEditorKeys(m_tree, QStringLiteral("VST - BD2mkv"));
-    BindEditorKeys(m_trackName, QStringLiteral("Edit - Track Name"));
-    BindEditorKeys(m_edition, QStringLiteral("Edit - Edition Name"));
+    WireCommon(paths, {"ChB_D2m_BD_TrackEditing", "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs",
+                       "SpB_D2m_BD_TrackEdit_DemuxTracks", "VST_D2m_BD_Cover"});
     BindEditorKeys(m_eac3toOptions, QStringLiteral("Edit - eac3to Options"));
 
-    discui::BindPathEdit(this, m_source, m_sourcePath, m_busy, IsRefusedBDPathText);
-    discui::BindPathEdit(this, m_target, m_targetPath, m_busy, IsRefusedBDPathText);
-    const auto setSource = [this](const QString &p) { SetSourcePath(p); };
-    discui::BindBrowseButton(this, pathBD, m_tree, 184, m_sourcePath, {}, setSource);
-    discui::BindBrowseButton(this, pathMpls, m_tree, 183, m_sourcePath, QStringLiteral("mpls (*.mpls *.MPLS)"), setSource);
-    discui::BindBrowseButton(this, pathTarget, m_tree, 122, m_targetPath, {}, [this](const QString &p) { SetTargetPath(p); });
-    connect(m_mode, &QComboBox::currentIndexChanged, this, &TBD2mkvEditor::SetEditMode);
     connect(m_trackEditing, &QCheckBox::toggled, this, [this](bool on) {
         if (m_busy)
             return;
@@ -481,119 +303,55 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
         s.TrackEditing = on;
         SetBD2mkvSettings(s);
     });
-    connect(m_subFolder, &QCheckBox::toggled, this, &TBD2mkvEditor::SetFileNameAsSubFolder);
-    connect(m_start, &QToolButton::clicked, this, &TBD2mkvEditor::Start);
-    connect(m_reset, &QToolButton::clicked, this, &TBD2mkvEditor::Reset);
-    connect(m_fileName, &QLineEdit::textEdited, this, [this] { SetOutputFileName(); });
-    connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
-    connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
     BuildTrackEditing();
-
-    // The help of the page's controls on entering them: the window's binder runs the named
-    // handler, as on the DVD page.
-    TBindingTable &bindings = EventBindings();
-    for (const char *c : {"SpB_D2m_BD_PathBD", "SpB_D2m_BD_Pathmpls", "SpB_D2m_BD_PathTarget", "LaE_D2m_BD_PathTarget",
-                          "ChB_D2m_BD_TrackEditing", "ChB_D2m_BD_FileNameAsSubFolder", "SpB_D2m_BD_Start",
-                          "SpB_D2m_BD_Reset", "SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_Track_Name",
-                          "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs", "SpB_D2m_BD_TrackEdit_DemuxTracks",
-                          "ChB_D2m_BD_Track_Default", "ChB_D2m_BD_Track_Compression", "ChB_D2m_BD_Track_Forced",
-                          "VST_D2m_BD_Cover"})
-        bindings.Add(QStringLiteral("D2m_BD_CompsEnter"), QString::fromLatin1(c), TEventKind::FocusEnter);
-    bindings.Add(QStringLiteral("D2m_BD_CompsEnter"), QStringLiteral("Lbl_D2m_BD_Settings_Track_Lng"),
-                 TEventKind::MouseEnter);
 }
 
-bool TBD2mkvEditor::eventFilter(QObject *watched, QEvent *event)
+void TBD2mkvEditor::FitSplitter()
 {
-    if (event->type() == QEvent::Resize && m_split && watched == m_split->parentWidget()) {
-        const QList<int> sizes = m_split->sizes();
-        if (sizes.size() == 2) {
-            const int total = sizes[0] + sizes[1];
-            const int left = BDSplitterPosition(sizes[0], m_split->width());
-            if (left != sizes[0] && left < total)
-                m_split->setSizes({left, total - left});
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease && m_tree && watched == m_tree->viewport()) {
-        auto *m = static_cast<QMouseEvent *>(event);
-        const QModelIndex i = m_tree->indexAt(m->position().toPoint());
-        TBDNode *n = m_model->NodeOf(i);
-        if (m->button() == Qt::LeftButton && n && !n->IsPlaylist() && i.column() == TBlurayPlaylistTreeModel::ColBatch
-            && n->Running)
+    const QList<int> sizes = m_split->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int left = BDSplitterPosition(sizes[0], m_split->width());
+    if (left != sizes[0] && left < total)
+        m_split->setSizes({left, total - left});
+}
+
+bool TBD2mkvEditor::TreeReleased(const QModelIndex &i, Qt::MouseButton b)
+{
+    TBDNode *n = m_model->NodeOf(i);
+    if (b == Qt::LeftButton) {
+        // A left release on a converting track's batch column stops its conversion.
+        if (n && !n->IsPlaylist() && i.column() == TBlurayPlaylistTreeModel::ColBatch && n->Running)
             StopAudioConversion(n);
-    } else if (event->type() == QEvent::MouseMove && m_tree && watched == m_tree->viewport()) {
-        // Moving the editions is only possible before they are merged.
-        if (m_disc && Mode() == demMulti && !m_merged) {
-            const QModelIndex i = m_tree->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-            if (i.isValid())
-                ShowHelpText(LangHelpText(213), true);
-            else
-                SetStatusText(StatusColorIdle, QString());
-        }
+        return false;
     }
-    return QObject::eventFilter(watched, event);
+    if (b == Qt::RightButton && n)
+        ToggleCheckMark(n);
+    return true;
+}
+
+void TBD2mkvEditor::TreeMoved(const QModelIndex &i)
+{
+    // Moving the editions is only possible before they are merged.
+    if (!m_disc || Mode() != demMulti || m_merged)
+        return;
+    if (i.isValid())
+        ShowHelpText(LangHelpText(213), true);
+    else
+        SetStatusText(StatusColorIdle, QString());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Paths, mode, options
 
-void TBD2mkvEditor::SelectTool()
-{
-    if (m_disc)
-        return;
-    {
-        TBusy busy(m_busy);
-        m_mode->setCurrentIndex(int(Mode()));
-        m_trackEditing->setChecked(BD2mkvSettings().TrackEditing);
-    }
-    ApplyLayout();
-}
-
-void TBD2mkvEditor::SetSourcePath(const QString &path)
-{
-    discui::TakePath(m_source, m_sourcePath, m_busy, IsRefusedBDPathText, path);
-}
-
-void TBD2mkvEditor::SetTargetPath(const QString &path)
-{
-    discui::TakePath(m_target, m_targetPath, m_busy, IsRefusedBDPathText, path);
-}
-
-void TBD2mkvEditor::SetEditMode(int mode)
-{
-    if (!m_busy && mode >= 0 && mode <= 2) {
-        TBD2mkvSettings s = BD2mkvSettings();
-        s.BDEditMode = TDiscEditMode(mode);
-        SetBD2mkvSettings(s);
-    }
-    ApplyLayout();
-}
-
-void TBD2mkvEditor::SetFileNameAsSubFolder(bool on)
-{
-    m_fileNameAsSubFolder = on;
-    TBusy busy(m_busy);
-    m_subFolder->setChecked(on);
-}
-
 void TBD2mkvEditor::ApplyLayout()
 {
     const TBDPageLayout l = BDPageLayout(Mode());
-    m_tree->setColumnHidden(TBlurayPlaylistTreeModel::ColLanguage, !l.Column2);
-    m_tree->setColumnHidden(TBlurayPlaylistTreeModel::ColBatch, !l.Column3);
+    ApplyCommonLayout(l);
     m_trackEditing->setEnabled(l.TrackEditingEnabled);
-    m_editionRow->setVisible(l.EditionShown);
-    if (auto *form = qobject_cast<QFormLayout *>(m_settingsPanel->layout()))
-        form->setRowVisible(m_editionRow, l.EditionShown);
-    m_trackPanel->setVisible(l.TrackPanelShown);
-    auto show = [this](const char *name, bool on) {
-        if (QWidget *w = Control(name))
-            w->setVisible(on);
-    };
-    show("Pan_SpB_D2m_BD_Multi", l.MultiWidth > 0);
-    show("Pan_SpB_D2m_BD_RunBatch", l.RunBatchWidth > 0);
-    show("Pan_SpB_D2m_BD_AddSub", l.AddSubShown);
-    show("Pan_SpB_D2m_BD_Cutting", l.CuttingShown);
-    show("Pan_SpB_D2m_BD_TitleProfiles", l.TitleProfilesShown);
+    Show("Pan_SpB_D2m_BD_AddSub", l.AddSubShown);
+    Show("Pan_SpB_D2m_BD_TitleProfiles", l.TitleProfilesShown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -609,8 +367,7 @@ void TBD2mkvEditor::Log(const QString &text, bool clear)
 void TBD2mkvEditor::AddLogLine(const QString &line)
 {
     m_log->appendPlainText(line);
-    if (m_infoLog && m_logPage)
-        m_infoLog->setCurrentWidget(m_logPage);
+    ShowTab(m_logPage);
 }
 
 void TBD2mkvEditor::UpdateLastLogLine(const QString &text, bool append)
@@ -623,8 +380,7 @@ void TBD2mkvEditor::UpdateLastLogLine(const QString &text, bool append)
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::MoveAnchor);
     if (append) {
         c.insertText(text);
-        if (m_infoLog && m_logPage)
-            m_infoLog->setCurrentWidget(m_logPage);
+        ShowTab(m_logPage);
     } else {
         c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
         c.insertText(text);
@@ -642,8 +398,6 @@ void TBD2mkvEditor::SetLogLine(int index, const QString &line)
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     c.insertText(line);
 }
-
-void TBD2mkvEditor::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
 
 void TBD2mkvEditor::LogEditToolBlock(const QString &number, const QString &output)
 {
@@ -850,7 +604,7 @@ void TBD2mkvEditor::Fill()
     // identification, the controls of a focused playlist).
     if (m_model->RootCount() > 0 && !m_tree->currentIndex().isValid())
         m_tree->setCurrentIndex(m_model->IndexOf(m_model->Root(0)));
-    FocusChanged();
+    ShowCurrentNode();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -873,36 +627,20 @@ void TBD2mkvEditor::Reset()
     m_workerPlaylist = nullptr;
     m_prepared = {};
     m_merged = false;
-    m_shownLanguage.clear();
-    SetBatchCount(0);
-    SetStatusText(StatusColorIdle, QString());
     {
         TBusy busy(m_busy);
-        m_tree->setEnabled(false);
         m_model->Clear();
         m_coverList->setEnabled(false);
         m_covers->Fill(nullptr);
         m_coverPanel->setVisible(false);
-        m_settingsPanel->setEnabled(false);
-        for (QLineEdit *e : {m_fileName, m_fileTitle, m_edition}) {
-            e->clear();
+        ClearPage({"SpB_D2m_BD_Multi", "SpB_D2m_BD_RunBatch", "SpB_D2m_BD_MKV", "SpB_D2m_BD_UserExit", "SpB_D2m_BD_AddSub",
+                   "SpB_D2m_BD_PlayOpen", "SpB_D2m_BD_Cutting", "SpB_D2m_BD_TitleProfiles",
+                   "SpB_D2m_BD_MKV_EditionName"});
+        for (QLineEdit *e : {m_fileName, m_fileTitle, m_edition})
             e->setEnabled(false);
-        }
-        for (const char *b : {"SpB_D2m_BD_Multi", "SpB_D2m_BD_RunBatch", "SpB_D2m_BD_MKV", "SpB_D2m_BD_UserExit",
-                              "SpB_D2m_BD_AddSub", "SpB_D2m_BD_PlayOpen", "SpB_D2m_BD_Cutting",
-                              "SpB_D2m_BD_TitleProfiles", "SpB_D2m_BD_MKV_EditionName"})
-            Enable(b, false);
-        m_trackPanel->setEnabled(false);
-        for (const char *e : {"LaE_D2m_BD_Track_Name", "LaE_D2m_BD_Track_Delay"})
-            if (auto *edit = qobject_cast<QLineEdit *>(Control(e)))
-                edit->clear();
-        for (QPlainTextEdit *m : {m_info, m_log, m_logMtx, m_logBds, m_logEditTool})
-            m->clear();
+        m_logEditTool->clear();
         m_logWhite = false;
         SetMemoWhite(m_log, false);
-        if (m_infoLog && m_logPage)
-            m_infoLog->setCurrentWidget(m_logPage);
-        m_reset->setEnabled(false);
         m_start->setEnabled(true);
         for (QWidget *w : {static_cast<QWidget *>(m_source), static_cast<QWidget *>(m_target), m_pathButtons[0],
                            m_pathButtons[1], m_pathButtons[2], static_cast<QWidget *>(m_mode),
@@ -931,9 +669,6 @@ TBDNode *TBD2mkvEditor::CurrentNode() const { return m_model->NodeOf(m_tree->cur
 
 void TBD2mkvEditor::FocusChanged()
 {
-    if (m_busy)
-        return;
-    TBusy busy(m_busy);
     TBDNode *n = CurrentNode();
     if (!n || !m_disc) {
         Enable("SpB_D2m_BD_PlayOpen", false);
@@ -946,8 +681,7 @@ void TBD2mkvEditor::FocusChanged()
     Tmpls_Data *p = n->Playlist;
     Enable("SpB_D2m_BD_PlayOpen", true);
     m_info->clear();
-    if (m_infoLog && m_infoPage)
-        m_infoLog->setCurrentWidget(m_infoPage);
+    ShowTab(m_infoPage);
     // The m2ts choice is open until the tracks are prepared (batch) or the editions merged.
     const bool choiceOpen = mode == demBatch ? !p->Checked : mode == demMulti ? !m_merged : true;
     m_ignoreRepeated->setEnabled(choiceOpen && p->RepeatedClipFound);
@@ -1024,12 +758,7 @@ void TBD2mkvEditor::SetOutputFileName()
     TBDNode *n = CurrentNode();
     if (m_busy || !n)
         return;
-    const QString cleaned = CleanBDOutputName(m_fileName->text());
-    if (cleaned != m_fileName->text()) {
-        TBusy busy(m_busy);
-        m_fileName->setText(cleaned);
-        m_fileName->end(false);
-    }
+    const QString cleaned = CleanFileName(CleanBDOutputName);
     if (Mode() == demMulti)
         for (Tmpls_Data *p : m_disc->Playlists)
             p->OutputName = cleaned;
@@ -1092,12 +821,6 @@ void TBD2mkvEditor::ToggleCheckMark(TBDNode *node)
     m_model->Refresh();
 }
 
-void TBD2mkvEditor::SetBatchCount(int count)
-{
-    m_batchCount = qMax(0, count);
-    Enable("SpB_D2m_BD_RunBatch", m_batchCount > 0 && !m_running);
-}
-
 void TBD2mkvEditor::ToggleBatchMark(TBDNode *node)
 {
     if (!node || !node->IsPlaylist() || Mode() != demBatch || !node->Playlist->Checked || m_running)
@@ -1149,9 +872,7 @@ TBD2mkvThread *TBD2mkvEditor::NewWorker(TBDThreadTask task)
     auto *w = new TBD2mkvThread(this, m_disc.get(), this);
     w->DiscHold = m_disc;
     w->Task = task;
-    w->Options.TargetFolder = m_targetPath;
-    w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
-    w->Options.Language = LanguageName();
+    FillRunOptions(w->Options);
     return w;
 }
 
@@ -1219,16 +940,6 @@ bool TBD2mkvEditor::BeginRun(const TBDRunRequest &request)
     w->BatchTask = request.BatchTask;
     w->Playlist = request.Playlist;
     StartWorker(w);
-    return true;
-}
-
-bool TBD2mkvEditor::ShowFailure(const QString &failure)
-{
-    if (failure.isEmpty())
-        return false;
-    if (m_disc)
-        Log(failure);
-    Status(StatusColorError, failure);
     return true;
 }
 
@@ -1343,17 +1054,8 @@ void TBD2mkvEditor::StartMultiEditionPrepare()
     if (!m_disc || m_running || Mode() != demMulti || m_merged)
         return;
     QWidget *button = Control("SpB_D2m_BD_Multi");
-    if (!button || !button->isEnabled())
+    if (!button || !button->isEnabled() || !OutputReady())
         return;
-    if (!TargetUsable(m_targetPath)) {
-        Status(StatusColorError, LangDialogText(257));
-        return;
-    }
-    if (m_fileNameAsSubFolder && m_fileName->text().isEmpty()) {
-        Status(StatusColorError, LangDialogText(134));
-        m_fileName->setFocus();
-        return;
-    }
     m_tree->setEnabled(false);
     for (QWidget *w : {static_cast<QWidget *>(m_fileName), static_cast<QWidget *>(m_fileTitle),
                        static_cast<QWidget *>(m_edition), Control("SpB_D2m_BD_MKV_EditionName"), button})
@@ -1398,7 +1100,7 @@ void TBD2mkvEditor::MultiPrepareFinished(const TBDTaskResult &end)
     m_model->Refresh();
     m_tree->setEnabled(true);
     m_tree->setFocus();
-    FocusChanged();
+    ShowCurrentNode();
 }
 
 void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
@@ -1415,10 +1117,8 @@ void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
         folder = current ? current->WorkFolder : QString();
     else if (mode == demMulti)
         folder = main ? main->WorkFolder : QString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        Status(StatusColorError, LangDialogText(257));
+    if (!WorkFolderReady(folder))
         return;
-    }
     if (playlist) {
         if (!HasSelectedTrack(playlist))
             return;
@@ -1444,25 +1144,15 @@ void TBD2mkvEditor::CreateMkvFor(Tmpls_Data *playlist)
     m_fileName->setEnabled(false);
     m_fileTitle->setEnabled(false);
     SetRunning(true);
+    MuxStarts(mode);
     TBDRunRequest request;
-    switch (mode) {
-    case dem1Click:
-        m_tree->setEnabled(false);
-        Log(LangDialogText(112));
-        break;
-    case demBatch:
-        Enable("SpB_D2m_BD_RunBatch", false);
+    if (mode == demBatch) {
         request.BatchTask = bmtMuxSingle;
         request.Playlist = current;
-        break;
-    case demMulti:
-        m_tree->setEnabled(false);
-        m_trackPanel->setEnabled(false);
-        m_edition->setEnabled(false);
+    } else if (mode == demMulti) {
         for (const char *b : {"SpB_D2m_BD_MKV_EditionName", "SpB_D2m_BD_AddSub"})
             Enable(b, false);
         request.Playlist = main;
-        break;
     }
     BeginRun(request);
 }
@@ -1490,15 +1180,12 @@ void TBD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
 void TBD2mkvEditor::OpenChaptersInEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel,
                                          const QString &caption)
 {
-    // Said only when the tab is there.
-    if (chapters && OpenChaptersInNewTab(*chapters, fileLabel, caption))
-        Log(LangDialogText(128));
+    ChaptersToEditor(std::move(chapters), fileLabel, caption);
 }
 
 void TBD2mkvEditor::OpenTagsInEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption)
 {
-    if (tags && OpenTagsInNewTab(*tags, fileLabel, caption))
-        Log(LangDialogText(153));
+    TagsToEditor(std::move(tags), fileLabel, caption);
 }
 
 void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
@@ -1671,33 +1358,15 @@ void TBD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
 
 void TBD2mkvEditor::ShowHelp(QObject *control)
 {
-    static const discui::THelpRow table[] = {
-        {"SpB_D2m_BD_PathBD", 184, 0},
-        {"SpB_D2m_BD_Pathmpls", 183, 0},
-        {"SpB_D2m_BD_PathTarget", 122, 0},
-        {"LaE_D2m_BD_PathTarget", 0, 211},
-        {"SpB_D2m_BD_Start", 186, 0},
-        {"SpB_D2m_BD_Reset", 191, 0},
-        {"ChB_D2m_BD_TrackEditing", 0, 128},
-        {"ChB_D2m_BD_FileNameAsSubFolder", 0, 210},
-        {"SpB_D2m_BD_MKV_EditionName", 0, 110},
-        {"SpB_D2m_BD_Track_Name", 0, 110},
-        {"SpB_D2m_BD_TrackEdit_eac3toOptionsFavs", 0, 110},
-        {"SpB_D2m_BD_TrackEdit_DemuxTracks", 0, 131},
-        {"ChB_D2m_BD_Track_Forced", 0, 222},
-        {"VST_D2m_BD_Cover", 0, 251},
-    };
-    static const discui::TTrackHelpNames track = {"ChB_D2m_BD_Track_Default", "ChB_D2m_BD_Track_Compression",
-                                                  "Lbl_D2m_BD_Settings_Track_Lng"};
-    discui::ShowPageHelp(control, track, table);
+    ShowHelpOf(control, {{"ChB_D2m_BD_TrackEditing", 0, 128},
+                         {"SpB_D2m_BD_TrackEdit_eac3toOptionsFavs", 0, 110},
+                         {"SpB_D2m_BD_TrackEdit_DemuxTracks", 0, 131},
+                         {"VST_D2m_BD_Cover", 0, 251}});
 }
 
 // ---------------------------------------------------------------------------------------------
 
 IBD2mkvEditor *MakeBD2mkvEditor()
 {
-    TComponentRegistry *registry = nullptr;
-    if (TTabSheet *page = discui::PageSheet(QStringLiteral("TaS_D2m_BD"), registry))
-        return new TBD2mkvEditor(page, *registry);
-    return new IBD2mkvEditor;
+    return MakeDiscPage<TBD2mkvEditor, IBD2mkvEditor>(QStringLiteral("TaS_D2m_BD"));
 }

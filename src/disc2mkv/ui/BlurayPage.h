@@ -7,29 +7,16 @@
 #include "disc2mkv/BlurayPageRules.h"
 #include "disc2mkv/BlurayWorker.h"
 #include "disc2mkv/Disc2mkvInterface.h"
-#include "shell/Colors.h"
+#include "disc2mkv/ui/DiscPage.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QSplitter;
-class QToolButton;
-class QTreeView;
-class QWidget;
 class TBlurayCoverModel;
 class TBlurayPlaylistTreeModel;
-class TComponentRegistry;
-class TPageControl;
-class TTabSheet;
 class TTitleProfile;
 struct TBDNode;
 
@@ -41,7 +28,7 @@ struct TBDRunRequest
     Tmpls_Data *Playlist = nullptr;
 };
 
-class TBD2mkvEditor : public QObject, public IBD2mkvEditor, public IBD2mkvWorkerPage
+class TBD2mkvEditor : public TDiscPage, public IBD2mkvEditor, public IBD2mkvWorkerPage
 {
     Q_OBJECT
 public:
@@ -50,14 +37,14 @@ public:
     ~TBD2mkvEditor() override;
 
     // ---- IBD2mkvEditor ------------------------------------------------------------------------
-    void SelectTool() override;
+    void SelectTool() override { ShowStoredMode(); }
     void CreateMkv() override { CreateMkvFor(nullptr); }
     void RunBatch() override;
     void CancelConversion() override;
     void ShowHelp(QObject *control) override;
     void HotkeyAction(QObject *sender, int key, int shift) override;
-    void SetSourcePath(const QString &path) override;
-    void SetTargetPath(const QString &path) override;
+    void SetSourcePath(const QString &path) override { TakeSourcePath(path); }
+    void SetTargetPath(const QString &path) override { TakeTargetPath(path); }
     bool ConversionRunning() const override { return m_running; }
     void StartMultiEditionPrepare() override;
     void PlayOrEditFile() override;
@@ -70,17 +57,10 @@ public:
     void TitleProfileAction(int action) override;
 
     // ---- the page -----------------------------------------------------------------------------
-    void Start();
-    void Reset();
-    void SetEditMode(int mode);
-    void SetFileNameAsSubFolder(bool on);
-    void SetMinFreeSpace(int gib) { m_minFreeSpace = gib; }
-    // Setting "EmptySubFile": the file the empty subtitle is made of.
-    void SetEmptySubFile(const QString &file) { m_emptySubFile = file; }
+    void Start() override;
+    void Reset() override;
     void ToggleCheckMark(TBDNode *node);
     void ToggleBatchMark(TBDNode *node);
-    void SetBatchCount(int count);
-    int BatchCount() const { return m_batchCount; }
     // Moves a node to a new position among its siblings (drag and drop); false when refused.
     bool DropNode(TBDNode *node, TBDNode *target, TBDDropPos pos);
     // The cover list's drop (target -1: dropped nowhere).
@@ -110,7 +90,6 @@ public:
     TBD2mkv *Disc() const { return m_disc.get(); }
     TBlurayPlaylistTreeModel *Model() const { return m_model; }
     TBlurayCoverModel *CoverModel() const { return m_covers; }
-    QTreeView *Tree() const { return m_tree; }
     const TBDStartSequence &Sequence() const { return m_sequence; }
     bool Merged() const { return m_merged; }
 
@@ -164,21 +143,24 @@ public:
     // The profile last chosen in the panel (for "apply last"), or nullptr.
     std::function<TTitleProfile *()> LastProfile;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void Build(TTabSheet *page, TComponentRegistry &registry);
     void BindSettings();
-    void ApplyLayout();
-    void Log(const QString &text, bool clear = false);
-    void Status(TColor color, const QString &text);
-    QWidget *Control(const char *name) const;
-    void Enable(const char *name, bool on) const;
+    void ApplyLayout() override;
+    void Log(const QString &text, bool clear = false) override;
+    bool HasDisc() const override { return m_disc != nullptr; }
+    TDiscEditMode Mode() const override;
+    void StoreMode(TDiscEditMode mode) override;
+    void ShowStoredSettings() override;
+    // The splitter keeps the tree's side wide enough when the page grows.
+    void FitSplitter();
+    // The mouse over the tree's rows and a release on a track's batch column.
+    void TreeMoved(const QModelIndex &index);
+    bool TreeReleased(const QModelIndex &index, Qt::MouseButton button);
     void Step(TBDStartStep step);
     void Scan();
     void Fill();
-    void FocusChanged();
+    void FocusChanged() override;
     TBDNode *CurrentNode() const;
     void PrepareTracks(TBDNode *node);
     bool BeginRun(const TBDRunRequest &request);
@@ -186,23 +168,25 @@ private:
     void StartWorker(TBD2mkvThread *worker);
     void StopWorker();
     void SetRunning(bool running);
-    // An exception that ended a task: a log line and the error status. True when there was one.
-    bool ShowFailure(const QString &failure);
     // A conversion run reads the playlist's tracks: nothing may change its track list.
     bool PlaylistInRun(const Tmpls_Data *playlist) const;
     // Audio conversions still running for the playlists a batch run would mux.
     int PendingBatchConversions() const;
-    void SetOutputFileName();
-    void SetOutputTitle();
-    void SetEditionName();
+    void SetOutputFileName() override;
+    void SetOutputTitle() override;
+    void SetEditionName() override;
     void LogEditToolBlock(const QString &number, const QString &output);
-    bool TargetUsable(const QString &folder) const;
-    TDiscEditMode Mode() const;
+    bool TargetUsable(const QString &folder) const override;
     // Track editing.
     void BuildTrackEditing();
     void ShowTrackPanel(TBDNode *node);
     void EnableTrackTools(TBDNode *node);
     TBDNode *CurrentTrackNode() const;
+    // The current track node's track for an edit of the track panel (none while the page fills it).
+    TTrack_Data *EditedTrack() const;
+    // The current node of a checked playlist whose tracks a demux may add to (with track
+    // editing on); none, with a beep while a run reads the playlist.
+    TBDNode *DemuxNode() const;
     void SetTrackName();
     void SetTrackDelay();
     void SetTrackDefault();
@@ -216,13 +200,15 @@ private:
     void StartEditWorker(TBD2mkvThread *worker);
     void StopEditWorkers();
     TBDNode *NodeOfTrack(TBDNode *playlistNode, const TTrack_Data *track) const;
+    // The playlist's node when a track change can go in now; none when the disc or the
+    // playlist is gone, or while a run reads the playlist (`again` runs when it ended).
+    TBDNode *TrackChangeNode(Tmpls_Data *playlist, std::function<void()> again);
     void ApplyTitleProfile(TBDNode *playlistNode, TTitleProfile *profile);
 
     TBDStartSequence m_sequence;
     std::shared_ptr<TBD2mkv> m_disc; // shared with the workers that read it
     QPointer<TBD2mkvThread> m_thread;
     bool m_everStarted = false;
-    bool m_running = false;
     TBDRunRequest m_run;
     struct TPrepared
     {
@@ -232,17 +218,10 @@ private:
     } m_prepared;
     Tmpls_Data *m_workerPlaylist = nullptr;
     bool m_merged = false;
-    bool m_busy = false;
     bool m_logWhite = false;
-    QString m_sourcePath;
-    QString m_targetPath;
-    bool m_fileNameAsSubFolder = false;
-    int m_batchCount = 0;
     bool m_batchAfterConversions = false; // Run Batch waits for the marked playlists' conversions
     // Tracks a demux task hands over while a run reads their playlist: put in when it ends.
     std::vector<std::function<void()>> m_heldTrackChanges;
-    int m_minFreeSpace = 30;
-    QString m_emptySubFile; // the track editing's empty subtitle
     // Demux, conversion and subtitle-edit workers, each with its own cancel token.
     std::vector<QPointer<TBD2mkvThread>> m_editWorkers;
     // A running audio conversion: its source, the copy's node and its progress line.
@@ -254,56 +233,25 @@ private:
         int Line = -1;
     };
     std::vector<TConversion> m_conversions;
-    QString m_shownLanguage;
     bool m_userStart = false;
 
     TBlurayPlaylistTreeModel *m_model = nullptr;
     TBlurayCoverModel *m_covers = nullptr;
-    QTreeView *m_tree = nullptr;
     QTreeView *m_coverList = nullptr;
     QWidget *m_coverPanel = nullptr;
-    QWidget *m_startPanel = nullptr;
-    QWidget *m_settingsPanel = nullptr;
-    QWidget *m_trackPanel = nullptr;
     QWidget *m_trackEditPanel = nullptr;
     QWidget *m_mplsOptions = nullptr;
-    QLineEdit *m_source = nullptr;
-    QLineEdit *m_target = nullptr;
     QWidget *m_pathButtons[3] = {};
-    QLabel *m_modeLabel = nullptr;
-    QComboBox *m_mode = nullptr;
     QCheckBox *m_trackEditing = nullptr;
-    QCheckBox *m_subFolder = nullptr;
     QCheckBox *m_ignoreRepeated = nullptr;
     QCheckBox *m_ignoreFirst = nullptr;
     QCheckBox *m_ignoreLast = nullptr;
-    QToolButton *m_start = nullptr;
-    QToolButton *m_reset = nullptr;
-    QLineEdit *m_fileName = nullptr;
-    QLineEdit *m_fileTitle = nullptr;
-    QLineEdit *m_edition = nullptr;
-    QWidget *m_editionRow = nullptr;
     QWidget *m_eac3toOnly[2] = {};
-    QLineEdit *m_trackName = nullptr;
-    QLineEdit *m_trackDelay = nullptr;
-    QComboBox *m_trackLanguage = nullptr;
-    QLabel *m_trackLanguageLabel = nullptr;
-    QCheckBox *m_default = nullptr;
-    QCheckBox *m_forced = nullptr;
-    QCheckBox *m_compression = nullptr;
     QComboBox *m_audioFormat = nullptr;
     QLineEdit *m_eac3toOptions = nullptr;
     QCheckBox *m_checkedSubs = nullptr;
-    QPlainTextEdit *m_info = nullptr;
-    QPlainTextEdit *m_log = nullptr;
-    QPlainTextEdit *m_logMtx = nullptr;
     QPlainTextEdit *m_logEditTool = nullptr;
-    QPlainTextEdit *m_logBds = nullptr;
-    TPageControl *m_infoLog = nullptr;
-    QWidget *m_infoPage = nullptr;
-    QWidget *m_logPage = nullptr;
     QSplitter *m_split = nullptr;
-    TComponentRegistry *m_registry = nullptr;
 };
 
 // The window builder's maker: the page's controller on the main window's Blu-ray page.

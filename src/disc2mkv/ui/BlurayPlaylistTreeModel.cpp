@@ -8,7 +8,7 @@
 
 #include <functional>
 
-TBlurayPlaylistTreeModel::TBlurayPlaylistTreeModel(QObject *parent) : TDiscTreeModel(ColumnCount, parent) {}
+TBlurayPlaylistTreeModel::TBlurayPlaylistTreeModel(QObject *parent) : TDiscTreeModel(640, parent) {}
 TBlurayPlaylistTreeModel::~TBlurayPlaylistTreeModel() = default;
 
 void TBlurayPlaylistTreeModel::Fill(TBD2mkv *disc, TDiscEditMode mode)
@@ -26,28 +26,28 @@ void TBlurayPlaylistTreeModel::Fill(TBD2mkv *disc, TDiscEditMode mode)
     endResetModel();
 }
 
+namespace {
+
+std::unique_ptr<TBDNode> TrackNode(Tmpls_Data *playlist, TTrack_Data *track, const QString &mainText)
+{
+    auto c = std::make_unique<TBDNode>();
+    c->Playlist = playlist;
+    c->Track = track;
+    c->MainText = mainText;
+    return c;
+}
+
+} // namespace
+
 void TBlurayPlaylistTreeModel::FillTrackNodes(TBDNode *node)
 {
     if (!node || !node->IsPlaylist())
         return;
-    const QModelIndex parent = IndexOf(node);
-    if (!node->Children.empty()) {
-        beginRemoveRows(parent, 0, int(node->Children.size()) - 1);
-        node->Children.clear();
-        endRemoveRows();
-    }
-    if (node->Playlist->Tracks.IsEmpty())
-        return;
-    beginInsertRows(parent, 0, node->Playlist->Tracks.Count() - 1);
-    for (TTrack_Data *t : node->Playlist->Tracks) {
-        auto c = std::make_unique<TBDNode>();
-        c->Playlist = node->Playlist;
-        c->Track = t;
-        c->Parent = node;
-        c->MainText = BDTrackMainText(*t);
-        node->Children.push_back(std::move(c));
-    }
-    endInsertRows();
+    Tmpls_Data *p = node->Playlist;
+    ReplaceChildren(node, p->Tracks.Count(), [p](int i) {
+        TTrack_Data *t = p->Tracks.At(i);
+        return TrackNode(p, t, BDTrackMainText(*t));
+    });
 }
 
 TBDNode *TBlurayPlaylistTreeModel::InsertTrackNode(TBDNode *playlist, int row, TTrack_Data *track,
@@ -58,23 +58,7 @@ TBDNode *TBlurayPlaylistTreeModel::InsertTrackNode(TBDNode *playlist, int row, T
     const int count = int(playlist->Children.size());
     if (row < 0 || row > count)
         row = count;
-    auto c = std::make_unique<TBDNode>();
-    c->Playlist = playlist->Playlist;
-    c->Track = track;
-    c->Parent = playlist;
-    c->MainText = mainText;
-    TBDNode *raw = c.get();
-    beginInsertRows(IndexOf(playlist), row, row);
-    playlist->Children.insert(playlist->Children.begin() + row, std::move(c));
-    endInsertRows();
-    return raw;
-}
-
-void TBlurayPlaylistTreeModel::RefreshNode(const TBDNode *node)
-{
-    const QModelIndex first = IndexOf(node, 0);
-    if (first.isValid())
-        emit dataChanged(first, IndexOf(node, ColumnCount - 1));
+    return InsertChild(playlist, row, TrackNode(playlist->Playlist, track, mainText));
 }
 
 TBDNode *TBlurayPlaylistTreeModel::PlaylistNode(const Tmpls_Data *playlist) const
@@ -122,8 +106,7 @@ QVariant TBlurayPlaylistTreeModel::data(const QModelIndex &index, int role) cons
     if (role == Qt::CheckStateRole) {
         if (col == ColName)
             return (n->IsPlaylist() ? n->Playlist->Checked : n->Track->Selected) ? Qt::Checked : Qt::Unchecked;
-        // The batch mark shows once the tracks are prepared.
-        if (col == ColBatch && m_mode == demBatch && n->IsPlaylist() && n->Playlist->Checked)
+        if (col == ColBatch && BatchMarkShown(n))
             return n->Playlist->BatchMark ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::ToolTipRole && col == ColInfo && n->IsPlaylist())
@@ -131,46 +114,14 @@ QVariant TBlurayPlaylistTreeModel::data(const QModelIndex &index, int role) cons
     return {};
 }
 
-QVariant TBlurayPlaylistTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+bool TBlurayPlaylistTreeModel::BatchMarkShown(const TBDNode *n) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case ColName: return LangComponentText(640);
-    case ColInfo: return LangComponentText(539);
-    case ColLanguage: return OwnText(QStringLiteral("Lng"));
-    case ColBatch: return OwnText(QStringLiteral("Batch"));
-    }
-    return {};
+    return m_mode == demBatch && n->IsPlaylist() && n->Playlist->Checked;
 }
 
-Qt::ItemFlags TBlurayPlaylistTreeModel::flags(const QModelIndex &index) const
+bool TBlurayPlaylistTreeModel::Draggable(const TBDNode *n) const
 {
-    const TBDNode *n = NodeOf(index);
-    if (!n)
-        return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == ColName)
-        f |= Qt::ItemIsUserCheckable;
-    if (index.column() == ColBatch && m_mode == demBatch && n->IsPlaylist() && n->Playlist->Checked)
-        f |= Qt::ItemIsUserCheckable;
-    const bool draggable = n->IsPlaylist() ? BDCanDragPlaylists(m_mode, m_merged) : BDCanDragTracks(m_mode, m_merged);
-    if (draggable)
-        f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    return f;
-}
-
-bool TBlurayPlaylistTreeModel::setData(const QModelIndex &index, const QVariant &, int role)
-{
-    TBDNode *n = NodeOf(index);
-    if (!n || role != Qt::CheckStateRole)
-        return false;
-    if (index.column() == ColName)
-        emit CheckClicked(n);
-    else if (index.column() == ColBatch)
-        emit BatchClicked(n);
-    emit dataChanged(this->index(index.row(), 0, index.parent()), this->index(index.row(), ColumnCount - 1, index.parent()));
-    return true;
+    return n->IsPlaylist() ? BDCanDragPlaylists(m_mode, m_merged) : BDCanDragTracks(m_mode, m_merged);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,7 +28,7 @@ class TBlurayPlaylistTreeModel : public TDiscTreeModel<TBDNode>
 {
     Q_OBJECT
 public:
-    enum { ColName, ColInfo, ColLanguage, ColBatch, ColumnCount };
+    enum { ColInfo = ColDetail };
 
     explicit TBlurayPlaylistTreeModel(QObject *parent = nullptr);
     ~TBlurayPlaylistTreeModel() override;
@@ -40,24 +40,20 @@ public:
     // A node for a track already in the playlist's list, at row among the playlist node's
     // children (-1: last).
     TBDNode *InsertTrackNode(TBDNode *playlist, int row, TTrack_Data *track, const QString &mainText);
-    // Redraws one node's row.
-    void RefreshNode(const TBDNode *node);
     // Merged multi-edition output: the segment map heading changes.
     void SetMerged(bool merged) { m_merged = merged; }
 
     TBDNode *PlaylistNode(const Tmpls_Data *playlist) const;
 
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
-signals:
-    void CheckClicked(TBDNode *node);
-    void BatchClicked(TBDNode *node);
+protected:
+    bool NameCheckable(const TBDNode *) const override { return true; }
+    // The batch mark shows once the tracks are prepared.
+    bool BatchMarkShown(const TBDNode *node) const override;
+    bool Draggable(const TBDNode *node) const override;
 
 private:
-    TDiscEditMode m_mode = demBatch;
     bool m_merged = false;
 };
 

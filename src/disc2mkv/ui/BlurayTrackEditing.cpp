@@ -7,6 +7,7 @@
 #include "disc2mkv/BlurayTrackEdits.h"
 #include "disc2mkv/DiscLog.h"
 #include "disc2mkv/ui/BlurayPlaylistTreeModel.h"
+#include "disc2mkv/ui/DiscPageWidgets.h"
 #include "disc2mkv/ui/DiscTitleProfilesPanel.h"
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
@@ -44,15 +45,8 @@
 
 namespace {
 
-Qt::CheckState CheckStateOf(qint32 value)
-{
-    return value == 1 ? Qt::Checked : value == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
-}
-
-qint32 ValueOf(Qt::CheckState state)
-{
-    return state == Qt::Checked ? 1 : state == Qt::Unchecked ? 0 : 2;
-}
+using discui::FlagState;
+using discui::StateFlag;
 
 bool IsVideo(TTrackType k) { return k == ttyVid || k == ttyVidExtern; }
 bool IsAudio(TTrackType k) { return k == ttyAud || k == ttyAudExtern; }
@@ -70,8 +64,7 @@ void TBD2mkvEditor::BuildTrackEditing()
     connect(m_trackLanguage, &QComboBox::currentIndexChanged, this, [this] { SetTrackLanguage(); });
     connect(m_audioFormat, &QComboBox::currentIndexChanged, this, [this] { SetAudioFormat(); });
     connect(m_eac3toOptions, &QLineEdit::textChanged, this, [this] { Seteac3toOptions(); });
-    // A label has no signal for a release with its button.
-    OnMouseRelease(m_trackLanguageLabel, [this](Qt::MouseButton b, Qt::KeyboardModifiers) { EditTrackLanguage(b); });
+    WireLanguageLabel([this](Qt::MouseButton b) { EditTrackLanguage(b); });
     if (auto *demux = qobject_cast<QToolButton *>(Control("SpB_D2m_BD_TrackEdit_DemuxTracks")))
         // Left: demux the focused track; right: all of them (the right release is used up).
         FilterEvent(demux, QEvent::MouseButtonRelease, this, [this, demux](QEvent *event) {
@@ -170,8 +163,8 @@ void TBD2mkvEditor::ShowTrackPanel(TBDNode *node)
             m_audioFormat->setCurrentIndex(f);
         m_eac3toOptions->setText(t->Eac3toOptions);
     } else {
-        m_default->setCheckState(CheckStateOf(t->DefaultFlag));
-        m_compression->setCheckState(CheckStateOf(t->Compression));
+        m_default->setCheckState(FlagState(t->DefaultFlag));
+        m_compression->setCheckState(FlagState(t->Compression));
         m_forced->setCheckState(t->Forced ? Qt::Checked : Qt::Unchecked);
         offDelay();
         for (QCheckBox *c : {m_default, m_forced, m_compression})
@@ -211,12 +204,16 @@ void TBD2mkvEditor::SetTrackName()
     m_model->RefreshNode(n);
 }
 
+TTrack_Data *TBD2mkvEditor::EditedTrack() const
+{
+    TBDNode *n = m_busy ? nullptr : CurrentTrackNode();
+    return n ? n->Track : nullptr;
+}
+
 void TBD2mkvEditor::SetTrackDelay()
 {
-    TBDNode *n = CurrentTrackNode();
-    if (m_busy || !n)
-        return;
-    n->Track->Delay = m_trackDelay->text();
+    if (TTrack_Data *t = EditedTrack())
+        t->Delay = m_trackDelay->text();
 }
 
 void TBD2mkvEditor::SetTrackDefault()
@@ -224,7 +221,7 @@ void TBD2mkvEditor::SetTrackDefault()
     TBDNode *n = CurrentTrackNode();
     if (m_busy || !n || !IsSubtitle(n->Track->Kind))
         return;
-    const qint32 value = ValueOf(m_default->checkState());
+    const qint32 value = StateFlag(m_default->checkState());
     if (value == 1) {
         const QString autoName = Disc2mkvSettings().AutoNameDefSubTrack;
         if (!autoName.isEmpty() && n->Track->TrackName.isEmpty())
@@ -248,7 +245,7 @@ void TBD2mkvEditor::SetTrackCompression()
     TBDNode *n = CurrentTrackNode();
     if (m_busy || !n || !IsSubtitle(n->Track->Kind))
         return;
-    n->Track->Compression = ValueOf(m_compression->checkState());
+    n->Track->Compression = StateFlag(m_compression->checkState());
 }
 
 void TBD2mkvEditor::SetTrackLanguage()
@@ -269,48 +266,23 @@ void TBD2mkvEditor::EditTrackLanguage(Qt::MouseButton button)
     TBDNode *n = CurrentTrackNode();
     if (m_busy || !n)
         return;
-    if (button == Qt::MiddleButton) {
-        const int i = m_trackLanguage->currentIndex();
-        const QString tag = LanguageComboTag(m_trackLanguage, i);
-        if (tag.isEmpty() || IsLanguageIETFFavorite(tag))
-            return;
-        {
-            QSignalBlocker block(m_trackLanguage);
-            m_trackLanguage->removeItem(i);
-            // The item now at that place, or the one before when the last went; with nothing
-            // left to choose the track keeps its language.
-            m_trackLanguage->setCurrentIndex(i < m_trackLanguage->count() ? i : i - 1);
-        }
+    if (EditLanguageCombo(button, [](const QString &start) {
+            EditLanguageTag(start);
+            return GetBCP47FormTag();
+        }))
         SetTrackLanguage();
-        return;
-    }
-    const QString start = button == Qt::RightButton ? LanguageComboTag(m_trackLanguage, m_trackLanguage->currentIndex())
-                                                    : QString();
-    EditLanguageTag(start);
-    const QString tag = GetBCP47FormTag();
-    if (tag.isEmpty())
-        return;
-    {
-        QSignalBlocker block(m_trackLanguage);
-        AddLanguageToCombo(m_trackLanguage, tag, true);
-    }
-    SetTrackLanguage();
 }
 
 void TBD2mkvEditor::SetAudioFormat()
 {
-    TBDNode *n = CurrentTrackNode();
-    if (m_busy || !n)
-        return;
-    n->Track->AudioTargetFormat = m_audioFormat->currentText();
+    if (TTrack_Data *t = EditedTrack())
+        t->AudioTargetFormat = m_audioFormat->currentText();
 }
 
 void TBD2mkvEditor::Seteac3toOptions()
 {
-    TBDNode *n = CurrentTrackNode();
-    if (m_busy || !n)
-        return;
-    n->Track->Eac3toOptions = m_eac3toOptions->text();
+    if (TTrack_Data *t = EditedTrack())
+        t->Eac3toOptions = m_eac3toOptions->text();
 }
 
 void TBD2mkvEditor::NextAudioFormat()
@@ -401,8 +373,7 @@ void TBD2mkvEditor::ConvertAudio()
     m_tree->setCurrentIndex(m_model->IndexOf(copyNode));
     m_tree->setFocus();
     m_model->Refresh();
-    if (m_infoLog && m_logPage)
-        m_infoLog->setCurrentWidget(m_logPage);
+    ShowTab(m_logPage);
     StartEditWorker(w);
 }
 
@@ -483,16 +454,24 @@ void TBD2mkvEditor::AudioConversionEnded(Tmpls_Data *playlist, bool success)
 // ---------------------------------------------------------------------------------------------
 // Demuxing and subtitles
 
-void TBD2mkvEditor::DemuxTracks(bool single)
+TBDNode *TBD2mkvEditor::DemuxNode() const
 {
     TBDNode *n = CurrentNode();
     if (!m_disc || !n || !n->Playlist->Checked || !BD2mkvSettings().TrackEditing)
-        return;
+        return nullptr;
     // The demuxed tracks would join the track list a running mux reads.
     if (PlaylistInRun(n->Playlist)) {
         QApplication::beep();
-        return;
+        return nullptr;
     }
+    return n;
+}
+
+void TBD2mkvEditor::DemuxTracks(bool single)
+{
+    TBDNode *n = DemuxNode();
+    if (!n)
+        return;
     TBD2mkvThread *w = nullptr;
     int line = -1;
     if (single) {
@@ -513,13 +492,9 @@ void TBD2mkvEditor::DemuxTracks(bool single)
 
 void TBD2mkvEditor::DemuxSubtitles()
 {
-    TBDNode *n = CurrentNode();
-    if (!m_disc || !n || !n->Playlist->Checked || !BD2mkvSettings().TrackEditing)
+    TBDNode *n = DemuxNode();
+    if (!n)
         return;
-    if (PlaylistInRun(n->Playlist)) {
-        QApplication::beep();
-        return;
-    }
     TBD2mkvThread *w = NewWorker(btt_DemuxSubs);
     w->Playlist = n->Playlist;
     w->OnlyCheckedSubtitles = m_checkedSubs->isChecked();
@@ -532,16 +507,23 @@ void TBD2mkvEditor::DemuxedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDN
     DemuxedTrackFromListAdded(playlist, std::move(track));
 }
 
+TBDNode *TBD2mkvEditor::TrackChangeNode(Tmpls_Data *playlist, std::function<void()> again)
+{
+    if (!m_disc || m_disc->Playlists.IndexOf(playlist) < 0)
+        return nullptr;
+    // A task started before the run ends during it: the change waits for the run's end.
+    if (PlaylistInRun(playlist)) {
+        m_heldTrackChanges.push_back(std::move(again));
+        return nullptr;
+    }
+    return m_model->PlaylistNode(playlist);
+}
+
 void TBD2mkvEditor::DemuxedTrackFromListAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> item)
 {
-    if (!m_disc || !item || !item->Track || m_disc->Playlists.IndexOf(playlist) < 0)
+    if (!item || !item->Track)
         return;
-    // A demux started before the run ends during it: the track waits for the run's end.
-    if (PlaylistInRun(playlist)) {
-        m_heldTrackChanges.push_back([this, playlist, item] { DemuxedTrackFromListAdded(playlist, item); });
-        return;
-    }
-    TBDNode *pn = m_model->PlaylistNode(playlist);
+    TBDNode *pn = TrackChangeNode(playlist, [this, playlist, item] { DemuxedTrackFromListAdded(playlist, item); });
     if (!pn)
         return;
     const bool treeWasEnabled = m_tree->isEnabled();
@@ -557,13 +539,9 @@ void TBD2mkvEditor::DemuxedTrackFromListAdded(Tmpls_Data *playlist, std::shared_
 
 void TBD2mkvEditor::ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNewTrack> item)
 {
-    if (!m_disc || !item || !item->Track || m_disc->Playlists.IndexOf(playlist) < 0)
+    if (!item || !item->Track)
         return;
-    if (PlaylistInRun(playlist)) {
-        m_heldTrackChanges.push_back([this, playlist, item] { ForcedTrackAdded(playlist, item); });
-        return;
-    }
-    TBDNode *pn = m_model->PlaylistNode(playlist);
+    TBDNode *pn = TrackChangeNode(playlist, [this, playlist, item] { ForcedTrackAdded(playlist, item); });
     if (!pn)
         return;
     TTrack_Data *source = playlist->Tracks.IndexOf(item->Source) >= 0 ? item->Source : nullptr;
@@ -576,17 +554,11 @@ void TBD2mkvEditor::ForcedTrackAdded(Tmpls_Data *playlist, std::shared_ptr<TBDNe
 
 void TBD2mkvEditor::SupEditDone(Tmpls_Data *playlist, TTrack_Data *edited, const void *node, const QString &extractFile)
 {
-    if (!m_disc || m_disc->Playlists.IndexOf(playlist) < 0)
-        return;
-    if (PlaylistInRun(playlist)) {
-        m_heldTrackChanges.push_back(
-            [this, playlist, edited, node, extractFile] { SupEditDone(playlist, edited, node, extractFile); });
-        return;
-    }
-    TBDNode *pn = m_model->PlaylistNode(playlist);
-    TBDNode *before = NodeOfTrack(pn, edited);
+    TBDNode *pn = TrackChangeNode(
+        playlist, [this, playlist, edited, node, extractFile] { SupEditDone(playlist, edited, node, extractFile); });
     if (!pn)
         return;
+    TBDNode *before = NodeOfTrack(pn, edited);
     m_tree->setCurrentIndex(m_model->IndexOf(before ? before : pn));
     const int count = playlist->Tracks.Count();
     LoadSubtitleFile(extractFile, false);
@@ -820,7 +792,7 @@ void TBD2mkvEditor::ApplyTitleProfile(TBDNode *playlistNode, TTitleProfile *prof
         SetStatusText(StatusColorOK, LangDialogText(266), true);
     else
         SetStatusText(StatusColorError, LangDialogText(267), true);
-    FocusChanged();
+    ShowCurrentNode();
     m_model->Refresh();
     m_tree->setFocus();
 }

@@ -48,26 +48,31 @@ QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name,
     return b;
 }
 
+namespace {
+
+template <class T> T *Registered(TComponentRegistry &reg, T *control, const QString &name, TComponentKind kind)
+{
+    reg.Register(control, name, kind);
+    return control;
+}
+
+} // namespace
+
 QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name)
 {
-    auto *e = new QLineEdit(parent);
-    reg.Register(e, name, TComponentKind::LabelledEdit);
-    return e;
+    return Registered(reg, new QLineEdit(parent), name, TComponentKind::LabelledEdit);
 }
 
 QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text, bool tristate)
 {
-    auto *c = new QCheckBox(text, parent);
+    auto *c = Registered(reg, new QCheckBox(text, parent), name, TComponentKind::CheckBox);
     c->setTristate(tristate);
-    reg.Register(c, name, TComponentKind::CheckBox);
     return c;
 }
 
 TPanel *Panel(TComponentRegistry &reg, QWidget *parent, const QString &name)
 {
-    auto *p = new TPanel(parent);
-    reg.Register(p, name, TComponentKind::Panel);
-    return p;
+    return Registered(reg, new TPanel(parent), name, TComponentKind::Panel);
 }
 
 void BindPathEdit(QObject *page, QLineEdit *edit, QString &path, bool &busy, bool (*refused)(const QString &))

@@ -2,6 +2,7 @@
 // Named controls of the disc pages: each is made, set up alike and registered by its name.
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 #include <span>
@@ -35,6 +36,13 @@ private:
     bool &m_flag;
     bool m_old;
 };
+
+// A track's three-state flag (1 on, 0 off, else left to the player) as a check box state and back.
+inline Qt::CheckState FlagState(qint32 flag)
+{
+    return flag == 1 ? Qt::Checked : flag == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
+}
+inline qint32 StateFlag(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::Unchecked ? 0 : 2; }
 
 // A read-only log filling `page`.
 QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name);

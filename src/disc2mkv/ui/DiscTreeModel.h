@@ -1,18 +1,34 @@
 #pragma once
 // What the disc pages' tree models share: nodes owned by their parent (the top ones by the
-// model), rows found by pointer, and the removing, moving and redrawing of rows. A node type
-// has `Parent` and `Children`; the pages' models add their nodes' texts, marks and edits.
+// model), rows found by pointer, the removing, moving and redrawing of rows, the four columns
+// with their headers, and the check box clicks, reported and left to the page. A node type has
+// `Parent` and `Children`; the pages' models add their nodes' texts, marks and edits.
+#include "base/Texts.h"
+#include "disc2mkv/DiscShared.h"
+
 #include <QAbstractItemModel>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+// The columns of both trees: the node's name with its check box, its details, the language
+// and the batch mark.
+struct TDiscTreeColumns
+{
+    enum { ColName, ColDetail, ColLanguage, ColBatch, ColumnCount };
+};
+
 template <class TNode>
-class TDiscTreeModel : public QAbstractItemModel
+class TDiscTreeModel : public QAbstractItemModel, public TDiscTreeColumns
 {
 public:
-    TDiscTreeModel(int columnCount, QObject *parent) : QAbstractItemModel(parent), m_columns(columnCount) {}
+    // nameHeader: the component text over the name column.
+    TDiscTreeModel(int nameHeader, QObject *parent) : QAbstractItemModel(parent), m_nameHeader(nameHeader) {}
+    TDiscEditMode Mode() const { return m_mode; }
+    // A click on a node's check box (name column) or its batch mark: the page decides.
+    std::function<void(TNode *)> CheckClicked;
+    std::function<void(TNode *)> BatchClicked;
 
     TNode *NodeOf(const QModelIndex &index) const
     {
@@ -72,6 +88,13 @@ public:
         list.insert(list.begin() + to, std::move(node));
         endMoveRows();
     }
+    // Redraws one node's row.
+    void RefreshNode(const TNode *node)
+    {
+        const QModelIndex first = IndexOf(node, 0);
+        if (first.isValid())
+            emit dataChanged(first, IndexOf(node, ColumnCount - 1));
+    }
     // Every shown text or mark may have changed.
     void Refresh()
     {
@@ -79,7 +102,7 @@ public:
             const int rows = rowCount(parent);
             if (rows == 0)
                 return;
-            emit dataChanged(index(0, 0, parent), index(rows - 1, m_columns - 1, parent));
+            emit dataChanged(index(0, 0, parent), index(rows - 1, ColumnCount - 1, parent));
             for (int r = 0; r < rows; ++r)
                 walk(index(r, 0, parent));
         };
@@ -89,7 +112,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
     {
         const auto &list = ChildrenOf(NodeOf(parent));
-        if (row < 0 || row >= int(list.size()) || column < 0 || column >= m_columns)
+        if (row < 0 || row >= int(list.size()) || column < 0 || column >= ColumnCount)
             return {};
         return createIndex(row, column, list[size_t(row)].get());
     }
@@ -104,18 +127,90 @@ public:
             return 0;
         return int(ChildrenOf(NodeOf(parent)).size());
     }
-    int columnCount(const QModelIndex & = {}) const override { return m_columns; }
+    int columnCount(const QModelIndex & = {}) const override { return ColumnCount; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        switch (section) {
+        case ColName: return LangComponentText(m_nameHeader);
+        case ColDetail: return LangComponentText(539);
+        case ColLanguage: return OwnText(QStringLiteral("Lng"));
+        case ColBatch: return OwnText(QStringLiteral("Batch"));
+        }
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        const TNode *n = NodeOf(index);
+        if (!n)
+            return Qt::ItemIsDropEnabled;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if ((index.column() == ColName && NameCheckable(n)) || (index.column() == ColBatch && BatchMarkShown(n)))
+            f |= Qt::ItemIsUserCheckable;
+        if (Draggable(n))
+            f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+        return f;
+    }
+    // A click on a check box (name column) or the batch mark is reported; the page decides.
+    bool setData(const QModelIndex &index, const QVariant &, int role) override
+    {
+        TNode *n = NodeOf(index);
+        if (!n || role != Qt::CheckStateRole)
+            return false;
+        const auto &clicked = index.column() == ColName ? CheckClicked : BatchClicked;
+        if ((index.column() == ColName || index.column() == ColBatch) && clicked)
+            clicked(n);
+        // The page changed the data (or refused); every mark is read again.
+        emit dataChanged(this->index(index.row(), 0, index.parent()), this->index(index.row(), ColumnCount - 1, index.parent()));
+        return true;
+    }
     // Rows move inside the tree only; the view hands each drop to the page.
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
 
 protected:
+    virtual bool NameCheckable(const TNode *node) const = 0;
+    // The batch mark shows (in batch mode) for the node.
+    virtual bool BatchMarkShown(const TNode *node) const = 0;
+    virtual bool Draggable(const TNode *node) const = 0;
+
     const std::vector<std::unique_ptr<TNode>> &ChildrenOf(const TNode *node) const
     {
         return node ? node->Children : m_roots;
     }
+    // Replaces the children of parent by count new ones, made by make(i).
+    void ReplaceChildren(TNode *parent, int count, const std::function<std::unique_ptr<TNode>(int)> &make)
+    {
+        const QModelIndex index = IndexOf(parent);
+        if (!parent->Children.empty()) {
+            beginRemoveRows(index, 0, int(parent->Children.size()) - 1);
+            parent->Children.clear();
+            endRemoveRows();
+        }
+        if (count <= 0)
+            return;
+        beginInsertRows(index, 0, count - 1);
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<TNode> n = make(i);
+            n->Parent = parent;
+            parent->Children.push_back(std::move(n));
+        }
+        endInsertRows();
+    }
+    // Puts a new child of parent at row; answers it.
+    TNode *InsertChild(TNode *parent, int row, std::unique_ptr<TNode> node)
+    {
+        TNode *raw = node.get();
+        node->Parent = parent;
+        beginInsertRows(IndexOf(parent), row, row);
+        parent->Children.insert(parent->Children.begin() + row, std::move(node));
+        endInsertRows();
+        return raw;
+    }
 
     std::vector<std::unique_ptr<TNode>> m_roots;
+    TDiscEditMode m_mode = demBatch;
 
 private:
-    int m_columns;
+    int m_nameHeader;
 };

@@ -84,52 +84,42 @@ namespace {
 
 using discui::TBusy;
 
-// The title tree: a right click toggles the check mark anywhere on a node; rows move by drag
-// and drop inside the tree only, and the page decides each drop.
-class TDvdTreeView : public discui::TDiscDragTree<TDvdDropPos>
-{
-public:
-    std::function<void(const QModelIndex &)> RightClick;
-    std::function<void(const QModelIndex &)> DoubleClick;
-    using TDiscDragTree::TDiscDragTree;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::RightButton && RightClick) {
-            const QModelIndex i = indexAt(event->position().toPoint());
-            if (i.isValid())
-                RightClick(i);
-            return;
-        }
-        QTreeView::mouseReleaseEvent(event);
-    }
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        const QModelIndex i = indexAt(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && i.isValid() && i.column() != 0 && DoubleClick) {
-            DoubleClick(i);
-            return;
-        }
-        QTreeView::mouseDoubleClickEvent(event);
-    }
-};
-
 using discui::Check;
 using discui::Edit;
 using discui::Memo;
 using discui::Tool;
 
-Qt::CheckState FlagState(qint32 flag)
-{
-    return flag == 1 ? Qt::Checked : flag == 0 ? Qt::Unchecked : Qt::PartiallyChecked;
-}
-qint32 StateFlag(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::Unchecked ? 0 : 2; }
+using discui::FlagState;
+using discui::StateFlag;
+
+} // namespace
+
+namespace {
+
+const TDiscPageNames DvdNames = {
+    "PgC_D2m_DVD_InfoLog", "TaS_D2m_DVD_Info", "TaS_D2m_DVD_Log", "TaS_D2m_DVD_LogMTX", "TaS_D2m_DVD_LogBDS2S",
+    "Mem_D2m_DVD_Info", "Mem_D2m_DVD_Log", "Mem_D2m_DVD_LogMTX", "Mem_D2m_DVD_LogBDS2S",
+    "Pan_D2m_DVD_Start", "LaE_D2m_DVD_PathSource", "LaE_D2m_DVD_PathTarget",
+    "SpB_D2m_DVD_PathDVD", "SpB_D2m_DVD_PathIFO", "SpB_D2m_DVD_PathTarget", 119, 121, "IFO (*.IFO *.ifo)",
+    "Lbl_D2m_DVD_Mode", "CBE_D2m_DVD_Mode", "ChB_D2m_DVD_FileNameAsSubFolder", "SpB_D2m_DVD_Start", 109, 212,
+    "SpB_D2m_DVD_Reset", 143,
+    "Pan_D2m_DVD_Settings", "LaE_D2m_DVD_MKV_FileName", "LaE_D2m_DVD_MKV_FileTitle", "LaE_D2m_DVD_MKV_EditionName",
+    "SpB_D2m_DVD_MKV_EditionName",
+    "Pan_D2m_DVD_Track", "LaE_D2m_DVD_Track_Name", "SpB_D2m_DVD_Track_Name", "CBE_D2m_DVD_Track_LngIETF",
+    "Lbl_D2m_DVD_Settings_Track_Lng", "LaE_D2m_DVD_Track_Delay",
+    "ChB_D2m_DVD_Track_Default", "ChB_D2m_DVD_Track_Forced", "ChB_D2m_DVD_Track_Compression",
+    "Pan_SpB_D2m_DVD_RunBatch", "Pan_SpB_D2m_DVD_DemuxMulti", "Pan_SpB_D2m_DVD_Cutting", "SpB_D2m_DVD_RunBatch",
+    "D2m_DVD_CompsEnter", "VST - DVD2mkv",
+    "DVD2mkv", "dvd page", "PathDVD_IFO", 8,
+    IsRefusedDvdPathText,
+};
+
+QComboBox *PlainCombo(QWidget *parent) { return new QComboBox(parent); }
 
 } // namespace
 
 TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
-    : QObject(parent), m_registry(&registry)
+    : TDiscPage(DvdNames, registry, parent)
 {
     // The shipped pair in the user's data folder, written there when first needed.
     SetDummySubtitle(DefaultDummySubtitle());
@@ -139,7 +129,7 @@ TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QO
     BindSettings();
     {
         TBusy busy(m_busy);
-        m_mode->setCurrentIndex(int(DVD2mkvSettings().DVD2mkvMode));
+        m_mode->setCurrentIndex(int(Mode()));
     }
     Reset();
     ApplyLayout();
@@ -147,46 +137,24 @@ TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QO
 
 void TDVD2mkvEditor::BindSettings()
 {
-    // The page's own keys of section "DVD2mkv"; the variables the scan and the worker read are
-    // bound with the disc settings.
+    // The page's own keys of section "DVD2mkv" beside the common ones.
+    BindCommonSettings();
     QPointer<TDVD2mkvEditor> self(this);
     auto present = [self] { return !self.isNull(); };
     TSettingsRegistry &r = SettingsRegistry();
     const QString section = QStringLiteral("DVD2mkv");
-    auto text = [&](const char *key, QString TDVD2mkvEditor::*field, std::function<void(TDVD2mkvEditor *, const QString &)> set) {
-        r.Bind(section, QString::fromLatin1(key),
-               While(present, BindText([self, field] { return self ? (*self).*field : QString(); },
-                                       [self, set](const QString &v) {
-                                           if (self)
-                                               set(self.data(), v);
-                                       })));
-    };
-    text("PathDVD_IFO", &TDVD2mkvEditor::m_sourcePath, [](TDVD2mkvEditor *p, const QString &v) { p->SetSourcePath(v); });
-    text("PathTarget", &TDVD2mkvEditor::m_targetPath, [](TDVD2mkvEditor *p, const QString &v) { p->SetTargetPath(v); });
-    text("DummySubFile", &TDVD2mkvEditor::m_dummyIdx, [](TDVD2mkvEditor *p, const QString &v) { p->SetDummySubtitle(v); });
-    text("EmptySubFile", &TDVD2mkvEditor::m_emptySubFile, [](TDVD2mkvEditor *p, const QString &v) { p->m_emptySubFile = v; });
+    r.Bind(section, QStringLiteral("DummySubFile"),
+           While(present, BindText([self] { return self ? self->m_dummyIdx : QString(); },
+                                   [self](const QString &v) {
+                                       if (self)
+                                           self->SetDummySubtitle(v);
+                                   })));
     r.Bind(section, QStringLiteral("UseMenuPGCs"),
            While(present, BindBool([self] { return !self || self->m_useMenus; },
                                    [self](bool v) {
                                        if (self)
                                            self->SetUseMenus(v);
                                    })));
-    r.Bind(section, QStringLiteral("FileNameAsSubFolder"),
-           While(present, BindBool([self] { return self && self->m_fileNameAsSubFolder; },
-                                   [self](bool v) {
-                                       if (self)
-                                           self->SetFileNameAsSubFolder(v);
-                                   })));
-    r.Bind(section, QStringLiteral("MinFreeSpace"),
-           While(present, BindInt([self] { return self ? qint64(self->m_minFreeSpace) : 8; },
-                                  [self](qint64 v) {
-                                      if (self)
-                                          self->SetMinFreeSpace(int(qBound(qint64(0), v, qint64(1000))));
-                                  })));
-    r.OnSectionRead(section, QStringLiteral("dvd page"), [self] {
-        if (self)
-            self->SelectTool();
-    });
 }
 
 TDVD2mkvEditor::~TDVD2mkvEditor()
@@ -200,105 +168,44 @@ TDVD2mkvEditor::~TDVD2mkvEditor()
 
 void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
 {
-    auto *pageLayout = qobject_cast<QBoxLayout *>(page->layout());
-    m_bar = qobject_cast<QWidget *>(reg.TryFind(QStringLiteral("Pan_D2m_DVD_CtrlBar")));
-    m_infoLog = qobject_cast<TPageControl *>(reg.TryFind(QStringLiteral("PgC_D2m_DVD_InfoLog")));
-    m_infoPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_Info")));
-    m_logPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_Log")));
-    auto *mtxPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogMTX")));
-    auto *bdsPage = qobject_cast<TTabSheet *>(reg.TryFind(QStringLiteral("TaS_D2m_DVD_LogBDS2S")));
-    if (m_infoLog) {
-        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
-        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
-        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
-        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
-    }
-    m_info = Memo(reg, m_infoPage, QStringLiteral("Mem_D2m_DVD_Info"));
-    m_log = Memo(reg, m_logPage, QStringLiteral("Mem_D2m_DVD_Log"));
-    m_logMtx = Memo(reg, mtxPage, QStringLiteral("Mem_D2m_DVD_LogMTX"));
-    m_logBds = Memo(reg, bdsPage, QStringLiteral("Mem_D2m_DVD_LogBDS2S"));
+    BuildLogs(reg);
 
     // Source, target, mode and start.
-    auto *start = new TPanel(page);
-    reg.Register(start, QStringLiteral("Pan_D2m_DVD_Start"), TComponentKind::Panel);
-    m_startPanel = start;
-    auto *grid = new QGridLayout(start);
-    grid->setContentsMargins(6, 6, 6, 2);
-    m_source = Edit(reg, start, QStringLiteral("LaE_D2m_DVD_PathSource"));
-    m_source->setPlaceholderText(LangDialogText(119));
-    m_target = Edit(reg, start, QStringLiteral("LaE_D2m_DVD_PathTarget"));
-    m_target->setPlaceholderText(LangDialogText(122));
-    auto *pathDvd = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathDVD"), QStringLiteral("media-optical"), LangDialogText(119));
-    auto *pathIfo = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathIFO"), QStringLiteral("document-open"), LangDialogText(121));
-    auto *pathTarget = Tool(reg, start, QStringLiteral("SpB_D2m_DVD_PathTarget"), QStringLiteral("folder-open"),
-                            LangDialogText(122));
-    // Grey texts and hints from the dialog texts follow the language.
-    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', 119);
-    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
-    SetLanguageText(pathDvd, TLanguageTextSlot::Hint, 'd', 119);
-    SetLanguageText(pathIfo, TLanguageTextSlot::Hint, 'd', 121);
-    SetLanguageText(pathTarget, TLanguageTextSlot::Hint, 'd', 122);
-    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
-    sourceLabel->setBuddy(m_source);
-    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
-    targetLabel->setBuddy(m_target);
-    grid->addWidget(sourceLabel, 0, 0);
-    grid->addWidget(m_source, 0, 1);
-    grid->addWidget(pathDvd, 0, 2);
-    grid->addWidget(pathIfo, 0, 3);
-    grid->addWidget(targetLabel, 1, 0);
-    grid->addWidget(m_target, 1, 1);
-    grid->addWidget(pathTarget, 1, 2);
-    m_mode = new QComboBox(start);
-    reg.Register(m_mode, QStringLiteral("CBE_D2m_DVD_Mode"), TComponentKind::ExtComboBox);
-    m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
-    auto *modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
-    reg.Register(modeLabel, QStringLiteral("Lbl_D2m_DVD_Mode"), TComponentKind::Label);
-    modeLabel->setBuddy(m_mode);
-    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
+    const TPathButtons paths = BuildStartPanel(reg, page);
+    auto *grid = qobject_cast<QGridLayout *>(m_startPanel->layout());
+    m_subFolder = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
-    m_useMenu = Check(reg, start, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
-    m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_DVD_Start"), 109);
-    discui::PlaceModeAndSwitches(grid, 1, 3, modeLabel, m_mode, m_start, m_subFolder, m_useMenu);
-    grid->setColumnStretch(1, 1);
-    // Reset stays usable while the start panel is disabled (after Start, during a run).
-    auto *top = new QWidget(page);
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 6, 0);
-    topLayout->addWidget(start, 1);
-    m_reset = Tool(reg, top, QStringLiteral("SpB_D2m_DVD_Reset"), QStringLiteral("edit-clear"), LangDialogText(143));
-    SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
-    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', 143);
-    m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
+    m_useMenu = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
+    m_start = discui::StartButton(reg, m_startPanel, QStringLiteral("SpB_D2m_DVD_Start"), DvdNames.StartText);
+    discui::PlaceModeAndSwitches(grid, 1, 3, m_modeLabel, m_mode, m_start, m_subFolder, m_useMenu);
+    QWidget *top = BuildTop(reg, page, {m_startPanel});
 
     // The tree left, names, track panel and logs right.
     auto *split = new QSplitter(Qt::Horizontal, page);
     reg.Register(split, QStringLiteral("Spl_DVD2mkv"), TComponentKind::Splitter);
-    auto *tree = new TDvdTreeView(split);
+    auto *tree = new discui::TDiscDragTree<TDvdDropPos>(split);
     m_tree = tree;
     reg.Register(m_tree, QStringLiteral("VST_D2m_DVD"), TComponentKind::VirtualStringTree);
     m_model = new TDvdTitleTreeModel(this);
     m_tree->setModel(m_model);
-    m_tree->setMinimumWidth(448);
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(TDvdTitleTreeModel::ColDetail, QHeaderView::Stretch);
-    m_tree->setColumnWidth(TDvdTitleTreeModel::ColName, 170);
-    m_tree->setColumnWidth(TDvdTitleTreeModel::ColLanguage, 60);
-    m_tree->setColumnWidth(TDvdTitleTreeModel::ColBatch, 50);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setDragEnabled(true);
-    m_tree->setAcceptDrops(true);
-    m_tree->setDropIndicatorShown(true);
-    m_tree->setDragDropMode(QAbstractItemView::InternalMove);
-    tree->RightClick = [this](const QModelIndex &i) {
+    SetUpTree(448, 170, 60);
+    // A right click toggles the check mark anywhere on a node; a double click on a track's
+    // text opens the favourites of its name.
+    tree->Released = [this](const QModelIndex &i, Qt::MouseButton b) {
+        if (b != Qt::RightButton)
+            return false;
         if (TDvdNode *n = m_model->NodeOf(i))
             ToggleCheckMark(n);
+        return true;
     };
-    tree->DoubleClick = [this](const QModelIndex &i) {
+    tree->DoubleClicked = [this](const QModelIndex &i) {
+        // The name column keeps its expand and collapse.
+        if (i.column() == 0)
+            return false;
         TDvdNode *n = m_model->NodeOf(i);
         if (n && n->Track && n == CurrentNode())
             OpenTextFavorites(m_trackName);
+        return true;
     };
     tree->Drop = [this](const QModelIndex &dragged, const QModelIndex &target, TDvdDropPos pos, bool apply) {
         TDvdNode *d = m_model->NodeOf(dragged);
@@ -307,117 +214,26 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
             return CanDropNode(d, t, pos);
         return DropNode(d, t, pos);
     };
-    connect(m_model, &TDvdTitleTreeModel::CheckClicked, this, &TDVD2mkvEditor::ToggleCheckMark);
-    connect(m_model, &TDvdTitleTreeModel::BatchClicked, this, &TDVD2mkvEditor::ToggleBatchMark);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
+    m_model->CheckClicked = [this](TDvdNode *n) { ToggleCheckMark(n); };
+    m_model->BatchClicked = [this](TDvdNode *n) { ToggleBatchMark(n); };
 
-    auto *right = new QWidget(split);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    const discui::TOutputFields out =
-        discui::OutputFields(reg, right, {"Pan_D2m_DVD_Settings", "LaE_D2m_DVD_MKV_FileName", "LaE_D2m_DVD_MKV_FileTitle",
-                                          "LaE_D2m_DVD_MKV_EditionName", "SpB_D2m_DVD_MKV_EditionName"});
-    auto *settings = out.Settings;
-    m_settingsPanel = settings;
-    auto *form = out.Form;
-    m_fileName = out.FileName;
-    m_fileTitle = out.FileTitle;
-    m_editionRow = out.EditionRow;
-    m_edition = out.Edition;
-    QToolButton *editionFavs = out.EditionFavs;
-
-    auto *track = new TPanel(settings);
-    reg.Register(track, QStringLiteral("Pan_D2m_DVD_Track"), TComponentKind::Panel);
-    m_trackPanel = track;
-    auto *tform = new QFormLayout(track);
-    tform->setContentsMargins(0, 4, 0, 0);
-    auto *nameRow = new QHBoxLayout;
-    m_trackName = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Name"));
-    nameRow->addWidget(m_trackName);
-    auto *trackNameFavs = Tool(reg, track, QStringLiteral("SpB_D2m_DVD_Track_Name"), QStringLiteral("bookmarks"),
-                               LangHelpText(110));
-    nameRow->addWidget(trackNameFavs);
-    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
-    m_trackLanguage = new QComboBox(track);
-    m_trackLanguage->setEditable(false);
-    reg.Register(m_trackLanguage, QStringLiteral("CBE_D2m_DVD_Track_LngIETF"), TComponentKind::ExtComboBox);
-    auto *lngLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
-    reg.Register(lngLabel, QStringLiteral("Lbl_D2m_DVD_Settings_Track_Lng"), TComponentKind::Label);
-    SetLanguageText(lngLabel, TLanguageTextSlot::Hint, 'h', 266);
-    tform->addRow(lngLabel, m_trackLanguage);
-    auto *delayRow = new QHBoxLayout;
-    m_trackDelay = Edit(reg, track, QStringLiteral("LaE_D2m_DVD_Track_Delay"));
-    m_trackDelay->setValidator(nullptr);
-    delayRow->addWidget(m_trackDelay);
-    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID ") + LangComponentText(95), track);
+    QBoxLayout *delayRow = BuildSettings(reg, split, PlainCombo);
+    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID ") + LangComponentText(95), m_trackPanel);
     reg.Register(m_delayVobIDsLabel, QStringLiteral("Lbl_D2m_DVD_Track_DelayVobIDs"), TComponentKind::Label);
-    m_delayVobIDs = new QComboBox(track);
+    m_delayVobIDs = new QComboBox(m_trackPanel);
     reg.Register(m_delayVobIDs, QStringLiteral("CoB_D2m_DVD_Track_DelayVobIDs"), TComponentKind::ComboBox);
     delayRow->addWidget(m_delayVobIDsLabel);
     delayRow->addWidget(m_delayVobIDs);
-    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), delayRow);
-    auto *flags = new QHBoxLayout;
-    m_default = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Default"), LangComponentText(89), true);
-    m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
-    m_forced = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Forced"), LangComponentText(829), false);
-    SetLanguageText(m_forced, TLanguageTextSlot::Hint, 'h', 222);
-    m_compression = Check(reg, track, QStringLiteral("ChB_D2m_DVD_Track_Compression"), LangComponentText(555), true);
-    m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
-    flags->addWidget(m_default);
-    flags->addWidget(m_forced);
-    flags->addWidget(m_compression);
-    flags->addStretch();
-    tform->addRow(flags);
-    form->addRow(track);
-    FillIETFLanguageCombo(m_trackLanguage);
+    PlacePage(page, top, split);
 
-    rightLayout->addWidget(settings);
-    if (m_infoLog) {
-        pageLayout->removeWidget(m_infoLog);
-        rightLayout->addWidget(m_infoLog, 1);
-    }
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    pageLayout->insertWidget(0, top);
-    pageLayout->addWidget(split, 1);
-
-    BindEditorKeys(m_source, QStringLiteral("Edit - Source"));
-    BindEditorKeys(m_target, QStringLiteral("Edit - Target"));
-    BindEditorKeys(m_tree, QStringLiteral("VST - DVD2mkv"));
-    BindEditorKeys(m_trackName, QStringLiteral("Edit - Track Name"));
-    BindEditorKeys(m_edition, QStringLiteral("Edit - Edition Name"));
-    connect(trackNameFavs, &QToolButton::clicked, this, [this] { OpenTextFavorites(m_trackName); });
-    connect(editionFavs, &QToolButton::clicked, this, [this] { OpenTextFavorites(m_edition); });
-    connect(m_delayVobIDs, &QComboBox::currentIndexChanged, this, [this] { SetTrackDelayVobID(); });
-
-    // A label has no signal for a release with its button.
-    OnMouseRelease(lngLabel, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
+    WireCommon(paths, {});
+    WireLanguageLabel([this](Qt::MouseButton b) {
         EditTrackLanguage(b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft);
     });
-    TBindingTable &bindings = EventBindings();
-    for (const char *c : {"SpB_D2m_DVD_PathDVD", "SpB_D2m_DVD_PathIFO", "SpB_D2m_DVD_PathTarget", "LaE_D2m_DVD_PathTarget",
-                          "ChB_D2m_DVD_FileNameAsSubFolder", "SpB_D2m_DVD_Start", "SpB_D2m_DVD_Reset",
-                          "SpB_D2m_DVD_MKV_EditionName", "SpB_D2m_DVD_Track_Name", "ChB_D2m_DVD_Track_Default",
-                          "ChB_D2m_DVD_Track_Compression", "ChB_D2m_DVD_Track_Forced"})
-        bindings.Add(QStringLiteral("D2m_DVD_CompsEnter"), QString::fromLatin1(c), TEventKind::FocusEnter);
-    bindings.Add(QStringLiteral("D2m_DVD_CompsEnter"), QStringLiteral("Lbl_D2m_DVD_Settings_Track_Lng"),
-                 TEventKind::MouseEnter);
-
-    // Change handlers (each returns at once while the page fills its controls).
-    discui::BindPathEdit(this, m_source, m_sourcePath, m_busy, IsRefusedDvdPathText);
-    discui::BindPathEdit(this, m_target, m_targetPath, m_busy, IsRefusedDvdPathText);
-    const auto setSource = [this](const QString &p) { SetSourcePath(p); };
-    discui::BindBrowseButton(this, pathDvd, m_tree, 119, m_sourcePath, {}, setSource);
-    discui::BindBrowseButton(this, pathIfo, m_tree, 121, m_sourcePath, QStringLiteral("IFO (*.IFO *.ifo)"), setSource);
-    discui::BindBrowseButton(this, pathTarget, m_tree, 122, m_targetPath, {}, [this](const QString &p) { SetTargetPath(p); });
-    connect(m_mode, &QComboBox::currentIndexChanged, this, &TDVD2mkvEditor::SetEditMode);
-    connect(m_subFolder, &QCheckBox::toggled, this, &TDVD2mkvEditor::SetFileNameAsSubFolder);
+    connect(m_trackNameFavs, &QToolButton::clicked, this, [this] { OpenTextFavorites(m_trackName); });
+    connect(m_editionFavs, &QToolButton::clicked, this, [this] { OpenTextFavorites(m_edition); });
+    connect(m_delayVobIDs, &QComboBox::currentIndexChanged, this, [this] { SetTrackDelayVobID(); });
     connect(m_useMenu, &QCheckBox::toggled, this, &TDVD2mkvEditor::SetUseMenus);
-    connect(m_start, &QToolButton::clicked, this, &TDVD2mkvEditor::Start);
-    connect(m_reset, &QToolButton::clicked, this, &TDVD2mkvEditor::Reset);
-    connect(m_fileName, &QLineEdit::textEdited, this, [this] { SetOutputFileName(); });
-    connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
-    connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
     connect(m_trackName, &QLineEdit::textEdited, this, [this] { SetTrackName(); });
     connect(m_trackDelay, &QLineEdit::textEdited, this, [this] { SetTrackDelay(); });
     connect(m_trackLanguage, &QComboBox::currentIndexChanged, this, [this] { SetTrackLanguage(); });
@@ -429,69 +245,24 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
 // ---------------------------------------------------------------------------------------------
 // Paths, mode, options
 
-void TDVD2mkvEditor::SelectTool()
-{
-    // The settings are loaded after the page was made: show their mode.
-    if (m_dvd)
-        return;
-    {
-        TBusy busy(m_busy);
-        m_mode->setCurrentIndex(int(DVD2mkvSettings().DVD2mkvMode));
-    }
-    ApplyLayout();
-}
+TDiscEditMode TDVD2mkvEditor::Mode() const { return DVD2mkvSettings().DVD2mkvMode; }
 
-void TDVD2mkvEditor::SetSourcePath(const QString &path)
+void TDVD2mkvEditor::StoreMode(TDiscEditMode mode)
 {
-    discui::TakePath(m_source, m_sourcePath, m_busy, IsRefusedDvdPathText, path);
-}
-
-void TDVD2mkvEditor::SetTargetPath(const QString &path)
-{
-    discui::TakePath(m_target, m_targetPath, m_busy, IsRefusedDvdPathText, path);
-}
-
-void TDVD2mkvEditor::SetEditMode(int mode)
-{
-    if (!m_busy && mode >= 0 && mode <= 2) {
-        TDVD2mkvSettings s = DVD2mkvSettings();
-        s.DVD2mkvMode = TDiscEditMode(mode);
-        SetDVD2mkvSettings(s);
-    }
-    ApplyLayout();
+    TDVD2mkvSettings s = DVD2mkvSettings();
+    s.DVD2mkvMode = mode;
+    SetDVD2mkvSettings(s);
 }
 
 void TDVD2mkvEditor::ApplyLayout()
 {
-    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
-    const TDvdPageLayout l = DvdPageLayout(mode);
-    m_tree->setColumnHidden(TDvdTitleTreeModel::ColLanguage, !l.Column2);
-    m_tree->setColumnHidden(TDvdTitleTreeModel::ColBatch, !l.Column3);
+    const TDvdPageLayout l = DvdPageLayout(Mode());
+    ApplyCommonLayout(l);
     m_useMenu->setEnabled(l.UseMenuEnabled && m_startPanel->isEnabled());
-    m_editionRow->setVisible(l.EditionShown);
-    if (auto *form = qobject_cast<QFormLayout *>(m_settingsPanel->layout()))
-        form->setRowVisible(m_editionRow, l.EditionShown);
-    m_trackPanel->setVisible(l.TrackPanelShown);
     m_delayVobIDs->setVisible(l.DelayVobIDsShown);
     m_delayVobIDsLabel->setVisible(l.DelayVobIDsShown);
-    TComponentRegistry &reg = *m_registry;
-    auto show = [&reg](const char *name, bool on) {
-        if (auto *w = qobject_cast<QWidget *>(reg.TryFind(QString::fromLatin1(name))))
-            w->setVisible(on);
-    };
-    show("Pan_SpB_D2m_DVD_RunBatch", l.RunBatchWidth > 0);
-    show("Pan_SpB_D2m_DVD_DemuxMulti", l.DemuxMultiWidth > 0);
-    show("Pan_SpB_D2m_DVD_AddSub", l.ItemButtonsShown);
-    show("Pan_SpB_D2m_DVD_PlayOpen", l.ItemButtonsShown);
-    show("Pan_SpB_D2m_DVD_TitleProfiles", l.ItemButtonsShown);
-    show("Pan_SpB_D2m_DVD_Cutting", l.CuttingShown);
-}
-
-void TDVD2mkvEditor::SetFileNameAsSubFolder(bool on)
-{
-    m_fileNameAsSubFolder = on;
-    TBusy busy(m_busy);
-    m_subFolder->setChecked(on);
+    for (const char *panel : {"Pan_SpB_D2m_DVD_AddSub", "Pan_SpB_D2m_DVD_PlayOpen", "Pan_SpB_D2m_DVD_TitleProfiles"})
+        Show(panel, l.ItemButtonsShown);
 }
 
 void TDVD2mkvEditor::SetUseMenus(bool on)
@@ -524,8 +295,7 @@ void TDVD2mkvEditor::Log(const QString &text, bool clear)
 void TDVD2mkvEditor::AppendLogText(const QString &line)
 {
     m_log->appendPlainText(line);
-    if (m_infoLog && m_logPage)
-        m_infoLog->setCurrentWidget(m_logPage);
+    ShowTab(m_logPage);
 }
 
 void TDVD2mkvEditor::ShowMkvMergeOutput(const QString &text)
@@ -541,20 +311,15 @@ void TDVD2mkvEditor::ShowBDSup2SubOutput(const QString &text)
     m_logBds->appendPlainText(text);
 }
 
-void TDVD2mkvEditor::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
-
 void TDVD2mkvEditor::LoadChaptersIntoEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel,
                                             const QString &caption)
 {
-    // Said only when the tab is there.
-    if (chapters && OpenChaptersInNewTab(*chapters, fileLabel, caption))
-        Log(LangDialogText(128));
+    ChaptersToEditor(std::move(chapters), fileLabel, caption);
 }
 
 void TDVD2mkvEditor::LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption)
 {
-    if (tags && OpenTagsInNewTab(*tags, fileLabel, caption))
-        Log(LangDialogText(153));
+    TagsToEditor(std::move(tags), fileLabel, caption);
 }
 
 void TDVD2mkvEditor::OpenDocument(const QString &file) { TryOpenDocument(file); }
@@ -627,11 +392,10 @@ void TDVD2mkvEditor::Start()
     m_reset->setEnabled(true);
     m_dvd->TargetFolder = m_targetPath;
     FillTitleTree();
-    switch (DVD2mkvSettings().DVD2mkvMode) {
+    switch (Mode()) {
     case dem1Click: PrepareOneClick(); break;
     case demBatch:
-        if (auto *b = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
-            b->setEnabled(false);
+        Enable("SpB_D2m_DVD_MKV", false);
         if (!m_pgcDemuxFound)
             Log(LangDialogText(135));
         break;
@@ -649,7 +413,7 @@ void TDVD2mkvEditor::Start()
 
 void TDVD2mkvEditor::FillTitleTree()
 {
-    m_model->Fill(m_dvd.get(), DVD2mkvSettings().DVD2mkvMode, m_pgcDemuxFound && m_useMenus);
+    m_model->Fill(m_dvd.get(), Mode(), m_pgcDemuxFound && m_useMenus);
     m_tree->expandAll();
 }
 
@@ -668,8 +432,7 @@ void TDVD2mkvEditor::PrepareOneClick()
                                  + QLatin1Char(')');
         }
     m_model->Refresh();
-    if (auto *b = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
-        b->setEnabled(true);
+    Enable("SpB_D2m_DVD_MKV", true);
 }
 
 void TDVD2mkvEditor::StopWorker()
@@ -689,34 +452,16 @@ void TDVD2mkvEditor::Reset()
     m_demuxNode = nullptr;
     m_delayIfoNode = nullptr;
     m_delayVobIndex = 0;
-    m_shownLanguage.clear();
     m_pendingInserts.clear();
-    SetBatchCount(0);
-    SetStatusText(StatusColorIdle, QString());
     {
         TBusy busy(m_busy);
         m_model->Clear();
-        m_tree->setEnabled(false);
-        m_settingsPanel->setEnabled(false);
-        for (QLineEdit *e : {m_fileName, m_fileTitle, m_edition, m_trackName, m_trackDelay})
-            e->clear();
+        ClearPage({"SpB_D2m_DVD_DemuxMulti", "SpB_D2m_DVD_RunBatch", "SpB_D2m_DVD_MKV", "SpB_D2m_DVD_UserExit",
+                   "SpB_D2m_DVD_AddSub", "SpB_D2m_DVD_PlayOpen", "SpB_D2m_DVD_Cutting", "SpB_D2m_DVD_TitleProfiles"});
         m_delayVobIDs->clear();
         m_default->setCheckState(Qt::PartiallyChecked);
         m_compression->setCheckState(Qt::PartiallyChecked);
         m_forced->setChecked(false);
-        for (const char *b : {"SpB_D2m_DVD_DemuxMulti", "SpB_D2m_DVD_RunBatch", "SpB_D2m_DVD_MKV",
-                              "SpB_D2m_DVD_UserExit", "SpB_D2m_DVD_AddSub", "SpB_D2m_DVD_PlayOpen",
-                              "SpB_D2m_DVD_Cutting", "SpB_D2m_DVD_TitleProfiles"})
-            if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(b))))
-                w->setEnabled(false);
-        m_trackPanel->setEnabled(false);
-        m_info->clear();
-        m_log->clear();
-        m_logMtx->clear();
-        m_logBds->clear();
-        if (m_infoLog && m_logPage)
-            m_infoLog->setCurrentWidget(m_logPage);
-        m_reset->setEnabled(false);
         m_startPanel->setEnabled(m_workersOut == 0);
     }
     ApplyLayout();
@@ -730,32 +475,24 @@ TDvdNode *TDVD2mkvEditor::CurrentNode() const { return m_model->NodeOf(m_tree->c
 
 void TDVD2mkvEditor::FocusChanged()
 {
-    if (m_busy)
-        return;
-    TBusy busy(m_busy);
     TDvdNode *n = CurrentNode();
-    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
-    auto enable = [this](const char *name, bool on) {
-        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name))))
-            w->setEnabled(on);
-    };
+    const TDiscEditMode mode = Mode();
     if (!n)
         return;
     m_info->clear();
-    if (m_infoLog && m_infoPage)
-        m_infoLog->setCurrentWidget(m_infoPage);
+    ShowTab(m_infoPage);
     const bool running = ConversionRunning();
     if (n->Kind == TDvdNode::nkIFO) {
         m_fileName->clear();
         m_fileTitle->clear();
         m_fileName->setEnabled(false);
         m_fileTitle->setEnabled(false);
-        enable("SpB_D2m_DVD_AddSub", false);
-        enable("SpB_D2m_DVD_PlayOpen", false);
-        enable("SpB_D2m_DVD_TitleProfiles", false);
+        Enable("SpB_D2m_DVD_AddSub", false);
+        Enable("SpB_D2m_DVD_PlayOpen", false);
+        Enable("SpB_D2m_DVD_TitleProfiles", false);
         if (mode == demBatch) {
-            enable("SpB_D2m_DVD_MKV", false);
-            enable("SpB_D2m_DVD_Cutting", false);
+            Enable("SpB_D2m_DVD_MKV", false);
+            Enable("SpB_D2m_DVD_Cutting", false);
         }
         if (mode == demMulti) {
             m_edition->clear();
@@ -787,15 +524,15 @@ void TDVD2mkvEditor::FocusChanged()
         m_fileTitle->setEnabled(!running);
         const bool isTrack = n->Kind == TDvdNode::nkTrack;
         const bool firstOfIfo = n->IFO->Titles.First() == n->Title;
-        enable("SpB_D2m_DVD_TitleProfiles", n->Title && (isTrack || checked) && (mode != demMulti || firstOfIfo));
-        enable("SpB_D2m_DVD_AddSub", isTrack || checked);
-        enable("SpB_D2m_DVD_PlayOpen", isTrack || checked);
+        Enable("SpB_D2m_DVD_TitleProfiles", n->Title && (isTrack || checked) && (mode != demMulti || firstOfIfo));
+        Enable("SpB_D2m_DVD_AddSub", isTrack || checked);
+        Enable("SpB_D2m_DVD_PlayOpen", isTrack || checked);
         if (mode == demBatch) {
-            enable("SpB_D2m_DVD_Cutting", n->Title && (isTrack || checked));
-            enable("SpB_D2m_DVD_MKV", checked && !running && (isTrack || !n->Children.empty()));
+            Enable("SpB_D2m_DVD_Cutting", n->Title && (isTrack || checked));
+            Enable("SpB_D2m_DVD_MKV", checked && !running && (isTrack || !n->Children.empty()));
         }
         if (mode == demMulti) {
-            enable("SpB_D2m_DVD_DemuxMulti", !isTrack && !n->IFO->MultiDemuxed && n->IFO->CheckedTitleCount > 1 && !running);
+            Enable("SpB_D2m_DVD_DemuxMulti", !isTrack && !n->IFO->MultiDemuxed && n->IFO->CheckedTitleCount > 1 && !running);
             if (n->Title) {
                 m_edition->setEnabled(true);
                 m_edition->setText(n->Title->EditionName);
@@ -804,7 +541,7 @@ void TDVD2mkvEditor::FocusChanged()
         ShowTrackPanel(isTrack);
     }
     if (mode == demMulti)
-        enable("SpB_D2m_DVD_MKV", n->IFO->MultiDemuxed && !running);
+        Enable("SpB_D2m_DVD_MKV", n->IFO->MultiDemuxed && !running);
 }
 
 void TDVD2mkvEditor::ShowTrackPanel(bool on)
@@ -822,10 +559,10 @@ void TDVD2mkvEditor::ShowTrackPanel(bool on)
     const bool audio = t->Kind == dtkAudio;
     const bool sub = t->Kind == dtkSubPic;
     m_trackDelay->setEnabled(audio);
-    m_delayVobIDs->setEnabled(audio && DVD2mkvSettings().DVD2mkvMode == demMulti);
+    m_delayVobIDs->setEnabled(audio && Mode() == demMulti);
     m_trackDelay->setText(audio ? static_cast<TDataAudio *>(t)->Delay : QString());
-    m_delayVobIDsLabel->setVisible(audio && DVD2mkvSettings().DVD2mkvMode == demMulti);
-    if (audio && DVD2mkvSettings().DVD2mkvMode == demMulti)
+    m_delayVobIDsLabel->setVisible(audio && Mode() == demMulti);
+    if (audio && Mode() == demMulti)
         FillDelayVobIDs();
     m_default->setEnabled(sub);
     m_forced->setEnabled(sub);
@@ -896,15 +633,10 @@ void TDVD2mkvEditor::SetOutputFileName()
     TDvdNode *n = CurrentNode();
     if (m_busy || !n || n->Kind == TDvdNode::nkIFO)
         return;
-    const QString cleaned = CleanDvdOutputName(m_fileName->text());
-    if (cleaned != m_fileName->text()) {
-        TBusy busy(m_busy);
-        m_fileName->setText(cleaned);
-        m_fileName->end(false);
-    }
+    const QString cleaned = CleanFileName(CleanDvdOutputName);
     if (n->Menu)
         n->Menu->OutputName = cleaned;
-    else if (DVD2mkvSettings().DVD2mkvMode == demMulti)
+    else if (Mode() == demMulti)
         for (TTitle_Data *t : n->IFO->Titles)
             t->OutputName = cleaned;
     else
@@ -920,7 +652,7 @@ void TDVD2mkvEditor::SetOutputTitle()
         return;
     if (n->Menu)
         n->Menu->TitleText = m_fileTitle->text();
-    else if (DVD2mkvSettings().DVD2mkvMode == demMulti)
+    else if (Mode() == demMulti)
         for (TTitle_Data *t : n->IFO->Titles)
             t->TitleText = m_fileTitle->text();
     else
@@ -962,7 +694,7 @@ void TDVD2mkvEditor::SetTrackDelay()
     TDvdNode *n = CurrentNode();
     if (m_busy || !n || !n->Track || n->Track->Kind != dtkAudio)
         return;
-    const bool multi = DVD2mkvSettings().DVD2mkvMode == demMulti;
+    const bool multi = Mode() == demMulti;
     TDataAudio *target = DelayTarget(n, multi ? m_delayVobIndex : 0);
     if (!target)
         return;
@@ -1007,7 +739,7 @@ void TDVD2mkvEditor::ToggleCheckMark(TDvdNode *node)
 {
     if (!node || node->Kind == TDvdNode::nkIFO || ConversionRunning())
         return;
-    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    const TDiscEditMode mode = Mode();
     if (node->IsItem()) {
         bool &checked = node->Title ? node->Title->Selected : node->Menu->Selected;
         switch (mode) {
@@ -1024,8 +756,7 @@ void TDVD2mkvEditor::ToggleCheckMark(TDvdNode *node)
                 return;
             checked = !checked;
             node->IFO->CheckedTitleCount = qMax(0, node->IFO->CheckedTitleCount + (checked ? 1 : -1));
-            if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_DemuxMulti"))))
-                w->setEnabled(node->IFO->CheckedTitleCount >= 2);
+            Enable("SpB_D2m_DVD_DemuxMulti", node->IFO->CheckedTitleCount >= 2);
             break;
         }
     } else if (node->Track) {
@@ -1046,19 +777,12 @@ void TDVD2mkvEditor::ToggleCheckMark(TDvdNode *node)
         }
     }
     m_model->Refresh();
-    FocusChanged();
-}
-
-void TDVD2mkvEditor::SetBatchCount(int count)
-{
-    m_batchCount = qMax(0, count);
-    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_RunBatch"))))
-        w->setEnabled(m_batchCount != 0 && !ConversionRunning());
+    ShowCurrentNode();
 }
 
 void TDVD2mkvEditor::ToggleBatchMark(TDvdNode *node)
 {
-    if (!node || !node->IsItem() || DVD2mkvSettings().DVD2mkvMode != demBatch || !node->ItemChecked()
+    if (!node || !node->IsItem() || Mode() != demBatch || !node->ItemChecked()
         || ConversionRunning())
         return;
     bool &ready = node->Title ? node->Title->ReadyForBatch : node->Menu->ReadyForBatch;
@@ -1074,7 +798,7 @@ bool TDVD2mkvEditor::CanDropNode(TDvdNode *node, TDvdNode *target, TDvdDropPos p
     const bool isTrack = node->Kind == TDvdNode::nkTrack;
     if (target->Kind != node->Kind && !(isTrack && target->Kind == TDvdNode::nkTrack))
         return false;
-    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    const TDiscEditMode mode = Mode();
     const int from = m_model->RowOf(node);
     if (!DvdCanDrag(mode, isTrack, node->Kind == TDvdNode::nkTitle, from, node->IFO && node->IFO->MultiDemuxed))
         return false;
@@ -1089,7 +813,7 @@ bool TDVD2mkvEditor::DropNode(TDvdNode *node, TDvdNode *target, TDvdDropPos pos)
     const bool moved = MoveNode(node, to);
     if (moved) {
         m_tree->setCurrentIndex(m_model->IndexOf(node));
-        FocusChanged();
+        ShowCurrentNode();
     }
     return moved;
 }
@@ -1098,7 +822,7 @@ bool TDVD2mkvEditor::MoveNode(TDvdNode *node, int toRow)
 {
     if (!node || ConversionRunning())
         return false;
-    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    const TDiscEditMode mode = Mode();
     TDvdNode *parent = node->Parent;
     if (!parent)
         return false;
@@ -1149,12 +873,10 @@ TDVD2mkvThread *TDVD2mkvEditor::NewWorker()
     ProvideDummySubtitle(m_dummyIdx, error);
     auto *w = new TDVD2mkvThread(this, m_dvd.get(), this);
     w->ScanHold = m_dvd;
-    w->Options.TargetFolder = m_targetPath;
-    w->Options.FileNameAsSubFolder = m_fileNameAsSubFolder;
+    FillRunOptions(w->Options);
     w->Options.PgcDemuxModFound = m_pgcDemuxModFound;
     w->Options.DummyIdxFile = m_dummyIdx;
     w->Options.DummySubFile = m_dummySub;
-    w->Options.Language = LanguageName();
     return w;
 }
 
@@ -1185,22 +907,11 @@ void TDVD2mkvEditor::WorkerEnded()
         m_startPanel->setEnabled(true);
 }
 
-bool TDVD2mkvEditor::ShowRunFailure(const QString &failure)
-{
-    if (failure.isEmpty())
-        return false;
-    if (m_dvd)
-        Log(failure);
-    Status(StatusColorError, failure);
-    return true;
-}
-
 void TDVD2mkvEditor::SetRunning(bool running)
 {
     m_running = running;
     for (const char *b : {"SpB_D2m_DVD_UserExit"})
-        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(b))))
-            w->setEnabled(running);
+        Enable(b, running);
     m_fileName->setEnabled(!running);
     m_fileTitle->setEnabled(!running);
 }
@@ -1216,8 +927,7 @@ void TDVD2mkvEditor::StartBatchDemux(TDvdNode *node)
     }
     m_tree->setEnabled(false);
     SetRunning(true);
-    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_RunBatch"))))
-        w->setEnabled(false);
+    Enable("SpB_D2m_DVD_RunBatch", false);
     TDVD2mkvThread *w = NewWorker();
     w->BatchTask = bmtDemux;
     w->TitleFlag = node->Title != nullptr;
@@ -1230,19 +940,15 @@ void TDVD2mkvEditor::StartBatchDemux(TDvdNode *node)
 void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
-    ShowRunFailure(result.FailureText);
+    ShowFailure(result.FailureText);
     SetBatchCount(m_batchCount);
     if (!m_dvd || !m_model->Contains(m_demuxNode)) {
         m_tree->setEnabled(m_dvd != nullptr);
         return;
     }
     TDvdNode *n = m_demuxNode;
-    auto enable = [this](const char *name, bool on) {
-        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name))))
-            w->setEnabled(on);
-    };
-    enable("SpB_D2m_DVD_AddSub", result.DemuxSuccess);
-    enable("SpB_D2m_DVD_PlayOpen", result.DemuxSuccess);
+    Enable("SpB_D2m_DVD_AddSub", result.DemuxSuccess);
+    Enable("SpB_D2m_DVD_PlayOpen", result.DemuxSuccess);
     if (!result.DemuxSuccess) {
         (n->Title ? n->Title->Selected : n->Menu->Selected) = false;
     } else {
@@ -1251,9 +957,9 @@ void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
         // The demuxed title becomes the current row: the MKV button makes its file, whichever
         // row was current when its box was ticked.
         m_tree->setCurrentIndex(m_model->IndexOf(n));
-        enable("SpB_D2m_DVD_MKV", true);
-        enable("SpB_D2m_DVD_Cutting", n->Title != nullptr);
-        enable("SpB_D2m_DVD_TitleProfiles", true);
+        Enable("SpB_D2m_DVD_MKV", true);
+        Enable("SpB_D2m_DVD_Cutting", n->Title != nullptr);
+        Enable("SpB_D2m_DVD_TitleProfiles", true);
         Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
     }
     m_model->Refresh();
@@ -1264,20 +970,9 @@ void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
 
 void TDVD2mkvEditor::StartMultiEditionDemux()
 {
-    auto *button = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_DemuxMulti")));
-    if (!m_dvd || ConversionRunning())
+    QWidget *button = Control("SpB_D2m_DVD_DemuxMulti");
+    if (!m_dvd || ConversionRunning() || !button || !button->isEnabled() || !OutputReady())
         return;
-    if (!TargetUsable(m_targetPath)) {
-        Status(StatusColorError, LangDialogText(257));
-        return;
-    }
-    if (!button || !button->isEnabled())
-        return;
-    if (m_fileNameAsSubFolder && m_fileName->text().isEmpty()) {
-        Status(StatusColorError, LangDialogText(134));
-        m_fileName->setFocus();
-        return;
-    }
     TDvdNode *n = CurrentNode();
     if (!n)
         return;
@@ -1297,19 +992,17 @@ void TDVD2mkvEditor::StartMultiEditionDemux()
 void TDVD2mkvEditor::MultiDemuxFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
-    ShowRunFailure(result.FailureText);
+    ShowFailure(result.FailureText);
     if (!m_dvd || !m_model->Contains(m_demuxNode)) {
         m_tree->setEnabled(m_dvd != nullptr);
         return;
     }
     TDvdNode *ifoNode = m_demuxNode;
     if (!result.DemuxSuccess) {
-        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_DemuxMulti"))))
-            w->setEnabled(true);
+        Enable("SpB_D2m_DVD_DemuxMulti", true);
         m_edition->setEnabled(true);
     } else {
-        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_TitleProfiles"))))
-            w->setEnabled(true);
+        Enable("SpB_D2m_DVD_TitleProfiles", true);
         TDvdNode *main = nullptr;
         for (int i = int(ifoNode->Children.size()) - 1; i >= 0; --i) {
             TDvdNode *c = ifoNode->Children[size_t(i)].get();
@@ -1329,16 +1022,16 @@ void TDVD2mkvEditor::MultiDemuxFinished(const TDVDRunResult &result)
     }
     m_tree->setEnabled(true);
     m_tree->setFocus();
-    FocusChanged();
+    ShowCurrentNode();
     ApplyPendingInserts();
 }
 
 void TDVD2mkvEditor::CreateMkv()
 {
-    auto *mkv = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV")));
+    auto *mkv = Control("SpB_D2m_DVD_MKV");
     if (!m_dvd || !mkv || !mkv->isEnabled() || ConversionRunning())
         return;
-    const TDiscEditMode mode = DVD2mkvSettings().DVD2mkvMode;
+    const TDiscEditMode mode = Mode();
     TDvdNode *n = CurrentNode();
     QString folder = m_targetPath;
     if (mode == demBatch) {
@@ -1351,10 +1044,8 @@ void TDVD2mkvEditor::CreateMkv()
     }
     else if (mode == demMulti)
         folder = n && n->IFO && n->IFO->MainTitle ? n->IFO->MainTitle->WorkFolder : QString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        Status(StatusColorError, LangDialogText(257));
+    if (!WorkFolderReady(folder))
         return;
-    }
     if (mode == demMulti) {
         bool asked = false;
         for (int i = 0; i < n->IFO->SelectedTitles.size(); ++i) {
@@ -1372,29 +1063,18 @@ void TDVD2mkvEditor::CreateMkv()
     mkv->setEnabled(false);
     SetRunning(true);
     TDVD2mkvThread *w = NewWorker();
-    switch (mode) {
-    case dem1Click:
-        m_tree->setEnabled(false);
-        Log(LangDialogText(112));
-        break;
-    case demBatch:
-        if (auto *b = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_RunBatch"))))
-            b->setEnabled(false);
+    MuxStarts(mode);
+    if (mode == demBatch) {
         w->BatchTask = bmtMuxSingle;
         w->TitleFlag = n->Title != nullptr;
         w->Title = n->Title;
         w->Menu = n->Menu;
         w->IFO = n->IFO;
         m_tree->setEnabled(false);
-        break;
-    case demMulti:
-        m_edition->setEnabled(false);
-        m_trackPanel->setEnabled(false);
-        m_tree->setEnabled(false);
+    } else if (mode == demMulti) {
         w->TitleFlag = true;
         w->IFO = n->IFO;
         w->Title = n->IFO->MainTitle;
-        break;
     }
     StartWorker(w);
 }
@@ -1408,8 +1088,7 @@ void TDVD2mkvEditor::RunBatch()
         return;
     }
     for (const char *b : {"SpB_D2m_DVD_MKV", "SpB_D2m_DVD_RunBatch"})
-        if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(b))))
-            w->setEnabled(false);
+        Enable(b, false);
     m_tree->setEnabled(false);
     m_trackPanel->setEnabled(false);
     SetRunning(true);
@@ -1426,13 +1105,12 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
     static const QString okLine = QStringLiteral("<-------------------- OK ------------------------>");
     static const QString plainLine = QStringLiteral("<------------------------------------------------>");
     SetRunning(false);
-    const bool failed = ShowRunFailure(result.FailureText);
-    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
-        w->setEnabled(m_dvd != nullptr);
+    const bool failed = ShowFailure(result.FailureText);
+    Enable("SpB_D2m_DVD_MKV", m_dvd != nullptr);
     m_tree->setEnabled(m_dvd != nullptr);
     if (!m_dvd)
         return;
-    switch (DVD2mkvSettings().DVD2mkvMode) {
+    switch (Mode()) {
     case dem1Click:
         // A run an exception ended is no success.
         if (!result.Cancelled && !failed)
@@ -1458,9 +1136,8 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
 void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
-    ShowRunFailure(result.FailureText);
-    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_MKV"))))
-        w->setEnabled(m_dvd != nullptr);
+    ShowFailure(result.FailureText);
+    Enable("SpB_D2m_DVD_MKV", m_dvd != nullptr);
     SetBatchCount(m_batchCount);
     m_tree->setEnabled(m_dvd != nullptr);
     m_trackPanel->setEnabled(m_dvd != nullptr);
@@ -1477,8 +1154,7 @@ void TDVD2mkvEditor::CancelConversion()
         return;
     m_thread->RequestCancel();
     SetStatusText(StatusColorIdle, QString());
-    if (auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QStringLiteral("SpB_D2m_DVD_UserExit"))))
-        w->setEnabled(false);
+    Enable("SpB_D2m_DVD_UserExit", false);
     Log(QStringLiteral("--------- ") + LangDialogText(132) + QStringLiteral(" ---------"));
 }
 
@@ -1539,7 +1215,7 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     std::shared_ptr<TDataTrack> shared(std::move(track));
     TDataTrack *raw = tracks->Insert(pos, shared);
     // The appended titles hold the same track at the same place, so positions stay in step.
-    if (DVD2mkvSettings().DVD2mkvMode == demMulti && item->Title)
+    if (Mode() == demMulti && item->Title)
         for (TTitle_Data *other : item->Title->OtherTitles)
             other->Tracks.Insert(qMin(pos, other->Tracks.Count()), shared);
     m_model->InsertTrackNode(item, pos, raw);
@@ -1614,7 +1290,7 @@ void TDVD2mkvEditor::EditSubtitle()
     connect(w, &TWorkerThread::Ended, this, [this](TWorkerThread *ended) {
         WorkerEnded();
         if (!ended->Cancelled())
-            ShowRunFailure(ended->FailureText());
+            ShowFailure(ended->FailureText());
     });
     w->start();
 }
@@ -1662,7 +1338,7 @@ void TDVD2mkvEditor::ApplyPendingInserts()
 void TDVD2mkvEditor::OpenCutting()
 {
     TDvdNode *n = CurrentNode();
-    if (!m_dvd || !n || !n->Title || DVD2mkvSettings().DVD2mkvMode != demBatch)
+    if (!m_dvd || !n || !n->Title || Mode() != demBatch)
         return;
     // The cut times and parts come from the demuxed title: before (or while) its demux there
     // is nothing to cut, and the user learns why.
@@ -1692,7 +1368,7 @@ void TDVD2mkvEditor::OpenCutting()
 void TDVD2mkvEditor::TitleProfileAction(int action)
 {
     TDvdNode *n = CurrentNode();
-    if (!m_dvd || !n || !n->Title || !n->Title->Selected || DVD2mkvSettings().DVD2mkvMode == dem1Click
+    if (!m_dvd || !n || !n->Title || !n->Title->Selected || Mode() == dem1Click
         || ConversionRunning() || action < 0 || action > 2)
         return;
     TTitle_Data *title = n->Title;
@@ -1718,7 +1394,7 @@ void TDVD2mkvEditor::TitleProfileAction(int action)
 void TDVD2mkvEditor::Refocus()
 {
     m_model->Refresh();
-    FocusChanged();
+    ShowCurrentNode();
     if (m_tree->isEnabled())
         m_tree->setFocus();
 }
@@ -1756,29 +1432,12 @@ void TDVD2mkvEditor::EditTrackLanguage(int button)
     TDvdNode *n = CurrentNode();
     if (m_busy || !n || !n->Track || !m_trackLanguage->isEnabled())
         return;
-    QComboBox *combo = m_trackLanguage;
-    const int sel = combo->currentIndex();
-    if (button == mbMiddle) {
-        if (sel < 0 || IsLanguageIETFFavorite(LanguageComboTag(combo, sel)))
-            return;
-        {
-            const QSignalBlocker block(combo);
-            combo->removeItem(sel);
-            combo->setCurrentIndex(sel < combo->count() ? sel : combo->count() - 1);
-        }
+    const Qt::MouseButton b = button == mbMiddle ? Qt::MiddleButton : button == mbRight ? Qt::RightButton : Qt::LeftButton;
+    if (EditLanguageCombo(b, [this](const QString &start) {
+            return AskLanguageTag ? AskLanguageTag(start)
+                                  : (LanguageListsOwner ? LanguageListsOwner->EditLanguageTag(start) : QString());
+        }))
         SetTrackLanguage();
-        return;
-    }
-    const QString start = button == mbRight && sel >= 0 ? LanguageComboTag(combo, sel) : QString();
-    const QString chosen = AskLanguageTag ? AskLanguageTag(start)
-                                          : (LanguageListsOwner ? LanguageListsOwner->EditLanguageTag(start) : QString());
-    if (chosen.isEmpty())
-        return;
-    {
-        const QSignalBlocker block(combo);
-        AddLanguageToCombo(combo, chosen, true);
-    }
-    SetTrackLanguage();
 }
 
 void TDVD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
@@ -1792,7 +1451,7 @@ void TDVD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
                 b->click();
     };
     auto enabled = [this](const char *name) {
-        auto *w = qobject_cast<QWidget *>(m_registry->TryFind(QString::fromLatin1(name)));
+        QWidget *w = Control(name);
         return w && w->isEnabled();
     };
     const bool onTree = sender == m_tree;
@@ -1829,31 +1488,11 @@ void TDVD2mkvEditor::HotkeyAction(QObject *sender, int key, int shift)
         }
 }
 
-void TDVD2mkvEditor::ShowHelp(QObject *control)
-{
-    static const discui::THelpRow table[] = {
-        {"SpB_D2m_DVD_PathDVD", 119, 0},
-        {"SpB_D2m_DVD_PathIFO", 121, 0},
-        {"SpB_D2m_DVD_PathTarget", 122, 0},
-        {"LaE_D2m_DVD_PathTarget", 0, 212},
-        {"ChB_D2m_DVD_FileNameAsSubFolder", 0, 210},
-        {"SpB_D2m_DVD_Start", 109, 0},
-        {"SpB_D2m_DVD_Reset", 143, 0},
-        {"SpB_D2m_DVD_MKV_EditionName", 0, 110},
-        {"SpB_D2m_DVD_Track_Name", 0, 110},
-        {"ChB_D2m_DVD_Track_Forced", 0, 222},
-    };
-    static const discui::TTrackHelpNames track = {"ChB_D2m_DVD_Track_Default", "ChB_D2m_DVD_Track_Compression",
-                                                  "Lbl_D2m_DVD_Settings_Track_Lng"};
-    discui::ShowPageHelp(control, track, table);
-}
+void TDVD2mkvEditor::ShowHelp(QObject *control) { ShowHelpOf(control, {}); }
 
 // ---------------------------------------------------------------------------------------------
 
 IDVD2mkvEditor *MakeDVD2mkvEditor()
 {
-    TComponentRegistry *registry = nullptr;
-    if (TTabSheet *page = discui::PageSheet(QStringLiteral("TaS_D2m_DVD"), registry))
-        return new TDVD2mkvEditor(page, *registry);
-    return new IDVD2mkvEditor;
+    return MakeDiscPage<TDVD2mkvEditor, IDVD2mkvEditor>(QStringLiteral("TaS_D2m_DVD"));
 }

@@ -6,28 +6,15 @@
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DvdWorker.h"
-#include "shell/Colors.h"
+#include "disc2mkv/ui/DiscPage.h"
 
-#include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QSplitter;
-class QToolButton;
-class QTreeView;
-class QWidget;
-class TComponentRegistry;
 class TDvdTitleTreeModel;
-class TPageControl;
-class TTabSheet;
 struct TDvdNode;
 
 // The cut-and-join dialog lives with another feature and plugs in here; the title profiles
@@ -46,7 +33,7 @@ struct TDvdPageHooks
 };
 TDvdPageHooks &DvdPageHooks();
 
-class TDVD2mkvEditor : public QObject, public IDVD2mkvEditor, public IDVD2mkvWorkerPage
+class TDVD2mkvEditor : public TDiscPage, public IDVD2mkvEditor, public IDVD2mkvWorkerPage
 {
     Q_OBJECT
 public:
@@ -55,7 +42,7 @@ public:
     ~TDVD2mkvEditor() override;
 
     // ---- IDVD2mkvEditor ---------------------------------------------------------------------
-    void SelectTool() override;
+    void SelectTool() override { ShowStoredMode(); }
     void CreateMkv() override;
     void RunBatch() override;
     void CancelConversion() override;
@@ -64,27 +51,21 @@ public:
     void LoadEmptySubtitle() override;
     void LoadSubtitleFile(const QString &file, bool empty) override;
     void TitleProfileAction(int button) override;
-    void SetSourcePath(const QString &path) override;
-    void SetTargetPath(const QString &path) override;
+    void SetSourcePath(const QString &path) override { TakeSourcePath(path); }
+    void SetTargetPath(const QString &path) override { TakeTargetPath(path); }
     bool ConversionRunning() const override { return m_running; }
     void StartMultiEditionDemux() override;
     void ShowHelp(QObject *control) override;
     void HotkeyAction(QObject *sender, int key, int shift) override;
 
     // ---- the page -----------------------------------------------------------------------------
-    void Start();
-    void Reset();
-    void SetEditMode(int mode);
+    void Start() override;
+    void Reset() override;
     void ToggleCheckMark(TDvdNode *node);
     void ToggleBatchMark(TDvdNode *node);
-    void SetBatchCount(int count);
-    int BatchCount() const { return m_batchCount; }
     TDVD2mkv *Scan() const { return m_dvd.get(); }
     TDvdTitleTreeModel *Model() const { return m_model; }
-    QTreeView *Tree() const { return m_tree; }
-    void SetFileNameAsSubFolder(bool on);
     void SetUseMenus(bool on);
-    void SetMinFreeSpace(int gib) { m_minFreeSpace = gib; }
     void SetDummySubtitle(const QString &indexFile);
     // Moves a track (batch) or title (multi, before the multi demux) to a new row.
     bool MoveNode(TDvdNode *node, int toRow);
@@ -122,13 +103,15 @@ public:
 private:
     void Build(TTabSheet *page, TComponentRegistry &registry);
     void BindSettings();
-    void ApplyLayout();
-    void Log(const QString &text, bool clear = false);
-    void Status(TColor color, const QString &text);
+    void ApplyLayout() override;
+    TDiscEditMode Mode() const override;
+    void StoreMode(TDiscEditMode mode) override;
+    void Log(const QString &text, bool clear = false) override;
+    bool HasDisc() const override { return m_dvd != nullptr; }
     bool CheckExternalTools();
     void FillTitleTree();
     void PrepareOneClick();
-    void FocusChanged();
+    void FocusChanged() override;
     void ShowTrackPanel(bool on);
     void Refocus();
     void StartBatchDemux(TDvdNode *node);
@@ -137,12 +120,10 @@ private:
     void StopWorker();
     void SetRunning(bool running);
     void WorkerEnded();
-    // An exception that ended a run: a log line and the error status. True when there was one.
-    bool ShowRunFailure(const QString &failure);
     void ApplyPendingInserts();
-    void SetOutputFileName();
-    void SetOutputTitle();
-    void SetEditionName();
+    void SetOutputFileName() override;
+    void SetOutputTitle() override;
+    void SetEditionName() override;
     void SetTrackName();
     void SetTrackLanguage();
     void SetTrackDelay();
@@ -155,12 +136,11 @@ private:
     void SetTrackForced();
     void SetTrackCompression();
     TDvdNode *CurrentNode() const;
-    bool TargetUsable(const QString &folder) const;
+    bool TargetUsable(const QString &folder) const override;
 
     std::shared_ptr<TDVD2mkv> m_dvd; // shared with the runs that read it
     QPointer<TDVD2mkvThread> m_thread;
     int m_workersOut = 0; // started workers whose end has not come yet
-    bool m_running = false; // a conversion worker runs (its end handler has not run yet)
     QPointer<TDVD2mkvThread> m_editThread;
     struct TPendingInsert
     {
@@ -169,57 +149,19 @@ private:
         QString IndexFile;
     };
     std::vector<TPendingInsert> m_pendingInserts;
-    bool m_busy = false;
-    QString m_sourcePath;
-    QString m_targetPath;
     QString m_dummyIdx;
     QString m_dummySub;
-    bool m_fileNameAsSubFolder = false;
     bool m_pgcDemuxFound = false;
     bool m_pgcDemuxModFound = false;
     bool m_useMenus = true;
-    QString m_emptySubFile;
-    int m_batchCount = 0;
-    int m_minFreeSpace = 8;
     TDvdNode *m_demuxNode = nullptr;
     TDvdNode *m_delayIfoNode = nullptr;
     int m_delayVobIndex = 0;
-    QString m_shownLanguage;
 
     TDvdTitleTreeModel *m_model = nullptr;
-    QTreeView *m_tree = nullptr;
-    QWidget *m_startPanel = nullptr;
-    QWidget *m_settingsPanel = nullptr;
-    QWidget *m_trackPanel = nullptr;
-    QLineEdit *m_source = nullptr;
-    QLineEdit *m_target = nullptr;
-    QComboBox *m_mode = nullptr;
-    QCheckBox *m_subFolder = nullptr;
     QCheckBox *m_useMenu = nullptr;
-    QToolButton *m_start = nullptr;
-    QToolButton *m_reset = nullptr;
-    QLineEdit *m_fileName = nullptr;
-    QLineEdit *m_fileTitle = nullptr;
-    QLineEdit *m_edition = nullptr;
-    QWidget *m_editionRow = nullptr;
-    QLineEdit *m_trackName = nullptr;
-    QComboBox *m_trackLanguage = nullptr;
-    QLineEdit *m_trackDelay = nullptr;
     QComboBox *m_delayVobIDs = nullptr;
     QLabel *m_delayVobIDsLabel = nullptr;
-    QCheckBox *m_default = nullptr;
-    QCheckBox *m_forced = nullptr;
-    QCheckBox *m_compression = nullptr;
-    QPlainTextEdit *m_info = nullptr;
-    QPlainTextEdit *m_log = nullptr;
-    QPlainTextEdit *m_logMtx = nullptr;
-    QPlainTextEdit *m_logBds = nullptr;
-    TPageControl *m_infoLog = nullptr;
-    TTabSheet *m_infoPage = nullptr;
-    TTabSheet *m_logPage = nullptr;
-    QWidget *m_bar = nullptr;
-    QObject *m_registryOwner = nullptr;
-    TComponentRegistry *m_registry = nullptr;
 };
 
 // The window builder's maker: the page's controller on the main window's DVD page.

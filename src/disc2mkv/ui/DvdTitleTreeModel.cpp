@@ -23,7 +23,7 @@ TDataTrackList *TDvdNode::ItemTracks() const
     return nullptr;
 }
 
-TDvdTitleTreeModel::TDvdTitleTreeModel(QObject *parent) : TDiscTreeModel(ColumnCount, parent) {}
+TDvdTitleTreeModel::TDvdTitleTreeModel(QObject *parent) : TDiscTreeModel(240, parent) {}
 TDvdTitleTreeModel::~TDvdTitleTreeModel() = default;
 
 void TDvdTitleTreeModel::Fill(TDVD2mkv *dvd, TDiscEditMode mode, bool withMenus)
@@ -38,25 +38,22 @@ void TDvdTitleTreeModel::Fill(TDVD2mkv *dvd, TDiscEditMode mode, bool withMenus)
             auto root = std::make_unique<TDvdNode>();
             root->Kind = TDvdNode::nkIFO;
             root->IFO = ifo;
-            for (TTitle_Data *title : ifo->Titles) {
+            auto add = [&root, ifo](TDvdNode::TKind kind, TTitle_Data *title, TMenu_Data *menu) {
                 auto n = std::make_unique<TDvdNode>();
-                n->Kind = TDvdNode::nkTitle;
+                n->Kind = kind;
                 n->IFO = ifo;
                 n->Title = title;
+                n->Menu = menu;
                 n->Parent = root.get();
                 root->Children.push_back(std::move(n));
-            }
+            };
+            for (TTitle_Data *title : ifo->Titles)
+                add(TDvdNode::nkTitle, title, nullptr);
             if (mode == demMulti && root->Children.size() < 2)
                 continue;
             if (mode == demBatch && withMenus)
-                for (TMenu_Data *menu : ifo->MenuList) {
-                    auto n = std::make_unique<TDvdNode>();
-                    n->Kind = TDvdNode::nkMenu;
-                    n->IFO = ifo;
-                    n->Menu = menu;
-                    n->Parent = root.get();
-                    root->Children.push_back(std::move(n));
-                }
+                for (TMenu_Data *menu : ifo->MenuList)
+                    add(TDvdNode::nkMenu, nullptr, menu);
             if (!root->Children.empty())
                 m_roots.push_back(std::move(root));
         }
@@ -64,47 +61,34 @@ void TDvdTitleTreeModel::Fill(TDVD2mkv *dvd, TDiscEditMode mode, bool withMenus)
     endResetModel();
 }
 
-void TDvdTitleTreeModel::FillTrackNodes(TDvdNode *item)
-{
-    if (!item || !item->IsItem())
-        return;
-    const QModelIndex parent = IndexOf(item);
-    if (!item->Children.empty()) {
-        beginRemoveRows(parent, 0, int(item->Children.size()) - 1);
-        item->Children.clear();
-        endRemoveRows();
-    }
-    TDataTrackList *tracks = item->ItemTracks();
-    if (!tracks || tracks->IsEmpty())
-        return;
-    beginInsertRows(parent, 0, tracks->Count() - 1);
-    for (TDataTrack *t : *tracks) {
-        auto n = std::make_unique<TDvdNode>();
-        n->Kind = TDvdNode::nkTrack;
-        n->IFO = item->IFO;
-        n->Title = item->Title;
-        n->Menu = item->Menu;
-        n->Track = t;
-        n->Parent = item;
-        item->Children.push_back(std::move(n));
-    }
-    endInsertRows();
-}
+namespace {
 
-void TDvdTitleTreeModel::InsertTrackNode(TDvdNode *item, int row, TDataTrack *track)
+std::unique_ptr<TDvdNode> TrackNode(const TDvdNode *item, TDataTrack *track)
 {
-    if (!item || !item->IsItem() || row < 0 || row > int(item->Children.size()))
-        return;
-    beginInsertRows(IndexOf(item), row, row);
     auto n = std::make_unique<TDvdNode>();
     n->Kind = TDvdNode::nkTrack;
     n->IFO = item->IFO;
     n->Title = item->Title;
     n->Menu = item->Menu;
     n->Track = track;
-    n->Parent = item;
-    item->Children.insert(item->Children.begin() + row, std::move(n));
-    endInsertRows();
+    return n;
+}
+
+} // namespace
+
+void TDvdTitleTreeModel::FillTrackNodes(TDvdNode *item)
+{
+    if (!item || !item->IsItem())
+        return;
+    TDataTrackList *tracks = item->ItemTracks();
+    ReplaceChildren(item, tracks ? tracks->Count() : 0, [item, tracks](int i) { return TrackNode(item, tracks->At(i)); });
+}
+
+void TDvdTitleTreeModel::InsertTrackNode(TDvdNode *item, int row, TDataTrack *track)
+{
+    if (!item || !item->IsItem() || row < 0 || row > int(item->Children.size()))
+        return;
+    InsertChild(item, row, TrackNode(item, track));
 }
 
 TDvdNode *TDvdTitleTreeModel::FindTrackNode(const TDataTrack *track) const
@@ -163,7 +147,7 @@ QVariant TDvdTitleTreeModel::data(const QModelIndex &index, int role) const
                 return on ? Qt::Checked : Qt::Unchecked;
             }
         }
-        if (col == ColBatch && m_mode == demBatch && n->IsItem() && n->ItemChecked()) {
+        if (col == ColBatch && BatchMarkShown(n)) {
             const bool ready = n->Title ? n->Title->ReadyForBatch : n->Menu->ReadyForBatch;
             return ready ? Qt::Checked : Qt::Unchecked;
         }
@@ -171,45 +155,13 @@ QVariant TDvdTitleTreeModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant TDvdTitleTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+bool TDvdTitleTreeModel::BatchMarkShown(const TDvdNode *n) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case ColName: return LangComponentText(240);
-    case ColDetail: return LangComponentText(539);
-    case ColLanguage: return OwnText(QStringLiteral("Lng"));
-    case ColBatch: return OwnText(QStringLiteral("Batch"));
-    }
-    return {};
+    return m_mode == demBatch && n->IsItem() && n->ItemChecked();
 }
 
-Qt::ItemFlags TDvdTitleTreeModel::flags(const QModelIndex &index) const
+bool TDvdTitleTreeModel::Draggable(const TDvdNode *n) const
 {
-    const TDvdNode *n = NodeOf(index);
-    if (!n)
-        return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == ColName && n->Kind != TDvdNode::nkIFO)
-        f |= Qt::ItemIsUserCheckable;
-    if (index.column() == ColBatch && m_mode == demBatch && n->IsItem() && n->ItemChecked())
-        f |= Qt::ItemIsUserCheckable;
-    if (DvdCanDrag(m_mode, n->Kind == TDvdNode::nkTrack, n->Kind == TDvdNode::nkTitle, RowOf(n),
-                   n->IFO && n->IFO->MultiDemuxed))
-        f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    return f;
-}
-
-bool TDvdTitleTreeModel::setData(const QModelIndex &index, const QVariant &, int role)
-{
-    TDvdNode *n = NodeOf(index);
-    if (!n || role != Qt::CheckStateRole)
-        return false;
-    if (index.column() == ColName)
-        emit CheckClicked(n);
-    else if (index.column() == ColBatch)
-        emit BatchClicked(n);
-    // The page changed the data (or refused); every mark is read again.
-    emit dataChanged(this->index(index.row(), 0, index.parent()), this->index(index.row(), ColumnCount - 1, index.parent()));
-    return true;
+    return DvdCanDrag(m_mode, n->Kind == TDvdNode::nkTrack, n->Kind == TDvdNode::nkTitle, RowOf(n),
+                      n->IFO && n->IFO->MultiDemuxed);
 }

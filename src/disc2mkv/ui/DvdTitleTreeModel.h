@@ -32,8 +32,6 @@ class TDvdTitleTreeModel : public TDiscTreeModel<TDvdNode>
 {
     Q_OBJECT
 public:
-    enum { ColName, ColDetail, ColLanguage, ColBatch, ColumnCount };
-
     explicit TDvdTitleTreeModel(QObject *parent = nullptr);
     ~TDvdTitleTreeModel() override;
 
@@ -47,18 +45,11 @@ public:
 
     // The node showing this track (none when gone).
     TDvdNode *FindTrackNode(const TDataTrack *track) const;
-    TDiscEditMode Mode() const { return m_mode; }
 
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
-signals:
-    // A click on a check box (column 0) or the ready mark (column 3).
-    void CheckClicked(TDvdNode *node);
-    void BatchClicked(TDvdNode *node);
-
-private:
-    TDiscEditMode m_mode = demBatch;
+protected:
+    bool NameCheckable(const TDvdNode *node) const override { return node->Kind != TDvdNode::nkIFO; }
+    bool BatchMarkShown(const TDvdNode *node) const override;
+    bool Draggable(const TDvdNode *node) const override;
 };

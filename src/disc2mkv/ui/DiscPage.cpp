@@ -1,0 +1,503 @@
+#include "disc2mkv/ui/DiscPage.h"
+
+#include "base/Texts.h"
+#include "disc2mkv/DiscEditorHandOver.h"
+#include "disc2mkv/ui/DiscPageWidgets.h"
+#include "disc2mkv/ui/DiscTreeModel.h"
+#include "langtags/LanguageLists.h"
+#include "langtags/ui/LanguageCombos.h"
+#include "settings/SettingsKeysInterface.h"
+#include "shell/EventHandlers.h"
+#include "shell/StatusBar.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/ControlServicesUi.h"
+#include "shell/ui/Controls.h"
+#include "shell/ui/EventHooks.h"
+#include "shell/ui/KeyDispatchUi.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <vector>
+
+using discui::TBusy;
+
+TDiscPage::TDiscPage(const TDiscPageNames &names, TComponentRegistry &registry, QObject *parent)
+    : QObject(parent), m_names(names), m_registry(&registry), m_minFreeSpace(names.DefaultMinFreeSpace)
+{
+}
+
+namespace {
+QString DiscPageName(const char *name) { return QString::fromLatin1(name); }
+} // namespace
+
+void TDiscPage::BuildLogs(TComponentRegistry &reg)
+{
+    const TDiscPageNames &n = m_names;
+    m_infoLog = qobject_cast<TPageControl *>(reg.TryFind(DiscPageName(n.InfoLog)));
+    m_infoPage = Control(n.InfoPage);
+    m_logPage = Control(n.LogPage);
+    QWidget *mtxPage = Control(n.MtxPage);
+    QWidget *bdsPage = Control(n.BdsPage);
+    if (m_infoLog) {
+        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
+        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
+        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
+        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
+    }
+    m_info = discui::Memo(reg, m_infoPage, DiscPageName(n.InfoMemo));
+    m_log = discui::Memo(reg, m_logPage, DiscPageName(n.LogMemo));
+    m_logMtx = discui::Memo(reg, mtxPage, DiscPageName(n.MtxMemo));
+    m_logBds = discui::Memo(reg, bdsPage, DiscPageName(n.BdsMemo));
+}
+
+TDiscPage::TPathButtons TDiscPage::BuildStartPanel(TComponentRegistry &reg, QWidget *page)
+{
+    const TDiscPageNames &n = m_names;
+    auto *start = discui::Panel(reg, page, DiscPageName(n.StartPanel));
+    m_startPanel = start;
+    auto *grid = new QGridLayout(start);
+    grid->setContentsMargins(6, 6, 6, 2);
+    m_source = discui::Edit(reg, start, DiscPageName(n.Source));
+    m_source->setPlaceholderText(LangDialogText(n.SourceFolderText));
+    m_target = discui::Edit(reg, start, DiscPageName(n.Target));
+    m_target->setPlaceholderText(LangDialogText(122));
+    TPathButtons b;
+    b.SourceFolder = discui::Tool(reg, start, DiscPageName(n.SourceFolder), QStringLiteral("media-optical"),
+                                  LangDialogText(n.SourceFolderText));
+    b.SourceFile = discui::Tool(reg, start, DiscPageName(n.SourceFile), QStringLiteral("document-open"),
+                                LangDialogText(n.SourceFileText));
+    b.TargetFolder = discui::Tool(reg, start, DiscPageName(n.TargetFolder), QStringLiteral("folder-open"), LangDialogText(122));
+    // Grey texts and hints from the dialog texts follow the language.
+    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', n.SourceFolderText);
+    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
+    SetLanguageText(b.SourceFolder, TLanguageTextSlot::Hint, 'd', n.SourceFolderText);
+    SetLanguageText(b.SourceFile, TLanguageTextSlot::Hint, 'd', n.SourceFileText);
+    SetLanguageText(b.TargetFolder, TLanguageTextSlot::Hint, 'd', 122);
+    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
+    sourceLabel->setBuddy(m_source);
+    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
+    targetLabel->setBuddy(m_target);
+    grid->addWidget(sourceLabel, 0, 0);
+    grid->addWidget(m_source, 0, 1);
+    grid->addWidget(b.SourceFolder, 0, 2);
+    grid->addWidget(b.SourceFile, 0, 3);
+    grid->addWidget(targetLabel, 1, 0);
+    grid->addWidget(m_target, 1, 1);
+    grid->addWidget(b.TargetFolder, 1, 2);
+    grid->setColumnStretch(1, 1);
+    m_modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
+    reg.Register(m_modeLabel, DiscPageName(n.ModeLabel), TComponentKind::Label);
+    m_mode = new QComboBox(start);
+    reg.Register(m_mode, DiscPageName(n.Mode), TComponentKind::ExtComboBox);
+    m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    m_modeLabel->setBuddy(m_mode);
+    return b;
+}
+
+QWidget *TDiscPage::BuildTop(TComponentRegistry &reg, QWidget *page, std::initializer_list<QWidget *> column)
+{
+    auto *top = new QWidget(page);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 6, 0);
+    auto *topColumn = new QVBoxLayout;
+    for (QWidget *w : column)
+        topColumn->addWidget(w);
+    topLayout->addLayout(topColumn, 1);
+    m_reset = discui::Tool(reg, top, DiscPageName(m_names.Reset), QStringLiteral("edit-clear"), LangDialogText(m_names.ResetText));
+    SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
+    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', m_names.ResetText);
+    m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
+    return top;
+}
+
+void TDiscPage::SetUpTree(int minWidth, int nameWidth, int languageWidth)
+{
+    m_tree->setMinimumWidth(minWidth);
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(TDiscTreeColumns::ColDetail, QHeaderView::Stretch);
+    m_tree->setColumnWidth(TDiscTreeColumns::ColName, nameWidth);
+    m_tree->setColumnWidth(TDiscTreeColumns::ColLanguage, languageWidth);
+    m_tree->setColumnWidth(TDiscTreeColumns::ColBatch, 50);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setDragEnabled(true);
+    m_tree->setAcceptDrops(true);
+    m_tree->setDropIndicatorShown(true);
+    m_tree->setDragDropMode(QAbstractItemView::InternalMove);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowCurrentNode(); });
+}
+
+QBoxLayout *TDiscPage::BuildSettings(TComponentRegistry &reg, QSplitter *split, QComboBox *(*makeLanguage)(QWidget *))
+{
+    const TDiscPageNames &n = m_names;
+    auto *right = new QWidget(split);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    const discui::TOutputFields out =
+        discui::OutputFields(reg, right, {n.Settings, n.FileName, n.FileTitle, n.Edition, n.EditionFavs});
+    m_settingsPanel = out.Settings;
+    m_fileName = out.FileName;
+    m_fileTitle = out.FileTitle;
+    m_editionRow = out.EditionRow;
+    m_edition = out.Edition;
+    m_editionFavs = out.EditionFavs;
+
+    auto *track = discui::Panel(reg, out.Settings, DiscPageName(n.TrackPanel));
+    m_trackPanel = track;
+    auto *tform = new QFormLayout(track);
+    tform->setContentsMargins(0, 4, 0, 0);
+    auto *nameRow = new QHBoxLayout;
+    m_trackName = discui::Edit(reg, track, DiscPageName(n.TrackName));
+    nameRow->addWidget(m_trackName);
+    m_trackNameFavs = discui::Tool(reg, track, DiscPageName(n.TrackNameFavs), QStringLiteral("bookmarks"), LangHelpText(110));
+    nameRow->addWidget(m_trackNameFavs);
+    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
+    m_trackLanguage = makeLanguage(track);
+    reg.Register(m_trackLanguage, DiscPageName(n.TrackLanguage), TComponentKind::ExtComboBox);
+    m_trackLanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
+    reg.Register(m_trackLanguageLabel, DiscPageName(n.TrackLanguageLabel), TComponentKind::Label);
+    SetLanguageText(m_trackLanguageLabel, TLanguageTextSlot::Hint, 'h', 266);
+    tform->addRow(m_trackLanguageLabel, m_trackLanguage);
+    auto *delayRow = new QHBoxLayout;
+    m_trackDelay = discui::Edit(reg, track, DiscPageName(n.TrackDelay));
+    delayRow->addWidget(m_trackDelay);
+    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), delayRow);
+    auto *flags = new QHBoxLayout;
+    m_default = discui::Check(reg, track, DiscPageName(n.TrackDefault), LangComponentText(89), true);
+    m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
+    m_forced = discui::Check(reg, track, DiscPageName(n.TrackForced), LangComponentText(829));
+    SetLanguageText(m_forced, TLanguageTextSlot::Hint, 'h', 222);
+    m_compression = discui::Check(reg, track, DiscPageName(n.TrackCompression), LangComponentText(555), true);
+    m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
+    for (QCheckBox *c : {m_default, m_forced, m_compression})
+        flags->addWidget(c);
+    flags->addStretch();
+    tform->addRow(flags);
+    out.Form->addRow(track);
+    FillIETFLanguageCombo(m_trackLanguage);
+
+    rightLayout->addWidget(out.Settings);
+    if (m_infoLog) {
+        if (QLayout *pageLayout = m_infoLog->parentWidget() ? m_infoLog->parentWidget()->layout() : nullptr)
+            pageLayout->removeWidget(m_infoLog);
+        rightLayout->addWidget(m_infoLog, 1);
+    }
+    return delayRow;
+}
+
+void TDiscPage::PlacePage(QWidget *page, QWidget *top, QSplitter *split)
+{
+    auto *pageLayout = qobject_cast<QBoxLayout *>(page->layout());
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    pageLayout->insertWidget(0, top);
+    pageLayout->addWidget(split, 1);
+}
+
+void TDiscPage::WireCommon(const TPathButtons &paths, std::initializer_list<const char *> extraHelp)
+{
+    const TDiscPageNames &n = m_names;
+    BindEditorKeys(m_source, QStringLiteral("Edit - Source"));
+    BindEditorKeys(m_target, QStringLiteral("Edit - Target"));
+    BindEditorKeys(m_tree, DiscPageName(n.TreeKeys));
+    BindEditorKeys(m_trackName, QStringLiteral("Edit - Track Name"));
+    BindEditorKeys(m_edition, QStringLiteral("Edit - Edition Name"));
+
+    // Change handlers (each returns at once while the page fills its controls).
+    discui::BindPathEdit(this, m_source, m_sourcePath, m_busy, n.RefusedPath);
+    discui::BindPathEdit(this, m_target, m_targetPath, m_busy, n.RefusedPath);
+    const auto setSource = [this](const QString &p) { TakeSourcePath(p); };
+    discui::BindBrowseButton(this, paths.SourceFolder, m_tree, n.SourceFolderText, m_sourcePath, {}, setSource);
+    discui::BindBrowseButton(this, paths.SourceFile, m_tree, n.SourceFileText, m_sourcePath,
+                             DiscPageName(n.SourceFileFilter), setSource);
+    discui::BindBrowseButton(this, paths.TargetFolder, m_tree, 122, m_targetPath, {},
+                             [this](const QString &p) { TakeTargetPath(p); });
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &TDiscPage::SetEditMode);
+    connect(m_subFolder, &QCheckBox::toggled, this, &TDiscPage::SetFileNameAsSubFolder);
+    connect(m_start, &QToolButton::clicked, this, [this] { Start(); });
+    connect(m_reset, &QToolButton::clicked, this, [this] { Reset(); });
+    connect(m_fileName, &QLineEdit::textEdited, this, [this] { SetOutputFileName(); });
+    connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
+    connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
+
+    // The help of the page's controls on entering them: the window's binder runs the named
+    // handler.
+    TBindingTable &bindings = EventBindings();
+    const QString handler = DiscPageName(n.HelpOnEnter);
+    for (const char *c : {n.SourceFolder, n.SourceFile, n.TargetFolder, n.Target, n.SubFolder, n.Start, n.Reset,
+                          n.EditionFavs, n.TrackNameFavs, n.TrackDefault, n.TrackCompression, n.TrackForced})
+        bindings.Add(handler, DiscPageName(c), TEventKind::FocusEnter);
+    for (const char *c : extraHelp)
+        bindings.Add(handler, DiscPageName(c), TEventKind::FocusEnter);
+    bindings.Add(handler, DiscPageName(n.TrackLanguageLabel), TEventKind::MouseEnter);
+}
+
+void TDiscPage::WireLanguageLabel(std::function<void(Qt::MouseButton)> edit)
+{
+    // A label has no signal for a release with its button.
+    OnMouseRelease(m_trackLanguageLabel, [edit](Qt::MouseButton b, Qt::KeyboardModifiers) { edit(b); });
+}
+
+void TDiscPage::BindCommonSettings()
+{
+    // The variables the scan and the worker read are bound with the disc settings.
+    QPointer<TDiscPage> self(this);
+    auto present = [self] { return !self.isNull(); };
+    TSettingsRegistry &r = SettingsRegistry();
+    const QString section = DiscPageName(m_names.Section);
+    auto text = [&](const char *key, QString TDiscPage::*field, void (TDiscPage::*set)(const QString &)) {
+        r.Bind(section, DiscPageName(key),
+               While(present, BindText([self, field] { return self ? (*self).*field : QString(); },
+                                       [self, set](const QString &v) {
+                                           if (self)
+                                               (self.data()->*set)(v);
+                                       })));
+    };
+    text(m_names.SourceKey, &TDiscPage::m_sourcePath, &TDiscPage::TakeSourcePath);
+    text("PathTarget", &TDiscPage::m_targetPath, &TDiscPage::TakeTargetPath);
+    text("EmptySubFile", &TDiscPage::m_emptySubFile, &TDiscPage::SetEmptySubFile);
+    r.Bind(section, QStringLiteral("FileNameAsSubFolder"),
+           While(present, BindBool([self] { return self && self->m_fileNameAsSubFolder; },
+                                   [self](bool v) {
+                                       if (self)
+                                           self->SetFileNameAsSubFolder(v);
+                                   })));
+    const int freeDefault = m_names.DefaultMinFreeSpace;
+    r.Bind(section, QStringLiteral("MinFreeSpace"),
+           While(present, BindInt([self, freeDefault] { return self ? qint64(self->m_minFreeSpace) : freeDefault; },
+                                  [self](qint64 v) {
+                                      if (self)
+                                          self->SetMinFreeSpace(int(qBound(qint64(0), v, qint64(1000))));
+                                  })));
+    r.OnSectionRead(section, DiscPageName(m_names.SectionOwner), [self] {
+        if (self)
+            self->SelectTool();
+    });
+}
+
+QWidget *TDiscPage::Control(const char *name) const { return qobject_cast<QWidget *>(m_registry->TryFind(DiscPageName(name))); }
+
+void TDiscPage::Enable(const char *name, bool on) const
+{
+    if (QWidget *w = Control(name))
+        w->setEnabled(on);
+}
+
+void TDiscPage::Show(const char *name, bool on) const
+{
+    if (QWidget *w = Control(name))
+        w->setVisible(on);
+}
+
+void TDiscPage::SetFileNameAsSubFolder(bool on)
+{
+    m_fileNameAsSubFolder = on;
+    TBusy busy(m_busy);
+    m_subFolder->setChecked(on);
+}
+
+void TDiscPage::TakeSourcePath(const QString &path)
+{
+    discui::TakePath(m_source, m_sourcePath, m_busy, m_names.RefusedPath, path);
+}
+
+void TDiscPage::TakeTargetPath(const QString &path)
+{
+    discui::TakePath(m_target, m_targetPath, m_busy, m_names.RefusedPath, path);
+}
+
+void TDiscPage::Status(TColor color, const QString &text) { SetStatusText(color, text, true); }
+
+void TDiscPage::ShowTab(QWidget *page)
+{
+    if (m_infoLog && page)
+        m_infoLog->setCurrentWidget(page);
+}
+
+void TDiscPage::SetEditMode(int mode)
+{
+    if (!m_busy && mode >= 0 && mode <= 2)
+        StoreMode(TDiscEditMode(mode));
+    ApplyLayout();
+}
+
+void TDiscPage::ApplyCommonLayout(const TDiscPageLayout &l)
+{
+    m_tree->setColumnHidden(TDiscTreeColumns::ColLanguage, !l.Column2);
+    m_tree->setColumnHidden(TDiscTreeColumns::ColBatch, !l.Column3);
+    m_editionRow->setVisible(l.EditionShown);
+    if (auto *form = qobject_cast<QFormLayout *>(m_settingsPanel->layout()))
+        form->setRowVisible(m_editionRow, l.EditionShown);
+    m_trackPanel->setVisible(l.TrackPanelShown);
+    Show(m_names.RunBatchPanel, l.RunBatchWidth > 0);
+    Show(m_names.MultiPanel, l.MultiWidth > 0);
+    Show(m_names.CuttingPanel, l.CuttingShown);
+}
+
+void TDiscPage::ShowHelpOf(QObject *control, std::initializer_list<discui::THelpRow> own) const
+{
+    const TDiscPageNames &n = m_names;
+    std::vector<discui::THelpRow> table = {
+        {n.SourceFolder, n.SourceFolderText, 0}, {n.SourceFile, n.SourceFileText, 0}, {n.TargetFolder, 122, 0},
+        {n.Target, 0, n.TargetHelp},           {n.Start, n.StartText, 0},           {n.Reset, n.ResetText, 0},
+        {n.SubFolder, 0, 210},                 {n.EditionFavs, 0, 110},             {n.TrackNameFavs, 0, 110},
+        {n.TrackForced, 0, 222},
+    };
+    table.insert(table.end(), own.begin(), own.end());
+    discui::ShowPageHelp(control, {n.TrackDefault, n.TrackCompression, n.TrackLanguageLabel}, table);
+}
+
+void TDiscPage::SetBatchCount(int count)
+{
+    m_batchCount = qMax(0, count);
+    Enable(m_names.RunBatch, m_batchCount > 0 && !m_running);
+}
+
+void TDiscPage::ShowCurrentNode()
+{
+    if (m_busy)
+        return;
+    TBusy busy(m_busy);
+    FocusChanged();
+}
+
+void TDiscPage::ClearPage(std::initializer_list<const char *> buttons)
+{
+    m_shownLanguage.clear();
+    SetBatchCount(0);
+    SetStatusText(StatusColorIdle, QString());
+    m_tree->setEnabled(false);
+    m_settingsPanel->setEnabled(false);
+    for (QLineEdit *e : {m_fileName, m_fileTitle, m_edition, m_trackName, m_trackDelay})
+        e->clear();
+    for (const char *b : buttons)
+        Enable(b, false);
+    m_trackPanel->setEnabled(false);
+    for (QPlainTextEdit *m : {m_info, m_log, m_logMtx, m_logBds})
+        m->clear();
+    ShowTab(m_logPage);
+    m_reset->setEnabled(false);
+}
+
+void TDiscPage::ShowStoredMode()
+{
+    if (HasDisc())
+        return;
+    {
+        TBusy busy(m_busy);
+        m_mode->setCurrentIndex(int(Mode()));
+        ShowStoredSettings();
+    }
+    ApplyLayout();
+}
+
+bool TDiscPage::ShowFailure(const QString &failure)
+{
+    if (failure.isEmpty())
+        return false;
+    if (HasDisc())
+        Log(failure);
+    Status(StatusColorError, failure);
+    return true;
+}
+
+void TDiscPage::ChaptersToEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel, const QString &caption)
+{
+    // Said only when the tab is there.
+    if (chapters && OpenChaptersInNewTab(*chapters, fileLabel, caption))
+        Log(LangDialogText(128));
+}
+
+void TDiscPage::TagsToEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption)
+{
+    if (tags && OpenTagsInNewTab(*tags, fileLabel, caption))
+        Log(LangDialogText(153));
+}
+
+bool TDiscPage::OutputReady()
+{
+    if (!TargetUsable(m_targetPath)) {
+        Status(StatusColorError, LangDialogText(257));
+        return false;
+    }
+    if (m_fileNameAsSubFolder && m_fileName->text().isEmpty()) {
+        Status(StatusColorError, LangDialogText(134));
+        m_fileName->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TDiscPage::WorkFolderReady(const QString &folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return true;
+    Status(StatusColorError, LangDialogText(257));
+    return false;
+}
+
+void TDiscPage::MuxStarts(TDiscEditMode mode)
+{
+    switch (mode) {
+    case dem1Click:
+        m_tree->setEnabled(false);
+        Log(LangDialogText(112));
+        break;
+    case demBatch:
+        Enable(m_names.RunBatch, false);
+        break;
+    case demMulti:
+        m_tree->setEnabled(false);
+        m_trackPanel->setEnabled(false);
+        m_edition->setEnabled(false);
+        break;
+    }
+}
+
+QString TDiscPage::CleanFileName(QString (*clean)(const QString &))
+{
+    const QString cleaned = clean(m_fileName->text());
+    if (cleaned != m_fileName->text()) {
+        TBusy busy(m_busy);
+        m_fileName->setText(cleaned);
+        m_fileName->end(false);
+    }
+    return cleaned;
+}
+
+bool TDiscPage::EditLanguageCombo(Qt::MouseButton button, const std::function<QString(const QString &)> &ask)
+{
+    QComboBox *combo = m_trackLanguage;
+    const int sel = combo->currentIndex();
+    const QString current = sel >= 0 ? LanguageComboTag(combo, sel) : QString();
+    if (button == Qt::MiddleButton) {
+        if (current.isEmpty() || IsLanguageIETFFavorite(current))
+            return false;
+        const QSignalBlocker block(combo);
+        combo->removeItem(sel);
+        // The item now at that place, or the one before when the last went; with nothing left
+        // to choose the track keeps its language.
+        combo->setCurrentIndex(sel < combo->count() ? sel : combo->count() - 1);
+        return true;
+    }
+    const QString chosen = ask(button == Qt::RightButton ? current : QString());
+    if (chosen.isEmpty())
+        return false;
+    const QSignalBlocker block(combo);
+    AddLanguageToCombo(combo, chosen, true);
+    return true;
+}
