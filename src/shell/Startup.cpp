@@ -133,7 +133,11 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
     o.Settings->AssignMenuShortcuts();
 
     QString errorText;
+    // The stored language is applied with the other captions once the editors are made: one
+    // pass over the window's controls at start, not two.
+    window.HoldCaptions(true);
     o.Settings->LoadSettings(errorText);
+    window.HoldCaptions(false);
     if (!errorText.isEmpty() && settingsFailureTerminates(errorText)) {
         TerminateRequested = true;
         return;

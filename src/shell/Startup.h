@@ -22,6 +22,9 @@ public:
     virtual void ProcessPendingEvents() = 0;
     virtual int ChapEditsSplitterLeft() const = 0;
     virtual void SetChapEditsSplitterLeft(int left) = 0;
+    // While held, a language switch leaves the captions as they are; the caller applies them
+    // once when it is done (ReapplyCaptions).
+    virtual void HoldCaptions(bool hold) { (void)hold; }
 };
 
 // The replaceable steps of other shell units: the command line, the single instance and the

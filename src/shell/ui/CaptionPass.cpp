@@ -413,6 +413,8 @@ void TCaptionPass::applyRow(const TCaptionRow &row)
 
 void TCaptionPass::ApplyCaptions()
 {
+    if (m_held)
+        return;
     // The tab overview's pop-up, once it is made.
     for (QObject *root : {static_cast<QObject *>(&m_window), static_cast<QObject *>(Frm_DFF)})
         if (root)

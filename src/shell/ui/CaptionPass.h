@@ -21,6 +21,8 @@ public:
     ~TCaptionPass() override;
 
     void ApplyCaptions() override;
+    // While held, ApplyCaptions does nothing (the start applies them once, at its end).
+    void SetHeld(bool held) { m_held = held; }
 
     // The control of a target in its area's window; nullptr when it is not made (yet). A name
     // "X.f0x618" stands for the label of the labelled edit X.
@@ -39,4 +41,5 @@ private:
     void applyRow(const TCaptionRow &row);
 
     TFrm_mrv &m_window;
+    bool m_held = false;
 };

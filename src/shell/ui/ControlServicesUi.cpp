@@ -309,12 +309,20 @@ void ReapplyLanguageTexts(QObject *root)
         return;
     const TLanguageTextSlot kinds[] = {TLanguageTextSlot::Caption, TLanguageTextSlot::Hint,
                                        TLanguageTextSlot::Placeholder, TLanguageTextSlot::TabCaption};
-    for (QWidget *w : root->findChildren<QWidget *>())
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        // The keys are dynamic properties: a look-up by name first searches the class's own
+        // properties, which over thousands of controls costs more than the captions.
+        const QList<QByteArray> names = w->dynamicPropertyNames();
+        if (names.isEmpty())
+            continue;
         for (TLanguageTextSlot slot : kinds) {
+            if (!names.contains(QByteArrayView(slotProperty(slot))))
+                continue;
             const QVariant textKey = w->property(slotProperty(slot));
             if (textKey.isValid())
                 showLanguageText(w, slot, languageText(textKey.toString()));
         }
+    }
 }
 
 namespace {

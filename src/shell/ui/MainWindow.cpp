@@ -66,7 +66,7 @@ TFrm_mrv::TFrm_mrv(bool runCreateEvent)
 
     RegisterFontTarget(this);
     InstallComboWheelGuard(this);
-    new TCaptionPass(*this);
+    m_captionPass = new TCaptionPass(*this);
     Frm_mrv = this;
     // Every component event reaches its handler through the binder; the pages the builder
     // made are bound now, what the creation adds is bound after it.
@@ -311,6 +311,8 @@ void TFrm_mrv::PrepareForEditors()
 void TFrm_mrv::SetChapEditsMinimumWidth(int width) { m_pages.ChapEdits.Pan_ChapEdits->setMinimumWidth(width); }
 
 void TFrm_mrv::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+void TFrm_mrv::HoldCaptions(bool hold) { m_captionPass->SetHeld(hold); }
 
 int TFrm_mrv::ChapEditsSplitterLeft() const
 {

@@ -21,6 +21,7 @@ class TPageControl;
 class TFileDialog;
 class TEventBinder;
 class TBindingTable;
+class TCaptionPass;
 
 class TFrm_mrv : public QMainWindow, public IMainWindowSetup, public IFontTarget
 {
@@ -57,6 +58,7 @@ public:
     void ProcessPendingEvents() override;
     int ChapEditsSplitterLeft() const override;
     void SetChapEditsSplitterLeft(int left) override;
+    void HoldCaptions(bool hold) override;
 
     // IFontTarget: every control takes the font name; sizes and styles stay.
     void ApplyFontName(const QString &name) override;
@@ -98,6 +100,7 @@ private:
     QAction *addSeparator(QMenu *menu, const QString &name = QString());
 
     TComponentRegistry m_registry;
+    TCaptionPass *m_captionPass = nullptr;
     TMainWindowPages m_pages;
     TMainWindowControls m_controls;
     TEventBinder *m_binder = nullptr;
