@@ -983,44 +983,42 @@ private:
     // The character of the UTF-8 sequence at i (a lead byte of 0x80 or more): its length, 0
     // when the bytes are no UTF-8 (overlong forms, surrogates and values beyond U+10FFFF
     // included) or the character is none XML allows.
-    int XmlCharAt(qsizetype i, char32_t *code = nullptr) const
+    int XmlCharAt(qsizetype i) const
     {
-        const auto byte = [this](qsizetype k) { return k < m_n ? uchar(m_d[k]) : uchar(0); };
-        const uchar b0 = byte(i);
-        int len = 0;
-        char32_t c = 0;
-        uchar lo = 0x80, hi = 0xBF; // range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            len = 2;
-            c = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            len = 3;
-            c = b0 & 0x0F;
-            if (b0 == 0xE0)
-                lo = 0xA0;
-            else if (b0 == 0xED)
-                hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            len = 4;
-            c = b0 & 0x07;
-            if (b0 == 0xF0)
-                lo = 0x90;
-            else if (b0 == 0xF4)
-                hi = 0x8F;
-        } else {
+        // The well-formed sequences by their lead byte: length, bits of the lead byte, range of
+        // the second byte (which rules out overlong forms, surrogates and values beyond U+10FFFF).
+        struct TLead
+        {
+            uchar from, to;
+            int len;
+            uchar bits, lo, hi;
+        };
+        static constexpr TLead kLeads[] = {
+            {0xC2, 0xDF, 2, 0x1F, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0x0F, 0xA0, 0xBF},
+            {0xE1, 0xEC, 3, 0x0F, 0x80, 0xBF}, {0xED, 0xED, 3, 0x0F, 0x80, 0x9F},
+            {0xEE, 0xEF, 3, 0x0F, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x07, 0x90, 0xBF},
+            {0xF1, 0xF3, 4, 0x07, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x07, 0x80, 0x8F},
+        };
+        const uchar b0 = uchar(m_d[i]);
+        const TLead *lead = std::find_if(std::begin(kLeads), std::end(kLeads),
+                                         [b0](const TLead &l) { return b0 >= l.from && b0 <= l.to; });
+        if (lead == std::end(kLeads) || i + lead->len > m_n)
             return 0;
-        }
-        for (int k = 1; k < len; ++k) {
-            const uchar b = byte(i + k);
-            if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF))
+        char32_t c = b0 & lead->bits;
+        for (int k = 1; k < lead->len; ++k) {
+            const uchar b = uchar(m_d[i + k]);
+            if (k == 1 ? (b < lead->lo || b > lead->hi) : (b < 0x80 || b > 0xBF))
                 return 0;
             c = (c << 6) | (b & 0x3F);
         }
-        if (!IsXmlChar(c))
-            return 0;
-        if (code)
-            *code = c;
-        return len;
+        return IsXmlChar(c) ? lead->len : 0;
+    }
+    // Past the character at m_pos (a lead byte of 0x80 or more); false when it is none XML takes.
+    bool StepNonAscii()
+    {
+        const int len = XmlCharAt(m_pos);
+        m_pos += len;
+        return len > 0;
     }
     // Checked UTF-8 (XmlCharAt passed every sequence) as UTF-16 at the end of out.
     static void AppendDecoded(std::u16string &out, QByteArrayView bytes)
@@ -1176,10 +1174,8 @@ private:
             while (m_pos < m_n && m_d[m_pos] != quote) {
                 const uchar c = uchar(m_d[m_pos]);
                 if (c >= 0x80) {
-                    const int len = XmlCharAt(m_pos);
-                    if (!len)
+                    if (!StepNonAscii())
                         return false;
-                    m_pos += len;
                     continue;
                 }
                 // Entities and line breaks in values are left to the full reader.
@@ -1275,10 +1271,8 @@ private:
         while (m_pos < m_n) {
             const uchar c = uchar(m_d[m_pos]);
             if (c >= 0x80) {
-                const int len = XmlCharAt(m_pos);
-                if (!len)
+                if (!StepNonAscii())
                     return false;
-                m_pos += len;
                 blank = false;
                 continue;
             }
