@@ -25,6 +25,13 @@ void PrefaultMemory(void *data, qint64 size)
         return;
     const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
     const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    // Huge pages where whole ones fit: a fault costs tens of microseconds on a virtual machine,
+    // and a buffer of megabytes takes hundreds of small ones.
+    constexpr quintptr huge = 2 * 1024 * 1024;
+    const quintptr hugeFrom = (from + huge - 1) & ~(huge - 1);
+    const quintptr hugeTo = to & ~(huge - 1);
+    if (hugeTo > hugeFrom)
+        ::madvise(reinterpret_cast<void *>(hugeFrom), hugeTo - hugeFrom, MADV_HUGEPAGE); // a hint as well
 #ifdef MADV_POPULATE_WRITE
     if (to > from)
         ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE); // a hint: failure costs nothing

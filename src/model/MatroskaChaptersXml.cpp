@@ -561,8 +561,15 @@ public:
         if (Failed() || whitespaceOnly)
             return;
         TFrame &top = m_stack.back();
-        if (top.textOwner >= 0)
-            m_stack[size_t(top.textOwner)].text += text;
+        if (top.textOwner >= 0) {
+            // Most fields are one piece of text, kept by the tree as it is: sized exactly, an
+            // appended text would carry spare room.
+            QString &field = m_stack[size_t(top.textOwner)].text;
+            if (field.isEmpty())
+                field = text.toString();
+            else
+                field += text;
+        }
         else if (top.kind != fkRoot && top.kind != fkDocument)
             top.comments.clear();
     }
@@ -782,8 +789,13 @@ private:
         // muxers write them derived from the tags and ignore them when tags exist). Their
         // default "eng" thus must not add English to a display that names its language by tag.
         if (!display->LanguagesIETF.isEmpty()) {
-            display->Languages.clear();
-            display->Countries.clear();
+            DropLegacyLists(display);
+            // Files repeat the same few tag lists: the displays share one of each.
+            const auto it = m_tagLists.constFind(display->LanguagesIETF);
+            if (it != m_tagLists.constEnd())
+                display->LanguagesIETF = *it;
+            else
+                m_tagLists.insert(display->LanguagesIETF);
             return;
         }
         if (!m_stack.back().legacyGiven)
@@ -798,8 +810,14 @@ private:
             it = m_fromLegacy.insert(key, tags);
         }
         display->LanguagesIETF = *it;
-        display->Languages.clear();
-        display->Countries.clear();
+        DropLegacyLists(display);
+    }
+
+    // Freed, not only emptied: clear() keeps the block, some 80 bytes a display.
+    static void DropLegacyLists(TChapterDisplay *display)
+    {
+        display->Languages = QStringList();
+        display->Countries = QStringList();
     }
 
     static void MarkOrdered(TOwningList<TChapterAtom> &atoms, bool ordered)
@@ -848,6 +866,7 @@ private:
 
     TMkChapters m_tree;
     QHash<QString, QStringList> m_fromLegacy;
+    QSet<QStringList> m_tagLists;
     std::vector<TFrame> m_stack;
     QString m_failure;
     QString m_fileComment;
@@ -859,18 +878,21 @@ private:
     int m_droppedTrackSets = 0;
 };
 
-// A quick tokenizer for the plain chapters files that programs write: UTF-8 (or text), names
-// of ASCII letters, the predefined and numeric entities, comments, a document type without
-// internal subset. It feeds the reader exactly what the platform's stream reader would feed
-// it; at anything else (CDATA, processing instructions, other encodings, any doubt about
-// well-formedness) it answers false and the stream reader reads the document from the start.
+// A quick tokenizer for the plain chapters files that programs write: UTF-8, names of ASCII
+// letters, the predefined and numeric entities, comments, a document type without internal
+// subset. It feeds the reader exactly what the platform's stream reader would feed it; at
+// anything else (CDATA, processing instructions, other encodings, bytes that are no UTF-8, any
+// doubt about well-formedness) it answers false and the stream reader reads the document from
+// the start. It reads the bytes as they are: a copy of a large file as UTF-16 cost more in
+// fresh memory than the reading itself. Only the texts it hands on are decoded, into one
+// reused buffer.
 // Sink takes what the reader takes (StartElement, EndElement, Characters, Comment).
 template <class Sink>
 class TQuickXmlTokens
 {
 public:
-    TQuickXmlTokens(const QString &text, Sink &reader)
-        : m_d(text.constData()), m_n(text.size()), m_reader(reader)
+    TQuickXmlTokens(QByteArrayView bytes, Sink &reader)
+        : m_d(bytes.data()), m_n(bytes.size()), m_reader(reader)
     {
     }
 
@@ -882,14 +904,12 @@ public:
 
     bool Run()
     {
-        if (!m_requireUtf8 && HasLoneSurrogate())
-            return false;
-        if (m_pos < m_n && m_d[m_pos].unicode() == 0xFEFF)
-            ++m_pos;
-        if (At(u"<?xml") && !Declaration())
+        if (At("\xEF\xBB\xBF"))
+            m_pos += 3; // the byte-order mark
+        if (At("<?xml") && !Declaration())
             return false;
         while (m_pos < m_n) {
-            if (m_d[m_pos] == u'<') {
+            if (m_d[m_pos] == '<') {
                 if (!Markup())
                     return false;
             } else if (!Text()) {
@@ -899,33 +919,35 @@ public:
         return m_rootSeen && m_open.empty();
     }
 
-    bool m_requireUtf8 = false;
-
-private:
-    bool At(const char16_t *s) const
+    // The text route: a text with a lone surrogate has no UTF-8 form and is left to the
+    // stream reader.
+    static bool HasLoneSurrogate(QStringView text)
     {
-        qsizetype i = m_pos;
-        for (; *s; ++s, ++i)
-            if (i >= m_n || m_d[i].unicode() != *s)
-                return false;
-        return true;
-    }
-    qsizetype Find(const char16_t *s, qsizetype from) const
-    {
-        return QStringView(m_d, m_n).indexOf(QStringView(s), from);
-    }
-    bool HasLoneSurrogate() const
-    {
-        for (qsizetype i = 0; i < m_n; ++i) {
-            const char16_t c = m_d[i].unicode();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
             if (c < 0xD800 || c > 0xDFFF)
                 continue;
-            if (QChar::isHighSurrogate(c) && i + 1 < m_n && QChar::isLowSurrogate(m_d[i + 1].unicode()))
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
                 ++i;
             else
                 return true;
         }
         return false;
+    }
+
+private:
+    bool At(const char *s) const
+    {
+        qsizetype i = m_pos;
+        for (; *s; ++s, ++i)
+            if (i >= m_n || m_d[i] != *s)
+                return false;
+        return true;
+    }
+    qsizetype Find(const char *s, qsizetype from) const
+    {
+        return QByteArrayView(m_d, m_n).indexOf(QByteArrayView(s), from);
     }
     // What each ASCII character is to the tokenizer, looked up once per character (the files
     // run to megabytes).
@@ -949,68 +971,137 @@ private:
         t['<'] = kMarkup;
         return t;
     }();
-    static bool Is(char16_t c, quint8 kind) { return c < 128 && (kAscii[c] & kind); }
-    static bool IsSpace(char16_t c) { return Is(c, kSpace); }
-    static bool IsNameStart(char16_t c) { return Is(c, kNameStart); }
-    static bool IsNameChar(char16_t c) { return Is(c, kNameChar); }
-    // Characters XML allows in text (the decoded text holds no lone surrogates).
-    static bool IsXmlChar(char16_t c)
+    static bool Is(char c, quint8 kind) { return uchar(c) < 128 && (kAscii[uchar(c)] & kind); }
+    static bool IsSpace(char c) { return Is(c, kSpace); }
+    static bool IsNameStart(char c) { return Is(c, kNameStart); }
+    static bool IsNameChar(char c) { return Is(c, kNameChar); }
+    // Characters XML allows in text.
+    static bool IsXmlChar(char32_t c)
     {
         return c >= 0x20 ? (c != 0xFFFE && c != 0xFFFF) : (c == 0x09 || c == 0x0A || c == 0x0D);
     }
+    // The character of the UTF-8 sequence at i (a lead byte of 0x80 or more): its length, 0
+    // when the bytes are no UTF-8 (overlong forms, surrogates and values beyond U+10FFFF
+    // included) or the character is none XML allows.
+    int XmlCharAt(qsizetype i) const
+    {
+        // The well-formed sequences by their lead byte: length, bits of the lead byte, range of
+        // the second byte (which rules out overlong forms, surrogates and values beyond U+10FFFF).
+        struct TLead
+        {
+            uchar from, to;
+            int len;
+            uchar bits, lo, hi;
+        };
+        static constexpr TLead kLeads[] = {
+            {0xC2, 0xDF, 2, 0x1F, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0x0F, 0xA0, 0xBF},
+            {0xE1, 0xEC, 3, 0x0F, 0x80, 0xBF}, {0xED, 0xED, 3, 0x0F, 0x80, 0x9F},
+            {0xEE, 0xEF, 3, 0x0F, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x07, 0x90, 0xBF},
+            {0xF1, 0xF3, 4, 0x07, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x07, 0x80, 0x8F},
+        };
+        const uchar b0 = uchar(m_d[i]);
+        const TLead *lead = std::find_if(std::begin(kLeads), std::end(kLeads),
+                                         [b0](const TLead &l) { return b0 >= l.from && b0 <= l.to; });
+        if (lead == std::end(kLeads) || i + lead->len > m_n)
+            return 0;
+        char32_t c = b0 & lead->bits;
+        for (int k = 1; k < lead->len; ++k) {
+            const uchar b = uchar(m_d[i + k]);
+            if (k == 1 ? (b < lead->lo || b > lead->hi) : (b < 0x80 || b > 0xBF))
+                return 0;
+            c = (c << 6) | (b & 0x3F);
+        }
+        return IsXmlChar(c) ? lead->len : 0;
+    }
+    // Past the character at m_pos (a lead byte of 0x80 or more); false when it is none XML takes.
+    bool StepNonAscii()
+    {
+        const int len = XmlCharAt(m_pos);
+        m_pos += len;
+        return len > 0;
+    }
+    // Checked UTF-8 (XmlCharAt passed every sequence) as UTF-16 at the end of out.
+    static void AppendDecoded(std::u16string &out, QByteArrayView bytes)
+    {
+        const qsizetype n = bytes.size();
+        for (qsizetype i = 0; i < n;) {
+            const uchar b0 = uchar(bytes[i]);
+            if (b0 < 0x80) {
+                out += char16_t(b0);
+                ++i;
+                continue;
+            }
+            const int len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+            char32_t c = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+            for (int k = 1; k < len; ++k)
+                c = (c << 6) | (uchar(bytes[i + k]) & 0x3F);
+            if (c >= 0x10000) {
+                out += QChar::highSurrogate(c);
+                out += QChar::lowSurrogate(c);
+            } else {
+                out += char16_t(c);
+            }
+            i += len;
+        }
+    }
+    QStringView Decoded(QByteArrayView bytes)
+    {
+        m_buf.clear();
+        AppendDecoded(m_buf, bytes);
+        return QStringView(m_buf.data(), qsizetype(m_buf.size()));
+    }
     void SkipSpace()
     {
-        while (m_pos < m_n && IsSpace(m_d[m_pos].unicode()))
+        while (m_pos < m_n && IsSpace(m_d[m_pos]))
             ++m_pos;
     }
-    QStringView Name()
+    QByteArrayView Name()
     {
         const qsizetype start = m_pos;
-        if (m_pos >= m_n || !IsNameStart(m_d[m_pos].unicode()))
+        if (m_pos >= m_n || !IsNameStart(m_d[m_pos]))
             return {};
-        while (m_pos < m_n && IsNameChar(m_d[m_pos].unicode()))
+        while (m_pos < m_n && IsNameChar(m_d[m_pos]))
             ++m_pos;
         // A colon, a non-ASCII letter or anything unusual behind the name: not ours.
-        if (m_pos < m_n && !IsSpace(m_d[m_pos].unicode()) && m_d[m_pos] != u'>' &&
-            m_d[m_pos] != u'/' && m_d[m_pos] != u'=')
+        if (m_pos < m_n && !IsSpace(m_d[m_pos]) && m_d[m_pos] != '>' && m_d[m_pos] != '/' && m_d[m_pos] != '=')
             return {};
-        return QStringView(m_d + start, m_pos - start);
+        return QByteArrayView(m_d + start, m_pos - start);
     }
 
     // Only the plain form: version 1.0, an optional UTF-8 encoding and standalone flag, in
     // that order; anything else is left to the stream reader.
     bool Declaration()
     {
-        const qsizetype end = Find(u"?>", m_pos);
+        const qsizetype end = Find("?>", m_pos);
         if (end < 0)
             return false;
-        QStringView body(m_d + m_pos + 5, end - m_pos - 5);
-        auto attribute = [&body](QStringView name, auto &&valueOk) {
+        QByteArrayView body(m_d + m_pos + 5, end - m_pos - 5);
+        auto attribute = [&body](QByteArrayView name, auto &&valueOk) {
             qsizetype i = 0;
-            while (i < body.size() && IsSpace(body[i].unicode()))
+            while (i < body.size() && IsSpace(body[i]))
                 ++i;
-            if (i == 0 || !body.mid(i).startsWith(name))
+            if (i == 0 || !body.sliced(i).startsWith(name))
                 return false;
             i += name.size();
-            if (i + 1 >= body.size() || body[i] != u'=' || (body[i + 1] != u'"' && body[i + 1] != u'\''))
+            if (i + 1 >= body.size() || body[i] != '=' || (body[i + 1] != '"' && body[i + 1] != '\''))
                 return false;
-            const QChar quote = body[i + 1];
+            const char quote = body[i + 1];
             const qsizetype close = body.indexOf(quote, i + 2);
-            if (close < 0 || !valueOk(body.mid(i + 2, close - i - 2)))
+            if (close < 0 || !valueOk(body.sliced(i + 2, close - i - 2)))
                 return false;
-            body = body.mid(close + 1);
+            body = body.sliced(close + 1);
             return true;
         };
-        if (!attribute(u"version", [](QStringView v) { return v == u"1.0"; }))
+        if (!attribute("version", [](QByteArrayView v) { return v == "1.0"; }))
             return false;
-        const auto utf8 = [](QStringView v) { return v.compare(u"UTF-8", Qt::CaseInsensitive) == 0; };
-        const auto yesNo = [](QStringView v) { return v == u"yes" || v == u"no"; };
-        if (body.trimmed().startsWith(u"encoding") && !attribute(u"encoding", utf8))
+        const auto utf8 = [](QByteArrayView v) { return v.compare("UTF-8", Qt::CaseInsensitive) == 0; };
+        const auto yesNo = [](QByteArrayView v) { return v == "yes" || v == "no"; };
+        if (body.trimmed().startsWith("encoding") && !attribute("encoding", utf8))
             return false;
-        if (body.trimmed().startsWith(u"standalone") && !attribute(u"standalone", yesNo))
+        if (body.trimmed().startsWith("standalone") && !attribute("standalone", yesNo))
             return false;
-        for (QChar c : body)
-            if (!IsSpace(c.unicode()))
+        for (char c : body)
+            if (!IsSpace(c))
                 return false;
         m_pos = end + 2;
         return true;
@@ -1018,31 +1109,34 @@ private:
 
     bool Markup()
     {
-        if (At(u"<!--")) {
-            const qsizetype end = Find(u"-->", m_pos + 4);
+        if (At("<!--")) {
+            const qsizetype end = Find("-->", m_pos + 4);
             if (end < 0)
                 return false;
-            const QStringView body(m_d + m_pos + 4, end - m_pos - 4);
-            if (body.contains(u"--") || body.endsWith(u'-'))
+            const QByteArrayView body(m_d + m_pos + 4, end - m_pos - 4);
+            if (body.contains("--") || body.endsWith('-'))
                 return false;
-            for (QChar c : body)
-                if (!IsXmlChar(c.unicode()))
+            for (qsizetype i = m_pos + 4; i < end;) {
+                const uchar c = uchar(m_d[i]);
+                const int len = c < 0x80 ? int(IsXmlChar(c)) : XmlCharAt(i);
+                if (!len)
                     return false;
+                i += len;
+            }
             m_reader.Comment(NormalizedLines(body));
             ++m_nodes;
             m_pos = end + 3;
             return true;
         }
-        if (At(u"<!DOCTYPE"))
+        if (At("<!DOCTYPE"))
             return Doctype();
-        if (At(u"<!") || At(u"<?"))
+        if (At("<!") || At("<?"))
             return false;
-        if (At(u"</")) {
+        if (At("</")) {
             m_pos += 2;
-            const QStringView name = Name();
+            const QByteArrayView name = Name();
             SkipSpace();
-            if (name.isEmpty() || m_pos >= m_n || m_d[m_pos] != u'>' || m_open.empty() ||
-                m_open.back() != name)
+            if (name.isEmpty() || m_pos >= m_n || m_d[m_pos] != '>' || m_open.empty() || m_open.back() != name)
                 return false;
             ++m_pos;
             m_open.pop_back();
@@ -1050,50 +1144,54 @@ private:
             return true;
         }
         ++m_pos;
-        const QStringView name = Name();
+        const QByteArrayView name = Name();
         if (name.isEmpty() || (m_open.empty() && m_rootSeen))
             return false;
         bool ascii = false;
-        QVarLengthArray<QStringView, 4> attributes;
+        QVarLengthArray<QByteArrayView, 4> attributes;
         for (;;) {
             const qsizetype before = m_pos;
             SkipSpace();
             if (m_pos >= m_n)
                 return false;
-            if (m_d[m_pos] == u'>' || m_d[m_pos] == u'/')
+            if (m_d[m_pos] == '>' || m_d[m_pos] == '/')
                 break;
             if (m_pos == before)
                 return false; // attributes need blanks between them
-            const QStringView attribute = Name();
+            const QByteArrayView attribute = Name();
             if (attribute.isEmpty() || attributes.contains(attribute))
                 return false;
             attributes.append(attribute);
             SkipSpace();
-            if (m_pos >= m_n || m_d[m_pos] != u'=')
+            if (m_pos >= m_n || m_d[m_pos] != '=')
                 return false;
             ++m_pos;
             SkipSpace();
-            if (m_pos >= m_n || (m_d[m_pos] != u'"' && m_d[m_pos] != u'\''))
+            if (m_pos >= m_n || (m_d[m_pos] != '"' && m_d[m_pos] != '\''))
                 return false;
-            const QChar quote = m_d[m_pos++];
+            const char quote = m_d[m_pos++];
             const qsizetype start = m_pos;
             while (m_pos < m_n && m_d[m_pos] != quote) {
-                const char16_t c = m_d[m_pos].unicode();
+                const uchar c = uchar(m_d[m_pos]);
+                if (c >= 0x80) {
+                    if (!StepNonAscii())
+                        return false;
+                    continue;
+                }
                 // Entities and line breaks in values are left to the full reader.
-                if (c == u'<' || c == u'&' || c < 0x20 || !IsXmlChar(c))
+                if (c == '<' || c == '&' || c < 0x20)
                     return false;
                 ++m_pos;
             }
             if (m_pos >= m_n)
                 return false;
-            if (attribute == u"format" &&
-                QStringView(m_d + start, m_pos - start) == u"ascii")
+            if (attribute == "format" && QByteArrayView(m_d + start, m_pos - start) == "ascii")
                 ascii = true;
             ++m_pos;
         }
-        const bool empty = m_d[m_pos] == u'/';
+        const bool empty = m_d[m_pos] == '/';
         if (empty) {
-            if (m_pos + 1 >= m_n || m_d[m_pos + 1] != u'>')
+            if (m_pos + 1 >= m_n || m_d[m_pos + 1] != '>')
                 return false;
             m_pos += 2;
         } else {
@@ -1102,7 +1200,11 @@ private:
         m_rootSeen = true;
         ++m_nodes;
         m_depth = std::max(m_depth, int(m_open.size()) + 1);
-        m_reader.StartElement(name, ascii && name == u"ChapterProcessData");
+        // Names are ASCII; the buffer keeps its size from name to name.
+        m_name.resize(size_t(name.size()));
+        std::copy(name.begin(), name.end(), m_name.begin());
+        const QStringView wide(m_name.data(), qsizetype(m_name.size()));
+        m_reader.StartElement(wide, ascii && name == "ChapterProcessData");
         if (empty)
             m_reader.EndElement();
         else
@@ -1123,14 +1225,14 @@ private:
             return m_pos > before;
         };
         auto literal = [this](bool publicId) {
-            if (m_pos >= m_n || (m_d[m_pos] != u'"' && m_d[m_pos] != u'\''))
+            if (m_pos >= m_n || (m_d[m_pos] != '"' && m_d[m_pos] != '\''))
                 return false;
-            const QChar quote = m_d[m_pos++];
+            const char quote = m_d[m_pos++];
             for (; m_pos < m_n && m_d[m_pos] != quote; ++m_pos) {
-                const char16_t c = m_d[m_pos].unicode();
-                const bool letterOrDigit = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-                if (!letterOrDigit && !(publicId ? c == u' ' || QStringView(u"-()+,./:=?;!*#@$_%").contains(QChar(c))
-                                                 : c >= 0x20 && c < 0x7F && c != u'<' && c != u'>' && c != u'&'))
+                const uchar c = uchar(m_d[m_pos]);
+                const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                if (!letterOrDigit && !(publicId ? c == ' ' || QByteArrayView("-()+,./:=?;!*#@$_%").contains(char(c))
+                                                 : c >= 0x20 && c < 0x7F && c != '<' && c != '>' && c != '&'))
                     return false;
             }
             if (m_pos >= m_n)
@@ -1141,18 +1243,18 @@ private:
         if (!blanks() || Name().isEmpty())
             return false;
         if (blanks()) {
-            if (At(u"SYSTEM")) {
+            if (At("SYSTEM")) {
                 m_pos += 6;
                 if (!blanks() || !literal(false))
                     return false;
-            } else if (At(u"PUBLIC")) {
+            } else if (At("PUBLIC")) {
                 m_pos += 6;
                 if (!blanks() || !literal(true) || !blanks() || !literal(false))
                     return false;
             }
             SkipSpace();
         }
-        if (m_pos >= m_n || m_d[m_pos] != u'>')
+        if (m_pos >= m_n || m_d[m_pos] != '>')
             return false;
         ++m_pos;
         m_doctypeSeen = true;
@@ -1166,10 +1268,10 @@ private:
         const qsizetype start = m_pos;
         bool plain = true;
         bool blank = true;
-        for (; m_pos < m_n; ++m_pos) {
-            const char16_t c = m_d[m_pos].unicode();
-            if (c >= 128) {
-                if (!IsXmlChar(c))
+        while (m_pos < m_n) {
+            const uchar c = uchar(m_d[m_pos]);
+            if (c >= 0x80) {
+                if (!StepNonAscii())
                     return false;
                 blank = false;
                 continue;
@@ -1184,48 +1286,53 @@ private:
             }
             if (!(k & kSpace))
                 blank = false;
+            ++m_pos;
         }
-        const QStringView raw(m_d + start, m_pos - start);
+        const QByteArrayView raw(m_d + start, m_pos - start);
         if (m_open.empty())
             return blank; // only blanks outside the root
         if (!blank)
             ++m_nodes;
         if (blank || plain) {
-            m_reader.Characters(raw, blank);
+            m_reader.Characters(Decoded(raw), blank);
             return true;
         }
-        if (raw.contains(u"]]>"))
+        if (raw.contains("]]>"))
             return false;
-        QString text;
-        text.reserve(raw.size());
+        m_buf.clear();
         for (qsizetype i = 0; i < raw.size(); ++i) {
-            const char16_t c = raw[i].unicode();
-            if (c == u'\r') {
-                text += QLatin1Char('\n');
-                if (i + 1 < raw.size() && raw[i + 1] == u'\n')
+            const char c = raw[i];
+            if (c == '\r') {
+                m_buf += u'\n';
+                if (i + 1 < raw.size() && raw[i + 1] == '\n')
                     ++i;
-            } else if (c == u'&') {
-                const qsizetype semi = raw.indexOf(u';', i);
+            } else if (c == '&') {
+                const qsizetype semi = raw.indexOf(';', i);
                 if (semi < 0)
                     return false;
-                const QStringView entity = raw.mid(i + 1, semi - i - 1);
-                if (entity == u"amp") text += QLatin1Char('&');
-                else if (entity == u"lt") text += QLatin1Char('<');
-                else if (entity == u"gt") text += QLatin1Char('>');
-                else if (entity == u"quot") text += QLatin1Char('"');
-                else if (entity == u"apos") text += QLatin1Char('\'');
-                else if (!CharReference(entity, text))
+                const QByteArrayView entity = raw.sliced(i + 1, semi - i - 1);
+                if (entity == "amp") m_buf += u'&';
+                else if (entity == "lt") m_buf += u'<';
+                else if (entity == "gt") m_buf += u'>';
+                else if (entity == "quot") m_buf += u'"';
+                else if (entity == "apos") m_buf += u'\'';
+                else if (!CharReference(QString::fromUtf8(entity), m_buf))
                     return false;
                 i = semi;
             } else {
-                text += QChar(c);
+                qsizetype to = i + 1;
+                while (to < raw.size() && raw[to] != '\r' && raw[to] != '&')
+                    ++to;
+                AppendDecoded(m_buf, raw.sliced(i, to - i));
+                i = to - 1;
             }
         }
+        const QStringView text(m_buf.data(), qsizetype(m_buf.size()));
         m_reader.Characters(text, text.trimmed().isEmpty());
         return true;
     }
 
-    static bool CharReference(QStringView entity, QString &text)
+    static bool CharReference(QStringView entity, std::u16string &text)
     {
         if (entity.size() < 2 || entity[0] != u'#')
             return false;
@@ -1233,30 +1340,36 @@ private:
         const uint code = entity[1] == u'x' ? entity.mid(2).toUInt(&ok, 16)
                                              : entity.mid(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-            (code < 0x10000 && !IsXmlChar(char16_t(code))) || entity.contains(u'+') ||
+            (code < 0x10000 && !IsXmlChar(char32_t(code))) || entity.contains(u'+') ||
             entity.contains(u'-') || entity.contains(u' '))
             return false;
-        const char32_t c = code;
-        text += QString::fromUcs4(&c, 1);
+        if (code >= 0x10000) {
+            text += QChar::highSurrogate(code);
+            text += QChar::lowSurrogate(code);
+        } else {
+            text += char16_t(code);
+        }
         return true;
     }
 
-    static QString NormalizedLines(QStringView text)
+    static QString NormalizedLines(QByteArrayView bytes)
     {
-        if (!text.contains(u'\r'))
-            return text.toString();
-        QString out = text.toString();
+        QString out = QString::fromUtf8(bytes);
+        if (!bytes.contains('\r'))
+            return out;
         out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         return out;
     }
 
-    const QChar *m_d;
+    const char *m_d;
     qsizetype m_n;
     qsizetype m_pos = 0;
     bool m_rootSeen = false;
     bool m_doctypeSeen = false;
-    std::vector<QStringView> m_open;
+    std::vector<QByteArrayView> m_open;
+    std::u16string m_buf;  // the decoded text handed on last
+    std::u16string m_name; // the element name handed on last
     int m_depth = 0;
     qint64 m_nodes = 2; // start and end of the document
     Sink &m_reader;
@@ -1478,12 +1591,8 @@ struct TChaptersRootSink
 
 bool IsPlainChaptersXml(const QByteArray &bytes)
 {
-    if (!bytes.isValidUtf8())
-        return false;
-    const QString text = Utf8ToText(bytes);
     TChaptersRootSink sink;
-    TQuickXmlTokens<TChaptersRootSink> quick(text, sink);
-    quick.m_requireUtf8 = true;
+    TQuickXmlTokens<TChaptersRootSink> quick(bytes, sink);
     return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes
         && sink.rootIsChapters && sink.rootHasEdition;
 }
@@ -1558,10 +1667,8 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  QByteArray bytes;
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
-                 if (bytes.isValidUtf8()) {
-                     const QString text = Utf8ToText(bytes);
-                     TQuickXmlTokens<TChaptersXmlReader> quick(text, reader);
-                     quick.m_requireUtf8 = true;
+                 {
+                     TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
                      if (quick.Run())
                          return true;
                      reader.Reset();
@@ -1576,10 +1683,13 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
 {
     ReadInto(chapters, errorText, append, true, options,
              [&](TChaptersXmlReader &reader, QString &error) {
-                 TQuickXmlTokens<TChaptersXmlReader> quick(text, reader);
-                 if (quick.Run())
-                     return true;
-                 reader.Reset();
+                 if (!TQuickXmlTokens<TChaptersXmlReader>::HasLoneSurrogate(text)) {
+                     const QByteArray bytes = text.toUtf8();
+                     TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
+                     if (quick.Run())
+                         return true;
+                     reader.Reset();
+                 }
                  QXmlStreamReader xml(text);
                  return StreamDocument(xml, reader, error, QString());
              });
@@ -1600,13 +1710,9 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
                           const TChapterEditOptions &options)
 {
     failure.clear();
-    if (!bytes.isValidUtf8())
-        return false;
     try {
-        const QString text = Utf8ToText(bytes);
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
-        TQuickXmlTokens<TChaptersXmlReader> quick(text, *reader);
-        quick.m_requireUtf8 = true;
+        TQuickXmlTokens<TChaptersXmlReader> quick(bytes, *reader);
         if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())
             return false;
         // Held as read: numbering and the rest come when the chapters go into their tree.

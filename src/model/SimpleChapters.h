@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,8 @@ public:
     const TChapterData *GetChapter(int index) const;
     // A new empty chapter appended at the end.
     TChapterData *AddChapter();
+    // Room for count more chapters, for readers that know about how many come.
+    void Reserve(int count) { m_chapters.reserve(m_chapters.size() + size_t(std::max(count, 0))); }
     // A new empty chapter at index (0..Count()); nullptr outside that range.
     TChapterData *InsertChapter(int index);
     // Frees the chapter at index; false outside the list.

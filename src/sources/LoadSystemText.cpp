@@ -6,6 +6,7 @@
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,8 @@ TLoadError TLoadSystem::ReadTimecodes(TSimpleChaps &list)
         const QString &text = list.Text;
         const QChar *d = text.constData();
         const qsizetype size = text.size();
+        // A time a line, at most as many as a list may hold: the list does not grow by copying.
+        list.Reserve(int(std::min<qsizetype>(text.count(QLatin1Char('\n')) + 1, MaxChapters)));
         qsizetype start = 0;
         while (start < size) {
             qsizetype end = start;

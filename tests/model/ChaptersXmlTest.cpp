@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -551,6 +552,67 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
             EXPECT_TRUE(reference) << shapeError.toStdString();
         else if (c.quick)
             ADD_FAILURE() << "the quick check should have answered";
+    }
+}
+
+// The quick reading takes the file's bytes as they are: it decodes UTF-8 itself and must read
+// every character as the stream reader does, and leave bytes that are no UTF-8 (or characters
+// XML forbids) to it.
+TEST_F(ChaptersXml, QuickReadingDecodesUtf8AsTheStreamReader)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text; // the chapter string as written
+        bool quick;
+    } cases[] = {
+        {"two bytes", "K\xC3\xA4se", true},
+        {"three bytes", "5 \xE2\x82\xAC", true},
+        {"four bytes", "\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},
+        {"byte-order mark inside", "a\xEF\xBB\xBF" "b", true},
+        {"entities, line ends and letters", "\xC3\xA9 &amp; &#x20AC;\r\n\xE2\x82\xAC\r\xF0\x9F\x98\x80", true},
+        {"lone continuation byte", "a\x80", false},
+        {"overlong", "\xC0\x80", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"overlong four bytes", "\xF0\x80\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"no lead byte", "\xF8\x88\x80\x80\x80", false},
+        {"cut before the markup", "\xE2\x82", false},
+        {"U+FFFE", "\xEF\xBF\xBE", false},
+        {"U+FFFF", "\xEF\xBF\xBF", false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Attribute values with entities or line ends are left to the stream reader.
+        const QByteArray value = c.text.contains('&') ? QByteArray() : c.text;
+        const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
+                                 "<!-- \xC3\xBC " + c.text + " --><ChapterAtom><ChapterDisplay>"
+                                 "<ChapterString>" + c.text + "</ChapterString></ChapterDisplay></ChapterAtom>"
+                                 "<ChapterAtom><ChapterSegmentUID format='\xC3\x9F" + value + "'>ab</ChapterSegmentUID>"
+                                 "</ChapterAtom></EditionEntry></Chapters>";
+        EXPECT_EQ(IsPlainChaptersXml(bytes), c.quick);
+        const QString path = dir.filePath(QStringLiteral("c.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        TMkChapters quick;
+        QString error;
+        LoadChaptersXml(quick, error, path, false);
+        if (!c.quick) {
+            // The stream reader's own answer for what is no UTF-8 or no XML.
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        TMkChapters streamed;
+        ASSERT_TRUE(LoadChaptersXmlTextStreamed(streamed, QString::fromUtf8(bytes), error)) << error.toStdString();
+        EXPECT_EQ(Masked(Written(quick)), Masked(Written(streamed)));
+        EXPECT_EQ(quick.GetEdition(0)->Atoms.At(0)->Name, streamed.GetEdition(0)->Atoms.At(0)->Name);
+        EXPECT_EQ(quick.GetEdition(0)->Comment, streamed.GetEdition(0)->Comment);
     }
 }
 
