@@ -201,6 +201,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     testsupport::ChapterDbServer db;
+    // The tests' server keeps a 16 MB buffer pool, below InnoDB's target of free pages: it drops
+    // every page right after reading it and reads the searched movies from disk on every search.
+    // A server of its own default size keeps what it has read, as any configured server does.
+    db.server.setExtraArgs({QStringLiteral("--innodb-buffer-pool-size=128M")});
     if (!db.start()) {
         std::fprintf(stderr, "test MariaDB server: %s %s\n", qPrintable(db.server.error()),
                      qPrintable(db.server.lastAdminError()));
