@@ -70,16 +70,6 @@ QByteArray nestedChapters(int count, int depth)
     return xml + "</EditionEntry></Chapters>\n";
 }
 
-bool waitForFileLoad()
-{
-    ILoadSystem *loader = Features().LoadSystem;
-    QDeadlineTimer deadline(60000);
-    while (loader && loader->LoadRunning() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QApplication::processEvents();
-    return !loader || !loader->LoadRunning();
-}
-
 // Rows of the index column whose text the column cuts, as "1.1.1.1: 40 of 52 px".
 QStringList cutIndexRows(QTreeView *tree)
 {
@@ -179,7 +169,7 @@ TEST(ChapterPanelWindow, IndexColumnShowsDeepIndexesOfEveryOpenFile)
         ChapEditsBar->SelectEditor(QStringLiteral("SpB_mV_ChapEditsBa_Matroska"));
         for (const char *name : {"/first.xml", "/second.xml"}) {
             Features().LoadSystem->LoadSingleFile(dir + QLatin1String(name));
-            ASSERT_TRUE(waitForFileLoad());
+            ASSERT_TRUE(apptest::waitForFileLoad());
         }
         TPageControl *files = w.Pages().ChapEdits.PgC_ChapsMatroska;
         ASSERT_EQ(files->count(), 2);

@@ -7,12 +7,15 @@
 #include "mktools/ui/CutJoinDialog.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
 #include "shell/ui/Controls.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/SideWindow.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -69,6 +72,17 @@ inline void openPanelsBuiltOnDemand(TFrm_mrv &w)
     std::unique_ptr<TTitleProfile> reference;
     ShowDiscTitleProfiles(reference, false);
     ActiveEditor = editor;
+}
+
+// Waits, with a generous bound, until a file the window was given has been read.
+inline bool waitForFileLoad()
+{
+    ILoadSystem *loader = Features().LoadSystem;
+    QDeadlineTimer deadline(60000);
+    while (loader && loader->LoadRunning() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    return !loader || !loader->LoadRunning();
 }
 
 } // namespace apptest

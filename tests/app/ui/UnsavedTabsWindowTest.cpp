@@ -53,16 +53,6 @@ void pressCtrlW(TFrm_mrv &w)
     QTest::keyClick(target, Qt::Key_W, Qt::ControlModifier);
 }
 
-bool waitForLoad()
-{
-    ILoadSystem *loader = Features().LoadSystem;
-    QDeadlineTimer deadline(60000);
-    while (loader && loader->LoadRunning() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QApplication::processEvents();
-    return !loader || !loader->LoadRunning();
-}
-
 const char *const kChapters = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom>"
                               "<ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
                               "<ChapterDisplay><ChapterString>Intro</ChapterString></ChapterDisplay>"
@@ -114,7 +104,7 @@ TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
                     Features().LoadSystem->LoadSingleTagsFile(c.file);
                 else
                     Features().LoadSystem->LoadSingleFile(c.file);
-                ASSERT_TRUE(waitForLoad());
+                ASSERT_TRUE(apptest::waitForFileLoad());
                 ASSERT_EQ(c.editor->EditorTabCount(), before + 1);
             };
             // Loaded and untouched: closes without a question.
