@@ -20,7 +20,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,6 +47,49 @@ void SortCaseInsensitive(QStringList &list)
 }
 
 QString ExtensionOf(const QString &file) { return TLoadSystem::LowerExtension(file); }
+
+// A flat list into the Matroska editor or a flat-list editor; the others take none this way.
+void FillChapterEditor(TSimpleChaps &list, bool append, TMorvanes editor)
+{
+    const TFeatureObjects &f = Features();
+    switch (editor) {
+    case mvMatroska:
+        if (f.Matroska)
+            f.Matroska->AddSimpleChapsToMatroska(&list, append);
+        break;
+    case mvOGG:
+        if (f.OGG)
+            f.OGG->FillOGGTabFromSimpleChaps(&list, append, nullptr);
+        break;
+    case mvAVCHD:
+        if (f.AVCHD)
+            f.AVCHD->FillAVCHDTabFromSimpleChaps(&list, append, nullptr);
+        break;
+    default: break;
+    }
+}
+
+// Where the open dialogs of an editor start: the folder it last loaded from.
+QString LastDirOf(TMorvanes editor)
+{
+    if (editor == mvConverter) {
+        IConverter *converter = Features().Converter;
+        return converter ? converter->LastDir() : QString();
+    }
+    IChapterEditor *e = ChapterEditorOf(editor);
+    return e ? e->LastDir() : QString();
+}
+
+// The chapters a Matroska scan found, for the flat-list read; the reader's error when it fails.
+TParsedChaptersSource ChaptersOfReader(TMatroska_Parser &reader, const TChapterEditOptions &options)
+{
+    return [&reader, &options](TMkChapters &chapters, QString &errorText) {
+        const bool read = reader.GetChapters(chapters, false, options);
+        if (!read)
+            errorText = reader.ErrorText;
+        return read;
+    };
+}
 
 } // namespace
 
@@ -162,11 +204,14 @@ void TEditorLoader::LoadFiles(const QStringList &files, bool append)
     LoadFile(append);
 }
 
-void TEditorLoader::LoadFile(bool append)
+void TEditorLoader::LoadFile(bool append) { StartFiles(false, append, ActiveEditor); }
+
+void TEditorLoader::StartFiles(bool tags, bool append, TMorvanes editor)
 {
     auto run = std::make_unique<TRun>();
+    run->Tags = tags;
     run->Append = append;
-    run->Editor = ActiveEditor;
+    run->Editor = editor;
     run->Files = Loader.Files;
     Start(std::move(run));
 }
@@ -190,15 +235,7 @@ void TEditorLoader::LoadTags(const QStringList &files, bool append)
     LoadTagsFile(append);
 }
 
-void TEditorLoader::LoadTagsFile(bool append)
-{
-    auto run = std::make_unique<TRun>();
-    run->Tags = true;
-    run->Append = append;
-    run->Editor = mvMTTags;
-    run->Files = Loader.Files;
-    Start(std::move(run));
-}
+void TEditorLoader::LoadTagsFile(bool append) { StartFiles(true, append, mvMTTags); }
 
 void TEditorLoader::ReloadTagsFile(const QString &file) { LoadTags({file}, true); }
 
@@ -214,7 +251,7 @@ void TEditorLoader::CancelLoad()
 
 QString TEditorLoader::refusedText()
 {
-    return QCoreApplication::translate("TEditorLoader", "Files are still being loaded: the new files were not opened.");
+    return OwnText(QStringLiteral("Files are still being loaded: the new files were not opened."));
 }
 
 void TEditorLoader::Start(std::unique_ptr<TRun> run)
@@ -287,6 +324,16 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         run.Problems.AddInternal(name, special);
         return;
     }
+    // Disc files go to the disc panel after the load, those it could not read are said now.
+    auto queueDiscFile = [&](TLoadRoute route, QStringList &queue, int &count) {
+        if (const QString why = TLoadSystem::DiscFileProblem(file, route); !why.isEmpty()) {
+            run.Problems.AddInternal(name, why);
+            return;
+        }
+        queue.append(file);
+        ++count;
+        AddRecentFile(file);
+    };
     switch (TLoadSystem::RouteByExtension(ext)) {
     case lrUnsupported:
         run.Problems.UnsupportedFiles.append(name);
@@ -357,13 +404,7 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         return;
     case lrBlurayPlaylist:
         // What the disc panel cannot read would only show as an empty list there.
-        if (const QString why = TLoadSystem::DiscFileProblem(file, lrBlurayPlaylist); !why.isEmpty()) {
-            run.Problems.AddInternal(name, why);
-            return;
-        }
-        run.PlaylistQueue.append(file);
-        ++run.Playlists;
-        AddRecentFile(file);
+        queueDiscFile(lrBlurayPlaylist, run.PlaylistQueue, run.Playlists);
         return;
     case lrDvdIfo:
         if (TLoadSystem::IsVideoManagerIfo(file)) {
@@ -371,13 +412,7 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
                                                    + QLatin1Char(')'));
             return;
         }
-        if (const QString why = TLoadSystem::DiscFileProblem(file, lrDvdIfo); !why.isEmpty()) {
-            run.Problems.AddInternal(name, why);
-            return;
-        }
-        run.IfoQueue.append(file);
-        ++run.IfoFiles;
-        AddRecentFile(file);
+        queueDiscFile(lrDvdIfo, run.IfoQueue, run.IfoFiles);
         return;
     default:
         break;
@@ -422,26 +457,12 @@ void TEditorLoader::HandOver(std::unique_ptr<TSimpleChaps> &list, bool append, T
 {
     if (!list)
         return;
-    const TFeatureObjects &f = Features();
-    switch (editor) {
-    case mvMatroska:
-        if (f.Matroska)
-            f.Matroska->AddSimpleChapsToMatroska(list.get(), append);
-        break;
-    case mvOGG:
-        if (f.OGG)
-            f.OGG->FillOGGTabFromSimpleChaps(list.get(), append, nullptr);
-        break;
-    case mvAVCHD:
-        if (f.AVCHD)
-            f.AVCHD->FillAVCHDTabFromSimpleChaps(list.get(), append, nullptr);
-        break;
-    case mvConverter:
-        if (f.Converter)
-            f.Converter->LoadChapters(std::move(list), false, false);
-        break;
-    default: break;
+    if (editor != mvConverter) {
+        FillChapterEditor(*list, append, editor);
+        return;
     }
+    if (IConverter *converter = Features().Converter)
+        converter->LoadChapters(std::move(list), false, false);
 }
 
 void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QString &name)
@@ -487,13 +508,8 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             return;
         }
         QString error;
-        const TParsedChaptersSource parsed = [this, &reader](TMkChapters &chapters, QString &errorText) {
-            const bool ok = reader.GetChapters(chapters, false, Loader.ChapterOptions);
-            if (!ok)
-                errorText = reader.ErrorText;
-            return ok;
-        };
-        if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, parsed, false) == leOK) {
+        if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr,
+                                         ChaptersOfReader(reader, Loader.ChapterOptions), false) == leOK) {
             AddRecentFile(file);
             AddNotes(run, name, reader.Notes);
         } else {
@@ -582,13 +598,8 @@ void TEditorLoader::LoadMP4File(TRun &run, const QString &file, const QString &n
                 run.Problems.AddInternal(name, reader.ErrorText);
         } else {
             QString error;
-            const TParsedChaptersSource parsed = [this, &reader](TMkChapters &chapters, QString &errorText) {
-                const bool read = reader.GetChapters(chapters, false, Loader.ChapterOptions);
-                if (!read)
-                    errorText = reader.ErrorText;
-                return read;
-            };
-            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, parsed, true) == leOK)
+            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr,
+                                             ChaptersOfReader(reader, Loader.ChapterOptions), true) == leOK)
                 AddRecentFile(file);
             else
                 run.Problems.AddInternal(name, error);
@@ -732,23 +743,18 @@ void TEditorLoader::Finish()
             if (f.Frm_DFF)
                 f.Frm_DFF->ShowFrameFiles(false);
         }
+        if ((run.Playlists > 0 || run.IfoFiles > 0) && f.DiscFiles)
+            f.DiscFiles->SetAppend(run.Append);
+        if (run.IfoFiles > 0) {
+            SortCaseInsensitive(run.IfoQueue);
+            // With playlists to follow, the page is kept for them.
+            if (f.Frm_DFF)
+                f.Frm_DFF->ShowDVDFiles(run.IfoQueue, false, run.Playlists > 0);
+        }
         if (run.Playlists > 0) {
-            if (f.DiscFiles)
-                f.DiscFiles->SetAppend(run.Append);
-            if (run.IfoFiles > 0) {
-                SortCaseInsensitive(run.IfoQueue);
-                if (f.Frm_DFF)
-                    f.Frm_DFF->ShowDVDFiles(run.IfoQueue, false, true);
-            }
             SortCaseInsensitive(run.PlaylistQueue);
             if (!run.PlaylistQueue.isEmpty() && f.Frm_DFF)
                 f.Frm_DFF->ShowBlurayFiles(run.PlaylistQueue, false);
-        } else if (run.IfoFiles > 0) {
-            if (f.DiscFiles)
-                f.DiscFiles->SetAppend(run.Append);
-            SortCaseInsensitive(run.IfoQueue);
-            if (f.Frm_DFF)
-                f.Frm_DFF->ShowDVDFiles(run.IfoQueue, false, false);
         }
     }
     if (OnLoadFinished)
@@ -761,16 +767,9 @@ void TEditorLoader::Finish()
 void TEditorLoader::OpenFiles(bool append)
 {
     const TMorvanes editor = ActiveEditor;
-    QString folder;
-    if (editor == mvConverter) {
-        if (IConverter *converter = Features().Converter)
-            folder = converter->LastDir();
-    } else if (IChapterEditor *e = ChapterEditorOf(editor)) {
-        folder = e->LastDir();
-    }
     if (!IsChapterEditor(editor) && editor != mvMTTags)
         return;
-    ExecuteOpenDialog(editor == mvMTTags ? odMkTags : odAllChapters, folder);
+    ExecuteOpenDialog(editor == mvMTTags ? odMkTags : odAllChapters, LastDirOf(editor));
     TFileDialog *dialog = ShellDialogs().OpD_mrv;
     if (!dialog || !dialog->Execute())
         return;
@@ -790,14 +789,7 @@ void TEditorLoader::OpenDiscFolder(bool append)
     const TMorvanes editor = ActiveEditor;
     if (!IsChapterEditor(editor) && editor != mvMTTags)
         return;
-    QString folder;
-    if (editor == mvConverter) {
-        if (IConverter *converter = Features().Converter)
-            folder = converter->LastDir();
-    } else if (IChapterEditor *e = ChapterEditorOf(editor)) {
-        folder = e->LastDir();
-    }
-    ExecuteDirDialog(editor == mvMTTags ? ddTags : ddDiskFolder, folder);
+    ExecuteDirDialog(editor == mvMTTags ? ddTags : ddDiskFolder, LastDirOf(editor));
     TFileDialog *dialog = ShellDialogs().DiD_mrv;
     if (!dialog || !dialog->Execute() || dialog->FileName.isEmpty())
         return;
@@ -848,22 +840,7 @@ void TEditorLoader::LoadFromClipboard(bool append)
     if (Loader.DetectChapterFormat(list) == leOK && list.Format == cfMediaInfo_txt)
         answer = Loader.ReadMediaInfo(list);
     if (answer == leOK) {
-        const TFeatureObjects &f = Features();
-        switch (ActiveEditor) {
-        case mvMatroska:
-            if (f.Matroska)
-                f.Matroska->AddSimpleChapsToMatroska(&list, append);
-            break;
-        case mvOGG:
-            if (f.OGG)
-                f.OGG->FillOGGTabFromSimpleChaps(&list, append, nullptr);
-            break;
-        case mvAVCHD:
-            if (f.AVCHD)
-                f.AVCHD->FillAVCHDTabFromSimpleChaps(&list, append, nullptr);
-            break;
-        default: break;
-        }
+        FillChapterEditor(list, append, ActiveEditor);
         SetStatusText(StatusColorOK, LangDialogText(302), true);
     } else if (answer == leInvalidFormat) {
         SetStatusText(StatusColorError, LangDialogText(303), true);

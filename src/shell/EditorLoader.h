@@ -69,6 +69,7 @@ public:
 
 private:
     struct TRun;
+    void StartFiles(bool tags, bool append, TMorvanes editor);
     void Start(std::unique_ptr<TRun> run);
     void Step();
     void ProcessChapterFile(TRun &run, const QString &file);

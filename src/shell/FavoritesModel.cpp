@@ -2,13 +2,7 @@
 
 #include "settings/SettingsInterface.h"
 
-#include <QMimeData>
-
-namespace {
-const QString RowMime = QStringLiteral("application/x-morvane-favorite-row");
-} // namespace
-
-TFavoritesModel::TFavoritesModel(QObject *parent) : QAbstractListModel(parent)
+TFavoritesModel::TFavoritesModel(QObject *parent) : TRowMoveListModel(parent)
 {
 }
 
@@ -94,46 +88,8 @@ QVariant TFavoritesModel::data(const QModelIndex &index, int role) const
     return list().value(index.row());
 }
 
-Qt::ItemFlags TFavoritesModel::flags(const QModelIndex &index) const
+void TFavoritesModel::MoveDroppedRow(int from, int to)
 {
-    if (!index.isValid())
-        return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-}
-
-QStringList TFavoritesModel::mimeTypes() const
-{
-    return {RowMime};
-}
-
-QMimeData *TFavoritesModel::mimeData(const QModelIndexList &indexes) const
-{
-    if (indexes.isEmpty())
-        return nullptr;
-    auto *data = new QMimeData;
-    data->setData(RowMime, QByteArray::number(indexes.first().row()));
-    // Marks drags of this model: a drag from elsewhere carries another owner.
-    data->setProperty("mvFavoritesModel", QVariant::fromValue(quintptr(this)));
-    return data;
-}
-
-bool TFavoritesModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int, const QModelIndex &) const
-{
-    return data && data->hasFormat(RowMime) && data->property("mvFavoritesModel").value<quintptr>() == quintptr(this);
-}
-
-bool TFavoritesModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                                   const QModelIndex &parent)
-{
-    if (!canDropMimeData(data, action, row, column, parent))
-        return false;
-    bool ok = false;
-    const int from = data->data(RowMime).toInt(&ok);
-    if (!ok)
-        return false;
-    const int to = DropTarget(from, row, parent.isValid() ? parent.row() : -1, rowCount());
     JustDropped = true;
     Move(from, to);
-    // The move is done here; the view must not remove the source row itself.
-    return false;
 }

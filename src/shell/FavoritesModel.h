@@ -2,11 +2,11 @@
 // The favourites of one category as a list model over the favourites store: every change goes
 // through the store first, then the rows follow, so store and view stay in step. Rows can be
 // dragged within the list only.
-#include <QAbstractListModel>
+#include "shell/RowMoveListModel.h"
 
 class IFavorites;
 
-class TFavoritesModel : public QAbstractListModel
+class TFavoritesModel : public TRowMoveListModel
 {
     Q_OBJECT
 public:
@@ -29,14 +29,10 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                         const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                      const QModelIndex &parent) override;
+
+protected:
+    int DropPosition(int from, int row, int onRow) const override { return DropTarget(from, row, onRow, rowCount()); }
+    void MoveDroppedRow(int from, int to) override;
 
 private:
     QStringList list() const;

@@ -29,6 +29,16 @@ bool g_hooksReady = false;
 
 int g_splitExitCode = 0;
 
+// The parsed command line of these parameters, parsed again when they differ.
+TGUIcli &commandLineOf(const QStringList &params)
+{
+    if (!CommandLine || CommandLine->Params != params) {
+        FreeCommandLine();
+        CommandLine = new TGUIcli(params);
+    }
+    return *CommandLine;
+}
+
 void setDefaultHooks(TStartupHooks &h)
 {
     h.StartCommandLine = [](const QStringList &params) {
@@ -42,23 +52,13 @@ void setDefaultHooks(TStartupHooks &h)
         return true;
     };
     h.SplitCommandLine = [](const QStringList &params) {
-        if (!CommandLine || CommandLine->Params != params) {
-            FreeCommandLine();
-            CommandLine = new TGUIcli(params);
-        }
         QTextStream err(stderr);
-        return SplitCommandLine(*CommandLine, err);
+        return SplitCommandLine(commandLineOf(params), err);
     };
     h.CheckSingleInstance = [](const QStringList &params, const QString &folder) {
         return CheckSingleInstance(params, folder);
     };
-    h.OpenCommandLineFiles = [](const QStringList &params) {
-        if (!CommandLine || CommandLine->Params != params) {
-            FreeCommandLine();
-            CommandLine = new TGUIcli(params);
-        }
-        OpenCommandLineFiles(*CommandLine);
-    };
+    h.OpenCommandLineFiles = [](const QStringList &params) { OpenCommandLineFiles(commandLineOf(params)); };
     h.ServeSingleInstance = [] { ServeSingleInstance(); };
     h.SingleInstanceNote = [] { return SingleInstanceNote(); };
     h.FreeUniqueServer = [] { FreeUniqueServer(); };

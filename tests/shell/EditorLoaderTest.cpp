@@ -613,6 +613,14 @@ TEST_F(EditorLoaderTest, FilesOpenedWhileALoadRunsAreRefusedWithAWarning)
     EXPECT_EQ(StatusColor(), StatusColorWarning);
     const QString warning = StatusText();
     EXPECT_FALSE(warning.isEmpty());
+    // German users read it in German.
+    SetLanguage(QStringLiteral("ger_def"));
+    loader->LoadFiles({extra}, false);
+    const QString german = StatusText();
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_TRUE(german.startsWith(QStringLiteral("Es werden noch Dateien geladen"))) << german.toStdString();
+    loader->LoadFiles({extra}, false);
+    EXPECT_EQ(StatusText(), warning);
     QStringList progress;
     Wait([&] {
         QTimer::singleShot(0, [&] {

@@ -14,6 +14,8 @@
 #include "sources/MatroskaReader.h"
 
 #include <QDir>
+#include <QMimeData>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,6 +178,30 @@ TEST(FavoritesModel, DragAndDeleteKeepStoreAndRowsInStep)
     EXPECT_FALSE(f.model.Remove(5));
     EXPECT_FALSE(f.model.Move(0, 9));
     EXPECT_EQ(f.store.FavoriteList(fttChapName), (QStringList{"Opening", "Intro"}));
+}
+
+TEST(FavoritesModel, DraggedRowMovesOnlyWithinItsOwnList)
+{
+    FavoritesFixture f, other;
+    std::unique_ptr<QMimeData> drag(f.model.mimeData({f.model.index(0)}));
+    ASSERT_TRUE(drag);
+    // A drag from another list (even of the same kind) is no move of this one.
+    EXPECT_FALSE(other.model.canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, {}));
+    EXPECT_FALSE(other.model.dropMimeData(drag.get(), Qt::MoveAction, -1, 0, {}));
+    EXPECT_EQ(other.rows(), (QStringList{"Intro", "Main", "Credits"}));
+    EXPECT_FALSE(other.model.JustDropped);
+    // Dropped on the last entry: moved by the model, so the view must not remove a row itself.
+    ASSERT_TRUE(f.model.canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, f.model.index(2)));
+    EXPECT_FALSE(f.model.dropMimeData(drag.get(), Qt::MoveAction, -1, 0, f.model.index(2)));
+    EXPECT_EQ(f.rows(), (QStringList{"Main", "Credits", "Intro"}));
+    EXPECT_EQ(f.store.FavoriteList(fttChapName), f.rows());
+    EXPECT_TRUE(f.model.JustDropped);
+    // Rows are moved, never copied.
+    EXPECT_FALSE(f.model.canDropMimeData(drag.get(), Qt::CopyAction, -1, 0, {}));
+    // Plain text is no row.
+    QMimeData text;
+    text.setText(QStringLiteral("1"));
+    EXPECT_FALSE(f.model.canDropMimeData(&text, Qt::MoveAction, 0, 0, {}));
 }
 
 TEST(FavoritesModel, DropTargets)

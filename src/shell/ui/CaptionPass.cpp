@@ -28,6 +28,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 // The pseudo-name of a labelled edit's label in the map.
 const QLatin1String kLabelSuffix(".f0x618");
@@ -136,234 +138,152 @@ QObject *TCaptionPass::Target(const QString &name) const
     return o;
 }
 
-bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QString &text)
+namespace {
+// Where one property of a control keeps its text: how it is read and how it is written. A
+// property may be readable but not writable (a selection outside the list).
+struct TCaptionSlot
+{
+    std::function<QString()> Read;
+    std::function<void(const QString &)> Write;
+};
+
+// The model of a view when it has the column.
+QAbstractItemModel *columnModel(QAbstractItemView *view, int index)
+{
+    QAbstractItemModel *model = view ? view->model() : nullptr;
+    return model && index >= 0 && index < model->columnCount() ? model : nullptr;
+}
+
+TCaptionSlot labelSlot(QLabel *l)
+{
+    return {[l] { return l->text(); }, [l](const QString &t) { l->setText(t); }};
+}
+
+TCaptionSlot placeholderSlot(QObject *o)
+{
+    auto *e = qobject_cast<QLineEdit *>(o);
+    if (!e)
+        return {};
+    return {[e] { return e->placeholderText(); }, [e](const QString &t) { e->setPlaceholderText(t); }};
+}
+
+TCaptionSlot captionSlot(QObject *o, TCaptionProperty p, int index)
 {
     using P = TCaptionProperty;
-    if (!o)
-        return false;
     switch (p) {
     case P::Caption:
-        if (auto *a = qobject_cast<QAction *>(o)) {
-            text = a->text();
-            return true;
-        }
+        if (auto *a = qobject_cast<QAction *>(o))
+            return {[a] { return a->text(); }, [a](const QString &t) { a->setText(t); }};
         if (auto *page = qobject_cast<TTabSheet *>(o)) {
             TPageControl *pc = pageControlOf(page);
             if (!pc || pc->indexOf(page) < 0)
-                return false;
-            text = pc->tabText(pc->indexOf(page));
-            return true;
+                return {};
+            const int tab = pc->indexOf(page);
+            return {[pc, tab] { return pc->tabText(tab); }, [pc, tab](const QString &t) { pc->setTabText(tab, t); }};
         }
         if (auto *b = qobject_cast<QAbstractButton *>(o)) {
-            text = captionIsHint(b) ? b->toolTip() : b->text();
-            return true;
+            if (captionIsHint(b))
+                return {[b] { return b->toolTip(); }, [b](const QString &t) { b->setToolTip(t); }};
+            return {[b] { return b->text(); }, [b](const QString &t) { b->setText(t); }};
         }
-        if (auto *l = qobject_cast<QLabel *>(o)) {
-            text = l->text();
-            return true;
-        }
-        if (auto *g = qobject_cast<QGroupBox *>(o)) {
-            text = g->title();
-            return true;
-        }
+        if (auto *l = qobject_cast<QLabel *>(o))
+            return labelSlot(l);
+        if (auto *g = qobject_cast<QGroupBox *>(o))
+            return {[g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }};
         if (qobject_cast<QLineEdit *>(o))
-            return ReadProperty(o, P::Label, index, text);
-        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow()) {
-            text = w->windowTitle();
-            return true;
-        }
+            return captionSlot(o, P::Label, index);
+        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow())
+            return {[w] { return w->windowTitle(); }, [w](const QString &t) { w->setWindowTitle(t); }};
         // A control without a caption of its own (a colour panel) shows it on its row's label.
-        if (QLabel *l = EditLabel(qobject_cast<QWidget *>(o))) {
-            text = l->text();
-            return true;
-        }
-        return false;
-    case P::Label: {
-        auto *edit = qobject_cast<QWidget *>(o);
-        if (QLabel *l = EditLabel(edit)) {
-            text = l->text();
-            return true;
-        }
+        if (QLabel *l = TCaptionPass::EditLabel(qobject_cast<QWidget *>(o)))
+            return labelSlot(l);
+        return {};
+    case P::Label:
+        if (QLabel *l = TCaptionPass::EditLabel(qobject_cast<QWidget *>(o)))
+            return labelSlot(l);
         // A labelled edit without a label of its own shows its caption as the grey text.
-        if (auto *e = qobject_cast<QLineEdit *>(o)) {
-            text = e->placeholderText();
-            return true;
-        }
-        return false;
-    }
+        return placeholderSlot(o);
     case P::Item:
-        if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
-            text = cb->itemText(index);
-            return true;
-        }
-        if (QAction *a = menuItem(o, index)) {
-            text = a->text();
-            return true;
-        }
-        return false;
+        if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count())
+            return {[cb, index] { return cb->itemText(index); },
+                    [cb, index](const QString &t) {
+                        // A new caption is no choice of the user's: an editable box would report
+                        // the current item's new text as typed, and its handler would start work
+                        // (a database search).
+                        const QSignalBlocker quiet(cb);
+                        cb->setItemText(index, t);
+                    }};
+        if (QAction *a = menuItem(o, index))
+            return {[a] { return a->text(); }, [a](const QString &t) { a->setText(t); }};
+        return {};
     case P::Column:
         if (auto *tw = qobject_cast<QTreeWidget *>(o)) {
             if (index < 0 || index >= tw->columnCount())
-                return false;
-            text = tw->headerItem()->text(index);
-            return true;
+                return {};
+            return {[tw, index] { return tw->headerItem()->text(index); },
+                    [tw, index](const QString &t) { tw->headerItem()->setText(index, t); }};
         }
-        if (auto *tv = qobject_cast<QTreeView *>(o); tv && tv->model() && index >= 0
-                                                     && index < tv->model()->columnCount()) {
-            text = tv->model()->headerData(index, Qt::Horizontal).toString();
-            return true;
-        }
-        return false;
+        if (auto *tv = qobject_cast<QTreeView *>(o); QAbstractItemModel *m = columnModel(tv, index))
+            return {[m, index] { return m->headerData(index, Qt::Horizontal).toString(); },
+                    [tv, m, index](const QString &t) {
+                        // Models that make their titles from the text tables refuse; a repaint
+                        // shows them.
+                        if (!m->setHeaderData(index, Qt::Horizontal, t))
+                            tv->header()->viewport()->update();
+                    }};
+        return {};
     case P::GridCell:
-        if (auto *g = qobject_cast<QTableWidget *>(o); g && index >= 0 && index < g->columnCount()) {
-            const QTableWidgetItem *item = g->horizontalHeaderItem(index);
-            text = item ? item->text() : QString();
-            return true;
-        }
-        if (auto *tv = qobject_cast<QTableView *>(o); tv && tv->model() && index >= 0 && index < tv->model()->columnCount()) {
-            text = tv->model()->headerData(index, Qt::Horizontal).toString();
-            return true;
-        }
-        return false;
+        if (auto *g = qobject_cast<QTableWidget *>(o); g && index >= 0 && index < g->columnCount())
+            return {[g, index] {
+                        const QTableWidgetItem *item = g->horizontalHeaderItem(index);
+                        return item ? item->text() : QString();
+                    },
+                    [g, index](const QString &t) {
+                        if (QTableWidgetItem *item = g->horizontalHeaderItem(index))
+                            item->setText(t);
+                        else
+                            g->setHorizontalHeaderItem(index, new QTableWidgetItem(t));
+                    }};
+        if (QAbstractItemModel *m = columnModel(qobject_cast<QTableView *>(o), index))
+            return {[m, index] { return m->headerData(index, Qt::Horizontal).toString(); },
+                    [m, index](const QString &t) { m->setHeaderData(index, Qt::Horizontal, t); }};
+        return {};
     case P::Placeholder:
-        if (auto *e = qobject_cast<QLineEdit *>(o)) {
-            text = e->placeholderText();
-            return true;
-        }
-        return false;
+        return placeholderSlot(o);
     case P::Hint:
-        if (auto *w = qobject_cast<QWidget *>(o)) {
-            text = w->toolTip();
-            return true;
-        }
-        return false;
+        if (auto *w = qobject_cast<QWidget *>(o))
+            return {[w] { return w->toolTip(); }, [w](const QString &t) { w->setToolTip(t); }};
+        return {};
     case P::Selection:
+        // The text is the chosen item's number; a write chooses the row's item.
         if (auto *cb = qobject_cast<QComboBox *>(o)) {
-            text = QString::number(cb->currentIndex());
-            return true;
+            TCaptionSlot slot{[cb] { return QString::number(cb->currentIndex()); }, {}};
+            if (index >= 0 && index < cb->count())
+                slot.Write = [cb, index](const QString &) { cb->setCurrentIndex(index); };
+            return slot;
         }
-        return false;
+        return {};
     }
-    return false;
+    return {};
+}
+} // namespace
+
+bool TCaptionPass::ReadProperty(QObject *o, TCaptionProperty p, int index, QString &text)
+{
+    const TCaptionSlot slot = o ? captionSlot(o, p, index) : TCaptionSlot{};
+    if (!slot.Read)
+        return false;
+    text = slot.Read();
+    return true;
 }
 
 bool TCaptionPass::WriteProperty(QObject *o, TCaptionProperty p, int index, const QString &text)
 {
-    using P = TCaptionProperty;
-    if (!o)
+    const TCaptionSlot slot = o ? captionSlot(o, p, index) : TCaptionSlot{};
+    if (!slot.Write)
         return false;
-    switch (p) {
-    case P::Caption:
-        if (auto *a = qobject_cast<QAction *>(o)) {
-            a->setText(text);
-            return true;
-        }
-        if (auto *page = qobject_cast<TTabSheet *>(o)) {
-            TPageControl *pc = pageControlOf(page);
-            if (!pc || pc->indexOf(page) < 0)
-                return false;
-            pc->setTabText(pc->indexOf(page), text);
-            return true;
-        }
-        if (auto *b = qobject_cast<QAbstractButton *>(o)) {
-            if (captionIsHint(b))
-                b->setToolTip(text);
-            else
-                b->setText(text);
-            return true;
-        }
-        if (auto *l = qobject_cast<QLabel *>(o)) {
-            l->setText(text);
-            return true;
-        }
-        if (auto *g = qobject_cast<QGroupBox *>(o)) {
-            g->setTitle(text);
-            return true;
-        }
-        if (qobject_cast<QLineEdit *>(o))
-            return WriteProperty(o, P::Label, index, text);
-        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow()) {
-            w->setWindowTitle(text);
-            return true;
-        }
-        if (QLabel *l = EditLabel(qobject_cast<QWidget *>(o))) {
-            l->setText(text);
-            return true;
-        }
-        return false;
-    case P::Label: {
-        auto *edit = qobject_cast<QWidget *>(o);
-        if (QLabel *l = EditLabel(edit)) {
-            l->setText(text);
-            return true;
-        }
-        if (auto *e = qobject_cast<QLineEdit *>(o)) {
-            e->setPlaceholderText(text);
-            return true;
-        }
-        return false;
-    }
-    case P::Item:
-        if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
-            // A new caption is no choice of the user's: an editable box would report the current
-            // item's new text as typed, and its handler would start work (a database search).
-            const QSignalBlocker quiet(cb);
-            cb->setItemText(index, text);
-            return true;
-        }
-        if (QAction *a = menuItem(o, index)) {
-            a->setText(text);
-            return true;
-        }
-        return false;
-    case P::Column:
-        if (auto *tw = qobject_cast<QTreeWidget *>(o)) {
-            if (index < 0 || index >= tw->columnCount())
-                return false;
-            tw->headerItem()->setText(index, text);
-            return true;
-        }
-        if (auto *tv = qobject_cast<QTreeView *>(o); tv && tv->model() && index >= 0
-                                                     && index < tv->model()->columnCount()) {
-            // Models that make their titles from the text tables refuse; a repaint shows them.
-            if (!tv->model()->setHeaderData(index, Qt::Horizontal, text))
-                tv->header()->viewport()->update();
-            return true;
-        }
-        return false;
-    case P::GridCell:
-        if (auto *g = qobject_cast<QTableWidget *>(o); g && index >= 0 && index < g->columnCount()) {
-            if (QTableWidgetItem *item = g->horizontalHeaderItem(index))
-                item->setText(text);
-            else
-                g->setHorizontalHeaderItem(index, new QTableWidgetItem(text));
-            return true;
-        }
-        if (auto *tv = qobject_cast<QTableView *>(o); tv && tv->model() && index >= 0 && index < tv->model()->columnCount()) {
-            tv->model()->setHeaderData(index, Qt::Horizontal, text);
-            return true;
-        }
-        return false;
-    case P::Placeholder:
-        if (auto *e = qobject_cast<QLineEdit *>(o)) {
-            e->setPlaceholderText(text);
-            return true;
-        }
-        return false;
-    case P::Hint:
-        if (auto *w = qobject_cast<QWidget *>(o)) {
-            w->setToolTip(text);
-            return true;
-        }
-        return false;
-    case P::Selection:
-        if (auto *cb = qobject_cast<QComboBox *>(o); cb && index >= 0 && index < cb->count()) {
-            cb->setCurrentIndex(index);
-            return true;
-        }
-        return false;
-    }
-    return false;
+    slot.Write(text);
+    return true;
 }
 
 TCaptionState TCaptionPass::State() const

@@ -104,38 +104,47 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     box->addWidget(filters);
     auto *grid = new QGridLayout(filters);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto *hideLabel = makeDiscFiles<QLabel>(r, QStringLiteral("Lbl_DF_Hide"), TComponentKind::Label, filters);
-    QFont bold = hideLabel->font();
-    bold.setBold(true);
-    hideLabel->setFont(bold);
-    grid->addWidget(hideLabel, 0, 0, 1, 2);
-    auto check = [&](const char *name, int text, int row, int column) {
-        auto *c = makeDiscFiles<QCheckBox>(r, QString::fromLatin1(name), TComponentKind::CheckBox, filters);
-        c->setText(LangComponentText(text));
-        grid->addWidget(c, row, column);
-        return c;
+    // In the order of making: bold headings over two columns (no text: the caption pass gives
+    // it), switches with the number box beside them where they have one.
+    struct TFilterCell
+    {
+        const char *Name;
+        int Text;
+        int Row, Column;
+        const char *Box = nullptr; // the switch's number box; a heading has none
+        QList<int> Values = {};
+        bool Heading = false;
     };
-    check("ChB_DF_HideLessMin", 219, 1, 0);
-    grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_HideLessMin"), range(1, 20), filters), 1, 1);
-    check("ChB_DF_HideLessChaps", 220, 2, 0);
-    grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_HideLessChaps"), range(1, 10), filters), 2, 1);
-    check("ChB_DF_HideMoreChaps", 221, 3, 0);
-    grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_HideMoreChaps"), {50, 100, 200, 500}, filters), 3, 1);
-    check("ChB_DF_HideIFO", 222, 4, 0);
-    auto *lastLabel = makeDiscFiles<QLabel>(r, QStringLiteral("Lbl_DF_LastChap"), TComponentKind::Label, filters);
-    lastLabel->setText(LangComponentText(223));
-    lastLabel->setFont(bold);
-    grid->addWidget(lastLabel, 0, 3, 1, 2);
-    check("ChB_DF_LastChap", 224, 1, 3);
-    grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_LastChap"), range(1, 10), filters), 1, 4);
-    auto *clipLabel = makeDiscFiles<QLabel>(r, QStringLiteral("Lbl_DF_m2tsIgnore"), TComponentKind::Label, filters);
-    clipLabel->setText(LangComponentText(649));
-    clipLabel->setFont(bold);
-    grid->addWidget(clipLabel, 2, 3, 1, 2);
-    check("ChB_DF_m2tsIgnoreFirst", 650, 3, 3);
-    grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_m2tsIgnoreFirst"), range(1, 10), filters), 3, 4);
-    check("ChB_DF_m2tsIgnoreLast", 651, 4, 3);
-    grid->addWidget(numberBox(r, QStringLiteral("CoB_DF_m2tsIgnoreLast"), range(1, 10), filters), 4, 4);
+    const TFilterCell cells[] = {
+        {"Lbl_DF_Hide", 0, 0, 0, nullptr, {}, true},
+        {"ChB_DF_HideLessMin", 219, 1, 0, "CoB_DF_HideLessMin", range(1, 20)},
+        {"ChB_DF_HideLessChaps", 220, 2, 0, "CoB_DF_HideLessChaps", range(1, 10)},
+        {"ChB_DF_HideMoreChaps", 221, 3, 0, "CoB_DF_HideMoreChaps", {50, 100, 200, 500}},
+        {"ChB_DF_HideIFO", 222, 4, 0},
+        {"Lbl_DF_LastChap", 223, 0, 3, nullptr, {}, true},
+        {"ChB_DF_LastChap", 224, 1, 3, "CoB_DF_LastChap", range(1, 10)},
+        {"Lbl_DF_m2tsIgnore", 649, 2, 3, nullptr, {}, true},
+        {"ChB_DF_m2tsIgnoreFirst", 650, 3, 3, "CoB_DF_m2tsIgnoreFirst", range(1, 10)},
+        {"ChB_DF_m2tsIgnoreLast", 651, 4, 3, "CoB_DF_m2tsIgnoreLast", range(1, 10)},
+    };
+    for (const TFilterCell &cell : cells) {
+        const QString name = QString::fromLatin1(cell.Name);
+        if (cell.Heading) {
+            auto *heading = makeDiscFiles<QLabel>(r, name, TComponentKind::Label, filters);
+            if (cell.Text > 0)
+                heading->setText(LangComponentText(cell.Text));
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+            grid->addWidget(heading, cell.Row, cell.Column, 1, 2);
+            continue;
+        }
+        auto *c = makeDiscFiles<QCheckBox>(r, name, TComponentKind::CheckBox, filters);
+        c->setText(LangComponentText(cell.Text));
+        grid->addWidget(c, cell.Row, cell.Column);
+        if (cell.Box)
+            grid->addWidget(numberBox(r, QString::fromLatin1(cell.Box), cell.Values, filters), cell.Row, cell.Column + 1);
+    }
     grid->setColumnStretch(2, 1);
 
     const QList<TBarButton> buttons = {
@@ -147,12 +156,7 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     b.ButtonRow(panel, QStringLiteral("Pan_DF_XBar"), buttons, &window.Images(24), 34);
 
     m_c = BoundControls<TDiscFilesControls>(r);
-    m_window.PaintBar(m_c.Pan_DF_XBar);
-    for (TSpeedButton *sb : m_c.Pan_DF_XBar->findChildren<TSpeedButton *>())
-        m_window.HookBarButton(sb);
-    SetLanguageText(m_c.SpB_DF_DelFiles, TLanguageTextSlot::Hint, 'c', 189);
-    SetLanguageText(m_c.SpB_DF_AutoExit, TLanguageTextSlot::Hint, 'c', 190);
-    SetLanguageText(m_c.SpB_DF_Exit, TLanguageTextSlot::Hint, 'c', 44);
+    m_window.SetUpBar(m_c.Pan_DF_XBar, {{m_c.SpB_DF_DelFiles, 189}, {m_c.SpB_DF_AutoExit, 190}, {m_c.SpB_DF_Exit, 44}});
 
     m_bluray = new TBlurayListModel(::DiscFiles, this);
     m_dvd = new TDVDTreeModel(::DiscFiles, this);
@@ -257,8 +261,8 @@ void TDiscFilesPanel::putSwitches()
     m_c.CoB_DF_m2tsIgnoreLast->setCurrentText(QString::number(f->IgnoreLastSeconds));
     f->Updating = false;
     setGlyph(m_c.SpB_DF_AutoLoad, AutoLoadGlyph(f->AutoLoad));
-    setGlyph(m_c.SpB_DF_DelFiles, f->DelFiles ? 5 : 7);
-    setGlyph(m_c.SpB_DF_AutoExit, f->AutoExit ? 5 : 7);
+    setSwitchGlyph(m_c.SpB_DF_DelFiles, f->DelFiles);
+    setSwitchGlyph(m_c.SpB_DF_AutoExit, f->AutoExit);
     updateCaptions();
 }
 
@@ -340,33 +344,23 @@ void TDiscFilesPanel::FillDVDTree()
 
 void TDiscFilesPanel::ShowBlurayFiles(const QStringList &list, bool onlyShow)
 {
-    SetStatusText(StatusColorDefault, QString());
-    if (onlyShow) {
-        prepare();
-        m_window.ShowPanel(spDiscFiles);
-        SelectDiscPage(m_window.DiscKind == dtDVD ? dtDVD : dtBluray);
-        m_window.ShowModal();
-        return;
-    }
-    TDisc_Files *f = files();
-    if (!f)
-        return;
-    prepare();
-    m_window.ShowPanel(spDiscFiles);
-    if (m_window.DiscKind != dtBluray)
-        SelectDiscPage(dtBluray);
-    f->ScanBluray(list);
-    FillBlurayList();
-    afterScan(dtBluray);
+    showFiles(dtBluray, list, onlyShow, false);
 }
 
 void TDiscFilesPanel::ShowDVDFiles(const QStringList &list, bool onlyShow, bool keepPage)
 {
+    showFiles(dtDVD, list, onlyShow, keepPage);
+}
+
+void TDiscFilesPanel::showFiles(TDiscType kind, const QStringList &list, bool onlyShow, bool keepPage)
+{
+    const bool dvd = kind == dtDVD;
     SetStatusText(StatusColorDefault, QString());
     if (onlyShow) {
         prepare();
         m_window.ShowPanel(spDiscFiles);
-        SelectDiscPage(dtDVD);
+        // Showing the Blu-ray files again keeps a DVD page that is up.
+        SelectDiscPage(dvd || m_window.DiscKind == dtDVD ? dtDVD : dtBluray);
         m_window.ShowModal();
         return;
     }
@@ -376,14 +370,19 @@ void TDiscFilesPanel::ShowDVDFiles(const QStringList &list, bool onlyShow, bool 
     prepare();
     if (!keepPage) {
         m_window.ShowPanel(spDiscFiles);
-        if (m_window.DiscKind != dtDVD)
-            SelectDiscPage(dtDVD);
+        if (m_window.DiscKind != kind)
+            SelectDiscPage(kind);
     }
-    f->ScanDVD(list);
-    FillDVDTree();
-    if (f->IFOs.empty() || keepPage)
-        return;
-    afterScan(dtDVD);
+    if (dvd) {
+        f->ScanDVD(list);
+        FillDVDTree();
+        if (f->IFOs.empty() || keepPage)
+            return;
+    } else {
+        f->ScanBluray(list);
+        FillBlurayList();
+    }
+    afterScan(kind);
 }
 
 // By the automatic-load option: show, or load the shown or all entries first.
@@ -466,26 +465,19 @@ void TDiscFilesPanel::LoadSelected()
                true);
 }
 
-void TDiscFilesPanel::LoadVisible()
-{
-    TDisc_Files *f = files();
-    if (!f || m_window.DiscKind == dtNone)
-        return;
-    if (m_window.DiscKind == dtBluray)
-        finishLoad(f->LoadPlaylists(f->VisiblePlaylists(), target()), false);
-    else
-        finishLoad(f->LoadTitles(f->VisibleTitles(), target()), false);
-}
+void TDiscFilesPanel::LoadVisible() { loadList(false); }
 
-void TDiscFilesPanel::LoadAll()
+void TDiscFilesPanel::LoadAll() { loadList(true); }
+
+void TDiscFilesPanel::loadList(bool all)
 {
     TDisc_Files *f = files();
     if (!f || m_window.DiscKind == dtNone)
         return;
     if (m_window.DiscKind == dtBluray)
-        finishLoad(f->LoadPlaylists(f->AllPlaylists(), target()), false);
+        finishLoad(f->LoadPlaylists(all ? f->AllPlaylists() : f->VisiblePlaylists(), target()), false);
     else
-        finishLoad(f->LoadTitles(f->AllTitles(), target()), false);
+        finishLoad(f->LoadTitles(all ? f->AllTitles() : f->VisibleTitles(), target()), false);
 }
 
 // ---- switches ------------------------------------------------------------------------------------
@@ -499,21 +491,19 @@ void TDiscFilesPanel::CycleAutoLoad()
     }
 }
 
-void TDiscFilesPanel::ToggleDelFiles()
+void TDiscFilesPanel::ToggleDelFiles() { toggleSwitch(&TDisc_Files::DelFiles, m_c.SpB_DF_DelFiles); }
+
+void TDiscFilesPanel::ToggleAutoExit() { toggleSwitch(&TDisc_Files::AutoExit, m_c.SpB_DF_AutoExit); }
+
+void TDiscFilesPanel::toggleSwitch(bool TDisc_Files::*option, TSpeedButton *button)
 {
     if (TDisc_Files *f = files()) {
-        f->DelFiles = !f->DelFiles;
-        setGlyph(m_c.SpB_DF_DelFiles, f->DelFiles ? 5 : 7);
+        f->*option = !(f->*option);
+        setSwitchGlyph(button, f->*option);
     }
 }
 
-void TDiscFilesPanel::ToggleAutoExit()
-{
-    if (TDisc_Files *f = files()) {
-        f->AutoExit = !f->AutoExit;
-        setGlyph(m_c.SpB_DF_AutoExit, f->AutoExit ? 5 : 7);
-    }
-}
+void TDiscFilesPanel::setSwitchGlyph(TSpeedButton *button, bool on) { setGlyph(button, on ? 5 : 7); }
 
 void TDiscFilesPanel::switchChanged()
 {

@@ -93,7 +93,12 @@ private:
     void prepare();
     void putSwitches();
     void setGlyph(TSpeedButton *button, int image);
+    // The on and off images of the two switch buttons.
+    void setSwitchGlyph(TSpeedButton *button, bool on);
+    void toggleSwitch(bool TDisc_Files::*option, TSpeedButton *button);
+    void loadList(bool all);
     void updateCaptions();
+    void showFiles(TDiscType kind, const QStringList &list, bool onlyShow, bool keepPage);
     void afterScan(TDiscType kind);
     void finishLoad(const TDiscLoadResult &result, bool selected);
     TDiscLoadTarget target() const;

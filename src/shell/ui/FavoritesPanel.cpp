@@ -63,15 +63,10 @@ TFavoritesPanel::TFavoritesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     };
     b.ButtonRow(panel, QStringLiteral("Pan_FavXbar"), buttons, &window.Images(24), 34);
     m_c = BoundControls<TFavoritesControls>(r);
-    m_window.PaintBar(m_c.Pan_FavXbar);
-    for (TSpeedButton *sb : m_c.Pan_FavXbar->findChildren<TSpeedButton *>())
-        m_window.HookBarButton(sb);
-    const QList<QPair<TSpeedButton *, int>> tips = {{m_c.SpB_FavXbar_Add, 385}, {m_c.SpB_FavXbar_Edit, 386},
-                                                    {m_c.SpB_FavXbar_Del, 387}, {m_c.SpB_FavXbar_Use, 388},
-                                                    {m_c.SpB_FavXbar_Append, 389}, {m_c.SpB_FavXbar_MouseDirect, 381},
-                                                    {m_c.SpB_FavXbar_Exit, 44}};
-    for (const auto &[button, text] : tips)
-        SetLanguageText(button, TLanguageTextSlot::Hint, 'c', text);
+    m_window.SetUpBar(m_c.Pan_FavXbar, {{m_c.SpB_FavXbar_Add, 385}, {m_c.SpB_FavXbar_Edit, 386},
+                                        {m_c.SpB_FavXbar_Del, 387}, {m_c.SpB_FavXbar_Use, 388},
+                                        {m_c.SpB_FavXbar_Append, 389}, {m_c.SpB_FavXbar_MouseDirect, 381},
+                                        {m_c.SpB_FavXbar_Exit, 44}});
 
     m_model = new TFavoritesModel(this);
     list->setModel(m_model);

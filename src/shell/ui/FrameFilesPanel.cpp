@@ -72,16 +72,13 @@ TFrameFilesPanel::TFrameFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pa
     };
     b.ButtonRow(panel, QStringLiteral("Pan_FrameFiles_XBar"), buttons, &window.Images(24), 34);
     m_c = BoundControls<TFrameFilesControls>(r);
-    m_window.PaintBar(m_c.Pan_FrameFiles_XBar);
-    for (TSpeedButton *sb : m_c.Pan_FrameFiles_XBar->findChildren<TSpeedButton *>())
-        m_window.HookBarButton(sb);
-    SetLanguageText(m_c.SpB_FrameFiles_XBar_All, TLanguageTextSlot::Hint, 'c', 185);
-    SetLanguageText(m_c.SpB_FrameFiles_XBar_Checked, TLanguageTextSlot::Hint, 'c', 186);
-    SetLanguageText(m_c.SpB_FrameFiles_XBar_Selected, TLanguageTextSlot::Hint, 'c', 187);
-    SetLanguageText(m_c.SpB_FrameFiles_XBar_DirectLoad, TLanguageTextSlot::Hint, 'c', 188);
-    SetLanguageText(m_c.SpB_FrameFiles_XBar_DelAfterLoad, TLanguageTextSlot::Hint, 'c', 189);
-    SetLanguageText(m_c.SpB_FrameFiles_XBar_AutoExit, TLanguageTextSlot::Hint, 'c', 190);
-    SetLanguageText(m_c.SpB_FrameFiles_XBar_Exit, TLanguageTextSlot::Hint, 'c', 44);
+    m_window.SetUpBar(m_c.Pan_FrameFiles_XBar, {{m_c.SpB_FrameFiles_XBar_All, 185},
+                                                 {m_c.SpB_FrameFiles_XBar_Checked, 186},
+                                                 {m_c.SpB_FrameFiles_XBar_Selected, 187},
+                                                 {m_c.SpB_FrameFiles_XBar_DirectLoad, 188},
+                                                 {m_c.SpB_FrameFiles_XBar_DelAfterLoad, 189},
+                                                 {m_c.SpB_FrameFiles_XBar_AutoExit, 190},
+                                                 {m_c.SpB_FrameFiles_XBar_Exit, 44}});
 
     m_model = new TFrameFilesModel(::SourceFPS, this);
     list->setModel(m_model);

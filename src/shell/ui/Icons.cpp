@@ -223,33 +223,42 @@ bool themeMayHave(const QString &name)
     }
     return names->Contains(name);
 }
-} // namespace
 
-QIcon StandardIcon(QStyle::StandardPixmap icon)
+// Icons made once and handed out again while the source that draws them (the style, the
+// theme) stays the same. They go with the application object, not after it. Each pair of key
+// and source types is its own cache.
+template <typename Key, typename Source>
+QIcon cachedIcon(const Key &key, const Source &source, std::function<QIcon()> make)
 {
-    // Several standard icons cost milliseconds each (the style looks for theme icons first).
-    static QHash<int, QIcon> made;
-    static const QStyle *madeBy = nullptr;
+    static QHash<Key, QIcon> made;
+    static Source madeFor{};
     static const QCoreApplication *clearedWith = nullptr;
     if (clearedWith != qApp) {
         clearedWith = qApp;
         made.clear();
         qAddPostRoutine([] {
             made.clear();
-            madeBy = nullptr;
+            madeFor = Source{};
             clearedWith = nullptr;
         });
     }
-    QStyle *style = QApplication::style();
-    if (madeBy != style) {
+    if (madeFor != source) {
         made.clear();
-        madeBy = style;
+        madeFor = source;
     }
-    if (const auto it = made.constFind(int(icon)); it != made.constEnd())
+    if (const auto it = made.constFind(key); it != made.constEnd())
         return it.value();
-    const QIcon made1 = deferred([icon] { return QApplication::style()->standardIcon(icon); });
-    made.insert(int(icon), made1);
-    return made1;
+    const QIcon icon = deferred(std::move(make));
+    made.insert(key, icon);
+    return icon;
+}
+} // namespace
+
+QIcon StandardIcon(QStyle::StandardPixmap icon)
+{
+    // Several standard icons cost milliseconds each (the style looks for theme icons first).
+    return cachedIcon(int(icon), static_cast<const QStyle *>(QApplication::style()),
+                      [icon] { return QApplication::style()->standardIcon(icon); });
 }
 
 QIcon ThemeIconOr(const QString &name, QStyle::StandardPixmap fallback)
@@ -282,28 +291,8 @@ QIcon ThemeOrStandardIcon(const QString &themeName, const QString &standardName)
         return findThemeOrStandardIcon(themeName, standardName);
     // The image lists and panels ask for the same icons many times over; the answer only
     // changes with the theme.
-    static QHash<QString, QIcon> made;
-    static QString madeFor;
-    static const QCoreApplication *clearedWith = nullptr;
-    if (clearedWith != qApp) {
-        // The icons go with the application object, not after it.
-        clearedWith = qApp;
-        made.clear();
-        qAddPostRoutine([] {
-            made.clear();
-            clearedWith = nullptr;
-        });
-    }
-    if (madeFor != QIcon::themeName()) {
-        made.clear();
-        madeFor = QIcon::themeName();
-    }
-    const QString key = themeName + QLatin1Char('\n') + standardName;
-    if (const auto it = made.constFind(key); it != made.constEnd())
-        return it.value();
-    const QIcon icon = deferred([themeName, standardName] { return findThemeOrStandardIcon(themeName, standardName); });
-    made.insert(key, icon);
-    return icon;
+    return cachedIcon(themeName + QLatin1Char('\n') + standardName, QIcon::themeName(),
+                      [themeName, standardName] { return findThemeOrStandardIcon(themeName, standardName); });
 }
 
 namespace {

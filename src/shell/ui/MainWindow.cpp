@@ -197,31 +197,52 @@ void TFrm_mrv::buildMainMenu()
     QAction *exit = addItem(prog, QStringLiteral("Mit_mrv_mVExit"), T(44));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
 
+    // The editors menu in order; the recent files' submenu holds ten items, hidden until filled.
+    enum TRowKind { rkItem, rkHidden, rkSeparator, rkRecent };
+    struct TMenuRow
+    {
+        const char *Name;
+        int Text;
+        TRowKind Kind = rkItem;
+    };
+    static const TMenuRow editorRows[] = {
+        {"Mit_mrv_Editors_New", 345},
+        {"Mit_mrv_Editors_Clear", 346},
+        {"Mit_mrv_Editors_empty1", 0, rkSeparator},
+        {"Mit_mrv_Editors_OpenFile", 347},
+        {"Mit_mrv_Editors_AppendFile", 861},
+        {"Mit_mrv_Editors_OpenDiscFolder", 344},
+        {"Mit_mrv_Editors_AppendDiscFolder", 862},
+        {"Mit_mrv_Editors_OpenFileReload", 354},
+        {"Mit_mrv_Editors_OpenFileRecent", 348, rkRecent},
+        {"Mit_mrv_Editors_empty2", 0, rkSeparator},
+        {"Mit_mrv_Editors_TabManagement", 840},
+        {"Mit_mrv_Editors_empty3", 0, rkSeparator},
+        {"Mit_mrv_Editors_SaveFileAs", 349},
+        {"Mit_mrv_Editors_SaveFile", 350},
+        {"Mit_mrv_Editors_SaveAll", 835},
+        {"Mit_mrv_Editors_Close", 351},
+        {"Mit_mrv_Editors_empty4", 0, rkSeparator},
+        {"Mit_mrv_Editors_DelMkChaps", 352, rkHidden},
+        {"Mit_mrv_Editors_DelMkTags", 353, rkHidden},
+        {"Mit_mrv_Editors_DelMkStatsTags", 830, rkHidden},
+        {"Mit_mrv_Editors_AddMkStatsTags", 831},
+    };
     QMenu *ed = addMenu(bar, QStringLiteral("Mit_mrv_Editors"), T(12));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_New"), T(345));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_Clear"), T(346));
-    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty1"));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_OpenFile"), T(347));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_AppendFile"), T(861));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_OpenDiscFolder"), T(344));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_AppendDiscFolder"), T(862));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_OpenFileReload"), T(354));
-    QMenu *recent = addMenu(ed, QStringLiteral("Mit_mrv_Editors_OpenFileRecent"), T(348));
-    for (int i = 0; i < 10; ++i)
-        addItem(recent, QStringLiteral("Mit_mrv_Editors_OpenFileRecent") + QString::number(i), QString())
-            ->setVisible(false);
-    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty2"));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_TabManagement"), T(840));
-    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty3"));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_SaveFileAs"), T(349));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_SaveFile"), T(350));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_SaveAll"), T(835));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_Close"), T(351));
-    addSeparator(ed, QStringLiteral("Mit_mrv_Editors_empty4"));
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_DelMkChaps"), T(352))->setVisible(false);
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_DelMkTags"), T(353))->setVisible(false);
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_DelMkStatsTags"), T(830))->setVisible(false);
-    addItem(ed, QStringLiteral("Mit_mrv_Editors_AddMkStatsTags"), T(831));
+    for (const TMenuRow &row : editorRows) {
+        const QString name = QString::fromLatin1(row.Name);
+        switch (row.Kind) {
+        case rkSeparator: addSeparator(ed, name); break;
+        case rkRecent: {
+            QMenu *recent = addMenu(ed, name, T(row.Text));
+            for (int i = 0; i < 10; ++i)
+                addItem(recent, name + QString::number(i), QString())->setVisible(false);
+            break;
+        }
+        case rkItem:
+        case rkHidden: addItem(ed, name, T(row.Text))->setVisible(row.Kind == rkItem); break;
+        }
+    }
 
     QMenu *db = addMenu(bar, QStringLiteral("Mit_mrv_DataBase"), T(247));
     auto dbItem = [&](QMenu *m, const char *name, int text) { return addItem(m, QString::fromLatin1(name), T(text)); };

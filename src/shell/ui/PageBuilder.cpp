@@ -11,21 +11,20 @@ TPageBuilder::TPageBuilder(TComponentRegistry &registry, TImageList *iml16, TIma
 {
 }
 
-QBoxLayout *TPageBuilder::VBox(QWidget *w)
+namespace {
+template <typename Box>
+QBoxLayout *tightBox(QWidget *w)
 {
-    auto *l = new QVBoxLayout(w);
+    auto *l = new Box(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     return l;
 }
+} // namespace
 
-QBoxLayout *TPageBuilder::HBox(QWidget *w)
-{
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
+QBoxLayout *TPageBuilder::VBox(QWidget *w) { return tightBox<QVBoxLayout>(w); }
+
+QBoxLayout *TPageBuilder::HBox(QWidget *w) { return tightBox<QHBoxLayout>(w); }
 
 void TPageBuilder::addToParent(QWidget *parent, QWidget *child)
 {
@@ -40,21 +39,24 @@ void TPageBuilder::addToParent(QWidget *parent, QWidget *child)
         box->addWidget(child);
 }
 
+template <typename W>
+W *TPageBuilder::place(QWidget *parent, W *w, const QString &name, TComponentKind kind)
+{
+    m_registry.Register(w, name, kind);
+    addToParent(parent, w);
+    return w;
+}
+
 TPanel *TPageBuilder::Panel(QWidget *parent, const QString &name)
 {
-    auto *p = new TPanel;
-    m_registry.Register(p, name, TComponentKind::Panel);
-    addToParent(parent, p);
-    return p;
+    return place(parent, new TPanel, name, TComponentKind::Panel);
 }
 
 TPageControl *TPageBuilder::PageControl(QWidget *parent, const QString &name, bool tabsVisible)
 {
     auto *pc = new TPageControl;
-    m_registry.Register(pc, name, TComponentKind::PageControl);
     pc->SetTabsVisible(tabsVisible);
-    addToParent(parent, pc);
-    return pc;
+    return place(parent, pc, name, TComponentKind::PageControl);
 }
 
 TTabSheet *TPageBuilder::Page(TPageControl *pageControl, const QString &name, const QString &caption)
@@ -69,13 +71,11 @@ TSpeedButton *TPageBuilder::SpeedButton(QWidget *parent, const QString &name, co
                                         const QString &caption)
 {
     auto *b = new TSpeedButton;
-    m_registry.Register(b, name, TComponentKind::SpeedButton);
     b->setIcon(icon);
     b->setText(caption);
     if (caption.isEmpty())
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToParent(parent, b);
-    return b;
+    return place(parent, b, name, TComponentKind::SpeedButton);
 }
 
 TFocusButton *TPageBuilder::FocusButton(QWidget *parent, const QString &name)
@@ -90,28 +90,20 @@ TFocusButton *TPageBuilder::FocusButton(QWidget *parent, const QString &name)
 
 TVirtualStringTree *TPageBuilder::Tree(QWidget *parent, const QString &name)
 {
-    auto *t = new TVirtualStringTree;
-    m_registry.Register(t, name, TComponentKind::VirtualStringTree);
-    addToParent(parent, t);
-    return t;
+    return place(parent, new TVirtualStringTree, name, TComponentKind::VirtualStringTree);
 }
 
 QSplitter *TPageBuilder::Splitter(QWidget *parent, const QString &name, Qt::Orientation orientation)
 {
     auto *s = new QSplitter(orientation);
-    m_registry.Register(s, name, TComponentKind::Splitter);
     s->setHandleWidth(4);
     s->setChildrenCollapsible(false);
-    addToParent(parent, s);
-    return s;
+    return place(parent, s, name, TComponentKind::Splitter);
 }
 
 QTableWidget *TPageBuilder::StringGrid(QWidget *parent, const QString &name)
 {
-    auto *g = new QTableWidget;
-    m_registry.Register(g, name, TComponentKind::StringGrid);
-    addToParent(parent, g);
-    return g;
+    return place(parent, new QTableWidget, name, TComponentKind::StringGrid);
 }
 
 TPanel *TPageBuilder::holder(QWidget *parent, const TBarButton &b, TImageList *images, int w, int h,

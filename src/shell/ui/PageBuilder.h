@@ -57,6 +57,9 @@ public:
 
 private:
     void addToParent(QWidget *parent, QWidget *child);
+    // Registers a new control under its name and adds it to the parent.
+    template <typename W>
+    W *place(QWidget *parent, W *w, const QString &name, TComponentKind kind);
     TPanel *holder(QWidget *parent, const TBarButton &b, TImageList *images, int w, int h,
                    bool captions, bool iconAbove);
 

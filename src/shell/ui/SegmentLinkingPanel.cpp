@@ -54,11 +54,7 @@ TSegmentLinkingPanel::TSegmentLinkingPanel(TFrm_DFF &window, TPageBuilder &b, TP
                                        {QStringLiteral("SpB_SegLink_Xbar_Exit"), 8, QString()}};
     b.ButtonRow(panel, QStringLiteral("Pan_SegLink_Xbar"), buttons, &window.Images(32), 40);
     m_c = BoundControls<TSegmentLinkingControls>(r);
-    m_window.PaintBar(m_c.Pan_SegLink_Xbar);
-    for (TSpeedButton *sb : m_c.Pan_SegLink_Xbar->findChildren<TSpeedButton *>())
-        m_window.HookBarButton(sb);
-    SetLanguageText(m_c.SpB_SegLink_Xbar_Link, TLanguageTextSlot::Hint, 'c', 213);
-    SetLanguageText(m_c.SpB_SegLink_Xbar_Exit, TLanguageTextSlot::Hint, 'c', 44);
+    m_window.SetUpBar(m_c.Pan_SegLink_Xbar, {{m_c.SpB_SegLink_Xbar_Link, 213}, {m_c.SpB_SegLink_Xbar_Exit, 44}});
 
     m_model = new TSegLinkModel(m_chapters.get(), this);
     m_model->Icon = [&window](int image) -> QVariant {

@@ -281,22 +281,32 @@ void BuildTabPopupMenu(TFrm_mrv &w)
     if (!menu)
         return;
     const TImageList *im = w.Component<TImageList>(QStringLiteral("ImL_16"));
-    auto add = [&](const char *name, int text, int image) {
-        QAction *a = menu->addAction(im->Icon(image), LangComponentText(text));
-        w.Components().Register(a, QString::fromLatin1(name), TComponentKind::MenuItem);
-        return a;
+    // Name, component text and image of each item; no name: a separator.
+    const struct
+    {
+        const char *Name;
+        int Text, Image;
+    } items[] = {
+        {"Mit_PgCTabNew", 56, 4},
+        {"Mit_PgCTabDuplicate", 55, 36},
+        {"Mit_PgCTabClear", 346, 47},
+        {"Mit_PgCTabClose", 54, 23},
+        {nullptr, 0, 0},
+        {"Mit_PgCTabCloseAllLeft", 837, 23},
+        {"Mit_PgCTabCloseAllRight", 838, 23},
+        {"Mit_PgCTabCloseAll", 839, 23},
+        {nullptr, 0, 0},
+        {"Mit_PgCPlayOpenFile", 583, 71},
+        {"Mit_PgCTabManagement", 840, 119},
     };
-    add("Mit_PgCTabNew", 56, 4);
-    add("Mit_PgCTabDuplicate", 55, 36);
-    add("Mit_PgCTabClear", 346, 47);
-    add("Mit_PgCTabClose", 54, 23);
-    menu->addSeparator();
-    add("Mit_PgCTabCloseAllLeft", 837, 23);
-    add("Mit_PgCTabCloseAllRight", 838, 23);
-    add("Mit_PgCTabCloseAll", 839, 23);
-    menu->addSeparator();
-    add("Mit_PgCPlayOpenFile", 583, 71);
-    add("Mit_PgCTabManagement", 840, 119);
+    for (const auto &item : items) {
+        if (!item.Name) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *a = menu->addAction(im->Icon(item.Image), LangComponentText(item.Text));
+        w.Components().Register(a, QString::fromLatin1(item.Name), TComponentKind::MenuItem);
+    }
     QMenu *tabs = menu->addMenu(im->Icon(5), LangComponentText(263));
     w.Components().Register(tabs->menuAction(), QStringLiteral("Mit_PgCTabs"), TComponentKind::MenuItem);
 }

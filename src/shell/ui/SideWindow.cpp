@@ -8,6 +8,7 @@
 #include "shell/Bars.h"
 #include "shell/MorvaneBase.h"
 #include "shell/ui/ColorsUi.h"
+#include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/PageBuilder.h"
 #include "EventHooks.h"
@@ -274,6 +275,15 @@ void TFrm_DFF::PaintBar(TPanel *bar)
             holder->SetColor(barColor(&TXBar::PanelSpB, XBarDefault::PanelSpB));
         button->SetFontColor(barColor(&TXBar::SpBFont, XBarDefault::SpBFont));
     }
+}
+
+void TFrm_DFF::SetUpBar(TPanel *bar, const QList<QPair<TSpeedButton *, int>> &hints)
+{
+    PaintBar(bar);
+    for (TSpeedButton *button : bar->findChildren<TSpeedButton *>())
+        HookBarButton(button);
+    for (const auto &[button, text] : hints)
+        SetLanguageText(button, TLanguageTextSlot::Hint, 'c', text);
 }
 
 void TFrm_DFF::HookBarButton(TSpeedButton *button)

@@ -94,6 +94,9 @@ public:
     void HookBarButton(TSpeedButton *button);
     // Paints a bar panel and its holders in the bar colours.
     void PaintBar(TPanel *bar);
+    // A panel's button bar made: painted, its buttons hooked, and each listed button's hint
+    // (component text number).
+    void SetUpBar(TPanel *bar, const QList<QPair<TSpeedButton *, int>> &hints);
     // Key dispatch over every focusable control made so far.
     void HookKeys();
 
