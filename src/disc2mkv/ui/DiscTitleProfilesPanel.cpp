@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QHeaderView>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -20,7 +19,6 @@
 namespace {
 
 QPointer<TDisc_Title_Profiles> g_controller;
-const QString kRowMime = QStringLiteral("application/x-morvane-title-profile-row");
 
 // The match images: a full green disc for a profile that fits, emptier and redder the less.
 QIcon matchIcon(int image)
@@ -98,7 +96,7 @@ int ProfileDropPosition(int from, int row, int onRow, int count)
 
 // ---- model ---------------------------------------------------------------------------------------
 
-TDiscTitleProfilesModel::TDiscTitleProfilesModel(QObject *parent) : QAbstractListModel(parent) {}
+TDiscTitleProfilesModel::TDiscTitleProfilesModel(QObject *parent) : TRowMoveListModel(parent) {}
 
 void TDiscTitleProfilesModel::Refill()
 {
@@ -131,58 +129,6 @@ QVariant TDiscTitleProfilesModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole && profile->MatchValue != TTitleProfile::NotCompared)
         return QStringLiteral("%1 %").arg(100 - profile->MatchValue);
     return {};
-}
-
-Qt::ItemFlags TDiscTitleProfilesModel::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-}
-
-QStringList TDiscTitleProfilesModel::mimeTypes() const
-{
-    return {kRowMime};
-}
-
-QMimeData *TDiscTitleProfilesModel::mimeData(const QModelIndexList &indexes) const
-{
-    if (indexes.isEmpty())
-        return nullptr;
-    auto *data = new QMimeData;
-    // The focused row moves, whatever else the view collected.
-    data->setData(kRowMime, QByteArray::number(DragRow >= 0 ? DragRow : indexes.first().row()));
-    return data;
-}
-
-int TDiscTitleProfilesModel::sourceRow(const QMimeData *data) const
-{
-    if (!data || !data->hasFormat(kRowMime))
-        return -1;
-    bool ok = false;
-    const int row = data->data(kRowMime).toInt(&ok);
-    return ok ? row : -1;
-}
-
-bool TDiscTitleProfilesModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int,
-                                              const QModelIndex &parent) const
-{
-    if (action != Qt::MoveAction)
-        return false;
-    return ProfileDropPosition(sourceRow(data), row, parent.isValid() ? parent.row() : -1, rowCount()) >= 0;
-}
-
-bool TDiscTitleProfilesModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                                           const QModelIndex &parent)
-{
-    if (!canDropMimeData(data, action, row, column, parent))
-        return false;
-    const int from = sourceRow(data);
-    const int to = ProfileDropPosition(from, row, parent.isValid() ? parent.row() : -1, rowCount());
-    if (OnMove)
-        OnMove(from, to);
-    // The move is done here; the view must not remove the source row afterwards.
-    return false;
 }
 
 // ---- controller ----------------------------------------------------------------------------------

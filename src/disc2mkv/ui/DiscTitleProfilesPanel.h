@@ -3,10 +3,10 @@
 // disc kind, each with how well it fits the title in hand; the user chooses one to apply,
 // renames, reorders and deletes them. Both disc pages open it modally.
 #include "disc2mkv/DiscTitleProfiles.h"
+#include "shell/RowMoveListModel.h"
 #include "shell/ui/ControlSet.h"
 #include "shell/ui/Controls.h"
 
-#include <QAbstractListModel>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +35,7 @@ int MatchImageIndex(int matchValue);
 int ProfileDropPosition(int from, int row, int onRow, int count);
 
 // One row per profile of the store's current kind.
-class TDiscTitleProfilesModel : public QAbstractListModel
+class TDiscTitleProfilesModel : public TRowMoveListModel
 {
     Q_OBJECT
 public:
@@ -51,17 +51,24 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                         const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
-                      const QModelIndex &parent) override;
+
+protected:
+    // The focused row moves, whatever else the view collected.
+    int DraggedRow(const QModelIndexList &indexes) const override
+    {
+        return DragRow >= 0 ? DragRow : TRowMoveListModel::DraggedRow(indexes);
+    }
+    int DropPosition(int from, int row, int onRow) const override
+    {
+        return ProfileDropPosition(from, row, onRow, rowCount());
+    }
+    void MoveDroppedRow(int from, int to) override
+    {
+        if (OnMove)
+            OnMove(from, to);
+    }
 
 private:
-    int sourceRow(const QMimeData *data) const;
     TDiscTitleProfiles *m_store = nullptr;
 };
 
