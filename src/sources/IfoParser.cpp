@@ -208,9 +208,13 @@ TVideoAttribute TIFOvtsParser::ReadVideoAttribute(qint64 pos)
     return v;
 }
 
-template <class Attribute>
-void TIFOvtsParser::ReadLanguageCode(qint64 pos, Attribute &a)
+void TIFOvtsParser::ReadStreamAttribute(qint64 pos, TStreamAttribute &a, int codingShift, quint8 codingMask,
+                                        int languageShift)
 {
+    const quint8 b0 = quint8(ReadBE(pos, 1));
+    a.Raw0 = b0;
+    a.CodingMode = (b0 >> codingShift) & codingMask;
+    a.LanguageType = (b0 >> languageShift) & 3;
     a.LangChar1 = quint8(ReadBE(pos + 2, 1));
     a.LangChar2 = quint8(ReadBE(pos + 3, 1));
     a.Language = LanguageText(a.LanguageType, a.LangChar1, a.LangChar2);
@@ -221,17 +225,13 @@ void TIFOvtsParser::ReadLanguageCode(qint64 pos, Attribute &a)
 TAudioAttribute TIFOvtsParser::ReadAudioAttribute(qint64 pos)
 {
     TAudioAttribute a;
-    const quint8 b0 = quint8(ReadBE(pos, 1));
-    a.Raw0 = b0;
-    a.CodingMode = (b0 >> 5) & 7;
-    a.MultichannelExt = b0 & 0x10;
-    a.LanguageType = (b0 >> 2) & 3;
-    a.ApplicationMode = b0 & 3;
+    ReadStreamAttribute(pos, a, 5, 7, 2);
+    a.MultichannelExt = a.Raw0 & 0x10;
+    a.ApplicationMode = a.Raw0 & 3;
     const quint8 b1 = quint8(ReadBE(pos + 1, 1));
     a.Raw1 = b1;
     a.Quantization = (b1 >> 6) & 3;
     a.Channels = (b1 & 7) + 1;
-    ReadLanguageCode(pos, a);
     a.Raw7 = quint8(ReadBE(pos + 7, 1));
     return a;
 }
@@ -239,11 +239,7 @@ TAudioAttribute TIFOvtsParser::ReadAudioAttribute(qint64 pos)
 TSubPicAttribute TIFOvtsParser::ReadSubPicAttribute(qint64 pos)
 {
     TSubPicAttribute s;
-    const quint8 b0 = quint8(ReadBE(pos, 1));
-    s.Raw0 = b0;
-    s.CodingMode = (b0 >> 4) & 0x0F;
-    s.LanguageType = b0 & 3;
-    ReadLanguageCode(pos, s);
+    ReadStreamAttribute(pos, s, 4, 0x0F, 0);
     return s;
 }
 
