@@ -104,16 +104,8 @@ void TPGCTable::ComputeChapterDurations()
 
 TPGCTable *TLanguageUnitHead::GetMenuPGC(int i) const
 {
-    if (i < 0 || i >= Count())
-        return nullptr;
-    return &Items[size_t(i)]->Pgc;
-}
-
-TLanguageUnitHead *TVTSM_PGCI_UT::GetLanguageUnit(int i) const
-{
-    if (i < 0 || i >= Count())
-        return nullptr;
-    return Items[size_t(i)].get();
+    TPGCMenuTable *menu = Items.At(i);
+    return menu ? &menu->Pgc : nullptr;
 }
 
 // --- TIFOvtsParser ---------------------------------------------------------------------------
@@ -246,7 +238,7 @@ TSubPicAttribute TIFOvtsParser::ReadSubPicAttribute(qint64 pos)
 bool TIFOvtsParser::ParseVTS()
 {
     Pgcs.clear();
-    Menus = TVTSM_PGCI_UT();
+    Menus.Clear();
     PgcCount = 0;
     MenuChainsRead = 0;
 
@@ -450,14 +442,13 @@ void TIFOvtsParser::ReadCellPositions(TPGCTable &pgc)
 
 void TIFOvtsParser::ReadMenus()
 {
-    Menus = TVTSM_PGCI_UT();
+    Menus.Clear();
     if (MenuPgciStart == 0)
         return;
     const qint64 u = MenuPgciStart;
     Menus.UnitCount = qint32(ReadBE(u, 2));
     for (int i = 0; i < Menus.UnitCount; ++i) {
-        Menus.Items.push_back(std::make_unique<TLanguageUnitHead>());
-        TLanguageUnitHead &unit = *Menus.Items.back();
+        TLanguageUnitHead &unit = *Menus.Items.Append(std::make_unique<TLanguageUnitHead>());
         const qint64 ptr = u + 8 + 8 * i;
         unit.LangChar1 = quint8(ReadBE(ptr, 1));
         unit.LangChar2 = quint8(ReadBE(ptr + 1, 1));
@@ -472,8 +463,7 @@ void TIFOvtsParser::ReadMenus()
         for (int j = 0; j < unit.MenuCount; ++j) {
             if (++MenuChainsRead > MaxMenuChains)
                 throw TIfoReadError{QStringLiteral("%1: more than %2 menu program chains").arg(Name).arg(MaxMenuChains)};
-            unit.Items.push_back(std::make_unique<TPGCMenuTable>());
-            TPGCMenuTable &menu = *unit.Items.back();
+            TPGCMenuTable &menu = *unit.Items.Append(std::make_unique<TPGCMenuTable>());
             const qint64 mp = l + 8 + 8 * j;
             menu.Category = quint8(ReadBE(mp, 1));
             const qint64 start = Offset(l, ReadBE(mp + 4, 4));

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "model/OwningList.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -147,9 +149,9 @@ public:
     qint32 UnitOffset = 0; // relative to the unit table
     qint32 UnitStart = 0;  // absolute
     qint32 MenuCount = 0;
-    std::vector<std::unique_ptr<TPGCMenuTable>> Items;
+    TOwningList<TPGCMenuTable> Items;
 
-    int Count() const { return int(Items.size()); }
+    int Count() const { return Items.Count(); }
     // The chain of menu entry i; nullptr outside the list.
     TPGCTable *GetMenuPGC(int i) const;
 };
@@ -157,10 +159,15 @@ public:
 class TVTSM_PGCI_UT {
 public:
     qint32 UnitCount = 0;
-    std::vector<std::unique_ptr<TLanguageUnitHead>> Items;
+    TOwningList<TLanguageUnitHead> Items;
 
-    int Count() const { return int(Items.size()); }
-    TLanguageUnitHead *GetLanguageUnit(int i) const;
+    int Count() const { return Items.Count(); }
+    TLanguageUnitHead *GetLanguageUnit(int i) const { return Items.At(i); }
+    void Clear()
+    {
+        UnitCount = 0;
+        Items.Clear();
+    }
 };
 
 class TIFOvtsParser {
