@@ -2,6 +2,7 @@
 
 #include "base/RegEx.h"
 #include "base/Texts.h"
+#include "langtags/LanguageLists.h"
 
 #include <QDateTime>
 
@@ -55,29 +56,6 @@ bool IsRecognisedHexData(const QString &text)
     default:
         return false;
     }
-}
-
-// Comma-separated list; items with blanks, control characters, quotes or commas are quoted
-// (inner quotes doubled).
-QString CommaText(const QStringList &list)
-{
-    QStringList out;
-    for (const QString &item : list) {
-        bool quote = item.isEmpty();
-        for (QChar c : item)
-            if (c.unicode() <= ' ' || c == QLatin1Char('"') || c == QLatin1Char(',')) {
-                quote = true;
-                break;
-            }
-        if (quote) {
-            QString q = item;
-            q.replace(QLatin1String("\""), QLatin1String("\"\""));
-            out.append(QLatin1Char('"') + q + QLatin1Char('"'));
-        } else {
-            out.append(item);
-        }
-    }
-    return out.join(QLatin1Char(','));
 }
 
 // Extended-precision value to nanoseconds, rounded half to even, kept inside the type.
@@ -1362,7 +1340,7 @@ QString TMkChapters::GetFirstDisplayLanguages() const
     const TEditionEntry *e = Editions.First();
     const TChapterAtom *a = e ? e->Atoms.First() : nullptr;
     const TChapterDisplay *d = a ? a->Displays.First() : nullptr;
-    return d ? CommaText(d->LanguagesIETF) : QString();
+    return d ? JoinCommaText(d->LanguagesIETF) : QString();
 }
 
 TChapterCompareDiffs TMkChapters::CompareWith(const TMkChapters *other) const

@@ -146,10 +146,52 @@ THotkeyRowLook HotkeySubComponentLook(const QString &subComponent)
 int HotkeyActionImage(int captionId) { return icons(false).value(captionId, 0); }
 int HotkeyGlobalImage(int captionId) { return icons(true).value(captionId, -1); }
 
+// ---- shared by both models ---------------------------------------------------------------------
+
+template <class Model>
+THotkeyModelBase<Model>::THotkeyModelBase(THotKeys &store, QList<int> headers, QObject *parent)
+    : Model(parent), m_store(store), m_headers(std::move(headers))
+{
+}
+
+template <class Model>
+QVariant THotkeyModelBase<Model>::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section >= 0 && section < m_headers.size() ? LangComponentText(m_headers.at(section)) : QVariant();
+}
+
+template <class Model>
+void THotkeyModelBase<Model>::Reload()
+{
+    this->beginResetModel();
+    this->endResetModel();
+}
+
+template <class Model>
+void THotkeyModelBase<Model>::RefreshTexts()
+{
+    const int last = int(m_headers.size()) - 1;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        const int rows = this->rowCount(parent);
+        if (rows == 0)
+            return;
+        emit this->dataChanged(this->index(0, 0, parent), this->index(rows - 1, last, parent));
+        for (int r = 0; r < rows; ++r)
+            walk(this->index(r, 0, parent));
+    };
+    walk(QModelIndex());
+    emit this->headerDataChanged(Qt::Horizontal, 0, last);
+}
+
+template class THotkeyModelBase<QAbstractTableModel>;
+template class THotkeyModelBase<QAbstractItemModel>;
+
 // ---- global list ----------------------------------------------------------------------------
 
 TGlobalHotkeyModel::TGlobalHotkeyModel(THotKeys &store, QObject *parent)
-    : QAbstractTableModel(parent), m_store(store)
+    : THotkeyModelBase(store, {401, 402}, parent)
 {
 }
 
@@ -183,26 +225,6 @@ QVariant TGlobalHotkeyModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TGlobalHotkeyModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == 0 ? LangComponentText(401) : section == 1 ? LangComponentText(402) : QVariant();
-}
-
-void TGlobalHotkeyModel::Reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-void TGlobalHotkeyModel::RefreshTexts()
-{
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 1));
-    emit headerDataChanged(Qt::Horizontal, 0, 1);
-}
-
 void TGlobalHotkeyModel::RowChanged(int row)
 {
     if (row >= 0 && row < rowCount())
@@ -212,7 +234,7 @@ void TGlobalHotkeyModel::RowChanged(int row)
 // ---- component tree ---------------------------------------------------------------------------
 
 THotkeyTreeModel::THotkeyTreeModel(THotKeys &store, QObject *parent)
-    : QAbstractItemModel(parent), m_store(store)
+    : THotkeyModelBase(store, {426, 427, 429}, parent)
 {
 }
 
@@ -313,14 +335,6 @@ QVariant THotkeyTreeModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant THotkeyTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const int ids[] = {426, 427, 429};
-    return section >= 0 && section < 3 ? LangComponentText(ids[section]) : QVariant();
-}
-
 QStringList THotkeyTreeModel::NamePath(const QModelIndex &index) const
 {
     QStringList path;
@@ -390,24 +404,4 @@ bool THotkeyTreeModel::ApplyKey(const QModelIndex &action, int key, int shift, b
     }
     m_store.SetHotkeysModified();
     return true;
-}
-
-void THotkeyTreeModel::Reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-void THotkeyTreeModel::RefreshTexts()
-{
-    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        const int rows = rowCount(parent);
-        if (rows == 0)
-            return;
-        emit dataChanged(index(0, 0, parent), index(rows - 1, 2, parent));
-        for (int r = 0; r < rows; ++r)
-            walk(index(r, 0, parent));
-    };
-    walk(QModelIndex());
-    emit headerDataChanged(Qt::Horizontal, 0, 2);
 }

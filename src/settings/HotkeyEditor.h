@@ -36,15 +36,11 @@ enum THotkeyRole {
     HotkeyGroupRole                     // group sign (action rows)
 };
 
-// One row per global binding, in document order: the command's caption and its key text.
-class TGlobalHotkeyModel : public QAbstractTableModel
+// What both models share: the store, the pictures, the column headers and the refreshes.
+template <class Model>
+class THotkeyModelBase : public Model
 {
-    Q_OBJECT
 public:
-    explicit TGlobalHotkeyModel(THotKeys &store, QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // The picture of an icon number (the window's image list); none without it.
@@ -53,15 +49,33 @@ public:
     void Reload();
     // Texts in the current language (the rows are the same).
     void RefreshTexts();
-    // One binding changed in the store.
-    void RowChanged(int row);
+
+protected:
+    // One caption number a column.
+    THotkeyModelBase(THotKeys &store, QList<int> headers, QObject *parent);
+
+    THotKeys &m_store;
 
 private:
-    THotKeys &m_store;
+    QList<int> m_headers;
+};
+
+// One row per global binding, in document order: the command's caption and its key text.
+class TGlobalHotkeyModel : public THotkeyModelBase<QAbstractTableModel>
+{
+    Q_OBJECT
+public:
+    explicit TGlobalHotkeyModel(THotKeys &store, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // One binding changed in the store.
+    void RowChanged(int row);
 };
 
 // Three levels: component, sub-component, action. Columns: caption, key text, group sign.
-class THotkeyTreeModel : public QAbstractItemModel
+class THotkeyTreeModel : public THotkeyModelBase<QAbstractItemModel>
 {
     Q_OBJECT
 public:
@@ -71,11 +85,6 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    std::function<QVariant(int image)> Image;
-    void Reload();
-    void RefreshTexts();
 
     // 0 component, 1 sub-component, 2 action; -1 for no row.
     static int Level(const QModelIndex &index);
@@ -95,6 +104,4 @@ private:
     const StoreJson *node(const QModelIndex &index) const;
     StoreJson *entryOf(const QModelIndex &index);
     void setEntry(const QModelIndex &action, int key, int shift);
-
-    THotKeys &m_store;
 };

@@ -3,27 +3,18 @@
 #include "base/Texts.h"
 #include "sources/DiscFiles.h"
 
-namespace {
-QVariant header(int section)
+QVariant DiscFilesHeader(int section, int nameCaption)
 {
     switch (section) {
-    case 0: return QVariant();
+    case 0: return LangComponentText(nameCaption);
     case 1: return LangComponentText(217);
     case 2: return LangComponentText(18);
     default: return {};
     }
 }
-} // namespace
 
-TBlurayListModel::TBlurayListModel(const TDisc_Files *files, QObject *parent) : QAbstractTableModel(parent), m_files(files)
+TBlurayListModel::TBlurayListModel(const TDisc_Files *files, QObject *parent) : TDiscFilesModel(files, 214, parent)
 {
-}
-
-void TBlurayListModel::Refresh(const TDisc_Files *files)
-{
-    beginResetModel();
-    m_files = files;
-    endResetModel();
 }
 
 int TBlurayListModel::rowCount(const QModelIndex &parent) const
@@ -55,25 +46,11 @@ QVariant TBlurayListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TBlurayListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == 0 ? QVariant(LangComponentText(214)) : header(section);
-}
-
 // ---- DVD -----------------------------------------------------------------------------------------
 
 // Title-set nodes carry id 0, titles the number of their title set plus one.
-TDVDTreeModel::TDVDTreeModel(const TDisc_Files *files, QObject *parent) : QAbstractItemModel(parent), m_files(files)
+TDVDTreeModel::TDVDTreeModel(const TDisc_Files *files, QObject *parent) : TDiscFilesModel(files, 239, parent)
 {
-}
-
-void TDVDTreeModel::Refresh(const TDisc_Files *files)
-{
-    beginResetModel();
-    m_files = files;
-    endResetModel();
 }
 
 int TDVDTreeModel::IfoOf(const QModelIndex &index)
@@ -152,11 +129,4 @@ QVariant TDVDTreeModel::data(const QModelIndex &index, int role) const
     case 2: return title->ChaptersText;
     default: return {};
     }
-}
-
-QVariant TDVDTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == 0 ? QVariant(LangComponentText(239)) : header(section);
 }

@@ -104,16 +104,8 @@ void TPGCTable::ComputeChapterDurations()
 
 TPGCTable *TLanguageUnitHead::GetMenuPGC(int i) const
 {
-    if (i < 0 || i >= Count())
-        return nullptr;
-    return &Items[size_t(i)]->Pgc;
-}
-
-TLanguageUnitHead *TVTSM_PGCI_UT::GetLanguageUnit(int i) const
-{
-    if (i < 0 || i >= Count())
-        return nullptr;
-    return Items[size_t(i)].get();
+    TPGCMenuTable *menu = Items.At(i);
+    return menu ? &menu->Pgc : nullptr;
 }
 
 // --- TIFOvtsParser ---------------------------------------------------------------------------
@@ -208,9 +200,13 @@ TVideoAttribute TIFOvtsParser::ReadVideoAttribute(qint64 pos)
     return v;
 }
 
-template <class Attribute>
-void TIFOvtsParser::ReadLanguageCode(qint64 pos, Attribute &a)
+void TIFOvtsParser::ReadStreamAttribute(qint64 pos, TStreamAttribute &a, int codingShift, quint8 codingMask,
+                                        int languageShift)
 {
+    const quint8 b0 = quint8(ReadBE(pos, 1));
+    a.Raw0 = b0;
+    a.CodingMode = (b0 >> codingShift) & codingMask;
+    a.LanguageType = (b0 >> languageShift) & 3;
     a.LangChar1 = quint8(ReadBE(pos + 2, 1));
     a.LangChar2 = quint8(ReadBE(pos + 3, 1));
     a.Language = LanguageText(a.LanguageType, a.LangChar1, a.LangChar2);
@@ -221,17 +217,13 @@ void TIFOvtsParser::ReadLanguageCode(qint64 pos, Attribute &a)
 TAudioAttribute TIFOvtsParser::ReadAudioAttribute(qint64 pos)
 {
     TAudioAttribute a;
-    const quint8 b0 = quint8(ReadBE(pos, 1));
-    a.Raw0 = b0;
-    a.CodingMode = (b0 >> 5) & 7;
-    a.MultichannelExt = b0 & 0x10;
-    a.LanguageType = (b0 >> 2) & 3;
-    a.ApplicationMode = b0 & 3;
+    ReadStreamAttribute(pos, a, 5, 7, 2);
+    a.MultichannelExt = a.Raw0 & 0x10;
+    a.ApplicationMode = a.Raw0 & 3;
     const quint8 b1 = quint8(ReadBE(pos + 1, 1));
     a.Raw1 = b1;
     a.Quantization = (b1 >> 6) & 3;
     a.Channels = (b1 & 7) + 1;
-    ReadLanguageCode(pos, a);
     a.Raw7 = quint8(ReadBE(pos + 7, 1));
     return a;
 }
@@ -239,18 +231,14 @@ TAudioAttribute TIFOvtsParser::ReadAudioAttribute(qint64 pos)
 TSubPicAttribute TIFOvtsParser::ReadSubPicAttribute(qint64 pos)
 {
     TSubPicAttribute s;
-    const quint8 b0 = quint8(ReadBE(pos, 1));
-    s.Raw0 = b0;
-    s.CodingMode = (b0 >> 4) & 0x0F;
-    s.LanguageType = b0 & 3;
-    ReadLanguageCode(pos, s);
+    ReadStreamAttribute(pos, s, 4, 0x0F, 0);
     return s;
 }
 
 bool TIFOvtsParser::ParseVTS()
 {
     Pgcs.clear();
-    Menus = TVTSM_PGCI_UT();
+    Menus.Clear();
     PgcCount = 0;
     MenuChainsRead = 0;
 
@@ -454,14 +442,13 @@ void TIFOvtsParser::ReadCellPositions(TPGCTable &pgc)
 
 void TIFOvtsParser::ReadMenus()
 {
-    Menus = TVTSM_PGCI_UT();
+    Menus.Clear();
     if (MenuPgciStart == 0)
         return;
     const qint64 u = MenuPgciStart;
     Menus.UnitCount = qint32(ReadBE(u, 2));
     for (int i = 0; i < Menus.UnitCount; ++i) {
-        Menus.Items.push_back(std::make_unique<TLanguageUnitHead>());
-        TLanguageUnitHead &unit = *Menus.Items.back();
+        TLanguageUnitHead &unit = *Menus.Items.Append(std::make_unique<TLanguageUnitHead>());
         const qint64 ptr = u + 8 + 8 * i;
         unit.LangChar1 = quint8(ReadBE(ptr, 1));
         unit.LangChar2 = quint8(ReadBE(ptr + 1, 1));
@@ -476,8 +463,7 @@ void TIFOvtsParser::ReadMenus()
         for (int j = 0; j < unit.MenuCount; ++j) {
             if (++MenuChainsRead > MaxMenuChains)
                 throw TIfoReadError{QStringLiteral("%1: more than %2 menu program chains").arg(Name).arg(MaxMenuChains)};
-            unit.Items.push_back(std::make_unique<TPGCMenuTable>());
-            TPGCMenuTable &menu = *unit.Items.back();
+            TPGCMenuTable &menu = *unit.Items.Append(std::make_unique<TPGCMenuTable>());
             const qint64 mp = l + 8 + 8 * j;
             menu.Category = quint8(ReadBE(mp, 1));
             const qint64 start = Offset(l, ReadBE(mp + 4, 4));

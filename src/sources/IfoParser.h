@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "model/OwningList.h"
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -31,36 +33,32 @@ struct TVideoAttribute {
     quint8 FilmMode = 0; // PAL only
 };
 
-struct TAudioAttribute {
+// What audio and sub-picture streams share: byte 0 with the coding mode and the language type,
+// bytes 2 to 5 with the language code and its extension.
+struct TStreamAttribute {
     quint8 Raw0 = 0;
     quint8 CodingMode = 0;
-    bool MultichannelExt = false;
     quint8 LanguageType = 0;
+    quint8 LangChar1 = 0;
+    quint8 LangChar2 = 0;
+    QString Language;
+    quint8 Raw4 = 0;
+    quint8 CodeExtension = 0;
+    QString StreamIds;
+};
+
+struct TAudioAttribute : TStreamAttribute {
+    bool MultichannelExt = false;
     quint8 ApplicationMode = 0;
     quint8 Raw1 = 0;
     quint8 Quantization = 0;
     quint8 Channels = 0;
-    quint8 LangChar1 = 0;
-    quint8 LangChar2 = 0;
-    QString Language;
-    quint8 Raw4 = 0;
-    quint8 CodeExtension = 0;
     quint8 Raw7 = 0;
-    QString StreamIds;
 };
 using TAudioAttributes = QVector<TAudioAttribute>;
 
-struct TSubPicAttribute {
-    quint8 Raw0 = 0;
-    quint8 CodingMode = 0;
-    quint8 LanguageType = 0;
-    quint8 LangChar1 = 0;
-    quint8 LangChar2 = 0;
-    QString Language;
-    quint8 Raw4 = 0;
-    quint8 CodeExtension = 0;
-    QString StreamIds;
-};
+// A sub-picture stream has nothing beyond the shared part.
+using TSubPicAttribute = TStreamAttribute;
 using TSubPicAttributes = QVector<TSubPicAttribute>;
 
 struct TAudioStreamControl {
@@ -151,9 +149,9 @@ public:
     qint32 UnitOffset = 0; // relative to the unit table
     qint32 UnitStart = 0;  // absolute
     qint32 MenuCount = 0;
-    std::vector<std::unique_ptr<TPGCMenuTable>> Items;
+    TOwningList<TPGCMenuTable> Items;
 
-    int Count() const { return int(Items.size()); }
+    int Count() const { return Items.Count(); }
     // The chain of menu entry i; nullptr outside the list.
     TPGCTable *GetMenuPGC(int i) const;
 };
@@ -161,10 +159,15 @@ public:
 class TVTSM_PGCI_UT {
 public:
     qint32 UnitCount = 0;
-    std::vector<std::unique_ptr<TLanguageUnitHead>> Items;
+    TOwningList<TLanguageUnitHead> Items;
 
-    int Count() const { return int(Items.size()); }
-    TLanguageUnitHead *GetLanguageUnit(int i) const;
+    int Count() const { return Items.Count(); }
+    TLanguageUnitHead *GetLanguageUnit(int i) const { return Items.At(i); }
+    void Clear()
+    {
+        UnitCount = 0;
+        Items.Clear();
+    }
 };
 
 class TIFOvtsParser {
@@ -216,9 +219,9 @@ private:
     TVideoAttribute ReadVideoAttribute(qint64 pos);
     TAudioAttribute ReadAudioAttribute(qint64 pos);
     TSubPicAttribute ReadSubPicAttribute(qint64 pos);
-    // Bytes 2 to 5 of an audio or sub-picture attribute: the language code and its extension.
-    template <class Attribute>
-    void ReadLanguageCode(qint64 pos, Attribute &a);
+    // The shared part of an audio or sub-picture attribute; the coding mode is the bits
+    // codingMask << codingShift of byte 0, the language type its two bits from languageShift.
+    void ReadStreamAttribute(qint64 pos, TStreamAttribute &a, int codingShift, quint8 codingMask, int languageShift);
     quint32 ReadBE(qint64 pos, int count);
     qint64 ReadBcdTime(qint64 pos);
     qint64 Offset(qint64 base, qint64 relative) const;

@@ -6,6 +6,16 @@
 
 using namespace loadsystem_detail;
 
+namespace {
+
+// A new chapter at a time code that counts frames of the list's rate.
+TChapterData *AddFrameTimed(TSimpleChaps &list, const QString &time, double fps)
+{
+    return AddTimed(list, time, FrameTimeTextToNs(time, fps));
+}
+
+} // namespace
+
 bool TLoadSystem::IsFrameFormat(TChapterFormat format)
 {
     switch (format) {
@@ -72,10 +82,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                 list.Clear();
                 first = false;
             }
-            TChapterData *c = NewChapter(list);
-            c->TimeText = time;
-            c->StartNs = FrameTimeTextToNs(time, fps);
-            return c;
+            return AddFrameTimed(list, time, fps);
         };
         if (list.Format == cfMicroDVDPlayer_ini) {
             // "=(\d+) (.*?)\r\n?" without the lazy search: the name runs to the next CR, and
@@ -117,12 +124,8 @@ TLoadError TLoadSystem::ReadCceSdDvd(TSimpleChaps &list)
         const double fps = list.Fps;
         LS_REGEX(re, "(\\d{2,18},[0-5]\\d,[0-5]\\d,\\d{2}),?(.*)?");
         for (const QString &line : SplitLines(list.Text)) {
-            if (!re.exec(line))
-                continue;
-            TChapterData *c = NewChapter(list);
-            c->TimeText = re.group(1);
-            c->Name1 = re.group(2);
-            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
+            if (re.exec(line))
+                AddFrameTimed(list, re.group(1), fps)->Name1 = re.group(2);
         }
         return ListAnswer(list);
     });
@@ -146,12 +149,10 @@ TLoadError TLoadSystem::ReadPremiere(TSimpleChaps &list)
             if (tab < 0 || FindFrom(times, text, tab + 1) < 0)
                 break;
             const qsizetype pair = times.groupPos(0);
-            TChapterData *c = NewChapter(list);
+            TChapterData *c = AddFrameTimed(list, times.group(1), fps);
             c->Name1 = text.mid(lf + 1, tab - lf - 1);
             c->Name2 = text.mid(tab + 1, pair - tab - 1);
-            c->TimeText = times.group(1);
             c->OutTimeText = times.group(2);
-            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
             c->EndNs = FrameTimeTextToNs(c->OutTimeText, fps);
             from = pair + times.groupLen(0);
         }
@@ -164,12 +165,8 @@ TLoadError TLoadSystem::ReadScenaristBD(TSimpleChaps &list)
     return Guarded(list, [&] {
         const double fps = list.Fps;
         LS_REGEX(re, "(\\d{2,18}:[0-5]\\d:[0-5]\\d:[0-5]\\d)\\t(.*?)\\t");
-        for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
-            TChapterData *c = NewChapter(list);
-            c->TimeText = re.group(1);
-            c->Name1 = re.group(2);
-            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
-        }
+        for (bool ok = re.exec(list.Text); ok; ok = re.execNext())
+            AddFrameTimed(list, re.group(1), fps)->Name1 = re.group(2);
         return ListAnswer(list);
     });
 }
@@ -183,18 +180,9 @@ TLoadError TLoadSystem::ReadScenaristSD(TSimpleChaps &list)
         const QString &text = list.Text;
         LS_REGEX(head, "\\d{2,18},");
         LS_REGEX(tail, ",(\\d{2,18}:[0-5]\\d:[0-5]\\d;[0-5]\\d)");
-        qsizetype from = 0;
-        while (FindFrom(head, text, from) >= 0) {
-            const qsizetype nameStart = head.groupPos(0) + head.groupLen(0);
-            const qsizetype at = FindFrom(tail, text, nameStart);
-            if (at < 0)
-                break;
-            TChapterData *c = NewChapter(list);
-            c->Name1 = text.mid(nameStart, at - nameStart);
-            c->TimeText = tail.group(1);
-            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
-            from = at + tail.groupLen(0);
-        }
+        ForEachHeadTail(head, tail, text, [&](qsizetype nameStart, qsizetype at) {
+            AddFrameTimed(list, tail.group(1), fps)->Name1 = text.mid(nameStart, at - nameStart);
+        });
         return ListAnswer(list);
     });
 }
@@ -209,9 +197,7 @@ TLoadError TLoadSystem::ReadEdius(TSimpleChaps &list)
         TRegEx &re = v2 ? re2 : re3;
         const int pos = v2 ? 2 : 3;
         for (bool ok = re.exec(list.Text); ok; ok = re.execNext()) {
-            TChapterData *c = NewChapter(list);
-            c->TimeText = re.group(pos);
-            c->StartNs = FrameTimeTextToNs(c->TimeText, fps);
+            TChapterData *c = AddFrameTimed(list, re.group(pos), fps);
             c->Name1 = re.group(pos + 3);
             if (!v2)
                 c->Anchor = re.group(2);

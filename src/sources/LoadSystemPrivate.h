@@ -40,12 +40,37 @@ inline TChapterData *NewChapter(TSimpleChaps &list)
     return list.AddChapter();
 }
 
+// A new chapter that starts at a time given as text and as nanoseconds.
+inline TChapterData *AddTimed(TSimpleChaps &list, const QString &timeText, qint64 ns)
+{
+    TChapterData *c = NewChapter(list);
+    c->TimeText = timeText;
+    c->StartNs = ns;
+    return c;
+}
+
 // Position of the first match of re at or after from, -1 when none; the match stays in re.
 inline qsizetype FindFrom(TRegEx &re, const QString &text, qsizetype from)
 {
     if (from < 0 || from > text.size())
         return -1;
     return re.execAt(text, from) ? re.groupPos(0) : -1;
+}
+
+// Each match of head with the first match of tail after it: found gets the end of the head and
+// the start of the tail. Without a tail after a head no later head can have one either.
+template <typename F>
+void ForEachHeadTail(TRegEx &head, TRegEx &tail, const QString &text, F &&found)
+{
+    qsizetype from = 0;
+    while (FindFrom(head, text, from) >= 0) {
+        const qsizetype headEnd = head.groupPos(0) + head.groupLen(0);
+        const qsizetype tailAt = FindFrom(tail, text, headEnd);
+        if (tailAt < 0)
+            break;
+        found(headEnd, tailAt);
+        from = tailAt + tail.groupLen(0);
+    }
 }
 
 // True when no match of the expression can hold a line break (no ".", no blank or negated

@@ -20,14 +20,6 @@ qint64 ClockTimeNs(const QString &time, const QString &fraction)
     return TimeTextToNs(time, fraction.isEmpty() ? tfHHMMSS : tfHHMMSSMS);
 }
 
-TChapterData *AddTimed(TSimpleChaps &list, const QString &timeText, qint64 ns)
-{
-    TChapterData *c = NewChapter(list);
-    c->TimeText = timeText;
-    c->StartNs = ns;
-    return c;
-}
-
 } // namespace
 
 TLoadError TLoadSystem::ReadOggChapters(TSimpleChaps &list)
@@ -118,12 +110,7 @@ TLoadError TLoadSystem::ReadMultiAvchd(TSimpleChaps &list)
         LS_REGEX(head, "([\\d]{2,18}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)\\t \\t");
         LS_REGEX(tail, "\\t([\\d]{2,}:[0-5][\\d]:[0-5][\\d](\\.[\\d]{1,3})?)");
         const QString &text = list.Text;
-        qsizetype from = 0;
-        while (FindFrom(head, text, from) >= 0) {
-            const qsizetype nameStart = head.groupPos(0) + head.groupLen(0);
-            const qsizetype tailAt = FindFrom(tail, text, nameStart);
-            if (tailAt < 0)
-                break;
+        ForEachHeadTail(head, tail, text, [&](qsizetype nameStart, qsizetype tailAt) {
             TChapterData *c = AddTimed(list, head.group(1), ClockTimeNs(head.group(1), head.group(2)));
             if (!tail.group(2).isEmpty()) {
                 c->EndTimeNs = TimeTextToNs(tail.group(1), tfHHMMSSMS);
@@ -145,8 +132,7 @@ TLoadError TLoadSystem::ReadMultiAvchd(TSimpleChaps &list)
                 *nameSlots[i] = names.mid(pos, sep - pos);
                 pos = sep + 2;
             }
-            from = tail.groupPos(0) + tail.groupLen(0);
-        }
+        });
         return ListAnswer(list);
     });
 }

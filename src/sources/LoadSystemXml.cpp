@@ -35,6 +35,23 @@ bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText
     return document.setContent(bytes);
 }
 
+// Runs a reader of an XML list through Guarded with the list's file as a document; read is false
+// when the file is no XML document. A refused file ends the reading with its message.
+template <typename F>
+TLoadError GuardedXml(TSimpleChaps &list, F &&body)
+{
+    return Guarded(list, [&] {
+        QDomDocument doc;
+        QString refused;
+        const bool read = LoadXml(list.FileName, doc, refused);
+        if (!refused.isEmpty()) {
+            list.ErrorText = refused;
+            return leLoading;
+        }
+        return body(doc, read);
+    });
+}
+
 QString NodeText(const QDomNode &node)
 {
     return node.isElement() ? node.toElement().text() : node.nodeValue();
@@ -131,14 +148,7 @@ QString TLoadSystem::NineDigitTimeText(const QString &time)
 
 TLoadError TLoadSystem::ReadChapterGrabber(TSimpleChaps &list, bool noFps, bool noDuration)
 {
-    return Guarded(list, [&] {
-        QDomDocument doc;
-        QString refused;
-        const bool read = LoadXml(list.FileName, doc, refused);
-        if (!refused.isEmpty()) {
-            list.ErrorText = refused;
-            return leLoading;
-        }
+    return GuardedXml(list, [&](const QDomDocument &doc, bool read) {
         const QDomElement root = doc.documentElement();
         const QDomElement source = root.firstChildElement(QStringLiteral("source"));
         const QDomElement chapters = root.firstChildElement(QStringLiteral("chapters"));
@@ -174,14 +184,7 @@ TLoadError TLoadSystem::ReadChapterGrabber(TSimpleChaps &list, bool noFps, bool 
 
 TLoadError TLoadSystem::ReadVlcXspf(TSimpleChaps &list, bool noChapters)
 {
-    return Guarded(list, [&] {
-        QDomDocument doc;
-        QString refused;
-        const bool read = LoadXml(list.FileName, doc, refused);
-        if (!refused.isEmpty()) {
-            list.ErrorText = refused;
-            return leLoading;
-        }
+    return GuardedXml(list, [&](const QDomDocument &doc, bool read) {
         const QDomElement root = doc.documentElement();
         const QDomElement track =
             root.firstChildElement(QStringLiteral("trackList")).firstChildElement(QStringLiteral("track"));

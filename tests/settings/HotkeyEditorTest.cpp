@@ -5,7 +5,11 @@
 #include "settings/HotkeyEditor.h"
 #include "settings/ShortcutCapture.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -219,6 +223,68 @@ TEST_F(HotkeyEditorTest, GlobalListShowsEachBindingInDocumentOrder)
     EXPECT_EQ(HotkeyGlobalImage(12345), -1);
     EXPECT_EQ(HotkeyActionImage(12345), 0);
     EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Shortcut");
+}
+
+// New texts reach every row and column of both models, the headers included; the headers end
+// with the columns.
+TEST_F(HotkeyEditorTest, NewTextsReachEveryRowAndColumnOfBothModels)
+{
+    THotkeyTreeModel tree(*store);
+    TGlobalHotkeyModel global(*store);
+    struct TModel
+    {
+        QAbstractItemModel *Model;
+        int Columns;
+        QStringList Headers;
+    };
+    const TModel models[] = {
+        {&tree, 3, {"Components and commands", "Hotkey", "Group"}},
+        {&global, 2, {"Command", "Shortcut"}},
+    };
+    for (const TModel &m : models) {
+        // Rows announced under each parent, by (parent row path, row).
+        QSet<QString> announced;
+        int headerFirst = -1, headerLast = -1;
+        const auto path = [](QModelIndex i) {
+            QString p;
+            for (; i.isValid(); i = i.parent())
+                p.prepend(QString::number(i.row()) + QLatin1Char('/'));
+            return p;
+        };
+        QObject::connect(m.Model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &tl, const QModelIndex &br) {
+            EXPECT_EQ(tl.column(), 0);
+            EXPECT_EQ(br.column(), m.Columns - 1);
+            EXPECT_EQ(tl.parent(), br.parent());
+            for (int r = tl.row(); r <= br.row(); ++r)
+                announced.insert(path(tl.parent()) + QString::number(r));
+        });
+        QObject::connect(m.Model, &QAbstractItemModel::headerDataChanged, [&](Qt::Orientation, int first, int last) {
+            headerFirst = first;
+            headerLast = last;
+        });
+        if (m.Model == &tree)
+            tree.RefreshTexts();
+        else
+            global.RefreshTexts();
+        int rows = 0;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int r = 0; r < m.Model->rowCount(parent); ++r) {
+                ++rows;
+                EXPECT_TRUE(announced.contains(path(parent) + QString::number(r)));
+                walk(m.Model->index(r, 0, parent));
+            }
+        };
+        walk(QModelIndex());
+        EXPECT_EQ(announced.size(), rows);
+        EXPECT_EQ(headerFirst, 0);
+        EXPECT_EQ(headerLast, m.Columns - 1);
+        QStringList headers;
+        for (int section = 0; section <= m.Columns; ++section)
+            headers << m.Model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(headers, m.Headers + QStringList{QString()});
+        EXPECT_FALSE(m.Model->headerData(-1, Qt::Horizontal, Qt::DisplayRole).isValid());
+        EXPECT_FALSE(m.Model->headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+    }
 }
 
 // Sequences of keys going down (key, modifiers) and up (-1) and what the dialog holds after them.

@@ -7,6 +7,7 @@
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 #include "sources/DiscFiles.h"
+#include "sources/DiscFilesModels.h"
 #include "sources/FrameFiles.h"
 #include "sources/LoadSystem.h"
 #include "sources/SourceFps.h"
@@ -95,6 +96,42 @@ TEST(DiscFiles, DefaultFiltersHideShortAndFewChapterPlaylists)
     f.MoreChaps = 7;
     f.BuildBlurayList();
     EXPECT_EQ(f.BlurayCounts.Shown, 3);
+}
+
+// Both list models may be made before the lists: a refresh resets them onto the current ones.
+// Their headers differ only in the name column.
+TEST(DiscFiles, ModelsTakeTheListsOnRefreshAndShareTheirHeaders)
+{
+    QMap<int, Playlist> disc;
+    disc[1] = playlist(30 * 60, evenMarks(6, 30 * 60));
+    disc[2] = playlist(20 * 60, evenMarks(8, 20 * 60));
+    TDisc_Files f;
+    f.ScanBluray(writePlaylists(disc));
+    f.BuildBlurayList();
+    TBlurayListModel bluray(nullptr);
+    TDVDTreeModel dvd(nullptr);
+    EXPECT_EQ(bluray.rowCount(), 0);
+    int resets = 0;
+    QObject::connect(&bluray, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&dvd, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    bluray.Refresh(&f);
+    dvd.Refresh(&f);
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(bluray.rowCount(), 2);
+    EXPECT_EQ(bluray.index(1, 0).data().toString(), QStringLiteral("00002.mpls"));
+    EXPECT_EQ(dvd.rowCount(), 0);
+
+    const QStringList shared = {QStringLiteral("Playing duration"), QStringLiteral("Chapters"), QString()};
+    const std::pair<QAbstractItemModel *, QString> models[] = {{&bluray, QStringLiteral("MPLS list")},
+                                                               {&dvd, QStringLiteral("IFO-Title")}};
+    for (const auto &[model, name] : models) {
+        QStringList headers;
+        for (int section = 0; section < 4; ++section)
+            headers << model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(headers, QStringList{name} + shared);
+        EXPECT_FALSE(model->headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+        EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    }
 }
 
 TEST(DiscFiles, BrokenPlaylistsAreLeftOutSilently)

@@ -291,8 +291,8 @@ TEST(IfoParser, MenusOfTheConversionTask)
     EXPECT_EQ(u0->MenuFlags, 0x80);
     EXPECT_EQ(u0->UnitStart, p.Parser->MenuPgciStart + u0->UnitOffset);
     ASSERT_EQ(u0->MenuCount, 2);
-    EXPECT_EQ(u0->Items[1]->PgcStart, u0->UnitStart + u0->Items[1]->PgcOffset);
-    EXPECT_EQ(u0->Items[0]->Category, 0x80);
+    EXPECT_EQ(u0->Items.At(1)->PgcStart, u0->UnitStart + u0->Items.At(1)->PgcOffset);
+    EXPECT_EQ(u0->Items.At(0)->Category, 0x80);
     const TPGCTable *mp = u0->GetMenuPGC(1);
     ASSERT_NE(mp, nullptr);
     EXPECT_EQ(u0->GetMenuPGC(2), nullptr);

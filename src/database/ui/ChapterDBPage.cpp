@@ -57,6 +57,8 @@
 #include <QStyleOptionComboBox>
 #include <QTreeView>
 
+#include <array>
+
 namespace {
 
 QString CT(int id) { return LangComponentText(id); }
@@ -346,33 +348,31 @@ void TChapterDB::build()
         return c;
     };
     // Language, disc and frame rate of a movie, one row: the search asks for them, the info shows them.
-    struct TMovieKind
-    {
-        QLabel *Language;
-        QComboBox *LangIETF;
-        QLabel *DiscLabel;
-        QComboBox *Disc;
-        QComboBox *FPS;
-    };
-    auto movieKind = [&](const char *language, const char *langIETF, const char *discLabel, const char *disc,
-                         const char *fps) {
-        TMovieKind k{label(language, CT(128)), nullptr, nullptr, nullptr, nullptr};
-        k.Language->setCursor(Qt::PointingHandCursor);
-        k.LangIETF = combo(langIETF, true);
-        k.DiscLabel = label(discLabel, CT(601));
-        k.Disc = combo(disc, true);
-        k.FPS = combo(fps, false);
-        k.FPS->setEditable(true);
-        k.FPS->setInsertPolicy(QComboBox::NoInsert);
-        return k;
-    };
-    auto placeMovieKind = [](QGridLayout *g, int row, const TMovieKind &k) {
-        g->addWidget(k.Language, row, 0);
-        g->addWidget(k.LangIETF, row, 1);
-        g->addWidget(k.DiscLabel, row, 2);
-        g->addWidget(k.Disc, row, 3);
+    // names: the language label, its combo, the disc label, its combo, the frame rate combo.
+    auto movieKind = [&](QGridLayout *g, int row, const std::array<const char *, 5> &names, QLabel *&language,
+                         QComboBox *&langIETF, QComboBox *&disc, QComboBox *&fps) {
+        language = label(names[0], CT(128));
+        language->setCursor(Qt::PointingHandCursor);
+        langIETF = combo(names[1], true);
+        disc = combo(names[3], true);
+        fps = combo(names[4], false);
+        fps->setEditable(true);
+        fps->setInsertPolicy(QComboBox::NoInsert);
+        g->addWidget(language, row, 0);
+        g->addWidget(langIETF, row, 1);
+        g->addWidget(label(names[2], CT(601)), row, 2);
+        g->addWidget(disc, row, 3);
         g->addWidget(new QLabel(QStringLiteral("FPS")), row, 4);
-        g->addWidget(k.FPS, row, 5);
+        g->addWidget(fps, row, 5);
+    };
+    // Both panels line up their six columns: label, wide field, label, field, label, field.
+    auto panelGrid = [](QWidget *panel) {
+        auto *g = new QGridLayout(panel);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setColumnStretch(1, 2);
+        g->setColumnStretch(3, 1);
+        g->setColumnStretch(5, 1);
+        return g;
     };
 
     // ---- log-in ----
@@ -434,19 +434,11 @@ void TChapterDB::build()
     }
     // ---- search panel ----
     {
-        auto *g = new QGridLayout(TaS_DB_Main_TopSearch);
-        g->setContentsMargins(4, 4, 4, 4);
+        auto *g = panelGrid(TaS_DB_Main_TopSearch);
         label("Lbl_DB_Main_TopSearch", CT(599));
         LaE_DB_Main_TopSearch_Title = edit("LaE_DB_Main_TopSearch_Title", CT(598));
         ChB_DB_Main_TopSearch_Direct = check("ChB_DB_Main_TopSearch_Direct", CT(888));
         ChB_DB_Main_TopSearch_WithNamesOnly = check("ChB_DB_Main_TopSearch_WithNamesOnly", CT(600));
-        const TMovieKind kind = movieKind("Lbl_DB_Main_TopSearch_Language", "CBE_DB_Main_TopSearch_LangIETF",
-                                          "Lbl_DB_Main_TopSearch_Disc", "CBE_DB_Main_TopSearch_Disc",
-                                          "CoB_DB_Main_TopSearch_FPS");
-        Lbl_DB_Main_TopSearch_Language = kind.Language;
-        CBE_DB_Main_TopSearch_LangIETF = kind.LangIETF;
-        CBE_DB_Main_TopSearch_Disc = kind.Disc;
-        CoB_DB_Main_TopSearch_FPS = kind.FPS;
         auto *userLabel = label("Lbl_DB_Main_TopSearch_User", CT(602));
         CoB_DB_Main_TopSearch_User = combo("CoB_DB_Main_TopSearch_User", false);
         BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", QString(), "view-list-details");
@@ -456,22 +448,22 @@ void TChapterDB::build()
         g->addWidget(qobject_cast<QWidget *>(title), 0, 0);
         g->addWidget(LaE_DB_Main_TopSearch_Title, 0, 1, 1, 5);
         g->addWidget(ChB_DB_Main_TopSearch_Direct, 0, 6);
-        placeMovieKind(g, 1, kind);
+        movieKind(g, 1,
+                  {"Lbl_DB_Main_TopSearch_Language", "CBE_DB_Main_TopSearch_LangIETF", "Lbl_DB_Main_TopSearch_Disc",
+                   "CBE_DB_Main_TopSearch_Disc", "CoB_DB_Main_TopSearch_FPS"},
+                  Lbl_DB_Main_TopSearch_Language, CBE_DB_Main_TopSearch_LangIETF, CBE_DB_Main_TopSearch_Disc,
+                  CoB_DB_Main_TopSearch_FPS);
         g->addWidget(ChB_DB_Main_TopSearch_WithNamesOnly, 1, 6);
         g->addWidget(userLabel, 2, 0);
         auto *userRow = new QHBoxLayout;
         userRow->addWidget(CoB_DB_Main_TopSearch_User, 1);
         userRow->addWidget(BiB_DB_Main_TopSearch_UserAll);
         g->addLayout(userRow, 2, 1, 1, 3);
-        g->setColumnStretch(1, 2);
-        g->setColumnStretch(3, 1);
-        g->setColumnStretch(5, 1);
         g->setRowStretch(3, 1);
     }
     // ---- info panel ----
     {
-        auto *g = new QGridLayout(TaS_DB_Main_TopInfo);
-        g->setContentsMargins(4, 4, 4, 4);
+        auto *g = panelGrid(TaS_DB_Main_TopInfo);
         QLabel *heading = label("Lbl_DB_Main_TopInfo", CT(623));
         QFont bold = heading->font();
         bold.setBold(true);
@@ -480,13 +472,6 @@ void TChapterDB::build()
         LaE_DB_Main_TopInfo_Episode = edit("LaE_DB_Main_TopInfo_Episode", CT(604));
         LaE_DB_Main_TopInfo_Notes = edit("LaE_DB_Main_TopInfo_Notes", CT(605));
         LaE_DB_Main_TopInfo_Duration = edit("LaE_DB_Main_TopInfo_Duration", CT(35));
-        const TMovieKind kind = movieKind("Lbl_DB_Main_TopInfo_Language", "CBE_DB_Main_TopInfo_LangIETF",
-                                          "Lbl_DB_Main_TopInfo_Disc", "CBE_DB_Main_TopInfo_Disc",
-                                          "CoB_DB_Main_TopInfo_FPS");
-        Lbl_DB_Main_TopInfo_Language = kind.Language;
-        CBE_DB_Main_TopInfo_LangIETF = kind.LangIETF;
-        CBE_DB_Main_TopInfo_Disc = kind.Disc;
-        CoB_DB_Main_TopInfo_FPS = kind.FPS;
         auto *chapsLabel = label("Lbl_DB_Main_TopInfo_ChapsTabs", CT(609));
         CoB_DB_Main_TopInfo_ChapsTabs = combo("CoB_DB_Main_TopInfo_ChapsTabs", false);
         auto *tagsLabel = label("Lbl_DB_Main_TopInfo_TagsTabs", CT(621));
@@ -506,7 +491,11 @@ void TChapterDB::build()
         g->addWidget(LaE_DB_Main_TopInfo_Title, 1, 1, 1, 3);
         g->addWidget(textLabel(604), 1, 4);
         g->addWidget(LaE_DB_Main_TopInfo_Episode, 1, 5);
-        placeMovieKind(g, 2, kind);
+        movieKind(g, 2,
+                  {"Lbl_DB_Main_TopInfo_Language", "CBE_DB_Main_TopInfo_LangIETF", "Lbl_DB_Main_TopInfo_Disc",
+                   "CBE_DB_Main_TopInfo_Disc", "CoB_DB_Main_TopInfo_FPS"},
+                  Lbl_DB_Main_TopInfo_Language, CBE_DB_Main_TopInfo_LangIETF, CBE_DB_Main_TopInfo_Disc,
+                  CoB_DB_Main_TopInfo_FPS);
         g->addWidget(textLabel(35), 3, 0);
         g->addWidget(LaE_DB_Main_TopInfo_Duration, 3, 1);
         g->addWidget(chapsLabel, 3, 2);
@@ -521,9 +510,6 @@ void TChapterDB::build()
         buttons->addWidget(BiB_DB_Main_TopInfo_UpEdit);
         buttons->addWidget(BiB_DB_Main_TopInfo_Exit);
         g->addLayout(buttons, 5, 0, 1, 6);
-        g->setColumnStretch(1, 2);
-        g->setColumnStretch(3, 1);
-        g->setColumnStretch(5, 1);
     }
     // ---- results, edit search and chapters (below the top page control in the splitter) ----
     auto *split = m_window.Pages().Database.Spl_DB_Main;
