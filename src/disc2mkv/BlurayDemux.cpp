@@ -163,7 +163,7 @@ bool TBD2mkvThread::RunEac3toDemux(const QStringList &arguments, TBDProgressKind
     QString output;
     int code = -1;
     bool ran = false;
-    try {
+    const bool guarded = Guarded([&] {
         ran = RunTool(
             eac3to, [&eac3to](QString &err) { return eac3to.Prepare(err); },
             [&](const QByteArray &piece) {
@@ -184,10 +184,9 @@ bool TBD2mkvThread::RunEac3toDemux(const QStringList &arguments, TBDProgressKind
                 ShowProgress(kind, analyze, analyze ? progress.Analyze : progress.Process, spinner);
             },
             output, code);
-    } catch (const std::exception &e) {
-        m_errorText = QString::fromLocal8Bit(e.what());
+    });
+    if (!guarded)
         return false;
-    }
     m_exitCode = code;
     m_toolOutput = output;
     m_eac3toLog = StoreLog(output);
@@ -205,7 +204,7 @@ bool TBD2mkvThread::RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKin
     QString output;
     int code = -1;
     bool ran = false;
-    try {
+    const bool guarded = Guarded([&] {
         ran = RunTool(
             tsMuxeR, [&tsMuxeR](QString &err) { return tsMuxeR.Prepare(err); },
             [&](const QByteArray &piece) {
@@ -223,10 +222,9 @@ bool TBD2mkvThread::RunTsMuxeRDemux(const QStringList &metaLines, TBDProgressKin
                     SetLogLine(TaskText() + QStringLiteral(": ") + pct);
             },
             output, code);
-    } catch (const std::exception &e) {
-        m_errorText = QString::fromLocal8Bit(e.what());
+    });
+    if (!guarded)
         return false;
-    }
     m_exitCode = code;
     m_toolOutput = output;
     if (!ran)
@@ -401,12 +399,8 @@ bool TBD2mkvThread::RunBDSup2SubForced(const QString &extract, const QString &so
                  << source;
     int code = -1;
     bool ran = false;
-    try {
-        ran = RunTool(b, [&b](QString &err) { return b.Prepare(true, err); }, {}, output, code);
-    } catch (const std::exception &e) {
-        m_errorText = QString::fromLocal8Bit(e.what());
+    if (!Guarded([&] { ran = RunTool(b, [&b](QString &err) { return b.Prepare(true, err); }, {}, output, code); }))
         return false;
-    }
     m_bdsup2subOutput = output;
     return ran && !Cancelled();
 }

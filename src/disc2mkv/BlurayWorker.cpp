@@ -272,6 +272,17 @@ void TBD2mkvThread::SetLogLine(const QString &text)
 // ---------------------------------------------------------------------------------------------
 // Tools
 
+bool TBD2mkvThread::Guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        m_errorText = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
 bool TBD2mkvThread::RunTool(TProcessUTF8 &tool, const std::function<bool(QString &)> &start,
                             const std::function<void(const QByteArray &)> &onRound, QString &output,
                             int &exitCode)

@@ -273,6 +273,8 @@ private:
     // ended); else the output (code page 1252) and the exit code.
     bool RunTool(TProcessUTF8 &tool, const std::function<bool(QString &)> &start,
                  const std::function<void(const QByteArray &piece)> &onRound, QString &output, int &exitCode);
+    // Runs a step; an exception it throws becomes the error text and answers false.
+    bool Guarded(const std::function<void()> &step);
 
     TBDTaskResult Result() const;
     void PostTracksPrepared();

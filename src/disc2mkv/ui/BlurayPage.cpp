@@ -79,30 +79,12 @@ const QString OkLine = QStringLiteral("<-------------------- OK ----------------
 const QString PlainLine = QStringLiteral("<------------------------------------------------>");
 
 
-const TDiscPageNames BlurayNames = {
-    "PgC_D2m_BD_InfoLog", "TaS_D2m_BD_Info", "TaS_D2m_BD_Log", "TaS_D2m_BD_LogMTX", "TaS_D2m_BD_LogBDS2S",
-    "Mem_D2m_BD_Info", "Mem_D2m_BD_Log", "Mem_D2m_BD_LogMTX", "Mem_D2m_BD_LogBDS2S",
-    "Pan_D2m_BD_Start", "LaE_D2m_BD_PathSource", "LaE_D2m_BD_PathTarget",
-    "SpB_D2m_BD_PathBD", "SpB_D2m_BD_Pathmpls", "SpB_D2m_BD_PathTarget", 184, 183, "mpls (*.mpls *.MPLS)",
-    "Lbl_D2m_BD_Mode", "CBE_D2m_BD_Mode", "ChB_D2m_BD_FileNameAsSubFolder", "SpB_D2m_BD_Start", 186, 211,
-    "SpB_D2m_BD_Reset", 191,
-    "Pan_D2m_BD_Settings", "LaE_D2m_BD_MKV_FileName", "LaE_D2m_BD_MKV_FileTitle", "LaE_D2m_BD_MKV_EditionName",
-    "SpB_D2m_BD_MKV_EditionName",
-    "Pan_D2m_BD_Track", "LaE_D2m_BD_Track_Name", "SpB_D2m_BD_Track_Name", "CBE_D2m_BD_Track_LngIETF",
-    "Lbl_D2m_BD_Settings_Track_Lng", "LaE_D2m_BD_Track_Delay",
-    "ChB_D2m_BD_Track_Default", "ChB_D2m_BD_Track_Forced", "ChB_D2m_BD_Track_Compression",
-    "Pan_SpB_D2m_BD_RunBatch", "Pan_SpB_D2m_BD_Multi", "Pan_SpB_D2m_BD_Cutting", "SpB_D2m_BD_RunBatch",
-    "D2m_BD_CompsEnter", "VST - BD2mkv",
-    "BD2mkv", "bluray page", "PathBD_Folder", 30,
-    IsRefusedBDPathText,
-};
-
 QComboBox *ExtCombo(QWidget *parent) { return new TComboBoxEx(parent); }
 
 } // namespace
 
 TBD2mkvEditor::TBD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
-    : TDiscPage(BlurayNames, registry, parent)
+    : TDiscPage(BlurayPageNames, registry, parent)
 {
     Build(page, registry);
     {
@@ -156,7 +138,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     SetLanguageText(m_trackEditing, TLanguageTextSlot::Hint, 'h', 128);
     m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
-    m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_BD_Start"), BlurayNames.StartText);
+    m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_BD_Start"), BlurayPageNames.StartText);
     discui::PlaceModeAndSwitches(grid, 0, 4, m_modeLabel, m_mode, m_start, m_trackEditing, m_subFolder);
 
     // The m2ts options and the track-edit tools take the start panel's place after Start.

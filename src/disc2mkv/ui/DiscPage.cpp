@@ -1,6 +1,8 @@
 #include "disc2mkv/ui/DiscPage.h"
 
 #include "base/Texts.h"
+#include "disc2mkv/BlurayPageRules.h"
+#include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DiscEditorHandOver.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "disc2mkv/ui/DiscTreeModel.h"
@@ -34,6 +36,69 @@
 #include <vector>
 
 using discui::TBusy;
+
+// Both pages' names side by side, a row a field of TDiscPageNames in its order: the DVD page's,
+// the Blu-ray page's.
+#define DISC_PAGE_NAMES(X) \
+    X(InfoLog, "PgC_D2m_DVD_InfoLog", "PgC_D2m_BD_InfoLog") \
+    X(InfoPage, "TaS_D2m_DVD_Info", "TaS_D2m_BD_Info") \
+    X(LogPage, "TaS_D2m_DVD_Log", "TaS_D2m_BD_Log") \
+    X(MtxPage, "TaS_D2m_DVD_LogMTX", "TaS_D2m_BD_LogMTX") \
+    X(BdsPage, "TaS_D2m_DVD_LogBDS2S", "TaS_D2m_BD_LogBDS2S") \
+    X(InfoMemo, "Mem_D2m_DVD_Info", "Mem_D2m_BD_Info") \
+    X(LogMemo, "Mem_D2m_DVD_Log", "Mem_D2m_BD_Log") \
+    X(MtxMemo, "Mem_D2m_DVD_LogMTX", "Mem_D2m_BD_LogMTX") \
+    X(BdsMemo, "Mem_D2m_DVD_LogBDS2S", "Mem_D2m_BD_LogBDS2S") \
+    X(StartPanel, "Pan_D2m_DVD_Start", "Pan_D2m_BD_Start") \
+    X(Source, "LaE_D2m_DVD_PathSource", "LaE_D2m_BD_PathSource") \
+    X(Target, "LaE_D2m_DVD_PathTarget", "LaE_D2m_BD_PathTarget") \
+    X(SourceFolder, "SpB_D2m_DVD_PathDVD", "SpB_D2m_BD_PathBD") \
+    X(SourceFile, "SpB_D2m_DVD_PathIFO", "SpB_D2m_BD_Pathmpls") \
+    X(TargetFolder, "SpB_D2m_DVD_PathTarget", "SpB_D2m_BD_PathTarget") \
+    X(SourceFolderText, 119, 184) \
+    X(SourceFileText, 121, 183) \
+    X(SourceFileFilter, "IFO (*.IFO *.ifo)", "mpls (*.mpls *.MPLS)") \
+    X(ModeLabel, "Lbl_D2m_DVD_Mode", "Lbl_D2m_BD_Mode") \
+    X(Mode, "CBE_D2m_DVD_Mode", "CBE_D2m_BD_Mode") \
+    X(SubFolder, "ChB_D2m_DVD_FileNameAsSubFolder", "ChB_D2m_BD_FileNameAsSubFolder") \
+    X(Start, "SpB_D2m_DVD_Start", "SpB_D2m_BD_Start") \
+    X(StartText, 109, 186) \
+    X(TargetHelp, 212, 211) \
+    X(Reset, "SpB_D2m_DVD_Reset", "SpB_D2m_BD_Reset") \
+    X(ResetText, 143, 191) \
+    X(Settings, "Pan_D2m_DVD_Settings", "Pan_D2m_BD_Settings") \
+    X(FileName, "LaE_D2m_DVD_MKV_FileName", "LaE_D2m_BD_MKV_FileName") \
+    X(FileTitle, "LaE_D2m_DVD_MKV_FileTitle", "LaE_D2m_BD_MKV_FileTitle") \
+    X(Edition, "LaE_D2m_DVD_MKV_EditionName", "LaE_D2m_BD_MKV_EditionName") \
+    X(EditionFavs, "SpB_D2m_DVD_MKV_EditionName", "SpB_D2m_BD_MKV_EditionName") \
+    X(TrackPanel, "Pan_D2m_DVD_Track", "Pan_D2m_BD_Track") \
+    X(TrackName, "LaE_D2m_DVD_Track_Name", "LaE_D2m_BD_Track_Name") \
+    X(TrackNameFavs, "SpB_D2m_DVD_Track_Name", "SpB_D2m_BD_Track_Name") \
+    X(TrackLanguage, "CBE_D2m_DVD_Track_LngIETF", "CBE_D2m_BD_Track_LngIETF") \
+    X(TrackLanguageLabel, "Lbl_D2m_DVD_Settings_Track_Lng", "Lbl_D2m_BD_Settings_Track_Lng") \
+    X(TrackDelay, "LaE_D2m_DVD_Track_Delay", "LaE_D2m_BD_Track_Delay") \
+    X(TrackDefault, "ChB_D2m_DVD_Track_Default", "ChB_D2m_BD_Track_Default") \
+    X(TrackForced, "ChB_D2m_DVD_Track_Forced", "ChB_D2m_BD_Track_Forced") \
+    X(TrackCompression, "ChB_D2m_DVD_Track_Compression", "ChB_D2m_BD_Track_Compression") \
+    X(RunBatchPanel, "Pan_SpB_D2m_DVD_RunBatch", "Pan_SpB_D2m_BD_RunBatch") \
+    X(MultiPanel, "Pan_SpB_D2m_DVD_DemuxMulti", "Pan_SpB_D2m_BD_Multi") \
+    X(CuttingPanel, "Pan_SpB_D2m_DVD_Cutting", "Pan_SpB_D2m_BD_Cutting") \
+    X(RunBatch, "SpB_D2m_DVD_RunBatch", "SpB_D2m_BD_RunBatch") \
+    X(HelpOnEnter, "D2m_DVD_CompsEnter", "D2m_BD_CompsEnter") \
+    X(TreeKeys, "VST - DVD2mkv", "VST - BD2mkv") \
+    X(Section, "DVD2mkv", "BD2mkv") \
+    X(SectionOwner, "dvd page", "bluray page") \
+    X(SourceKey, "PathDVD_IFO", "PathBD_Folder") \
+    X(DefaultMinFreeSpace, 8, 30) \
+    X(RefusedPath, IsRefusedDvdPathText, IsRefusedBDPathText)
+#define DISC_PAGE_DVD_NAME(field, dvd, bd) .field = dvd,
+#define DISC_PAGE_BD_NAME(field, dvd, bd) .field = bd,
+const TDiscPageNames DvdPageNames = {DISC_PAGE_NAMES(DISC_PAGE_DVD_NAME)};
+const TDiscPageNames BlurayPageNames = {DISC_PAGE_NAMES(DISC_PAGE_BD_NAME)};
+#undef DISC_PAGE_DVD_NAME
+#undef DISC_PAGE_BD_NAME
+#undef DISC_PAGE_NAMES
+
 
 TDiscPage::TDiscPage(const TDiscPageNames &names, TComponentRegistry &registry, QObject *parent)
     : QObject(parent), m_names(names), m_registry(&registry), m_minFreeSpace(names.DefaultMinFreeSpace)

@@ -74,6 +74,10 @@ struct TDiscPageNames
     bool (*RefusedPath)(const QString &);
 };
 
+// The two pages' names.
+extern const TDiscPageNames DvdPageNames;
+extern const TDiscPageNames BlurayPageNames;
+
 class TDiscPage : public QObject
 {
 public:

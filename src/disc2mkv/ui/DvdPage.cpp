@@ -96,30 +96,12 @@ using discui::StateFlag;
 
 namespace {
 
-const TDiscPageNames DvdNames = {
-    "PgC_D2m_DVD_InfoLog", "TaS_D2m_DVD_Info", "TaS_D2m_DVD_Log", "TaS_D2m_DVD_LogMTX", "TaS_D2m_DVD_LogBDS2S",
-    "Mem_D2m_DVD_Info", "Mem_D2m_DVD_Log", "Mem_D2m_DVD_LogMTX", "Mem_D2m_DVD_LogBDS2S",
-    "Pan_D2m_DVD_Start", "LaE_D2m_DVD_PathSource", "LaE_D2m_DVD_PathTarget",
-    "SpB_D2m_DVD_PathDVD", "SpB_D2m_DVD_PathIFO", "SpB_D2m_DVD_PathTarget", 119, 121, "IFO (*.IFO *.ifo)",
-    "Lbl_D2m_DVD_Mode", "CBE_D2m_DVD_Mode", "ChB_D2m_DVD_FileNameAsSubFolder", "SpB_D2m_DVD_Start", 109, 212,
-    "SpB_D2m_DVD_Reset", 143,
-    "Pan_D2m_DVD_Settings", "LaE_D2m_DVD_MKV_FileName", "LaE_D2m_DVD_MKV_FileTitle", "LaE_D2m_DVD_MKV_EditionName",
-    "SpB_D2m_DVD_MKV_EditionName",
-    "Pan_D2m_DVD_Track", "LaE_D2m_DVD_Track_Name", "SpB_D2m_DVD_Track_Name", "CBE_D2m_DVD_Track_LngIETF",
-    "Lbl_D2m_DVD_Settings_Track_Lng", "LaE_D2m_DVD_Track_Delay",
-    "ChB_D2m_DVD_Track_Default", "ChB_D2m_DVD_Track_Forced", "ChB_D2m_DVD_Track_Compression",
-    "Pan_SpB_D2m_DVD_RunBatch", "Pan_SpB_D2m_DVD_DemuxMulti", "Pan_SpB_D2m_DVD_Cutting", "SpB_D2m_DVD_RunBatch",
-    "D2m_DVD_CompsEnter", "VST - DVD2mkv",
-    "DVD2mkv", "dvd page", "PathDVD_IFO", 8,
-    IsRefusedDvdPathText,
-};
-
 QComboBox *PlainCombo(QWidget *parent) { return new QComboBox(parent); }
 
 } // namespace
 
 TDVD2mkvEditor::TDVD2mkvEditor(TTabSheet *page, TComponentRegistry &registry, QObject *parent)
-    : TDiscPage(DvdNames, registry, parent)
+    : TDiscPage(DvdPageNames, registry, parent)
 {
     // The shipped pair in the user's data folder, written there when first needed.
     SetDummySubtitle(DefaultDummySubtitle());
@@ -176,7 +158,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_subFolder = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
     m_useMenu = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
-    m_start = discui::StartButton(reg, m_startPanel, QStringLiteral("SpB_D2m_DVD_Start"), DvdNames.StartText);
+    m_start = discui::StartButton(reg, m_startPanel, QStringLiteral("SpB_D2m_DVD_Start"), DvdPageNames.StartText);
     discui::PlaceModeAndSwitches(grid, 1, 3, m_modeLabel, m_mode, m_start, m_subFolder, m_useMenu);
     QWidget *top = BuildTop(reg, page, {m_startPanel});
 

@@ -279,12 +279,16 @@ TConverter::TConverter(const TConverterPageControls &controls, QObject *parent) 
             OnEvent(w, type, this, [this, w](QEvent *) { ShowFieldHelp(w); });
         w->setAttribute(Qt::WA_Hover);
     }
-    SetLanguageText(m_c.SpB_mV_Convert_OutFolder, TLanguageTextSlot::Hint, 'h', 103);
-    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_Audio, TLanguageTextSlot::Hint, 'd', 56);
-    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_Performer, TLanguageTextSlot::Hint, 'h', 105);
-    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_AlbumTitleFavs, TLanguageTextSlot::Hint, 'h', 110);
-    SetLanguageText(m_c.SpB_mV_Convert_Out_Cue_PerformerFavs, TLanguageTextSlot::Hint, 'h', 110);
-    SetLanguageText(m_c.ChB_mV_Convert_Out_Cue_Pregap, TLanguageTextSlot::Hint, 'h', 106);
+    const std::tuple<QWidget *, char, int> hints[] = {
+        {m_c.SpB_mV_Convert_OutFolder, 'h', 103},
+        {m_c.SpB_mV_Convert_Out_Cue_Audio, 'd', 56},
+        {m_c.SpB_mV_Convert_Out_Cue_Performer, 'h', 105},
+        {m_c.SpB_mV_Convert_Out_Cue_AlbumTitleFavs, 'h', 110},
+        {m_c.SpB_mV_Convert_Out_Cue_PerformerFavs, 'h', 110},
+        {m_c.ChB_mV_Convert_Out_Cue_Pregap, 'h', 106},
+    };
+    for (const auto &[w, table, id] : hints)
+        SetLanguageText(w, TLanguageTextSlot::Hint, table, id);
     CuePregapChange();
     Updating = true;
     OutFormatChanged();

@@ -66,39 +66,24 @@ void refocus(QWidget *w)
 
 // ---- displays model ------------------------------------------------------------------------------
 
-int TDisplaysModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !m_atom ? 0 : m_atom->Displays.Count();
-}
+namespace {
 
-QVariant TDisplaysModel::data(const QModelIndex &index, int role) const
-{
-    if (!m_atom || !index.isValid() || role != Qt::DisplayRole)
-        return {};
-    const TChapterDisplay *d = m_atom->GetDisplay(index.row());
-    if (!d)
-        return {};
-    if (index.column() == 0)
-        return d->ChapterString;
-    return d->LanguagesIETF.isEmpty() ? QStringLiteral("eng") : d->LanguagesIETF.join(QLatin1Char(','));
-}
+// Rows = the displays of one chapter atom; column 0 the name, 1 the languages.
+const TAtomColumns DisplayColumns = {
+    [](const TChapterAtom &atom) { return atom.Displays.Count(); },
+    [](const TChapterAtom &atom, int row, int column) -> QVariant {
+        const TChapterDisplay *d = atom.GetDisplay(row);
+        if (!d)
+            return {};
+        if (column == 0)
+            return d->ChapterString;
+        return d->LanguagesIETF.isEmpty() ? QStringLiteral("eng") : d->LanguagesIETF.join(QLatin1Char(','));
+    },
+    [](int section) { return LangComponentText(section == 0 ? 24 : 129); },
+    {11, 27},
+};
 
-QVariant TDisplaysModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DecorationRole && Image) {
-        const QIcon icon = Image(section == 0 ? 11 : 27);
-        return icon.isNull() ? QVariant() : QVariant(icon);
-    }
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return LangComponentText(section == 0 ? 24 : 129);
-}
-
-void TDisplaysModel::AllChanged()
-{
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 1));
-}
+} // namespace
 
 // ---- building --------------------------------------------------------------------------------------
 
@@ -363,7 +348,7 @@ void TMatroskaFieldsPanel::build()
     Names = new QTreeView;
     Names->setRootIsDecorated(false);
     Names->setSelectionMode(QAbstractItemView::SingleSelection);
-    NamesModel = new TDisplaysModel(this);
+    NamesModel = new TAtomTableModel(DisplayColumns, this);
     NamesModel->Image = m_image;
     Names->setModel(NamesModel);
     WatchMatroskaListColumns(Names, mlNames);
@@ -1070,7 +1055,7 @@ int TMatroskaFieldsPanel::AddChapterDisplay()
         return -1;
     const TMatroskaEditorSettings &s = MatroskaSettings;
     const int row = a->Displays.Count();
-    NamesModel->BeginInsert(row);
+    NamesModel->BeginInsert({}, row);
     if (s.autoChapNamed)
         a->AddDisplay(row, s.autoChapName, s.autoChapLangIETF, s.autoChapNumbering, s.autoChapNameFirst,
                       s.autoChapNumLenght);
@@ -1097,7 +1082,7 @@ void TMatroskaFieldsPanel::DeleteChapterDisplay()
         return;
     const int count = a->Displays.Count();
     const int next = count > 1 ? (row + 1 < count ? row : row - 1) : -1;
-    NamesModel->BeginRemove(row);
+    NamesModel->BeginRemove({}, row);
     a->DeleteDisplay(row);
     NamesModel->EndRemove();
     if (row == 0)

@@ -30,22 +30,6 @@ class TEditionEntry;
 class TComponentRegistry;
 struct TMatroskaEditorWidgets;
 
-// Rows = the displays of one chapter atom; column 0 the name, 1 the languages.
-class TDisplaysModel : public TAtomTableModel
-{
-    Q_OBJECT
-public:
-    using TAtomTableModel::TAtomTableModel;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void BeginInsert(int row) { beginInsertRows({}, row, row); }
-    void EndInsert() { endInsertRows(); }
-    void BeginRemove(int row) { beginRemoveRows({}, row, row); }
-    void EndRemove() { endRemoveRows(); }
-    void AllChanged();
-};
-
 // The edits whose text is checked while typed and again when left.
 enum TMatroskaField {
     mfEditionUID, mfEditionDuration, mfStart, mfEnd, mfChapterUID, mfSegmentUID, mfSegmentEditionUID,
@@ -74,7 +58,7 @@ public:
     QLabel *PhysicalEquivLabel = nullptr, *ChapterFlagsLabel = nullptr;
     // Names.
     QTreeView *Names = nullptr;
-    TDisplaysModel *NamesModel = nullptr;
+    TAtomTableModel *NamesModel = nullptr;
     QLineEdit *Name = nullptr;
     QToolButton *NameAdd = nullptr, *NameDelete = nullptr, *NameFavs = nullptr;
     QWidget *NamesDivider = nullptr;

@@ -49,32 +49,23 @@ void setText(QLineEdit *e, const QString &text)
 
 // ---- models -------------------------------------------------------------------------------------------
 
-int TTracksModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !m_atom ? 0 : m_atom->Tracks.Count();
-}
+namespace {
 
-QVariant TTracksModel::data(const QModelIndex &index, int role) const
-{
-    if (!m_atom || role != Qt::DisplayRole || !index.isValid())
-        return {};
-    const TChapterTrackNumber *t = m_atom->Tracks.At(index.row());
-    if (!t)
-        return {};
-    return index.column() == 0 ? t->TrackUID : t->Comment;
-}
-
-QVariant TTracksModel::headerData(int section, Qt::Orientation o, int role) const
-{
-    if (o == Qt::Horizontal && role == Qt::DecorationRole && Image) {
-        const QIcon icon = Image(section == 0 ? 9 : 33);
-        return icon.isNull() ? QVariant() : QVariant(icon);
-    }
-    if (o != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
+// Rows = the track UIDs of one chapter atom with their comments.
+const TAtomColumns TrackColumns = {
+    [](const TChapterAtom &atom) { return atom.Tracks.Count(); },
+    [](const TChapterAtom &atom, int row, int column) -> QVariant {
+        const TChapterTrackNumber *t = atom.Tracks.At(row);
+        if (!t)
+            return {};
+        return column == 0 ? t->TrackUID : t->Comment;
+    },
     // Both columns follow the window's language.
-    return section == 0 ? LangComponentText(132) + QStringLiteral(" UID") : LangComponentText(80);
-}
+    [](int section) { return section == 0 ? LangComponentText(132) + QStringLiteral(" UID") : LangComponentText(80); },
+    {9, 33},
+};
+
+} // namespace
 
 // Internal id: 0 for a process row, process index + 1 for a command row.
 QModelIndex TProcessModel::index(int row, int column, const QModelIndex &parent) const
@@ -261,7 +252,7 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     tv->addLayout(tb);
     Tracks = new QTreeView;
     Tracks->setRootIsDecorated(false);
-    TracksModel = new TTracksModel(this);
+    TracksModel = new TAtomTableModel(TrackColumns, this);
     TracksModel->Image = m_image;
     Tracks->setModel(TracksModel);
     tv->addWidget(Tracks, 1);

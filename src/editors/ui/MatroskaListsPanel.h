@@ -21,16 +21,6 @@ class QWidget;
 class TChapterAtom;
 class TMatroska;
 
-class TTracksModel : public TAtomTableModel
-{
-    Q_OBJECT
-public:
-    using TAtomTableModel::TAtomTableModel;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-};
-
 // Top-level rows are processes, their children the commands.
 class TProcessModel : public TAtomListModel<QAbstractItemModel>
 {
@@ -44,10 +34,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void RowChanged(const QModelIndex &index);
-    void BeginInsert(const QModelIndex &parent, int row) { beginInsertRows(parent, row, row); }
-    void EndInsert() { endInsertRows(); }
-    void BeginRemove(const QModelIndex &parent, int row) { beginRemoveRows(parent, row, row); }
-    void EndRemove() { endRemoveRows(); }
 };
 
 // Set while the program itself sets column widths of the names, track and process lists, so
@@ -68,7 +54,7 @@ public:
                         std::function<QIcon(int)> image = {}, QMenu *headerMenu = nullptr);
 
     QTreeView *Tracks = nullptr;
-    TTracksModel *TracksModel = nullptr;
+    TAtomTableModel *TracksModel = nullptr;
     QLineEdit *TrackUID = nullptr, *TrackComment = nullptr;
     QToolButton *TrackAdd = nullptr, *TrackDelete = nullptr, *TrackLoad = nullptr;
     QWidget *TracksBar = nullptr; // the bar panel of the track buttons

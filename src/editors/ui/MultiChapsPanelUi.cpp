@@ -36,6 +36,15 @@ T *makeMulti(TComponentRegistry &r, const char *name, TComponentKind kind, QWidg
     return w;
 }
 
+// A choice's radio button with its text, and the panel of its options made after it.
+std::pair<QRadioButton *, TPanel *> choice(TComponentRegistry &r, const char *radio, int text, const char *panel,
+                                           QWidget *parent)
+{
+    auto *button = makeMulti<QRadioButton>(r, radio, TComponentKind::RadioButton, parent);
+    button->setText(LangComponentText(text));
+    return {button, makeMulti<TPanel>(r, panel, TComponentKind::Panel, parent)};
+}
+
 QString nsText(qint64 ns) { return NsToTimeText(ns, tfHHMMSSNS); }
 
 void paint(QWidget *w, bool valid)
@@ -85,10 +94,8 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
         box->addWidget(c);
     }
 
-    auto *fix = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Fix", TComponentKind::RadioButton, content);
-    fix->setText(LangComponentText(32));
+    auto [fix, fixPanel] = choice(r, "RaB_MultiChaps_Fix", 32, "Pan_MultiChaps_Fix", content);
     box->addWidget(fix);
-    auto *fixPanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Fix", TComponentKind::Panel, content);
     auto *fl = new QGridLayout(fixPanel);
     auto *fixCount = makeMulti<QSpinBox>(r, "SpE_MultiChaps_Fix_Count", TComponentKind::SpinEdit, fixPanel);
     fixCount->setRange(2, 10000);
@@ -104,13 +111,11 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     fl->addWidget(fixTime, 1, 1);
     box->addWidget(fixPanel);
 
-    auto *depend = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Depend", TComponentKind::RadioButton, content);
-    depend->setText(LangComponentText(33));
+    auto [depend, dependPanel] = choice(r, "RaB_MultiChaps_Depend", 33, "Pan_MultiChaps_Depend", content);
     box->addWidget(depend);
     auto *modes = new QButtonGroup(content);
     modes->addButton(fix);
     modes->addButton(depend);
-    auto *dependPanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Depend", TComponentKind::Panel, content);
     auto *dl = new QGridLayout(dependPanel);
     auto *movieLabel = new QLabel(LangComponentText(36), dependPanel);
     dl->addWidget(movieLabel, 0, 0, 1, 2);
@@ -129,10 +134,8 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     file->setIconSize(QSize(24, 24));
     SetLanguageText(file, TLanguageTextSlot::Hint, 'h', 97);
     dl->addWidget(file, 1, 1);
-    auto *byTime = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Depend_Time", TComponentKind::RadioButton, dependPanel);
-    byTime->setText(LangComponentText(35));
+    auto [byTime, timePanel] = choice(r, "RaB_MultiChaps_Depend_Time", 35, "Pan_MultiChaps_Depend_Time", dependPanel);
     byTime->setChecked(true);
-    auto *timePanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Depend_Time", TComponentKind::Panel, dependPanel);
     auto *tl = new QHBoxLayout(timePanel);
     auto *dependTime = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Depend_Time", TComponentKind::LabelledEdit, timePanel);
     auto *countNum = makeMulti<QLabel>(r, "Lbl_MultiChaps_Depend_CountNum", TComponentKind::Label, timePanel);
@@ -143,9 +146,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     tl->addWidget(countNum);
     dl->addWidget(byTime, 2, 0, 1, 2);
     dl->addWidget(timePanel, 3, 0, 1, 2);
-    auto *byCount = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Depend_Count", TComponentKind::RadioButton, dependPanel);
-    byCount->setText(LangComponentText(34));
-    auto *countPanel = makeMulti<TPanel>(r, "Pan_MultiChaps_Depend_Count", TComponentKind::Panel, dependPanel);
+    auto [byCount, countPanel] = choice(r, "RaB_MultiChaps_Depend_Count", 34, "Pan_MultiChaps_Depend_Count", dependPanel);
     auto *cl = new QHBoxLayout(countPanel);
     auto *dependCount = makeMulti<QSpinBox>(r, "SpE_MultiChaps_Depend_Count", TComponentKind::SpinEdit, countPanel);
     dependCount->setRange(2, 10000);

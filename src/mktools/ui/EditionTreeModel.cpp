@@ -11,6 +11,18 @@ TPageListModel::TPageListModel(QString mime, QList<int> headerIds, bool drops, Q
 {
 }
 
+void TPageListModel::Reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TPageListModel::Repaint()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int TPageListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !hasJob() ? 0 : jobRows();

@@ -43,6 +43,9 @@ class TPageListModel : public TPageDropModel<QAbstractTableModel>
 {
 public:
     TPageListModel(QString mime, QList<int> headerIds, bool drops, QObject *parent);
+    // Shows the job's rows again: anew (their number changed), or only their texts.
+    void Reload();
+    void Repaint();
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -69,6 +72,7 @@ public:
     TEditionTreeModel(QString nodeMime, QStringList accepted, int columns, QObject *parent);
     void Refresh();
     QModelIndex EditionIndex(int edition) const;
+    QModelIndex ChildIndex(int edition, int child) const { return index(child, 0, EditionIndex(edition)); }
     // Edition and child of an index (child -1 for an edition node).
     static bool Locate(const QModelIndex &index, int &edition, int &child);
 
@@ -84,7 +88,6 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
 protected:
-    QModelIndex childIndex(int edition, int child) const { return index(child, 0, EditionIndex(edition)); }
     virtual int editionCount() const = 0;
     // 0 for an edition that is not there.
     virtual int childCount(int edition) const = 0;
@@ -113,4 +116,58 @@ public:
 protected:
     bool hasJob() const override { return m_job; }
     TJob *m_job = nullptr;
+};
+
+// A page's list over its job: `rows` counts the job's items, `cell` answers what one shows in a
+// role (the job is there).
+template <class TJob>
+class TJobListModel : public TJobModel<TPageListModel, TJob>
+{
+public:
+    using TRows = int (*)(const TJob &);
+    using TCell = std::function<QVariant(const TJob &, const QModelIndex &, int role)>;
+    TJobListModel(QString mime, QList<int> headerIds, bool drops, TRows rows, TCell cell, QObject *parent)
+        : TJobModel<TPageListModel, TJob>(std::move(mime), std::move(headerIds), drops, parent), m_rows(rows),
+          m_cell(std::move(cell))
+    {
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return this->m_job ? m_cell(*this->m_job, index, role) : QVariant();
+    }
+
+protected:
+    int jobRows() const override { return m_rows(*this->m_job); }
+
+private:
+    TRows m_rows;
+    TCell m_cell;
+};
+
+// A page's editions tree over its job: `editions` counts the job's editions, `edition` answers
+// one of them (null when it is not there), whose Count() is its number of children.
+template <class TJob, class TEdition>
+class TJobEditionsModel : public TJobModel<TEditionTreeModel, TJob>
+{
+public:
+    using TEditions = int (*)(const TJob &);
+    using TEditionAt = const TEdition *(*)(const TJob &, int);
+    TJobEditionsModel(QString nodeMime, QStringList accepted, int columns, TEditions editions, TEditionAt edition,
+                      QObject *parent)
+        : TJobModel<TEditionTreeModel, TJob>(std::move(nodeMime), std::move(accepted), columns, parent),
+          m_editions(editions), m_edition(edition)
+    {
+    }
+
+protected:
+    int editionCount() const override { return this->m_job ? m_editions(*this->m_job) : 0; }
+    int childCount(int edition) const override
+    {
+        const TEdition *e = this->m_job ? m_edition(*this->m_job, edition) : nullptr;
+        return e ? e->Count() : 0;
+    }
+
+private:
+    TEditions m_editions;
+    TEditionAt m_edition;
 };

@@ -71,38 +71,15 @@ TSiblingDrop flatDrop(int row, const QModelIndex &parent)
 
 } // namespace
 
-// ---- source model --------------------------------------------------------------------------------
-
-TLinkingSourceModel::TLinkingSourceModel(QObject *parent) : TJobModel(kFilesMime, {710}, true, parent) {}
-
-void TLinkingSourceModel::Refresh()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-int TLinkingSourceModel::jobRows() const
-{
-    return m_job->Files.Count();
-}
-
-QVariant TLinkingSourceModel::data(const QModelIndex &index, int role) const
-{
-    const TMKFileData *f = m_job ? m_job->GetFile(index.row()) : nullptr;
-    if (!f)
-        return {};
-    if (role == Qt::DisplayRole)
-        return index.column() == 0 ? QVariant(index.row() + 1) : QVariant(f->Name);
-    if (role == Qt::DecorationRole && index.column() == 1)
-        return imageOf(Images, 60);
-    if (role == Qt::ToolTipRole)
-        return f->Path;
-    return {};
-}
-
 // ---- menu model ----------------------------------------------------------------------------------
 
-TMenuEditionsModel::TMenuEditionsModel(QObject *parent) : TJobModel(kMenuMime, {kMenuMime, kFilesMime}, 4, parent) {}
+TMenuEditionsModel::TMenuEditionsModel(QObject *parent)
+    : TJobEditionsModel(
+          kMenuMime, {kMenuMime, kFilesMime}, 4, [](const TMatroskaLinking &job) { return job.MenuEditions.Count(); },
+          [](const TMatroskaLinking &job, int edition) -> const TMenuEdition * { return job.MenuEditions.At(edition); },
+          parent)
+{
+}
 
 void TMenuEditionsModel::Repaint()
 {
@@ -113,19 +90,8 @@ void TMenuEditionsModel::Repaint()
     for (int i = 0; i < n; ++i) {
         const int c = rowCount(EditionIndex(i));
         if (c > 0)
-            emit dataChanged(EntryIndex(i, 0), index(c - 1, 3, EditionIndex(i)));
+            emit dataChanged(ChildIndex(i, 0), index(c - 1, 3, EditionIndex(i)));
     }
-}
-
-int TMenuEditionsModel::editionCount() const
-{
-    return m_job ? m_job->MenuEditions.Count() : 0;
-}
-
-int TMenuEditionsModel::childCount(int edition) const
-{
-    const TMenuEdition *e = m_job ? m_job->MenuEditions.At(edition) : nullptr;
-    return e ? e->Count() : 0;
 }
 
 QVariant TMenuEditionsModel::data(const QModelIndex &index, int role) const
@@ -285,8 +251,21 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     auto *lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     lv->addWidget(label(r, "Lbl_MT_MenuSourceAll", LangComponentText(710)));
-    m_source = new TLinkingSourceModel(this);
-    m_source->Images = m_images;
+    m_source = new TJobListModel<TMatroskaLinking>(
+        kFilesMime, {710}, true, [](const TMatroskaLinking &job) { return job.Files.Count(); },
+        [this](const TMatroskaLinking &job, const QModelIndex &index, int role) -> QVariant {
+            const TMKFileData *f = job.GetFile(index.row());
+            if (!f)
+                return {};
+            if (role == Qt::DisplayRole)
+                return index.column() == 0 ? QVariant(index.row() + 1) : QVariant(f->Name);
+            if (role == Qt::DecorationRole && index.column() == 1)
+                return imageOf(m_images, 60);
+            if (role == Qt::ToolTipRole)
+                return f->Path;
+            return {};
+        },
+        this);
     m_source->Drop = [this](const QMimeData *d, int row, const QModelIndex &p, bool test) {
         return DropOnSource(d, row, p, test);
     };
@@ -947,7 +926,7 @@ void TMT_Menu::refreshMenu()
 
 void TMT_Menu::FocusMenuNode(int edition, int entry)
 {
-    mkui::FocusTreeNode(MenuTree, entry < 0 ? m_menu->EditionIndex(edition) : m_menu->EntryIndex(edition, entry));
+    mkui::FocusTreeNode(MenuTree, entry < 0 ? m_menu->EditionIndex(edition) : m_menu->ChildIndex(edition, entry));
     menuFocusChanged();
 }
 
@@ -1185,7 +1164,7 @@ bool TMT_Menu::DropOnSource(const QMimeData *data, int row, const QModelIndex &p
     if (test)
         return true;
     m_job->MoveFile(source[0], to);
-    m_source->Refresh();
+    m_source->Reload();
     FocusSourceNode(to);
     m_menu->Repaint();
     return true;

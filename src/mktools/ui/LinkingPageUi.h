@@ -30,37 +30,17 @@ class TImageList;
 class TPageControl;
 class TPanel;
 
-// The job's files in linking order: position and name.
-class TLinkingSourceModel : public TJobModel<TPageListModel, TMatroskaLinking>
-{
-    Q_OBJECT
-public:
-    explicit TLinkingSourceModel(QObject *parent);
-    void Refresh();
-    QVariant data(const QModelIndex &index, int role) const override;
-
-    TImageList *Images = nullptr;
-
-protected:
-    int jobRows() const override;
-};
-
 // The menu editions with their entries as children; four columns.
-class TMenuEditionsModel : public TJobModel<TEditionTreeModel, TMatroskaLinking>
+class TMenuEditionsModel : public TJobEditionsModel<TMatroskaLinking, TMenuEdition>
 {
     Q_OBJECT
 public:
     explicit TMenuEditionsModel(QObject *parent);
     void Repaint();
-    QModelIndex EntryIndex(int edition, int entry) const { return childIndex(edition, entry); }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     TImageList *Images = nullptr;
-
-protected:
-    int editionCount() const override;
-    int childCount(int edition) const override;
 };
 
 class TMT_Menu : public QObject, public IMT_Menu, public IMenuReaderPage
@@ -200,7 +180,7 @@ private:
 
     std::unique_ptr<TMatroskaLinking> m_job;
     QPointer<TMenuThread> m_reader;
-    TLinkingSourceModel *m_source = nullptr;
+    TJobListModel<TMatroskaLinking> *m_source = nullptr;
     TMenuEditionsModel *m_menu = nullptr;
     TImageList *m_images = nullptr;
     bool m_updating = false;

@@ -46,49 +46,13 @@ const QString kEditionsMime = QStringLiteral("application/x-morvane-multimkv-edi
 
 } // namespace
 
-// ---- segments model ---------------------------------------------------------------------------
-
-TMultiMkvPartsModel::TMultiMkvPartsModel(QObject *parent) : TJobModel(kPartsMime, {800, 801}, false, parent) {}
-
-void TMultiMkvPartsModel::Refresh()
-{
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 2));
-}
-
-int TMultiMkvPartsModel::jobRows() const
-{
-    return m_job->PartCount();
-}
-
-QVariant TMultiMkvPartsModel::data(const QModelIndex &index, int role) const
-{
-    const TSegmentPart *p = m_job ? m_job->GetPart(index.row()) : nullptr;
-    if (!p || role != Qt::DisplayRole)
-        return {};
-    switch (index.column()) {
-    case 0: return index.row() + 1;
-    case 1: return p->Name;
-    default: return p->StartText + QStringLiteral(" - ") + p->EndText;
-    }
-}
-
 // ---- editions model ---------------------------------------------------------------------------
 
 TMultiMkvEditionsModel::TMultiMkvEditionsModel(QObject *parent)
-    : TJobModel(kEditionsMime, {kPartsMime, kEditionsMime}, 2, parent)
+    : TJobEditionsModel(
+          kEditionsMime, {kPartsMime, kEditionsMime}, 2, [](const TMultiMKV &job) { return job.EditionCount(); },
+          [](const TMultiMKV &job, int edition) -> const TMultiEdition * { return job.GetEdition(edition); }, parent)
 {
-}
-
-int TMultiMkvEditionsModel::editionCount() const
-{
-    return m_job ? m_job->EditionCount() : 0;
-}
-
-int TMultiMkvEditionsModel::childCount(int edition) const
-{
-    const TMultiEdition *e = m_job ? m_job->GetEdition(edition) : nullptr;
-    return e ? e->Count() : 0;
 }
 
 QVariant TMultiMkvEditionsModel::data(const QModelIndex &index, int role) const
@@ -225,7 +189,19 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     grid->addWidget(ChapterXmlEdit, 6, 0, 1, 2);
     grid->addWidget(ChapterXmlButton, 6, 2);
 
-    m_parts = new TMultiMkvPartsModel(this);
+    m_parts = new TJobListModel<TMultiMKV>(
+        kPartsMime, {800, 801}, false, [](const TMultiMKV &job) { return job.PartCount(); },
+        [](const TMultiMKV &job, const QModelIndex &index, int role) -> QVariant {
+            const TSegmentPart *p = job.GetPart(index.row());
+            if (!p || role != Qt::DisplayRole)
+                return {};
+            switch (index.column()) {
+            case 0: return index.row() + 1;
+            case 1: return p->Name;
+            default: return p->StartText + QStringLiteral(" - ") + p->EndText;
+            }
+        },
+        this);
     PartsTree = mkui::named(r, new QTreeView, "VST_MT_MultiMKV_Parts", TComponentKind::VirtualStringTree);
     PartsTree->setModel(m_parts);
     PartsTree->setRootIsDecorated(false);
@@ -571,7 +547,7 @@ void TMT_MultiMKV::AddPart()
 
 void TMT_MultiMKV::FocusEditionNode(int edition, int part)
 {
-    mkui::FocusTreeNode(EditionsTree, part < 0 ? m_editions->EditionIndex(edition) : m_editions->PartIndex(edition, part));
+    mkui::FocusTreeNode(EditionsTree, part < 0 ? m_editions->EditionIndex(edition) : m_editions->ChildIndex(edition, part));
     editionFocusChanged();
 }
 
@@ -671,7 +647,7 @@ void TMT_MultiMKV::SetEndTime(const QString &text)
             m_job->SetLastEnd(AnyTimeTextToNs(text));
             if (TSegmentPart *last = m_job->Parts.Last())
                 last->Duration = last->End - last->Start;
-            m_parts->Refresh();
+            m_parts->Repaint();
         }
     }
     EndTimeEdit->setPalette(pal);

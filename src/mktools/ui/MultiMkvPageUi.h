@@ -26,26 +26,12 @@ class TPanel;
 class TComponentRegistry;
 class TImageList;
 
-// The job's segments: position, name, "start - end".
-class TMultiMkvPartsModel : public TJobModel<TPageListModel, TMultiMKV>
-{
-    Q_OBJECT
-public:
-    explicit TMultiMkvPartsModel(QObject *parent);
-    void Refresh();
-    QVariant data(const QModelIndex &index, int role) const override;
-
-protected:
-    int jobRows() const override;
-};
-
 // The job's editions with their segments as children; in split mode an edition has a check.
-class TMultiMkvEditionsModel : public TJobModel<TEditionTreeModel, TMultiMKV>
+class TMultiMkvEditionsModel : public TJobEditionsModel<TMultiMKV, TMultiEdition>
 {
     Q_OBJECT
 public:
     explicit TMultiMkvEditionsModel(QObject *parent);
-    QModelIndex PartIndex(int edition, int part) const { return childIndex(edition, part); }
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -53,10 +39,6 @@ public:
 
     bool SplitMode = false;
     int DefaultEdition = -1;
-
-protected:
-    int editionCount() const override;
-    int childCount(int edition) const override;
 };
 
 class TMT_MultiMKV : public QObject, public IMT_MultiMKV, public IMultiMKVWorkerPage
@@ -158,7 +140,7 @@ private:
     void setLogEnabled(bool on);
 
     std::shared_ptr<TMultiMKV> m_job;
-    TMultiMkvPartsModel *m_parts = nullptr;
+    TJobListModel<TMultiMKV> *m_parts = nullptr;
     TMultiMkvEditionsModel *m_editions = nullptr;
     bool m_updating = false;
     bool m_splitMode = false;

@@ -446,6 +446,51 @@ TEST_F(MatroskaFieldsPanelTest, SegmentUIDOfARealFileIsTheSameThroughBothReaders
     LoadSystem = nullptr;
 }
 
+// Both two-column lists of a chapter show their own entries, header texts (in the window's
+// language) and header images.
+TEST_F(MatroskaFieldsPanelTest, NamesAndTracksShowTheirOwnColumns)
+{
+    TChapterAtom *a = chapter();
+    ASSERT_TRUE(fields->Lists);
+    ASSERT_EQ(fields->Lists->AddChapterTrack(), 0);
+    a->Tracks.At(0)->TrackUID = QStringLiteral("77");
+    a->Tracks.At(0)->Comment = QStringLiteral("main");
+    a->GetDisplay(0)->ChapterString = QStringLiteral("Opening");
+    a->GetDisplay(0)->LanguagesIETF = QStringList{QStringLiteral("en"), QStringLiteral("de")};
+    QList<int> images;
+    auto image = [&images](int i) {
+        images << i;
+        return QIcon();
+    };
+    struct Case
+    {
+        TAtomTableModel *model;
+        QStringList cells, english, german;
+        QList<int> images;
+    };
+    const Case cases[] = {
+        {fields->NamesModel, {"Opening", "en,de"}, {"Name", "Languages"}, {"Name", "Sprachen"}, {11, 27}},
+        {fields->Lists->TracksModel, {"77", "main"}, {"Track UID", "Comment"}, {"Spur UID", "Kommentar"}, {9, 33}},
+    };
+    for (const Case &c : cases) {
+        c.model->Image = image;
+        c.model->Reset();
+        ASSERT_EQ(c.model->rowCount(), 1);
+        images.clear();
+        for (int column = 0; column < 2; ++column) {
+            EXPECT_EQ(c.model->data(c.model->index(0, column), Qt::DisplayRole).toString(), c.cells[column]);
+            EXPECT_FALSE(c.model->data(c.model->index(0, column), Qt::EditRole).isValid());
+            EXPECT_EQ(c.model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), c.english[column]);
+            c.model->headerData(column, Qt::Horizontal, Qt::DecorationRole);
+        }
+        EXPECT_EQ(images, c.images);
+        SetLanguage(QStringLiteral("ger_def"));
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ(c.model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), c.german[column]);
+        SetLanguage(QStringLiteral("eng_def"));
+    }
+}
+
 TEST_F(MatroskaFieldsPanelTest, ProcessesAndTracks)
 {
     TChapterAtom *a = chapter();

@@ -176,7 +176,7 @@ protected:
     QMimeData *dragMenu(int edition, int entry)
     {
         auto *m = static_cast<TMenuEditionsModel *>(page->MenuTree->model());
-        return m->mimeData({entry < 0 ? m->EditionIndex(edition) : m->EntryIndex(edition, entry)});
+        return m->mimeData({entry < 0 ? m->EditionIndex(edition) : m->ChildIndex(edition, entry)});
     }
 
     LinkingDialogs dialogs;
