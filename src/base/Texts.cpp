@@ -5,6 +5,10 @@
 #include <QList>
 #include <QStringList>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -37,34 +41,40 @@ struct TTextTables
 };
 
 // Reads {"columns":["id", column],"rows":[["1","text"],...]} into the rows of one column.
-// Missing or unreadable files leave the column empty.
+// Missing or unreadable files leave the column empty. The toolkit's reader gives the texts as
+// they are kept, without a detour through byte strings.
 bool readColumn(const QString &path, const char *columnName, QStringList &rows)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray data = f.readAll();
-    const auto doc = nlohmann::ordered_json::parse(data.constBegin(), data.constEnd(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("rows") || !doc["rows"].is_array())
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
         return false;
-    int textCol = 1;
-    if (doc.contains("columns") && doc["columns"].is_array()) {
-        const auto &cols = doc["columns"];
+    const QJsonObject object = doc.object();
+    const QJsonValue rowList = object.value(QLatin1String("rows"));
+    if (!rowList.isArray())
+        return false;
+    qsizetype textCol = 1;
+    if (const QJsonValue cols = object.value(QLatin1String("columns")); cols.isArray()) {
+        const QJsonArray names = cols.toArray();
         textCol = -1;
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].is_string() && cols[i].get<std::string>() == columnName)
-                textCol = int(i);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names.at(i).isString() && names.at(i).toString() == QLatin1String(columnName))
+                textCol = i;
         if (textCol < 0)
             return false;
     }
-    for (const auto &row : doc["rows"]) {
-        if (!row.is_array() || int(row.size()) <= textCol || !row[0].is_string() || !row[textCol].is_string())
+    for (const QJsonValue &value : rowList.toArray()) {
+        const QJsonArray row = value.toArray();
+        if (!value.isArray() || row.size() <= textCol || !row.at(0).isString() || !row.at(textCol).isString())
             continue;
         bool ok = false;
-        const int id = QString::fromStdString(row[0].get<std::string>()).toInt(&ok);
+        const int id = row.at(0).toString().toInt(&ok);
         if (!ok || id <= 0 || id >= rows.size())
             continue;
-        rows[id] = QString::fromStdString(row[textCol].get<std::string>());
+        rows[id] = row.at(textCol).toString();
     }
     return true;
 }
@@ -73,13 +83,17 @@ void loadTable(TTextTable &t, const char *name, int rowCount, const QString &loa
 {
     t.loaded.fill(QString(), rowCount);
     t.english.fill(QString(), rowCount);
-    t.german.fill(QString(), rowCount);
     t.loaded[0] = loadedHeader;
     t.english[0] = QStringLiteral("eng_def");
+    readColumn(QStringLiteral(":/data/texts/") + QLatin1String(name) + QStringLiteral("_eng.json"), "eng_def", t.english);
+}
+
+// The German column is read when German is first asked for: a start in English never needs it.
+void loadGerman(TTextTable &t, const char *name)
+{
+    t.german.fill(QString(), t.english.size());
     t.german[0] = QStringLiteral("ger_def");
-    const QString base = QStringLiteral(":/data/texts/") + QLatin1String(name);
-    readColumn(base + QStringLiteral("_eng.json"), "eng_def", t.english);
-    t.germanFound = readColumn(base + QStringLiteral("_ger.json"), "ger_def", t.german);
+    t.germanFound = readColumn(QStringLiteral(":/data/texts/") + QLatin1String(name) + QStringLiteral("_ger.json"), "ger_def", t.german);
 }
 
 // Our own texts for what the three tables lack: English text -> German text.
@@ -105,7 +119,7 @@ const QHash<QString, QString> &ownTexts()
     return texts;
 }
 
-const TTextTables &tables()
+TTextTables &loadedTables()
 {
     static TTextTables t;
     static std::once_flag once;
@@ -117,15 +131,30 @@ const TTextTables &tables()
     return t;
 }
 
+const TTextTables &tables() { return loadedTables(); }
+
+const TTextTables &germanTables()
+{
+    TTextTables &t = loadedTables();
+    static std::once_flag once;
+    std::call_once(once, [&t] {
+        loadGerman(t.components, "components");
+        loadGerman(t.dialogs, "dialogs");
+        loadGerman(t.help, "help");
+    });
+    return t;
+}
+
 std::atomic<quint8> g_languageColumn{LanguageColumnEnglish};
 QString g_languageName;
 QString g_fontName = QStringLiteral("Arial");
 QList<ICaptionPass *> g_captionTargets;
 QList<IFontTarget *> g_fontTargets;
 
-QString lookup(const TTextTable &t, int id)
+QString lookup(const TTextTable TTextTables::*table, int id)
 {
-    const QStringList *col = t.column(g_languageColumn.load(std::memory_order_relaxed));
+    const quint8 c = g_languageColumn.load(std::memory_order_relaxed);
+    const QStringList *col = ((c == LanguageColumnGerman ? germanTables() : tables()).*table).column(c);
     // Ids outside the table are a caller's mistake; answer empty rather than crash.
     if (!col || id < 0 || id >= col->size())
         return QString();
@@ -134,9 +163,9 @@ QString lookup(const TTextTable &t, int id)
 
 } // namespace
 
-QString LangComponentText(int id) { return lookup(tables().components, id); }
-QString LangDialogText(int id) { return lookup(tables().dialogs, id); }
-QString LangHelpText(int id) { return lookup(tables().help, id); }
+QString LangComponentText(int id) { return lookup(&TTextTables::components, id); }
+QString LangDialogText(int id) { return lookup(&TTextTables::dialogs, id); }
+QString LangHelpText(int id) { return lookup(&TTextTables::help, id); }
 
 QString OwnText(const QString &english)
 {
@@ -161,7 +190,11 @@ void SetLanguage(const QString &name)
         col = LanguageColumnGerman;
     else if (name == QLatin1String("eng_def"))
         col = LanguageColumnEnglish;
-    tables(); // load before the first switch so workers never wait on the main thread
+    // Load before the switch so workers never wait on the main thread.
+    if (col == LanguageColumnGerman)
+        germanTables();
+    else
+        tables();
     g_languageColumn.store(col, std::memory_order_relaxed);
     const auto targets = g_captionTargets;
     for (ICaptionPass *t : targets)
@@ -217,6 +250,6 @@ int DialogTextRows() { return int(tables().dialogs.english.size()); }
 int HelpTextRows() { return int(tables().help.english.size()); }
 bool GermanTextsLoaded()
 {
-    const auto &t = tables();
+    const auto &t = germanTables();
     return t.components.germanFound && t.dialogs.germanFound && t.help.germanFound;
 }

@@ -36,7 +36,9 @@ bool kindFromType(const QString &type, TSettingKind &kind, QString &typeName)
         kind = *it;
         return true;
     }
-    const QString name = TRegEx::firstGroup(QStringLiteral("^enum `(\\w+)`$"), type);
+    // Compiled once, not again for each key of an enum type.
+    thread_local TRegEx enumType(QStringLiteral("^enum `(\\w+)`$"));
+    const QString name = enumType.exec(type) ? enumType.group(1) : QString();
     if (name.isEmpty())
         return false;
     kind = TSettingKind::Enum;

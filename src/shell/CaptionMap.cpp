@@ -40,6 +40,13 @@ json readJson(const QString &path, QStringList &errors)
     return doc;
 }
 
+// A member of the object, or the fallback; read in place, not copied.
+const json &member(const json &object, const char *key, const json &fallback)
+{
+    const auto it = object.find(key);
+    return it != object.end() ? *it : fallback;
+}
+
 QString jsonStr(const json &j)
 {
     return j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString();
@@ -99,14 +106,15 @@ TCaptionMap loadCaptionMap()
     if (!m.errors.isEmpty())
         return m;
 
+    const json noObject = json::object(), noArray = json::array();
     QHash<QString, QString> windows, aliases;
     QSet<QString> pending, filledOnly;
-    const json windowList = rows.value("windows", json::object());
-    const json aliasList = rows.value("aliases", json::object());
-    const json pendingList = rows.value("pending", json::array());
-    const json filledList = rows.value("filled_only", json::array());
-    const json pendingTargets = rows.value("pending_targets", json::object());
-    const json onDemand = rows.value("built_on_demand", json::object());
+    const json &windowList = member(rows, "windows", noObject);
+    const json &aliasList = member(rows, "aliases", noObject);
+    const json &pendingList = member(rows, "pending", noArray);
+    const json &filledList = member(rows, "filled_only", noArray);
+    const json &pendingTargets = member(rows, "pending_targets", noObject);
+    const json &onDemand = member(rows, "built_on_demand", noObject);
     for (const auto &[k, v] : windowList.items())
         windows.insert(QString::fromStdString(k), jsonStr(v));
     for (const auto &[k, v] : aliasList.items())
@@ -115,12 +123,12 @@ TCaptionMap loadCaptionMap()
         pending.insert(jsonStr(p));
     for (const json &p : filledList)
         filledOnly.insert(jsonStr(p));
-    const json controlList = rows.value("controls", json::object());
+    const json &controlList = member(rows, "controls", noObject);
     for (const auto &[k, v] : controlList.items())
         m.controlOf.insert(QString::fromStdString(k), jsonStr(v));
 
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
-    const json targetRows = targets.value("rows", json::array());
+    const json &targetRows = member(targets, "rows", noArray);
     for (const json &r : targetRows) {
         if (!r.is_array() || r.size() < 3) {
             m.errors << QStringLiteral("bad target row");
@@ -164,7 +172,7 @@ TCaptionMap loadCaptionMap()
 
     // Rows, put into the order of their areas (stable within an area).
     QList<QList<TCaptionRow>> byArea(m.areas.size());
-    const json rowList = rows.value("rows", json::array());
+    const json &rowList = member(rows, "rows", noArray);
     for (const json &r : rowList) {
         TCaptionRow row;
         if (!r.is_array() || r.size() != 4 || !r[2].is_number_integer()) {

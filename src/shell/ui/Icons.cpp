@@ -140,9 +140,10 @@ private:
             }
             if (isDir) {
                 if (depth < 4)
-                    addFolder(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name), depth + 1, anyPicture);
+                    addFolder(folder + QLatin1Char('/') + QString::fromUtf8(entry->d_name), depth + 1, anyPicture);
             } else {
-                addFile(QFile::decodeName(entry->d_name), anyPicture);
+                // File names are UTF-8 to the toolkit here; this decoder is the quicker one.
+                addFile(QString::fromUtf8(entry->d_name), anyPicture);
             }
         }
         closedir(dir);
@@ -160,7 +161,12 @@ QIcon findThemeOrStandardIcon(const QString &themeName, const QString &standardN
 class TDeferredIconEngine : public QIconEngine
 {
 public:
-    explicit TDeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+    // knownNotNull: the icon will not be null, so asking (as tab bars and headers do for their
+    // size) need not make it.
+    explicit TDeferredIconEngine(std::function<QIcon()> make, bool knownNotNull = false)
+        : m_make(std::move(make)), m_knownNotNull(knownNotNull)
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -184,7 +190,7 @@ public:
         return icon().availableSizes(mode, state);
     }
     QString iconName() override { return icon().name(); }
-    bool isNull() override { return icon().isNull(); }
+    bool isNull() override { return m_make && m_knownNotNull ? false : icon().isNull(); }
     void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
     {
         icon().addPixmap(pixmap, mode, state);
@@ -207,10 +213,23 @@ private:
     }
 
     std::function<QIcon()> m_make;
+    bool m_knownNotNull;
     QIcon m_icon;
 };
 
-QIcon deferred(std::function<QIcon()> make) { return QIcon(new TDeferredIconEngine(std::move(make))); }
+QIcon deferred(std::function<QIcon()> make, bool knownNotNull = false)
+{
+    return QIcon(new TDeferredIconEngine(std::move(make), knownNotNull));
+}
+
+// The Fusion style has a picture of its own for every standard icon up to the line edit's
+// clear button but two, whatever the icon theme: whether one of the others is null is known
+// without making it (making some walks every icon theme for a name none has).
+bool styleDrawsStandardIcon(const QStyle *style, QStyle::StandardPixmap icon)
+{
+    return style && style->name() == QLatin1String("fusion") && icon <= QStyle::SP_LineEditClearButton
+        && icon != QStyle::SP_DirLinkOpenIcon && icon != QStyle::SP_VistaShield;
+}
 
 bool themeMayHave(const QString &name)
 {
@@ -228,7 +247,8 @@ bool themeMayHave(const QString &name)
 // theme) stays the same. They go with the application object, not after it. Each pair of key
 // and source types is its own cache.
 template <typename Key, typename Source>
-QIcon cachedIcon(const Key &key, const Source &source, std::function<QIcon()> make)
+QIcon cachedIcon(const Key &key, const Source &source, std::function<QIcon()> make,
+                 bool knownNotNull = false)
 {
     static QHash<Key, QIcon> made;
     static Source madeFor{};
@@ -248,7 +268,7 @@ QIcon cachedIcon(const Key &key, const Source &source, std::function<QIcon()> ma
     }
     if (const auto it = made.constFind(key); it != made.constEnd())
         return it.value();
-    const QIcon icon = deferred(std::move(make));
+    const QIcon icon = deferred(std::move(make), knownNotNull);
     made.insert(key, icon);
     return icon;
 }
@@ -257,8 +277,9 @@ QIcon cachedIcon(const Key &key, const Source &source, std::function<QIcon()> ma
 QIcon StandardIcon(QStyle::StandardPixmap icon)
 {
     // Several standard icons cost milliseconds each (the style looks for theme icons first).
-    return cachedIcon(int(icon), static_cast<const QStyle *>(QApplication::style()),
-                      [icon] { return QApplication::style()->standardIcon(icon); });
+    const QStyle *style = QApplication::style();
+    return cachedIcon(int(icon), style, [icon] { return QApplication::style()->standardIcon(icon); },
+                      styleDrawsStandardIcon(style, icon));
 }
 
 QIcon ThemeIconOr(const QString &name, QStyle::StandardPixmap fallback)

@@ -55,3 +55,21 @@ TEST(Icons, DeferredIconsAnswerAsTheStyleIcon)
     EXPECT_TRUE(ThemeOrStandardIcon(QStringLiteral("no-such-icon-name-xyz"), QString()).isNull());
     EXPECT_TRUE(ThemeIcon(QStringLiteral("no-such-icon-name-xyz")).isNull());
 }
+
+// Tab bars and headers ask whether an icon is null for their size before it is drawn: that
+// answer, given before the icon is made, is the style's for every standard icon it knows.
+TEST(Icons, DeferredStandardIconsAnswerNullnessBeforeTheyAreMade)
+{
+    const QMetaEnum kinds = QMetaEnum::fromType<QStyle::StandardPixmap>();
+    int nulls = 0;
+    for (int i = 0; i < kinds.keyCount(); ++i) {
+        const auto kind = QStyle::StandardPixmap(kinds.value(i));
+        SCOPED_TRACE(kinds.key(i));
+        const bool expected = QApplication::style()->standardIcon(kind).isNull();
+        nulls += expected;
+        EXPECT_EQ(StandardIcon(kind).isNull(), expected);
+        EXPECT_EQ(ThemeOrStandardIcon(QString(), QString::fromLatin1(kinds.key(i))).isNull(), expected);
+    }
+    // The style has kinds without a picture; they must answer as null too.
+    EXPECT_GT(nulls, 0);
+}
