@@ -1,5 +1,6 @@
 #include "model/MatroskaChaptersXml.h"
 
+#include "base/ProgramHeap.h"
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
@@ -1599,6 +1600,13 @@ bool IsPlainChaptersXml(const QByteArray &bytes)
 
 namespace {
 
+// The chapter tree takes somewhat less than twice the bytes of its file (a plain chapter of about
+// 490 bytes becomes some 830 bytes of records and texts).
+qint64 TreeBytes(qsizetype xmlBytes)
+{
+    return qint64(xmlBytes) * 2;
+}
+
 // Runs load with what it throws as the error text; the tree never stays in its loading state.
 template <class Load>
 void LoadGuarded(TMkChapters &chapters, QString &errorText, Load &&load)
@@ -1667,6 +1675,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  QByteArray bytes;
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
+                 const THeapReserve room(TreeBytes(bytes.size()));
                  {
                      TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
                      if (quick.Run())
@@ -1685,6 +1694,7 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
              [&](TChaptersXmlReader &reader, QString &error) {
                  if (!TQuickXmlTokens<TChaptersXmlReader>::HasLoneSurrogate(text)) {
                      const QByteArray bytes = text.toUtf8();
+                     const THeapReserve room(TreeBytes(bytes.size()));
                      TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
                      if (quick.Run())
                          return true;
@@ -1712,6 +1722,7 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
     failure.clear();
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
+        const THeapReserve room(TreeBytes(bytes.size()));
         TQuickXmlTokens<TChaptersXmlReader> quick(bytes, *reader);
         if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())
             return false;

@@ -1,10 +1,12 @@
 #include "model/MatroskaTagsXml.h"
 
+#include "base/ProgramHeap.h"
 #include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/MatroskaChaptersXml.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -418,7 +420,13 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         QByteArray bytes;
         if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
             return;
-        QXmlStreamReader xml(bytes);
+        // A simple tag of some 125 bytes in the file becomes about twice that in records and texts.
+        const THeapReserve room(qint64(bytes.size()) * 2);
+        // Read through a device the stream reader decodes a block at a time: given the bytes
+        // whole it decodes them all into one text first, twice their size in fresh memory.
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&device);
         if (std::unique_ptr<TTagsClass> set = TTagsStreamReader(xml).Read()) {
             AdoptTagsSet(tags, std::move(set), append);
             return;

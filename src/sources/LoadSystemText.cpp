@@ -1,6 +1,7 @@
 // Readers of the text chapter lists whose chapters one expression finds.
 #include "sources/LoadSystem.h"
 
+#include "base/ProgramHeap.h"
 #include "base/Texts.h"
 #include "model/MediaInfoNames.h"
 #include "model/TimesEx.h"
@@ -222,8 +223,11 @@ TLoadError TLoadSystem::ReadTimecodes(TSimpleChaps &list)
         const QString &text = list.Text;
         const QChar *d = text.constData();
         const qsizetype size = text.size();
-        // A time a line, at most as many as a list may hold: the list does not grow by copying.
-        list.Reserve(int(std::min<qsizetype>(text.count(QLatin1Char('\n')) + 1, MaxChapters)));
+        // A time a line, at most as many as a list may hold: the list does not grow by copying,
+        // and the records and their time texts find their memory in large pages.
+        const int lines = int(std::min<qsizetype>(text.count(QLatin1Char('\n')) + 1, MaxChapters));
+        list.Reserve(lines);
+        const THeapReserve room(qint64(lines) * qint64(sizeof(TChapterData) + 64));
         qsizetype start = 0;
         while (start < size) {
             qsizetype end = start;

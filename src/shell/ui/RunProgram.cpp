@@ -2,6 +2,7 @@
 #include "FileDialogRunner.h"
 #include "GeometryDump.h"
 #include "MainWindow.h"
+#include "base/ProgramHeap.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/ui/DesktopOpener.h"
 #include "shell/SingleInstance.h"
@@ -11,45 +12,7 @@
 #include <QApplication>
 #include <memory>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#include <cstdint>
-#include <cstdlib>
-#endif
-
 namespace {
-// Building the window fills some megabytes of heap one page at a time, and the first touch of
-// each page costs the kernel a fault (tens of microseconds on a virtual machine). The heap
-// grows in one step instead, and that step asks for large pages where the system gives them on
-// request (transparent huge pages set to "madvise"; with "always" it has them anyway, with
-// "never" nothing changes).
-void prepareStartupHeap()
-{
-#if defined(__GLIBC__)
-    constexpr std::size_t kPad = std::size_t(32) << 20;
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    mallopt(M_TOP_PAD, int(kPad));
-    mallopt(M_TRIM_THRESHOLD, int(2 * kPad));
-    auto *const before = static_cast<char *>(sbrk(0));
-    void *probe[4] = {};
-    for (void *&p : probe) {
-        p = std::malloc(120 * 1024); // below the size malloc maps on its own
-        if (static_cast<char *>(sbrk(0)) != before)
-            break;
-    }
-    auto *const after = static_cast<char *>(sbrk(0));
-    for (void *p : probe)
-        std::free(p);
-    if (before == reinterpret_cast<char *>(-1) || after <= before)
-        return;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(before) + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(after) & ~(kLargePage - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#endif
-}
 
 class TApplicationPlatform : public IProgramPlatform
 {
@@ -109,7 +72,7 @@ private:
 
 int RunProgram(int argc, char **argv)
 {
-    prepareStartupHeap();
+    PrepareProgramHeap();
     QStringList params;
     for (int i = 0; i < argc; ++i)
         params.append(QString::fromLocal8Bit(argv[i]));

@@ -1,0 +1,93 @@
+#include "base/ProgramHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MORVANE_OWN_MALLOC 1 // the sanitizers bring an allocator of their own
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define MORVANE_OWN_MALLOC 1
+#endif
+#endif
+
+namespace {
+
+constexpr qint64 kReserve = qint64(64) << 20;
+constexpr std::size_t kRecord = 300; // about a chapter record with its texts
+
+// The mappings of this process that ask for large pages.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> LargePageRanges()
+{
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    std::pair<std::uintptr_t, std::uintptr_t> current{0, 0};
+    while (std::getline(smaps, line)) {
+        const auto dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 && line.find(' ') > dash && line.find(':') > line.find(' ')) {
+            current = {std::stoull(line.substr(0, dash), nullptr, 16),
+                       std::stoull(line.substr(dash + 1, line.find(' ') - dash - 1), nullptr, 16)};
+        } else if (line.rfind("VmFlags:", 0) == 0) {
+            std::istringstream flags(line.substr(8));
+            for (std::string f; flags >> f;)
+                if (f == "hg")
+                    ranges.push_back(current);
+        }
+    }
+    return ranges;
+}
+
+bool CanTest()
+{
+#if defined(__GLIBC__) && !defined(MORVANE_OWN_MALLOC)
+    return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
+#else
+    return false;
+#endif
+}
+
+std::uintptr_t Break() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
+
+TEST(ProgramHeap, RecordsBuiltUnderAReserveLieInLargePages)
+{
+    if (!CanTest())
+        GTEST_SKIP() << "needs glibc's allocator and transparent huge pages";
+    std::vector<void *> records;
+    const std::size_t count = std::size_t(kReserve / 2) / kRecord;
+    records.reserve(count);
+    {
+        const THeapReserve room(kReserve);
+        for (std::size_t i = 0; i < count; ++i)
+            records.push_back(std::malloc(kRecord));
+    }
+    const auto ranges = LargePageRanges();
+    std::size_t inLarge = 0;
+    for (void *p : records) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        for (const auto &r : ranges)
+            if (at >= r.first && at < r.second) {
+                ++inLarge;
+                break;
+            }
+    }
+    // Only the stretch up to the first whole large page lies outside.
+    EXPECT_GE(inLarge, count * 9 / 10) << "of " << count << " records";
+
+    // The room ends with the reserve: freed, the records give the heap back.
+    const std::uintptr_t withRecords = Break();
+    for (void *p : records)
+        std::free(p);
+    EXPECT_LT(Break(), withRecords - std::uintptr_t(kReserve / 4));
+}
+
+} // namespace
