@@ -37,6 +37,11 @@ void PrepareProgramHeap()
 #if defined(__GLIBC__)
     const std::lock_guard<std::mutex> lock(g_heapMutex);
     g_standingPad = kProgramPad;
+    // No fast bins: they put off the merging of freed small blocks until a large request or
+    // free, which then walks them all; after a large tree is freed that walk runs over memory
+    // long out of the cache (a fifth of loading 100,000 chapters). The per-thread cache still
+    // serves the small blocks freed and taken again at once.
+    mallopt(M_MXFAST, 0);
     mallopt(M_TOP_PAD, int(kProgramPad));
     mallopt(M_TRIM_THRESHOLD, int(2 * kProgramPad));
     auto *const before = static_cast<char *>(sbrk(0));

@@ -46,7 +46,8 @@ QString MuxableUIDText(const QString &text)
     QStringView digits = QStringView(text).trimmed();
     while (digits.size() > 1 && digits.front() == u'0')
         digits = digits.mid(1);
-    const QString uid = digits.toString();
+    // Most UIDs stand as they are: kept shared, not copied.
+    const QString uid = digits.size() == text.size() ? text : digits.toString();
     return IsValidUIDText(uid) ? uid : QString();
 }
 
@@ -547,6 +548,7 @@ public:
                 f.command->Data = value.toLower();
             }
             break;
+        case fkAtom: GiveUID(f.atom); break;
         case fkEdition:
             EndEdition(f.edition);
             RenewDuplicateUIDs(f.edition);
@@ -593,8 +595,13 @@ public:
 
     void Fail(const QString &message)
     {
-        if (m_failure.isEmpty())
-            m_failure = message;
+        if (!m_failure.isEmpty())
+            return;
+        m_failure = message;
+        // The chapters still open are handed on as read so far; their end is never read.
+        for (const TFrame &f : m_stack)
+            if (f.kind == fkAtom)
+                GiveUID(f.atom);
     }
 
 private:
@@ -618,12 +625,11 @@ private:
         int field = -1;
         int textOwner = -1; // frame that collects the text below this one
         int index = 0;      // display position
-        int atoms = 0;      // "ChapterAtom" children so far
+        int depth = 0;      // of an edition 1, of its chapters 2 and deeper
         int displays = 0;
         quint32 seen = 0;   // fields already taken (the first one counts)
         bool ascii = false;
         bool legacyGiven = false;
-        TXMLIndex path;
         QString text;
         QString comment;
         QStringList comments; // comments since the last other child, in document order
@@ -689,7 +695,8 @@ private:
         }
         child.edition->Comment = root.comments.join(QLatin1Char(' '));
         root.comments.clear();
-        child.path = TXMLIndex{index};
+        child.depth = 1;
+        m_editionAtoms = 0;
     }
 
     void StartAtom(TFrame &child, int p)
@@ -699,22 +706,30 @@ private:
             return;
         }
         TFrame &parent = m_stack[size_t(p)];
-        if (parent.path.size() >= kMaxAtomDepth) {
+        if (parent.depth >= kMaxAtomDepth) {
             Fail(QStringLiteral("Chapters nested deeper than %1 levels").arg(kMaxAtomDepth));
             return;
         }
+        ++m_editionAtoms;
         child.kind = fkAtom;
-        child.path = parent.path;
-        child.path.append(parent.atoms++);
-        child.atom = m_tree.AddAtom(child.path, 0, 0, 0, true, false);
-        if (!child.atom) {
-            Fail(QStringLiteral("Cannot add the chapter %1").arg(NodePathToText(child.path)));
-            return;
-        }
+        child.depth = parent.depth + 1;
+        // Appended in place, without a UID: most files give one, and one made for every
+        // chapter only to be replaced by the file's took much of the reading time. The
+        // chapter's end makes one when the file gave none.
+        auto atom = std::make_unique<TChapterAtom>();
+        atom->EditionOrdered = parent.edition->FlagOrdered;
+        child.atom = (parent.kind == fkAtom ? parent.atom->Atoms : parent.edition->Atoms).Append(std::move(atom));
         child.atom->Comment = NearestFirst(parent.comments);
         child.display = nullptr;
         child.process = nullptr;
         child.command = nullptr;
+    }
+
+    // A chapter whose file gave no usable UID gets one made.
+    static void GiveUID(TChapterAtom *atom)
+    {
+        if (atom->ChapterUID.isEmpty())
+            atom->ChapterUID = GenerateChapterUID(TChapterEditOptions());
     }
 
     // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
@@ -844,22 +859,24 @@ private:
     // later one (in file order, nested ones included) gets a UID of its own.
     void RenewDuplicateUIDs(TEditionEntry *edition)
     {
-        QSet<QString> used;
+        // Every UID here is a muxable decimal number (the file's or one made), looked up as
+        // a number: a set of texts hashes each one and compares characters far apart in memory.
+        QSet<quint64> used;
+        used.reserve(m_editionAtoms);
         std::vector<TChapterAtom *> pending;
         for (qsizetype i = edition->Atoms.Count() - 1; i >= 0; --i)
             pending.push_back(edition->Atoms.At(int(i)));
         while (!pending.empty()) {
             TChapterAtom *atom = pending.back();
             pending.pop_back();
-            if (used.contains(atom->ChapterUID)) {
-                QString uid;
+            quint64 number = atom->ChapterUID.toULongLong();
+            if (used.contains(number)) {
                 do
-                    uid = GenerateChapterUID(m_options);
-                while (used.contains(uid));
-                atom->ChapterUID = uid;
+                    atom->ChapterUID = GenerateChapterUID(m_options);
+                while (used.contains(number = atom->ChapterUID.toULongLong()));
                 ++m_renewedUIDs;
             }
-            used.insert(atom->ChapterUID);
+            used.insert(number);
             for (qsizetype i = atom->Atoms.Count() - 1; i >= 0; --i)
                 pending.push_back(atom->Atoms.At(int(i)));
         }
@@ -874,6 +891,7 @@ private:
     bool m_rootIsChapters = false;
     bool m_rootHasEdition = false;
     int m_atomCount = 0;
+    int m_editionAtoms = 0; // in the edition being read, nested ones included
     int m_renewedUIDs = 0;
     int m_droppedTracks = 0;
     int m_droppedTrackSets = 0;

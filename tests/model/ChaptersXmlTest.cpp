@@ -348,6 +348,13 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
     EXPECT_FALSE(checkError.isEmpty());
     EXPECT_EQ(checkError, fileError);
     EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+    // The chapters still open at the failure never reached their end: they have UIDs all the same.
+    int atoms = 0;
+    for (const TChapterAtom *a = fromFile.GetEdition(0)->GetAtom(0); a; a = a->Atoms.Count() ? a->Atoms.At(0) : nullptr) {
+        ++atoms;
+        EXPECT_TRUE(IsValidUIDText(a->ChapterUID)) << atoms;
+    }
+    EXPECT_EQ(atoms, MaxChapterNesting - 1);
 }
 
 // Files of every shape read the same as through the platform's document parser: the same tree
