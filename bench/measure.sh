@@ -64,6 +64,28 @@ PY
 echo "== growth: chapters XML load and save, tags XML load (1,000 / 10,000 / 100,000)"
 "$bench/bench_chapters_xml" --benchmark_filter='BM_(LoadChaptersXml|SaveChaptersXml|XmlTokensOnly)/0/|BM_LoadTagsXml' "${reps[@]}" 2>&1 | only_median
 
+# A spell of a slower machine that covers only the 10k or only the 100k run moves one ratio by
+# a tenth or more: five more rounds (five repetitions each), each round's ratio of the medians,
+# and the median of the rounds.
+echo "== growth ratios 100k / 10k, five rounds"
+for round in 1 2 3 4 5; do
+    "$bench/bench_chapters_xml" --benchmark_filter='BM_(LoadChaptersXml|SaveChaptersXml)/0/(10000|100000)$|BM_LoadTagsXml/(10000|100000)$' \
+        "${reps[@]}" --benchmark_format=json 2>/dev/null > "$tmp/growth$round.json"
+done
+python3 - "$tmp" <<'PY'
+import json, statistics, sys
+rows = {"chapters load": "BM_LoadChaptersXml/0/", "chapters save": "BM_SaveChaptersXml/0/", "tags load": "BM_LoadTagsXml/"}
+ratios = {row: [] for row in rows}
+for round in range(1, 6):
+    with open("%s/growth%d.json" % (sys.argv[1], round)) as f:
+        runs = json.load(f)["benchmarks"]
+    medians = {b["run_name"]: b["cpu_time"] for b in runs if b.get("aggregate_name") == "median"}
+    for row, name in rows.items():
+        ratios[row].append(medians[name + "100000"] / medians[name + "10000"])
+for row, r in ratios.items():
+    print("%-14s rounds %s; median %.1fx" % (row, " ".join("%.1fx" % x for x in r), statistics.median(r)))
+PY
+
 echo "== language tables, first use in a new process"
 "$bench/bench_langtags" --benchmark_filter='FirstUse|EmptyCall' 2>&1 | grep -E 'BM_|Benchmark'
 
