@@ -343,18 +343,19 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
     TMkChapters fromFile, fromCheck, read;
     QString fileError, checkError, failure;
     LoadChaptersXml(fromFile, fileError, deepFile, false);
-    ASSERT_TRUE(ReadPlainChaptersXml(deep, read, failure));
-    LoadReadChaptersXml(fromCheck, checkError, read, failure, false);
-    EXPECT_FALSE(checkError.isEmpty());
-    EXPECT_EQ(checkError, fileError);
-    EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
-    // The chapters still open at the failure never reached their end: they have UIDs all the same.
+    // The chapters still open at the failure never reached their end: they have UIDs all the
+    // same (looked at before writing, which makes any that are missing).
     int atoms = 0;
     for (const TChapterAtom *a = fromFile.GetEdition(0)->GetAtom(0); a; a = a->Atoms.Count() ? a->Atoms.At(0) : nullptr) {
         ++atoms;
         EXPECT_TRUE(IsValidUIDText(a->ChapterUID)) << atoms;
     }
     EXPECT_EQ(atoms, MaxChapterNesting - 1);
+    ASSERT_TRUE(ReadPlainChaptersXml(deep, read, failure));
+    LoadReadChaptersXml(fromCheck, checkError, read, failure, false);
+    EXPECT_FALSE(checkError.isEmpty());
+    EXPECT_EQ(checkError, fileError);
+    EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
 }
 
 // Files of every shape read the same as through the platform's document parser: the same tree
