@@ -51,6 +51,13 @@ QString MuxableUIDText(const QString &text)
     return IsValidUIDText(uid) ? uid : QString();
 }
 
+// A chapter without a UID (none in its file, or emptied in the tree) gets one made.
+void GiveUID(TChapterAtom *atom)
+{
+    if (atom->ChapterUID.isEmpty())
+        atom->ChapterUID = GenerateChapterUID();
+}
+
 void ReadTime(TChapterAtom *atom, const QString &raw, bool isEnd)
 {
     const QString text = raw.trimmed();
@@ -250,8 +257,7 @@ private:
     {
         Comment(atom->Comment);
         m_w.writeStartElement(QStringLiteral("ChapterAtom"));
-        if (atom->ChapterUID.isEmpty())
-            atom->ChapterUID = GenerateChapterUID();
+        GiveUID(atom);
         Text(QStringLiteral("ChapterUID"), atom->ChapterUID);
         if (!atom->ChapterStringUID.isEmpty())
             Text(QStringLiteral("ChapterStringUID"), atom->ChapterStringUID);
@@ -723,13 +729,6 @@ private:
         child.display = nullptr;
         child.process = nullptr;
         child.command = nullptr;
-    }
-
-    // A chapter whose file gave no usable UID gets one made.
-    static void GiveUID(TChapterAtom *atom)
-    {
-        if (atom->ChapterUID.isEmpty())
-            atom->ChapterUID = GenerateChapterUID(TChapterEditOptions());
     }
 
     // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
