@@ -291,10 +291,11 @@ TEST_F(SettingsTest, KeyBindingsAreSavedWithTheSettingsAndTheirFailureIsTold)
     HotKeysStore = nullptr;
 }
 
-// A save killed between writing its temporary file and putting it in place leaves that file
+// A save killed between naming its temporary file and putting it in place leaves that file
 // beside the settings file (with the passwords in it). The next save removes such leftovers of
-// its own; a fresh one (a save running at this moment) and files that only share the name stay.
-TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSave)
+// its own; a fresh one (a save running at this moment) stays, and so do the user's copies of the
+// file, which used to go when six letters or digits followed the dot.
+TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSaveTheUsersCopiesStay)
 {
     FakeWindow *w = nullptr;
     auto s = make(w);
@@ -310,11 +311,13 @@ TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSave)
         bool old;
         bool goes;
     } const leftovers[] = {
-        {".aB3dE9", ours, true, true},
-        {".Zq0Wx1", "[Morvane]\nLanguage=ger_def\n", true, true},
-        {".Ab12Cd", ours, false, false},       // fresh: maybe a save running now
-        {".backup", "my own notes\n", true, false}, // not ours
-        {".a1b2c3d", ours, true, false},       // not the temporary name
+        {".morvane-save-aB3dE9", ours, true, true},
+        {".morvane-save-Zq0Wx1", "[Morvane]\nLanguage=ger_def\n", true, true},
+        {".morvane-save-Ab12Cd", ours, false, false}, // fresh: maybe a save running now
+        {".backup", ours, true, false},               // cp Morvane.ini Morvane.ini.backup
+        {".2026v1", ours, true, false},
+        {".aB3dE9", ours, true, false}, // what older versions left looks like a copy: it stays
+        {".notes", "my own notes\n", true, false},
     };
     for (const Leftover &l : leftovers) {
         const QString path = SettingsFilePath + l.suffix;
@@ -327,8 +330,12 @@ TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSave)
     }
     s->SaveSettings();
     EXPECT_TRUE(s->LastSaveError().isEmpty()) << s->LastSaveError().toStdString();
-    for (const Leftover &l : leftovers)
+    for (const Leftover &l : leftovers) {
         EXPECT_EQ(QFile::exists(SettingsFilePath + l.suffix), !l.goes) << l.suffix;
+        if (!l.goes) {
+            EXPECT_EQ(testsupport::readFile(SettingsFilePath + l.suffix), l.content) << l.suffix;
+        }
+    }
 }
 
 TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
