@@ -955,7 +955,8 @@ TEST_F(ChapterDBPageTest, TooFewChaptersMessageOutlivesTheClosedQuestion)
     EXPECT_EQ(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore);
     EXPECT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 0);
 
-    // The next control the user enters shows its help again.
+    // The next control the user moves the pointer onto shows its help again.
+    QTest::mouseMove(page().BiB_DB_Main_TopInfo_Exit);
     QEnterEvent other(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(page().BiB_DB_Main_TopInfo_Exit, &other);
     EXPECT_NE(StatusText(), LangDialogText(173));
