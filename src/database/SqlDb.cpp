@@ -171,11 +171,7 @@ bool TSQL_DB::OpenConnection()
     const bool opened = FConnection.open();
     if (tls.Failed()) {
         CloseConnectionHandle();
-        SQLErrorKind(QStringLiteral("Server connect failed: ")
-                         + OwnText(QStringLiteral("the MariaDB client library (libmariadb.so.3) could not be told to "
-                                                  "require TLS (Server_TLS=1 in section [Chapter_Database] of the "
-                                                  "settings)")),
-                     false);
+        SQLErrorKind(QStringLiteral("Server connect failed: ") + tls.FailureText(), false);
         return false;
     }
     if (opened) {
