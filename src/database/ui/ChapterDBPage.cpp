@@ -294,6 +294,7 @@ void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)>
             m_db.SearchResults = s.SearchResults;
             m_db.ErrorKind = o.ErrorKind;
             m_db.ErrorText = o.ErrorText;
+            m_db.Loss = o.Loss;
             if (done)
                 done(o.Ok);
             // After the job's own word, which would hide it.
@@ -907,7 +908,7 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
     if (!ok) {
         m_loggedIn = false;
         if (!m_db.ErrorText.isEmpty())
-            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+            ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
         else
             ExternalToolError(QStringLiteral("db"), DT(162));
         return;
@@ -1052,7 +1053,7 @@ void TChapterDB::SaveAccount()
                     if (m_db.ErrorText.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
                         ExternalToolError(QStringLiteral("db"), DT(164));
                     else
-                        ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                        ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
                 }
             });
     } else if (m_accountTask == atEdit) {
@@ -1073,7 +1074,7 @@ void TChapterDB::SaveAccount()
                     }
                     BiB_DB_Acc_Exit->setFocus();
                 } else if (!m_db.ErrorText.isEmpty()) {
-                    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
                 }
             });
     }
@@ -1102,7 +1103,7 @@ void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
             if (!ok) {
                 clearChapters();
                 if (!m_db.ErrorText.isEmpty())
-                    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
             }
         });
 }
@@ -1263,7 +1264,7 @@ void TChapterDB::ShowMovie(int index)
             [this, index, id](bool ok) {
                 if (!ok) {
                     if (!m_db.ErrorText.isEmpty())
-                        ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                        ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
                     clearChapters();
                     return;
                 }
@@ -1872,7 +1873,7 @@ void TChapterDB::commitRecord(const QString &title)
             if (ok)
                 statusOK(DT(edit ? 179 : 175));
             else if (!m_db.ErrorText.isEmpty())
-                ShowErrorMessage(m_db.ErrorText);
+                ShowErrorMessage(DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, edit ? dwEdit : dwUpload));
             m_movies->Repaint();
         });
 }

@@ -12,6 +12,7 @@
 #include "editors/ui/MatroskaEditorTools.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/SimpleChapters.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
@@ -234,6 +235,51 @@ TEST_F(MatroskaEditorFilesTest, TabBoundByAnotherFeatureSavesToItsFile)
     editor->BindTabToFile(-1, label, QStringLiteral("Film"));
     EXPECT_EQ(editor->EditorTabCaption(-1), QStringLiteral("Renamed"));
     EXPECT_EQ(t->FileName(), label);
+}
+
+// Chapters read from a file of another format are proposed as a chapters XML file beside it,
+// by the rule every editor uses, never as the source itself: an ffprobe XML "film.xml" used to
+// be proposed under its own name, and one Enter wrote chapters XML over it.
+TEST_F(MatroskaEditorFilesTest, ChaptersFromAnotherFormatAreNeverProposedOverTheirSource)
+{
+    const QString folder = dir.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray content = "<ffprobe><chapters/></ffprobe>";
+    const struct
+    {
+        const char *what;
+        TChapterFormat format;
+        const char *source;
+        const char *taken; // a file already there
+        const char *proposed;
+    } cases[] = {
+        {"ffprobe XML", cfffprobe_xml, "film.xml", nullptr, "film.chapters.xml"},
+        {"ffprobe XML, that name taken", cfffprobe_xml, "film.xml", "film.chapters.xml", "film.chapters2.xml"},
+        {"OGG text", cfOGG_txt, "list.txt", nullptr, "list.xml"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = writeFile(folder + QLatin1Char('/') + QLatin1String(c.source), content);
+        ASSERT_FALSE(source.isEmpty());
+        if (c.taken)
+            ASSERT_FALSE(writeFile(folder + QLatin1Char('/') + QLatin1String(c.taken), "taken").isEmpty());
+        TSimpleChaps list;
+        list.Format = c.format;
+        list.FileName = source;
+        TChapterData *chapter = list.AddChapter();
+        chapter->TimeText = QStringLiteral("00:00:00.000");
+        chapter->Name1 = QStringLiteral("Intro");
+        editor->AddSimpleChapsToMatroska(&list, false);
+        saveDialog.Answer.clear();
+        editor->SaveChaptersAs(false);
+        EXPECT_EQ(saveDialog.Proposed, QLatin1String(c.proposed));
+        EXPECT_EQ(QDir(saveFile->InitialDir).absolutePath(), QDir(folder).absolutePath());
+        // Saved under the proposal: the source stays as it was.
+        saveDialog.Answer = folder + QLatin1Char('/') + saveDialog.Proposed;
+        editor->SaveChaptersAs(false);
+        EXPECT_EQ(testsupport::readFile(source), content);
+        EXPECT_TRUE(testsupport::readFile(saveDialog.Answer).contains("<ChapterString>Intro</ChapterString>"));
+    }
 }
 
 TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
