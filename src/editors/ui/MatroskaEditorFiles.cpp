@@ -338,14 +338,17 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         return false;
     }
     TMTX runner;
+    runner.ConfirmUnguarded = AskWriteUnguarded;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = runner.SaveChapsTags(matroskaFile, xml, QString());
     QGuiApplication::restoreOverrideCursor();
     if (!ok) {
-        // The hand-over file stays for a look at what was handed over.
-        temp.setAutoRemove(false);
-        runner.ErrorText += QStringLiteral("\n\n") + xml;
-        HandleMkvToolNixResult(runner);
+        // The message says what became of the Matroska file; a temporary hand-over file,
+        // which nobody could find, goes with its folder (a kept one stays beside the file).
+        if (runner.Declined)
+            SetStatusText(StatusColorWarning, runner.ErrorText, true);
+        else
+            HandleMkvToolNixResult(runner);
         return false;
     }
     SetStatusText(StatusColorOK, LangDialogText(59), true);
@@ -440,6 +443,7 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         }
         TMTX runner;
+        runner.ConfirmUnguarded = AskWriteUnguarded;
         if (!runner.SaveChapsTags(path, xml, QString())) {
             add(path, runner.ErrorText);
             failed = true;
