@@ -35,6 +35,7 @@
 #include "shell/ui/Icons.h"
 #include "shell/ui/EventHooks.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,8 +59,12 @@
 #include <QTreeView>
 
 #include <array>
+#include <functional>
 
 namespace {
+
+// The first width of the chapter list's number column.
+constexpr int kChapsNumberWidth = 90;
 
 QString CT(int id) { return LangComponentText(id); }
 QString DT(int id) { return LangDialogText(id); }
@@ -588,7 +593,7 @@ void TChapterDB::build()
         VST_DB_Main_Chaps->setModel(m_chaps);
         VST_DB_Main_Chaps->setEditTriggers(QAbstractItemView::NoEditTriggers);
         VST_DB_Main_Chaps->setUniformRowHeights(true);
-        VST_DB_Main_Chaps->setColumnWidth(0, 90);
+        VST_DB_Main_Chaps->setColumnWidth(0, kChapsNumberWidth);
         VST_DB_Main_Chaps->setColumnWidth(1, 260);
         VST_DB_Main_Chaps->setColumnWidth(2, 130);
         VST_DB_Main_Chaps->setColumnWidth(3, 130);
@@ -1324,7 +1329,32 @@ void TChapterDB::FillChapsTree()
         addAtoms(row.first(), edition->Atoms, QString(), chapterIcon);
     }
     VST_DB_Main_Chaps->expandAll();
+    fitChapsNumberColumn();
     VST_DB_Main_Chaps->setUpdatesEnabled(true);
+}
+
+void TChapterDB::fitChapsNumberColumn()
+{
+    // The number column grows to its deepest number ("1.1.1" sits three indentations in), in
+    // every mode and language; it never shrinks below its first width.
+    QTreeView *tree = VST_DB_Main_Chaps;
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    option.fontMetrics = tree->fontMetrics();
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+    int width = qMax(kChapsNumberWidth, tree->header()->sectionSizeHint(0));
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; r < m_chaps->rowCount(parent); ++r) {
+            const QModelIndex index = m_chaps->index(r, 0, parent);
+            const int indent = (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation();
+            width = qMax(width, indent + tree->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            walk(index, depth + 1);
+        }
+    };
+    walk({}, 0);
+    tree->setColumnWidth(0, width);
 }
 
 void TChapterDB::fillLanguageInfo(const TMovieData &m)
