@@ -7,6 +7,8 @@ namespace {
 IStatusBar *g_bar = nullptr;
 TColor g_statusColor = clBtnFace;
 QString g_statusText;
+// The status line shows a help text (not a result or an error).
+bool g_helpShown = false;
 TColor g_timeErrorColor = TimeErrorColorDefault;
 TColor g_timeWarningColor = TimeWarningColorDefault;
 
@@ -78,6 +80,7 @@ void SetStatusText(TColor color, const QString &text, bool beep)
 {
     g_statusText = text;
     g_statusColor = color;
+    g_helpShown = false;
     if (g_bar) {
         g_bar->ShowStatus(text);
         if (beep)
@@ -92,6 +95,14 @@ void ShowHelpText(const QString &text, bool force)
     if (!ShowHelpStB && !force)
         return;
     SetStatusText(StatusColorHelp, text, false);
+    g_helpShown = true;
+}
+
+void ClearHelpText()
+{
+    if (EventsSuppressed || !g_helpShown)
+        return;
+    SetStatusText(StatusColorIdle, QString(), false);
 }
 
 TColor TimeErrorColor() { return g_timeErrorColor; }
