@@ -9,6 +9,8 @@ TColor g_statusColor = clBtnFace;
 QString g_statusText;
 // Where the pointer stood when the message now shown came; none when help may replace it.
 std::optional<QPoint> g_heldAt;
+// The status line shows a help text (not a result or an error).
+bool g_helpShown = false;
 TColor g_timeErrorColor = TimeErrorColorDefault;
 TColor g_timeWarningColor = TimeWarningColorDefault;
 
@@ -85,6 +87,7 @@ void showStatus(TColor color, const QString &text, bool beep)
 {
     g_statusText = text;
     g_statusColor = color;
+    g_helpShown = false;
     if (g_bar) {
         g_bar->ShowStatus(text);
         if (beep)
@@ -111,6 +114,14 @@ void ShowHelpText(const QString &text, bool force)
         return;
     g_heldAt.reset();
     showStatus(StatusColorHelp, text, false);
+    g_helpShown = true;
+}
+
+void ClearHelpText()
+{
+    if (EventsSuppressed || !g_helpShown)
+        return;
+    SetStatusText(StatusColorIdle, QString(), false);
 }
 
 TColor TimeErrorColor() { return g_timeErrorColor; }

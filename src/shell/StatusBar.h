@@ -67,6 +67,9 @@ void SetStatusText(TColor color, const QString &text, bool beep = false);
 // control under a resting pointer is entered again when a dialog closes: no new entry);
 // otherwise text on StatusColorHelp.
 void ShowHelpText(const QString &text, bool force = false);
+// A control without help was entered: the help text of the last one goes (the idle line);
+// a result or an error on the line stays. Nothing while EventsSuppressed.
+void ClearHelpText();
 
 // Setting "ShowHelpStB" (default true).
 extern bool ShowHelpStB;

@@ -254,7 +254,7 @@ class Session:
         except (OSError, ValueError):
             return {"widgets": [], "active": "", "focus": ""}
 
-    def wait(self, predicate, what, timeout=WAIT):
+    def wait(self, predicate, what, timeout=WAIT, poll=0.1):
         deadline = time.monotonic() + timeout
         while True:
             value = predicate()
@@ -265,7 +265,7 @@ class Session:
                     raise E2EFailure(f"the program died ({p.returncode}) waiting for {what}")
             if time.monotonic() > deadline:
                 raise E2EFailure(f"timed out after {timeout:.0f}s waiting for {what}")
-            time.sleep(0.1)
+            time.sleep(poll)
 
     def widgets(self, name=None, cls=None, title=None):
         out = []
@@ -485,3 +485,59 @@ def tags_tab_rows(s):
     """The rows of the tags editor's tree below its root: (kind, name, value, language)."""
     t = next((w for w in s.widgets(cls="TTagsTreeView")), None)
     return [tuple(r["texts"][1:5]) for r in t["rows"]][1:] if t else []
+
+
+# ---- the Tab key ----------------------------------------------------------------------------
+def focus_id(s):
+    """The object the keyboard focus is on (empty: none)."""
+    return s.dump().get("focusId", "")
+
+
+def describe(s, wid):
+    """A control by its name, or by its class and its nearest named parent."""
+    d = s.dump()
+    w = next((w for w in d.get("widgets", []) if w.get("id") == wid), None)
+    if w is None:
+        return f'{d.get("focus") or "?"} ({d.get("focusClass")})' if d.get("focusId") == wid else wid
+    if w["name"] and not w["name"].startswith("qt_"):
+        return w["name"]
+    return f'{w["class"]} of {w.get("parent", "?")}'
+
+
+def tab_stops(s):
+    """The visible, enabled controls the Tab key is to reach, by object."""
+    return {w["id"]: w for w in s.dump().get("widgets", []) if w.get("tabStop") and w.get("enabled")}
+
+
+def focus_place(s):
+    """The focused object and, in a date edit (which takes Tab from section to section before
+    it lets the focus go), its section."""
+    d = s.dump()
+    return d.get("focusId", ""), d.get("focusSection", -1)
+
+
+def walk_tab(s, key="Tab", limit=300):
+    """Presses key until the focus is back where it started; answers the controls it stopped at,
+    in order. Fails when a press leaves the focus where it was, or the focus goes round without
+    coming back."""
+    start = s.wait(lambda: focus_id(s), "a control with the focus")
+    seen = [start]
+    place = focus_place(s)
+    for _ in range(limit):
+        before = place
+        s.key(key)
+        try:
+            place = s.wait(lambda: (lambda p: p if p[0] and p != before else None)(focus_place(s)),
+                           f"{key} to move the focus on", poll=0.02)
+        except E2EFailure as e:
+            raise E2EFailure(f"{key} does not leave {describe(s, before[0])} ({e})")
+        current = place[0]
+        if current == before[0]:
+            continue  # the next section of a date edit
+        if current == start:
+            return seen
+        if current in seen:
+            loop = [describe(s, c) for c in seen[seen.index(current):]]
+            raise E2EFailure(f"{key} goes round {loop}, never back to {describe(s, start)}")
+        seen.append(current)
+    raise E2EFailure(f"{key} does not come back to {describe(s, start)} within {limit} presses")

@@ -1,9 +1,12 @@
 #include "shell/StatusBar.h"
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +82,43 @@ TEST_F(StatusBarTest, HelpTextFollowsSettingForceAndSuppression)
         EXPECT_EQ(StatusText(), c.shown ? QStringLiteral("help") : QStringLiteral("before"))
             << c.showHelp << c.suppressed << c.force;
         EXPECT_EQ(StatusColor(), c.shown ? StatusColorHelp : clBtnFace);
+    }
+}
+
+// Entering a control without help takes the last help off the line, but never a result or an
+// error the line shows.
+TEST_F(StatusBarTest, ClearingHelpLeavesOtherStatusTexts)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> before;
+        bool suppressed;
+        QString left;
+        TColor color;
+    };
+    const Case cases[] = {
+        {"help", [] { ShowHelpText(QStringLiteral("help")); }, false, QString(), clBtnFace},
+        {"forced help", [] { ShowHelpText(QStringLiteral("help"), true); }, false, QString(), clBtnFace},
+        {"help while suppressed", [] { ShowHelpText(QStringLiteral("help")); }, true, QStringLiteral("help"),
+         StatusColorHelp},
+        {"error", [] { SetStatusText(StatusColorError, QStringLiteral("error")); }, false, QStringLiteral("error"),
+         StatusColorError},
+        {"error after help",
+         [] {
+             ShowHelpText(QStringLiteral("help"));
+             SetStatusText(StatusColorError, QStringLiteral("error"));
+         },
+         false, QStringLiteral("error"), StatusColorError},
+    };
+    for (const Case &c : cases) {
+        SetStatusText(StatusColorIdle, QString());
+        c.before();
+        EventsSuppressed = c.suppressed;
+        ClearHelpText();
+        EventsSuppressed = false;
+        EXPECT_EQ(StatusText(), c.left) << c.what;
+        EXPECT_EQ(StatusColor(), c.color) << c.what;
     }
 }
 

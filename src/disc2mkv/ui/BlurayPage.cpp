@@ -275,7 +275,11 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     OnEvent(page, QEvent::Resize, this, [this](QEvent *) { FitSplitter(); });
 
     WireCommon(paths, {"ChB_D2m_BD_TrackEditing", "SpB_D2m_BD_TrackEdit_eac3toOptionsFavs",
-                       "SpB_D2m_BD_TrackEdit_DemuxTracks", "VST_D2m_BD_Cover"});
+                       "SpB_D2m_BD_TrackEdit_DemuxTracks", "VST_D2m_BD_Cover", "VST_D2m_BD",
+                       "ChB_D2m_BD_mplsOptions_RemoveDuplicate", "ChB_D2m_BD_mplsOptions_IgnoreFirst",
+                       "ChB_D2m_BD_mplsOptions_IgnoreLast", "SpB_D2m_BD_TrackEdit_DemuxSubs",
+                       "ChB_D2m_BD_TrackEdit_DemuxCheckedSubs", "SpB_D2m_BD_TrackEdit_AudioConvert",
+                       "LaE_D2m_BD_TrackEdit_eac3toOptions", "CoB_D2m_BD_TrackEdit_AudioFormat", "Mem_D2m_BD_LogEditTool"});
     BindEditorKeys(m_eac3toOptions, QStringLiteral("Edit - eac3to Options"));
 
     connect(m_trackEditing, &QCheckBox::toggled, this, [this](bool on) {

@@ -273,7 +273,7 @@ void TDiscPage::PlacePage(QWidget *page, QWidget *top, QSplitter *split)
     pageLayout->addWidget(split, 1);
 }
 
-void TDiscPage::WireCommon(const TPathButtons &paths, std::initializer_list<const char *> extraHelp)
+void TDiscPage::WireCommon(const TPathButtons &paths, std::initializer_list<const char *> pageControls)
 {
     const TDiscPageNames &n = m_names;
     BindEditorKeys(m_source, QStringLiteral("Edit - Source"));
@@ -299,15 +299,22 @@ void TDiscPage::WireCommon(const TPathButtons &paths, std::initializer_list<cons
     connect(m_fileTitle, &QLineEdit::textEdited, this, [this] { SetOutputTitle(); });
     connect(m_edition, &QLineEdit::textEdited, this, [this] { SetEditionName(); });
 
-    // The help of the page's controls on entering them: the window's binder runs the named
-    // handler.
+    // The help of the page's controls on the mouse or the focus entering them: the window's
+    // binder runs the named handler. A control without help of its own takes the last help off
+    // the status line, so none is shown for the wrong control.
     TBindingTable &bindings = EventBindings();
     const QString handler = DiscPageName(n.HelpOnEnter);
-    for (const char *c : {n.SourceFolder, n.SourceFile, n.TargetFolder, n.Target, n.SubFolder, n.Start, n.Reset,
-                          n.EditionFavs, n.TrackNameFavs, n.TrackDefault, n.TrackCompression, n.TrackForced})
+    const auto entered = [&](const char *c) {
+        bindings.Add(handler, DiscPageName(c), TEventKind::MouseEnter);
         bindings.Add(handler, DiscPageName(c), TEventKind::FocusEnter);
-    for (const char *c : extraHelp)
-        bindings.Add(handler, DiscPageName(c), TEventKind::FocusEnter);
+    };
+    for (const char *c : {n.Source, n.SourceFolder, n.SourceFile, n.Target, n.TargetFolder, n.Mode, n.SubFolder,
+                          n.Start, n.Reset, n.FileName, n.FileTitle, n.Edition, n.EditionFavs, n.TrackName,
+                          n.TrackNameFavs, n.TrackLanguage, n.TrackDelay, n.TrackDefault, n.TrackCompression,
+                          n.TrackForced, n.InfoLog, n.InfoMemo, n.LogMemo, n.MtxMemo, n.BdsMemo})
+        entered(c);
+    for (const char *c : pageControls)
+        entered(c);
     bindings.Add(handler, DiscPageName(n.TrackLanguageLabel), TEventKind::MouseEnter);
 }
 

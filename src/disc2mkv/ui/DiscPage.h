@@ -137,8 +137,9 @@ protected:
     // The page's layout: the top row (start column and Reset) above the splitter.
     void PlacePage(QWidget *page, QWidget *top, QSplitter *split);
     // Editor keys, the path edits and buttons, mode, sub-folder switch, start, reset, output
-    // names, the help on entering (extra: the page's own controls beside the common ones).
-    void WireCommon(const TPathButtons &paths, std::initializer_list<const char *> extraHelp);
+    // names, the help on entering a control (pageControls: the page's own controls beside the
+    // common ones).
+    void WireCommon(const TPathButtons &paths, std::initializer_list<const char *> pageControls);
     // The language label: a release edits the track's language (left a new tag, right from
     // the chosen one, middle deletes the chosen entry unless it is a favourite).
     void WireLanguageLabel(std::function<void(Qt::MouseButton)> edit);

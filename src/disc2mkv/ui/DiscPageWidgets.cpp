@@ -180,8 +180,11 @@ void ShowPageHelp(QObject *control, const TTrackHelpNames &track, std::span<cons
         for (const THelpRow &h : table)
             if (name == QLatin1String(h.Name))
                 text = h.Dialog ? LangDialogText(h.Dialog) : LangHelpText(h.Help);
-    if (!text.isEmpty())
+    // No help of its own (or help switched off): the last control's help goes.
+    if (!text.isEmpty() && (forced || ShowHelpStB))
         ShowHelpText(text, forced);
+    else
+        ClearHelpText();
 }
 
 } // namespace discui

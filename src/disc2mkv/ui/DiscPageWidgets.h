@@ -97,7 +97,8 @@ void PlaceModeAndSwitches(QGridLayout *grid, int column, int span, QWidget *mode
                           QToolButton *start, QWidget *switch1, QWidget *switch2);
 
 // The help of a page's controls: `table` names dialog or help texts; the three track controls
-// whose help both pages put together alike are named apart.
+// whose help both pages put together alike are named apart. A control without a row takes the
+// help shown before off the status line.
 struct THelpRow
 {
     const char *Name;

@@ -208,7 +208,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     delayRow->addWidget(m_delayVobIDs);
     PlacePage(page, top, split);
 
-    WireCommon(paths, {});
+    WireCommon(paths, {"ChB_D2m_DVD_UseMenu", "VST_D2m_DVD", "CoB_D2m_DVD_Track_DelayVobIDs"});
     WireLanguageLabel([this](Qt::MouseButton b) {
         EditTrackLanguage(b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft);
     });

@@ -391,7 +391,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         v->addLayout(buttons);
     }
     // The mode is chosen with the mode list, not with tabs.
-    ModePages->tabBar()->hide();
+    ModePages->SetTabsVisible(false);
     tv->addWidget(split, 1);
     if (auto *box = qobject_cast<QBoxLayout *>(menu->layout()))
         box->insertWidget(1, top, 1);
@@ -473,7 +473,7 @@ void TMT_Menu::ApplySettings()
     HardOption->setCurrentIndex(int(job.HardLinkingOption));
     SimpleChapters->setCurrentIndex(int(job.SimpleChapOption));
     m_updating = false;
-    ModePages->tabBar()->hide();
+    ModePages->SetTabsVisible(false);
 }
 
 void TMT_Menu::SelectTool()

@@ -584,13 +584,13 @@ void TSettingsPageUi::buildSpecials()
     // The chapter-name lists are the naming tool's list when it exists.
     for (const char *n : {"CoB_Set_MVs_MatroskaAutoChapName", "CoB_Set_MVs_OGGAutoChapName", "CoB_Set_MVs_AVCHDAutoChapName"})
         if (auto *cb = c<QComboBox>(n)) {
-            cb->setEditable(true);
+            SetComboEditable(cb);
             if (auto *src = qobject_cast<QComboBox *>(m_registry.TryFind(QStringLiteral("CoB_ChapNaming_Name1"))))
                 for (int i = 0; i < src->count(); ++i)
                     cb->addItem(src->itemText(i));
         }
     if (auto *cb = c<QComboBox>("CoB_Set_MkT_TagsAutoSimpleTagName")) {
-        cb->setEditable(true);
+        SetComboEditable(cb);
         if (auto *src = qobject_cast<QComboBox *>(m_registry.TryFind(QStringLiteral("CoB_MT_Edit_TagSimpleTag_Name"))))
             for (int i = 0; i < src->count(); ++i)
                 cb->addItem(src->itemText(i));

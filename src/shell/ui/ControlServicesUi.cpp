@@ -45,6 +45,19 @@ void FillFpsLists(TFrm_mrv &window)
     fill("CoB_DB_Main_TopSearch_FPS", true);
 }
 
+void SetComboEditable(QComboBox *combo)
+{
+    combo->setEditable(true);
+    QLineEdit *edit = combo->lineEdit();
+    if (!edit)
+        return;
+    // setTabOrder follows the edit's focus proxy (the combo) and would take the combo out of
+    // the chain instead: the edit moves without it.
+    edit->setFocusProxy(nullptr);
+    QWidget::setTabOrder(combo, edit);
+    edit->setFocusProxy(combo);
+}
+
 long double FpsTextToIndex(const QString &text, QComboBox *combo)
 {
     const TFpsChoice c = FpsChoice(text);
@@ -53,7 +66,7 @@ long double FpsTextToIndex(const QString &text, QComboBox *combo)
         combo->setCurrentIndex(c.Index);
         if (c.Index < 0) {
             if (!combo->isEditable())
-                combo->setEditable(true);
+                SetComboEditable(combo);
             combo->setEditText(c.Text);
         }
     }

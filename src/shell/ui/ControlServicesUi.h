@@ -11,6 +11,10 @@ class TImageList;
 
 // The frame-rate boxes of the time tool, the converter, the side window and the database.
 void FillFpsLists(TFrm_mrv &window);
+// Makes a combo box editable. Its new line edit is put right after the combo in the Tab order:
+// made after the page's other controls it would sit at the end of the window's focus chain,
+// where Shift+Tab jumps from the page's first control to the combo past those between.
+void SetComboEditable(QComboBox *combo);
 // Selects the matching rate in `combo` (or shows the text) and returns the rate.
 long double FpsTextToIndex(const QString &text, QComboBox *combo);
 // Refills a target-type box for a target-type value 0 to 7.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTabBar>
+#include <QToolButton>
 
 TPanel::TPanel(QWidget *parent) : QFrame(parent)
 {
@@ -43,6 +44,10 @@ void TSpeedButton::SetFontColor(quint32 color)
 TPageControl::TPageControl(QWidget *parent) : QTabWidget(parent)
 {
     setDocumentMode(true);
+    // The arrows that scroll a long tab row are for the mouse; the keys move along the row
+    // from its focused tab. As stops of the Tab key they would be controls without help.
+    for (QToolButton *arrow : tabBar()->findChildren<QToolButton *>())
+        arrow->setFocusPolicy(Qt::NoFocus);
 }
 
 TTabSheet *TPageControl::AddPage(const QString &name, const QString &caption)
@@ -53,7 +58,13 @@ TTabSheet *TPageControl::AddPage(const QString &name, const QString &caption)
     return page;
 }
 
-void TPageControl::SetTabsVisible(bool visible) { tabBar()->setVisible(visible); }
+void TPageControl::SetTabsVisible(bool visible)
+{
+    tabBar()->setVisible(visible);
+    // The page control hands the focus on to its tab row: a hidden row that still took the
+    // focus would be a stop of the Tab key that nothing can leave.
+    tabBar()->setFocusPolicy(visible ? Qt::TabFocus : Qt::NoFocus);
+}
 bool TPageControl::TabsVisible() const { return !tabBar()->isHidden(); }
 
 void TPageControl::SetPageIndexQuietly(int index)

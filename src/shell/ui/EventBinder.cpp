@@ -53,7 +53,8 @@ TBarShiftState shiftOf(Qt::KeyboardModifiers m)
     return s;
 }
 
-// Mouse events of a page control arrive at its tab row.
+// Mouse events of a page control arrive at its tab row, and so does its focus (the row is its
+// focus proxy).
 QObject *mouseTarget(QObject *object)
 {
     if (auto *pc = qobject_cast<QTabWidget *>(object))
@@ -282,6 +283,7 @@ void TEventBinder::addFilter(QObject *object, const TEventBinding &b)
 {
     QObject *target = b.Event == TEventKind::MouseUp || b.Event == TEventKind::MouseDown
                               || b.Event == TEventKind::MouseWheel || b.Event == TEventKind::DragDrop
+                              || b.Event == TEventKind::FocusEnter || b.Event == TEventKind::FocusExit
                           ? mouseTarget(object)
                           : object;
     if (!m_hooks.contains(target))

@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -61,6 +62,9 @@ QJsonArray ActionsOf(const QWidget *w, const std::function<QRect(QAction *)> &ge
     return items;
 }
 
+// A control the Tab key is to reach: it takes the focus by Tab itself, not through another.
+bool IsTabStop(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); }
+
 void AddWidget(QJsonArray &out, const QWidget *w)
 {
     QJsonObject o{{QStringLiteral("name"), w->objectName()},
@@ -72,6 +76,11 @@ void AddWidget(QJsonArray &out, const QWidget *w)
         o.insert(QStringLiteral("hover"), true);
     if (w->isWindow())
         o.insert(QStringLiteral("title"), w->windowTitle());
+    if (IsTabStop(w)) {
+        // Unnamed stops are told apart by their object, which lives as long as the control.
+        o.insert(QStringLiteral("tabStop"), true);
+        o.insert(QStringLiteral("id"), QString::number(quintptr(w), 16));
+    }
     // The nearest named ancestor tells apart the unnamed controls of a page.
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
         if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
@@ -111,9 +120,9 @@ void Walk(QJsonArray &out, const QWidget *w)
     if (!w->isVisible())
         return;
     // Unnamed widgets are left out unless a user finds them by their caption (a message box's
-    // buttons), by their rows (the trees a tab makes) or they are windows.
+    // buttons), by their rows (the trees a tab makes), by the Tab key or they are windows.
     if (!w->objectName().isEmpty() || w->isWindow() || qobject_cast<const QAbstractButton *>(w) ||
-        qobject_cast<const QAbstractItemView *>(w))
+        qobject_cast<const QAbstractItemView *>(w) || IsTabStop(w))
         AddWidget(out, w);
     // Dialogs are children of their window but are walked as top-level widgets.
     for (const QObject *child : w->children())
@@ -132,6 +141,12 @@ QJsonObject GeometryDumpOf(const QWidget *activeWindow)
     return {{QStringLiteral("active"), activeWindow ? activeWindow->windowTitle() : QString()},
             {QStringLiteral("focus"), focus ? focus->objectName() : QString()},
             {QStringLiteral("focusClass"), focus ? QString::fromLatin1(focus->metaObject()->className()) : QString()},
+            {QStringLiteral("focusId"), focus ? QString::number(quintptr(focus), 16) : QString()},
+            // A date edit takes Tab itself, from section to section, before it lets the focus go.
+            {QStringLiteral("focusSection"), [focus] {
+                const auto *d = qobject_cast<const QDateTimeEdit *>(focus);
+                return d ? d->currentSectionIndex() : -1;
+            }()},
             {QStringLiteral("status"), StatusText()},
             {QStringLiteral("widgets"), widgets}};
 }

@@ -316,10 +316,11 @@ void fireBinding(QWidget *window, QObject *o, TEventKind event)
         return void(emit t->itemSelectionChanged());
     if (auto *l = qobject_cast<QListWidget *>(o); l && event == E::SelectItem)
         return void(emit l->currentRowChanged(l->currentRow()));
-    // The rest reaches the binder's filter; mouse events of a page control its tab row.
+    // The rest reaches the binder's filter; mouse and focus events of a page control its tab row.
     QObject *target = o;
     if (auto *pc = qobject_cast<QTabWidget *>(o);
-        pc && (event == E::MouseUp || event == E::MouseDown || event == E::MouseWheel || event == E::DragDrop))
+        pc && (event == E::MouseUp || event == E::MouseDown || event == E::MouseWheel || event == E::DragDrop
+               || event == E::FocusEnter || event == E::FocusExit))
         target = pc->tabBar();
     auto *w = qobject_cast<QWidget *>(target);
     // A control on a page not shown yet has no size: the binder reads releases inside it.
