@@ -1,5 +1,6 @@
 #include "base/Texts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -261,4 +262,17 @@ TEST_F(TextsTest, WorkerLookupsSeeOldOrNewLanguage)
     stop = true;
     worker.join();
     EXPECT_EQ(odd.load(), 0);
+}
+
+// The toolkit's own texts (its file dialog) switch with the language, from the toolkit's German
+// translations, and back.
+TEST_F(TextsTest, ToolkitTextsFollowTheLanguage)
+{
+    const char *context = "QFileDialog";
+    EXPECT_EQ(QCoreApplication::translate(context, "Look in:"), QStringLiteral("Look in:"));
+    SetLanguage(QStringLiteral("ger_def"));
+    EXPECT_EQ(QCoreApplication::translate(context, "Look in:"), QStringLiteral("Suchen in:"));
+    EXPECT_EQ(QCoreApplication::translate(context, "Files of type:"), QStringLiteral("Dateien des Typs:"));
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_EQ(QCoreApplication::translate(context, "Look in:"), QStringLiteral("Look in:"));
 }

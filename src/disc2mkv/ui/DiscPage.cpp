@@ -243,11 +243,11 @@ QBoxLayout *TDiscPage::BuildSettings(TComponentRegistry &reg, QSplitter *split, 
     tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), delayRow);
     auto *flags = new QHBoxLayout;
     m_default = discui::Check(reg, track, DiscPageName(n.TrackDefault), LangComponentText(89), true);
-    m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
+    SetLanguageText(m_default, TLanguageTextSlot::Hint, TLangText::Help(208) + QStringLiteral(" - ") + TLangText::Help(207));
     m_forced = discui::Check(reg, track, DiscPageName(n.TrackForced), LangComponentText(829));
     SetLanguageText(m_forced, TLanguageTextSlot::Hint, 'h', 222);
     m_compression = discui::Check(reg, track, DiscPageName(n.TrackCompression), LangComponentText(555), true);
-    m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
+    SetLanguageText(m_compression, TLanguageTextSlot::Hint, TLangText::Help(209) + QStringLiteral(" - ") + TLangText::Help(207));
     for (QCheckBox *c : {m_default, m_forced, m_compression})
         flags->addWidget(c);
     flags->addStretch();

@@ -205,19 +205,7 @@ const char *slotProperty(TLanguageTextSlot slot)
     return "";
 }
 
-// "c16|:" is components text 16 and the suffix ":"; "o|Mode:" our own text "Mode:".
-QString languageText(const QString &textKey)
-{
-    const int bar = textKey.indexOf(QLatin1Char('|'));
-    const QChar table = textKey.isEmpty() ? QChar() : textKey.at(0);
-    if (table == QLatin1Char('o'))
-        return OwnText(textKey.mid(bar + 1));
-    const int id = textKey.mid(1, bar - 1).toInt();
-    const QString text = table == QLatin1Char('d') ? LangDialogText(id)
-        : table == QLatin1Char('h')                ? LangHelpText(id)
-                                                    : LangComponentText(id);
-    return text + textKey.mid(bar + 1);
-}
+QString languageText(const QString &textKey) { return TLangText::FromKey(textKey).Text(); }
 
 void showLanguageText(QWidget *w, TLanguageTextSlot slot, const QString &text)
 {
@@ -247,22 +235,23 @@ void showLanguageText(QWidget *w, TLanguageTextSlot slot, const QString &text)
 }
 } // namespace
 
-void SetLanguageText(QWidget *control, TLanguageTextSlot slot, char table, int id, const QString &suffix)
+void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const TLangText &text)
 {
     if (!control)
         return;
-    const QString textKey = QLatin1Char(table) + QString::number(id) + QLatin1Char('|') + suffix;
-    control->setProperty(slotProperty(slot), textKey);
-    showLanguageText(control, slot, languageText(textKey));
+    control->setProperty(slotProperty(slot), text.Key());
+    showLanguageText(control, slot, text.Text());
+}
+
+void SetLanguageText(QWidget *control, TLanguageTextSlot slot, char table, int id, const QString &suffix)
+{
+    const TLangText text = table == 'd' ? TLangText::Dialog(id) : table == 'h' ? TLangText::Help(id) : TLangText::Component(id);
+    SetLanguageText(control, slot, text + suffix);
 }
 
 void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const QString &ownEnglish)
 {
-    if (!control)
-        return;
-    const QString textKey = QStringLiteral("o|") + ownEnglish;
-    control->setProperty(slotProperty(slot), textKey);
-    showLanguageText(control, slot, languageText(textKey));
+    SetLanguageText(control, slot, TLangText::Own(ownEnglish));
 }
 
 void ClearLanguageText(QWidget *control, TLanguageTextSlot slot)

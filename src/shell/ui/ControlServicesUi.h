@@ -1,5 +1,7 @@
 #pragma once
 // The shared control services on the window's controls (decisions in shell/ControlServices.h).
+#include "base/Texts.h"
+
 #include <QString>
 
 class QComboBox;
@@ -32,6 +34,8 @@ enum class TLanguageTextSlot { Caption, Hint, Placeholder, TabCaption };
 void SetLanguageText(QWidget *control, TLanguageTextSlot slot, char table, int id, const QString &suffix = QString());
 // The same with one of our own texts (base/Texts.h OwnText), by its English text.
 void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const QString &ownEnglish);
+// The same with a text of several pieces.
+void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const TLangText &text);
 // The slot shows a text of its own from now on (a file path): the pass leaves it alone.
 void ClearLanguageText(QWidget *control, TLanguageTextSlot slot);
 // A hint that is help text `helpId`.

@@ -52,7 +52,7 @@ TFavoritesPanel::TFavoritesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     auto *edit = new QLineEdit(panel);
     r.Register(edit, QStringLiteral("LaE_TextFav"), TComponentKind::LabelledEdit);
     edit->setClearButtonEnabled(true);
-    edit->setPlaceholderText(LangComponentText(503));
+    SetLanguageText(edit, TLanguageTextSlot::Placeholder, TLangText::Component(503));
     box->addWidget(edit);
 
     const QList<TBarButton> buttons = {
