@@ -1,4 +1,5 @@
 #include "TextFiles.h"
+#include "base/Texts.h"
 
 #include "base/CodePages.h"
 
@@ -124,13 +125,13 @@ bool ReadExactly(QFile &file, const QString &fileName, qint64 count, QByteArray 
     while (done < count) {
         const qint64 n = file.read(bytes.data() + done, count - done);
         if (n < 0) {
-            errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, file.errorString());
             bytes.clear();
             return false;
         }
         if (n == 0) {
-            errorText = QStringLiteral("Cannot read \"%1\": the file ended after %2 of its %3 bytes; it was "
-                                       "changed while it was read.")
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": the file ended after %2 of its %3 bytes; it was "
+                                       "changed while it was read."))
                             .arg(fileName)
                             .arg(done)
                             .arg(count);
@@ -234,7 +235,7 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     if (fileName.isEmpty() || !info.exists())
         return true;
     if (info.isDir()) {
-        errorText = QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName);
+        errorText = OwnText(QStringLiteral("\"%1\" is a folder, not a file.")).arg(fileName);
         return false;
     }
     QFile file;
@@ -256,7 +257,7 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     try {
         QByteArray bytes;
         if (!file.seek(offset)) {
-            errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, file.errorString());
             return false;
         }
         if (!ReadExactly(file, fileName, count, bytes, errorText))
@@ -264,7 +265,7 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
         text = DecodeTextBytes(bytes);
     } catch (const std::bad_alloc &) {
         text.clear();
-        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
+        errorText = OwnText(QStringLiteral("Not enough memory to read \"%1\".")).arg(fileName);
         return false;
     }
     return true;
@@ -280,12 +281,12 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
         ::close(fd);
         return false;
     }
@@ -298,7 +299,7 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, file.errorString());
         ::close(fd);
         return false;
     }
@@ -322,7 +323,7 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
         return false;
     const qint64 size = file.size();
     if (size > maxBytes) {
-        errorText = QStringLiteral("The file \"%1\" is larger than %2 bytes and is not read.")
+        errorText = OwnText(QStringLiteral("The file \"%1\" is larger than %2 bytes and is not read."))
                         .arg(fileName)
                         .arg(maxBytes);
         return false;
@@ -332,7 +333,7 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
             return false;
     } catch (const std::bad_alloc &) {
         bytes = QByteArray();
-        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
+        errorText = OwnText(QStringLiteral("Not enough memory to read \"%1\".")).arg(fileName);
         return false;
     }
     return true;
@@ -350,7 +351,7 @@ bool TTextFileWriter::Open()
     // Unbuffered: a buffered rest that fails to reach the disk in commit() is not reported by
     // commit(), which then puts a cut-off file in place of the old one.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        m_error = QStringLiteral("Cannot create \"%1\": %2").arg(m_fileName, m_file->errorString());
+        m_error = OwnText(QStringLiteral("Cannot create \"%1\": %2")).arg(m_fileName, m_file->errorString());
         m_file.reset();
         return false;
     }
@@ -367,7 +368,7 @@ bool TTextFileWriter::Write(const char *data, qint64 size)
     while (done < size) {
         const qint64 n = m_file->write(data + done, size - done);
         if (n <= 0) {
-            m_error = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, m_file->errorString());
+            m_error = OwnText(QStringLiteral("Cannot write \"%1\": %2")).arg(m_fileName, m_file->errorString());
             m_file->cancelWriting();
             m_file.reset();
             return false;
@@ -401,7 +402,7 @@ bool TTextFileWriter::Commit()
         const QByteArray folder = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
         if (::access(folder.constData(), W_OK) != 0)
             reason = SystemMessage(errno);
-        m_error = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, reason);
+        m_error = OwnText(QStringLiteral("Cannot write \"%1\": %2")).arg(m_fileName, reason);
     }
     m_file.reset();
     return committed;

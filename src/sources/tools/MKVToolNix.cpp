@@ -140,7 +140,7 @@ bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFil
                                                       | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                       | QFileDevice::ReadOther);
     if (!ok && errorText)
-        *errorText = QStringLiteral("Cannot set the permissions of %1").arg(script);
+        *errorText = OwnText(QStringLiteral("Cannot set the permissions of %1")).arg(script);
     return ok;
 }
 
@@ -404,7 +404,7 @@ bool TMTX::RunPropEdit(TMTXTask task)
     if (ExitCode() != 0) {
         ErrorType = metPropEditError;
         if (ErrorText.isEmpty())
-            ErrorText = QStringLiteral("mkvpropedit failed");
+            ErrorText = OwnText(QStringLiteral("mkvpropedit failed"));
         return false;
     }
     return true;
@@ -499,7 +499,7 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
         return false;
     }
     if (!root.is_object()) {
-        ErrorText = QStringLiteral("mkvmerge did not answer with a JSON object");
+        ErrorText = OwnText(QStringLiteral("mkvmerge did not answer with a JSON object"));
         ErrorType = metException;
         return false;
     }
@@ -671,7 +671,7 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
     const int code = ExitCode();
     if (code < 0 || code >= 2) {
         ErrorType = metExtractError;
-        ErrorText = Output.isEmpty() ? QStringLiteral("mkvextract failed (exit code %1)").arg(code) : Output;
+        ErrorText = Output.isEmpty() ? OwnText(QStringLiteral("mkvextract failed (exit code %1)")).arg(code) : Output;
         QFile::remove(chapsFile);
         QFile::remove(tagsFile);
         return false;

@@ -1,4 +1,5 @@
 #include "MatroskaSnapshot.h"
+#include "base/Texts.h"
 
 #include "base/TextFiles.h"
 
@@ -80,17 +81,17 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
     qint64 size = 0;
     int head = 0;
     if (!readHead(f, 0, id, size, head) || id != kEbmlHeaderId || size < 0) {
-        errorText = layoutText(file, QStringLiteral("no Matroska file"));
+        errorText = layoutText(file, OwnText(QStringLiteral("no Matroska file")));
         return false;
     }
     qint64 pos = head + size;
     if (!readHead(f, pos, id, size, head) || id != kSegmentId) {
-        errorText = layoutText(file, QStringLiteral("no segment after the EBML head"));
+        errorText = layoutText(file, OwnText(QStringLiteral("no segment after the EBML head")));
         return false;
     }
     const qint64 segmentEnd = size < 0 ? m_size : pos + head + size;
     if (segmentEnd != m_size) {
-        errorText = layoutText(file, QStringLiteral("the segment does not end with the file"));
+        errorText = layoutText(file, OwnText(QStringLiteral("the segment does not end with the file")));
         return false;
     }
     pos += head;
@@ -100,7 +101,7 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
     while (pos < segmentEnd) {
         if (++elements > kMostElements || !readHead(f, pos, id, size, head) || size < 0
             || pos + head + size > segmentEnd) {
-            errorText = layoutText(file, QStringLiteral("an element at %1 whose end cannot be found").arg(pos));
+            errorText = layoutText(file, OwnText(QStringLiteral("an element at %1 whose end cannot be found")).arg(pos));
             return false;
         }
         const qint64 length = head + size;
@@ -117,7 +118,7 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
     for (const TRegion &r : std::as_const(m_regions))
         total += r.Length;
     if (total > MaxKeptBytes) {
-        errorText = layoutText(file, QStringLiteral("more than %1 bytes besides the clusters").arg(MaxKeptBytes));
+        errorText = layoutText(file, OwnText(QStringLiteral("more than %1 bytes besides the clusters")).arg(MaxKeptBytes));
         return false;
     }
     bytes.clear();
@@ -129,7 +130,7 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
         }
         const QByteArray part = f.read(r.Length);
         if (part.size() != r.Length) {
-            errorText = layoutText(file, QStringLiteral("the file ended early"));
+            errorText = layoutText(file, OwnText(QStringLiteral("the file ended early")));
             return false;
         }
         bytes += part;
@@ -155,7 +156,7 @@ bool TMatroskaSnapshot::Take(const QString &file, QString &errorText)
     index["regions"] = regions;
     const QString folder = CacheFolder();
     if (!QDir().mkpath(folder)) {
-        errorText = layoutText(folder, QStringLiteral("cannot be made"));
+        errorText = layoutText(folder, OwnText(QStringLiteral("cannot be made")));
         return false;
     }
     QString copy;
@@ -223,7 +224,7 @@ bool TMatroskaSnapshot::Restore(QString &errorText)
     }
     f.close();
     if (!Unchanged()) {
-        errorText = QStringLiteral("the file reads otherwise after the repair");
+        errorText = OwnText(QStringLiteral("the file reads otherwise after the repair"));
         return false;
     }
     return true;
