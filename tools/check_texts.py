@@ -19,7 +19,11 @@ read for texts that bypass the tables:
     line, a message box, a log, a hint, a caption or an item of a control, thrown or failed with,
     or kept in an error, message, note or problem text (also returned by a function named so).
     A sentence is a literal with two words of letters and a blank. Data that reads like a
-    sentence is listed in ALLOWED_LITERALS.
+    sentence is listed in ALLOWED_LITERALS,
+  - in a ui/ folder, a text of the tables (LangComponentText and the others, OwnText) handed
+    directly to a setter that keeps it (setText, setToolTip, addItem, new QLabel(...) ...):
+    such a text stays in the language of its making. It is bound with SetLanguageText, or made
+    in a refill that the file hands to OnLanguageChange.
 
 Prints one line per problem and exits with 1 when there is any, else 0.
 """
@@ -254,6 +258,77 @@ def check_literals(src, problems, allowed=ALLOWED_LITERALS):
                     problems.append(f'{where}:{line}: English text {why}, not from the tables: "{text}"')
 
 
+# Setters that keep a text in a control until it is set again: a text of the tables handed to
+# one of them directly would stay in the language of its making.
+KEEPING_SETTERS = {
+    'setText', 'setToolTip', 'setPlaceholderText', 'setTitle', 'setTabText', 'setWindowTitle',
+    'setStatusTip', 'setWhatsThis', 'addItem', 'addItems', 'insertItem', 'insertItems', 'setItemText',
+    'setHeaderLabels', 'setHorizontalHeaderLabels', 'QLabel', 'QCheckBox', 'QPushButton',
+    'QRadioButton', 'QGroupBox', 'QAction', 'QTreeWidgetItem', 'QListWidgetItem', 'QTableWidgetItem',
+    'addRow', 'insertRow', 'addTab', 'insertTab', 'addAction', 'addMenu', 'SetCaption', 'Page', 'AddPage',
+}
+TABLE_TEXT_CALL = re.compile(r'(?<![\w.:>])(?:LangComponentText|LangDialogText|LangHelpText|OwnText)\s*\(')
+
+
+def refill_functions(code):
+    """Names of the functions a file hands to OnLanguageChange (called in its refill lambdas)."""
+    names = set()
+    for m in re.finditer(r'OnLanguageChange\s*\(', code):
+        depth, i = 1, m.end()
+        while i < len(code) and depth:
+            depth += {'(': 1, ')': -1}.get(code[i], 0)
+            i += 1
+        names.update(re.findall(r'([A-Za-z_]\w*)\s*\(', code[m.end():i]))
+    return names
+
+
+def caption_map_targets(src):
+    """The named controls that the caption map binds (data/shell/caption_rows.json)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(src)), 'data', 'shell', 'caption_rows.json')
+    try:
+        with open(path, encoding='utf-8') as f:
+            rows = json.load(f).get('rows', [])
+    except (OSError, ValueError):
+        return set()
+    return {r[0].split('.')[0] for r in rows if isinstance(r, list) and r and isinstance(r[0], str)}
+
+
+def check_kept_texts(src, problems):
+    """Texts of the tables set once into a control of a ui/ folder instead of bound to it. A
+    control the caption map names is bound by the map."""
+    root_of_src = os.path.dirname(os.path.abspath(src))
+    mapped = caption_map_targets(src)
+    for root, _, files in os.walk(src):
+        if f'{os.sep}ui' not in root + os.sep:
+            continue
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            file = os.path.join(root, name)
+            with open(file, encoding='utf-8') as f:
+                code = blank_comments(f.read())
+            where = os.path.relpath(file, root_of_src)
+            refills = refill_functions(code)
+            # a file's own short names for a table's texts: QString CT(int id) { return LangComponentText(id); }
+            aliases = re.findall(r'QString\s+(\w+)\s*\(\s*int\s+\w+\s*\)\s*\{\s*return\s+(?:LangComponentText|LangDialogText|'
+                                 r'LangHelpText)\s*\(\s*\w+\s*\)\s*;\s*\}', code)
+            calls_rx = TABLE_TEXT_CALL if not aliases else re.compile(
+                TABLE_TEXT_CALL.pattern.replace('OwnText)', 'OwnText|' + '|'.join(aliases) + ')'))
+            for m in calls_rx.finditer(code):
+                calls, statement = enclosing(code, m.start())
+                setter = next((c for c in calls if c in KEEPING_SETTERS), None)
+                if not setter or 'OnLanguageChange' in statement:
+                    continue
+                if function_name(code, m.start()) in refills:
+                    continue
+                end = code.find(';', m.start())
+                if mapped & set(re.findall(r'\w+', statement + code[m.start():end])):
+                    continue
+                line = code.count('\n', 0, m.start()) + 1
+                problems.append(f'{where}:{line}: a text of the tables set once with {setter}(): bind it with '
+                                f'SetLanguageText (CONTRIBUTING.md, "Texts and the language")')
+
+
 def check_own(folder, src, problems):
     path = os.path.join(folder, 'own_components.json')
     try:
@@ -303,6 +378,7 @@ def main():
     check_own(args.folder, args.src, problems)
     if args.src and os.path.isdir(args.src):
         check_literals(args.src, problems)
+        check_kept_texts(args.src, problems)
     for p in problems:
         print(p)
     if problems:

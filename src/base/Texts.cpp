@@ -309,6 +309,11 @@ TLangText &TLangText::Arg(const TLangText &text)
     return *this += piece(QLatin1Char('a'), escapeKey(text.m_key));
 }
 
+TLangText &TLangText::Trimmed()
+{
+    return *this += piece(QLatin1Char('t'), QString());
+}
+
 TLangText TLangText::FromKey(const QString &key)
 {
     TLangText t;
@@ -335,6 +340,7 @@ QString TLangText::Text() const
         case 'd': text += LangDialogText(value.toInt()); break;
         case 'h': text += LangHelpText(value.toInt()); break;
         case 'o': text += OwnText(value.toString()); break;
+        case 't': text = text.trimmed(); break;
         default: text += value; break;
         }
     }

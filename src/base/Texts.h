@@ -38,6 +38,9 @@ public:
     TLangText &operator+=(const QString &data) { return *this += Data(data); }
     friend TLangText operator+(TLangText a, const TLangText &b) { return a += b; }
     friend TLangText operator+(TLangText a, const QString &data) { return a += data; }
+    friend TLangText operator+(const QString &data, const TLangText &b) { return Data(data) += b; }
+    // The text so far without blanks at its ends.
+    TLangText &Trimmed();
 
     bool IsEmpty() const { return m_key.isEmpty(); }
     // The text in the current language.

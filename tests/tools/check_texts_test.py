@@ -32,6 +32,7 @@ class PlantedSources(unittest.TestCase):
             problems = []
             check_texts.check_own(data, src, problems)
             check_texts.check_literals(src, problems, allowed={('src/shell/Formats.cpp', 'Scenarist BD (*.tsv)|*.tsv')})
+            check_texts.check_kept_texts(src, problems)
             return problems
 
     def test_english_sentences_that_reach_the_user(self):
@@ -68,6 +69,46 @@ class PlantedSources(unittest.TestCase):
             }
             '''})
         self.assertEqual(problems, ['src/shell/Notes.cpp:3: own text without a row: "The file was not found."'])
+
+    def test_a_text_set_once_in_a_control(self):
+        cases = [
+            ('m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));', True),
+            ('edit->setPlaceholderText(LangComponentText(503));', True),
+            ('auto *l = new QLabel(LangComponentText(535) + QLatin1Char(\':\'), start);', True),
+            ('mode->addItems({LangComponentText(516), LangComponentText(517)});', True),
+            ('label->setText(OwnText(QStringLiteral("Mode:")));', True),
+            ('SetLanguageText(edit, TLanguageTextSlot::Placeholder, TLangText::Component(503));', False),
+            ('ShowErrorMessage(LangDialogText(12));', False),
+        ]
+        for line, found in cases:
+            with self.subTest(line=line):
+                problems = self.run_check({'disc2mkv/ui/Page.cpp': 'void TPage::build()\n{\n    ' + line + '\n}\n'})
+                hits = [p for p in problems if 'set once' in p]
+                self.assertEqual(bool(hits), found, problems)
+        # Outside a ui/ folder there are no controls to keep texts.
+        self.assertEqual(self.run_check({'disc2mkv/Page.cpp': 'void f() { x.setText(LangComponentText(1)); }\n'}), [])
+
+    def test_a_refill_handed_to_the_language_change_may_set_texts(self):
+        code = '''\
+            TPage::TPage()
+            {
+                OnLanguageChange(this, [this] { fillList(); });
+            }
+
+            void TPage::fillList()
+            {
+                m_list->clear();
+                m_list->addItem(LangComponentText(595));
+            }
+
+            void TPage::other()
+            {
+                m_label->setText(LangComponentText(596));
+            }
+            '''
+        problems = self.run_check({'database/ui/Page.cpp': code})
+        self.assertEqual(len(problems), 1, problems)
+        self.assertTrue(problems[0].startswith('src/database/ui/Page.cpp:14:'), problems)
 
 
 if __name__ == '__main__':

@@ -5,6 +5,7 @@
 #include "base/Texts.h"
 #include "shell/MorvaneBase.h"
 #include "shell/ui/EventHooks.h"
+#include "shell/ui/LanguageTexts.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QKeyEvent>
@@ -31,8 +32,8 @@ TFrm_Shortcut::TFrm_Shortcut()
         setFocus();
     });
     // The caption pass sets both again at every change of language.
-    setWindowTitle(LangComponentText(403));
-    Lbl_Shortcut->setText(LangComponentText(404));
+    SetLanguageText(this, TLanguageTextSlot::WindowTitle, TLangText::Component(403));
+    SetLanguageText(Lbl_Shortcut, TLanguageTextSlot::Caption, TLangText::Component(404));
     Lbl_Shortcut->adjustSize();
 }
 

@@ -11,18 +11,28 @@
 #include "shell/ui/SideWindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <functional>
 
 namespace {
 
@@ -185,6 +195,147 @@ TEST_F(LanguageSwitchWindowTest, AStartInGermanShowsGermanEverywhere)
         ASSERT_EQ(LanguageName(), QStringLiteral("ger_def"));
         expectLeftoversIn(w);
         expectFileDialogsIn(&w, kGermanDialog);
+        w.close();
+    });
+}
+
+namespace {
+
+// One text a control keeps showing: read again after each switch.
+struct TShownSlot
+{
+    QPointer<QObject> Object;
+    QString Where; // for the message: class, name and slot
+    std::function<QString()> Read;
+    QString English;
+};
+
+// Every text slot of every control of every window: captions, hints, grey texts, titles, tab
+// captions, list items, column titles and the texts of actions.
+QList<TShownSlot> textSlots()
+{
+    QList<TShownSlot> found;
+    auto add = [&found](QObject *o, const QString &slot, std::function<QString()> read) {
+        const QString text = read();
+        if (text.isEmpty())
+            return;
+        // An unnamed object (a tab bar) is told by its nearest named owner.
+        QString name = o->objectName();
+        for (QObject *p = o->parent(); p && (name.isEmpty() || name.startsWith(QLatin1String("qt_"))); p = p->parent())
+            if (!p->objectName().isEmpty())
+                name = p->objectName() + QLatin1Char('/') + name;
+        found.append({o, QStringLiteral("%1 \"%2\" %3").arg(QLatin1String(o->metaObject()->className()), name, slot),
+                      std::move(read), text});
+    };
+    QList<QObject *> all;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        all << top;
+        all << top->findChildren<QObject *>();
+    }
+    for (QObject *o : all) {
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            add(w, QStringLiteral("hint"), [w] { return w->toolTip(); });
+            if (w->isWindow())
+                add(w, QStringLiteral("title"), [w] { return w->windowTitle(); });
+        }
+        if (auto *l = qobject_cast<QLabel *>(o))
+            add(l, QStringLiteral("text"), [l] { return l->text(); });
+        if (auto *b = qobject_cast<QAbstractButton *>(o))
+            add(b, QStringLiteral("text"), [b] { return b->text(); });
+        if (auto *g = qobject_cast<QGroupBox *>(o))
+            add(g, QStringLiteral("title"), [g] { return g->title(); });
+        if (auto *e = qobject_cast<QLineEdit *>(o))
+            add(e, QStringLiteral("grey text"), [e] { return e->placeholderText(); });
+        if (auto *a = qobject_cast<QAction *>(o)) {
+            add(a, QStringLiteral("text"), [a] { return a->text(); });
+        }
+        if (auto *bar = qobject_cast<QTabBar *>(o))
+            for (int i = 0; i < bar->count(); ++i)
+                add(bar, QStringLiteral("tab %1").arg(i), [bar, i] { return i < bar->count() ? bar->tabText(i) : QString(); });
+        if (auto *cb = qobject_cast<QComboBox *>(o))
+            for (int i = 0; i < cb->count(); ++i)
+                add(cb, QStringLiteral("item %1").arg(i), [cb, i] { return i < cb->count() ? cb->itemText(i) : QString(); });
+        if (auto *h = qobject_cast<QHeaderView *>(o); h && h->model() && h->orientation() == Qt::Horizontal)
+            for (int i = 0; i < h->model()->columnCount(); ++i)
+                add(h, QStringLiteral("column %1").arg(i), [h, i] {
+                    return h->model() && i < h->model()->columnCount() ? h->model()->headerData(i, Qt::Horizontal).toString()
+                                                                       : QString();
+                });
+    }
+    return found;
+}
+
+} // namespace
+
+// Every text on screen that is a text of the tables (or pieces of them joined by " - ", ": " or
+// a line break) and reads otherwise in German shows another text after a switch to German, and
+// its English one after the switch back: no route a control took leaves it behind.
+TEST_F(LanguageSwitchWindowTest, EveryTextOfTheTablesFollowsTheLanguage)
+{
+    apptest::runProgram(config, [](TFrm_mrv &w) {
+        w.show();
+        apptest::openPanelsBuiltOnDemand(w);
+        expectLeftoversIn(w);
+        // The English and German texts of every table.
+        QHash<QString, QSet<QString>> germanOf;
+        QList<std::pair<std::function<QString(int)>, int>> tables = {
+            {LangComponentText, ComponentTextRows()}, {LangDialogText, DialogTextRows()}, {LangHelpText, HelpTextRows()}};
+        for (const auto &[lookup, rows] : tables) {
+            QStringList english;
+            for (int id = 0; id < rows; ++id)
+                english << lookup(id);
+            SetLanguage(QStringLiteral("ger_def"));
+            for (int id = 1; id < rows; ++id)
+                if (!english.at(id).trimmed().isEmpty())
+                    germanOf[english.at(id).trimmed()].insert(lookup(id).trimmed());
+            SetLanguage(QStringLiteral("eng_def"));
+        }
+        QHash<QString, QString> ownGerman;
+        {
+            QFile own(QStringLiteral(":/data/texts/own_components.json"));
+            ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+            for (const QJsonValue row : QJsonDocument::fromJson(own.readAll()).object().value(QStringLiteral("rows")).toArray())
+                ownGerman.insert(row.toArray().at(0).toString(), row.toArray().at(1).toString());
+        }
+        // A text whose every piece is a table text, and one piece of it reads otherwise in German.
+        static const QRegularExpression pieces(QStringLiteral(" - |: |:$|\\n|\\r"));
+        auto followsTables = [&](const QString &text) {
+            bool changes = false;
+            for (const QString &piece : text.split(pieces, Qt::SkipEmptyParts)) {
+                const QString p = piece.trimmed();
+                if (p.isEmpty() || !p.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                    continue;
+                const bool own = ownGerman.contains(p);
+                if (!germanOf.contains(p) && !own)
+                    return false;
+                const QSet<QString> german = germanOf.value(p);
+                changes = changes || (own && p != ownGerman.value(p)) || (!german.isEmpty() && !german.contains(p));
+            }
+            return changes;
+        };
+        // Lists of chapter names to choose from: names in many languages, data.
+        const QSet<QString> dataLists = {QStringLiteral("CoB_ChapNaming_Name1"), QStringLiteral("CoB_Set_MVs_MatroskaAutoChapName"),
+                                         QStringLiteral("CoB_Set_MVs_OGGAutoChapName"), QStringLiteral("CoB_Set_MVs_AVCHDAutoChapName")};
+        QList<TShownSlot> shown;
+        for (const TShownSlot &s : textSlots())
+            if (followsTables(s.English) && !(s.Object && dataLists.contains(s.Object->objectName())))
+                shown << s;
+        EXPECT_GT(shown.size(), 1000);
+
+        SetLanguage(QStringLiteral("ger_def"));
+        QStringList stayed;
+        for (const TShownSlot &s : shown)
+            if (s.Object && s.Read() == s.English)
+                stayed << s.Where + QStringLiteral(": ") + s.English;
+        EXPECT_TRUE(stayed.isEmpty()) << stayed.size() << " texts stay English:\n"
+                                      << stayed.join(QLatin1Char('\n')).toStdString();
+
+        SetLanguage(QStringLiteral("eng_def"));
+        QStringList lost;
+        for (const TShownSlot &s : shown)
+            if (s.Object && s.Read() != s.English)
+                lost << s.Where + QStringLiteral(": ") + s.Read() + QStringLiteral(" for ") + s.English;
+        EXPECT_TRUE(lost.isEmpty()) << lost.size() << " texts do not come back:\n" << lost.join(QLatin1Char('\n')).toStdString();
         w.close();
     });
 }
