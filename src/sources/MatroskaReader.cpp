@@ -959,7 +959,7 @@ struct TMatroska_Parser::TReader
     {
         if (depth > MaxNesting)
             Fail(OwnText(QStringLiteral("%1 nested deeper than %2 levels at position %3"))
-                     .arg(e.ID == K.ChapterAtom ? OwnText(QStringLiteral("Chapters")) : OwnText(QStringLiteral("Simple tags")))
+                     .arg(e.ID == K.ChapterAtom ? LangComponentText(18) : OwnText(QStringLiteral("Simple tags")))
                      .arg(MaxNesting)
                      .arg(e.Position));
     }

@@ -178,7 +178,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     tg->addRow(Lbl_MT_Edit_TagTargetUIDs);
     tg->addRow(LiV_MT_Edit_TagTargetUIDs);
     Lbl_MT_Edit_TagTargets_ActRng =
-        make(r, "Lbl_MT_Edit_TagTargets_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Action range"))));
+        make(r, "Lbl_MT_Edit_TagTargets_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(163)));
     CBE_MT_Edit_TagTargets_ActRngOptions =
         make(r, "CBE_MT_Edit_TagTargets_ActRngOptions", TComponentKind::ExtComboBox, new QComboBox);
     for (int t : {92, 867, 868, 869, 870})
@@ -254,7 +254,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     FillIETFLanguageCombo(CBE_MT_Edit_TagSimpleTag_LngIETF);
     st->addRow(Lbl_MT_Edit_TagSimpleTag_Lng, CBE_MT_Edit_TagSimpleTag_LngIETF);
     Lbl_MT_Edit_TagSimpleTag_ActRng =
-        make(r, "Lbl_MT_Edit_TagSimpleTag_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Action range"))));
+        make(r, "Lbl_MT_Edit_TagSimpleTag_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(163)));
     CBE_MT_Edit_TagSimpleTag_ActRngOptions =
         make(r, "CBE_MT_Edit_TagSimpleTag_ActRngOptions", TComponentKind::ExtComboBox, new QComboBox);
     for (int t : {92, 249, 250, 251, 252, 253})
