@@ -12,8 +12,18 @@ For each table (components, dialogs, help) under data/texts/ it reads <table>_en
   - leading or trailing blanks that differ,
   - rows that are "??", a lone symbol or a number in English but differ in German.
 Our own texts (own_components.json) get the same row checks, and the sources under src/ are
-read for texts that bypass the tables: a tr() call (no translator is loaded, so it is English
-always), and an OwnText(...) or own SetLanguageText(...) text that has no row.
+read for texts that bypass the tables:
+  - a tr() call (the toolkit's translator holds only the toolkit's own texts),
+  - an OwnText(...), TLangText::Own(...) or own SetLanguageText(...) text that has no row,
+  - an English sentence written as a literal where it reaches the user: handed to the status
+    line, a message box, a log, a hint, a caption or an item of a control, thrown or failed with,
+    or kept in an error, message, note or problem text (also returned by a function named so).
+    A sentence is a literal with two words of letters and a blank. Data that reads like a
+    sentence is listed in ALLOWED_LITERALS,
+  - in a ui/ folder, a text of the tables (LangComponentText and the others, OwnText) handed
+    directly to a setter that keeps it (setText, setToolTip, addItem, new QLabel(...) ...):
+    such a text stays in the language of its making. It is bound with SetLanguageText, or made
+    in a refill that the file hands to OnLanguageChange.
 
 Prints one line per problem and exits with 1 when there is any, else 0.
 """
@@ -100,7 +110,8 @@ def check_table(folder, table, problems):
 
 
 CPP_STRING = r'"(?:[^"\\]|\\.)*"'
-OWN_USE = re.compile(r'(?:OwnText\(|TLanguageTextSlot::\w+,\s*)QStringLiteral\(((?:\s*' + CPP_STRING + r')+)\s*\)')
+OWN_USE = re.compile(r'(?:OwnText\(|TLangText::Own\(|TLanguageTextSlot::\w+,\s*(?=QStringLiteral\((?:\s*' + CPP_STRING
+                     + r')+\s*\)\s*\)))QStringLiteral\(((?:\s*' + CPP_STRING + r')+)\s*\)')
 TR_CALL = re.compile(r'(?<![\w.:>])tr\(\s*"')
 
 
@@ -108,6 +119,214 @@ def cpp_literal(pieces):
     """The text of adjacent C++ string literals (only the escapes the sources use)."""
     text = ''.join(m[1:-1] for m in re.findall(CPP_STRING, pieces))
     return text.replace('\\"', '"').replace('\\n', '\n').replace('\\r', '\r').replace('\\\\', '\\')
+
+
+# Calls whose text arguments reach the user: the status line, message boxes, logs and error
+# carriers, and the captions, hints and items of controls.
+SINK_CALLS = {
+    'SetStatusText', 'Status', 'QuestionDlg', 'ShowErrorMessage', 'ShowChapterLoadError',
+    'ShowTagsLoadError', 'ExternalToolError', 'ShowMatroskaLinkingError', 'ShowMultiMKVError',
+    'Log', 'AddLogLine', 'SetLogLine', 'UpdateLastLogLine', 'ReplaceLastLogLine', 'AddInternal',
+    'Fail', 'runtime_error', 'logic_error', 'invalid_argument', 'EPackerError', 'TMkError',
+    'AppendFileError', 'SQLErrorKind', 'setNote', 'noteWrite', 'invalid',
+    'setText', 'setToolTip', 'setPlaceholderText', 'setWindowTitle', 'setTitle', 'setTabText',
+    'setStatusTip', 'setWhatsThis', 'addItem', 'addItems', 'insertItem', 'insertItems',
+    'setItemText', 'setHeaderLabels', 'setHorizontalHeaderLabels', 'addButton',
+    'QLabel', 'QPushButton', 'QCheckBox', 'QRadioButton', 'QGroupBox', 'QAction', 'QTreeWidgetItem',
+    'QListWidgetItem', 'QTableWidgetItem', 'SetCaption',
+}
+# Variables (and the functions returning them) that carry a text the user is shown.
+SHOWN_NAME = re.compile(r'(?i)(?:error|message|problem|notes?|notice|hint|caption|title|warning)(?:text)?$')
+# Wrappers that make a literal a text of the tables (its English is the row's key).
+TABLE_WRAPPERS = {'OwnText', 'Own', 'OwnTextKnown', 'SetLanguageText'}
+# Literals that read like sentences but are data, by file: what they are.
+ALLOWED_LITERALS = {
+    # the side window's caption on the Blu-ray page: the disc format and its playlist files
+    ('src/shell/ui/DiscFilesPanel.cpp', 'Blu-ray - mpls'),
+    # a member name of the key-binding file
+    ('src/settings/HotkeyEditor.cpp', 'Caption ID'),
+    # the name of the chapter database's own uploader account
+    ('src/database/ui/ChapterDBPage.cpp', 'Chapter Grabber'),
+}
+SENTENCE_WORD = re.compile(r"[A-Za-z][A-Za-z'-]*[A-Za-z]")
+LITERAL_GROUP = re.compile(r'(?:(?:u8?|L|U)?' + CPP_STRING + r'\s*)+')
+
+
+def blank_comments(code):
+    """The code with comments blanked (lines kept), strings and characters untouched."""
+    out, i, n = [], 0, len(code)
+    while i < n:
+        c = code[i]
+        if c in '"\'':
+            j = i + 1
+            while j < n and code[j] != c and code[j] != '\n':
+                j += 2 if code[j] == '\\' else 1
+            # a character ('"') must not open a string for the literal search
+            out.append(code[i:j + 1] if c == '"' else "'" + ' ' * (j - i - 1) + "'")
+            i = j + 1
+        elif code.startswith('//', i):
+            j = code.find('\n', i)
+            j = n if j < 0 else j
+            out.append(' ' * (j - i))
+            i = j
+        elif code.startswith('/*', i):
+            j = code.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r'[^\n]', ' ', code[i:j]))
+            i = j
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+
+def is_sentence(text):
+    """Two words of letters between blanks, one of them with three small letters."""
+    words = [w.strip('.,;:!?"()\'') for w in re.sub(r'%\d+|\\[nrt]', ' ', text).split()]
+    words = [w for w in words if SENTENCE_WORD.fullmatch(w)]
+    return len(words) >= 2 and any(re.search(r'[a-z]{3}', w) for w in words)
+
+
+def enclosing(code, start):
+    """The calls around position `start` (innermost first) and the statement up to it."""
+    calls, depth, i = [], 0, start - 1
+    while i >= 0:
+        c = code[i]
+        if c == ')':
+            depth += 1
+        elif c == '(':
+            if depth == 0:
+                m = re.search(r'([A-Za-z_]\w*)\s*(?:<[^<>()]*>)?\s*$', code[:i])
+                calls.append(m.group(1) if m else '')
+            else:
+                depth -= 1
+        elif c == '{' and depth == 0 and code[:i].rstrip()[-1:] in ('(', ','):
+            pass  # a braced list handed to a call: addItems({...})
+        elif c in ';{}' and depth == 0:
+            break
+        i -= 1
+    return calls, code[i + 1:start]
+
+
+def function_name(code, start):
+    """The name of the function whose body holds `start` (roughly: the last header before it)."""
+    heads = [m.group(1) for m in re.finditer(
+        r'([A-Za-z_]\w*)\s*\([^;{}()]*(?:\([^;{}()]*\)[^;{}()]*)*\)\s*(?:const\s*)?(?:override\s*)?\{',
+        code[max(0, start - 6000):start]) if m.group(1) not in ('if', 'for', 'while', 'switch', 'catch')]
+    return heads[-1] if heads else ''
+
+
+def shown_literal(code, start):
+    """Why the literal at `start` reaches the user, or None."""
+    calls, statement = enclosing(code, start)
+    if calls and (calls[0] in TABLE_WRAPPERS or calls[0] in ('QStringLiteral', 'QLatin1String', 'QString')
+                  and len(calls) > 1 and calls[1] in TABLE_WRAPPERS):
+        return None
+    for c in calls:
+        if c in SINK_CALLS:
+            return f'handed to {c}()'
+    if re.match(r'\s*throw\b', statement):
+        return 'thrown'
+    assign = re.search(r'([A-Za-z_][\w.>-]*?)\s*(?:\+?=|<<)[^=]', statement)
+    if assign and not re.search(r'==|!=', statement[assign.start():]):
+        name = re.split(r'\.|->', assign.group(1))[-1]
+        if SHOWN_NAME.search(name):
+            return f'kept in {name}'
+    if re.match(r'\s*return\b', statement) and SHOWN_NAME.search(function_name(code, start)):
+        return f'returned by {function_name(code, start)}()'
+    return None
+
+
+def check_literals(src, problems, allowed=ALLOWED_LITERALS):
+    """English sentences written as literals where they reach the user."""
+    root_of_src = os.path.dirname(os.path.abspath(src))
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            file = os.path.join(root, name)
+            with open(file, encoding='utf-8') as f:
+                code = blank_comments(f.read())
+            where = os.path.relpath(file, root_of_src)
+            for m in LITERAL_GROUP.finditer(code):
+                text = cpp_literal(m.group(0))
+                if not is_sentence(text) or (where, text) in allowed:
+                    continue
+                why = shown_literal(code, m.start())
+                if why:
+                    line = code.count('\n', 0, m.start()) + 1
+                    problems.append(f'{where}:{line}: English text {why}, not from the tables: "{text}"')
+
+
+# Setters that keep a text in a control until it is set again: a text of the tables handed to
+# one of them directly would stay in the language of its making.
+KEEPING_SETTERS = {
+    'setText', 'setToolTip', 'setPlaceholderText', 'setTitle', 'setTabText', 'setWindowTitle',
+    'setStatusTip', 'setWhatsThis', 'addItem', 'addItems', 'insertItem', 'insertItems', 'setItemText',
+    'setHeaderLabels', 'setHorizontalHeaderLabels', 'QLabel', 'QCheckBox', 'QPushButton',
+    'QRadioButton', 'QGroupBox', 'QAction', 'QTreeWidgetItem', 'QListWidgetItem', 'QTableWidgetItem',
+    'addRow', 'insertRow', 'addTab', 'insertTab', 'addAction', 'addMenu', 'SetCaption', 'Page', 'AddPage',
+}
+TABLE_TEXT_CALL = re.compile(r'(?<![\w.:>])(?:LangComponentText|LangDialogText|LangHelpText|OwnText)\s*\(')
+
+
+def refill_functions(code):
+    """Names of the functions a file hands to OnLanguageChange (called in its refill lambdas)."""
+    names = set()
+    for m in re.finditer(r'OnLanguageChange\s*\(', code):
+        depth, i = 1, m.end()
+        while i < len(code) and depth:
+            depth += {'(': 1, ')': -1}.get(code[i], 0)
+            i += 1
+        names.update(re.findall(r'([A-Za-z_]\w*)\s*\(', code[m.end():i]))
+    return names
+
+
+def caption_map_targets(src):
+    """The named controls that the caption map binds (data/shell/caption_rows.json)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(src)), 'data', 'shell', 'caption_rows.json')
+    try:
+        with open(path, encoding='utf-8') as f:
+            rows = json.load(f).get('rows', [])
+    except (OSError, ValueError):
+        return set()
+    return {r[0].split('.')[0] for r in rows if isinstance(r, list) and r and isinstance(r[0], str)}
+
+
+def check_kept_texts(src, problems):
+    """Texts of the tables set once into a control of a ui/ folder instead of bound to it. A
+    control the caption map names is bound by the map."""
+    root_of_src = os.path.dirname(os.path.abspath(src))
+    mapped = caption_map_targets(src)
+    for root, _, files in os.walk(src):
+        if f'{os.sep}ui' not in root + os.sep:
+            continue
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            file = os.path.join(root, name)
+            with open(file, encoding='utf-8') as f:
+                code = blank_comments(f.read())
+            where = os.path.relpath(file, root_of_src)
+            refills = refill_functions(code)
+            # a file's own short names for a table's texts: QString CT(int id) { return LangComponentText(id); }
+            aliases = re.findall(r'QString\s+(\w+)\s*\(\s*int\s+\w+\s*\)\s*\{\s*return\s+(?:LangComponentText|LangDialogText|'
+                                 r'LangHelpText)\s*\(\s*\w+\s*\)\s*;\s*\}', code)
+            calls_rx = TABLE_TEXT_CALL if not aliases else re.compile(
+                TABLE_TEXT_CALL.pattern.replace('OwnText)', 'OwnText|' + '|'.join(aliases) + ')'))
+            for m in calls_rx.finditer(code):
+                calls, statement = enclosing(code, m.start())
+                setter = next((c for c in calls if c in KEEPING_SETTERS), None)
+                if not setter or 'OnLanguageChange' in statement:
+                    continue
+                if function_name(code, m.start()) in refills:
+                    continue
+                end = code.find(';', m.start())
+                if mapped & set(re.findall(r'\w+', statement + code[m.start():end])):
+                    continue
+                line = code.count('\n', 0, m.start()) + 1
+                problems.append(f'{where}:{line}: a text of the tables set once with {setter}(): bind it with '
+                                f'SetLanguageText (CONTRIBUTING.md, "Texts and the language")')
 
 
 def check_own(folder, src, problems):
@@ -157,6 +376,9 @@ def main():
     for t in TABLES:
         check_table(args.folder, t, problems)
     check_own(args.folder, args.src, problems)
+    if args.src and os.path.isdir(args.src):
+        check_literals(args.src, problems)
+        check_kept_texts(args.src, problems)
     for p in problems:
         print(p)
     if problems:

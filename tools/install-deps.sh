@@ -7,7 +7,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev
   nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  adwaita-icon-theme qtkeychain-qt6-dev)
+  adwaita-icon-theme qtkeychain-qt6-dev qt6-translations-l10n)
 test_pkgs=(mkvtoolnix ffmpeg mediainfo dvdauthor lsdvd libbluray-dev libbluray-bin x264 cuetools
   liblangtag-common iso-codes mariadb-server openssl clang-14 libclang-rt-14-dev xvfb xauth locales python3
   wine wine64 xdotool openbox x11-utils imagemagick)

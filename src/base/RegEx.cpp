@@ -1,4 +1,5 @@
 #include "RegEx.h"
+#include "base/Texts.h"
 
 TRegEx::TRegEx(const QString &pattern) { setPattern(pattern); }
 
@@ -60,7 +61,7 @@ QString TRegEx::errorText() const
 {
     if (m_re.isValid())
         return {};
-    return QStringLiteral("Invalid regular expression \"%1\": %2 at %3")
+    return OwnText(QStringLiteral("Invalid regular expression \"%1\": %2 at %3"))
         .arg(m_pattern, m_re.errorString())
         .arg(m_re.patternErrorOffset());
 }

@@ -1,4 +1,5 @@
 #include "TextFiles.h"
+#include "base/Texts.h"
 
 #include "base/CodePages.h"
 
@@ -130,13 +131,13 @@ bool ReadExactly(QFile &file, const QString &fileName, qint64 count, QByteArray 
     while (done < count) {
         const qint64 n = file.read(bytes.data() + done, count - done);
         if (n < 0) {
-            errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, file.errorString());
             bytes.clear();
             return false;
         }
         if (n == 0) {
-            errorText = QStringLiteral("Cannot read \"%1\": the file ended after %2 of its %3 bytes; it was "
-                                       "changed while it was read.")
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": the file ended after %2 of its %3 bytes; it was "
+                                       "changed while it was read."))
                             .arg(fileName)
                             .arg(done)
                             .arg(count);
@@ -240,7 +241,7 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     if (fileName.isEmpty() || !info.exists())
         return true;
     if (info.isDir()) {
-        errorText = QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName);
+        errorText = OwnText(QStringLiteral("\"%1\" is a folder, not a file.")).arg(fileName);
         return false;
     }
     QFile file;
@@ -262,7 +263,7 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     try {
         QByteArray bytes;
         if (!file.seek(offset)) {
-            errorText = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, file.errorString());
             return false;
         }
         if (!ReadExactly(file, fileName, count, bytes, errorText))
@@ -270,7 +271,7 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
         text = DecodeTextBytes(bytes);
     } catch (const std::bad_alloc &) {
         text.clear();
-        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
+        errorText = OwnText(QStringLiteral("Not enough memory to read \"%1\".")).arg(fileName);
         return false;
     }
     return true;
@@ -286,12 +287,12 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, SystemMessage(errno));
+        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(errno));
         ::close(fd);
         return false;
     }
@@ -304,7 +305,7 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        errorText = QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString());
+        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, file.errorString());
         ::close(fd);
         return false;
     }
@@ -328,7 +329,7 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
         return false;
     const qint64 size = file.size();
     if (size > maxBytes) {
-        errorText = QStringLiteral("The file \"%1\" is larger than %2 bytes and is not read.")
+        errorText = OwnText(QStringLiteral("The file \"%1\" is larger than %2 bytes and is not read."))
                         .arg(fileName)
                         .arg(maxBytes);
         return false;
@@ -338,7 +339,7 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
             return false;
     } catch (const std::bad_alloc &) {
         bytes = QByteArray();
-        errorText = QStringLiteral("Not enough memory to read \"%1\".").arg(fileName);
+        errorText = OwnText(QStringLiteral("Not enough memory to read \"%1\".")).arg(fileName);
         return false;
     }
     return true;

@@ -1,9 +1,13 @@
 #include "Texts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
+#include <QTranslator>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -151,6 +156,30 @@ QString g_fontName = QStringLiteral("Arial");
 QList<ICaptionPass *> g_captionTargets;
 QList<IFontTarget *> g_fontTargets;
 
+// The toolkit's own dialogs and controls (file, colour and font dialogs, an edit's context menu)
+// take their texts from the toolkit's translations (Debian: qt6-translations-l10n). The
+// translator belongs to the application, so a test's next application starts without it.
+QPointer<QTranslator> g_toolkitTranslator;
+
+void switchToolkitTexts(quint8 column)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (g_toolkitTranslator) {
+        QCoreApplication::removeTranslator(g_toolkitTranslator);
+        delete g_toolkitTranslator;
+    }
+    if (column != LanguageColumnGerman)
+        return;
+    auto *translator = new QTranslator(app);
+    if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator))
+        g_toolkitTranslator = translator;
+    else
+        delete translator; // not installed: the toolkit's texts stay English
+}
+
 QString lookup(const TTextTable TTextTables::*table, int id)
 {
     const quint8 c = g_languageColumn.load(std::memory_order_relaxed);
@@ -176,6 +205,148 @@ QString OwnText(const QString &english)
 
 bool OwnTextKnown(const QString &english) { return ownTexts().contains(english); }
 
+namespace {
+// Pieces of a key: a kind letter and its value ("c16", "oMode:", "d: 3"), split by a character
+// no text of the tables holds.
+constexpr QChar kPieceSeparator(0x1F);
+} // namespace
+
+TLangText TLangText::piece(QChar kind, const QString &value)
+{
+    TLangText t;
+    t.m_key = kind + value;
+    return t;
+}
+
+TLangText TLangText::Component(int id) { return piece(QLatin1Char('c'), QString::number(id)); }
+TLangText TLangText::Dialog(int id) { return piece(QLatin1Char('d'), QString::number(id)); }
+TLangText TLangText::Help(int id) { return piece(QLatin1Char('h'), QString::number(id)); }
+TLangText TLangText::Own(const QString &english) { return piece(QLatin1Char('o'), english); }
+TLangText TLangText::Data(const QString &text) { return text.isEmpty() ? TLangText() : piece(QLatin1Char('-'), text); }
+
+TLangText &TLangText::operator+=(const TLangText &other)
+{
+    if (!m_key.isEmpty() && !other.m_key.isEmpty())
+        m_key += kPieceSeparator;
+    m_key += other.m_key;
+    return *this;
+}
+
+namespace {
+// An argument holds a whole key: its separators are escaped so that the outer key splits
+// around it.
+QString escapeKey(const QString &key)
+{
+    QString out = key;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(kPieceSeparator, QStringLiteral("\\s"));
+    return out;
+}
+
+QString unescapeKey(QStringView key)
+{
+    QString out;
+    out.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (key.at(i) == QLatin1Char('\\') && i + 1 < key.size()) {
+            ++i;
+            out += key.at(i) == QLatin1Char('s') ? kPieceSeparator : key.at(i);
+        } else {
+            out += key.at(i);
+        }
+    }
+    return out;
+}
+
+// QString::arg with several texts at once: the lowest placeholder (%1 to %99) takes the first
+// text and so on, and nothing a text brings in is filled again.
+QString fillArgs(const QString &text, const QStringList &args)
+{
+    // Each placeholder: where it starts, its length and its number.
+    struct TMarker
+    {
+        qsizetype at, length;
+        int number;
+    };
+    QList<TMarker> markers;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('%') || !text.at(i + 1).isDigit())
+            continue;
+        qsizetype length = 2;
+        if (i + 2 < text.size() && text.at(i + 2).isDigit())
+            length = 3;
+        const int number = QStringView(text).mid(i + 1, length - 1).toInt();
+        if (number > 0)
+            markers.append({i, length, number});
+    }
+    QList<int> numbers;
+    for (const TMarker &m : markers)
+        if (!numbers.contains(m.number))
+            numbers << m.number;
+    std::sort(numbers.begin(), numbers.end());
+    QString out;
+    qsizetype from = 0;
+    for (const TMarker &m : markers) {
+        const qsizetype slot = numbers.indexOf(m.number);
+        if (slot >= args.size())
+            continue;
+        out += QStringView(text).mid(from, m.at - from);
+        out += args.at(slot);
+        from = m.at + m.length;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+} // namespace
+
+TLangText &TLangText::Arg(const QString &data)
+{
+    return *this += piece(QLatin1Char('a'), escapeKey(Data(data).m_key));
+}
+
+TLangText &TLangText::Arg(const TLangText &text)
+{
+    return *this += piece(QLatin1Char('a'), escapeKey(text.m_key));
+}
+
+TLangText &TLangText::Trimmed()
+{
+    return *this += piece(QLatin1Char('t'), QString());
+}
+
+TLangText TLangText::FromKey(const QString &key)
+{
+    TLangText t;
+    t.m_key = key;
+    return t;
+}
+
+QString TLangText::Text() const
+{
+    QString text;
+    QStringList args;
+    for (QStringView piece : QStringView(m_key).split(kPieceSeparator, Qt::SkipEmptyParts)) {
+        const QStringView value = piece.mid(1);
+        if (piece.at(0) == QLatin1Char('a')) {
+            args << FromKey(unescapeKey(value)).Text();
+            continue;
+        }
+        if (!args.isEmpty()) {
+            text = fillArgs(text, args);
+            args.clear();
+        }
+        switch (piece.at(0).unicode()) {
+        case 'c': text += LangComponentText(value.toInt()); break;
+        case 'd': text += LangDialogText(value.toInt()); break;
+        case 'h': text += LangHelpText(value.toInt()); break;
+        case 'o': text += OwnText(value.toString()); break;
+        case 't': text = text.trimmed(); break;
+        default: text += value; break;
+        }
+    }
+    return args.isEmpty() ? text : fillArgs(text, args);
+}
+
 quint8 LanguageColumn() { return g_languageColumn.load(std::memory_order_relaxed); }
 QString LanguageName() { return g_languageName; }
 QString FontName() { return g_fontName; }
@@ -196,6 +367,7 @@ void SetLanguage(const QString &name)
     else
         tables();
     g_languageColumn.store(col, std::memory_order_relaxed);
+    switchToolkitTexts(col);
     const auto targets = g_captionTargets;
     for (ICaptionPass *t : targets)
         t->ApplyCaptions();

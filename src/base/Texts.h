@@ -14,6 +14,47 @@ QString LangHelpText(int id);
 QString OwnText(const QString &english);
 bool OwnTextKnown(const QString &english);
 
+// A text that can be made again in any language: texts of the three tables and our own texts
+// (by their English), with data between them ("Total" + ": 3"). What a control keeps showing is
+// given as one, so that a change of language makes it anew (shell/ui/ControlServicesUi.h).
+class TLangText
+{
+public:
+    TLangText() = default;
+    static TLangText Component(int id);
+    static TLangText Dialog(int id);
+    static TLangText Help(int id);
+    static TLangText Own(const QString &english);
+    // Data shown as it is in every language: a number, a name, a sign.
+    static TLangText Data(const QString &text);
+
+    // Fills the lowest %1..%99 of the text before it with the argument, as QString::arg does;
+    // arguments that follow each other are filled in one step (a "%2" inside the first one stays).
+    TLangText &Arg(const QString &data);
+    TLangText &Arg(qint64 number) { return Arg(QString::number(number)); }
+    TLangText &Arg(const TLangText &text);
+
+    TLangText &operator+=(const TLangText &other);
+    TLangText &operator+=(const QString &data) { return *this += Data(data); }
+    friend TLangText operator+(TLangText a, const TLangText &b) { return a += b; }
+    friend TLangText operator+(TLangText a, const QString &data) { return a += data; }
+    friend TLangText operator+(const QString &data, const TLangText &b) { return Data(data) += b; }
+    // The text so far without blanks at its ends.
+    TLangText &Trimmed();
+
+    bool IsEmpty() const { return m_key.isEmpty(); }
+    // The text in the current language.
+    QString Text() const;
+    // The whole text as one string, and back (what a control keeps).
+    QString Key() const { return m_key; }
+    static TLangText FromKey(const QString &key);
+    bool operator==(const TLangText &other) const { return m_key == other.m_key; }
+
+private:
+    static TLangText piece(QChar kind, const QString &value);
+    QString m_key;
+};
+
 // Language columns of the tables.
 constexpr quint8 LanguageColumnLoaded = 10;  // texts of a loaded language; nothing fills it
 constexpr quint8 LanguageColumnEnglish = 11; // "eng_def"
@@ -27,8 +68,10 @@ QString LanguageName();
 QString FontName();
 
 // Switches the language: "ger_def" German, "eng_def" English, any other name the loaded-language
-// column (empty texts). The same name again does nothing; otherwise every registered caption
-// target is asked to reapply its captions. Main thread only.
+// column (empty texts). The same name again does nothing; otherwise the toolkit's own texts (its
+// file, colour and font dialogs) switch too, German from the toolkit's German translations where
+// they are installed, and every registered caption target is asked to reapply its captions. Main
+// thread only.
 void SetLanguage(const QString &name);
 // Runs the caption targets again in the current language (nothing before the first
 // SetLanguage): for controls made after the switch, e.g. a page built at its first opening.

@@ -1,4 +1,5 @@
 #include "base/XmlGuard.h"
+#include "base/Texts.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>
@@ -14,7 +15,7 @@ bool CheckStream(QXmlStreamReader &xml, QString &errorText)
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > MaxXmlDepth) {
-                errorText = QStringLiteral("Elements nested deeper than %1 levels (line %2)")
+                errorText = OwnText(QStringLiteral("Elements nested deeper than %1 levels (line %2)"))
                                 .arg(MaxXmlDepth)
                                 .arg(xml.lineNumber());
                 return false;
@@ -29,7 +30,7 @@ bool CheckStream(QXmlStreamReader &xml, QString &errorText)
         default: break;
         }
         if (++nodes > MaxXmlNodes) {
-            errorText = QStringLiteral("More than %1 XML nodes (line %2)").arg(MaxXmlNodes).arg(xml.lineNumber());
+            errorText = OwnText(QStringLiteral("More than %1 XML nodes (line %2)")).arg(MaxXmlNodes).arg(xml.lineNumber());
             return false;
         }
     }
@@ -45,7 +46,7 @@ template <class Input> bool Parse(const Input &input, QDomDocument &document, QS
     int line = 0;
     int column = 0;
     if (!document.setContent(input, &message, &line, &column)) {
-        errorText = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+        errorText = OwnText(QStringLiteral("%1 (line %2, column %3)")).arg(message).arg(line).arg(column);
         document = QDomDocument();
         return false;
     }

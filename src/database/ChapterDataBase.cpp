@@ -1,4 +1,5 @@
 #include "database/ChapterDataBase.h"
+#include "base/Texts.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -131,9 +132,9 @@ bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &my
     TlsKey = s.TlsKey;
     WantedConnectorType = QStringLiteral("MySQL 5.6");
     if (Host.isEmpty() || User.isEmpty()) {
-        SQLErrorKind(QStringLiteral("Server connect failed: no chapter database server is set "
-                                    "(Server_Host and Server_User in section [Chapter_Database] of the settings)"),
-                     false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: no chapter database server is set "
+                                                         "(Server_Host and Server_User in section [Chapter_Database] of "
+                                                         "the settings)")));
         return false;
     }
     return ConnectDB();

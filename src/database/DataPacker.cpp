@@ -1,4 +1,5 @@
 #include "database/DataPacker.h"
+#include "base/Texts.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -37,7 +38,7 @@ quint64 GetLE(const QByteArray &in)
     return value;
 }
 
-[[noreturn]] void ReadError() { throw EPackerError(QStringLiteral("Stream read error")); }
+[[noreturn]] void ReadError() { throw EPackerError(OwnText(QStringLiteral("Stream read error"))); }
 
 // Restores a stream position when a scan ends, also by an exception.
 struct PositionKeeper
@@ -53,7 +54,7 @@ EPackerError::EPackerError(const QString &message) : std::runtime_error(message.
 
 TCustomDataPacker::TCustomDataPacker()
 {
-    throw EPackerError(QStringLiteral("Do not instatiate this class directly"));
+    throw EPackerError(OwnText(QStringLiteral("Do not instatiate this class directly")));
 }
 
 TCustomDataPacker::TCustomDataPacker(std::unique_ptr<QIODevice> stream) : FStream(std::move(stream)) {}
@@ -65,11 +66,11 @@ void TCustomDataPacker::PackerAddValue(const QString &name, const QByteArray &pa
 {
     const QByteArray nameBytes = LowerName(name);
     if (nameBytes.size() > MaxNameLength)
-        throw EPackerError(QStringLiteral("TCustomDataPacker: Name length exceeds %1 chars").arg(MaxNameLength));
+        throw EPackerError(OwnText(QStringLiteral("TCustomDataPacker: Name length exceeds %1 chars")).arg(MaxNameLength));
     if (length < 0 || quint64(length) > 0xFFFFFFFFULL)
-        throw EPackerError(QStringLiteral("TCustomDataPacker: Value length exceeds %1 bytes").arg(0xFFFFFFFFULL));
+        throw EPackerError(OwnText(QStringLiteral("TCustomDataPacker: Value length exceeds %1 bytes")).arg(0xFFFFFFFFULL));
     if (params.size() > MaxParamsLength)
-        throw EPackerError(QStringLiteral("TCustomDataPacker: Parameters length exceeds %1 bytes").arg(MaxParamsLength));
+        throw EPackerError(OwnText(QStringLiteral("TCustomDataPacker: Parameters length exceeds %1 bytes")).arg(MaxParamsLength));
 
     quint8 header = quint8(nameBytes.size());
     FParams = !params.isEmpty();
@@ -98,7 +99,7 @@ void TCustomDataPacker::PackerAddValue(const QString &name, const QByteArray &pa
     FStream->seek(FStream->size());
     if (FStream->write(record) != record.size()
         || (length > 0 && FStream->write(static_cast<const char *>(value), length) != length))
-        throw EPackerError(QStringLiteral("Stream write error"));
+        throw EPackerError(OwnText(QStringLiteral("Stream write error")));
 }
 
 void TCustomDataPacker::PackerAddString(const QString &value, const QString &name, const QByteArray &params)
@@ -150,7 +151,7 @@ void TCustomDataPacker::PackerAddFile(const QString &fileName, const QString &na
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EPackerError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EPackerError(OwnText(QStringLiteral("Cannot open file \"%1\". %2")).arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     PackerAddValue(name, params, bytes.constData(), bytes.size());
 }
@@ -273,7 +274,7 @@ qint64 TCustomDataPacker::ReadValueAtPosition(QByteArray *params, void *dest, TB
     if (expected && length != wantedLength) {
         // The record is passed over, so the next read starts at a record again.
         FStream->seek(FStream->pos() + length);
-        throw EPackerError(QStringLiteral("TCustomDataPacker: %1 expected").arg(QLatin1String(expected)));
+        throw EPackerError(OwnText(QStringLiteral("TCustomDataPacker: %1 expected")).arg(QLatin1String(expected)));
     }
 
     const QByteArray value = ReadBytes(length);
@@ -290,8 +291,8 @@ qint64 TCustomDataPacker::ReadValueAtPosition(QByteArray *params, void *dest, TB
     }
     case btSimple:
         if (length > capacity)
-            throw EPackerError(QStringLiteral("TCustomDataPacker: Value of %1 does not fit into %2 bytes")
-                                   .arg(name.isEmpty() ? QStringLiteral("the record") : name)
+            throw EPackerError(OwnText(QStringLiteral("TCustomDataPacker: Value of %1 does not fit into %2 bytes"))
+                                   .arg(name.isEmpty() ? OwnText(QStringLiteral("the record")) : name)
                                    .arg(capacity));
         if (length > 0)
             std::memcpy(dest, value.constData(), size_t(length));
@@ -306,7 +307,7 @@ qint64 TCustomDataPacker::PackerReadValue(const QString &name, QByteArray *param
     if (name.isEmpty())
         return PackerReadNext(params, dest, kind, capacity);
     if (PackerLocate(name) == FStream->size())
-        throw EPackerError(QStringLiteral("TCustomDataPacker: Name %1 not found").arg(name));
+        throw EPackerError(OwnText(QStringLiteral("TCustomDataPacker: Name %1 not found")).arg(name));
     return ReadValueAtPosition(params, dest, kind, capacity, name);
 }
 
@@ -408,7 +409,7 @@ void TMemoryDataPacker::PackerCompressTo(QByteArray &dest)
                              reinterpret_cast<const Bytef *>(source.constData()), uLong(source.size()),
                              Z_DEFAULT_COMPRESSION);
     if (rc != Z_OK)
-        throw EPackerError(QStringLiteral("TMemoryDataPacker: Compression failed (zlib error %1)").arg(rc));
+        throw EPackerError(OwnText(QStringLiteral("TMemoryDataPacker: Compression failed (zlib error %1)")).arg(rc));
     dest.resize(qsizetype(length));
 }
 
@@ -427,7 +428,7 @@ void TMemoryDataPacker::PackerDecompressFrom(const QByteArray &source)
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
-        throw EPackerError(QStringLiteral("TMemoryDataPacker: Decompression failed"));
+        throw EPackerError(OwnText(QStringLiteral("TMemoryDataPacker: Decompression failed")));
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(source.constData()));
     zs.avail_in = uInt(source.size());
 
@@ -443,13 +444,13 @@ void TMemoryDataPacker::PackerDecompressFrom(const QByteArray &source)
             inflateEnd(&zs);
             // Z_BUF_ERROR: the input ended before the zlib stream did.
             throw EPackerError(rc == Z_BUF_ERROR
-                                   ? QStringLiteral("TMemoryDataPacker: Compressed data is incomplete")
-                                   : QStringLiteral("TMemoryDataPacker: Compressed data is corrupt"));
+                                   ? OwnText(QStringLiteral("TMemoryDataPacker: Compressed data is incomplete"))
+                                   : OwnText(QStringLiteral("TMemoryDataPacker: Compressed data is corrupt")));
         }
         if (out.size() + produced > MaxInflatedSize) {
             inflateEnd(&zs);
             throw EPackerError(
-                QStringLiteral("TMemoryDataPacker: Decompressed data exceeds %1 bytes").arg(MaxInflatedSize));
+                OwnText(QStringLiteral("TMemoryDataPacker: Decompressed data exceeds %1 bytes")).arg(MaxInflatedSize));
         }
         out.append(block, qsizetype(produced));
     }
@@ -473,7 +474,7 @@ std::unique_ptr<QIODevice> OpenFileStream(const QString &fileName, QIODevice::Op
 {
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(mode))
-        throw EPackerError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file->errorString()));
+        throw EPackerError(OwnText(QStringLiteral("Cannot open file \"%1\". %2")).arg(fileName, file->errorString()));
     if (rights)
         file->setPermissions(*rights);
     return file;

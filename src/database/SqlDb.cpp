@@ -89,6 +89,7 @@ void TSQL_DB::SQLErrorKind(const QString &message, bool clear)
         ErrorKind = sqeNone;
         return;
     }
+    // The client's own messages are told apart by their wording; ours give their kind.
     ErrorText = message;
     if (message.contains(QLatin1String("server has gone away")))
         ErrorKind = sqeGoneAway;
@@ -100,15 +101,21 @@ void TSQL_DB::SQLErrorKind(const QString &message, bool clear)
         ErrorKind = sqeUnknown;
 }
 
+void TSQL_DB::SQLErrorKind(TSQLErrorType kind, const QString &message)
+{
+    ErrorText = message;
+    ErrorKind = kind;
+}
+
 // The messages keep the wording of the MySQL client that the kinds are told apart by; the
 // MariaDB client words them differently, and only the connection layer knows whether a lost
 // connection could have applied the statement.
 void TSQL_DB::RecordError(const QSqlError &error, bool effectPossible)
 {
     if (IsConnectionLost(error.nativeErrorCode()))
-        SQLErrorKind(effectPossible ? QStringLiteral("Lost connection to MySQL server during query")
-                                    : QStringLiteral("MySQL server has gone away"),
-                     false);
+        SQLErrorKind(effectPossible ? sqeDuringQuery : sqeGoneAway,
+                     effectPossible ? OwnText(QStringLiteral("Lost connection to MySQL server during query"))
+                                    : OwnText(QStringLiteral("MySQL server has gone away")));
     else
         SQLErrorKind(ClientText(error), false);
 }
@@ -124,10 +131,10 @@ void TSQL_DB::RecordStatementError(const QSqlError &error, bool effectPossible, 
     // only wait as long once more.
     if (IsConnectionLost(error.nativeErrorCode()) && elapsedMs >= qint64(ReadTimeoutS) * 1000 - 1000) {
         Loss.NoAnswerS = ReadTimeoutS;
-        SQLErrorKind(QStringLiteral("Lost connection to MySQL server during query: the server did not answer "
-                                    "within %1 s")
-                         .arg(ReadTimeoutS),
-                     false);
+        SQLErrorKind(sqeDuringQuery,
+                     OwnText(QStringLiteral("Lost connection to MySQL server during query: the server did not answer "
+                                            "within %1 s"))
+                         .arg(ReadTimeoutS));
         return;
     }
     RecordError(error, effectPossible);
@@ -177,7 +184,7 @@ bool TSQL_DB::OpenConnection()
     const bool opened = FConnection.open();
     if (tls.Failed()) {
         CloseConnectionHandle();
-        SQLErrorKind(QStringLiteral("Server connect failed: ") + tls.FailureText(), false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: %1")).arg(tls.FailureText()));
         return false;
     }
     if (opened) {
@@ -185,9 +192,8 @@ bool TSQL_DB::OpenConnection()
         // A second look, should a client library have let plain text through all the same.
         if (TlsRequired && !ConnectionEncrypted()) {
             CloseConnectionHandle();
-            SQLErrorKind(QStringLiteral("Server connect failed: the server offers no TLS connection "
-                                        "(Server_TLS=1 in section [Chapter_Database] of the settings)"),
-                         false);
+            SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: the server offers no TLS connection "
+                                                             "(Server_TLS=1 in section [Chapter_Database] of the settings)")));
             return false;
         }
         return true;
@@ -199,16 +205,14 @@ bool TSQL_DB::OpenConnection()
         Loss.NotReached = true;
     if (TlsRequired && error.nativeErrorCode() == QLatin1String("2026")
         && ClientText(error).contains(QLatin1String("does not support")))
-        SQLErrorKind(QStringLiteral("Server connect failed: the server offers no TLS connection "
-                                    "(Server_TLS=1 in section [Chapter_Database] of the settings)"),
-                     false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: the server offers no TLS connection "
+                                                         "(Server_TLS=1 in section [Chapter_Database] of the settings)")));
     else if (IsConnectionLost(error.nativeErrorCode()))
-        SQLErrorKind(QStringLiteral("Server connect failed: the server did not answer within %1 s (%2)")
-                         .arg(ConnectTimeoutS)
-                         .arg(ClientText(error)),
-                     false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: the server did not answer within %1 s (%2)"))
+                                       .arg(ConnectTimeoutS)
+                                       .arg(ClientText(error)));
     else
-        SQLErrorKind(QStringLiteral("Server connect failed: %1").arg(ClientText(error)), false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: %1")).arg(ClientText(error)));
     return false;
 }
 
@@ -231,9 +235,8 @@ bool TSQL_DB::ConnectDB()
             QSqlDatabase::removeDatabase(FConnectionName);
         }
         if (!QSqlDatabase::isDriverAvailable(MySqlDriver)) {
-            SQLErrorKind(QStringLiteral("Server connect failed: the MySQL driver of Qt (QMYSQL, Debian package "
-                                        "libqt6sql6-mysql) is not installed"),
-                         false);
+            SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: the MySQL driver of Qt (QMYSQL, Debian "
+                                                             "package libqt6sql6-mysql) is not installed")));
             return false;
         }
         FConnection = QSqlDatabase::addDatabase(MySqlDriver, FConnectionName);
@@ -254,8 +257,8 @@ bool TSQL_DB::ConnectDB()
     for (const QString &path : {TlsCA, TlsCert, TlsKey})
         // The driver splits its options at ";" and "=": such a path would name something else.
         if (path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('='))) {
-            SQLErrorKind(QStringLiteral("Server connect failed: a TLS file path holds \";\" or \"=\": %1").arg(path),
-                         false);
+            SQLErrorKind(sqeNoConnect,
+                         OwnText(QStringLiteral("Server connect failed: a TLS file path holds \";\" or \"=\": %1")).arg(path));
             return false;
         }
     const auto addPath = [&options](const char *key, const QString &path) {
@@ -273,7 +276,7 @@ bool TSQL_DB::Reconnect()
 {
     SQLErrorKind(QString(), true);
     if (!FConnection.isValid()) {
-        SQLErrorKind(QStringLiteral("Server connect failed: no connection was set up"), false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: no connection was set up")));
         return false;
     }
     FQuery = QSqlQuery();
@@ -296,11 +299,11 @@ bool TSQL_DB::RunQuery()
     FAtEnd = true;
     FColumns.clear();
     if (SQLText.isEmpty()) {
-        SQLErrorKind(QStringLiteral("No statement to run"), false);
+        SQLErrorKind(sqeUnknown, OwnText(QStringLiteral("No statement to run")));
         return false;
     }
     if (!FConnection.isValid()) {
-        SQLErrorKind(QStringLiteral("Server connect failed: no connection was set up"), false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: no connection was set up")));
         return false;
     }
     if (!FConnection.isOpen() && !OpenConnection())
@@ -345,7 +348,7 @@ bool TSQL_DB::OpenQuery()
 bool TSQL_DB::RunScript()
 {
     if (!FConnection.isValid()) {
-        SQLErrorKind(QStringLiteral("Server connect failed: no connection was set up"), false);
+        SQLErrorKind(sqeNoConnect, OwnText(QStringLiteral("Server connect failed: no connection was set up")));
         return false;
     }
     if (!FConnection.isOpen() && !OpenConnection())

@@ -65,6 +65,8 @@ public:
     // Runs every statement of SQLText in one transaction and commits.
     bool ExecScript();
     void SQLErrorKind(const QString &message, bool clear);
+    // One of our own messages, in the user's language: its kind cannot be read from its words.
+    void SQLErrorKind(TSQLErrorType kind, const QString &message);
     // Closes query and connection and stops the keep-alive timer; the next statement reconnects.
     void CloseConnection();
 

@@ -251,7 +251,7 @@ bool TBD2mkvThread::AddTsMuxeRStream(QStringList &metaLines, const TTrack_Data &
     const QString own = bdnames::TsMuxeROwnFile(WorkDir(), Playlist->ClipList, track.PID,
                                                 ownExtension.isEmpty() ? track.Extension : ownExtension);
     if (own.isEmpty() || finalName.isEmpty()) {
-        m_errorText = QStringLiteral("Invalid clip name in the playlist: ") + Playlist->ClipList.join(QLatin1Char('+'));
+        m_errorText = OwnText(QStringLiteral("Invalid clip name in the playlist: %1")).arg(Playlist->ClipList.join(QLatin1Char('+')));
         return false;
     }
     metaLines << DemuxMetaLine(track.TsMuxeRCodecID, Playlist->GetQuotedClipFiles(), track.PID, option);
@@ -334,7 +334,7 @@ bool TBD2mkvThread::DemuxSubtitlesEac3to(const QList<TTrack_Data *> &tracks)
         t->FileName = file;
     }
     if (args.isEmpty()) {
-        m_errorText = LangDialogText(199) + QStringLiteral(": no subtitle track numbered by eac3to");
+        m_errorText = LangDialogText(199) + OwnText(QStringLiteral(": no subtitle track numbered by eac3to"));
         return false;
     }
     const QString log = Task == btt_DemuxTrack ? bdnames::Eac3toLogFile(work, file, true)
@@ -489,7 +489,7 @@ void TBD2mkvThread::ConvertAudio()
         return;
     bool ok = false;
     if (!AudioTrack->ConvertedCopy)
-        m_errorText = LangComponentText(654) + QStringLiteral(": the track has no converted copy");
+        m_errorText = LangComponentText(654) + OwnText(QStringLiteral(": the track has no converted copy"));
     else
         ok = UsesEac3to() ? ConvertAudioEac3to() : ConvertAudioTsMuxeR();
     if (ok)
@@ -638,7 +638,7 @@ bool TBD2mkvThread::DemuxTracksEac3to()
         m_demuxed << t;
     }
     if (m_demuxed.isEmpty()) {
-        m_errorText = TaskText() + QStringLiteral(": no selected track numbered by eac3to");
+        m_errorText = TaskText() + OwnText(QStringLiteral(": no selected track numbered by eac3to"));
         return false;
     }
     args << bdnames::Eac3toLogArgument(work + QLatin1Char('/') + bdnames::DemuxLog);
@@ -663,7 +663,7 @@ bool TBD2mkvThread::DemuxTracksTsMuxeR()
         m_demuxed << t;
     }
     if (m_demuxed.isEmpty()) {
-        m_errorText = TaskText() + QStringLiteral(": no selected track");
+        m_errorText = TaskText() + OwnText(QStringLiteral(": no selected track"));
         return false;
     }
     return RunTsMuxeRDemux(lines, TBDProgressKind::Track);

@@ -1,4 +1,5 @@
 #include "BlurayPlaylistData.h"
+#include "base/Texts.h"
 
 #include "disc2mkv/BlurayDemuxNames.h"
 
@@ -89,7 +90,7 @@ bool Tmpls_Data::IdentifyPlaylist(const std::atomic<bool> *cancel)
     TMTX mtx;
     mtx.CancelToken = cancel;
     if (!mtx.IdentifyFull(File)) {
-        IdentifyError = mtx.ErrorText.isEmpty() ? QStringLiteral("mkvmerge could not identify \"%1\".").arg(File)
+        IdentifyError = mtx.ErrorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge could not identify \"%1\".")).arg(File)
                                                 : mtx.ErrorText;
         if (m_owner)
             m_owner->ErrorText = IdentifyError;
@@ -334,7 +335,7 @@ void TBD2mkv::LoadMpls(const QString &file, bool filter)
         QStringList names = item.AngleClips;
         names.prepend(item.ClipName);
         if (!AreSafeClipNames(names)) {
-            ErrorText += QStringLiteral("\n\n") + file + QStringLiteral("\nInvalid clip name in the playlist");
+            ErrorText += QStringLiteral("\n\n") + file + QLatin1Char('\n') + OwnText(QStringLiteral("Invalid clip name in the playlist"));
             return;
         }
     }
@@ -490,7 +491,7 @@ bool TBD2mkv::BuildMultiClipList()
                         item = i;
             }
             if (item < 0) {
-                ErrorText = QStringLiteral("Clip %1 of playlist %2 has no play item.").arg(clip, p->DisplayName);
+                ErrorText = OwnText(QStringLiteral("Clip %1 of playlist %2 has no play item.")).arg(clip, p->DisplayName);
                 return false;
             }
             auto entry = std::make_unique<Tm2ts_Data>();

@@ -2,6 +2,7 @@
 // Blu-ray playlist or of the multi-title (multi-playlist) output with one edition per selected
 // title, and the tags that name those editions.
 #include "disc2mkv/BlurayPlaylistData.h"
+#include "base/Texts.h"
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdTitleData.h"
 #include "model/MatroskaChaptersXml.h"
@@ -190,7 +191,7 @@ std::unique_ptr<TMkTags> EditionTitleTags(const TMkChapters &chapters, const QSt
     for (int i = 0; i < names.size(); ++i) {
         const TEditionEntry *edition = chapters.GetEdition(i);
         if (!edition) {
-            errorText = QStringLiteral("The chapters hold no edition %1 for the tags.").arg(i + 1);
+            errorText = OwnText(QStringLiteral("The chapters hold no edition %1 for the tags.")).arg(i + 1);
             return nullptr;
         }
         TTagClass *tag = set->InsertTag(i);
@@ -234,7 +235,7 @@ bool TDVD2mkv::WriteTitleChapters(TTitle_Data *title, const QString &chapterPref
 {
     ErrorText.clear();
     if (!title || !title->ProgramChain) {
-        ErrorText = QStringLiteral("The title has no program chain.");
+        ErrorText = OwnText(QStringLiteral("The title has no program chain."));
         return false;
     }
     title->Chapters = DvdChapters(*title->ProgramChain, title->OutputName, chapterPrefix,
@@ -246,7 +247,7 @@ bool TDVD2mkv::WriteTitleChapters(TMenu_Data *menu, const QString &chapterPrefix
 {
     ErrorText.clear();
     if (!menu || !menu->ProgramChain) {
-        ErrorText = QStringLiteral("The menu has no program chain.");
+        ErrorText = OwnText(QStringLiteral("The menu has no program chain."));
         return false;
     }
     menu->Chapters = DvdChapters(*menu->ProgramChain, menu->OutputName, chapterPrefix,
@@ -259,7 +260,7 @@ bool TDVD2mkv::WriteTitleChapters(TIFO_Data *ifo, const QString &chapterPrefix, 
     ErrorText.clear();
     TTitle_Data *main = ifo ? ifo->MainTitle : nullptr;
     if (!main || !main->ProgramChain) {
-        ErrorText = QStringLiteral("The multi-title output has no main title.");
+        ErrorText = OwnText(QStringLiteral("The multi-title output has no main title."));
         return false;
     }
     const TDisc2mkvSettings settings = Disc2mkvSettings();
@@ -310,7 +311,7 @@ bool TDVD2mkv::WriteTitleTags(TIFO_Data *ifo)
     ErrorText.clear();
     TTitle_Data *main = ifo ? ifo->MainTitle : nullptr;
     if (!main || !main->Chapters) {
-        ErrorText = QStringLiteral("The tags need the chapters of the multi-title output.");
+        ErrorText = OwnText(QStringLiteral("The tags need the chapters of the multi-title output."));
         return false;
     }
     QStringList names;
@@ -340,7 +341,7 @@ bool TBD2mkv::WriteTitleChapters(Tmpls_Data *playlist, const QString &chapterPre
 {
     ErrorText.clear();
     if (!playlist || !playlist->Parser) {
-        ErrorText = QStringLiteral("The playlist has no parsed chapters.");
+        ErrorText = OwnText(QStringLiteral("The playlist has no parsed chapters."));
         return false;
     }
     const TDisc2mkvSettings settings = Disc2mkvSettings();
@@ -400,7 +401,7 @@ bool TBD2mkv::WriteTitleTags()
     ErrorText.clear();
     Tmpls_Data *main = SelectedPlaylists.value(0);
     if (!main || !main->Chapters) {
-        ErrorText = QStringLiteral("The tags need the chapters of the multi-playlist output.");
+        ErrorText = OwnText(QStringLiteral("The tags need the chapters of the multi-playlist output."));
         return false;
     }
     QStringList names;

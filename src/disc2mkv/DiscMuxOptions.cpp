@@ -2,6 +2,7 @@
 // Blu-ray playlist from its demuxed streams, VOBs or clips, "mtxOptionsJoin.json" glues the kept
 // parts of a cut title back together.
 #include "disc2mkv/BlurayPlaylistData.h"
+#include "base/Texts.h"
 #include "disc2mkv/DiscPageSettings.h"
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/DvdTitleData.h"
@@ -349,7 +350,7 @@ bool WriteDvdOptions(TDvdItem item, const QString &language, bool join, QString 
     TMTXOptionsFile o(language);
     if (join) {
         if (!cut || cut->Parts.isEmpty()) {
-            errorText = QStringLiteral("The title has no cut parts to join.");
+            errorText = OwnText(QStringLiteral("The title has no cut parts to join."));
             return false;
         }
         o.AddOption(QStringLiteral("--output"), item.OutputPath);
@@ -405,7 +406,7 @@ bool TDVD2mkv::WriteMkvMergeOptions(TTitle_Data *title, const QString &language,
 {
     ErrorText.clear();
     if (!title) {
-        ErrorText = QStringLiteral("No title to write the options of.");
+        ErrorText = OwnText(QStringLiteral("No title to write the options of."));
         return false;
     }
     TDvdItem item{title->Tracks, title->OutputName, title->OutputPath, title->Name,
@@ -417,7 +418,7 @@ bool TDVD2mkv::WriteMkvMergeOptions(TMenu_Data *menu, const QString &language)
 {
     ErrorText.clear();
     if (!menu) {
-        ErrorText = QStringLiteral("No menu to write the options of.");
+        ErrorText = OwnText(QStringLiteral("No menu to write the options of."));
         return false;
     }
     TDvdItem item{menu->Tracks, menu->OutputName, menu->OutputPath, menu->Name,
@@ -505,7 +506,7 @@ bool TBD2mkv::WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language
 {
     ErrorText.clear();
     if (!playlist) {
-        ErrorText = QStringLiteral("No playlist to write the options of.");
+        ErrorText = OwnText(QStringLiteral("No playlist to write the options of."));
         return false;
     }
     Tmpls_Data &p = *playlist;
@@ -524,7 +525,7 @@ bool TBD2mkv::WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language
     TMTXOptionsFile o(language);
     if (join) {
         if (!cut || cut->Parts.isEmpty()) {
-            ErrorText = QStringLiteral("The playlist has no cut parts to join.");
+            ErrorText = OwnText(QStringLiteral("The playlist has no cut parts to join."));
             return false;
         }
         o.AddOption(QStringLiteral("--output"), p.OutputPath);

@@ -1,4 +1,5 @@
 #include "DiscTitleProfiles.h"
+#include "base/Texts.h"
 
 #include "langtags/LegacyLanguages.h"
 #include "base/TextFiles.h"
@@ -23,8 +24,7 @@ QString FromStd(const std::string &s) { return QString::fromStdString(s); }
 const json &Member(const json &object, const char *name, const QString &where)
 {
     if (!object.is_object() || !object.contains(name))
-        throw std::runtime_error(ToStd(where + QStringLiteral(": member \"") + QLatin1String(name)
-                                       + QStringLiteral("\" is missing")));
+        throw std::runtime_error(ToStd(OwnText(QStringLiteral("%1: the member \"%2\" is missing")).arg(where, QLatin1String(name))));
     return object.at(name);
 }
 
@@ -114,7 +114,7 @@ quint8 ByteOf(const json &value, const QString &where)
 {
     const int v = value.get<int>();
     if (v < 0 || v > 255)
-        throw std::runtime_error(ToStd(where + QStringLiteral(": value out of range")));
+        throw std::runtime_error(ToStd(OwnText(QStringLiteral("%1: value out of range")).arg(where)));
     return quint8(v);
 }
 
@@ -188,7 +188,7 @@ bool TDiscTitleProfiles::LoadFromFile()
     ErrorText.clear();
     try {
         if (!QFileInfo::exists(m_filePath))
-            throw std::runtime_error(ToStd(m_filePath + QStringLiteral(": file not found")));
+            throw std::runtime_error(ToStd(OwnText(QStringLiteral("%1: file not found")).arg(m_filePath)));
         QString text;
         if (!LoadTextFile(text, m_filePath, ErrorText))
             throw std::runtime_error(ToStd(ErrorText));
@@ -252,26 +252,26 @@ bool TDiscTitleProfiles::ReadProfiles(TDiscType kind)
     m_modified = false;
     TProfileList *list = CurrentList();
     if (!list) {
-        ErrorText = QStringLiteral("No disc kind chosen");
+        ErrorText = OwnText(QStringLiteral("No disc kind chosen"));
         return false;
     }
     list->clear();
     if (!m_document) {
-        ErrorText = QStringLiteral("No profiles document is loaded") + (m_filePath.isEmpty() ? QString() : QStringLiteral(": ") + m_filePath);
+        ErrorText = OwnText(QStringLiteral("No profiles document is loaded")) + (m_filePath.isEmpty() ? QString() : QStringLiteral(": ") + m_filePath);
         return false;
     }
     try {
         const QString where = QLatin1String(KindMember(kind));
         const json &profiles = Member(*m_document, KindMember(kind), m_filePath);
         if (!profiles.is_object())
-            throw std::runtime_error(ToStd(where + QStringLiteral(": not an object")));
+            throw std::runtime_error(ToStd(OwnText(QStringLiteral("%1: not an object")).arg(where)));
         for (auto it = profiles.begin(); it != profiles.end(); ++it) {
             auto profile = std::make_unique<TTitleProfile>();
             profile->Name = FromStd(it.key());
             const QString at = where + QLatin1Char('/') + profile->Name;
             const json &tracks = Member(it.value(), "Tracks", at);
             if (!tracks.is_object())
-                throw std::runtime_error(ToStd(at + QStringLiteral(": \"Tracks\" is not an object")));
+                throw std::runtime_error(ToStd(OwnText(QStringLiteral("%1: \"Tracks\" is not an object")).arg(at)));
             for (const auto &t : tracks) {
                 const quint8 type = ByteOf(Member(t, "Type", at), at);
                 TTitleTrack *track = profile->AddTrack(type, FromStd(Member(t, "Name", at).get<std::string>()),
@@ -301,7 +301,7 @@ bool TDiscTitleProfiles::SaveToFile()
         return true;
     const TProfileList *list = CurrentList();
     if (!list || !m_document) {
-        ErrorText = QStringLiteral("No profiles document is loaded");
+        ErrorText = OwnText(QStringLiteral("No profiles document is loaded"));
         return false;
     }
     try {

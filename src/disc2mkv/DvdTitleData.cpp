@@ -1,4 +1,5 @@
 #include "DvdTitleData.h"
+#include "base/Texts.h"
 
 #include "disc2mkv/DiscPageSettings.h"
 #include "mktools/MkToolsInterface.h"
@@ -196,7 +197,7 @@ bool TIFO_Data::BuildVobIDList()
     MainTitle = SelectedTitles.value(0);
     AngleGroup = false;
     if (!MainTitle || !MainTitle->VobIDList) {
-        ErrorText = QStringLiteral("No title is selected.");
+        ErrorText = OwnText(QStringLiteral("No title is selected."));
         return false;
     }
     MainTitle->OtherTitles.Clear();

@@ -2,6 +2,7 @@
 // flags, chapters, tags, attachments, split and output as the options file, as a mux job that
 // the GUI opens, shows and starts.
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "disc2mkv/BlurayPlaylistData.h"
 #include "disc2mkv/DiscPageSettings.h"
 #include "disc2mkv/DiscShared.h"
@@ -431,7 +432,7 @@ bool WriteDvdJob(const TDvdJobItem &item, QString &errorText)
     const TDVD2mkvSettings dvd = DVD2mkvSettings();
     const TDataTrack *video = VideoOf(item.Tracks);
     if (!video) {
-        errorText = QStringLiteral("The title has no video track.");
+        errorText = OwnText(QStringLiteral("The title has no video track."));
         return false;
     }
     TDvdJob job;
@@ -489,7 +490,7 @@ bool TDVD2mkv::WriteMtxCfg(TTitle_Data *title)
 {
     ErrorText.clear();
     if (!title) {
-        ErrorText = QStringLiteral("No title to write the job of.");
+        ErrorText = OwnText(QStringLiteral("No title to write the job of."));
         return false;
     }
     try {
@@ -506,7 +507,7 @@ bool TDVD2mkv::WriteMtxCfg(TMenu_Data *menu)
 {
     ErrorText.clear();
     if (!menu) {
-        ErrorText = QStringLiteral("No menu to write the job of.");
+        ErrorText = OwnText(QStringLiteral("No menu to write the job of."));
         return false;
     }
     try {
@@ -619,7 +620,7 @@ bool TBD2mkv::WriteMtxCfg(Tmpls_Data *playlist)
 {
     ErrorText.clear();
     if (!playlist) {
-        ErrorText = QStringLiteral("No playlist to write the job of.");
+        ErrorText = OwnText(QStringLiteral("No playlist to write the job of."));
         return false;
     }
     try {
@@ -628,7 +629,7 @@ bool TBD2mkv::WriteMtxCfg(Tmpls_Data *playlist)
         const TDiscEditMode mode = EditMode();
         const QStringList &clips = mode == demMulti ? JoinedClipList : p.ClipList;
         if (clips.isEmpty()) {
-            ErrorText = QStringLiteral("The playlist plays no clip.");
+            ErrorText = OwnText(QStringLiteral("The playlist plays no clip."));
             return false;
         }
         const TCutting_Join *cut = p.CutJoin.get();

@@ -326,7 +326,7 @@ bool TPgcDemuxRun::ReadLog(const void *itemPtr)
     const QString work = WorkFolder();
     TPgcDemuxLog log;
     if (!log.Load(work + QStringLiteral("/LogFile.txt"))) {
-        ErrorText = QStringLiteral("PgcDemux wrote no readable LogFile.txt in ") + work;
+        ErrorText = OwnText(QStringLiteral("PgcDemux wrote no readable LogFile.txt in %1")).arg(work);
         DoLog(ltPDMNoLog);
         return false;
     }

@@ -188,7 +188,7 @@ bool TPgcDemuxRun::FixVobSubLanguage(const TDataSubPic &track)
     }
     if (!SetVobSubLanguage(lines, track.LanguageName, track.BDSup2SubLanguage)) {
         // The index stays as BDSup2Sub wrote it; the options still carry the language.
-        ErrorText = QStringLiteral("No language block in the VobSub index ") + track.ConvertedFile;
+        ErrorText = OwnText(QStringLiteral("No language block in the VobSub index %1")).arg(track.ConvertedFile);
         DoLog(ltBDS2Serror);
         return false;
     }
@@ -277,7 +277,7 @@ bool TPgcDemuxRun::AddDummySubtitle(int k, bool forced, std::unique_ptr<TDataSub
     DoLog(ltDummySub, StreamParam(record.StreamText, forced));
     const TDataSubPic *m = record.Normal;
     if (!m) {
-        ErrorText = QStringLiteral("No converted subpicture stream ") + record.StreamText + QStringLiteral(" in the main title");
+        ErrorText = OwnText(QStringLiteral("No converted subpicture stream %1 in the main title")).arg(record.StreamText);
         DoLog(ltNoCopyDummy);
         return false;
     }
@@ -291,14 +291,14 @@ bool TPgcDemuxRun::AddDummySubtitle(int k, bool forced, std::unique_ptr<TDataSub
     QStringList lines;
     if (record.PaletteLine.isEmpty()) {
         if (!LoadIndex(m->ConvertedFile, lines, error) || !ReadVobSubPalette(lines, record.PaletteLine)) {
-            ErrorText = QStringLiteral("No palette in the VobSub index ") + m->ConvertedFile;
+            ErrorText = OwnText(QStringLiteral("No palette in the VobSub index %1")).arg(m->ConvertedFile);
             DoLog(ltNoCopyDummy);
             return false;
         }
     }
     if (!LoadIndex(idx, lines, error) || !WriteVobSubPalette(lines, record.PaletteLine)
         || !SetVobSubLanguage(lines, m->LanguageName, m->BDSup2SubLanguage) || !SaveIndex(idx, lines, error)) {
-        ErrorText = QStringLiteral("The dummy VobSub index cannot be prepared: ") + idx;
+        ErrorText = OwnText(QStringLiteral("The dummy VobSub index cannot be prepared: %1")).arg(idx);
         DoLog(ltNoCopyDummy);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "SplitChapters.h"
+#include "base/Texts.h"
 
 #include "MatroskaEditorSettings.h"
 
@@ -135,7 +136,7 @@ bool TSplitChapters::mayWrite(const QString &fileName)
         return true;
     if (m_mayReplace && m_mayReplace(fileName))
         return true;
-    noteWrite(fileName, false, QStringLiteral("The file exists and was not replaced."));
+    noteWrite(fileName, false, OwnText(QStringLiteral("The file exists and was not replaced.")));
     return false;
 }
 
@@ -215,7 +216,7 @@ bool TSplitChapters::SplitXmlFile(const QString &path, int editionIndex)
     TMkChapters chapters;
     QString error;
     if (!QFileInfo(path).isFile())
-        error = QStringLiteral("The file does not exist.");
+        error = OwnText(QStringLiteral("The file does not exist."));
     else
         LoadChaptersXml(chapters, error, path, false, nullptr, false, MatroskaSettings.ChapterOptions);
     if (!error.isEmpty()) {
@@ -263,7 +264,7 @@ bool TSplitChapters::SplitSimpleChaps(const TSimpleChaps &list)
             const bool ok = part->SaveToFile();
             noteWrite(part->FileName, ok,
                       ok || !part->ErrorText.isEmpty() ? part->ErrorText
-                                                       : QStringLiteral("Only OGG and multiAVCHD chapter lists are written."));
+                                                       : OwnText(QStringLiteral("Only OGG and multiAVCHD chapter lists are written.")));
         }
         Results.push_back({QString(), nullptr, std::move(part)});
     }

@@ -1,4 +1,5 @@
 #include "LinkingJob.h"
+#include "base/Texts.h"
 
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
@@ -168,7 +169,7 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
     ErrorText.clear();
     const TMKFileData *source = Files.At(index);
     if (!source) {
-        ErrorText = QStringLiteral("There is no file at position %1 to make the main play file from.").arg(index + 1);
+        ErrorText = OwnText(QStringLiteral("There is no file at position %1 to make the main play file from.")).arg(index + 1);
         return false;
     }
     try {
@@ -176,7 +177,7 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
         // The name comes from settings and file names: it must stay a name inside Folder.
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
             || name == QLatin1String("..")) {
-            ErrorText = QStringLiteral("\"%1\" cannot be used as the name of the main play file.").arg(name);
+            ErrorText = OwnText(QStringLiteral("\"%1\" cannot be used as the name of the main play file.")).arg(name);
             return false;
         }
         const QString path = Folder + name + QLatin1Char('.') + QFileInfo(source->Path).suffix();
@@ -184,8 +185,8 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
         const QString target = QFileInfo(path).absoluteFilePath();
         for (const TMKFileData *f : Files) {
             if (QFileInfo(f->Path).absoluteFilePath() == target) {
-                ErrorText = QStringLiteral("The main play file would replace the linked file \"%1\"; "
-                                           "choose another main file name.").arg(f->Path);
+                ErrorText = OwnText(QStringLiteral("The main play file would replace the linked file \"%1\"; "
+                                           "choose another main file name.")).arg(f->Path);
                 return false;
             }
         }
@@ -194,7 +195,7 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
         if (!mtx.SplitMainVideo(source->Path, path, uid)) {
             ErrorText = mtx.ErrorText;
             if (ErrorText.isEmpty() && !MKVmergeFound())
-                ErrorText = QStringLiteral("mkvmerge was not found.");
+                ErrorText = OwnText(QStringLiteral("mkvmerge was not found."));
             return false;
         }
         auto main = std::make_unique<TMKFileData>();
@@ -314,7 +315,7 @@ bool TMatroskaLinking::SaveMainFile()
 {
     ErrorText.clear();
     if (!MainFile || !MainFile->Chapters) {
-        ErrorText = QStringLiteral("There is no main play file with chapters to save.");
+        ErrorText = OwnText(QStringLiteral("There is no main play file with chapters to save."));
         return false;
     }
     const QString chaptersFile = Folder + MainFile->Name + QStringLiteral("_chapters.xml");
@@ -350,7 +351,7 @@ bool TMatroskaLinking::SaveMainFileTools(const QString &chaptersFile, const QStr
     if (!mtx.SaveChapsTags(MainFile->Path, chaptersFile, tagsFile, attachments)) {
         ErrorText = configError.isEmpty() ? mtx.ErrorText : configError + QStringLiteral("\n\n") + mtx.ErrorText;
         if (mtx.ErrorType == metNoPropEditExe && mtx.ErrorText.isEmpty())
-            ErrorText += QStringLiteral("mkvpropedit was not found.");
+            ErrorText += OwnText(QStringLiteral("mkvpropedit was not found."));
         return false;
     }
     if (!attachments.isEmpty() && ConfigAttachment.Task == matAdd) {

@@ -1,6 +1,7 @@
 // Reading the files of a linking job: collecting the candidates, then per file the segment UID
 // and, for medium linking, play time, chapters, tags, video times and the file editions.
 #include "LinkingJob.h"
+#include "base/Texts.h"
 
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
@@ -187,7 +188,7 @@ bool TMatroskaLinking::ReadOneFile(const QString &path, const TLinkingSettings &
     }
     if (parser.SegmentUID.isEmpty()) {
         // Nothing could point at it.
-        AppendFileError(path, QStringLiteral("The file has no segment UID."));
+        AppendFileError(path, OwnText(QStringLiteral("The file has no segment UID.")));
         return true;
     }
     auto file = std::make_unique<TMKFileData>();
@@ -264,7 +265,7 @@ bool TMatroskaLinking::ReadOneFileWithMKVToolNix(const QString &path, const TLin
     if (!id.IdentifyByTask(path, idTask))
         return true; // skipped like a file the reader does not accept
     if (id.Identify.Container.SegmentUID.isEmpty()) {
-        AppendFileError(path, QStringLiteral("The file has no segment UID."));
+        AppendFileError(path, OwnText(QStringLiteral("The file has no segment UID.")));
         return true;
     }
     auto file = std::make_unique<TMKFileData>();

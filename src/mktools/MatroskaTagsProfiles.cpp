@@ -1,4 +1,5 @@
 #include "MatroskaTagsProfiles.h"
+#include "base/Texts.h"
 
 #include "base/TextFiles.h"
 #include "model/MatroskaTagsXml.h"
@@ -138,7 +139,7 @@ TMatroskaTagsProfile *TMatroskaTagsProfiles::AddProfile(const QString &name, con
         return nullptr;
     // The folder is made on first use.
     if (Folder.isEmpty() || !QDir().mkpath(Folder)) {
-        ErrorText = QStringLiteral("The tags profiles folder \"%1\" cannot be made.").arg(Folder);
+        ErrorText = OwnText(QStringLiteral("The tags profiles folder \"%1\" cannot be made.")).arg(Folder);
         return nullptr;
     }
     const QString path = Folder + name + QStringLiteral(".xml");

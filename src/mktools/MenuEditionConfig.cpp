@@ -4,6 +4,7 @@
 // key) would merge them. Writing builds the text itself; reading goes through a SAX handler that
 // keeps every member.
 #include "LinkingJob.h"
+#include "base/Texts.h"
 
 #include "base/TextFiles.h"
 #include "sources/MatroskaReader.h"
@@ -80,7 +81,7 @@ class TCfgSax : public nlohmann::json_sax<json>
 {
 public:
     std::unique_ptr<TCfgNode> Root;
-    std::string Error;
+    QString Error;
 
     bool null() override { return Add(std::make_unique<TCfgNode>()); }
     bool boolean(bool) override { return Add(Node(TCfgNode::kBool)); }
@@ -114,9 +115,9 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(TCfgNode::kArray); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) override
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &) override
     {
-        Error = e.what();
+        Error = OwnText(QStringLiteral("the text is broken at byte %1")).arg(position);
         return false;
     }
 
@@ -143,7 +144,7 @@ private:
     {
         // Nesting far beyond what the format has is refused rather than followed.
         if (m_stack.size() > 64) {
-            Error = "the document is nested too deeply";
+            Error = OwnText(QStringLiteral("the document is nested too deeply"));
             return false;
         }
         m_stack.push_back(Add(Node(kind)));
@@ -209,13 +210,13 @@ bool TMatroskaLinking::WriteMenuConfig()
 {
     ErrorText.clear();
     if (!MainFile) {
-        ErrorText = QStringLiteral("There is no main play file to write the menu configuration for.");
+        ErrorText = OwnText(QStringLiteral("There is no main play file to write the menu configuration for."));
         return false;
     }
     const QString path = Folder + MainFile->Name + QStringLiteral(".mmmcfg");
     QString err;
     if (!SaveTextFileBytes(path, MenuConfigText(), err)) {
-        ErrorText = err.isEmpty() ? QStringLiteral("\"%1\" could not be written.").arg(path) : err;
+        ErrorText = err.isEmpty() ? OwnText(QStringLiteral("\"%1\" could not be written.")).arg(path) : err;
         return false;
     }
     return true;
@@ -226,7 +227,7 @@ bool TMatroskaLinking::FindConfigAttachment(const QString &mkvPath, QByteArray *
 {
     TMatroska_Parser parser(mkvPath, {mptAttachments});
     if (!parser.SegmentFound) {
-        error = parser.ErrorText.isEmpty() ? QStringLiteral("\"%1\" is not a Matroska file.").arg(mkvPath)
+        error = parser.ErrorText.isEmpty() ? OwnText(QStringLiteral("\"%1\" is not a Matroska file.")).arg(mkvPath)
                                            : parser.ErrorText;
         return false;
     }
@@ -244,7 +245,7 @@ bool TMatroskaLinking::FindConfigAttachment(const QString &mkvPath, QByteArray *
         *uid = a->FileUID;
         return true;
     }
-    error = QStringLiteral("\"%1\" carries no Matroska medium menu configuration.").arg(mkvPath);
+    error = OwnText(QStringLiteral("\"%1\" carries no Matroska medium menu configuration.")).arg(mkvPath);
     return false;
 }
 
@@ -268,7 +269,7 @@ bool TMatroskaLinking::ReadMenuConfig(const QString &path)
         if (!LoadTextFile(text, path, ErrorText))
             return false;
         if (text.isEmpty() && !QFileInfo::exists(path)) {
-            ErrorText = QStringLiteral("\"%1\" does not exist.").arg(path);
+            ErrorText = OwnText(QStringLiteral("\"%1\" does not exist.")).arg(path);
             return false;
         }
         bytes = text.toUtf8();
@@ -282,25 +283,25 @@ bool TMatroskaLinking::ReadMenuConfig(const QString &path)
     TCfgSax sax;
     const bool parsed = json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &sax);
     if (!parsed || !sax.Root) {
-        ErrorText = QStringLiteral("The menu configuration could not be read: %1").arg(Utf8(sax.Error));
+        ErrorText = OwnText(QStringLiteral("The menu configuration could not be read: %1")).arg(sax.Error);
         return false;
     }
     const TCfgNode &root = *sax.Root;
     auto invalid = [&](const QString &what) {
-        ErrorText = QStringLiteral("The menu configuration is not valid: %1").arg(what);
+        ErrorText = OwnText(QStringLiteral("The menu configuration is not valid: %1")).arg(what);
         return false;
     };
     if (root.Kind != TCfgNode::kObject)
-        return invalid(QStringLiteral("it is no JSON object."));
+        return invalid(OwnText(QStringLiteral("it is no JSON object.")));
     const TCfgNode *editions = root.Member("Menu Editions");
     const TCfgNode *defaultIndex = root.Member("Default Edition Index");
     const TCfgNode *mainUID = root.Member("Main Menu File");
     if (editions && editions->Kind != TCfgNode::kObject)
-        return invalid(QStringLiteral("\"Menu Editions\" is no object."));
+        return invalid(OwnText(QStringLiteral("\"Menu Editions\" is no object.")));
     if (defaultIndex && defaultIndex->Kind != TCfgNode::kInt)
-        return invalid(QStringLiteral("\"Default Edition Index\" is no number."));
+        return invalid(OwnText(QStringLiteral("\"Default Edition Index\" is no number.")));
     if (mainUID && mainUID->Kind != TCfgNode::kString)
-        return invalid(QStringLiteral("\"Main Menu File\" is no text."));
+        return invalid(OwnText(QStringLiteral("\"Main Menu File\" is no text.")));
     if (editions) {
         for (const auto &m : editions->Members) {
             const TCfgNode &e = *m.second;
@@ -308,11 +309,11 @@ bool TMatroskaLinking::ReadMenuConfig(const QString &path)
             const TCfgNode *files = e.Member("Edition Files");
             if (e.Kind != TCfgNode::kObject || (repeat && repeat->Kind != TCfgNode::kInt)
                 || (files && files->Kind != TCfgNode::kObject))
-                return invalid(QStringLiteral("menu edition \"%1\".").arg(Utf8(m.first)));
+                return invalid(OwnText(QStringLiteral("menu edition \"%1\".")).arg(Utf8(m.first)));
             for (const auto &f : MembersOf(files)) {
                 const TCfgNode *index = f.second->Member("File Edition Index");
                 if (f.second->Kind != TCfgNode::kObject || (index && index->Kind != TCfgNode::kInt))
-                    return invalid(QStringLiteral("an entry of menu edition \"%1\".").arg(Utf8(m.first)));
+                    return invalid(OwnText(QStringLiteral("an entry of menu edition \"%1\".")).arg(Utf8(m.first)));
             }
         }
     }

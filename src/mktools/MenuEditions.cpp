@@ -1,6 +1,7 @@
 // Menu editions of a linking job: editing them, building them automatically and turning them
 // into the ordered editions and TITLE tags of the main play file.
 #include "LinkingJob.h"
+#include "base/Texts.h"
 
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
@@ -171,7 +172,7 @@ bool TMatroskaLinking::CreateMenuMediumLinking()
         for (const TMenuFile *entry : edition->Files) {
             const TMkChapters *ch = entry->File->Chapters.get();
             if (!ch || !ch->GetEdition(entry->EditionIndex)) {
-                ErrorText = QStringLiteral("The menu edition \"%1\" plays edition %2 of \"%3\", which the file does not have.")
+                ErrorText = OwnText(QStringLiteral("The menu edition \"%1\" plays edition %2 of \"%3\", which the file does not have."))
                                 .arg(edition->Name).arg(entry->EditionIndex + 1).arg(entry->File->Name);
                 return false;
             }

@@ -506,7 +506,7 @@ bool TMultiMKV::BuildOutputChapters()
         options.Language = language;
         options.UsePartNames = true;
         if (!out.BuildPartEditions(ranges, plans, options, ExternalChapters.get())) {
-            ErrorText = QStringLiteral("The editions could not be built from the external chapters.");
+            ErrorText = OwnText(QStringLiteral("The editions could not be built from the external chapters."));
             return false;
         }
     }
@@ -548,7 +548,7 @@ bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
 {
     ErrorText.clear();
     if (SplitMode || Editions.IsEmpty()) {
-        ErrorText = QStringLiteral("There is no edition to write.");
+        ErrorText = OwnText(QStringLiteral("There is no edition to write."));
         return false;
     }
     const QString chaptersFile = SourceFolder + QStringLiteral("chapters.xml");
@@ -621,7 +621,7 @@ bool TMultiMKV::RestoreOriginal()
         return false;
     QString owner;
     if (!BackupBelongsToSource(chapters, owner)) {
-        ErrorText = QStringLiteral("The backup %1 belongs to the file with the segment UID %2, not to %3.")
+        ErrorText = OwnText(QStringLiteral("The backup %1 belongs to the file with the segment UID %2, not to %3."))
                         .arg(chapters, owner, SourceFile);
         return false;
     }

@@ -295,7 +295,7 @@ bool TMultiMKV::WriteEditionPlan(TEditionPlan &plan)
 {
     TMultiEdition &edition = *plan.Edition;
     if (!QDir().mkpath(plan.Folder) || !QFileInfo(plan.Folder).isDir()) {
-        ErrorText = QStringLiteral("The folder %1 could not be created.").arg(plan.Folder);
+        ErrorText = OwnText(QStringLiteral("The folder %1 could not be created.")).arg(plan.Folder);
         return false;
     }
     edition.OutputFolder = plan.Folder;
@@ -330,7 +330,7 @@ bool TMultiMKV::SplitEditions()
 {
     ErrorText.clear();
     if (!SplitMode) {
-        ErrorText = QStringLiteral("Only a job in split mode can split editions.");
+        ErrorText = OwnText(QStringLiteral("Only a job in split mode can split editions."));
         return false;
     }
     QStringList extractedKeys;
@@ -472,7 +472,7 @@ int RunMkvMergeOptions(const QString &optionsFile, const std::atomic<bool> *canc
         return -1;
     }
     if (code < 0 || code >= 2)
-        errorText = mtx.ErrorText.isEmpty() ? QStringLiteral("mkvmerge failed") : mtx.ErrorText;
+        errorText = mtx.ErrorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge failed")) : mtx.ErrorText;
     return code;
 }
 

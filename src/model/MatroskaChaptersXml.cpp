@@ -281,8 +281,8 @@ private:
             const QString uid = MuxableUIDText(track->TrackUID);
             if (uid.isEmpty())
                 throw std::runtime_error(
-                    QStringLiteral("The chapter \"%1\" names the track \"%2\", which is no track UID (a "
-                                   "number from 1 to 18446744073709551615); the muxer refuses such a file.")
+                    OwnText(QStringLiteral("The chapter \"%1\" names the track \"%2\", which is no track UID (a "
+                                   "number from 1 to 18446744073709551615); the muxer refuses such a file."))
                         .arg(atom->Name, track->TrackUID)
                         .toStdString());
             if (!trackOpen) {
@@ -393,14 +393,14 @@ public:
     {
         QStringList notes;
         if (m_renewedUIDs == 1)
-            notes << QStringLiteral("1 chapter got a new UID: its ChapterUID was used before in the edition.");
+            notes << OwnText(QStringLiteral("1 chapter got a new UID: its ChapterUID was used before in the edition."));
         else if (m_renewedUIDs > 1)
-            notes << QStringLiteral("%1 chapters got new UIDs: their ChapterUIDs were used before in the edition.")
+            notes << OwnText(QStringLiteral("%1 chapters got new UIDs: their ChapterUIDs were used before in the edition."))
                          .arg(m_renewedUIDs);
         if (m_droppedTracks == 1)
-            notes << QStringLiteral("1 ChapterTrackNumber that is no track UID was left out.");
+            notes << OwnText(QStringLiteral("1 ChapterTrackNumber that is no track UID was left out."));
         else if (m_droppedTracks > 1)
-            notes << QStringLiteral("%1 ChapterTrackNumbers that are no track UIDs were left out.").arg(m_droppedTracks);
+            notes << OwnText(QStringLiteral("%1 ChapterTrackNumbers that are no track UIDs were left out.")).arg(m_droppedTracks);
         if (m_droppedTrackSets > 0)
             notes << ExtraChapterTrackNote(m_droppedTrackSets);
         return notes;
@@ -411,7 +411,7 @@ public:
         if (Failed())
             return;
         if (int(m_stack.size()) > kMaxElementDepth) {
-            Fail(QStringLiteral("Elements nested deeper than %1 levels").arg(kMaxElementDepth));
+            Fail(OwnText(QStringLiteral("Elements nested deeper than %1 levels")).arg(kMaxElementDepth));
             return;
         }
         const int p = int(m_stack.size()) - 1;
@@ -696,7 +696,7 @@ private:
         child.kind = fkEdition;
         child.edition = m_tree.AddEdition(index, 0, false, false, false);
         if (!child.edition) {
-            Fail(QStringLiteral("Cannot add an edition"));
+            Fail(OwnText(QStringLiteral("Cannot add an edition")));
             return;
         }
         child.edition->Comment = root.comments.join(QLatin1Char(' '));
@@ -713,7 +713,7 @@ private:
         }
         TFrame &parent = m_stack[size_t(p)];
         if (parent.depth >= kMaxAtomDepth) {
-            Fail(QStringLiteral("Chapters nested deeper than %1 levels").arg(kMaxAtomDepth));
+            Fail(OwnText(QStringLiteral("Chapters nested deeper than %1 levels")).arg(kMaxAtomDepth));
             return;
         }
         ++m_editionAtoms;
@@ -1631,11 +1631,11 @@ void LoadGuarded(TMkChapters &chapters, QString &errorText, Load &&load)
     try {
         load();
     } catch (const std::bad_alloc &) {
-        errorText = QStringLiteral("Out of memory while reading the chapters");
+        errorText = OwnText(QStringLiteral("Out of memory while reading the chapters"));
     } catch (const std::exception &e) {
         errorText = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        errorText = QStringLiteral("Unknown failure while reading the chapters");
+        errorText = OwnText(QStringLiteral("Unknown failure while reading the chapters"));
     }
     if (chapters.Loading) {
         chapters.NumberingActive = true;
@@ -1806,7 +1806,7 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
             return;
         }
         if (fileName.isEmpty()) {
-            errorText = QStringLiteral("No file name to write the chapters to");
+            errorText = OwnText(QStringLiteral("No file name to write the chapters to"));
             return;
         }
         // Written in pieces as it is made: a whole copy of a large file, as text and again as
@@ -1820,11 +1820,11 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
         }
         errorText = file.ErrorText();
     } catch (const std::bad_alloc &) {
-        errorText = QStringLiteral("Out of memory while writing the chapters");
+        errorText = OwnText(QStringLiteral("Out of memory while writing the chapters"));
     } catch (const std::exception &e) {
         errorText = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        errorText = QStringLiteral("Unknown failure while writing the chapters");
+        errorText = OwnText(QStringLiteral("Unknown failure while writing the chapters"));
     }
 }
 
@@ -1853,7 +1853,7 @@ void LoadChapterNamesXml(QString &errorText, const QString &fileName, QStringLis
         return;
     // The names are collected by a walk that recurses once per chapter level.
     if (XmlElementDepth(document) > kMaxElementDepth) {
-        errorText = QStringLiteral("\"%1\": elements nested deeper than %2 levels").arg(fileName).arg(kMaxElementDepth);
+        errorText = OwnText(QStringLiteral("\"%1\": elements nested deeper than %2 levels")).arg(fileName).arg(kMaxElementDepth);
         return;
     }
     if (!IsChaptersXml(document)) {

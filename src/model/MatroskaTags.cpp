@@ -1,4 +1,5 @@
 #include "MatroskaTags.h"
+#include "base/Texts.h"
 
 #include "model/MatroskaTagsXml.h"
 
@@ -836,7 +837,7 @@ bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, co
     switch (range) {
     case arNone:
         if (!addressed) {
-            ErrorText = QStringLiteral("No simple tag at %1").arg(NodePathToText(path));
+            ErrorText = OwnText(QStringLiteral("No simple tag at %1")).arg(NodePathToText(path));
             return false;
         }
         reached.push_back(addressed);
@@ -851,7 +852,7 @@ bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, co
         int offset = 0;
         TOwningList<TSimpleTagClass> *list = SimpleListOf(ResolvePath(path, xoNone, true), offset);
         if (!addressed || !list) {
-            ErrorText = QStringLiteral("No simple tag at %1").arg(NodePathToText(path));
+            ErrorText = OwnText(QStringLiteral("No simple tag at %1")).arg(NodePathToText(path));
             return false;
         }
         for (int i = list->IndexOf(addressed); i < list->Count(); ++i)
@@ -864,7 +865,7 @@ bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, co
         TTagsNode *setNode = ResolvePath(path, xoTags, false);
         TTagsClass *set = setNode ? setNode->AsTags() : nullptr;
         if (!set) {
-            ErrorText = QStringLiteral("No tags at %1").arg(NodePathToText(path));
+            ErrorText = OwnText(QStringLiteral("No tags at %1")).arg(NodePathToText(path));
             return false;
         }
         for (int t = 0; t < set->Count(); ++t)
@@ -875,7 +876,7 @@ bool TMkTags::EditSimpleTags(const TXMLIndex &path, TSimpleTagValueType kind, co
         TTagsNode *tagNode = ResolvePath(path, xoTag, false);
         TTagClass *tag = tagNode ? tagNode->AsTag() : nullptr;
         if (!tag) {
-            ErrorText = QStringLiteral("No tag at %1").arg(NodePathToText(path));
+            ErrorText = OwnText(QStringLiteral("No tag at %1")).arg(NodePathToText(path));
             return false;
         }
         AddTagSimpleTags(tag, reached);
@@ -921,7 +922,7 @@ bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const Q
         TTagsNode *node = ResolvePath(path, xoTargets, false);
         TTargetsClass *targets = node ? node->AsTargets() : nullptr;
         if (!targets) {
-            ErrorText = QStringLiteral("No targets at %1").arg(NodePathToText(path));
+            ErrorText = OwnText(QStringLiteral("No targets at %1")).arg(NodePathToText(path));
             return false;
         }
         reached.push_back(targets);
@@ -938,7 +939,7 @@ bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const Q
         TTagsClass *set = path.isEmpty() ? nullptr : GetTags(path.at(0));
         const int from = range == arTags ? 0 : (path.size() >= 2 ? path.at(1) : -1);
         if (!set || !set->GetTag(from)) {
-            ErrorText = QStringLiteral("No tag at %1").arg(NodePathToText(path));
+            ErrorText = OwnText(QStringLiteral("No tag at %1")).arg(NodePathToText(path));
             return false;
         }
         for (int t = from; t < set->Count(); ++t) {
@@ -965,7 +966,7 @@ bool TMkTags::EditTargets(const TXMLIndex &path, TTargetsValueType kind, const Q
             break;
         case tvTargetUIDadd:
             if (position < 0) {
-                ErrorText = QStringLiteral("Invalid UID position %1").arg(position);
+                ErrorText = OwnText(QStringLiteral("Invalid UID position %1")).arg(position);
                 return false;
             }
             targets->InsertTarget(position == 0 ? 0 : qMin(position, targets->Count()), uidKind, uid);

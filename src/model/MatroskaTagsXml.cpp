@@ -1,4 +1,5 @@
 #include "model/MatroskaTagsXml.h"
+#include "base/Texts.h"
 
 #include "base/ProgramHeap.h"
 #include "base/TextFiles.h"
@@ -413,7 +414,7 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
 {
     errorText.clear();
     if (!tags) {
-        errorText = QStringLiteral("No tags list to read into");
+        errorText = OwnText(QStringLiteral("No tags list to read into"));
         return;
     }
     if (!document) {
@@ -440,7 +441,7 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
     }
     // The reading below and every later walk over the tags recurse once per level.
     if (XmlElementDepth(*document) > MaxXmlDepth) {
-        errorText = QStringLiteral("Elements nested deeper than %1 levels").arg(MaxXmlDepth);
+        errorText = OwnText(QStringLiteral("Elements nested deeper than %1 levels")).arg(MaxXmlDepth);
         return;
     }
     if (!IsTagsXml(*document)) {
@@ -487,7 +488,7 @@ void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName)
 {
     errorText.clear();
     if (!tags) {
-        errorText = QStringLiteral("No tags list to write");
+        errorText = OwnText(QStringLiteral("No tags list to write"));
         return;
     }
     const QByteArray bytes = WriteTagsDocument(tags);

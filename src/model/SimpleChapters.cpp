@@ -1,4 +1,5 @@
 #include "SimpleChapters.h"
+#include "base/Texts.h"
 
 #include "base/TextFiles.h"
 
@@ -122,8 +123,8 @@ bool TSimpleChaps::SaveToFile(const QString &fileName)
     case cfmultiAVCHD_txt: BuildMultiAvchdText(*this); break;
     default:
         // A failed save with no message would leave the user nothing to go on.
-        ErrorText = QStringLiteral("Chapters in the format %1 cannot be saved as a text file: "
-                                   "only OGG and multiAVCHD chapter lists can.")
+        ErrorText = OwnText(QStringLiteral("Chapters in the format %1 cannot be saved as a text file: "
+                                   "only OGG and multiAVCHD chapter lists can."))
                         .arg(ChapterFormatName(Format));
         return false;
     }

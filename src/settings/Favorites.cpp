@@ -1,4 +1,5 @@
 #include "Favorites.h"
+#include "base/Texts.h"
 
 #include "langtags/LegacyLanguages.h"
 
@@ -93,7 +94,7 @@ bool TFavorites::LoadFavorites()
     if (!ReadStoreFile(m_fileName, document, m_error))
         return false;
     if (!document.is_object()) {
-        m_error = QStringLiteral("\"%1\" holds no favourites.").arg(m_fileName);
+        m_error = OwnText(QStringLiteral("\"%1\" holds no favourites.")).arg(m_fileName);
         return false;
     }
     std::array<QStringList, fttMenuEdition> lists;
@@ -114,13 +115,13 @@ bool TFavorites::SaveFavoritesCategory()
         return true;
     m_error.clear();
     if (!m_document) {
-        m_error = QStringLiteral("\"%1\" was not read, so the favourites cannot be saved.").arg(m_fileName);
+        m_error = OwnText(QStringLiteral("\"%1\" was not read, so the favourites cannot be saved.")).arg(m_fileName);
         return false;
     }
     const QStringList *list = currentList();
     StoreJson *category = list ? findPath(*m_document, CategoryPath(m_current)) : nullptr;
     if (!category) {
-        m_error = QStringLiteral("\"%1\" has no place for this favourites category.").arg(m_fileName);
+        m_error = OwnText(QStringLiteral("\"%1\" has no place for this favourites category.")).arg(m_fileName);
         return false;
     }
     *category = StoreJson::object();

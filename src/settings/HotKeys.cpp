@@ -1,5 +1,7 @@
 #include "HotKeys.h"
 
+#include "base/Texts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <iterator>
@@ -89,10 +91,10 @@ THotKeys::THotKeys(const QString &fileName)
     }
     // A file we cannot read stays as it is for the user to mend; the keys work meanwhile.
     StoreJson defaults;
-    m_readError = m_error;
+    m_readError = m_loadError;
     if (makeDefaultDocument(defaults))
         m_document = std::move(defaults);
-    m_error = m_readError;
+    m_error = m_readError.Text();
 }
 
 QString THotKeys::UnreadableCopyName() const
@@ -115,7 +117,7 @@ bool THotKeys::makeDefaultDocument(StoreJson &document)
     QString parseError;
     if (!ParseStoreJson(QString::fromUtf8(DefaultHotkeysText()), document, parseError)
         || !document.is_object()) {
-        m_error = QStringLiteral("The built-in key bindings cannot be read: %1").arg(parseError);
+        m_error = OwnText(QStringLiteral("The built-in key bindings cannot be read: %1")).arg(parseError);
         return false;
     }
     return true;
@@ -135,8 +137,10 @@ bool THotKeys::LoadHotkeys()
 {
     m_error.clear();
     StoreJson document;
-    if (!ReadStoreFile(m_fileName, document, m_error))
+    if (!ReadStoreFile(m_fileName, document, m_loadError)) {
+        m_error = m_loadError.Text();
         return false;
+    }
     m_document = std::move(document);
     return true;
 }
@@ -148,9 +152,10 @@ bool THotKeys::MigrateHotkeys()
     int version = 0;
     try {
         version = m_document->at(kVersionMember).at("version").get<int>();
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // The document stays in use as it was read.
-        m_error = QStringLiteral("\"%1\": no version: %2").arg(m_fileName, QString::fromUtf8(e.what()));
+        m_error = OwnText(QStringLiteral("\"%1\" names no version of its key bindings; they are used as they are."))
+                      .arg(m_fileName);
         return false;
     }
     if (version == CurrentVersion)
@@ -185,11 +190,11 @@ bool THotKeys::MigrateHotkeys()
                 }
             }
         }
-    } catch (const std::exception &e) {
+    } catch (const std::exception &) {
         // What was copied stays in memory, but the user's file is not replaced by a half
         // migration (nothing is marked as changed).
-        m_error = QStringLiteral("\"%1\": key bindings not carried over: %2")
-                      .arg(m_fileName, QString::fromUtf8(e.what()));
+        m_error = OwnText(QStringLiteral("\"%1\": the key bindings of the older version could not all be carried over."))
+                      .arg(m_fileName);
         m_document = std::move(fresh);
         return false;
     }
@@ -301,16 +306,18 @@ bool THotKeys::SaveHotkeys()
     if (!m_modified || !m_document)
         return true;
     // The user's file that could not be read is never written over: it goes aside first.
-    if (!m_readError.isEmpty() && QFileInfo::exists(m_fileName)) {
+    if (!m_readError.IsEmpty() && QFileInfo::exists(m_fileName)) {
         const QString copy = UnreadableCopyName();
         QFile file(m_fileName);
         if (!file.rename(copy)) {
-            m_error = QStringLiteral("The key bindings were not saved: \"%1\" could not be read and cannot be kept as \"%2\": %3")
+            m_error = OwnText(QStringLiteral("The key bindings were not saved: \"%1\" could not be read and cannot be kept "
+                                             "as \"%2\": %3"))
                           .arg(m_fileName, copy, file.errorString());
             return false;
         }
-        m_readError.clear();
-        m_notice = QStringLiteral("\"%1\" could not be read; it was kept as \"%2\" and the key bindings were saved anew.")
+        m_readError = TLangText();
+        m_notice = OwnText(QStringLiteral("\"%1\" could not be read; it was kept as \"%2\" and the key bindings were saved "
+                                          "anew."))
                        .arg(m_fileName, copy);
     }
     return WriteStoreFile(m_fileName, *m_document, m_error);

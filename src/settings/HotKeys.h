@@ -50,8 +50,9 @@ public:
     bool HotkeysModified() const { return m_modified; }
     void SetHotkeysModified() { m_modified = true; }
     const QString &HotkeysError() const { return m_error; }
-    // Why the file could not be read at start; empty when it was read or built.
-    const QString &HotkeysReadError() const { return m_readError; }
+    // Why the file could not be read at start, in the language of the moment; empty when it was
+    // read or built.
+    QString HotkeysReadError() const { return m_readError.Text(); }
     // The name the unreadable file gets before the first write ("Hotkeys.mvh.unreadable", or
     // with a number when that is taken).
     QString UnreadableCopyName() const;
@@ -72,6 +73,7 @@ private:
     std::optional<StoreJson> m_document;
     bool m_modified = false;
     QString m_error;
-    QString m_readError;
+    TLangText m_loadError; // of the last LoadHotkeys
+    TLangText m_readError;
     QString m_notice;
 };

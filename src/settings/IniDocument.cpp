@@ -1,4 +1,5 @@
 #include "IniDocument.h"
+#include "base/Texts.h"
 
 #include "base/TextFiles.h"
 
@@ -139,12 +140,12 @@ bool TIniDocument::LoadFromFile(const QString &path, QString *errorText)
     }
     if (!f.open(QIODevice::ReadOnly)) {
         if (errorText)
-            *errorText = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+            *errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(path, f.errorString());
         return false;
     }
     if (f.size() > kMaxIniBytes) {
         if (errorText)
-            *errorText = QStringLiteral("\"%1\" is too large for a settings file.").arg(path);
+            *errorText = OwnText(QStringLiteral("\"%1\" is too large for a settings file.")).arg(path);
         return false;
     }
     SetText(f.readAll());

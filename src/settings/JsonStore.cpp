@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 std::string scalarText(const StoreJson &value)
@@ -52,32 +54,71 @@ QByteArray FormatStoreJson(const StoreJson &document)
     return QByteArray::fromStdString(out);
 }
 
+namespace {
+// Where a parse failed: the 1-based line and the column in characters of the byte the parser
+// stopped at (past the end when the text broke off).
+void parsePosition(const std::string &bytes, std::size_t failedByte, int &line, int &column)
+{
+    const std::size_t before = std::min(failedByte > 0 ? failedByte - 1 : 0, bytes.size());
+    const std::size_t lineStart = before == 0 ? 0 : bytes.rfind('\n', before - 1) + 1; // npos + 1 is 0
+    line = 1 + int(std::count(bytes.begin(), bytes.begin() + qsizetype(lineStart), '\n'));
+    column = 1 + int(QString::fromUtf8(bytes.data() + lineStart, qsizetype(before - lineStart)).size());
+}
+} // namespace
+
+bool ParseStoreJson(const QString &text, StoreJson &document, TLangText &error)
+{
+    error = TLangText();
+    const std::string bytes = text.toStdString();
+    try {
+        document = StoreJson::parse(bytes);
+        return true;
+    } catch (const StoreJson::parse_error &e) {
+        int line = 0, column = 0;
+        parsePosition(bytes, e.byte, line, column);
+        error = e.byte > bytes.size() ? TLangText::Own(QStringLiteral("The text breaks off at line %1, column %2."))
+                                      : TLangText::Own(QStringLiteral("The text is broken at line %1, column %2."));
+        error.Arg(line).Arg(column);
+    } catch (const std::exception &) {
+        error = TLangText::Own(QStringLiteral("The text cannot be read as JSON."));
+    }
+    return false;
+}
+
 bool ParseStoreJson(const QString &text, StoreJson &document, QString &errorText)
 {
-    errorText.clear();
-    try {
-        document = StoreJson::parse(text.toStdString());
-        return true;
-    } catch (const std::exception &e) {
-        errorText = QString::fromUtf8(e.what());
+    TLangText error;
+    const bool ok = ParseStoreJson(text, document, error);
+    errorText = error.Text();
+    return ok;
+}
+
+bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error)
+{
+    error = TLangText();
+    if (!QFileInfo(fileName).isFile()) {
+        error = TLangText::Own(QStringLiteral("\"%1\" was not found.")).Arg(fileName);
         return false;
     }
+    QString text, readError;
+    if (!LoadTextFile(text, fileName, readError)) {
+        error = TLangText::Data(readError);
+        return false;
+    }
+    TLangText parseError;
+    if (!ParseStoreJson(text, document, parseError)) {
+        error = TLangText::Own(QStringLiteral("\"%1\" cannot be read: %2")).Arg(fileName).Arg(parseError);
+        return false;
+    }
+    return true;
 }
 
 bool ReadStoreFile(const QString &fileName, StoreJson &document, QString &errorText)
 {
-    if (!QFileInfo(fileName).isFile()) {
-        errorText = QStringLiteral("\"%1\" was not found.").arg(fileName);
-        return false;
-    }
-    QString text;
-    if (!LoadTextFile(text, fileName, errorText))
-        return false;
-    if (!ParseStoreJson(text, document, errorText)) {
-        errorText = QStringLiteral("\"%1\": %2").arg(fileName, errorText);
-        return false;
-    }
-    return true;
+    TLangText error;
+    const bool ok = ReadStoreFile(fileName, document, error);
+    errorText = error.Text();
+    return ok;
 }
 
 bool WriteStoreFile(const QString &fileName, const StoreJson &document, QString &errorText)

@@ -2,6 +2,8 @@
 // The one text form of the JSON stores (key bindings, favourites): one member per line as
 // "name" : value, a comma after every member but the last, two blanks per level, LF line ends,
 // {} for an empty object, UTF-8 without byte-order mark. Member order stays as read.
+#include "base/Texts.h"
+
 #include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -11,12 +13,16 @@ using StoreJson = nlohmann::ordered_json;
 // The document as the stores write it (the last line ends with LF too).
 QByteArray FormatStoreJson(const StoreJson &document);
 
-// Parses text as JSON; false with the parser's message in errorText.
+// Parses text as JSON; false with a message in the user's language that says where the text
+// breaks the form (line and column, counted in characters as an editor shows them).
 bool ParseStoreJson(const QString &text, StoreJson &document, QString &errorText);
+bool ParseStoreJson(const QString &text, StoreJson &document, TLangText &error);
 
 // Reads a store file through the text-file reader (encoding guessed) and parses it; false with
-// a message in errorText (a missing file is an error here).
+// a message in errorText (a missing file is an error here). The TLangText form keeps the message
+// so that it can be shown in a language chosen later (the stores are read before the settings).
 bool ReadStoreFile(const QString &fileName, StoreJson &document, QString &errorText);
+bool ReadStoreFile(const QString &fileName, StoreJson &document, TLangText &error);
 
 // Writes the formatted document, replacing the file atomically; false with a message.
 bool WriteStoreFile(const QString &fileName, const StoreJson &document, QString &errorText);

@@ -1,4 +1,5 @@
 #include "SettingsFile.h"
+#include "base/Texts.h"
 
 #include "SettingsValues.h"
 #include "base/RegEx.h"
@@ -138,7 +139,7 @@ bool TSettingsFile::Decode(int i, const std::optional<QString> &text, TSettingVa
         const QString s = t.isEmpty() ? def : t;
         const std::optional<TColor> c = SettingColorFromText(s);
         if (!c) {
-            errorText = QStringLiteral("\"%1\" is not a valid colour value (%2).").arg(s, d.name());
+            errorText = OwnText(QStringLiteral("\"%1\" is not a valid colour value (%2).")).arg(s, d.name());
             return false;
         }
         value = *c;

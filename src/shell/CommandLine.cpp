@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "base/Texts.h"
 
 #include "EditorDispatch.h"
 #include "FeatureServices.h"
@@ -206,7 +207,7 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
         if (!special.isEmpty()) {
             problem = special;
         } else if (!QFileInfo(file).isFile()) {
-            problem = QStringLiteral("the file does not exist");
+            problem = OwnText(QStringLiteral("the file does not exist"));
         } else if (QFileInfo(file).suffix().toLower() == QLatin1String("xml")) {
             split = splitter.SplitXmlFile(file, editionNumber - 1);
             if (!split && splitter.ResultCode() == srcUnreadableXml)
@@ -222,12 +223,12 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
             else if (read == leLoading)
                 problem = list.ErrorText;
             else if (read != leOK || (list.Format != cfOGG_txt && list.Format != cfmultiAVCHD_txt))
-                problem = QStringLiteral("no OGG or multiAVCHD chapter text");
+                problem = OwnText(QStringLiteral("no OGG or multiAVCHD chapter text"));
         }
         if (!split && problem.isEmpty()) {
             switch (splitter.ResultCode()) {
-            case srcNoEdition: problem = QStringLiteral("no such edition"); break;
-            default: problem = QStringLiteral("too few chapters to split up"); break;
+            case srcNoEdition: problem = OwnText(QStringLiteral("no such edition")); break;
+            default: problem = OwnText(QStringLiteral("too few chapters to split up")); break;
             }
         }
         if (!problem.isEmpty()) {

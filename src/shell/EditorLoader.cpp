@@ -306,7 +306,7 @@ void TEditorLoader::Step()
     } catch (const std::exception &e) {
         run.Problems.AddInternal(FileNameOnly(file), QString::fromUtf8(e.what()));
     } catch (...) {
-        run.Problems.AddInternal(FileNameOnly(file), QStringLiteral("Unknown error."));
+        run.Problems.AddInternal(FileNameOnly(file), OwnText(QStringLiteral("Unknown error.")));
     }
     if (n > 1)
         QTimer::singleShot(0, this, [this] { Step(); });

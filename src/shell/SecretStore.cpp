@@ -1,4 +1,5 @@
 #include "SecretStore.h"
+#include "base/Texts.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -60,7 +61,7 @@ private:
         if (!done) {
             m_available = false;
             if (errorText)
-                *errorText = QStringLiteral("The secret service did not answer.");
+                *errorText = OwnText(QStringLiteral("The secret service did not answer."));
             return false;
         }
         const QKeychain::Error e = job.error();

@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "base/Texts.h"
 
 #include "CommandLine.h"
 #include "base/TextFiles.h"
@@ -208,7 +209,7 @@ bool TUnique_mV::TakeLock()
         return true;
     const QString path = SingleInstanceLockPath();
     if (path.isEmpty()) {
-        m_error = QStringLiteral("no private folder for the channel");
+        m_error = OwnText(QStringLiteral("no private folder for the channel"));
         return false;
     }
     auto lock = std::make_unique<QLockFile>(path);
@@ -273,8 +274,8 @@ bool CheckSingleInstance(const QStringList &params, const QString &markerFolder)
     if (!QFileInfo::exists(QDir(markerFolder).filePath(QString::fromLatin1(SingleInstanceMarkerName))))
         return false;
     if (SingleInstanceFolder().isEmpty()) {
-        setNote(QStringLiteral("Single instance: no folder of your own for the channel (XDG_RUNTIME_DIR); "
-                               "this window runs on its own."));
+        setNote(OwnText(QStringLiteral("Single instance: no folder of your own for the channel (XDG_RUNTIME_DIR); "
+                               "this window runs on its own.")));
         return false;
     }
     const QString socketPath = SingleInstanceSocketPath();
@@ -293,15 +294,15 @@ bool CheckSingleInstance(const QStringList &params, const QString &markerFolder)
         case THandOver::Sent:
             return true;
         case THandOver::Refused:
-            setNote(QStringLiteral("Single instance: the channel's server runs as another user; "
-                                   "this window runs on its own."));
+            setNote(OwnText(QStringLiteral("Single instance: the channel's server runs as another user; "
+                                   "this window runs on its own.")));
             return false;
         case THandOver::NoServer:
             break;
         }
         if (deadline.hasExpired()) {
-            setNote(QStringLiteral("Single instance: the running instance does not answer; "
-                                   "this window runs on its own."));
+            setNote(OwnText(QStringLiteral("Single instance: the running instance does not answer; "
+                                   "this window runs on its own.")));
             return false;
         }
         QThread::msleep(50);
@@ -311,7 +312,7 @@ bool CheckSingleInstance(const QStringList &params, const QString &markerFolder)
 void ServeSingleInstance()
 {
     if (UniqueServer && UniqueServer->HoldsLock() && !UniqueServer->Listen())
-        setNote(QStringLiteral("Single instance: no channel: %1").arg(UniqueServer->ErrorText()));
+        setNote(OwnText(QStringLiteral("Single instance: no channel: %1")).arg(UniqueServer->ErrorText()));
 }
 
 QString SingleInstanceNote() { return g_note; }

@@ -1,4 +1,5 @@
 #include "ChapterConverter.h"
+#include "base/Texts.h"
 
 #include "base/TextFiles.h"
 
@@ -311,8 +312,8 @@ bool TChapterConverter::SaveConvertedChapters(QString &error, const QString &pat
     const QString target = DefaultTargetPath();
     if (target.isEmpty()) {
         error = Target->FileName.isEmpty()
-                    ? QStringLiteral("No source file name to derive the output file name from.")
-                    : QStringLiteral("No default file name for the output format %1.").arg(ChapterFormatName(OutFormat));
+                    ? OwnText(QStringLiteral("No source file name to derive the output file name from."))
+                    : OwnText(QStringLiteral("No default file name for the output format %1.")).arg(ChapterFormatName(OutFormat));
         return false;
     }
     if (SaveTextFile(target, text, error))

@@ -1,4 +1,5 @@
 #include "sources/IfoParser.h"
+#include "base/Texts.h"
 
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
@@ -480,7 +481,7 @@ bool LoadIfoChapters(const QString &ifoFileName, const QString &titleCaption, co
                      TSimpleChaps &list)
 {
     if (!pgc) {
-        list.ErrorText = QStringLiteral("No DVD title to load");
+        list.ErrorText = OwnText(QStringLiteral("No DVD title to load"));
         return false;
     }
     int count = pgc->Programs;

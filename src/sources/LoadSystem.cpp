@@ -282,7 +282,7 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         // Not well-formed: where and why, as on the other XML routes.
         document = QDomDocument();
         if (errorText)
-            *errorText = QStringLiteral("\"%1\": %2 (line %3, column %4)").arg(fileName, message).arg(line).arg(column);
+            *errorText = OwnText(QStringLiteral("\"%1\": %2 (line %3, column %4)")).arg(fileName, message).arg(line).arg(column);
         return cfUnknown;
     }
     if (IsChaptersXml(document))
@@ -570,8 +570,8 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
         if (list.Extension == QLatin1String(".dgi"))
             return DetectDgi(list);
         if (list.Text.size() > MaxDetectChars)
-            throw std::runtime_error(QStringLiteral("The text is too long for a chapter list: %1 "
-                                                    "characters, at most %2 are read.")
+            throw std::runtime_error(OwnText(QStringLiteral("The text is too long for a chapter list: %1 "
+                                                    "characters, at most %2 are read."))
                                          .arg(list.Text.size())
                                          .arg(MaxDetectChars)
                                          .toStdString());
@@ -588,9 +588,9 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
                 }
                 // Unknown is not "no": a later expression must not win in its place.
                 if (!rule.check && rule.re.gaveUp())
-                    throw std::runtime_error(QStringLiteral("The text could not be searched for a chapter "
+                    throw std::runtime_error(OwnText(QStringLiteral("The text could not be searched for a chapter "
                                                             "list of the kind %1: it is too long for the "
-                                                            "search, or not valid text.")
+                                                            "search, or not valid text."))
                                                  .arg(ChapterFormatName(rule.format))
                                                  .toStdString());
             }

@@ -1,5 +1,6 @@
 // Audio cue sheets: one chapter per track, one sub-chapter per index point.
 #include "sources/LoadSystem.h"
+#include "base/Texts.h"
 
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
@@ -72,8 +73,8 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
                     const QString time = indexRe.group(2);
                     if (QStringView(time).right(2).toInt() >= 75)
                         throw std::runtime_error(
-                            QStringLiteral("Line %1 of the cue sheet: the time %2 of %3 has %4 "
-                                           "frames; a second has 75 (00 to 74).")
+                            OwnText(QStringLiteral("Line %1 of the cue sheet: the time %2 of %3 has %4 "
+                                           "frames; a second has 75 (00 to 74)."))
                                 .arg(j + 1)
                                 .arg(time, indexRe.group(1), QStringView(time).right(2).toString())
                                 .toStdString());

@@ -35,7 +35,7 @@ TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool no
         ReadInt32Text(fpsRe.group(2), den);
         // A rate of zero (or one over zero) cannot time anything.
         if (num <= 0 || den <= 0) {
-            list.ErrorText = QStringLiteral("The index file gives the unusable frame rate %1 / %2.")
+            list.ErrorText = OwnText(QStringLiteral("The index file gives the unusable frame rate %1 / %2."))
                                  .arg(fpsRe.group(1), fpsRe.group(2));
             return leLoading;
         }
@@ -54,7 +54,7 @@ TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool no
                 // frames x 1e9 / rate, to the nearest (ties to even).
                 const long double ns = std::nearbyint((long double)frames * 1e9L * den / num);
                 if (!(ns < 9.2233720368547758e18L))
-                    throw std::runtime_error("The play time of the index file is out of range.");
+                    throw std::runtime_error(OwnText(QStringLiteral("The play time of the index file is out of range.")).toStdString());
                 list.DurationNs = static_cast<qint64>(ns);
                 list.DurationText = NsToTimeText(list.DurationNs, tfHHMMSSNS);
             }
@@ -73,7 +73,7 @@ TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool no
         auto frame32 = [&](const QString &number) -> qint32 {
             qint32 v = 0;
             if (!ReadInt32Text(number, v))
-                throw std::runtime_error("Frame number " + number.toStdString() + " is too large.");
+                throw std::runtime_error(OwnText(QStringLiteral("Frame number %1 is too large.")).arg(number).toStdString());
             return v;
         };
 
@@ -127,7 +127,7 @@ TLoadError TLoadSystem::ReadDGIndex(TSimpleChaps &list, bool noChapters, bool no
                 bool ok = false;
                 const qint64 frame = re.group(1).toLongLong(&ok);
                 if (!ok)
-                    throw std::runtime_error("Frame number " + re.group(1).toStdString() + " is too large.");
+                    throw std::runtime_error(OwnText(QStringLiteral("Frame number %1 is too large.")).arg(re.group(1)).toStdString());
                 addFrame(re.group(1), frame,
                          QLatin1String(idrGroup ? "IDR " : "I ") + frameWord + QStringLiteral(": ")
                              + QString::number(frame + 1));

@@ -1,5 +1,6 @@
 // Chapter lists of authoring tools whose times count frames: read once the frame rate is known.
 #include "sources/LoadSystem.h"
+#include "base/Texts.h"
 
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
@@ -64,7 +65,7 @@ TLoadError TLoadSystem::LoadFrameFormat(TSimpleChaps &list)
         case cfGrassValleyEdiusV3:
         case cfGrassValleyEdiusV2: return ReadEdius(l);
         default:
-            l.ErrorText = QStringLiteral("%1 is no frame-based chapter format.").arg(ChapterFormatName(l.Format));
+            l.ErrorText = OwnText(QStringLiteral("%1 is no frame-based chapter format.")).arg(ChapterFormatName(l.Format));
             return leLoading;
         }
     };

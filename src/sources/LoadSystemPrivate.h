@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the reader files of the loader (not part of its interface).
 #include "base/RegEx.h"
+#include "base/Texts.h"
 #include <QStringList>
 #include "model/ChapterLimits.h"
 #include "model/SimpleChapters.h"
@@ -26,7 +27,7 @@ TLoadError Guarded(TSimpleChaps &list, F &&body)
     } catch (const std::exception &e) {
         list.ErrorText = QString::fromUtf8(e.what());
     } catch (...) {
-        list.ErrorText = QStringLiteral("Unknown error while reading the chapters.");
+        list.ErrorText = OwnText(QStringLiteral("Unknown error while reading the chapters."));
     }
     return leLoading;
 }

@@ -173,7 +173,7 @@ TLoadError TLoadSystem::ReadChapterFile(const QString &fileName, TSimpleChaps &l
     }
     if (!QFileInfo::exists(fileName)) {
         // The text reader answers a missing file with an empty text; for a load it is an error.
-        list.ErrorText = QStringLiteral("The file \"%1\" does not exist.").arg(fileName);
+        list.ErrorText = OwnText(QStringLiteral("The file \"%1\" does not exist.")).arg(fileName);
         return leLoading;
     }
     if (ext == QLatin1String(".json")) {

@@ -103,7 +103,7 @@ TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chap
         if (!okDen)
             den = 0;
         if (den == 0) {
-            list.ErrorText = QStringLiteral("Chapter %1 has the time base \"%2\" without a usable denominator.")
+            list.ErrorText = OwnText(QStringLiteral("Chapter %1 has the time base \"%2\" without a usable denominator."))
                                  .arg(i + 1)
                                  .arg(pc.timeBase);
             return leLoading;
@@ -120,7 +120,7 @@ TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chap
         if (inRange && shift > 0 && i != chapters.size() - 1)
             inRange = !qAddOverflow(end, shift, &end);
         if (!inRange) {
-            list.ErrorText = QStringLiteral("Chapter %1 has a time out of range.").arg(i + 1);
+            list.ErrorText = OwnText(QStringLiteral("Chapter %1 has a time out of range.")).arg(i + 1);
             return leLoading;
         }
         TChapterData *c = NewChapter(list);
@@ -226,7 +226,7 @@ TLoadError TLoadSystem::ReadVlcM3u8(TSimpleChaps &list, bool noChapters)
         NormalizeLineBreaks(list.Text);
         const QStringList lines = SplitLines(list.Text);
         if (lines.size() < 2) {
-            list.ErrorText = QStringLiteral("The playlist \"%1\" has fewer than two lines.").arg(list.FileName);
+            list.ErrorText = OwnText(QStringLiteral("The playlist \"%1\" has fewer than two lines.")).arg(list.FileName);
             return leLoading;
         }
         const auto isBookmarkList = [](const QStringList &l) {
@@ -305,7 +305,7 @@ TLoadError TLoadSystem::ReadFFprobeXml(TSimpleChaps &list, const QDomDocument &d
              ch = ch.nextSiblingElement(QStringLiteral("chapter"))) {
             if (!ch.hasAttribute(QStringLiteral("time_base")) || !ch.hasAttribute(QStringLiteral("start"))
                 || !ch.hasAttribute(QStringLiteral("end"))) {
-                list.ErrorText = QStringLiteral("Chapter %1 lacks its time base, start or end.").arg(chapters.size() + 1);
+                list.ErrorText = OwnText(QStringLiteral("Chapter %1 lacks its time base, start or end.")).arg(chapters.size() + 1);
                 return leLoading;
             }
             TProbeChapter pc;
@@ -333,7 +333,7 @@ TLoadError TLoadSystem::ReadFFprobeJson(TSimpleChaps &list, const nlohmann::orde
                     && ch["end"].is_number_integer();
                 if (!complete) {
                     list.ErrorText =
-                        QStringLiteral("Chapter %1 lacks its time base, start or end.").arg(chapters.size() + 1);
+                        OwnText(QStringLiteral("Chapter %1 lacks its time base, start or end.")).arg(chapters.size() + 1);
                     return leLoading;
                 }
                 TProbeChapter pc;
@@ -363,7 +363,7 @@ TLoadError TLoadSystem::ReadMatroskaXmlAsFlat(const QString &fileName, bool appe
         if (parsed) {
             if (!parsed(tree, errorText)) {
                 if (errorText.isEmpty())
-                    errorText = QStringLiteral("The chapters of \"%1\" could not be read.").arg(fileName);
+                    errorText = OwnText(QStringLiteral("The chapters of \"%1\" could not be read.")).arg(fileName);
                 return leLoading;
             }
         } else {
@@ -412,7 +412,7 @@ TLoadError TLoadSystem::ReadMatroskaXmlAsFlat(const QString &fileName, bool appe
     } catch (const std::exception &e) {
         errorText = QString::fromUtf8(e.what());
     } catch (...) {
-        errorText = QStringLiteral("Unknown error while reading the chapters.");
+        errorText = OwnText(QStringLiteral("Unknown error while reading the chapters."));
     }
     return leLoading;
 }

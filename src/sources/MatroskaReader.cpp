@@ -187,13 +187,13 @@ struct TMatroska_Parser::TReader
     void CountChapterEntry()
     {
         if (++Entries > MaxChapterEntries)
-            Fail(QStringLiteral("The chapters hold more than %1 entries").arg(MaxChapterEntries));
+            Fail(OwnText(QStringLiteral("The chapters hold more than %1 entries")).arg(MaxChapterEntries));
     }
     // Every tag, simple tag and target made counts.
     void CountTagEntry()
     {
         if (++Entries > MaxTagEntries)
-            Fail(QStringLiteral("The tags hold more than %1 entries").arg(MaxTagEntries));
+            Fail(OwnText(QStringLiteral("The tags hold more than %1 entries")).arg(MaxTagEntries));
     }
 
     TMkReadWindow &S() { return *p.m_source; }
@@ -201,7 +201,7 @@ struct TMatroska_Parser::TReader
     const uchar *ReadRaw(qint64 pos, qint64 n)
     {
         if (pos < 0 || n < 0 || pos > p.m_fileSize - n)
-            Fail(QStringLiteral("Read beyond the end of the file at position %1 (truncated file?)")
+            Fail(OwnText(QStringLiteral("Read beyond the end of the file at position %1 (truncated file?)"))
                      .arg(pos));
         const uchar *bytes = S().Get(pos, n);
         if (!bytes)
@@ -229,7 +229,7 @@ struct TMatroska_Parser::TReader
                      .arg(what, p.FileName)
                      .arg(now.size())
                      .arg(p.m_fileSize));
-        Fail(QStringLiteral("Stream read error at position %1 (%2)").arg(pos).arg(what));
+        Fail(OwnText(QStringLiteral("Stream read error at position %1 (%2)")).arg(pos).arg(what));
     }
 
     // Header at pos; the element must end within [.., limit) (limit exclusive). Unknown sizes are
@@ -237,27 +237,27 @@ struct TMatroska_Parser::TReader
     TEbmlElement ReadElementHeader(qint64 pos, qint64 limit, bool checkEnd = true)
     {
         if (pos >= p.m_fileSize)
-            Fail(QStringLiteral("Unexpected end of the file at position %1 (truncated file?)").arg(pos));
+            Fail(OwnText(QStringLiteral("Unexpected end of the file at position %1 (truncated file?)")).arg(pos));
         const qint64 n = qMin<qint64>(12, p.m_fileSize - pos);
         const uchar *buf = ReadRaw(pos, n);
         TEbmlElement e;
         e.Position = pos;
         const int idLen = LeadingBitLength(buf[0]);
         if (idLen == 0)
-            Fail(QStringLiteral("Invalid element ID (zero byte) at position %1").arg(pos));
+            Fail(OwnText(QStringLiteral("Invalid element ID (zero byte) at position %1")).arg(pos));
         if (idLen > 4)
-            Fail(QStringLiteral("Element ID longer than 4 bytes at position %1").arg(pos));
+            Fail(OwnText(QStringLiteral("Element ID longer than 4 bytes at position %1")).arg(pos));
         if (idLen >= n)
-            Fail(QStringLiteral("Element header cut off by the end of the file at position %1").arg(pos));
+            Fail(OwnText(QStringLiteral("Element header cut off by the end of the file at position %1")).arg(pos));
         e.IDLength = quint8(idLen);
         for (int i = 0; i < idLen; ++i)
             e.ID = (e.ID << 8) | buf[i];
         e.SizePosition = pos + idLen;
         const int sizeLen = LeadingBitLength(buf[idLen]);
         if (sizeLen == 0)
-            Fail(QStringLiteral("Invalid element size (zero byte) at position %1").arg(e.SizePosition));
+            Fail(OwnText(QStringLiteral("Invalid element size (zero byte) at position %1")).arg(e.SizePosition));
         if (idLen + sizeLen > n)
-            Fail(QStringLiteral("Element header cut off by the end of the file at position %1").arg(pos));
+            Fail(OwnText(QStringLiteral("Element header cut off by the end of the file at position %1")).arg(pos));
         e.SizeLength = quint8(sizeLen);
         quint64 size = buf[idLen] & (0xFFu >> sizeLen);
         for (int i = 1; i < sizeLen; ++i)
@@ -275,12 +275,12 @@ struct TMatroska_Parser::TReader
     {
         if (!e.SizeUnknown) {
             if (e.EndPosition >= p.m_fileSize)
-                Fail(QStringLiteral("The size of %1 reaches beyond the end of the file (truncated file?)")
+                Fail(OwnText(QStringLiteral("The size of %1 reaches beyond the end of the file (truncated file?)"))
                          .arg(At(e)));
             if (e.EndPosition >= limit)
-                Fail(QStringLiteral("The size of %1 reaches beyond its parent").arg(At(e)));
+                Fail(OwnText(QStringLiteral("The size of %1 reaches beyond its parent")).arg(At(e)));
         } else if (e.DataPosition > limit) {
-            Fail(QStringLiteral("Element header beyond its parent at position %1").arg(e.Position));
+            Fail(OwnText(QStringLiteral("Element header beyond its parent at position %1")).arg(e.Position));
         }
     }
 
@@ -289,7 +289,7 @@ struct TMatroska_Parser::TReader
     {
         TEbmlElement e = ReadElementHeader(pos, limit);
         if (e.SizeUnknown)
-            Fail(QStringLiteral("%1 has an unknown size, which is only supported for top-level elements")
+            Fail(OwnText(QStringLiteral("%1 has an unknown size, which is only supported for top-level elements"))
                      .arg(At(e)));
         return e;
     }
@@ -334,7 +334,7 @@ struct TMatroska_Parser::TReader
             if (c.IDLength == 4)
                 break;
             if (c.SizeUnknown)
-                Fail(QStringLiteral("%1 has an unknown size inside an element of unknown size")
+                Fail(OwnText(QStringLiteral("%1 has an unknown size inside an element of unknown size"))
                          .arg(At(c)));
             q = c.EndPosition + 1;
             CheckCancelToken();
@@ -364,7 +364,7 @@ struct TMatroska_Parser::TReader
         if (e.Size == 0)
             return 0;
         if (e.Size > 8)
-            Fail(QStringLiteral("Integer %1 has %2 bytes").arg(At(e)).arg(e.Size));
+            Fail(OwnText(QStringLiteral("Integer %1 has %2 bytes")).arg(At(e)).arg(e.Size));
         const uchar *b = ValueBytes(e);
         quint64 v = 0;
         for (qint64 i = 0; i < e.Size; ++i)
@@ -379,7 +379,7 @@ struct TMatroska_Parser::TReader
         if (e.Size == 0)
             return 0.0;
         if (e.Size != 4 && e.Size != 8)
-            Fail(QStringLiteral("Float %1 has %2 bytes").arg(At(e)).arg(e.Size));
+            Fail(OwnText(QStringLiteral("Float %1 has %2 bytes")).arg(At(e)).arg(e.Size));
         const uchar *b = ValueBytes(e);
         quint64 v = 0;
         for (qint64 i = 0; i < e.Size; ++i)
@@ -392,7 +392,7 @@ struct TMatroska_Parser::TReader
     void CheckValueSize(const TEbmlElement &e)
     {
         if (e.Size > MaxValueSize)
-            Fail(QStringLiteral("Value of %1 is too large (%2 bytes)").arg(At(e)).arg(e.Size));
+            Fail(OwnText(QStringLiteral("Value of %1 is too large (%2 bytes)")).arg(At(e)).arg(e.Size));
     }
 
     // Strings end at their first zero byte (the rest is padding).
@@ -426,7 +426,7 @@ struct TMatroska_Parser::TReader
             return;
         TEbmlElement e = ReadElementHeader(0, p.m_fileSize);
         if (e.SizeUnknown)
-            Fail(QStringLiteral("The EBML header has an unknown size"));
+            Fail(OwnText(QStringLiteral("The EBML header has an unknown size")));
         qint64 pos = e.EndPosition + 1;
         while (pos < p.m_fileSize) {
             e = ReadElementHeader(pos, p.m_fileSize, false);
@@ -442,9 +442,9 @@ struct TMatroska_Parser::TReader
                 return;
             }
             if (e.SizeUnknown)
-                Fail(QStringLiteral("%1 has an unknown size").arg(At(e)));
+                Fail(OwnText(QStringLiteral("%1 has an unknown size")).arg(At(e)));
             if (e.EndPosition >= p.m_fileSize)
-                Fail(QStringLiteral("The size of %1 reaches beyond the end of the file (truncated file?)")
+                Fail(OwnText(QStringLiteral("The size of %1 reaches beyond the end of the file (truncated file?)"))
                          .arg(At(e)));
             pos = e.EndPosition + 1;
         }
@@ -723,7 +723,7 @@ struct TMatroska_Parser::TReader
     void AppendCluster(const TEbmlElement &e)
     {
         if (qint64(p.Clusters->size()) >= MaxClusters)
-            Fail(QStringLiteral("Too many clusters (more than %1)").arg(MaxClusters));
+            Fail(OwnText(QStringLiteral("Too many clusters (more than %1)")).arg(MaxClusters));
         TCluster c;
         static_cast<TEbmlElement &>(c) = e;
         p.Clusters->push_back(std::move(c));
@@ -761,18 +761,18 @@ struct TMatroska_Parser::TReader
             return;
         const qint64 n = qMin<qint64>(8, b.Size);
         if (n < 1)
-            Fail(QStringLiteral("Empty block at position %1").arg(b.Position));
+            Fail(OwnText(QStringLiteral("Empty block at position %1")).arg(b.Position));
         const uchar *buf = ReadRaw(b.DataPosition, n);
         const int len = LeadingBitLength(buf[0]);
         if (len == 0 || len > n)
-            Fail(QStringLiteral("Invalid track number in the block at position %1").arg(b.Position));
+            Fail(OwnText(QStringLiteral("Invalid track number in the block at position %1")).arg(b.Position));
         quint64 track = buf[0] & (0xFFu >> len);
         for (int i = 1; i < len; ++i)
             track = (track << 8) | buf[i];
         b.TrackNumber = qint64(track);
         if (p.VideoData.VideoTrackNumber != 0 && track == p.VideoData.VideoTrackNumber) {
             if (len + 2 > n)
-                Fail(QStringLiteral("Block at position %1 is too short").arg(b.Position));
+                Fail(OwnText(QStringLiteral("Block at position %1 is too short")).arg(b.Position));
             b.RelativeTimestamp = qint16(quint16((quint16(buf[len]) << 8) | buf[len + 1]));
         }
         b.Parsed = true;
@@ -814,7 +814,7 @@ struct TMatroska_Parser::TReader
             if (e.ID != K.SimpleBlock && e.ID != K.BlockGroup)
                 return true;
             if (++blocks > MaxBlocksPerCluster)
-                Fail(QStringLiteral("Too many blocks in the cluster at position %1").arg(c.Position));
+                Fail(OwnText(QStringLiteral("Too many blocks in the cluster at position %1")).arg(c.Position));
             if (!more)
                 return true;
             if (e.ID == K.SimpleBlock) {
@@ -838,7 +838,7 @@ struct TMatroska_Parser::TReader
     qint64 ClusterTime(const TCluster &c, qint16 rel)
     {
         if (c.Timestamp > quint64(std::numeric_limits<qint64>::max() / 2))
-            Fail(QStringLiteral("Cluster timestamp out of range at position %1").arg(c.Position));
+            Fail(OwnText(QStringLiteral("Cluster timestamp out of range at position %1")).arg(c.Position));
         return qint64(c.Timestamp) + rel;
     }
 
@@ -846,16 +846,16 @@ struct TMatroska_Parser::TReader
     {
         qint64 ns = 0;
         if (!MulChecked(units, p.TimestampScale, ns))
-            Fail(QStringLiteral("Video time out of range"));
+            Fail(OwnText(QStringLiteral("Video time out of range")));
         return ns;
     }
 
     bool GetVideoTimes(bool firstOnly)
     {
         if (!p.Clusters || !p.Tracks)
-            Fail(QStringLiteral("Video times need the tracks and a video-times task"));
+            Fail(OwnText(QStringLiteral("Video times need the tracks and a video-times task")));
         if (p.VideoData.VideoTrackNumber == 0)
-            Fail(QStringLiteral("No default video track"));
+            Fail(OwnText(QStringLiteral("No default video track")));
         std::vector<TCluster> &cl = *p.Clusters;
         if (!firstOnly) {
             ReadFurtherClusters(false);
@@ -888,7 +888,7 @@ struct TMatroska_Parser::TReader
             ++i;
         }
         if (!f)
-            Fail(QStringLiteral("No block of the video track found"));
+            Fail(OwnText(QStringLiteral("No block of the video track found")));
         p.VideoData.FirstVideoTime = ScaleTime(*f);
         if (firstOnly)
             return true;
@@ -925,7 +925,7 @@ struct TMatroska_Parser::TReader
         }
         qint64 last = 0;
         if (__builtin_add_overflow(ScaleTime(tMax), d, &last))
-            Fail(QStringLiteral("Video time out of range"));
+            Fail(OwnText(QStringLiteral("Video time out of range")));
         p.VideoData.LastVideoTime = last;
         return true;
     }
@@ -935,18 +935,18 @@ struct TMatroska_Parser::TReader
         if (a.DataLoaded)
             return true;
         if (a.FileData.EndPosition < a.FileData.DataPosition && a.FileData.Size != 0)
-            Fail(QStringLiteral("The attachment has no data"));
+            Fail(OwnText(QStringLiteral("The attachment has no data")));
         if (a.FileData.Size > MaxAttachmentDataSize)
-            Fail(QStringLiteral("The attachment \"%1\" is too large to load (%2 bytes)")
+            Fail(OwnText(QStringLiteral("The attachment \"%1\" is too large to load (%2 bytes)"))
                      .arg(a.FileName).arg(a.FileData.Size));
         QByteArray data;
         if (a.FileData.Size > 0) {
             data.resize(a.FileData.Size);
             if (a.FileData.DataPosition < 0 || a.FileData.DataPosition > p.m_fileSize - a.FileData.Size)
-                Fail(QStringLiteral("Read beyond the end of the file at position %1 (truncated file?)")
+                Fail(OwnText(QStringLiteral("Read beyond the end of the file at position %1 (truncated file?)"))
                          .arg(a.FileData.DataPosition));
             if (!S().ReadInto(a.FileData.DataPosition, data.data(), a.FileData.Size))
-                Fail(QStringLiteral("Stream read error at position %1").arg(a.FileData.DataPosition));
+                Fail(OwnText(QStringLiteral("Stream read error at position %1")).arg(a.FileData.DataPosition));
         }
         a.Data = std::move(data);
         a.DataLoaded = true;
@@ -958,8 +958,8 @@ struct TMatroska_Parser::TReader
     void CheckDepth(int depth, const TEbmlElement &e)
     {
         if (depth > MaxNesting)
-            Fail(QStringLiteral("%1 nested deeper than %2 levels at position %3")
-                     .arg(e.ID == K.ChapterAtom ? QStringLiteral("Chapters") : QStringLiteral("Simple tags"))
+            Fail(OwnText(QStringLiteral("%1 nested deeper than %2 levels at position %3"))
+                     .arg(e.ID == K.ChapterAtom ? LangComponentText(18) : OwnText(QStringLiteral("Simple tags")))
                      .arg(MaxNesting)
                      .arg(e.Position));
     }
@@ -974,7 +974,7 @@ struct TMatroska_Parser::TReader
             ++n;
             TEditionEntry *ed = chapters.AddEdition(n - 1, 0, false, false, false);
             if (!ed)
-                Fail(QStringLiteral("Cannot add an edition at index %1").arg(n - 1));
+                Fail(OwnText(QStringLiteral("Cannot add an edition at index %1")).arg(n - 1));
             qint64 lastEnd = 0;
             VisitChildren(c, [&](const TEbmlElement &f) {
                 if (f.ID == K.EditionUID)
@@ -1063,7 +1063,7 @@ struct TMatroska_Parser::TReader
     {
         const quint64 v = ReadUInt(e);
         if (v > quint64(std::numeric_limits<qint64>::max()))
-            Fail(QStringLiteral("Time of %1 out of range").arg(At(e)));
+            Fail(OwnText(QStringLiteral("Time of %1 out of range")).arg(At(e)));
         return qint64(v);
     }
 
@@ -1072,7 +1072,7 @@ struct TMatroska_Parser::TReader
         CountChapterEntry();
         TChapterDisplay *disp = atom.AddDisplay(d, QStringLiteral("Chapter"), QString(), ntNone, true, 1);
         if (!disp)
-            Fail(QStringLiteral("Cannot add a chapter display"));
+            Fail(OwnText(QStringLiteral("Cannot add a chapter display")));
         VisitChildren(e, [&](const TEbmlElement &f) {
             if (f.ID == K.ChapString) {
                 disp->ChapterString = ReadText(f);
@@ -1249,7 +1249,7 @@ void TMatroska_Parser::ParseMatroskaFile()
     } catch (const TMkError &e) {
         ErrorText = e.Text;
     } catch (const std::bad_alloc &) {
-        ErrorText = QStringLiteral("Out of memory while reading the file");
+        ErrorText = OwnText(QStringLiteral("Out of memory while reading the file"));
     }
 }
 
@@ -1278,7 +1278,7 @@ bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append,
     } catch (const TMkError &e) {
         ErrorText = e.Text;
     } catch (const std::bad_alloc &) {
-        ErrorText = QStringLiteral("Out of memory while reading the file");
+        ErrorText = OwnText(QStringLiteral("Out of memory while reading the file"));
     }
     // Appended chapters come whole or not at all: what the tree held before stays alone.
     if (append)
@@ -1310,7 +1310,7 @@ bool TMatroska_Parser::GetTags(TMkTags &tags, bool append)
     } catch (const TMkError &e) {
         ErrorText = e.Text;
     } catch (const std::bad_alloc &) {
-        ErrorText = QStringLiteral("Out of memory while reading the file");
+        ErrorText = OwnText(QStringLiteral("Out of memory while reading the file"));
     }
     return false;
 }
@@ -1325,7 +1325,7 @@ bool TMatroska_Parser::GetVideoTimes(bool firstOnly)
     } catch (const TMkError &e) {
         ErrorText = e.Text;
     } catch (const std::bad_alloc &) {
-        ErrorText = QStringLiteral("Out of memory while reading the file");
+        ErrorText = OwnText(QStringLiteral("Out of memory while reading the file"));
     }
     return false;
 }
@@ -1340,7 +1340,7 @@ bool TMatroska_Parser::LoadAttachmentData(int index)
     } catch (const TMkError &e) {
         ErrorText = e.Text;
     } catch (const std::bad_alloc &) {
-        ErrorText = QStringLiteral("Out of memory while reading the file");
+        ErrorText = OwnText(QStringLiteral("Out of memory while reading the file"));
     }
     return false;
 }

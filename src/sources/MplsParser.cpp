@@ -1,4 +1,5 @@
 #include "sources/MplsParser.h"
+#include "base/Texts.h"
 
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
@@ -103,7 +104,7 @@ bool TmplsParser::ParseForBD2mkv()
     PlaylistNumber = numberText.toInt(&ok);
     if (!ok) {
         PlaylistNumber = 0;
-        ErrorText = QStringLiteral("'%1' is not a valid integer value").arg(numberText);
+        ErrorText = OwnText(QStringLiteral("'%1' is not a valid integer value")).arg(numberText);
         return false;
     }
     if (!ParsePlaylist(false))
@@ -285,7 +286,7 @@ bool TmplsParser::ParsePlaylist(bool itemsOnly)
         }
         ok = true;
     } catch (const TStreamReadError &) {
-        ErrorText = QStringLiteral("Stream read error");
+        ErrorText = OwnText(QStringLiteral("Stream read error"));
     }
     Stream.clear();
     Stream.squeeze();

@@ -1,5 +1,6 @@
 #include "base/Texts.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -261,4 +262,46 @@ TEST_F(TextsTest, WorkerLookupsSeeOldOrNewLanguage)
     stop = true;
     worker.join();
     EXPECT_EQ(odd.load(), 0);
+}
+
+// A text of pieces is made in the language of the moment, also from its key alone, and its
+// arguments are filled in one step: a "%2" that the first one brings in stays as it is.
+TEST_F(TextsTest, LangTextFollowsTheLanguageAndFillsItsArguments)
+{
+    const TLangText hint = TLangText::Help(208) + QStringLiteral(" - ") + TLangText::Help(207);
+    TLangText broken = TLangText::Own(QStringLiteral("\"%1\" cannot be read: %2"));
+    broken.Arg(QStringLiteral("/home/u/%2 keys.mvh"))
+        .Arg(TLangText::Own(QStringLiteral("The text is broken at line %1, column %2.")).Arg(3).Arg(9));
+    const TLangText fromKey = TLangText::FromKey(broken.Key());
+    EXPECT_EQ(fromKey, broken);
+    for (const char *language : {"eng_def", "ger_def"}) {
+        SetLanguage(QString::fromLatin1(language));
+        SCOPED_TRACE(language);
+        EXPECT_EQ(hint.Text(), LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
+        EXPECT_EQ(fromKey.Text(), OwnText(QStringLiteral("\"%1\" cannot be read: %2"))
+                                      .arg(QStringLiteral("/home/u/%2 keys.mvh"),
+                                           OwnText(QStringLiteral("The text is broken at line %1, column %2."))
+                                               .arg(3)
+                                               .arg(9)));
+        EXPECT_TRUE(fromKey.Text().contains(QStringLiteral("/home/u/%2 keys.mvh")));
+    }
+    EXPECT_NE(LangHelpText(208), QString());
+    SetLanguage(QStringLiteral("ger_def"));
+    EXPECT_EQ(fromKey.Text(), QStringLiteral("\"/home/u/%2 keys.mvh\" kann nicht gelesen werden: Der Text ist in Zeile 3, "
+                                             "Spalte 9 fehlerhaft."));
+    EXPECT_EQ(TLangText::Data(QStringLiteral("3")).Text(), QStringLiteral("3"));
+    EXPECT_TRUE(TLangText().Text().isEmpty());
+}
+
+// The toolkit's own texts (its file dialog) switch with the language, from the toolkit's German
+// translations, and back.
+TEST_F(TextsTest, ToolkitTextsFollowTheLanguage)
+{
+    const char *context = "QFileDialog";
+    EXPECT_EQ(QCoreApplication::translate(context, "Look in:"), QStringLiteral("Look in:"));
+    SetLanguage(QStringLiteral("ger_def"));
+    EXPECT_EQ(QCoreApplication::translate(context, "Look in:"), QStringLiteral("Suchen in:"));
+    EXPECT_EQ(QCoreApplication::translate(context, "Files of type:"), QStringLiteral("Dateien des Typs:"));
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_EQ(QCoreApplication::translate(context, "Look in:"), QStringLiteral("Look in:"));
 }

@@ -487,6 +487,46 @@ TEST_F(SettingsTest, AnUnreadableKeyBindingsFileIsToldAtStartAndKeptAtTheFirstWr
     HotKeysStore = nullptr;
 }
 
+// The notice of a broken key-binding file says in the user's language where the file is broken
+// (line and column in characters, as an editor counts them), also when the file was read before
+// the stored language was known, and carries no message of the JSON library.
+TEST_F(SettingsTest, ABrokenKeyBindingsFileIsToldWhereInTheUsersLanguage)
+{
+    struct TCase
+    {
+        const char *language;
+        QByteArray text;
+        const char *where;
+    };
+    const TCase cases[] = {
+        {"eng_def", "{\n  \"Morvane Hotkeys\" : {\n  \"Gl\xc3\xb6" "bal\" : x\n}", "is broken at line 3, column 14."},
+        {"ger_def", "{\n  \"Morvane Hotkeys\" : {\n  \"Gl\xc3\xb6" "bal\" : x\n}", "ist in Zeile 3, Spalte 14 fehlerhaft."},
+        {"eng_def", "{ \"Morvane Hotkeys\" : ", "breaks off at line 1, column 23."},
+        {"ger_def", "{ \"Morvane Hotkeys\" : ", "bricht in Zeile 1, Spalte 23 ab."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.text.toStdString());
+        dialogs.messages.clear();
+        SetLanguage("eng_def");
+        const QString path = folder + "Hotkeys.mvh";
+        testsupport::writeFile(path, c.text);
+        testsupport::writeFile(SettingsFilePath, QByteArray("[Morvane]\nLanguage=") + c.language + "\n");
+        THotKeys store(path); // read at start, before the settings name the language
+        HotKeysStore = &store;
+        FakeWindow *w = nullptr;
+        auto s = make(w);
+        QString error;
+        s->LoadSettings(error);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString notice = dialogs.messages.first();
+        EXPECT_TRUE(notice.contains(QStringLiteral("\"%1\"").arg(path))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(c.where))) << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("json"), Qt::CaseInsensitive)) << notice.toStdString();
+        EXPECT_TRUE(notice.startsWith(OwnText(QStringLiteral("Key bindings")) + ": ")) << notice.toStdString();
+        HotKeysStore = nullptr;
+    }
+}
+
 // The shell's builder loads through the installed settings object and the close saves.
 struct BuilderWindow : IMainWindowSetup
 {

@@ -1,4 +1,5 @@
 #include "base/RegEx.h"
+#include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "sources/LoadSystem.h"
 
@@ -111,18 +112,21 @@ TEST(ReadCueSheet, EdgeCases)
 }
 
 // Frames 75 to 79 pass the detection expression but are no time: the read fails naming the line,
-// never making a chapter at 0. What was read before stays.
+// in the user's language, never making a chapter at 0. What was read before stays.
 TEST(ReadCueSheet, FrameCountsFrom75AreAnErrorNamingTheLine)
 {
     const struct {
+        const char *language;
         const char *index;
         const char *mentions;
     } cases[] = {
-        {"INDEX 01 01:00:75", "Line 6 of the cue sheet: the time 01:00:75 of INDEX 01 has 75 frames"},
-        {"INDEX 00 00:00:79", "Line 6 of the cue sheet: the time 00:00:79 of INDEX 00 has 79 frames"},
+        {"eng_def", "INDEX 01 01:00:75", "Line 6 of the cue sheet: the time 01:00:75 of INDEX 01 has 75 frames"},
+        {"eng_def", "INDEX 00 00:00:79", "Line 6 of the cue sheet: the time 00:00:79 of INDEX 00 has 79 frames"},
+        {"ger_def", "INDEX 01 01:00:75", "Zeile 6 des Cue-Sheets: Die Zeit 01:00:75 von INDEX 01 hat 75 Frames"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);
+        SetLanguage(QString::fromLatin1(c.language));
         const QString text = QStringLiteral("FILE \"a.flac\" FLAC\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                                             "  TRACK 02 AUDIO\n    INDEX 00 00:10:00\n    %1\n")
                                  .arg(QLatin1String(c.index));
@@ -131,6 +135,7 @@ TEST(ReadCueSheet, FrameCountsFrom75AreAnErrorNamingTheLine)
         EXPECT_TRUE(list.ErrorText.startsWith(QLatin1String(c.mentions))) << list.ErrorText.toStdString();
         EXPECT_EQ(list.Count(), 2); // the first track and its index point
     }
+    SetLanguage(QStringLiteral("eng_def"));
 }
 
 // mkvmerge reads the same cue sheets and OGG files: it must find the same chapter times.

@@ -151,12 +151,14 @@ TChapterDB::TChapterDB(TFrm_mrv &window)
     buildBusyRow();
     setHandlers();
     connect(m_worker.get(), &TChapterDBWorker::BusyChanged, this, &TChapterDB::showBusy);
-    RegisterCaptionPass(this);
+    OnLanguageChange(this, [this] {
+        setChapterColumns();
+        refillTabAndDiscLists();
+    });
 }
 
 TChapterDB::~TChapterDB()
 {
-    UnregisterCaptionPass(this);
     m_waiting.clear();
     // Ends the database thread (a statement under way is aborted) before the page goes.
     disconnect(m_worker.get(), nullptr, this, nullptr);
@@ -165,7 +167,12 @@ TChapterDB::~TChapterDB()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void TChapterDB::ApplyCaptions()
+void TChapterDB::setChapterColumns()
+{
+    m_chaps->setHorizontalHeaderLabels({CT(23), CT(24), CT(909), CT(412), CT(76)});
+}
+
+void TChapterDB::refillTabAndDiscLists()
 {
     auto setItem = [](QComboBox *c, int i, const QString &text) {
         if (c && i >= 0 && i < c->count()) {
@@ -173,9 +180,8 @@ void TChapterDB::ApplyCaptions()
             c->setItemText(i, text);
         }
     };
-    setItem(CoB_DB_Main_TopSearch_User, 0, CT(595));
-    setItem(CoB_DB_MoviesEdit_SearchUser, 0, CT(627));
-    setItem(CBE_DB_Main_TopSearch_Disc, 0, CT(595));
+    // The lists' own first and last items are bound to their texts; the entries of data between
+    // them are made of texts and data.
     const QStringList discs = DiscListEntries();
     for (int i = 0; i < discs.size(); ++i) {
         if (CBE_DB_Main_TopSearch_Disc->count() == discs.size() + 1)
@@ -192,19 +198,13 @@ void TChapterDB::ApplyCaptions()
         for (int i = 0; i < mkCount; ++i)
             setItem(CoB_DB_Main_Chaps_LoadTabs, i, tabEntry(i, mk->EditorTabCaption(i)));
     if (CoB_DB_Main_TopInfo_ChapsTabs->count() == mkCount + (edit ? 1 : 0)) {
-        if (edit)
-            setItem(CoB_DB_Main_TopInfo_ChapsTabs, 0, CT(618));
         for (int i = 0; i < mkCount; ++i)
             setItem(CoB_DB_Main_TopInfo_ChapsTabs, i + (edit ? 1 : 0), tabEntry(i, mk->EditorTabCaption(i)));
     }
     const int tagCount = tags ? tags->EditorTabCount() : 0;
-    if (CoB_DB_Main_TopInfo_TagsTabs->count() == tagCount + (edit ? 2 : 1)) {
-        setItem(CoB_DB_Main_TopInfo_TagsTabs, 0, edit ? CT(619) : CT(126));
+    if (CoB_DB_Main_TopInfo_TagsTabs->count() == tagCount + (edit ? 2 : 1))
         for (int i = 0; i < tagCount; ++i)
             setItem(CoB_DB_Main_TopInfo_TagsTabs, i + 1, tabEntry(i, tags->EditorTabCaption(i)));
-        if (edit)
-            setItem(CoB_DB_Main_TopInfo_TagsTabs, tagCount + 1, CT(626));
-    }
 }
 
 // ---- the database thread ------------------------------------------------------------------------
@@ -333,20 +333,23 @@ void TChapterDB::build()
         r.Register(w, QString::fromLatin1(name), kind);
         return w;
     };
-    auto edit = [&](const char *name, const QString &placeholder) {
-        auto *e = reg(new QLineEdit, name, K::LabelledEdit);
-        e->setPlaceholderText(placeholder);
+    auto edit = [&](const char *name, const TLangText &placeholder) {
+        auto *e = reg(WithLanguageText(new QLineEdit, TLanguageTextSlot::Placeholder, placeholder), name, K::LabelledEdit);
         e->setClearButtonEnabled(true);
         return e;
     };
-    auto button = [&](const char *name, const QString &caption, const char *icon) {
-        auto *b = reg(new QPushButton(caption), name, K::BitButton);
+    auto button = [&](const char *name, const TLangText &caption, const char *icon) {
+        auto *b = reg(WithLanguageText(new QPushButton, TLanguageTextSlot::Caption, caption), name, K::BitButton);
         if (icon)
             b->setIcon(ThemeIcon(QString::fromLatin1(icon)));
         return b;
     };
-    auto check = [&](const char *name, const QString &caption) { return reg(new QCheckBox(caption), name, K::CheckBox); };
-    auto label = [&](const char *name, const QString &caption) { return reg(new QLabel(caption), name, K::Label); };
+    auto check = [&](const char *name, const TLangText &caption) {
+        return reg(WithLanguageText(new QCheckBox, TLanguageTextSlot::Caption, caption), name, K::CheckBox);
+    };
+    auto label = [&](const char *name, const TLangText &caption) {
+        return reg(WithLanguageText(new QLabel, TLanguageTextSlot::Caption, caption), name, K::Label);
+    };
     auto combo = [&](const char *name, bool ext) {
         auto *c = reg(new QComboBox, name, ext ? K::ExtComboBox : K::ComboBox);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -357,7 +360,7 @@ void TChapterDB::build()
     // names: the language label, its combo, the disc label, its combo, the frame rate combo.
     auto movieKind = [&](QGridLayout *g, int row, const std::array<const char *, 5> &names, QLabel *&language,
                          QComboBox *&langIETF, QComboBox *&disc, QComboBox *&fps) {
-        language = label(names[0], CT(128));
+        language = label(names[0], TLangText::Component(128));
         language->setCursor(Qt::PointingHandCursor);
         langIETF = combo(names[1], true);
         disc = combo(names[3], true);
@@ -366,7 +369,7 @@ void TChapterDB::build()
         fps->setInsertPolicy(QComboBox::NoInsert);
         g->addWidget(language, row, 0);
         g->addWidget(langIETF, row, 1);
-        g->addWidget(label(names[2], CT(601)), row, 2);
+        g->addWidget(label(names[2], TLangText::Component(601)), row, 2);
         g->addWidget(disc, row, 3);
         g->addWidget(new QLabel(QStringLiteral("FPS")), row, 4);
         g->addWidget(fps, row, 5);
@@ -386,21 +389,21 @@ void TChapterDB::build()
         auto *outer = new QVBoxLayout(TaS_DB_Login);
         auto *box = new QWidget;
         auto *form = new QFormLayout(box);
-        LaE_DB_Login_UserName = edit("LaE_DB_Login_UserName", CT(586));
-        LaE_DB_Login_UserPass = edit("LaE_DB_Login_UserPass", CT(587));
+        LaE_DB_Login_UserName = edit("LaE_DB_Login_UserName", TLangText::Component(586));
+        LaE_DB_Login_UserPass = edit("LaE_DB_Login_UserPass", TLangText::Component(587));
         LaE_DB_Login_UserPass->setEchoMode(QLineEdit::Password);
         form->addRow(CT(586), LaE_DB_Login_UserName);
         form->addRow(CT(587), LaE_DB_Login_UserPass);
-        ChB_DB_Login_Remember = check("ChB_DB_Login_Remember", CT(588));
-        ChB_DB_Login_AutoLogin = check("ChB_DB_Login_AutoLogin", CT(589));
+        ChB_DB_Login_Remember = check("ChB_DB_Login_Remember", TLangText::Component(588));
+        ChB_DB_Login_AutoLogin = check("ChB_DB_Login_AutoLogin", TLangText::Component(589));
         ChB_DB_Login_Remember->setEnabled(false);
         ChB_DB_Login_AutoLogin->setEnabled(false);
         form->addRow(QString(), ChB_DB_Login_Remember);
         form->addRow(QString(), ChB_DB_Login_AutoLogin);
-        BiB_DB_Login = button("BiB_DB_Login", CT(591), "network-connect");
+        BiB_DB_Login = button("BiB_DB_Login", TLangText::Component(591), "network-connect");
         BiB_DB_Login->setEnabled(false);
         BiB_DB_Login->setDefault(true);
-        BiB_DB_Login_NewAccount = button("BiB_DB_Login_NewAccount", CT(592), "contact-new");
+        BiB_DB_Login_NewAccount = button("BiB_DB_Login_NewAccount", TLangText::Component(592), "contact-new");
         auto *row = new QHBoxLayout;
         row->addWidget(BiB_DB_Login);
         row->addWidget(BiB_DB_Login_NewAccount);
@@ -416,19 +419,19 @@ void TChapterDB::build()
         auto *outer = new QVBoxLayout(TaS_DB_Account);
         auto *box = new QWidget;
         auto *form = new QFormLayout(box);
-        LaE_DB_Acc_Name = edit("LaE_DB_Acc_Name", CT(586));
-        LaE_DB_Acc_Email = edit("LaE_DB_Acc_Email", QStringLiteral("E-mail"));
-        LaE_DB_Acc_Pass = edit("LaE_DB_Acc_Pass", CT(587));
-        LaE_DB_Acc_PassRepeat = edit("LaE_DB_Acc_PassRepeat", CT(590));
+        LaE_DB_Acc_Name = edit("LaE_DB_Acc_Name", TLangText::Component(586));
+        LaE_DB_Acc_Email = edit("LaE_DB_Acc_Email", TLangText::Data(QStringLiteral("E-mail")));
+        LaE_DB_Acc_Pass = edit("LaE_DB_Acc_Pass", TLangText::Component(587));
+        LaE_DB_Acc_PassRepeat = edit("LaE_DB_Acc_PassRepeat", TLangText::Component(590));
         LaE_DB_Acc_Pass->setEchoMode(QLineEdit::Password);
         LaE_DB_Acc_PassRepeat->setEchoMode(QLineEdit::Password);
         form->addRow(CT(586), LaE_DB_Acc_Name);
         form->addRow(QStringLiteral("E-mail"), LaE_DB_Acc_Email);
         form->addRow(CT(587), LaE_DB_Acc_Pass);
         form->addRow(CT(590), LaE_DB_Acc_PassRepeat);
-        BiB_DB_Acc_Edit = button("BiB_DB_Acc_Edit", CT(584), "document-save");
+        BiB_DB_Acc_Edit = button("BiB_DB_Acc_Edit", TLangText::Component(584), "document-save");
         // Components text 415 is also the Backspace key's name: the buttons have their own.
-        BiB_DB_Acc_Exit = button("BiB_DB_Acc_Exit", OwnText(QStringLiteral("Back")), "go-previous");
+        BiB_DB_Acc_Exit = button("BiB_DB_Acc_Exit", TLangText::Own(QStringLiteral("Back")), "go-previous");
         auto *row = new QHBoxLayout;
         row->addWidget(BiB_DB_Acc_Edit);
         row->addWidget(BiB_DB_Acc_Exit);
@@ -441,13 +444,13 @@ void TChapterDB::build()
     // ---- search panel ----
     {
         auto *g = panelGrid(TaS_DB_Main_TopSearch);
-        label("Lbl_DB_Main_TopSearch", CT(599));
-        LaE_DB_Main_TopSearch_Title = edit("LaE_DB_Main_TopSearch_Title", CT(598));
-        ChB_DB_Main_TopSearch_Direct = check("ChB_DB_Main_TopSearch_Direct", CT(888));
-        ChB_DB_Main_TopSearch_WithNamesOnly = check("ChB_DB_Main_TopSearch_WithNamesOnly", CT(600));
-        auto *userLabel = label("Lbl_DB_Main_TopSearch_User", CT(602));
+        label("Lbl_DB_Main_TopSearch", TLangText::Component(599));
+        LaE_DB_Main_TopSearch_Title = edit("LaE_DB_Main_TopSearch_Title", TLangText::Component(598));
+        ChB_DB_Main_TopSearch_Direct = check("ChB_DB_Main_TopSearch_Direct", TLangText::Component(888));
+        ChB_DB_Main_TopSearch_WithNamesOnly = check("ChB_DB_Main_TopSearch_WithNamesOnly", TLangText::Component(600));
+        auto *userLabel = label("Lbl_DB_Main_TopSearch_User", TLangText::Component(602));
         CoB_DB_Main_TopSearch_User = combo("CoB_DB_Main_TopSearch_User", false);
-        BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", QString(), "view-list-details");
+        BiB_DB_Main_TopSearch_UserAll = button("BiB_DB_Main_TopSearch_UserAll", TLangText(), "view-list-details");
         SetLanguageText(BiB_DB_Main_TopSearch_UserAll, TLanguageTextSlot::Caption, 'c', 595);
         SetHelpHint(BiB_DB_Main_TopSearch_UserAll, 127);
         auto *title = r.Find(QStringLiteral("Lbl_DB_Main_TopSearch"));
@@ -470,22 +473,22 @@ void TChapterDB::build()
     // ---- info panel ----
     {
         auto *g = panelGrid(TaS_DB_Main_TopInfo);
-        QLabel *heading = label("Lbl_DB_Main_TopInfo", CT(623));
+        QLabel *heading = label("Lbl_DB_Main_TopInfo", TLangText::Component(623));
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
-        LaE_DB_Main_TopInfo_Title = edit("LaE_DB_Main_TopInfo_Title", CT(240));
-        LaE_DB_Main_TopInfo_Episode = edit("LaE_DB_Main_TopInfo_Episode", CT(604));
-        LaE_DB_Main_TopInfo_Notes = edit("LaE_DB_Main_TopInfo_Notes", CT(605));
-        LaE_DB_Main_TopInfo_Duration = edit("LaE_DB_Main_TopInfo_Duration", CT(35));
-        auto *chapsLabel = label("Lbl_DB_Main_TopInfo_ChapsTabs", CT(609));
+        LaE_DB_Main_TopInfo_Title = edit("LaE_DB_Main_TopInfo_Title", TLangText::Component(240));
+        LaE_DB_Main_TopInfo_Episode = edit("LaE_DB_Main_TopInfo_Episode", TLangText::Component(604));
+        LaE_DB_Main_TopInfo_Notes = edit("LaE_DB_Main_TopInfo_Notes", TLangText::Component(605));
+        LaE_DB_Main_TopInfo_Duration = edit("LaE_DB_Main_TopInfo_Duration", TLangText::Component(35));
+        auto *chapsLabel = label("Lbl_DB_Main_TopInfo_ChapsTabs", TLangText::Component(609));
         CoB_DB_Main_TopInfo_ChapsTabs = combo("CoB_DB_Main_TopInfo_ChapsTabs", false);
-        auto *tagsLabel = label("Lbl_DB_Main_TopInfo_TagsTabs", CT(621));
+        auto *tagsLabel = label("Lbl_DB_Main_TopInfo_TagsTabs", TLangText::Component(621));
         CoB_DB_Main_TopInfo_TagsTabs = combo("CoB_DB_Main_TopInfo_TagsTabs", false);
-        ChB_DB_Main_TopInfo_ChapNames = check("ChB_DB_Main_TopInfo_ChapNames", CT(622));
-        BiB_DB_Main_TopInfo_UpEdit = button("BiB_DB_Main_TopInfo_UpEdit", QString(), "go-up");
+        ChB_DB_Main_TopInfo_ChapNames = check("ChB_DB_Main_TopInfo_ChapNames", TLangText::Component(622));
+        BiB_DB_Main_TopInfo_UpEdit = button("BiB_DB_Main_TopInfo_UpEdit", TLangText(), "go-up");
         SetLanguageText(BiB_DB_Main_TopInfo_UpEdit, TLanguageTextSlot::Caption, 'c', 620);
-        BiB_DB_Main_TopInfo_Exit = button("BiB_DB_Main_TopInfo_Exit", QString(), "dialog-cancel");
+        BiB_DB_Main_TopInfo_Exit = button("BiB_DB_Main_TopInfo_Exit", TLangText(), "dialog-cancel");
         SetLanguageText(BiB_DB_Main_TopInfo_Exit, TLanguageTextSlot::Caption, 'c', 28);
         auto textLabel = [](int id) {
             auto *l = new QLabel;
@@ -532,17 +535,17 @@ void TChapterDB::build()
         Pan_DB_Main_Movies = reg(new TPanel, "Pan_DB_Main_Movies", K::Panel);
         auto *mv = new QVBoxLayout(Pan_DB_Main_Movies);
         mv->setContentsMargins(0, 0, 0, 0);
-        mv->addWidget(label("Lbl_DB_Main_Movies", CT(603)));
+        mv->addWidget(label("Lbl_DB_Main_Movies", TLangText::Component(603)));
         Pan_DB_MoviesEdit_Search = reg(new TPanel, "Pan_DB_MoviesEdit_Search", K::Panel);
         auto *es = new QHBoxLayout(Pan_DB_MoviesEdit_Search);
         es->setContentsMargins(0, 0, 0, 0);
-        es->addWidget(label("Lbl_DB_MoviesEdit_Search", CT(599)));
-        ChB_DB_MoviesEdit_IDSearch = check("ChB_DB_MoviesEdit_IDSearch", CT(628));
+        es->addWidget(label("Lbl_DB_MoviesEdit_Search", TLangText::Component(599)));
+        ChB_DB_MoviesEdit_IDSearch = check("ChB_DB_MoviesEdit_IDSearch", TLangText::Component(628));
         ChB_DB_MoviesEdit_IDSearch->setTristate(true);
-        LaE_DB_MoviesEdit_SearchTitle = edit("LaE_DB_MoviesEdit_SearchTitle", CT(598));
-        Lbl_DB_MoviesEdit_SearchUser = label("Lbl_DB_MoviesEdit_SearchUser", CT(602));
+        LaE_DB_MoviesEdit_SearchTitle = edit("LaE_DB_MoviesEdit_SearchTitle", TLangText::Component(598));
+        Lbl_DB_MoviesEdit_SearchUser = label("Lbl_DB_MoviesEdit_SearchUser", TLangText::Component(602));
         CoB_DB_MoviesEdit_SearchUser = combo("CoB_DB_MoviesEdit_SearchUser", false);
-        BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", QString(), "view-list-details");
+        BiB_DB_MoviesEdit_SearchAll = button("BiB_DB_MoviesEdit_SearchAll", TLangText(), "view-list-details");
         SetLanguageText(BiB_DB_MoviesEdit_SearchAll, TLanguageTextSlot::Caption, 'c', 595);
         SetLanguageText(BiB_DB_MoviesEdit_SearchAll, TLanguageTextSlot::Hint, 'h', 126);
         es->addWidget(ChB_DB_MoviesEdit_IDSearch);
@@ -586,10 +589,10 @@ void TChapterDB::build()
         auto *ch = new QHBoxLayout(Pan_DB_Main_Chaps);
         ch->setContentsMargins(0, 0, 0, 0);
         auto *left = new QVBoxLayout;
-        left->addWidget(label("Lbl_DB_Main_Chaps", CT(18)));
+        left->addWidget(label("Lbl_DB_Main_Chaps", TLangText::Component(18)));
         VST_DB_Main_Chaps = reg(new QTreeView, "VST_DB_Main_Chaps", K::VirtualStringTree);
         m_chaps = new QStandardItemModel(0, 5, this);
-        m_chaps->setHorizontalHeaderLabels({CT(23), CT(24), CT(909), CT(412), CT(76)});
+        setChapterColumns();
         VST_DB_Main_Chaps->setModel(m_chaps);
         VST_DB_Main_Chaps->setEditTriggers(QAbstractItemView::NoEditTriggers);
         VST_DB_Main_Chaps->setUniformRowHeights(true);
@@ -602,14 +605,14 @@ void TChapterDB::build()
 
         Pan_DB_Main_Chaps_Load = reg(new TPanel, "Pan_DB_Main_Chaps_Load", K::Panel);
         auto *ld = new QVBoxLayout(Pan_DB_Main_Chaps_Load);
-        ChB_DB_Main_Chaps_LoadDownToFolder = check("ChB_DB_Main_Chaps_LoadDownToFolder", CT(893));
-        BiB_DB_Main_Chaps_LoadDown = button("BiB_DB_Main_Chaps_LoadDown", CT(607), "document-save");
-        auto *tabsLabel = label("Lbl_DB_Main_Chaps_LoadTabs", CT(609));
+        ChB_DB_Main_Chaps_LoadDownToFolder = check("ChB_DB_Main_Chaps_LoadDownToFolder", TLangText::Component(893));
+        BiB_DB_Main_Chaps_LoadDown = button("BiB_DB_Main_Chaps_LoadDown", TLangText::Component(607), "document-save");
+        auto *tabsLabel = label("Lbl_DB_Main_Chaps_LoadTabs", TLangText::Component(609));
         CoB_DB_Main_Chaps_LoadTabs = combo("CoB_DB_Main_Chaps_LoadTabs", false);
-        BiB_DB_Main_Chaps_LoadNames = button("BiB_DB_Main_Chaps_LoadNames", CT(610), "format-text-bold");
-        BiB_DB_Main_Chaps_LoadAppend = button("BiB_DB_Main_Chaps_LoadAppend", CT(31), "list-add");
-        BiB_DB_Main_Chaps_LoadTags = button("BiB_DB_Main_Chaps_LoadTags", CT(608), "tag");
-        BiB_DB_Main_Chaps_LoadDownOGG = button("BiB_DB_Main_Chaps_LoadDownOGG", CT(13), "document-save");
+        BiB_DB_Main_Chaps_LoadNames = button("BiB_DB_Main_Chaps_LoadNames", TLangText::Component(610), "format-text-bold");
+        BiB_DB_Main_Chaps_LoadAppend = button("BiB_DB_Main_Chaps_LoadAppend", TLangText::Component(31), "list-add");
+        BiB_DB_Main_Chaps_LoadTags = button("BiB_DB_Main_Chaps_LoadTags", TLangText::Component(608), "tag");
+        BiB_DB_Main_Chaps_LoadDownOGG = button("BiB_DB_Main_Chaps_LoadDownOGG", TLangText::Component(13), "document-save");
         for (QWidget *w : std::initializer_list<QWidget *>{ChB_DB_Main_Chaps_LoadDownToFolder, BiB_DB_Main_Chaps_LoadDown,
                                                            BiB_DB_Main_Chaps_LoadDownOGG, BiB_DB_Main_Chaps_LoadTags,
                                                            tabsLabel, CoB_DB_Main_Chaps_LoadTabs,
@@ -626,8 +629,8 @@ void TChapterDB::build()
     {
         auto *v = new QVBoxLayout(TaS_DB_Logs);
         auto *row = new QHBoxLayout;
-        row->addWidget(label("Lbl_DB_Logs", CT(629)));
-        row->addWidget(label("Lbl_DB_Logs_from", CT(630)));
+        row->addWidget(label("Lbl_DB_Logs", TLangText::Component(629)));
+        row->addWidget(label("Lbl_DB_Logs_from", TLangText::Component(630)));
         DaE_DB_Logs_from = reg(new QDateEdit, "DaE_DB_Logs_from", K::DateEdit);
         DaE_DB_Logs_to = reg(new QDateEdit, "DaE_DB_Logs_to", K::DateEdit);
         for (QDateEdit *d : {DaE_DB_Logs_from, DaE_DB_Logs_to}) {
@@ -638,10 +641,10 @@ void TChapterDB::build()
             d->setDate(d->minimumDate());
         }
         row->addWidget(DaE_DB_Logs_from);
-        row->addWidget(label("Lbl_DB_Logs_to", CT(631)));
+        row->addWidget(label("Lbl_DB_Logs_to", TLangText::Component(631)));
         row->addWidget(DaE_DB_Logs_to);
-        BiB_DB_Logs_Show = button("BiB_DB_Logs_Show", CT(632), "view-refresh");
-        BiB_DB_Logs_Exit = button("BiB_DB_Logs_Exit", QString(), "go-previous");
+        BiB_DB_Logs_Show = button("BiB_DB_Logs_Show", TLangText::Component(632), "view-refresh");
+        BiB_DB_Logs_Exit = button("BiB_DB_Logs_Exit", TLangText(), "go-previous");
         SetLanguageText(BiB_DB_Logs_Exit, TLanguageTextSlot::Caption, QStringLiteral("Back"));
         row->addWidget(BiB_DB_Logs_Show);
         row->addStretch(1);
@@ -763,7 +766,7 @@ void TChapterDB::fillDiscLists()
         const QSignalBlocker block(c);
         c->clear();
         if (c == CBE_DB_Main_TopSearch_Disc)
-            c->addItem(CT(595));
+            AddLanguageItems(c, {TLangText::Component(595)});
         c->addItems(DiscListEntries());
         c->setCurrentIndex(0);
     }
@@ -929,11 +932,11 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
         const QSignalBlocker b1(CoB_DB_Main_TopSearch_User);
         const QSignalBlocker b2(CoB_DB_MoviesEdit_SearchUser);
         CoB_DB_Main_TopSearch_User->clear();
-        CoB_DB_Main_TopSearch_User->addItem(CT(595));
+        AddLanguageItems(CoB_DB_Main_TopSearch_User, {TLangText::Component(595)});
         CoB_DB_Main_TopSearch_User->addItems(names);
         m_db.UploaderIDs = QStringList{QString()} + ids;
         CoB_DB_MoviesEdit_SearchUser->clear();
-        CoB_DB_MoviesEdit_SearchUser->addItem(CT(627));
+        AddLanguageItems(CoB_DB_MoviesEdit_SearchUser, {TLangText::Component(627)});
         m_db.EditSearchUserIDs = {m_db.UserID};
         for (int i = 0; i < ids.size(); ++i)
             if (ids[i] != m_db.UserID) {
@@ -1402,7 +1405,7 @@ void TChapterDB::FillTabLists()
     if (!info)
         return;
     if (m_dbTask == dbtEdit)
-        CoB_DB_Main_TopInfo_ChapsTabs->insertItem(0, CT(618));
+        InsertLanguageItem(CoB_DB_Main_TopInfo_ChapsTabs, 0, TLangText::Component(618));
     CoB_DB_Main_TopInfo_ChapsTabs->setCurrentIndex(CoB_DB_Main_TopInfo_ChapsTabs->count() > 0 ? 0 : -1);
     CoB_DB_Main_TopInfo_TagsTabs->clear();
     const int tagCount = tags ? tags->EditorTabCount() : 0;
@@ -1410,10 +1413,10 @@ void TChapterDB::FillTabLists()
         CoB_DB_Main_TopInfo_TagsTabs->addItem(tabEntry(i, tags->EditorTabCaption(i)));
     FitComboDropDownWidth(CoB_DB_Main_TopInfo_TagsTabs);
     if (m_dbTask == dbtEdit) {
-        CoB_DB_Main_TopInfo_TagsTabs->insertItem(0, CT(619));
-        CoB_DB_Main_TopInfo_TagsTabs->addItem(CT(626));
+        InsertLanguageItem(CoB_DB_Main_TopInfo_TagsTabs, 0, TLangText::Component(619));
+        AddLanguageItems(CoB_DB_Main_TopInfo_TagsTabs, {TLangText::Component(626)});
     } else {
-        CoB_DB_Main_TopInfo_TagsTabs->insertItem(0, CT(126));
+        InsertLanguageItem(CoB_DB_Main_TopInfo_TagsTabs, 0, TLangText::Component(126));
     }
     CoB_DB_Main_TopInfo_TagsTabs->setCurrentIndex(0);
     // The boxes stay narrow for long tab captions, but their own first item shows whole.

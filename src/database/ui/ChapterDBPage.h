@@ -75,14 +75,12 @@ private:
     QList<QStringList> m_rows;
 };
 
-class TChapterDB : public QObject, public IChapterDB, public ICaptionPass
+class TChapterDB : public QObject, public IChapterDB
 {
     Q_OBJECT
 public:
     explicit TChapterDB(TFrm_mrv &window);
     ~TChapterDB() override;
-    // The items the page puts into its lists follow a language switch in their places.
-    void ApplyCaptions() override;
 
     // ---- what the shell calls -----------------------------------------------------------------
     void ShowDataBasePage() override;
@@ -185,6 +183,10 @@ private:
     void fillLanguageInfo(const TMovieData &m);
     // The disc lists of the search (with its "all" entry) and of the info panel, fresh.
     void fillDiscLists();
+    // After a change of language: the column titles of the chapters, and the entries of the tab
+    // and disc lists that are made of texts and data.
+    void setChapterColumns();
+    void refillTabAndDiscLists();
     // The chapters of the Matroska tab the selected record goes to; none without both.
     TMkChapters *targetTabChapters(IMatroska *mk) const;
     void editLanguageList(QComboBox *combo, Qt::MouseButton button, bool hasAllEntry);

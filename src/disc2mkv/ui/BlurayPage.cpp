@@ -122,7 +122,7 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     BuildLogs(reg);
     QWidget *editToolPage = Control("TaS_D2m_BD_LogEditTool");
     if (m_infoLog)
-        m_infoLog->setTabText(m_infoLog->indexOf(editToolPage), LangComponentText(662));
+        SetLanguageText(editToolPage, TLanguageTextSlot::TabCaption, TLangText::Component(662));
     m_logEditTool = Memo(reg, editToolPage, QStringLiteral("Mem_D2m_BD_LogEditTool"));
 
     // Source, target, mode and start.
@@ -134,9 +134,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_pathButtons[0] = paths.SourceFolder;
     m_pathButtons[1] = paths.SourceFile;
     m_pathButtons[2] = paths.TargetFolder;
-    m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), LangComponentText(639));
+    m_trackEditing = Check(reg, start, QStringLiteral("ChB_D2m_BD_TrackEditing"), TLangText::Component(639));
     SetLanguageText(m_trackEditing, TLanguageTextSlot::Hint, 'h', 128);
-    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), LangComponentText(545));
+    m_subFolder = Check(reg, start, QStringLiteral("ChB_D2m_BD_FileNameAsSubFolder"), TLangText::Component(545));
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
     m_start = discui::StartButton(reg, start, QStringLiteral("SpB_D2m_BD_Start"), BlurayPageNames.StartText);
     discui::PlaceModeAndSwitches(grid, 0, 4, m_modeLabel, m_mode, m_start, m_trackEditing, m_subFolder);
@@ -145,12 +145,9 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_mplsOptions = Panel(reg, page, QStringLiteral("Pan_D2m_BD_mplsOptions"));
     auto *mplsLayout = new QHBoxLayout(m_mplsOptions);
     mplsLayout->setContentsMargins(6, 0, 6, 0);
-    m_ignoreRepeated = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_RemoveDuplicate"),
-                             LangComponentText(646));
-    m_ignoreFirst = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreFirst"),
-                          LangComponentText(647));
-    m_ignoreLast = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreLast"),
-                         LangComponentText(648));
+    m_ignoreRepeated = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_RemoveDuplicate"), TLangText::Component(646));
+    m_ignoreFirst = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreFirst"), TLangText::Component(647));
+    m_ignoreLast = Check(reg, m_mplsOptions, QStringLiteral("ChB_D2m_BD_mplsOptions_IgnoreLast"), TLangText::Component(648));
     for (QCheckBox *c : {m_ignoreRepeated, m_ignoreFirst, m_ignoreLast}) {
         mplsLayout->addWidget(c);
         connect(c, &QCheckBox::toggled, this, [this, c] { SetIgnoreM2tsFiles(c); });
@@ -159,34 +156,29 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_trackEditPanel = Panel(reg, page, QStringLiteral("Pan_D2m_BD_TrackEdit"));
     auto *editLayout = new QHBoxLayout(m_trackEditPanel);
     editLayout->setContentsMargins(6, 0, 6, 0);
-    auto *demuxTracks = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"),
-                             QStringLiteral("document-export"), LangHelpText(131));
-    demuxTracks->setText(OwnText(QStringLiteral("Demux")));
+    auto *demuxTracks = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"), QStringLiteral("document-export"), TLangText::Help(131));
+    SetLanguageText(demuxTracks, TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Demux")));
     SetHelpHint(demuxTracks, 131);
     demuxTracks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxTracks);
-    auto *demuxSubs = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxSubs"),
-                           QStringLiteral("media-view-subtitles"), LangComponentText(658));
-    demuxSubs->setText(OwnText(QStringLiteral("Subtitles")));
+    auto *demuxSubs = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxSubs"), QStringLiteral("media-view-subtitles"), TLangText::Component(658));
+    SetLanguageText(demuxSubs, TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Subtitles")));
     SetLanguageText(demuxSubs, TLanguageTextSlot::Hint, 'c', 658);
     demuxSubs->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxSubs);
-    m_checkedSubs = Check(reg, m_trackEditPanel, QStringLiteral("ChB_D2m_BD_TrackEdit_DemuxCheckedSubs"),
-                          OwnText(QStringLiteral("Only checked")));
+    m_checkedSubs = Check(reg, m_trackEditPanel, QStringLiteral("ChB_D2m_BD_TrackEdit_DemuxCheckedSubs"), TLangText::Own(QStringLiteral("Only checked")));
     editLayout->addWidget(m_checkedSubs);
-    auto *convert = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_AudioConvert"),
-                         QStringLiteral("audio-x-generic"), LangComponentText(654));
-    convert->setText(LangComponentText(654));
+    auto *convert = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_AudioConvert"), QStringLiteral("audio-x-generic"), TLangText::Component(654));
+    SetLanguageText(convert, TLanguageTextSlot::Caption, TLangText::Component(654));
     SetLanguageText(convert, TLanguageTextSlot::Hint, 'c', 654);
     convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(convert);
     auto *eac3toOptions = Edit(reg, m_trackEditPanel, QStringLiteral("LaE_D2m_BD_TrackEdit_eac3toOptions"));
-    eac3toOptions->setPlaceholderText(LangComponentText(661));
+    SetLanguageText(eac3toOptions, TLanguageTextSlot::Placeholder, TLangText::Component(661));
     m_eac3toOptions = eac3toOptions;
     editLayout->addWidget(eac3toOptions, 1);
-    editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"),
-                               QStringLiteral("bookmarks"), LangHelpText(110)));
-    auto *formatLabel = new QLabel(LangComponentText(659) + QLatin1Char(':'), m_trackEditPanel);
+    editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"), QStringLiteral("bookmarks"), TLangText::Help(110)));
+    auto *formatLabel = WithLanguageText(new QLabel(m_trackEditPanel), TLanguageTextSlot::Caption, TLangText::Component(659) + QStringLiteral(":"));
     reg.Register(formatLabel, QStringLiteral("Lbl_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::Label);
     auto *format = new QComboBox(m_trackEditPanel);
     reg.Register(format, QStringLiteral("CoB_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::ComboBox);

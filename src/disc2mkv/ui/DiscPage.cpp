@@ -118,10 +118,10 @@ void TDiscPage::BuildLogs(TComponentRegistry &reg)
     QWidget *mtxPage = Control(n.MtxPage);
     QWidget *bdsPage = Control(n.BdsPage);
     if (m_infoLog) {
-        m_infoLog->setTabText(m_infoLog->indexOf(m_infoPage), LangComponentText(539));
-        m_infoLog->setTabText(m_infoLog->indexOf(m_logPage), LangComponentText(540));
-        m_infoLog->setTabText(m_infoLog->indexOf(mtxPage), LangComponentText(815));
-        m_infoLog->setTabText(m_infoLog->indexOf(bdsPage), LangComponentText(816));
+        SetLanguageText(m_infoPage, TLanguageTextSlot::TabCaption, TLangText::Component(539));
+        SetLanguageText(m_logPage, TLanguageTextSlot::TabCaption, TLangText::Component(540));
+        SetLanguageText(mtxPage, TLanguageTextSlot::TabCaption, TLangText::Component(815));
+        SetLanguageText(bdsPage, TLanguageTextSlot::TabCaption, TLangText::Component(816));
     }
     m_info = discui::Memo(reg, m_infoPage, DiscPageName(n.InfoMemo));
     m_log = discui::Memo(reg, m_logPage, DiscPageName(n.LogMemo));
@@ -137,24 +137,22 @@ TDiscPage::TPathButtons TDiscPage::BuildStartPanel(TComponentRegistry &reg, QWid
     auto *grid = new QGridLayout(start);
     grid->setContentsMargins(6, 6, 6, 2);
     m_source = discui::Edit(reg, start, DiscPageName(n.Source));
-    m_source->setPlaceholderText(LangDialogText(n.SourceFolderText));
+    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, TLangText::Dialog(n.SourceFolderText));
     m_target = discui::Edit(reg, start, DiscPageName(n.Target));
-    m_target->setPlaceholderText(LangDialogText(122));
+    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, TLangText::Dialog(122));
     TPathButtons b;
-    b.SourceFolder = discui::Tool(reg, start, DiscPageName(n.SourceFolder), QStringLiteral("media-optical"),
-                                  LangDialogText(n.SourceFolderText));
-    b.SourceFile = discui::Tool(reg, start, DiscPageName(n.SourceFile), QStringLiteral("document-open"),
-                                LangDialogText(n.SourceFileText));
-    b.TargetFolder = discui::Tool(reg, start, DiscPageName(n.TargetFolder), QStringLiteral("folder-open"), LangDialogText(122));
+    b.SourceFolder = discui::Tool(reg, start, DiscPageName(n.SourceFolder), QStringLiteral("media-optical"), TLangText::Dialog(n.SourceFolderText));
+    b.SourceFile = discui::Tool(reg, start, DiscPageName(n.SourceFile), QStringLiteral("document-open"), TLangText::Dialog(n.SourceFileText));
+    b.TargetFolder = discui::Tool(reg, start, DiscPageName(n.TargetFolder), QStringLiteral("folder-open"), TLangText::Dialog(122));
     // Grey texts and hints from the dialog texts follow the language.
     SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', n.SourceFolderText);
     SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
     SetLanguageText(b.SourceFolder, TLanguageTextSlot::Hint, 'd', n.SourceFolderText);
     SetLanguageText(b.SourceFile, TLanguageTextSlot::Hint, 'd', n.SourceFileText);
     SetLanguageText(b.TargetFolder, TLanguageTextSlot::Hint, 'd', 122);
-    auto *sourceLabel = new QLabel(LangComponentText(535) + QLatin1Char(':'), start);
+    auto *sourceLabel = WithLanguageText(new QLabel(start), TLanguageTextSlot::Caption, TLangText::Component(535) + QStringLiteral(":"));
     sourceLabel->setBuddy(m_source);
-    auto *targetLabel = new QLabel(LangComponentText(536) + QLatin1Char(':'), start);
+    auto *targetLabel = WithLanguageText(new QLabel(start), TLanguageTextSlot::Caption, TLangText::Component(536) + QStringLiteral(":"));
     targetLabel->setBuddy(m_target);
     grid->addWidget(sourceLabel, 0, 0);
     grid->addWidget(m_source, 0, 1);
@@ -164,11 +162,11 @@ TDiscPage::TPathButtons TDiscPage::BuildStartPanel(TComponentRegistry &reg, QWid
     grid->addWidget(m_target, 1, 1);
     grid->addWidget(b.TargetFolder, 1, 2);
     grid->setColumnStretch(1, 1);
-    m_modeLabel = new QLabel(OwnText(QStringLiteral("Mode:")), start);
+    m_modeLabel = WithLanguageText(new QLabel(start), TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Mode:")));
     reg.Register(m_modeLabel, DiscPageName(n.ModeLabel), TComponentKind::Label);
     m_mode = new QComboBox(start);
     reg.Register(m_mode, DiscPageName(n.Mode), TComponentKind::ExtComboBox);
-    m_mode->addItems({LangComponentText(516), LangComponentText(517), LangComponentText(518)});
+    AddLanguageItems(m_mode, {TLangText::Component(516), TLangText::Component(517), TLangText::Component(518)});
     m_modeLabel->setBuddy(m_mode);
     return b;
 }
@@ -182,7 +180,7 @@ QWidget *TDiscPage::BuildTop(TComponentRegistry &reg, QWidget *page, std::initia
     for (QWidget *w : column)
         topColumn->addWidget(w);
     topLayout->addLayout(topColumn, 1);
-    m_reset = discui::Tool(reg, top, DiscPageName(m_names.Reset), QStringLiteral("edit-clear"), LangDialogText(m_names.ResetText));
+    m_reset = discui::Tool(reg, top, DiscPageName(m_names.Reset), QStringLiteral("edit-clear"), TLangText::Dialog(m_names.ResetText));
     SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
     SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', m_names.ResetText);
     m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -228,26 +226,26 @@ QBoxLayout *TDiscPage::BuildSettings(TComponentRegistry &reg, QSplitter *split, 
     auto *nameRow = new QHBoxLayout;
     m_trackName = discui::Edit(reg, track, DiscPageName(n.TrackName));
     nameRow->addWidget(m_trackName);
-    m_trackNameFavs = discui::Tool(reg, track, DiscPageName(n.TrackNameFavs), QStringLiteral("bookmarks"), LangHelpText(110));
+    m_trackNameFavs = discui::Tool(reg, track, DiscPageName(n.TrackNameFavs), QStringLiteral("bookmarks"), TLangText::Help(110));
     nameRow->addWidget(m_trackNameFavs);
-    tform->addRow(LangComponentText(551) + QLatin1Char(':'), nameRow);
+    tform->addRow(LanguageLabel(TLangText::Component(551) + QStringLiteral(":")), nameRow);
     m_trackLanguage = makeLanguage(track);
     reg.Register(m_trackLanguage, DiscPageName(n.TrackLanguage), TComponentKind::ExtComboBox);
-    m_trackLanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'), track);
+    m_trackLanguageLabel = WithLanguageText(new QLabel(track), TLanguageTextSlot::Caption, TLangText::Component(128) + QStringLiteral(":"));
     reg.Register(m_trackLanguageLabel, DiscPageName(n.TrackLanguageLabel), TComponentKind::Label);
     SetLanguageText(m_trackLanguageLabel, TLanguageTextSlot::Hint, 'h', 266);
     tform->addRow(m_trackLanguageLabel, m_trackLanguage);
     auto *delayRow = new QHBoxLayout;
     m_trackDelay = discui::Edit(reg, track, DiscPageName(n.TrackDelay));
     delayRow->addWidget(m_trackDelay);
-    tform->addRow(LangComponentText(845) + QStringLiteral(" (ms):"), delayRow);
+    tform->addRow(LanguageLabel(TLangText::Component(845) + QStringLiteral(" (ms):")), delayRow);
     auto *flags = new QHBoxLayout;
-    m_default = discui::Check(reg, track, DiscPageName(n.TrackDefault), LangComponentText(89), true);
-    m_default->setToolTip(LangHelpText(208) + QStringLiteral(" - ") + LangHelpText(207));
-    m_forced = discui::Check(reg, track, DiscPageName(n.TrackForced), LangComponentText(829));
+    m_default = discui::Check(reg, track, DiscPageName(n.TrackDefault), TLangText::Component(89), true);
+    SetLanguageText(m_default, TLanguageTextSlot::Hint, TLangText::Help(208) + QStringLiteral(" - ") + TLangText::Help(207));
+    m_forced = discui::Check(reg, track, DiscPageName(n.TrackForced), TLangText::Component(829));
     SetLanguageText(m_forced, TLanguageTextSlot::Hint, 'h', 222);
-    m_compression = discui::Check(reg, track, DiscPageName(n.TrackCompression), LangComponentText(555), true);
-    m_compression->setToolTip(LangHelpText(209) + QStringLiteral(" - ") + LangHelpText(207));
+    m_compression = discui::Check(reg, track, DiscPageName(n.TrackCompression), TLangText::Component(555), true);
+    SetLanguageText(m_compression, TLanguageTextSlot::Hint, TLangText::Help(209) + QStringLiteral(" - ") + TLangText::Help(207));
     for (QCheckBox *c : {m_default, m_forced, m_compression})
         flags->addWidget(c);
     flags->addStretch();

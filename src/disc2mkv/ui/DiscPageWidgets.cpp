@@ -36,14 +36,14 @@ QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name
 }
 
 QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,
-                  const QString &tip)
+                  const TLangText &tip)
 {
     // A speed button that the keyboard reaches, icon only unless a page gives it a caption.
     auto *b = new TSpeedButton(parent);
     b->setFocusPolicy(Qt::TabFocus);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b->setIcon(ThemeIcon(icon));
-    SetHintText(b, tip);
+    SetLanguageText(b, TLanguageTextSlot::Hint, tip);
     reg.Register(b, name, TComponentKind::SpeedButton);
     return b;
 }
@@ -63,9 +63,10 @@ QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name)
     return Registered(reg, new QLineEdit(parent), name, TComponentKind::LabelledEdit);
 }
 
-QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text, bool tristate)
+QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const TLangText &text, bool tristate)
 {
-    auto *c = Registered(reg, new QCheckBox(text, parent), name, TComponentKind::CheckBox);
+    auto *c = Registered(reg, WithLanguageText(new QCheckBox(parent), TLanguageTextSlot::Caption, text), name,
+                         TComponentKind::CheckBox);
     c->setTristate(tristate);
     return c;
 }
@@ -96,17 +97,16 @@ TOutputFields OutputFields(TComponentRegistry &reg, QWidget *parent, const TOutp
     f.Form = new QFormLayout(f.Settings);
     f.FileName = Edit(reg, f.Settings, QString::fromLatin1(names.FileName));
     f.FileTitle = Edit(reg, f.Settings, QString::fromLatin1(names.FileTitle));
-    f.Form->addRow(LangComponentText(541) + QLatin1Char(':'), f.FileName);
-    f.Form->addRow(LangComponentText(240) + QLatin1Char(':'), f.FileTitle);
+    f.Form->addRow(LanguageLabel(TLangText::Component(541) + QStringLiteral(":"), f.FileName), f.FileName);
+    f.Form->addRow(LanguageLabel(TLangText::Component(240) + QStringLiteral(":"), f.FileTitle), f.FileTitle);
     f.EditionRow = new QWidget(f.Settings);
     auto *editionLayout = new QHBoxLayout(f.EditionRow);
     editionLayout->setContentsMargins(0, 0, 0, 0);
     f.Edition = Edit(reg, f.EditionRow, QString::fromLatin1(names.Edition));
     editionLayout->addWidget(f.Edition);
-    f.EditionFavs = Tool(reg, f.EditionRow, QString::fromLatin1(names.EditionFavs), QStringLiteral("bookmarks"),
-                         LangHelpText(110));
+    f.EditionFavs = Tool(reg, f.EditionRow, QString::fromLatin1(names.EditionFavs), QStringLiteral("bookmarks"), TLangText::Help(110));
     editionLayout->addWidget(f.EditionFavs);
-    f.Form->addRow(LangComponentText(193) + QLatin1Char(':'), f.EditionRow);
+    f.Form->addRow(LanguageLabel(TLangText::Component(193) + QStringLiteral(":"), f.EditionRow), f.EditionRow);
     return f;
 }
 
@@ -139,7 +139,7 @@ void BindBrowseButton(QObject *page, QToolButton *button, QWidget *dialogParent,
 
 QToolButton *StartButton(TComponentRegistry &reg, QWidget *parent, const QString &name, int hint)
 {
-    QToolButton *start = Tool(reg, parent, name, QStringLiteral("media-playback-start"), LangDialogText(hint));
+    QToolButton *start = Tool(reg, parent, name, QStringLiteral("media-playback-start"), TLangText::Dialog(hint));
     SetLanguageText(start, TLanguageTextSlot::Caption, 'c', 909);
     SetLanguageText(start, TLanguageTextSlot::Hint, 'd', hint);
     start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

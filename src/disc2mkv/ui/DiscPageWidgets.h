@@ -1,6 +1,8 @@
 #pragma once
 // Named controls of the disc pages: each is made, set up alike and registered by its name.
 
+#include "base/Texts.h"
+
 #include <QString>
 #include <Qt>
 
@@ -47,9 +49,9 @@ inline qint32 StateFlag(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Q
 // A read-only log filling `page`.
 QPlainTextEdit *Memo(TComponentRegistry &reg, QWidget *page, const QString &name);
 QToolButton *Tool(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &icon,
-                  const QString &tip);
+                  const TLangText &tip);
 QLineEdit *Edit(TComponentRegistry &reg, QWidget *parent, const QString &name);
-QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const QString &text,
+QCheckBox *Check(TComponentRegistry &reg, QWidget *parent, const QString &name, const TLangText &text,
                  bool tristate = false);
 TPanel *Panel(TComponentRegistry &reg, QWidget *parent, const QString &name);
 

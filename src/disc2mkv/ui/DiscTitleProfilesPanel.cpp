@@ -164,7 +164,7 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     auto *name = new QLineEdit(panel);
     r.Register(name, QStringLiteral("LaE_DTProfiles_Name"), TComponentKind::LabelledEdit);
     name->setClearButtonEnabled(true);
-    name->setPlaceholderText(LangComponentText(851));
+    SetLanguageText(name, TLanguageTextSlot::Placeholder, TLangText::Component(851));
     nameRow->addWidget(name, 1);
     auto *rename = new TSpeedButton(panel);
     r.Register(rename, QStringLiteral("SpB_DTProfiles_ChangeName"), TComponentKind::SpeedButton);
@@ -182,7 +182,7 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     right->addLayout(nameRow);
     auto *label = new QLabel(panel);
     r.Register(label, QStringLiteral("Lbl_DTProfiles_Tracks"), TComponentKind::Label);
-    label->setText(LangComponentText(95));
+    SetLanguageText(label, TLanguageTextSlot::Caption, TLangText::Component(95));
     right->addWidget(label);
     auto *memo = new QPlainTextEdit(panel);
     r.Register(memo, QStringLiteral("Mem_DTProfiles_Tracks"), TComponentKind::Memo);
@@ -268,7 +268,7 @@ bool TDisc_Title_Profiles::Show(std::unique_ptr<TTitleProfile> &reference, bool 
         m_window.SetPanelIcon(126);
         m_window.ShowPanel(spDiscTitleProfiles);
     }
-    m_window.SetCaption(LangComponentText(844) + QStringLiteral(": ") + kindText);
+    m_window.SetCaption(TLangText::Component(844) + QStringLiteral(": ") + kindText);
     m_busy = true;
     m_model->Refill();
     if (m_model->rowCount() > 0) {

@@ -155,9 +155,9 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     // Source, target, mode and start.
     const TPathButtons paths = BuildStartPanel(reg, page);
     auto *grid = qobject_cast<QGridLayout *>(m_startPanel->layout());
-    m_subFolder = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), LangComponentText(545), false);
+    m_subFolder = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_FileNameAsSubFolder"), TLangText::Component(545), false);
     SetLanguageText(m_subFolder, TLanguageTextSlot::Hint, 'h', 210);
-    m_useMenu = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_UseMenu"), LangComponentText(513), false);
+    m_useMenu = Check(reg, m_startPanel, QStringLiteral("ChB_D2m_DVD_UseMenu"), TLangText::Component(513), false);
     m_start = discui::StartButton(reg, m_startPanel, QStringLiteral("SpB_D2m_DVD_Start"), DvdPageNames.StartText);
     discui::PlaceModeAndSwitches(grid, 1, 3, m_modeLabel, m_mode, m_start, m_subFolder, m_useMenu);
     QWidget *top = BuildTop(reg, page, {m_startPanel});
@@ -200,7 +200,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_model->BatchClicked = [this](TDvdNode *n) { ToggleBatchMark(n); };
 
     QBoxLayout *delayRow = BuildSettings(reg, split, PlainCombo);
-    m_delayVobIDsLabel = new QLabel(QStringLiteral("VobID ") + LangComponentText(95), m_trackPanel);
+    m_delayVobIDsLabel = WithLanguageText(new QLabel(m_trackPanel), TLanguageTextSlot::Caption, QStringLiteral("VobID ") + TLangText::Component(95));
     reg.Register(m_delayVobIDsLabel, QStringLiteral("Lbl_D2m_DVD_Track_DelayVobIDs"), TComponentKind::Label);
     m_delayVobIDs = new QComboBox(m_trackPanel);
     reg.Register(m_delayVobIDs, QStringLiteral("CoB_D2m_DVD_Track_DelayVobIDs"), TComponentKind::ComboBox);
@@ -585,7 +585,7 @@ void TDVD2mkvEditor::FillDelayVobIDs()
         m_delayIfoNode = ifoNode;
         m_delayVobIndex = 0;
         m_delayVobIDs->clear();
-        m_delayVobIDs->addItem(LangComponentText(562));
+        AddLanguageItems(m_delayVobIDs, {TLangText::Component(562)});
         if (TTitle_Data *main = n->Title) {
             const int k = main->VobIDList ? int(main->VobIDList->size()) : 0;
             for (int i = k; i < n->IFO->VobIDs.Count(); ++i)

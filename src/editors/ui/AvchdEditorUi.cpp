@@ -110,11 +110,11 @@ TAVCHDEditorControls BuildAVCHDEditorPage(TPageBuilder &b, TTabSheet *page, QMen
 
     const TImageList *im = b.ImL16();
     BuildFlatTreePopup(r, treePopup, QStringLiteral("Mit_AVCHD_VST_"), im);
-    FlatMenuItem(r, headerPopup, QStringLiteral("Mit_AVCHD_VSTHeader_ResetCols"), LangComponentText(22), FlatEditorIcon(im, 8));
-    QList<std::pair<QString, QString>> shows = {{QStringLiteral("ShowColChapNum"), LangComponentText(23)}};
+    FlatMenuItem(r, headerPopup, QStringLiteral("Mit_AVCHD_VSTHeader_ResetCols"), TLangText::Component(22), FlatEditorIcon(im, 8));
+    QList<std::pair<QString, TLangText>> shows = {{QStringLiteral("ShowColChapNum"), TLangText::Component(23)}};
     for (int line = 2; line <= 4; ++line)
-        shows.append({QStringLiteral("ShowColChapName%1").arg(line), LangComponentText(24) + QLatin1Char(' ') + QString::number(line)});
-    shows.append({QStringLiteral("ShowColThumbnail"), LangComponentText(61)});
+        shows.append({QStringLiteral("ShowColChapName%1").arg(line), TLangText::Component(24) + QStringLiteral(" ") + QString::number(line)});
+    shows.append({QStringLiteral("ShowColThumbnail"), TLangText::Component(61)});
     for (const auto &[suffix, caption] : shows)
         FlatMenuItem(r, headerPopup, QStringLiteral("Mit_AVCHD_VSTHeader_") + suffix, caption)->setCheckable(true);
     SetEditorTabIcon(page, FlatEditorIcon(im, 2));

@@ -47,7 +47,7 @@ T *make(TComponentRegistry &r, const char *name, TComponentKind kind, QWidget *p
 QCheckBox *check(TComponentRegistry &r, const char *name, int text, QWidget *parent)
 {
     auto *box = make<QCheckBox>(r, name, TComponentKind::CheckBox, parent);
-    box->setText(LangComponentText(text));
+    SetLanguageText(box, TLanguageTextSlot::Caption, TLangText::Component(text));
     return box;
 }
 
@@ -55,7 +55,7 @@ QPushButton *button(TPageBuilder &b, const char *name, int text, int image, QWid
 {
     auto *button = make<QPushButton>(b.Registry(), name, TComponentKind::BitButton, parent);
     if (text > 0)
-        button->setText(LangComponentText(text));
+        SetLanguageText(button, TLanguageTextSlot::Caption, TLangText::Component(text));
     button->setIcon(b.ImL32()->Icon(image));
     button->setIconSize(QSize(height > 36 ? 32 : 24, height > 36 ? 32 : 24));
     button->setMinimumHeight(height);
@@ -120,7 +120,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *nl = new QHBoxLayout(nameRow);
     nl->setContentsMargins(0, 0, 0, 0);
     auto *nameLabel = make<QLabel>(r, "Lbl_ChapNaming_Name", TComponentKind::Label, nameRow);
-    nameLabel->setText(LangComponentText(21));
+    SetLanguageText(nameLabel, TLanguageTextSlot::Caption, TLangText::Component(21));
     nameLabel->setBuddy(name);
     nl->addWidget(nameLabel);
     nl->addWidget(name, 1);
@@ -137,12 +137,12 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *numbering = new QHBoxLayout;
     numbering->addWidget(check(r, "ChB_ChapNaming_Numbering", 153, page));
     auto *type = make<QComboBox>(r, "CoB_ChapNaming_Type", TComponentKind::ComboBox, page);
-    type->addItems({LangComponentText(144), LangComponentText(145), LangComponentText(146)});
+    AddLanguageItems(type, {TLangText::Component(144), TLangText::Component(145), TLangText::Component(146)});
     numbering->addWidget(type);
     numbering->addStretch(1);
     grid->addLayout(numbering, row++, 0, 1, 4);
     auto *digitsLabel = make<QLabel>(r, "Lbl_ChapNaming_MinNumbers", TComponentKind::Label, page);
-    digitsLabel->setText(LangComponentText(154));
+    SetLanguageText(digitsLabel, TLanguageTextSlot::Caption, TLangText::Component(154));
     digitsLabel->setWordWrap(true);
     auto *digits = make<QSpinBox>(r, "SpE_ChapNaming_MinNumbers", TComponentKind::SpinEdit, page);
     digits->setRange(1, 9);
@@ -155,7 +155,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     grid->addWidget(newDisplay, row++, 0, 1, 4);
 
     auto *rangeLabel = make<QLabel>(r, "Lbl_ChapNaming_ActionRange", TComponentKind::Label, page);
-    rangeLabel->setText(LangComponentText(163));
+    SetLanguageText(rangeLabel, TLanguageTextSlot::Caption, TLangText::Component(163));
     grid->addWidget(rangeLabel, row++, 0, 1, 4);
     auto *range = make<QComboBox>(r, "CBE_ChapNaming_ActionRange", TComponentKind::ExtComboBox, page);
     // Refilled for its editor at every opening; filled now so the captions can follow a language switch.
@@ -170,7 +170,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     grid->addWidget(range, row, 0, 1, 3);
     grid->addWidget(count, row++, 3);
     auto *startLabel = make<QLabel>(r, "Lbl_ChapNaming_StartNumber", TComponentKind::Label, page);
-    startLabel->setText(LangComponentText(164));
+    SetLanguageText(startLabel, TLanguageTextSlot::Caption, TLangText::Component(164));
     auto *start = make<QSpinBox>(r, "SpE_ChapNaming_StartNumber", TComponentKind::SpinEdit, page);
     start->setRange(1, 10000);
     startLabel->setBuddy(start);
@@ -185,7 +185,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     auto *mk = make<TPanel>(r, "Pan_ChapNaming_Matroska", TComponentKind::Panel, page);
     auto *ml = new QGridLayout(mk);
     auto *replaceLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_LanguageReplace", TComponentKind::Label, mk);
-    replaceLabel->setText(LangComponentText(157));
+    SetLanguageText(replaceLabel, TLanguageTextSlot::Caption, TLangText::Component(157));
     SetLanguageText(replaceLabel, TLanguageTextSlot::Hint, 'h', 266);
     const TImageList *images16 = b.ImL16();
     auto languageBox = [&](const char *n) {
@@ -203,9 +203,9 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     skips->addWidget(check(r, "ChB_ChapNaming_SkipDisabled", 159, mk));
     ml->addLayout(skips, 2, 0, 1, 3);
     auto *setDivider = make<TDivider>(r, "DvB_ChapNaming_Matroska_Set_Lng", TComponentKind::Divider, mk);
-    setDivider->setText(LangComponentText(129));
+    SetLanguageText(setDivider, TLanguageTextSlot::Caption, TLangText::Component(129));
     auto *setLabel = make<QLabel>(r, "Lbl_ChapNaming_Matroska_Set_Language", TComponentKind::Label, mk);
-    setLabel->setText(LangComponentText(160));
+    SetLanguageText(setLabel, TLanguageTextSlot::Caption, TLangText::Component(160));
     SetLanguageText(setLabel, TLanguageTextSlot::Hint, 'h', 266);
     auto *setLangs = languageBox("CBE_ChapNaming_Matroska_Set_LangsIETF");
     SetLanguageText(setLangs, TLanguageTextSlot::Hint, 'h', 266);
@@ -230,7 +230,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     for (int i = 0; i < 3; ++i) {
         auto *e = make<QLineEdit>(r, edits[i], TComponentKind::LabelledEdit, avchd);
         e->setProperty("tag", i + 2);
-        e->setPlaceholderText(LangComponentText(62) + QLatin1Char(' ') + QString::number(i + 2));
+        SetLanguageText(e, TLanguageTextSlot::Placeholder, TLangText::Component(62) + QStringLiteral(" ") + QString::number(i + 2));
         al->addWidget(e, i, 0, 1, 3);
         al->addWidget(favs(editFavs[i], avchd), i, 3);
     }
@@ -239,7 +239,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
     line->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     al->addWidget(line, 3, 2, 1, 2);
     auto *linesLabel = make<QLabel>(r, "Lbl_ChapNaming_NamesChangesFor", TComponentKind::Label, avchd);
-    linesLabel->setText(LangComponentText(191));
+    SetLanguageText(linesLabel, TLanguageTextSlot::Caption, TLangText::Component(191));
     al->addWidget(linesLabel, 4, 0, 1, 4);
     auto *lines = new QWidget(avchd);
     auto *ll = new QHBoxLayout(lines);
@@ -248,7 +248,7 @@ TChapNamingControls BuildChapNamingPage(TPageBuilder &b, TTabSheet *sheet)
                                      "ChB_ChapNaming_NamesChangesFor_Line3", "ChB_ChapNaming_NamesChangesFor_Line4"};
     for (int i = 0; i < 4; ++i) {
         auto *box = make<QCheckBox>(r, lineBoxes[i], TComponentKind::CheckBox, lines);
-        box->setText(LangComponentText(192) + QLatin1Char(' ') + QString::number(i + 1));
+        SetLanguageText(box, TLanguageTextSlot::Caption, TLangText::Component(192) + QStringLiteral(" ") + QString::number(i + 1));
         ll->addWidget(box);
     }
     ll->addStretch(1);

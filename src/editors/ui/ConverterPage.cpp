@@ -66,7 +66,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     };
     // Left: the grid with the loaded file's path above it.
     auto *pages = r.Get<TPageControl>(QStringLiteral("PgC_ChapsConverter"));
-    TTabSheet *sheet = pages->AddPage(QStringLiteral("TaS_mV_Converter"), LangComponentText(11));
+    TTabSheet *sheet = pages->AddPage(QStringLiteral("TaS_mV_Converter"), QString());
+    SetLanguageText(sheet, TLanguageTextSlot::TabCaption, TLangText::Component(11));
     r.Register(sheet, QStringLiteral("TaS_mV_Converter"), TComponentKind::TabSheet);
     auto *left = new QVBoxLayout(sheet);
     left->setContentsMargins(4, 4, 4, 4);
@@ -74,7 +75,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(reg(new QLabel(LangComponentText(16) + QLatin1Char(':')), "Lbl_mV_Converter_File", TComponentKind::Label));
+    fileRow->addWidget(reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(16) + QStringLiteral(":")), "Lbl_mV_Converter_File", TComponentKind::Label));
     fileRow->addWidget(path, 1);
     left->addLayout(fileRow);
     auto *grid = reg(new QTableView, "StG_mV_Converter", TComponentKind::StringGrid);
@@ -111,7 +112,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *outFormat = reg(new QComboBox, "CoB_mV_Convert_OutFormat", TComponentKind::ComboBox);
     for (const TConverterFormat &f : ConverterFormats())
         outFormat->addItem(f.ItemText);
-    fg->addRow(reg(new QLabel(LangComponentText(197) + QLatin1Char(':')), "Lbl_mV_Convert_OutFormat", TComponentKind::Label), outFormat);
+    fg->addRow(reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(197) + QStringLiteral(":")), "Lbl_mV_Convert_OutFormat", TComponentKind::Label), outFormat);
     auto *inFps = reg(new QComboBox, "CoB_mV_Convert_InFPS", TComponentKind::ComboBox);
     auto *outFps = reg(new QComboBox, "CoB_mV_Convert_OutFPS", TComponentKind::ComboBox);
     for (QComboBox *c : {inFps, outFps}) {
@@ -119,8 +120,8 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
         c->setInsertPolicy(QComboBox::NoInsert);
         c->addItems(StandardFrameRates());
     }
-    fg->addRow(reg(new QLabel(LangComponentText(169) + QLatin1Char(':')), "Lbl_mV_Convert_InFPS", TComponentKind::Label), inFps);
-    fg->addRow(reg(new QLabel(LangComponentText(170) + QLatin1Char(':')), "Lbl_mV_Convert_OutFPS", TComponentKind::Label), outFps);
+    fg->addRow(reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(169) + QStringLiteral(":")), "Lbl_mV_Convert_InFPS", TComponentKind::Label), inFps);
+    fg->addRow(reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(170) + QStringLiteral(":")), "Lbl_mV_Convert_OutFPS", TComponentKind::Label), outFps);
     auto *ignoreFirst = reg(new QCheckBox, "ChB_mV_Convert_FPS_IgnoreFirstChap", TComponentKind::CheckBox);
     SetLanguageText(ignoreFirst, TLanguageTextSlot::Caption, QStringLiteral("Ignore the first chapter"));
     fg->addRow(ignoreFirst);
@@ -129,15 +130,15 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *xml = reg(new TPanel, "Pan_mV_Convert_XML", TComponentKind::Panel);
     auto *xg = new QGridLayout(xml);
     xg->setContentsMargins(0, 0, 0, 0);
-    auto *editionLabel = reg(new QLabel(LangComponentText(193) + QLatin1Char(':')), "Lbl_mV_Convert_XML_Editions", TComponentKind::Label);
+    auto *editionLabel = reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(193) + QStringLiteral(":")), "Lbl_mV_Convert_XML_Editions", TComponentKind::Label);
     auto *editions = reg(new QComboBox, "CoB_mV_Convert_XML_Editions", TComponentKind::ComboBox);
     editionLabel->setBuddy(editions);
     xg->addWidget(editionLabel, 0, 0);
     xg->addWidget(editions, 0, 1, 1, 2);
-    auto *start = reg(new QRadioButton(LangComponentText(74)), "RaB_mV_Convert_XML_Start", TComponentKind::RadioButton);
-    auto *end = reg(new QRadioButton(LangComponentText(75)), "RaB_mV_Convert_XML_End", TComponentKind::RadioButton);
+    auto *start = reg(WithLanguageText(new QRadioButton(), TLanguageTextSlot::Caption, TLangText::Component(74)), "RaB_mV_Convert_XML_Start", TComponentKind::RadioButton);
+    auto *end = reg(WithLanguageText(new QRadioButton(), TLanguageTextSlot::Caption, TLangText::Component(75)), "RaB_mV_Convert_XML_End", TComponentKind::RadioButton);
     start->setChecked(true);
-    xg->addWidget(reg(new QLabel(LangComponentText(199) + QLatin1Char(':')), "Lbl_mV_Convert_XML_StartEnd", TComponentKind::Label), 1, 0);
+    xg->addWidget(reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(199) + QStringLiteral(":")), "Lbl_mV_Convert_XML_StartEnd", TComponentKind::Label), 1, 0);
     xg->addWidget(start, 1, 1);
     xg->addWidget(end, 1, 2);
     xg->setColumnStretch(2, 1);
@@ -147,9 +148,9 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *saving = new QGroupBox;
     SetLanguageText(saving, TLanguageTextSlot::Caption, 'c', 350);
     auto *sg = new QGridLayout(saving);
-    auto *direct = reg(new QCheckBox(LangComponentText(194)), "ChB_mV_Convert_DirectSave", TComponentKind::CheckBox);
+    auto *direct = reg(WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(194)), "ChB_mV_Convert_DirectSave", TComponentKind::CheckBox);
     sg->addWidget(direct, 0, 0, 1, 3);
-    auto *folderLabel = reg(new QLabel(LangComponentText(195) + QLatin1Char(':')), "Lbl_mV_Convert_OutFolder", TComponentKind::Label);
+    auto *folderLabel = reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(195) + QStringLiteral(":")), "Lbl_mV_Convert_OutFolder", TComponentKind::Label);
     auto *folder = reg(new QLineEdit, "LaE_mV_Convert_OutFolder", TComponentKind::LabelledEdit);
     folder->setClearButtonEnabled(true);
     folderLabel->setBuddy(folder);
@@ -159,7 +160,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     sg->addWidget(folderLabel, 1, 0);
     sg->addWidget(folder, 1, 1);
     sg->addWidget(folderButton, 1, 2);
-    auto *always = reg(new QCheckBox(LangComponentText(196)), "ChB_mV_Convert_OutFolderUseAlways",
+    auto *always = reg(WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(196)), "ChB_mV_Convert_OutFolderUseAlways",
                        TComponentKind::CheckBox);
     sg->addWidget(always, 2, 0, 1, 3);
     sg->setColumnStretch(1, 1);
@@ -171,7 +172,7 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     auto *cueGroup = new QGroupBox(QStringLiteral("CueSheet"));
     // The row of the two comment fields has its own heading.
     auto *commentHeading = [&] {
-        auto *l = new QLabel(LangComponentText(204));
+        auto *l = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(204));
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
@@ -215,12 +216,12 @@ TConverterPageControls BuildConverterPage(TComponentRegistry &r)
     field(LangComponentText(206) + QLatin1Char(':'), date, {});
     reg(cg->itemAtPosition(row - 1, 0)->widget(), "Lbl_mV_Convert_Out_CueComment_Date", TComponentKind::Label);
     auto *pregapRow = new QHBoxLayout;
-    auto *pregap = reg(new QCheckBox(LangComponentText(203)), "ChB_mV_Convert_Out_Cue_Pregap", TComponentKind::CheckBox);
+    auto *pregap = reg(WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(203)), "ChB_mV_Convert_Out_Cue_Pregap", TComponentKind::CheckBox);
     pregap->setTristate(true);
     auto *seconds = reg(new QSpinBox, "SpE_mV_Convert_Out_Cue_Pregap", TComponentKind::SpinEdit);
     seconds->setRange(1, 120);
     seconds->setValue(2);
-    auto *secondsLabel = reg(new QLabel(LangComponentText(25)), "Lbl_mV_Convert_Out_Cue_PregapSec", TComponentKind::Label);
+    auto *secondsLabel = reg(WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(25)), "Lbl_mV_Convert_Out_Cue_PregapSec", TComponentKind::Label);
     pregapRow->addWidget(pregap);
     pregapRow->addWidget(seconds);
     pregapRow->addWidget(secondsLabel);

@@ -84,8 +84,8 @@ bool PickFavorite(QWidget *anchor, QString &text, bool &append)
     for (const QString &favorite : favorites)
         menu.addAction(favorite.section(QStringLiteral("||"), 0, 0))->setData(favorite);
     if (favorites.isEmpty())
-        menu.addAction(LangComponentText(380))->setEnabled(false);
-    menu.setToolTip(LangHelpText(110)); // made for this one showing
+        WithLanguageText(menu.addAction(QString()), TLanguageTextSlot::Caption, TLangText::Component(380))->setEnabled(false);
+    SetLanguageText(&menu, TLanguageTextSlot::Hint, TLangText::Help(110)); // made for this one showing
     const QAction *chosen = menu.exec(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos());
     if (!chosen || !chosen->isEnabled())
         return false;
@@ -118,19 +118,20 @@ void BuildFlatTreePopup(TComponentRegistry &r, QMenu *popup, const QString &pref
         }
         const QString name = prefix + QLatin1String(row.suffix);
         if (qstrcmp(row.suffix, "Features") == 0) {
-            menu = popup->addMenu(FlatEditorIcon(im, row.image), LangComponentText(row.text));
+            menu = popup->addMenu(FlatEditorIcon(im, row.image), QString());
+            SetLanguageText(menu->menuAction(), TLanguageTextSlot::Caption, TLangText::Component(row.text));
             r.Register(menu->menuAction(), name, TComponentKind::MenuItem);
             continue;
         }
-        QAction *a = FlatMenuItem(r, menu, name, LangComponentText(row.text), FlatEditorIcon(im, row.image));
+        QAction *a = FlatMenuItem(r, menu, name, TLangText::Component(row.text), FlatEditorIcon(im, row.image));
         if (qstrcmp(row.suffix, "Copy") == 0)
             a->setShortcutVisibleInContextMenu(false);
     }
 }
 
-QAction *FlatMenuItem(TComponentRegistry &r, QMenu *menu, const QString &name, const QString &caption, const QIcon &icon)
+QAction *FlatMenuItem(TComponentRegistry &r, QMenu *menu, const QString &name, const TLangText &caption, const QIcon &icon)
 {
-    QAction *a = menu->addAction(icon, caption);
+    QAction *a = WithLanguageText(menu->addAction(icon, QString()), TLanguageTextSlot::Caption, caption);
     r.Register(a, name, TComponentKind::MenuItem);
     return a;
 }
@@ -163,7 +164,7 @@ TSpeedButton *FlatSpeedButton(TComponentRegistry &r, const QString &name, const 
 TSpeedButton *FlatDupTimesButton(TComponentRegistry &r, const QString &name, QWidget *parent)
 {
     TSpeedButton *dup = FlatSpeedButton(r, name, FlatEditorIcon(r.Get<TImageList>(QStringLiteral("ImL_24")), 8), 24, 262, parent);
-    dup->setToolTip(LangComponentText(916) + QLatin1Char('\n') + LangHelpText(262));
+    SetLanguageText(dup, TLanguageTextSlot::Hint, TLangText::Component(916) + QStringLiteral("\n") + TLangText::Help(262));
     return dup;
 }
 
@@ -786,7 +787,7 @@ void TFlatChapterView::ShowChapterFields(int slot, int row)
     for (QLineEdit *edit : {m_edits.Time, m_edits.Thumbnail})
         if (edit)
             SetEditColor(edit, !m_edits.CheckShownTimes || DetectTimeFormat(edit->text()) != tfUnknown);
-    m_chapSettings->setTabText(index, texts.Number + QLatin1String(". ") + LangComponentText(17));
+    SetLanguageText(m_chapSettings->widget(index), TLanguageTextSlot::TabCaption, texts.Number + QLatin1String(". ") + TLangText::Component(17));
     AutoFocusControl(nameEdit(1));
 }
 

@@ -264,7 +264,7 @@ auto FlatRecordAt(Core &core, int slot, int row)
 void BuildFlatTreePopup(TComponentRegistry &r, QMenu *popup, const QString &prefix, const TImageList *images);
 void BindFlatTreePopup(TComponentRegistry &r, const QString &prefix, IChapterEditor &editor, QObject *context);
 // A named item of a popup menu.
-QAction *FlatMenuItem(TComponentRegistry &r, QMenu *menu, const QString &name, const QString &caption,
+QAction *FlatMenuItem(TComponentRegistry &r, QMenu *menu, const QString &name, const TLangText &caption,
                       const QIcon &icon = QIcon());
 // A labelled edit on a row of `grid`; its label follows the language: components text `textId`
 // and `suffix`.

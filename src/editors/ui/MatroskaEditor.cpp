@@ -131,7 +131,6 @@ TMatroska::TMatroska(const TMatroskaEditorWidgets &widgets) : m_w(widgets)
         bindPanelKeys();
     }
     MatroskaCommentsApplier = [this](bool visible) { SetCommentsVisible(visible); };
-    RegisterCaptionPass(this);
 }
 
 void TMatroska::LoadEditionDurationFromFile(const QString &file)
@@ -160,7 +159,6 @@ void TMatroska::OpenSegmentLinking()
 
 TMatroska::~TMatroska()
 {
-    UnregisterCaptionPass(this);
     MatroskaCommentsApplier = nullptr;
     m_building = true;
     m_tabs.clear();
@@ -427,7 +425,7 @@ void TMatroska::DuplicateMatroskaTab()
 
 void TMatroska::clearSettingsPanel()
 {
-    setSettingsCaption(QString());
+    setSettingsCaption(TLangText());
     if (m_w.ChapterPages)
         m_w.ChapterPages->hide();
     if (m_w.Registry)
@@ -435,32 +433,20 @@ void TMatroska::clearSettingsPanel()
             edition->hide();
 }
 
-QString TMatroska::focusCaption(TMatroskaTab *tab) const
+TLangText TMatroska::focusCaption(TMatroskaTab *tab) const
 {
     const TXMLIndex path = tab->FocusedPath();
     TChapterNode *node = tab->Chapters->GetItemAtPath(path);
     if (!node)
-        return QString();
-    return LangComponentText(node->AsAtom() ? 17 : 79) + QLatin1Char(' ') + NodePathToText(path);
+        return TLangText();
+    return TLangText::Component(node->AsAtom() ? 17 : 79) + QStringLiteral(" ") + NodePathToText(path);
 }
 
-void TMatroska::ApplyCaptions()
+void TMatroska::setSettingsCaption(const TLangText &caption)
 {
-    TMatroskaTab *tab = CurrentTab();
-    if (!tab || m_building)
+    if (!m_w.ChapSettings || !m_w.SettingsSheet || m_w.ChapSettings->indexOf(m_w.SettingsSheet) < 0)
         return;
-    const QString caption = focusCaption(tab);
-    if (!caption.isEmpty())
-        setSettingsCaption(caption);
-}
-
-void TMatroska::setSettingsCaption(const QString &caption)
-{
-    if (!m_w.ChapSettings || !m_w.SettingsSheet)
-        return;
-    const int i = m_w.ChapSettings->indexOf(m_w.SettingsSheet);
-    if (i >= 0)
-        m_w.ChapSettings->setTabText(i, caption);
+    SetLanguageText(m_w.SettingsSheet, TLanguageTextSlot::TabCaption, caption);
 }
 
 void TMatroska::ClearMatroskaTab()
@@ -997,7 +983,7 @@ void TMatroska::drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, 
         tab->Tree->expand(tab->Model->IndexOf(place.Parent));
     tab->Focus(moved);
     focusChanged(tab);
-    setSettingsCaption(LangComponentText(moved.size() > 1 ? 17 : 79) + QLatin1Char(' ') + NodePathToText(moved));
+    setSettingsCaption(TLangText::Component(moved.size() > 1 ? 17 : 79) + QStringLiteral(" ") + NodePathToText(moved));
 }
 
 // ---- menus -----------------------------------------------------------------------------------------
@@ -1010,7 +996,7 @@ void TMatroska::buildTreeMenu()
     if (!menu)
         return;
     auto item = [&](QMenu *m, const char *name, int text, int image, std::function<void()> run) {
-        QAction *a = m->addAction(LangComponentText(text));
+        QAction *a = WithLanguageText(m->addAction(QString()), TLanguageTextSlot::Caption, TLangText::Component(text));
         const QString n = QString::fromLatin1(name);
         a->setObjectName(n);
         if (image >= 0 && m_w.Image16)
@@ -1045,7 +1031,8 @@ void TMatroska::buildTreeMenu()
     item(menu, "Mit_Matroska_VST_Paste", 59, 26, [this] { PasteElement(false); });
     item(menu, "Mit_Matroska_VST_PasteNested", 111, 26, [this] { PasteElement(true); });
     menu->addSeparator();
-    QMenu *all = menu->addMenu(LangComponentText(147));
+    QMenu *all = menu->addMenu(QString());
+    SetLanguageText(all->menuAction(), TLanguageTextSlot::Caption, TLangText::Component(147));
     all->menuAction()->setObjectName(QStringLiteral("Mit_Matroska_VST_AllNodes"));
     if (m_w.Image16)
         all->menuAction()->setIcon(m_w.Image16(44));
@@ -1057,14 +1044,15 @@ void TMatroska::buildTreeMenu()
     menu->addSeparator();
     item(menu, "Mit_Matroska_VST_TagsCreate", 377, 53, [this] { CreateTagsFromChapters(); });
     // The chapter tools: the window binds these items to the feature bar's commands.
-    QMenu *tools = menu->addMenu(LangComponentText(51));
+    QMenu *tools = menu->addMenu(QString());
+    SetLanguageText(tools->menuAction(), TLanguageTextSlot::Caption, TLangText::Component(51));
     tools->menuAction()->setObjectName(QStringLiteral("Mit_Matroska_VST_Features"));
     if (m_w.Image16)
         tools->menuAction()->setIcon(m_w.Image16(20));
     if (m_w.Registry)
         m_w.Registry->Register(tools->menuAction(), QStringLiteral("Mit_Matroska_VST_Features"), TComponentKind::MenuItem);
     auto tool = [&](const char *name, int text, int image) {
-        QAction *a = tools->addAction(LangComponentText(text));
+        QAction *a = WithLanguageText(tools->addAction(QString()), TLanguageTextSlot::Caption, TLangText::Component(text));
         const QString n = QString::fromLatin1(name);
         a->setObjectName(n);
         if (m_w.Image16)
@@ -1116,7 +1104,7 @@ void TMatroska::TreePopup()
     const bool usable = buffered && tabOfTree(m_clipboard.Source());
     const bool bufferedChapter = usable && buffered->AsAtom();
     m_items.value(QStringLiteral("Mit_Matroska_VST_Paste"))->setEnabled(usable);
-    m_items.value(QStringLiteral("Mit_Matroska_VST_Paste"))->setText(LangComponentText(bufferedChapter || !usable ? 59 : 83));
+    SetLanguageText(m_items.value(QStringLiteral("Mit_Matroska_VST_Paste")), TLanguageTextSlot::Caption, TLangText::Component(bufferedChapter || !usable ? 59 : 83));
     m_items.value(QStringLiteral("Mit_Matroska_VST_PasteNested"))->setVisible(bufferedChapter);
     TMatroskaTab *tab = CurrentTab();
     const bool edition = tab && tab->FocusedEdition;
@@ -1124,7 +1112,8 @@ void TMatroska::TreePopup()
     const char *names[6] = {"Mit_Matroska_VST_Duplicate", "Mit_Matroska_VST_MoveUp", "Mit_Matroska_VST_MoveDown",
                             "Mit_Matroska_VST_Delete", "Mit_Matroska_VST_Copy", "Mit_Matroska_VST_Cut"};
     for (int i = 0; i < 6; ++i)
-        m_items.value(QString::fromLatin1(names[i]))->setText(LangComponentText(texts[edition ? 1 : 0][i]));
+        SetLanguageText(m_items.value(QString::fromLatin1(names[i])), TLanguageTextSlot::Caption,
+                        TLangText::Component(texts[edition ? 1 : 0][i]));
     for (const char *n : {"Mit_Matroska_VST_ChapAddBefore", "Mit_Matroska_VST_ChapAddAfter",
                           "Mit_Matroska_VST_ChapAddFirstNested", "Mit_Matroska_VST_ChapAddLastNested"})
         m_items.value(QString::fromLatin1(n))->setVisible(!edition);

@@ -90,7 +90,7 @@ public:
 };
 
 class TMatroska : public QObject, public IMatroska, public ISplitEditor, public ITimeEditTarget,
-                  public IMultiChapsTarget, public ICaptionPass
+                  public IMultiChapsTarget
 {
     Q_OBJECT
 public:
@@ -249,10 +249,10 @@ private:
     void emptyTab(TMatroskaTab *tab);
     // The current tab when it has a focused element (its path), else none.
     TMatroskaTab *focusedElementTab(TXMLIndex &path) const;
-    void setSettingsCaption(const QString &caption);
+    // The settings sheet's tab names the focused chapter or edition, in the current language.
+    void setSettingsCaption(const TLangText &caption);
     // The panel's tab names the focused element in the language of the moment.
-    QString focusCaption(TMatroskaTab *tab) const;
-    void ApplyCaptions() override;
+    TLangText focusCaption(TMatroskaTab *tab) const;
     void drop(TMatroskaTab *tab, const TXMLIndex &s, const TXMLIndex &t, TDropMode mode);
     TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
     int indexOfTab(const TMatroskaTab *tab) const;

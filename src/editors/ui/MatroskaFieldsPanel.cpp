@@ -191,12 +191,12 @@ void TMatroskaFieldsPanel::build()
     auto *eg = new QGridLayout(EditionPanel);
     eg->setContentsMargins(4, 4, 4, 4);
     EditionDivider = new TDivider;
-    EditionDivider->setText(LangComponentText(79));
+    SetLanguageText(EditionDivider, TLanguageTextSlot::Caption, TLangText::Component(79));
     eg->addWidget(EditionDivider, 0, 0, 1, 3);
-    EditionDefault = new QCheckBox(LangComponentText(88));
-    EditionHidden = new QCheckBox(LangComponentText(94));
-    EditionOrdered = new QCheckBox(LangComponentText(90));
-    EditionFlagsLabel = new QLabel(LangComponentText(76));
+    EditionDefault = WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(88));
+    EditionHidden = WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(94));
+    EditionOrdered = WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(90));
+    EditionFlagsLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(76));
     auto *flags = new QHBoxLayout;
     flags->addWidget(EditionDefault);
     flags->addWidget(EditionHidden);
@@ -209,9 +209,9 @@ void TMatroskaFieldsPanel::build()
     EditionDurationButton = mkvpanels::button(QStringLiteral("document-open"), 97);
     eg->addWidget(EditionDurationButton, 3, 2);
     EditionComment = labeledEdit(eg, 4, 0, LangComponentText(80));
-    DelChapEndTimes = mkvpanels::button(QStringLiteral("edit-clear"), LangComponentText(777));
+    DelChapEndTimes = mkvpanels::button(QStringLiteral("edit-clear"), TLangText::Component(777));
     // Its release reaches the editor through the window's event binding (the button matters).
-    DelChapsByDupTimes = mkvpanels::button(QStringLiteral("edit-delete"), LangComponentText(916));
+    DelChapsByDupTimes = mkvpanels::button(QStringLiteral("edit-delete"), TLangText::Component(916));
     if (DelChapsByDupTimes->icon().isNull())
         DelChapsByDupTimes->setIcon(DelChapsByDupTimes->style()->standardIcon(QStyle::SP_TrashIcon));
     auto *tools = new QHBoxLayout;
@@ -237,10 +237,10 @@ void TMatroskaFieldsPanel::build()
         // The window hides tab rows without captions; these pages are switched by their tabs.
         if (auto *pc = qobject_cast<TPageControl *>(pages))
             pc->SetTabsVisible(true);
-        pages->setTabText(0, LangComponentText(17));
-        pages->setTabText(1, LangComponentText(134));
-        pages->setTabText(2, LangComponentText(135));
-        pages->setTabText(3, LangComponentText(80));
+        SetLanguageText(pages->widget(0), TLanguageTextSlot::TabCaption, TLangText::Component(17));
+        SetLanguageText(pages->widget(1), TLanguageTextSlot::TabCaption, TLangText::Component(134));
+        SetLanguageText(pages->widget(2), TLanguageTextSlot::TabCaption, TLangText::Component(135));
+        SetLanguageText(pages->widget(3), TLanguageTextSlot::TabCaption, TLangText::Component(80));
     }
     auto *mv = new QVBoxLayout(main);
     mv->setContentsMargins(4, 4, 4, 4);
@@ -269,9 +269,9 @@ void TMatroskaFieldsPanel::build()
     };
     Start = field(0, LangComponentText(909));
     pair(0, Start, LangComponentText(412), &End);
-    Enabled = new QCheckBox(LangComponentText(91));
-    Hidden = new QCheckBox(LangComponentText(94));
-    ChapterFlagsLabel = new QLabel(LangComponentText(76));
+    Enabled = WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(91));
+    Hidden = WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(94));
+    ChapterFlagsLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(76));
     auto *cf = new QHBoxLayout;
     cf->addWidget(Enabled);
     cf->addWidget(Hidden);
@@ -294,7 +294,7 @@ void TMatroskaFieldsPanel::build()
     auto *peLabel = PhysicalEquivLabel = new QLabel(QStringLiteral("PhysicalEquiv"));
     PhysicalEquiv = new QComboBox;
     PhysicalEquiv->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    PhysicalEquiv->addItem(LangComponentText(126));
+    AddLanguageItems(PhysicalEquiv, {TLangText::Component(126)});
     for (const char *v : {"70", "60", "50", "40", "30", "20", "10"})
         PhysicalEquiv->addItem(QString::fromLatin1(v));
     peLabel->setBuddy(PhysicalEquiv);
@@ -313,7 +313,7 @@ void TMatroskaFieldsPanel::build()
 
     // Names.
     auto *divider = new TDivider;
-    divider->setText(LangComponentText(622));
+    SetLanguageText(divider, TLanguageTextSlot::Caption, TLangText::Component(622));
     NamesDivider = divider;
     mv->addWidget(divider);
     auto *nb = new QHBoxLayout;
@@ -328,12 +328,12 @@ void TMatroskaFieldsPanel::build()
     barBox->addWidget(NameDelete);
     NamesBar = bar;
     Name = new QLineEdit;
-    NameLabel = new QLabel(LangComponentText(24));
+    NameLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(24));
     NameLabel->setBuddy(Name);
     auto *fav = NameFavs = mkvpanels::button(QStringLiteral("bookmarks"), 110);
     // As the other favourites buttons: the style's icon where the theme has no "bookmarks".
     fav->setIcon(ThemeIconOr(QStringLiteral("bookmarks"), QStyle::SP_FileDialogContentsView));
-    LanguageLabel = new QLabel(LangComponentText(128) + QLatin1Char(':'));
+    LanguageLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(128) + QStringLiteral(":"));
     SetHelpHint(LanguageLabel, 266);
     Language = new TComboBoxEx;
     Language->setMinimumWidth(120);
@@ -457,9 +457,9 @@ void TMatroskaFieldsPanel::build()
 void TMatroskaFieldsPanel::buildNamesHeaderMenu(QMenu *menu)
 {
     NamesHeaderMenu = menu ? menu : new QMenu(Names);
-    NamesResetItem = NamesHeaderMenu->addAction(LangComponentText(22));
+    NamesResetItem = WithLanguageText(NamesHeaderMenu->addAction(QString()), TLanguageTextSlot::Caption, TLangText::Component(22));
     NamesResetItem->setObjectName(QStringLiteral("Mit_Matroska_NamesVSTHeader_ResetCols"));
-    NamesLanguageItem = NamesHeaderMenu->addAction(LangComponentText(129));
+    NamesLanguageItem = WithLanguageText(NamesHeaderMenu->addAction(QString()), TLanguageTextSlot::Caption, TLangText::Component(129));
     NamesLanguageItem->setObjectName(QStringLiteral("Mit_Matroska_NamesVSTHeader_ShowColLanguage"));
     if (m_image) {
         NamesResetItem->setIcon(m_image(8));

@@ -244,7 +244,7 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     TrackUID = new QLineEdit;
     TrackUID->setPlaceholderText(QStringLiteral("ChapterTrackUID"));
     TrackComment = new QLineEdit;
-    TrackComment->setPlaceholderText(LangComponentText(80));
+    SetLanguageText(TrackComment, TLanguageTextSlot::Placeholder, TLangText::Component(80));
     TracksBar = barOf({TrackAdd, TrackDelete, TrackLoad});
     tb->addWidget(TracksBar);
     tb->addWidget(TrackUID, 2);
@@ -273,7 +273,7 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     ProcessAdd = mkvpanels::button(QStringLiteral("list-add"), 85);
     CommandAdd = mkvpanels::button(QStringLiteral("insert-object"), 86);
     ProcessDelete = mkvpanels::button(QStringLiteral("list-remove"), 28);
-    Commands = mkvpanels::button(QStringLiteral("media-playback-start"), QStringLiteral("GotoAndPlay"));
+    Commands = mkvpanels::button(QStringLiteral("media-playback-start"), TLangText::Data(QStringLiteral("GotoAndPlay")));
     ProcessBar = barOf({ProcessAdd, CommandAdd, ProcessDelete});
     pb->addWidget(ProcessBar);
     pb->addWidget(Commands);
@@ -285,7 +285,7 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
     DataLabel = new QLabel(QStringLiteral("ChapterProcessPrivate"));
     Data = new QLineEdit;
     ProcessComment = new QLineEdit;
-    ProcessComment->setPlaceholderText(LangComponentText(80));
+    SetLanguageText(ProcessComment, TLanguageTextSlot::Placeholder, TLangText::Component(80));
     pg->addWidget(CodecTimeLabel, 0, 0);
     pg->addWidget(CodecTime, 0, 1);
     pg->addWidget(DataLabel, 1, 0);
@@ -366,10 +366,10 @@ TMatroskaListsPanel::TMatroskaListsPanel(TMatroska &editor, QWidget *tracksPage,
 
     // Header menu of the process list.
     ProcsHeaderMenu = headerMenu ? headerMenu : new QMenu(Processes);
-    ProcsResetItem = ProcsHeaderMenu->addAction(LangComponentText(22));
+    ProcsResetItem = WithLanguageText(ProcsHeaderMenu->addAction(QString()), TLanguageTextSlot::Caption, TLangText::Component(22));
     ProcsResetItem->setObjectName(QStringLiteral("Mit_Matroska_ProcsVSTHeader_ResetCols"));
     ProcsCommentSeparator = ProcsHeaderMenu->addSeparator();
-    ProcsCommentItem = ProcsHeaderMenu->addAction(LangComponentText(80));
+    ProcsCommentItem = WithLanguageText(ProcsHeaderMenu->addAction(QString()), TLanguageTextSlot::Caption, TLangText::Component(80));
     ProcsCommentItem->setObjectName(QStringLiteral("Mit_Matroska_ProcsVSTHeader_ShowColComment"));
     if (m_image) {
         ProcsResetItem->setIcon(m_image(8));
@@ -619,13 +619,13 @@ void TMatroskaListsPanel::setMode(int mode)
         CodecTimeLabel->setText(QStringLiteral("ChapterProcessCodecID"));
         DataLabel->setText(QStringLiteral("ChapterProcessPrivate"));
         for (int t : {97, 98})
-            CodecTime->addItem(LangComponentText(t));
+            AddLanguageItems(CodecTime, {TLangText::Component(t)});
         setBoxImages(0);
     } else if (mode == 1) {
         CodecTimeLabel->setText(QStringLiteral("ChapterProcessTime"));
         DataLabel->setText(QStringLiteral("ChapterProcessData"));
         for (int t : {99, 100, 101})
-            CodecTime->addItem(LangComponentText(t));
+            AddLanguageItems(CodecTime, {TLangText::Component(t)});
         setBoxImages(1);
     }
 }

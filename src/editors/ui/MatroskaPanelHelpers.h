@@ -12,22 +12,17 @@
 namespace mkvpanels {
 
 // A flat image button with its help text.
-inline QToolButton *button(const QString &icon, const QString &tip)
+inline QToolButton *button(const QString &icon, const TLangText &tip)
 {
     auto *b = new TSpeedButton;
     b->setIcon(ThemeIcon(icon));
-    SetHintText(b, tip);
+    SetLanguageText(b, TLanguageTextSlot::Hint, tip);
     b->setAutoRaise(true);
     return b;
 }
 
-// A button whose hint is help text `helpId`, in the current language.
-inline QToolButton *button(const QString &icon, int helpId)
-{
-    QToolButton *b = button(icon, QString());
-    SetHelpHint(b, helpId);
-    return b;
-}
+// A button whose hint is help text `helpId`.
+inline QToolButton *button(const QString &icon, int helpId) { return button(icon, TLangText::Help(helpId)); }
 
 // Whether Matroska files are read by the program's own reader rather than by MKVToolNix.
 inline bool useMatroskaParser() { return ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true; }

@@ -41,7 +41,7 @@ std::pair<QRadioButton *, TPanel *> choice(TComponentRegistry &r, const char *ra
                                            QWidget *parent)
 {
     auto *button = makeMulti<QRadioButton>(r, radio, TComponentKind::RadioButton, parent);
-    button->setText(LangComponentText(text));
+    SetLanguageText(button, TLanguageTextSlot::Caption, TLangText::Component(text));
     return {button, makeMulti<TPanel>(r, panel, TComponentKind::Panel, parent)};
 }
 
@@ -72,10 +72,10 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     box->setContentsMargins(6, 6, 6, 6);
 
     auto *newTab = makeMulti<QRadioButton>(r, "RaB_MultiChaps_NewTab", TComponentKind::RadioButton, content);
-    newTab->setText(LangComponentText(30));
+    SetLanguageText(newTab, TLanguageTextSlot::Caption, TLangText::Component(30));
     newTab->setChecked(true);
     auto *append = makeMulti<QRadioButton>(r, "RaB_MultiChaps_Append", TComponentKind::RadioButton, content);
-    append->setText(LangComponentText(31));
+    SetLanguageText(append, TLanguageTextSlot::Caption, TLangText::Component(31));
     box->addWidget(newTab);
     box->addWidget(append);
     // Two choices on one panel: where the chapters go, and how they are counted.
@@ -90,7 +90,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
         {"ChB_MultiChaps_Append_AllTabs", 832}};
     for (const auto &[name, text] : checks) {
         auto *c = makeMulti<QCheckBox>(r, name, TComponentKind::CheckBox, content);
-        c->setText(LangComponentText(text));
+        SetLanguageText(c, TLanguageTextSlot::Caption, TLangText::Component(text));
         box->addWidget(c);
     }
 
@@ -101,9 +101,9 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     fixCount->setRange(2, 10000);
     auto *fixTime = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Fix_Time", TComponentKind::LabelledEdit, fixPanel);
     auto *fixCountLabel = makeMulti<QLabel>(r, "Lbl_MultiChaps_Fix_Count", TComponentKind::Label, fixPanel);
-    fixCountLabel->setText(LangComponentText(34));
+    SetLanguageText(fixCountLabel, TLanguageTextSlot::Caption, TLangText::Component(34));
     fixCountLabel->setBuddy(fixCount);
-    auto *fixTimeLabel = new QLabel(LangComponentText(35), fixPanel);
+    auto *fixTimeLabel = WithLanguageText(new QLabel(fixPanel), TLanguageTextSlot::Caption, TLangText::Component(35));
     fixTimeLabel->setBuddy(fixTime);
     fl->addWidget(fixCountLabel, 0, 0);
     fl->addWidget(fixTimeLabel, 0, 1);
@@ -117,7 +117,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     modes->addButton(fix);
     modes->addButton(depend);
     auto *dl = new QGridLayout(dependPanel);
-    auto *movieLabel = new QLabel(LangComponentText(36), dependPanel);
+    auto *movieLabel = WithLanguageText(new QLabel(dependPanel), TLanguageTextSlot::Caption, TLangText::Component(36));
     dl->addWidget(movieLabel, 0, 0, 1, 2);
     auto *movie = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Depend_TimeMovie", TComponentKind::LabelledEdit, dependPanel);
     // A file dropped on the edit or its label goes to the window's drop handler, which reads
@@ -141,7 +141,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     auto *countNum = makeMulti<QLabel>(r, "Lbl_MultiChaps_Depend_CountNum", TComponentKind::Label, timePanel);
     tl->addWidget(dependTime, 1);
     auto *countLabel = makeMulti<QLabel>(r, "Lbl_MultiChaps_Depend_Count", TComponentKind::Label, timePanel);
-    countLabel->setText(LangComponentText(34) + QLatin1Char(':'));
+    SetLanguageText(countLabel, TLanguageTextSlot::Caption, TLangText::Component(34) + QStringLiteral(":"));
     tl->addWidget(countLabel);
     tl->addWidget(countNum);
     dl->addWidget(byTime, 2, 0, 1, 2);
@@ -153,7 +153,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
     auto *countTime = makeMulti<QLineEdit>(r, "LaE_MultiChaps_Depend_CountTime", TComponentKind::LabelledEdit, countPanel);
     countTime->setReadOnly(true);
     cl->addWidget(dependCount);
-    auto *countTimeLabel = new QLabel(LangComponentText(35) + QLatin1Char(':'), countPanel);
+    auto *countTimeLabel = WithLanguageText(new QLabel(countPanel), TLanguageTextSlot::Caption, TLangText::Component(35) + QStringLiteral(":"));
     countTimeLabel->setBuddy(countTime);
     cl->addWidget(countTimeLabel);
     cl->addWidget(countTime, 1);
@@ -169,7 +169,7 @@ TMultiChapsControls BuildMultiChapsPage(TPageBuilder &b, TTabSheet *sheet)
         {"BiB_MultiChaps_OKExit", 42, 6}, {"BiB_MultiChaps_OK", 43, 7}, {"BiB_MultiChaps_Exit", 44, 8}};
     for (const auto &[name, text, image] : buttons) {
         auto *button = makeMulti<QPushButton>(r, name, TComponentKind::BitButton, actions);
-        button->setText(LangComponentText(text));
+        SetLanguageText(button, TLanguageTextSlot::Caption, TLangText::Component(text));
         button->setIcon(b.ImL32()->Icon(image));
         button->setIconSize(QSize(32, 32));
         button->setMinimumHeight(42);
@@ -206,7 +206,7 @@ void TMultiChapsPanelUi::FillControls()
         const std::pair<int, int> items[] = {{37, 14}, {38, 16}, {39, 17}, {40, 15}};
         const TImageList *images = nullptr;
         for (const auto &[text, image] : items)
-            types->addItem(LangComponentText(text));
+            AddLanguageItems(types, {TLangText::Component(text)});
         Q_UNUSED(images);
         types->setCurrentIndex(m.InsertType == itFirst ? 0 : m.InsertType == itBefore ? 1 : m.InsertType == itAfter ? 2 : 3);
     }

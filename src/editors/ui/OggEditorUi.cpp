@@ -37,8 +37,8 @@ TOGGEditorControls BuildOGGEditorPage(TPageBuilder &b, TTabSheet *page, QMenu *t
 
     const TImageList *im = b.ImL16();
     BuildFlatTreePopup(r, treePopup, QStringLiteral("Mit_OGG_VST_"), im);
-    FlatMenuItem(r, headerPopup, QStringLiteral("Mit_OGG_VSTHeader_ResetCols"), LangComponentText(22), FlatEditorIcon(im, 8));
-    FlatMenuItem(r, headerPopup, QStringLiteral("Mit_OGG_VSTHeader_ShowColChapNum"), LangComponentText(23), FlatEditorIcon(im, 5))
+    FlatMenuItem(r, headerPopup, QStringLiteral("Mit_OGG_VSTHeader_ResetCols"), TLangText::Component(22), FlatEditorIcon(im, 8));
+    FlatMenuItem(r, headerPopup, QStringLiteral("Mit_OGG_VSTHeader_ShowColChapNum"), TLangText::Component(23), FlatEditorIcon(im, 5))
         ->setCheckable(true);
     SetEditorTabIcon(page, FlatEditorIcon(im, 1));
     return BoundControls<TOGGEditorControls>(r);

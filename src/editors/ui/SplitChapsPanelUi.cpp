@@ -43,7 +43,7 @@ T *makeSplit(TComponentRegistry &r, const QString &name, TComponentKind kind, QW
 QLabel *label(TComponentRegistry &r, const QString &name, int text, QWidget *parent)
 {
     QLabel *l = makeSplit<QLabel>(r, name, TComponentKind::Label, parent);
-    l->setText(LangComponentText(text));
+    SetLanguageText(l, TLanguageTextSlot::Caption, TLangText::Component(text));
     return l;
 }
 
@@ -67,7 +67,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
     grid->addWidget(label(r, QStringLiteral("Lbl_SplitChaps_ActionRange"), 163, page), row++, 0, 1, 4);
     auto check = [&](const QString &name, int text, bool checked) {
         auto *box = makeSplit<QCheckBox>(r, name, TComponentKind::CheckBox, page);
-        box->setText(LangComponentText(text));
+        SetLanguageText(box, TLanguageTextSlot::Caption, TLangText::Component(text));
         box->setChecked(checked);
         grid->addWidget(box, row++, 0, 1, 4);
     };
@@ -77,7 +77,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
 
     grid->addWidget(label(r, QStringLiteral("Lbl_SplitOptions"), 902, page), row++, 0, 1, 4);
     auto *options = makeSplit<QComboBox>(r, QStringLiteral("CoB_SplitChaps_Options"), TComponentKind::ComboBox, page);
-    options->addItems({LangComponentText(903), LangComponentText(904), LangComponentText(905)});
+    AddLanguageItems(options, {TLangText::Component(903), TLangText::Component(904), TLangText::Component(905)});
     grid->addWidget(options, row, 0, 1, 3);
     grid->addWidget(spin(r, QStringLiteral("SpE_SplitChaps_XChaps"), 2, 1000, 5, page), row++, 3);
 
@@ -108,7 +108,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
     grid->addWidget(buttons, row++, 2, 1, 2);
 
     auto *newName = makeSplit<QLineEdit>(r, QStringLiteral("LaE_SplitChaps_NewName"), TComponentKind::LabelledEdit, page);
-    newName->setPlaceholderText(LangComponentText(907));
+    SetLanguageText(newName, TLanguageTextSlot::Placeholder, TLangText::Component(907));
     SetLanguageText(newName, TLanguageTextSlot::Hint, 'c', 907);
     grid->addWidget(newName, row++, 0, 1, 4);
 
@@ -118,7 +118,7 @@ TSplitChapsControls BuildSplitChapsPage(TPageBuilder &b, TTabSheet *page)
                                             std::tuple{"BiB_SplitChaps_Split", 911, 57},
                                             std::tuple{"BiB_SplitChaps_Exit", 44, 8}}) {
         auto *button = makeSplit<QPushButton>(r, QString::fromLatin1(name), TComponentKind::BitButton, actions);
-        button->setText(LangComponentText(text));
+        SetLanguageText(button, TLanguageTextSlot::Caption, TLangText::Component(text));
         button->setIcon(b.ImL32()->Icon(image));
         al->addWidget(button);
     }

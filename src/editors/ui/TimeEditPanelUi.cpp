@@ -30,7 +30,7 @@ T *makeTimeEdit(TComponentRegistry &r, const char *name, TComponentKind kind, QW
 
 QLabel *caption(int text, QWidget *buddy, QWidget *parent)
 {
-    auto *l = new QLabel(LangComponentText(text), parent);
+    auto *l = WithLanguageText(new QLabel(parent), TLanguageTextSlot::Caption, TLangText::Component(text));
     l->setBuddy(buddy);
     return l;
 }
@@ -130,8 +130,8 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     auto *ml = new QGridLayout(moveCut);
     auto *move = makeTimeEdit<QRadioButton>(r, "RaB_TimeEdit_Move", TComponentKind::RadioButton, moveCut);
     auto *cut = makeTimeEdit<QRadioButton>(r, "RaB_TimeEdit_Cut", TComponentKind::RadioButton, moveCut);
-    move->setText(LangComponentText(172));
-    cut->setText(LangComponentText(173));
+    SetLanguageText(move, TLanguageTextSlot::Caption, TLangText::Component(172));
+    SetLanguageText(cut, TLanguageTextSlot::Caption, TLangText::Component(173));
     move->setChecked(true);
     ml->addWidget(move, 0, 0);
     ml->addWidget(cut, 0, 1, 1, 2);
@@ -156,8 +156,8 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     bl->setContentsMargins(0, 0, 0, 0);
     auto *ok = makeTimeEdit<QPushButton>(r, "BiB_TimeEdit_MoveCut_OK", TComponentKind::BitButton, buttons);
     auto *okExit = makeTimeEdit<QPushButton>(r, "BiB_TimeEdit_MoveCut_OKExit", TComponentKind::BitButton, buttons);
-    ok->setText(LangComponentText(177));
-    okExit->setText(LangComponentText(178));
+    SetLanguageText(ok, TLanguageTextSlot::Caption, TLangText::Component(177));
+    SetLanguageText(okExit, TLanguageTextSlot::Caption, TLangText::Component(178));
     ok->setIcon(b.ImL32()->Icon(12));
     okExit->setIcon(b.ImL32()->Icon(6));
     for (QPushButton *button : {ok, okExit}) {
@@ -170,7 +170,7 @@ TTimeEditControls BuildTimeEditPage(TPageBuilder &b, TTabSheet *page)
     box->addWidget(moveCut);
 
     auto *exit = makeTimeEdit<QPushButton>(r, "BiB_TimeEdit_Exit", TComponentKind::BitButton, page);
-    exit->setText(LangComponentText(44));
+    SetLanguageText(exit, TLanguageTextSlot::Caption, TLangText::Component(44));
     exit->setIcon(b.ImL32()->Icon(8));
     exit->setIconSize(QSize(32, 32));
     exit->setMinimumHeight(42);

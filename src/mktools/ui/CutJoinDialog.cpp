@@ -184,7 +184,7 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     };
 
     auto label = [&](const QString &name, int text) {
-        auto *l = new QLabel(LangComponentText(text), host);
+        auto *l = WithLanguageText(new QLabel(host), TLanguageTextSlot::Caption, TLangText::Component(text));
         r.Register(l, name, TComponentKind::Label);
         return l;
     };
@@ -194,7 +194,7 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     modeRow->addWidget(label(QStringLiteral("Lbl_Cut_Join_Mode"), 670));
     auto *mode = new QComboBox(host);
     r.Register(mode, QStringLiteral("CoB_Cut_Join_Mode"), TComponentKind::ComboBox);
-    mode->addItems({LangComponentText(671), LangComponentText(672)});
+    AddLanguageItems(mode, {TLangText::Component(671), TLangText::Component(672)});
     modeRow->addWidget(mode, 1);
     grid->addLayout(modeRow, 0, 0, 1, 2);
     auto *timeRow = new QHBoxLayout;
@@ -202,7 +202,7 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     r.Register(cutTime, QStringLiteral("LaE_Cut_Join_CutTime"), TComponentKind::LabelledEdit);
     cutTime->setPlaceholderText(QStringLiteral("00:00:00.000000000"));
     cutTime->setClearButtonEnabled(true);
-    auto *cutTimeLabel = new QLabel(LangComponentText(676), host);
+    auto *cutTimeLabel = WithLanguageText(new QLabel(host), TLanguageTextSlot::Caption, TLangText::Component(676));
     cutTimeLabel->setBuddy(cutTime);
     timeRow->addWidget(cutTimeLabel);
     timeRow->addWidget(cutTime, 1);
@@ -215,10 +215,10 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     // Column 2: parts.
     auto *direct = new QCheckBox(host);
     r.Register(direct, QStringLiteral("ChB_Cut_Join_PartsDirect"), TComponentKind::CheckBox);
-    direct->setText(LangComponentText(679));
+    SetLanguageText(direct, TLanguageTextSlot::Caption, TLangText::Component(679));
     auto *autoJoin = new QCheckBox(host);
     r.Register(autoJoin, QStringLiteral("ChB_Cut_Join_PartsAuto"), TComponentKind::CheckBox);
-    autoJoin->setText(LangComponentText(680));
+    SetLanguageText(autoJoin, TLanguageTextSlot::Caption, TLangText::Component(680));
     grid->addWidget(direct, 0, 2);
     grid->addWidget(autoJoin, 1, 2);
     grid->addWidget(label(QStringLiteral("Lbl_Cut_Join_Parts"), 678), 2, 2);
@@ -232,14 +232,14 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
     newTime->setReadOnly(true);
     auto *newTimeBox = new QFormLayout;
     newTimeBox->setContentsMargins(0, 0, 0, 0);
-    newTimeBox->addRow(LangComponentText(682), newTime);
+    newTimeBox->addRow(LanguageLabel(TLangText::Component(682), newTime), newTime);
     grid->addLayout(newTimeBox, 4, 2);
 
     // Column 3: DGIndexNV key frames.
     auto *dgiRow = new QHBoxLayout;
     auto *keyLabel = new QLabel(host);
     r.Register(keyLabel, QStringLiteral("Lbl_Cut_Join_DGI_KeyFrames"), TComponentKind::Label);
-    keyLabel->setText(LangComponentText(780));
+    SetLanguageText(keyLabel, TLanguageTextSlot::Caption, TLangText::Component(780));
     dgiRow->addWidget(keyLabel, 1);
     dgiRow->addWidget(button(QStringLiteral("SpB_Cut_Join_DGI_Create"), QStringLiteral("system-run"), QStyle::SP_MediaPlay));
     dgiRow->addWidget(button(QStringLiteral("SpB_Cut_Join_DGI_Load"), QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));
@@ -258,8 +258,8 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
         b->setMinimumWidth(120);
         bottom->addWidget(b);
     }
-    ok->setText(LangComponentText(673));
-    exit->setText(LangComponentText(674));
+    SetLanguageText(ok, TLanguageTextSlot::Caption, TLangText::Component(673));
+    SetLanguageText(exit, TLanguageTextSlot::Caption, TLangText::Component(674));
     grid->addLayout(bottom, 5, 0, 1, 4);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(2, 3);
@@ -340,7 +340,7 @@ void TCutJoin::Show(TCutting_Join *cutting)
         m_window.SetPanelIcon(114);
         m_window.ShowPanel(spCutJoin);
     }
-    m_window.SetCaption(LangComponentText(669));
+    m_window.SetCaption(TLangText::Component(669));
     if (cutting != Cutting) {
         Cutting = cutting;
         loadControls();
@@ -609,8 +609,8 @@ void TCutJoin::indexProgress(TDGIndexNVThread *thread)
     m_c.SpB_Cut_Join_DGI_Exit->setEnabled(true);
     if (IndexCancel)
         thread->RequestCancel();
-    m_c.Lbl_Cut_Join_DGI_KeyFrames->setText(LangComponentText(780) + QStringLiteral(" (") + thread->LastLine
-                                            + QStringLiteral("%)"));
+    SetLanguageText(m_c.Lbl_Cut_Join_DGI_KeyFrames, TLanguageTextSlot::Caption,
+                    TLangText::Component(780) + QStringLiteral(" (") + thread->LastLine + QStringLiteral("%)"));
 }
 
 void TCutJoin::indexEnd(TDGIndexNVThread *thread)
@@ -623,7 +623,7 @@ void TCutJoin::indexEnd(TDGIndexNVThread *thread)
     IndexCancel = false;
     IndexRunning = false;
     m_c.SpB_Cut_Join_DGI_Exit->setEnabled(false);
-    m_c.Lbl_Cut_Join_DGI_KeyFrames->setText(LangComponentText(780));
+    SetLanguageText(m_c.Lbl_Cut_Join_DGI_KeyFrames, TLanguageTextSlot::Caption, TLangText::Component(780));
     m_thread = nullptr;
 }
 

@@ -200,10 +200,8 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     SourceCombo->setMinimumContentsLength(30);
     SourceCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     sourceLabel->setBuddy(SourceCombo);
-    SourceFolderButton = mkui::speedButton(r, "SpB_MT_MenuSourceFolder", mkui::themeIcon("folder-open", QStyle::SP_DirOpenIcon),
-                                     LangHelpText(140));
-    SourceFilesButton = mkui::speedButton(r, "SpB_MT_MenuSourceFiles", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton),
-                                    LangHelpText(141));
+    SourceFolderButton = mkui::speedButton(r, "SpB_MT_MenuSourceFolder", mkui::themeIcon("folder-open", QStyle::SP_DirOpenIcon), TLangText::Help(140));
+    SourceFilesButton = mkui::speedButton(r, "SpB_MT_MenuSourceFiles", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton), TLangText::Help(141));
     sr->addWidget(sourceLabel);
     sr->addWidget(SourceCombo, 1);
     sr->addWidget(SourceFolderButton);
@@ -215,16 +213,15 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     ar->setContentsMargins(0, 0, 0, 0);
     QLabel *autoLabel = label(r, "Lbl_MT_MenuMedMenuAutoTasks", LangComponentText(735));
     AutoTasks = mkui::named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasks", TComponentKind::ComboBox);
-    AutoTasks->addItems({LangComponentText(736), LangComponentText(737), LangComponentText(738)});
+    AddLanguageItems(AutoTasks, {TLangText::Component(736), TLangText::Component(737), TLangText::Component(738)});
     autoLabel->setBuddy(AutoTasks);
     AutoTasksEditionLabel = label(r, "Lbl_MT_MenuMedMenuAutoTasksEdition", LangComponentText(739));
     AutoTasksEdition = mkui::named(r, new QComboBox, "CoB_MT_MenuMedMenuAutoTasksEdition", TComponentKind::ComboBox);
     AutoTasksEdition->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     AutoTasksEditionLabel->setBuddy(AutoTasksEdition);
-    AutoTasksDesc = mkui::named(r, new QCheckBox(LangComponentText(776)), "ChB_MT_MenuMedMenuAutoTasksEditionDESC",
+    AutoTasksDesc = mkui::named(r, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(776)), "ChB_MT_MenuMedMenuAutoTasksEditionDESC",
                           TComponentKind::CheckBox);
-    AutoTasksOK = mkui::speedButton(r, "SpB_MT_MenuMedMenuAutoTasksOK", mkui::themeIcon("system-run", QStyle::SP_MediaPlay),
-                              LangHelpText(167));
+    AutoTasksOK = mkui::speedButton(r, "SpB_MT_MenuMedMenuAutoTasksOK", mkui::themeIcon("system-run", QStyle::SP_MediaPlay), TLangText::Help(167));
     ar->addWidget(autoLabel);
     ar->addWidget(AutoTasks);
     ar->addWidget(AutoTasksEditionLabel);
@@ -237,7 +234,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
     auto *modeRow = new QHBoxLayout;
     QLabel *modeLabel = label(r, "Lbl_MT_MenuLinkingMode", LangComponentText(706));
     ModeCombo = mkui::named(r, new QComboBox, "CBE_MT_MenuLinkingMode", TComponentKind::ExtComboBox);
-    ModeCombo->addItems({LangComponentText(709), LangComponentText(707), LangComponentText(708)});
+    AddLanguageItems(ModeCombo, {TLangText::Component(709), TLangText::Component(707), TLangText::Component(708)});
     modeLabel->setBuddy(ModeCombo);
     modeRow->addWidget(modeLabel);
     modeRow->addWidget(ModeCombo);
@@ -296,12 +293,10 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         QLabel *l = label(r, "Lbl_MT_MenuHard_LinkOption", LangComponentText(788));
         HardOption = mkui::named(r, new QComboBox, "CBE_MT_MenuHard_LinkOption", TComponentKind::ExtComboBox);
         for (int id = 789; id <= 794; ++id)
-            HardOption->addItem(LangComponentText(id));
+            AddLanguageItems(HardOption, {TLangText::Component(id)});
         l->setBuddy(HardOption);
-        HardOK = mkui::speedButton(r, "SpB_MT_MenuHard_OK", mkui::themeIcon("insert-link", QStyle::SP_DialogApplyButton), {},
-                             LangComponentText(711));
-        HardDel = mkui::speedButton(r, "SpB_MT_MenuHard_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), {},
-                              LangComponentText(712));
+        HardOK = mkui::speedButton(r, "SpB_MT_MenuHard_OK", mkui::themeIcon("insert-link", QStyle::SP_DialogApplyButton), TLangText(), TLangText::Component(711));
+        HardDel = mkui::speedButton(r, "SpB_MT_MenuHard_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), TLangText(), TLangText::Component(712));
         g->addWidget(l, 0, 0, 1, 2);
         g->addWidget(HardOption, 1, 0, 1, 2);
         g->addWidget(HardOK, 2, 0);
@@ -316,10 +311,9 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         QLabel *l = label(r, "Lbl_MT_MenuMedSimple_Chapters", LangComponentText(714));
         SimpleChapters = mkui::named(r, new QComboBox, "CBE_MT_MenuMedSimple_Chapters", TComponentKind::ExtComboBox);
         for (int id = 715; id <= 718; ++id)
-            SimpleChapters->addItem(LangComponentText(id));
+            AddLanguageItems(SimpleChapters, {TLangText::Component(id)});
         l->setBuddy(SimpleChapters);
-        SimpleOK = mkui::speedButton(r, "SpB_MT_MenuMedSimple_OK", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton),
-                               {}, LangComponentText(713));
+        SimpleOK = mkui::speedButton(r, "SpB_MT_MenuMedSimple_OK", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton), TLangText(), TLangText::Component(713));
         g->addWidget(l, 0, 0);
         g->addWidget(SimpleChapters, 1, 0);
         g->addWidget(SimpleOK, 2, 0, Qt::AlignLeft);
@@ -340,15 +334,13 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         v->addWidget(MenuTree, 1);
 
         auto *g = new QGridLayout;
-        QLabel *nameLabel = new QLabel(LangComponentText(741));
+        QLabel *nameLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(741));
         EditionName = mkui::named(r, new QLineEdit, "LaE_MT_MenuMedMenuEditionName", TComponentKind::LabelledEdit);
         EditionName->setClearButtonEnabled(true);
         nameLabel->setBuddy(EditionName);
-        EditionNameFavs = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionName_Favs",
-                                      mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView), LangHelpText(110));
-        EditionNameEdit = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionName_Edit",
-                                      mkui::themeIcon("document-edit", QStyle::SP_FileDialogDetailedView), LangHelpText(171));
-        EditionDefault = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionDef", QIcon(), LangHelpText(172));
+        EditionNameFavs = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionName_Favs", mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView), TLangText::Help(110));
+        EditionNameEdit = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionName_Edit", mkui::themeIcon("document-edit", QStyle::SP_FileDialogDetailedView), TLangText::Help(171));
+        EditionDefault = mkui::speedButton(r, "SpB_MT_MenuMedMenuEditionDef", QIcon(), TLangText::Help(172));
         mkui::ShowDefaultEdition(EditionDefault, false);
         auto *nameRow = new QHBoxLayout;
         nameRow->addWidget(EditionName, 1);
@@ -369,8 +361,7 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         FileEditionLabel = label(r, "Lbl_MT_MenuMedMenuFileEdition", LangComponentText(743));
         FileEdition = mkui::named(r, new QComboBox, "CoB_MT_MenuMedMenuFileEdition", TComponentKind::ComboBox);
         FileEditionLabel->setBuddy(FileEdition);
-        FileEditionAll = mkui::speedButton(r, "SpB_MT_MenuMedMenuFileEditionAll",
-                                     mkui::themeIcon("edit-select-all", QStyle::SP_ArrowDown), LangHelpText(174));
+        FileEditionAll = mkui::speedButton(r, "SpB_MT_MenuMedMenuFileEditionAll", mkui::themeIcon("edit-select-all", QStyle::SP_ArrowDown), TLangText::Help(174));
         g->addWidget(FileEditionLabel, 2, 0);
         g->addWidget(FileEdition, 2, 1, 1, 2);
         g->addWidget(FileEditionAll, 2, 3);
@@ -378,12 +369,9 @@ void TMT_Menu::build(TPanel *menu, TComponentRegistry &r)
         v->addLayout(g);
 
         auto *buttons = new QHBoxLayout;
-        MenuDelete = mkui::speedButton(r, "SpB_MT_MenuMedMenu_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon),
-                                 LangHelpText(175));
-        MenuClear = mkui::speedButton(r, "SpB_MT_MenuMedMenu_Clear",
-                                mkui::themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton), LangHelpText(176));
-        MenuSave = mkui::speedButton(r, "SpB_MT_MenuMedMenuSave", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton),
-                               {}, LangComponentText(740));
+        MenuDelete = mkui::speedButton(r, "SpB_MT_MenuMedMenu_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), TLangText::Help(175));
+        MenuClear = mkui::speedButton(r, "SpB_MT_MenuMedMenu_Clear", mkui::themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton), TLangText::Help(176));
+        MenuSave = mkui::speedButton(r, "SpB_MT_MenuMedMenuSave", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton), TLangText(), TLangText::Component(740));
         buttons->addWidget(MenuDelete);
         buttons->addWidget(MenuClear);
         buttons->addStretch();
@@ -567,7 +555,7 @@ void TMT_Menu::sourceFocusChanged()
         const QSignalBlocker block(AutoTasksEdition);
         AutoTasksEdition->clear();
         if (file) {
-            AutoTasksEdition->addItem(LangComponentText(734));
+            AddLanguageItems(AutoTasksEdition, {TLangText::Component(734)});
             AutoTasksEdition->addItems(FileEditionsLines(*file));
             AutoTasksEdition->setCurrentIndex(0);
         }

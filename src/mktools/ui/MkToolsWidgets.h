@@ -50,14 +50,15 @@ T *named(TComponentRegistry &r, T *w, const char *name, TComponentKind kind)
 }
 
 // A flat button with its image, or with its caption beside the image.
-inline QToolButton *speedButton(TComponentRegistry &r, const char *name, const QIcon &icon, const QString &tip,
-                                const QString &caption = QString())
+inline QToolButton *speedButton(TComponentRegistry &r, const char *name, const QIcon &icon, const TLangText &tip,
+                                const TLangText &caption = TLangText())
 {
     auto *b = named(r, new TSpeedButton, name, TComponentKind::SpeedButton);
     b->setIcon(icon);
-    SetHintText(b, tip);
-    if (!caption.isEmpty()) {
-        b->setText(caption);
+    if (!tip.IsEmpty())
+        SetLanguageText(b, TLanguageTextSlot::Hint, tip);
+    if (!caption.IsEmpty()) {
+        SetLanguageText(b, TLanguageTextSlot::Caption, caption);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     } else {
         b->setAutoRaise(true);

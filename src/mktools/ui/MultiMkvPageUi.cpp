@@ -150,27 +150,26 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     auto *source = new QWidget;
     auto *grid = new QGridLayout(source);
     grid->setContentsMargins(4, 4, 4, 4);
-    auto *pathLabel = new QLabel(LangComponentText(797));
+    auto *pathLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(797));
     PathEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_PathMKV", TComponentKind::LabelledEdit);
     PathEdit->setClearButtonEnabled(true);
     pathLabel->setBuddy(PathEdit);
-    PathButton = mkui::speedButton(r, "SpB_MT_MultiMKV_PathMKV", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton),
-                             LangHelpText(193));
-    SplitCheck = mkui::named(r, new QCheckBox(LangComponentText(799)), "ChB_MT_MultiMKV_Split", TComponentKind::CheckBox);
+    PathButton = mkui::speedButton(r, "SpB_MT_MultiMKV_PathMKV", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton), TLangText::Help(193));
+    SplitCheck = mkui::named(r, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(799)), "ChB_MT_MultiMKV_Split", TComponentKind::CheckBox);
     SetLanguageText(SplitCheck, TLanguageTextSlot::Hint, 'h', 186);
     grid->addWidget(pathLabel, 0, 0, 1, 3);
     grid->addWidget(PathEdit, 1, 0);
     grid->addWidget(PathButton, 1, 1);
     grid->addWidget(SplitCheck, 1, 2);
 
-    auto *endLabel = new QLabel(LangComponentText(798));
+    auto *endLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(798));
     endLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_EndTimeMKV"));
     EndTimeEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_EndTimeMKV", TComponentKind::LabelledEdit);
     SetLanguageText(EndTimeEdit, TLanguageTextSlot::Hint, 'h', 187);
     endLabel->setBuddy(EndTimeEdit);
     ChapOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_ChapOptions", TComponentKind::ExtComboBox);
-    ChapOptions->addItems({LangComponentText(715), LangComponentText(803), LangComponentText(804)});
-    ChapOptionsLabel = mkui::named(r, new QLabel(LangComponentText(18)), "Lbl_MT_MultiMKV_ChapOptions", TComponentKind::Label);
+    AddLanguageItems(ChapOptions, {TLangText::Component(715), TLangText::Component(803), TLangText::Component(804)});
+    ChapOptionsLabel = mkui::named(r, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(18)), "Lbl_MT_MultiMKV_ChapOptions", TComponentKind::Label);
     ChapOptionsLabel->setBuddy(ChapOptions);
     grid->addWidget(endLabel, 2, 0, 1, 3);
     grid->addWidget(EndTimeEdit, 3, 0, 1, 3);
@@ -178,13 +177,12 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     chapRow->addWidget(ChapOptionsLabel);
     chapRow->addWidget(ChapOptions, 1);
     grid->addLayout(chapRow, 4, 0, 1, 3);
-    auto *xmlLabel = m_xmlLabel = new QLabel(LangComponentText(805));
+    auto *xmlLabel = m_xmlLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(805));
     xmlLabel->setObjectName(QStringLiteral("Lbl_MT_MultiMKV_ChapterXML"));
     ChapterXmlEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_ChapterXML", TComponentKind::LabelledEdit);
     SetLanguageText(ChapterXmlEdit, TLanguageTextSlot::Hint, 'h', 195);
     xmlLabel->setBuddy(ChapterXmlEdit);
-    ChapterXmlButton = mkui::speedButton(r, "SpB_MT_MultiMKV_ChapterXML",
-                                   mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton), LangDialogText(238));
+    ChapterXmlButton = mkui::speedButton(r, "SpB_MT_MultiMKV_ChapterXML", mkui::themeIcon("document-open", QStyle::SP_DialogOpenButton), TLangText::Dialog(238));
     grid->addWidget(xmlLabel, 5, 0, 1, 3);
     grid->addWidget(ChapterXmlEdit, 6, 0, 1, 2);
     grid->addWidget(ChapterXmlButton, 6, 2);
@@ -242,22 +240,20 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     });
     ev->addWidget(EditionsTree, 1);
     auto *nameRow = new QHBoxLayout;
-    auto *nameLabel = new QLabel(LangComponentText(806));
+    auto *nameLabel = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(806));
     EditionNameEdit = mkui::named(r, new QLineEdit, "LaE_MT_MultiMKV_EditionName", TComponentKind::LabelledEdit);
     nameLabel->setBuddy(EditionNameEdit);
-    FavsButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionNameFavs", mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView),
-                             LangHelpText(110));
-    DefaultButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionDef", QIcon(), LangHelpText(196));
+    FavsButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionNameFavs", mkui::themeIcon("bookmarks", QStyle::SP_FileDialogContentsView), TLangText::Help(110));
+    DefaultButton = mkui::speedButton(r, "SpB_MT_MultiMKV_EditionDef", QIcon(), TLangText::Help(196));
     mkui::ShowDefaultEdition(DefaultButton, false);
-    DeleteButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), LangHelpText(197));
-    ClearButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Clear", mkui::themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton),
-                              LangHelpText(198));
+    DeleteButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Del", mkui::themeIcon("edit-delete", QStyle::SP_TrashIcon), TLangText::Help(197));
+    ClearButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Clear", mkui::themeIcon("edit-clear-all", QStyle::SP_DialogDiscardButton), TLangText::Help(198));
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(EditionNameEdit, 1);
     for (QToolButton *b : {FavsButton, DefaultButton, DeleteButton, ClearButton})
         nameRow->addWidget(b);
     ev->addLayout(nameRow);
-    CreateButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Create", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton), {});
+    CreateButton = mkui::speedButton(r, "SpB_MT_MultiMKV_Create", mkui::themeIcon("document-save", QStyle::SP_DialogSaveButton), TLangText());
     CreateButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     CreateButton->setAutoRaise(false);
     ev->addWidget(CreateButton, 0, Qt::AlignRight);
@@ -272,7 +268,7 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     auto *sv = SplitPanel->layout() ? static_cast<QBoxLayout *>(SplitPanel->layout()) : new QVBoxLayout(SplitPanel);
     sv->setContentsMargins(4, 0, 4, 4);
     SplitOptions = mkui::named(r, new QComboBox, "CBE_MT_MultiMKV_SpliOptions", TComponentKind::ExtComboBox);
-    SplitOptions->addItems({LangComponentText(810), LangComponentText(811), LangComponentText(812)});
+    AddLanguageItems(SplitOptions, {TLangText::Component(810), TLangText::Component(811), TLangText::Component(812)});
     Log = mkui::named(r, new QPlainTextEdit, "Mem_MT_MultiMKV_EditionsSplit", TComponentKind::Memo);
     Log->setReadOnly(true);
     Log->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -406,7 +402,7 @@ void TMT_MultiMKV::applyWorkerLock()
 
 void TMT_MultiMKV::SetSplitMode(bool split)
 {
-    CreateButton->setText(split ? LangComponentText(799) : LangComponentText(802));
+    SetLanguageText(CreateButton, TLanguageTextSlot::Caption, split ? TLangText::Component(799) : TLangText::Component(802));
     for (QToolButton *b : {UndoButton, JoinButton, AddEditionButton, AddPartButton})
         if (b && b->parentWidget())
             b->parentWidget()->setVisible(!split);

@@ -87,16 +87,16 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     // ---- Tags
     Pan_MT_Edit_Tags = panel(r, "Pan_MT_Edit_Tags");
     auto *tagsBox = new QFormLayout(Pan_MT_Edit_Tags);
-    Lbl_MT_Edit_Tags_ActRng = make(r, "Lbl_MT_Edit_Tags_ActRng", TComponentKind::Label, new QLabel(LangComponentText(163)));
-    ChB_MT_Edit_Tags_ActRng = make(r, "ChB_MT_Edit_Tags_ActRng", TComponentKind::CheckBox, new QCheckBox(LangComponentText(871)));
+    Lbl_MT_Edit_Tags_ActRng = make(r, "Lbl_MT_Edit_Tags_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(163)));
+    ChB_MT_Edit_Tags_ActRng = make(r, "ChB_MT_Edit_Tags_ActRng", TComponentKind::CheckBox, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(871)));
     ChB_MT_Edit_Tags_ActRngALL =
-        make(r, "ChB_MT_Edit_Tags_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+        make(r, "ChB_MT_Edit_Tags_ActRngALL", TComponentKind::CheckBox, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(832)));
     Lbl_MT_Edit_Tags_TagCountMax =
-        make(r, "Lbl_MT_Edit_Tags_TagCountMax", TComponentKind::Label, new QLabel(LangComponentText(873)));
+        make(r, "Lbl_MT_Edit_Tags_TagCountMax", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(873)));
     SpE_MT_Edit_Tags_TagCountMax = make(r, "SpE_MT_Edit_Tags_TagCountMax", TComponentKind::SpinEdit, new QSpinBox);
     SpE_MT_Edit_Tags_TagCountMax->setRange(0, 10000);
     BiB_MT_Edit_Tags_ConsolidateSimpleTag = make(r, "BiB_MT_Edit_Tags_ConsolidateSimpleTag", TComponentKind::BitButton,
-                                                 new QPushButton(LangComponentText(872)));
+                                                 WithLanguageText(new QPushButton(), TLanguageTextSlot::Caption, TLangText::Component(872)));
     BiB_MT_Edit_Tags_ConsolidateSimpleTag->setIcon(
         ThemeOrStandardIcon(QStringLiteral("format-justify-fill"), QStringLiteral("SP_ArrowUp")));
     tagsBox->addRow(Lbl_MT_Edit_Tags_ActRng, ChB_MT_Edit_Tags_ActRng);
@@ -111,7 +111,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     Lbl_MT_Edit_TagTargetTypeValue =
         make(r, "Lbl_MT_Edit_TagTargetTypeValue", TComponentKind::Label, new QLabel(QStringLiteral("TargetTypeValue")));
     CoB_MT_Edit_TagTargetTypeValue = make(r, "CoB_MT_Edit_TagTargetTypeValue", TComponentKind::ComboBox, new QComboBox);
-    CoB_MT_Edit_TagTargetTypeValue->addItem(LangComponentText(126));
+    AddLanguageItems(CoB_MT_Edit_TagTargetTypeValue, {TLangText::Component(126)});
     for (const char *v : {"70", "60", "50", "40", "30", "20", "10"})
         CoB_MT_Edit_TagTargetTypeValue->addItem(QString::fromLatin1(v));
     Lbl_MT_Edit_TagTargetType =
@@ -127,7 +127,7 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     LaE_MT_Edit_TagTargetUID = make(r, "LaE_MT_Edit_TagTargetUID", TComponentKind::LabelledEdit, new QLineEdit);
     LaE_MT_Edit_TagTargetUID->setClearButtonEnabled(true);
     Lbl_MT_Edit_TagTargetUIDType =
-        make(r, "Lbl_MT_Edit_TagTargetUIDType", TComponentKind::Label, new QLabel(LangComponentText(357)));
+        make(r, "Lbl_MT_Edit_TagTargetUIDType", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(357)));
     Lbl_MT_Edit_TagTargetUIDType->setBuddy(CBE_MT_Edit_TagTargetUIDType);
     tg->addRow(Lbl_MT_Edit_TagTargetUIDType, CBE_MT_Edit_TagTargetUIDType);
     tg->addRow(Lbl_MT_Edit_TagTargetUID, LaE_MT_Edit_TagTargetUID);
@@ -173,22 +173,22 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     LiV_MT_Edit_TagTargetUIDs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LiV_MT_Edit_TagTargetUIDs->setMaximumHeight(120);
     Lbl_MT_Edit_TagTargetUIDs =
-        make(r, "Lbl_MT_Edit_TagTargetUIDs", TComponentKind::Label, new QLabel(LangComponentText(356)));
+        make(r, "Lbl_MT_Edit_TagTargetUIDs", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(356)));
     Lbl_MT_Edit_TagTargetUIDs->setBuddy(LiV_MT_Edit_TagTargetUIDs);
     tg->addRow(Lbl_MT_Edit_TagTargetUIDs);
     tg->addRow(LiV_MT_Edit_TagTargetUIDs);
     Lbl_MT_Edit_TagTargets_ActRng =
-        make(r, "Lbl_MT_Edit_TagTargets_ActRng", TComponentKind::Label, new QLabel(QStringLiteral("Action range")));
+        make(r, "Lbl_MT_Edit_TagTargets_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(163)));
     CBE_MT_Edit_TagTargets_ActRngOptions =
         make(r, "CBE_MT_Edit_TagTargets_ActRngOptions", TComponentKind::ExtComboBox, new QComboBox);
     for (int t : {92, 867, 868, 869, 870})
-        CBE_MT_Edit_TagTargets_ActRngOptions->addItem(LangComponentText(t));
+        AddLanguageItems(CBE_MT_Edit_TagTargets_ActRngOptions, {TLangText::Component(t)});
     SpE_MT_Edit_TagTargets_RangeCountFix =
         make(r, "SpE_MT_Edit_TagTargets_RangeCountFix", TComponentKind::SpinEdit, new QSpinBox);
     SpE_MT_Edit_TagTargets_RangeCountFix->setRange(1, 10000);
     SpE_MT_Edit_TagTargets_RangeCountFix->hide();
     ChB_MT_Edit_TagTargets_ActRngALL =
-        make(r, "ChB_MT_Edit_TagTargets_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+        make(r, "ChB_MT_Edit_TagTargets_ActRngALL", TComponentKind::CheckBox, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(832)));
     auto *tRange = new QHBoxLayout;
     tRange->addWidget(CBE_MT_Edit_TagTargets_ActRngOptions, 1);
     tRange->addWidget(SpE_MT_Edit_TagTargets_RangeCountFix);
@@ -237,10 +237,10 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     valueRow->addWidget(SpB_MT_Edit_TagSimpleTag_StringBinaryFavs);
     st->addRow(Lbl_MT_Edit_TagSimpleTag_StringBinary, valueRow);
     ChB_MT_Edit_TagSimpleTag_LngDef =
-        make(r, "ChB_MT_Edit_TagSimpleTag_LngDef", TComponentKind::CheckBox, new QCheckBox(LangComponentText(329)));
+        make(r, "ChB_MT_Edit_TagSimpleTag_LngDef", TComponentKind::CheckBox, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(329)));
     st->addRow(ChB_MT_Edit_TagSimpleTag_LngDef);
     Lbl_MT_Edit_TagSimpleTag_Lng =
-        make(r, "Lbl_MT_Edit_TagSimpleTag_Lng", TComponentKind::Label, new QLabel(LangComponentText(128)));
+        make(r, "Lbl_MT_Edit_TagSimpleTag_Lng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(128)));
     SetLanguageText(Lbl_MT_Edit_TagSimpleTag_Lng, TLanguageTextSlot::Hint, 'h', 266);
     Lbl_MT_Edit_TagSimpleTag_Lng->setCursor(Qt::PointingHandCursor);
     OnEvent(Lbl_MT_Edit_TagSimpleTag_Lng, QEvent::Enter, this, [this](QEvent *) { controlEntered(Lbl_MT_Edit_TagSimpleTag_Lng); });
@@ -254,17 +254,17 @@ void TTagsEditPanelUi::build(TTabSheet *page, TComponentRegistry &r, const TImag
     FillIETFLanguageCombo(CBE_MT_Edit_TagSimpleTag_LngIETF);
     st->addRow(Lbl_MT_Edit_TagSimpleTag_Lng, CBE_MT_Edit_TagSimpleTag_LngIETF);
     Lbl_MT_Edit_TagSimpleTag_ActRng =
-        make(r, "Lbl_MT_Edit_TagSimpleTag_ActRng", TComponentKind::Label, new QLabel(QStringLiteral("Action range")));
+        make(r, "Lbl_MT_Edit_TagSimpleTag_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(163)));
     CBE_MT_Edit_TagSimpleTag_ActRngOptions =
         make(r, "CBE_MT_Edit_TagSimpleTag_ActRngOptions", TComponentKind::ExtComboBox, new QComboBox);
     for (int t : {92, 249, 250, 251, 252, 253})
-        CBE_MT_Edit_TagSimpleTag_ActRngOptions->addItem(LangComponentText(t));
+        AddLanguageItems(CBE_MT_Edit_TagSimpleTag_ActRngOptions, {TLangText::Component(t)});
     SpE_MT_Edit_TagSimpleTag_RangeCountFix =
         make(r, "SpE_MT_Edit_TagSimpleTag_RangeCountFix", TComponentKind::SpinEdit, new QSpinBox);
     SpE_MT_Edit_TagSimpleTag_RangeCountFix->setRange(1, 10000);
     SpE_MT_Edit_TagSimpleTag_RangeCountFix->hide();
     ChB_MT_Edit_TagSimpleTag_ActRngALL =
-        make(r, "ChB_MT_Edit_TagSimpleTag_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+        make(r, "ChB_MT_Edit_TagSimpleTag_ActRngALL", TComponentKind::CheckBox, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(832)));
     auto *sRange = new QHBoxLayout;
     sRange->addWidget(CBE_MT_Edit_TagSimpleTag_ActRngOptions, 1);
     sRange->addWidget(SpE_MT_Edit_TagSimpleTag_RangeCountFix);

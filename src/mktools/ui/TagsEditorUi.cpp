@@ -1305,7 +1305,8 @@ void TMT_Tags::buildMenus(TComponentRegistry &registry, QMenu *treePopup, QMenu 
 {
     auto item = [&](QMenu *menu, const char *name, int text, const QString &theme, const QString &standard,
                     std::function<void()> run) {
-        QAction *a = menu->addAction(ThemeOrStandardIcon(theme, standard), LangComponentText(text));
+        QAction *a = WithLanguageText(menu->addAction(ThemeOrStandardIcon(theme, standard), QString()),
+                                      TLanguageTextSlot::Caption, TLangText::Component(text));
         registry.Register(a, QString::fromLatin1(name), TComponentKind::MenuItem);
         m_menu.insert(QString::fromLatin1(name), a);
         connect(a, &QAction::triggered, this, std::move(run));
@@ -1331,7 +1332,8 @@ void TMT_Tags::buildMenus(TComponentRegistry &registry, QMenu *treePopup, QMenu 
         treePopup->addSeparator();
         item(treePopup, "Mit_MT_Tags_VST_Delete", 372, "edit-delete", "SP_TrashIcon", [this] { DeleteTagsElement(); });
         treePopup->addSeparator();
-        QMenu *all = treePopup->addMenu(LangComponentText(118));
+        QMenu *all = treePopup->addMenu(QString());
+        SetLanguageText(all->menuAction(), TLanguageTextSlot::Caption, TLangText::Component(118));
         registry.Register(all->menuAction(), QStringLiteral("Mit_MT_Tags_VST_AllNodes"), TComponentKind::MenuItem);
         m_menu.insert(QStringLiteral("Mit_MT_Tags_VST_AllNodes"), all->menuAction());
         item(all, "Mit_MT_Tags_VST_AllNodes_Expand", 120, "zoom-in", "SP_ArrowDown", [this] { ExpandAll(true); });
@@ -1394,7 +1396,7 @@ void TMT_Tags::PrepareTagsTreePopup()
     const TXMLIndex focus = FocusedPath();
     const int fl = focus.isEmpty() ? -1 : TagsLevel(focus);
     const bool targets = item->Kind() == xoTargets;
-    paste->setText(LangComponentText(targets ? 254 : 255));
+    SetLanguageText(paste, TLanguageTextSlot::Caption, TLangText::Component(targets ? 254 : 255));
     if (cl == 0)
         paste->setEnabled(fl == -1 || fl == 0);
     else if (cl == 1)
@@ -1425,8 +1427,7 @@ IMT_Tags *MakeTagsEditor()
     editor->SettingsPages = p.PgC_MT_Edit_Settings;
     // The edit page and the profiles page are switched by their tabs; each tab names its page.
     SetLanguageText(p.TaS_MT_Edit_MkTags, TLanguageTextSlot::TabCaption, 'c', 594);
-    p.PgC_MT_Edit_Settings->setTabText(p.PgC_MT_Edit_Settings->indexOf(p.TaS_MT_Edit_MTProfiles),
-                                       LangComponentText(877));
+    SetLanguageText(p.TaS_MT_Edit_MTProfiles, TLanguageTextSlot::TabCaption, TLangText::Component(877));
     p.PgC_MT_Edit_Settings->SetTabsVisible(true);
     editor->ProfilesSheet = p.TaS_MT_Edit_MTProfiles;
     editor->ProfilesStart = p.Pan_MkTagsProfilesStart;

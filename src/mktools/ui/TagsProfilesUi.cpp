@@ -205,9 +205,9 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     auto *box = new QVBoxLayout(content);
     auto *rangeRow = new QHBoxLayout;
     Lbl_MkTagsProfiles_ActRng =
-        makeProfiles(r, "Lbl_MkTagsProfiles_ActRng", TComponentKind::Label, new QLabel(LangComponentText(163)));
+        makeProfiles(r, "Lbl_MkTagsProfiles_ActRng", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(163)));
     ChB_MkTagsProfiles_ActRngALL =
-        makeProfiles(r, "ChB_MkTagsProfiles_ActRngALL", TComponentKind::CheckBox, new QCheckBox(LangComponentText(832)));
+        makeProfiles(r, "ChB_MkTagsProfiles_ActRngALL", TComponentKind::CheckBox, WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(832)));
     rangeRow->addWidget(Lbl_MkTagsProfiles_ActRng);
     rangeRow->addWidget(ChB_MkTagsProfiles_ActRngALL);
     rangeRow->addStretch(1);
@@ -240,8 +240,8 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     });
     SpB_MkTagsProfiles_Append = button("SpB_MkTagsProfiles_Append", "list-add", "SP_ArrowDown", 240);
     // The two actions carry their captions; the help texts stay their hints.
-    SpB_MkTagsProfiles_ApplyData->setText(LangComponentText(875) + QLatin1Char('*'));
-    SpB_MkTagsProfiles_Append->setText(LangComponentText(876));
+    SetLanguageText(SpB_MkTagsProfiles_ApplyData, TLanguageTextSlot::Caption, TLangText::Component(875) + QStringLiteral("*"));
+    SetLanguageText(SpB_MkTagsProfiles_Append, TLanguageTextSlot::Caption, TLangText::Component(876));
     buttons->addSpacing(12);
     SpB_MkTagsProfiles_Add = button("SpB_MkTagsProfiles_Add", "document-new", "SP_FileDialogNewFolder", 242);
     SpB_MkTagsProfiles_NameChange = button("SpB_MkTagsProfiles_NameChange", "edit-rename", "SP_FileDialogDetailedView", 244);
@@ -249,7 +249,7 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     buttons->addStretch(1);
     box->addLayout(buttons);
 
-    Lbl_MkTagsProfiles_Name = new QLabel(LangComponentText(851));
+    Lbl_MkTagsProfiles_Name = WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(851));
     SetLanguageText(Lbl_MkTagsProfiles_Name, TLanguageTextSlot::Hint, 'h', 241);
     helpOnEnter(Lbl_MkTagsProfiles_Name);
     LaE_MkTagsProfiles_Name = makeProfiles(r, "LaE_MkTagsProfiles_Name", TComponentKind::LabelledEdit, new QLineEdit);
@@ -267,7 +267,7 @@ void TMkTagsProfiles::build(TTabSheet *page, TComponentRegistry &r)
     m_model = new TTagsProfilesModel(this);
     VST_MkTagsProfiles->setModel(m_model);
     box->addWidget(VST_MkTagsProfiles, 2);
-    Lbl_MkTagsProfiles_Info = makeProfiles(r, "Lbl_MkTagsProfiles_Info", TComponentKind::Label, new QLabel(LangComponentText(539)));
+    Lbl_MkTagsProfiles_Info = makeProfiles(r, "Lbl_MkTagsProfiles_Info", TComponentKind::Label, WithLanguageText(new QLabel(), TLanguageTextSlot::Caption, TLangText::Component(539)));
     box->addWidget(Lbl_MkTagsProfiles_Info);
     Mem_MkTagsProfiles_Info = makeProfiles(r, "Mem_MkTagsProfiles_Info", TComponentKind::Memo, new QPlainTextEdit);
     Lbl_MkTagsProfiles_Info->setBuddy(Mem_MkTagsProfiles_Info);

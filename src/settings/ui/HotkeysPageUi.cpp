@@ -58,7 +58,7 @@ THotkeysPageUi::THotkeysPageUi(TSettings &settings, TFrm_mrv &window,
 
     m_tree = makeView(true);
     add(m_tree, QStringLiteral("VST_Set_GUI_HKs_Comps"), int(TComponentKind::VirtualStringTree));
-    m_group = new QCheckBox(LangComponentText(492));
+    m_group = WithLanguageText(new QCheckBox(), TLanguageTextSlot::Caption, TLangText::Component(492));
     add(m_group, QStringLiteral("ChB_Set_GUI_HKs_CompsMultiChanging"), int(TComponentKind::CheckBox));
     QVBoxLayout *box = boxOf(comps);
     box->addWidget(m_tree, 1);

@@ -149,7 +149,14 @@ TSettingsPageUi::TSettingsPageUi(TSettings &settings, TFrm_mrv &window)
     : m_settings(settings), m_values(settings.Values()), m_window(window),
       m_registry(window.Components())
 {
-    RegisterCaptionPass(this);
+    // A change of language: the colour samples, the navigation tree and the key-binding page,
+    // once built, in the new language.
+    OnLanguageChange(this, [this] {
+        fillColorSamples();
+        if (m_navBuilt)
+            buildNavTree();
+        RefreshHotkeyEditorTree();
+    });
     ChooseColor = [this](quint32 &color) {
         auto *d = m_window.Component<TColorDialog>(QStringLiteral("ClD_mrv"));
         d->Color = color;
@@ -199,21 +206,14 @@ TSettingsPageUi::TSettingsPageUi(TSettings &settings, TFrm_mrv &window)
     };
 }
 
-TSettingsPageUi::~TSettingsPageUi()
-{
-    UnregisterCaptionPass(this);
-}
+TSettingsPageUi::~TSettingsPageUi() = default;
 
-void TSettingsPageUi::ApplyCaptions()
+void TSettingsPageUi::fillColorSamples()
 {
-    // The two colour samples show their texts in the fields themselves.
     if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorWarning"))
         e->setText(LangComponentText(274));
     if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorError"))
         e->setText(LangComponentText(276));
-    if (m_navBuilt)
-        buildNavTree();
-    RefreshHotkeyEditorTree();
 }
 
 void TSettingsPageUi::RefreshHotkeyEditorTree()
@@ -340,7 +340,7 @@ void TSettingsPageUi::buildRow(const TPageBinding &b, QWidget *page)
     } else if (p == QLatin1String("CoB") || p == QLatin1String("CBE")) {
         QComboBox *cb = p == QLatin1String("CBE") ? new TComboBoxEx : new QComboBox;
         for (int id : b.ItemIds)
-            cb->addItem(LangComponentText(id));
+            AddLanguageItems(cb, {TLangText::Component(id)});
         cb->addItems(b.ItemTexts);
         cb->setEditable(b.Editable);
         add(cb, b.Control, int(p == QLatin1String("CBE") ? K::ExtComboBox : K::ComboBox));
@@ -498,7 +498,7 @@ void TSettingsPageUi::build()
         if (i < 0)
             continue;
         if (t.textId)
-            pc->setTabText(i, LangComponentText(t.textId).trimmed());
+            SetLanguageText(pc->widget(i), TLanguageTextSlot::TabCaption, TLangText::Component(t.textId).Trimmed());
         else if (t.caption)
             pc->setTabText(i, QString::fromLatin1(t.caption));
         if (images)
@@ -575,10 +575,7 @@ void TSettingsPageUi::buildSpecials()
             e->setReadOnly(true);
             e->setCursor(Qt::PointingHandCursor);
         }
-    if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorWarning"))
-        e->setText(LangComponentText(274));
-    if (auto *e = c<QLineEdit>("LaE_Set_GUI_WarnColorError"))
-        e->setText(LangComponentText(276));
+    fillColorSamples();
     if (auto *l = c<QComboBox>("CBE_Set_GUI_GeneralLng"); l && l->count() == 0)
         l->addItems({QStringLiteral("English"), QStringLiteral("Deutsch")});
     // The chapter-name lists are the naming tool's list when it exists.
@@ -596,7 +593,7 @@ void TSettingsPageUi::buildSpecials()
                 cb->addItem(src->itemText(i));
     }
     if (auto *cb = c<QComboBox>("CoB_Set_MkT_TagsAutoTargetsTypeValue"); cb && cb->count() == 0) {
-        cb->addItem(LangComponentText(126));
+        AddLanguageItems(cb, {TLangText::Component(126)});
         for (const char *v : {"70", "60", "50", "40", "30", "20", "10"})
             cb->addItem(QString::fromLatin1(v));
     }

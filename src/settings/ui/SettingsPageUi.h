@@ -26,7 +26,7 @@ class TFrm_mrv;
 class THotkeysPageUi;
 class QTreeWidget;
 
-class TSettingsPageUi : public QObject, public ISettingsPage, public ICaptionPass
+class TSettingsPageUi : public QObject, public ISettingsPage
 {
     Q_OBJECT
 public:
@@ -37,9 +37,6 @@ public:
     void OpenSettingsPage(int page) override;
     void LocateExternalTools(const QString &path, const QString &target) override;
     void LeaveSettingsTab();
-    // A change of language: the navigation tree and the key-binding page, once built, in the
-    // new language.
-    void ApplyCaptions() override;
     // The key-binding page's texts in the current language, once the page was filled.
     void RefreshHotkeyEditorTree();
     THotkeysPageUi *Hotkeys() const { return m_hotkeys; }
@@ -86,6 +83,8 @@ private:
     void fill();
     void fillControl(const TPageBinding &b);
     void buildNavTree();
+    // The colour samples show their texts in the fields themselves.
+    void fillColorSamples();
     void store(const QString &setting, const TSettingValue &value);
     void applySwitches(const QString &control, bool on);
     void showHelp(QObject *control);

@@ -5,6 +5,7 @@
 #include "base/Texts.h"
 #include "shell/MorvaneBase.h"
 #include "shell/ui/EventHooks.h"
+#include "shell/ui/LanguageTexts.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QBoxLayout>
@@ -41,9 +42,9 @@ TFrm_Shortcut::TFrm_Shortcut()
         activateWindow();
         setFocus();
     });
-    // The caption pass sets both again at every change of language.
-    setWindowTitle(LangComponentText(403));
-    Lbl_Shortcut->setText(LangComponentText(404));
+    // Both are bound: they follow every change of language.
+    SetLanguageText(this, TLanguageTextSlot::WindowTitle, TLangText::Component(403));
+    SetLanguageText(Lbl_Shortcut, TLanguageTextSlot::Caption, TLangText::Component(404));
     layout->activate();
 }
 

@@ -77,10 +77,18 @@ bool captionIsHint(const QAbstractButton *b)
 TCaptionPass::TCaptionPass(TFrm_mrv &window) : QObject(&window), m_window(window)
 {
     RegisterCaptionPass(this);
+    SetWindowLanguagePass(true);
+    // While the settings page is shown the window caption names it; the other editors set
+    // theirs when they are switched to.
+    OnLanguageChange(this, [this] {
+        if (ActiveEditor == mvSettings)
+            m_window.setWindowTitle(EditorWindowCaption(mvSettings));
+    });
 }
 
 TCaptionPass::~TCaptionPass()
 {
+    SetWindowLanguagePass(false);
     UnregisterCaptionPass(this);
 }
 
@@ -335,30 +343,20 @@ void TCaptionPass::ApplyCaptions()
 {
     if (m_held)
         return;
-    // The tab overview's pop-up, once it is made.
-    for (QObject *root : {static_cast<QObject *>(&m_window), static_cast<QObject *>(Frm_DFF)})
-        if (root)
-            for (TTabsOverviewUi *overview : root->findChildren<TTabsOverviewUi *>())
-                overview->UpdateTabsPopupCaptions();
-    // While the settings page is shown the window caption names it; the other editors set
-    // theirs when they are switched to.
-    if (ActiveEditor == mvSettings)
-        m_window.setWindowTitle(EditorWindowCaption(mvSettings));
-    // Texts of controls made outside the map first: where a control has a row of the map as
-    // well, the row (and the state's rows) has the last word.
-    ReapplyLanguageTexts(&m_window);
-    ReapplyLanguageTexts(Frm_DFF);
+    // The texts bound to controls first, in every window: where a control has a row of the map
+    // as well, the row (and the state's rows) has the last word.
+    ReapplyLanguageTexts();
     for (const TCaptionRow &row : CaptionRows())
         applyRow(row);
     for (const TCaptionRow &row : StateCaptionRows(State()))
         applyRow(row);
+    // Contents their owners make again from the tables (the settings navigation, the database
+    // page's lists of tabs).
+    RunLanguageRefills();
     // The tag-target options select their first item after a refill of their texts.
     if (auto *cb = qobject_cast<QComboBox *>(Target(QStringLiteral("CBE_MT_Edit_TagTargets_ActRngOptions")));
         cb && cb->count() > 0)
         cb->setCurrentIndex(0);
-    // The disc-files captions follow the page and the auto-load option.
-    if (Frm_DFF)
-        Frm_DFF->DiscPanel().RefreshCaptions();
     // Bar captions break again for their new length.
     for (TBarsView *bars : m_window.findChildren<TBarsView *>(QString(), Qt::FindDirectChildrenOnly))
         bars->RefitCaptions();

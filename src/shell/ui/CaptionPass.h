@@ -1,8 +1,9 @@
 #pragma once
-// The caption pass: on every change of language it puts the texts of the caption map into the
-// controls of the main window, the side window and the shortcut dialog. It applies to the
-// targets that exist at that moment; a control made later takes its captions in the language
-// of its making.
+// The language pass of the window: on every change of language it gives every text bound to a
+// control (shell/ui/LanguageTexts.h) its text in the new language, puts the texts of the caption
+// map into the named controls of the main window, the side window and the shortcut dialog, and
+// runs the refills. It applies to the targets that exist at that moment; a control made later
+// takes its texts in the language of its making.
 #include "base/Texts.h"
 #include "shell/CaptionMap.h"
 

@@ -35,7 +35,7 @@ void FillFpsLists(TFrm_mrv &window)
         const QSignalBlocker block(c);
         c->clear();
         if (all)
-            c->addItem(LangComponentText(595));
+            AddLanguageItems(c, {TLangText::Component(595)});
         c->addItems(rates);
         c->setCurrentIndex(0);
     };
@@ -81,7 +81,8 @@ void FillTargetTypeList(QComboBox *combo, int value, const TImageList *images)
     const int previous = combo->currentIndex();
     combo->clear();
     auto icon = [images](int i) { return images ? images->Icon(i) : QIcon(); };
-    combo->addItem(icon(46), LangComponentText(126));
+    combo->addItem(icon(46), QString());
+    SetLanguageItem(combo, 0, TLangText::Component(126));
     for (const TTargetTypeItem &item : TargetTypeNames(value))
         combo->addItem(icon(item.ImageIndex), item.Caption);
     combo->setCurrentIndex(qMin(TargetTypeSelectionAfter(previous), combo->count() - 1));
@@ -204,138 +205,6 @@ void SetMenuImages(TFrm_mrv &window)
         set(i.first, i.second);
     // A menu-bar entry with an icon shows the icon instead of its caption here; the database
     // menu keeps its caption and takes image 56 inside its submenu only.
-}
-
-namespace {
-const char *slotProperty(TLanguageTextSlot slot)
-{
-    switch (slot) {
-    case TLanguageTextSlot::Caption: return "mvLangCaption";
-    case TLanguageTextSlot::Hint: return "mvLangHint";
-    case TLanguageTextSlot::Placeholder: return "mvLangPlaceholder";
-    case TLanguageTextSlot::TabCaption: return "mvLangTabCaption";
-    }
-    return "";
-}
-
-// "c16|:" is components text 16 and the suffix ":"; "o|Mode:" our own text "Mode:".
-QString languageText(const QString &textKey)
-{
-    const int bar = textKey.indexOf(QLatin1Char('|'));
-    const QChar table = textKey.isEmpty() ? QChar() : textKey.at(0);
-    if (table == QLatin1Char('o'))
-        return OwnText(textKey.mid(bar + 1));
-    const int id = textKey.mid(1, bar - 1).toInt();
-    const QString text = table == QLatin1Char('d') ? LangDialogText(id)
-        : table == QLatin1Char('h')                ? LangHelpText(id)
-                                                    : LangComponentText(id);
-    return text + textKey.mid(bar + 1);
-}
-
-void showLanguageText(QWidget *w, TLanguageTextSlot slot, const QString &text)
-{
-    switch (slot) {
-    case TLanguageTextSlot::Caption:
-        if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(text);
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(text);
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            g->setTitle(text);
-        break;
-    case TLanguageTextSlot::Hint: w->setToolTip(text.trimmed()); break;
-    case TLanguageTextSlot::Placeholder:
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setPlaceholderText(text);
-        break;
-    case TLanguageTextSlot::TabCaption:
-        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto *tabs = qobject_cast<QTabWidget *>(p)) {
-                if (tabs->indexOf(w) >= 0)
-                    tabs->setTabText(tabs->indexOf(w), text);
-                break;
-            }
-        break;
-    }
-}
-} // namespace
-
-void SetLanguageText(QWidget *control, TLanguageTextSlot slot, char table, int id, const QString &suffix)
-{
-    if (!control)
-        return;
-    const QString textKey = QLatin1Char(table) + QString::number(id) + QLatin1Char('|') + suffix;
-    control->setProperty(slotProperty(slot), textKey);
-    showLanguageText(control, slot, languageText(textKey));
-}
-
-void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const QString &ownEnglish)
-{
-    if (!control)
-        return;
-    const QString textKey = QStringLiteral("o|") + ownEnglish;
-    control->setProperty(slotProperty(slot), textKey);
-    showLanguageText(control, slot, languageText(textKey));
-}
-
-void ClearLanguageText(QWidget *control, TLanguageTextSlot slot)
-{
-    if (control)
-        control->setProperty(slotProperty(slot), QVariant());
-}
-
-void SetHelpHint(QWidget *control, int helpId)
-{
-    SetLanguageText(control, TLanguageTextSlot::Hint, 'h', helpId);
-}
-
-void SetHintText(QWidget *control, const QString &text)
-{
-    if (!control)
-        return;
-    // The tables' texts of the current language, help texts first; made again after a switch.
-    static quint8 column = 0;
-    static QHash<QString, std::pair<char, int>> ids;
-    if (column != LanguageColumn()) {
-        column = LanguageColumn();
-        ids.clear();
-        for (int id = DialogTextRows() - 1; id > 0; --id)
-            ids.insert(LangDialogText(id), {'d', id});
-        for (int id = ComponentTextRows() - 1; id > 0; --id)
-            ids.insert(LangComponentText(id), {'c', id});
-        for (int id = HelpTextRows() - 1; id > 0; --id)
-            ids.insert(LangHelpText(id), {'h', id});
-        ids.remove(QString());
-    }
-    const auto it = ids.constFind(text);
-    if (it == ids.constEnd()) {
-        ClearLanguageText(control, TLanguageTextSlot::Hint);
-        control->setToolTip(text);
-        return;
-    }
-    SetLanguageText(control, TLanguageTextSlot::Hint, it->first, it->second);
-}
-
-void ReapplyLanguageTexts(QObject *root)
-{
-    if (!root)
-        return;
-    const TLanguageTextSlot kinds[] = {TLanguageTextSlot::Caption, TLanguageTextSlot::Hint,
-                                       TLanguageTextSlot::Placeholder, TLanguageTextSlot::TabCaption};
-    for (QWidget *w : root->findChildren<QWidget *>()) {
-        // The keys are dynamic properties: a look-up by name first searches the class's own
-        // properties, which over thousands of controls costs more than the captions.
-        const QList<QByteArray> names = w->dynamicPropertyNames();
-        if (names.isEmpty())
-            continue;
-        for (TLanguageTextSlot slot : kinds) {
-            if (!names.contains(QByteArrayView(slotProperty(slot))))
-                continue;
-            const QVariant textKey = w->property(slotProperty(slot));
-            if (textKey.isValid())
-                showLanguageText(w, slot, languageText(textKey.toString()));
-        }
-    }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 // The shared control services on the window's controls (decisions in shell/ControlServices.h).
+#include "LanguageTexts.h"
+
 #include <QString>
 
 class QComboBox;
@@ -29,22 +31,6 @@ void SetControlEnabled(QWidget *control, bool enable, bool clear);
 void AutoFocusControl(QWidget *control);
 bool MouseOverControlStart(const QWidget *control);
 void SetMenuImages(TFrm_mrv &window);
-// Texts of controls made outside the caption map (a tab's labels, a page's hints) that follow
-// the language: the text with `id` of a table ('c' components, 'd' dialogs, 'h' help) and a
-// literal suffix, set now and again by the caption pass in each new language.
-enum class TLanguageTextSlot { Caption, Hint, Placeholder, TabCaption };
-void SetLanguageText(QWidget *control, TLanguageTextSlot slot, char table, int id, const QString &suffix = QString());
-// The same with one of our own texts (base/Texts.h OwnText), by its English text.
-void SetLanguageText(QWidget *control, TLanguageTextSlot slot, const QString &ownEnglish);
-// The slot shows a text of its own from now on (a file path): the pass leaves it alone.
-void ClearLanguageText(QWidget *control, TLanguageTextSlot slot);
-// A hint that is help text `helpId`.
-void SetHelpHint(QWidget *control, int helpId);
-// A hint given as text by a helper that builds a control: when it is a text of the tables in
-// the current language it follows the language from now on, else it is shown as it is.
-void SetHintText(QWidget *control, const QString &text);
-// Gives every such text under `root` in the current language.
-void ReapplyLanguageTexts(QObject *root);
 // From now on until `owner` goes: a combo box takes the focus by click or key only, and the
 // mouse wheel changes only a focused one; over any other it scrolls the page around it.
 void InstallComboWheelGuard(QObject *owner);

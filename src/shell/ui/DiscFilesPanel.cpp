@@ -87,7 +87,7 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
         auto *grid = new QGridLayout(page);
         grid->setContentsMargins(6, 6, 6, 6);
         auto *title = makeDiscFiles<QLabel>(r, QString::fromLatin1(list), TComponentKind::Label, page);
-        title->setText(LangComponentText(listCaption));
+        SetLanguageText(title, TLanguageTextSlot::Caption, TLangText::Component(listCaption));
         grid->addWidget(title, 0, 0);
         int col = 1;
         for (const char *count : {all, hide, show}) {
@@ -132,7 +132,7 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
         if (cell.Heading) {
             auto *heading = makeDiscFiles<QLabel>(r, name, TComponentKind::Label, filters);
             if (cell.Text > 0)
-                heading->setText(LangComponentText(cell.Text));
+                SetLanguageText(heading, TLanguageTextSlot::Caption, TLangText::Component(cell.Text));
             QFont bold = heading->font();
             bold.setBold(true);
             heading->setFont(bold);
@@ -140,7 +140,7 @@ TDiscFilesPanel::TDiscFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
             continue;
         }
         auto *c = makeDiscFiles<QCheckBox>(r, name, TComponentKind::CheckBox, filters);
-        c->setText(LangComponentText(cell.Text));
+        SetLanguageText(c, TLanguageTextSlot::Caption, TLangText::Component(cell.Text));
         grid->addWidget(c, cell.Row, cell.Column);
         if (cell.Box)
             grid->addWidget(numberBox(r, QString::fromLatin1(cell.Box), cell.Values, filters), cell.Row, cell.Column + 1);
@@ -269,17 +269,17 @@ void TDiscFilesPanel::putSwitches()
 void TDiscFilesPanel::updateCaptions()
 {
     const bool dvd = m_window.DiscKind == dtDVD;
-    m_c.Lbl_DF_Hide->setText(LangComponentText(dvd ? 231 : 218));
+    SetLanguageText(m_c.Lbl_DF_Hide, TLanguageTextSlot::Caption, TLangText::Component(dvd ? 231 : 218));
     SetLanguageText(m_c.SpB_DF_LoadSelected, TLanguageTextSlot::Hint, 'c', dvd ? 232 : 225);
     SetLanguageText(m_c.SpB_DF_LoadVisible, TLanguageTextSlot::Hint, 'c', dvd ? 233 : 226);
     SetLanguageText(m_c.SpB_DF_LoadAll, TLanguageTextSlot::Hint, 'c', dvd ? 234 : 227);
     const TAutoLoadOption option = files() ? files()->AutoLoad : aloFiltered;
-    m_c.SpB_DF_AutoLoad->setToolTip(LangComponentText(AutoLoadCaptionId(dvd ? dtDVD : dtBluray, option)));
+    SetLanguageText(m_c.SpB_DF_AutoLoad, TLanguageTextSlot::Hint, TLangText::Component(AutoLoadCaptionId(dvd ? dtDVD : dtBluray, option)));
     // Counts: "Total: n" and so on.
     const auto counts = [](QLabel *all, QLabel *hide, QLabel *show, const TDiscCounts &c) {
-        all->setText(LangComponentText(215) + QStringLiteral(": ") + QString::number(c.Total));
-        hide->setText(LangComponentText(93) + QStringLiteral(": ") + QString::number(c.Hidden));
-        show->setText(LangComponentText(216) + QStringLiteral(": ") + QString::number(c.Shown));
+        SetLanguageText(all, TLanguageTextSlot::Caption, TLangText::Component(215) + QStringLiteral(": ") + QString::number(c.Total));
+        SetLanguageText(hide, TLanguageTextSlot::Caption, TLangText::Component(93) + QStringLiteral(": ") + QString::number(c.Hidden));
+        SetLanguageText(show, TLanguageTextSlot::Caption, TLangText::Component(216) + QStringLiteral(": ") + QString::number(c.Shown));
     };
     const TDiscCounts none;
     counts(m_c.Lbl_DF_Bluray_mplsAll, m_c.Lbl_DF_Bluray_mplsHide, m_c.Lbl_DF_Bluray_mplsShow,

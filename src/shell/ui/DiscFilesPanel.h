@@ -86,7 +86,6 @@ public:
     bool KeyAction(const QString &action);
     void FocusTree();
     // The captions that follow the page and the auto-load option, in the current language.
-    void RefreshCaptions() { updateCaptions(); }
 
 private:
     TDisc_Files *files() const;

@@ -17,21 +17,21 @@
 #include <QBoxLayout>
 #include <QMouseEvent>
 
-QString FavoritesCaptionPart(int category)
+TLangText FavoritesCaptionPart(int category)
 {
     const QString colon = QStringLiteral(": ");
     switch (category) {
-    case fttTagName: return QStringLiteral("Matroska Tags") + colon + QStringLiteral("TagName");
-    case fttTagStrBin: return QStringLiteral("Matroska Tags") + colon + QStringLiteral("TagString_Binary");
-    case fttChapName: return LangComponentText(21);
-    case fttConvAlbum: return LangComponentText(11) + colon + LangComponentText(201);
-    case fttConvPerformer: return LangComponentText(11) + colon + LangComponentText(382);
-    case ftteac3to: return QStringLiteral("eac3to");
-    case fttAudio: return QStringLiteral("Audio");
-    case fttSubs: return LangComponentText(384);
-    case fttVideo: return QStringLiteral("Video");
-    case fttMenuEdition: return LangComponentText(355) + colon + LangComponentText(741);
-    default: return QString();
+    case fttTagName: return TLangText::Data(QStringLiteral("Matroska Tags") + colon + QStringLiteral("TagName"));
+    case fttTagStrBin: return TLangText::Data(QStringLiteral("Matroska Tags") + colon + QStringLiteral("TagString_Binary"));
+    case fttChapName: return TLangText::Component(21);
+    case fttConvAlbum: return TLangText::Component(11) + colon + TLangText::Component(201);
+    case fttConvPerformer: return TLangText::Component(11) + colon + TLangText::Component(382);
+    case ftteac3to: return TLangText::Data(QStringLiteral("eac3to"));
+    case fttAudio: return TLangText::Data(QStringLiteral("Audio"));
+    case fttSubs: return TLangText::Component(384);
+    case fttVideo: return TLangText::Data(QStringLiteral("Video"));
+    case fttMenuEdition: return TLangText::Component(355) + colon + TLangText::Component(741);
+    default: return TLangText();
     }
 }
 
@@ -52,7 +52,7 @@ TFavoritesPanel::TFavoritesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pane
     auto *edit = new QLineEdit(panel);
     r.Register(edit, QStringLiteral("LaE_TextFav"), TComponentKind::LabelledEdit);
     edit->setClearButtonEnabled(true);
-    edit->setPlaceholderText(LangComponentText(503));
+    SetLanguageText(edit, TLanguageTextSlot::Placeholder, TLangText::Component(503));
     box->addWidget(edit);
 
     const QList<TBarButton> buttons = {
@@ -182,7 +182,7 @@ void TFavoritesPanel::Show(int category)
         m_model->ShowCategory(category);
         selectRow(0);
     }
-    m_window.SetCaption(LangComponentText(380) + QStringLiteral(" - ") + FavoritesCaptionPart(category));
+    m_window.SetCaption(TLangText::Component(380) + QStringLiteral(" - ") + FavoritesCaptionPart(category));
     store->SetCurrentFavoriteType(TFavoriteTextType(category));
     store->SplitFavoriteText(QString());
     store->SetFavAppend(false);

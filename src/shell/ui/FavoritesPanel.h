@@ -1,6 +1,7 @@
 #pragma once
 // The text-favourites panel of the side window: the stored texts of one category to pick from,
 // add, edit, delete and reorder.
+#include "base/Texts.h"
 #include "shell/FavoritesModel.h"
 #include "shell/ui/ControlSet.h"
 #include "shell/ui/Controls.h"
@@ -28,7 +29,7 @@ class TPageBuilder;
 MORVANE_CONTROL_SET(TFavoritesControls, FAVORITES_CONTROLS)
 
 // Caption part of a category (after "Text Favorites - ").
-QString FavoritesCaptionPart(int category);
+TLangText FavoritesCaptionPart(int category);
 
 class TFavoritesPanel : public QObject
 {

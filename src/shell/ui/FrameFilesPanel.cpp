@@ -38,7 +38,7 @@ TFrameFilesPanel::TFrameFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pa
     row->setContentsMargins(0, 0, 0, 0);
     auto *label = new QLabel(top);
     r.Register(label, QStringLiteral("Lbl_Frames_SourceFPS"), TComponentKind::Label);
-    label->setText(LangComponentText(169) + QLatin1Char(':'));
+    SetLanguageText(label, TLanguageTextSlot::Caption, TLangText::Component(169) + QStringLiteral(":"));
     auto *rate = new QComboBox(top);
     r.Register(rate, QStringLiteral("CoB_Frames_SourceFPS"), TComponentKind::ComboBox);
     rate->setEditable(true);
@@ -134,7 +134,7 @@ void TFrameFilesPanel::Show(bool onlyShow)
         m_window.SetPanelIcon(50);
         m_window.ShowPanel(spFrameFiles);
     }
-    m_window.SetCaption(LangComponentText(241));
+    m_window.SetCaption(TLangText::Component(241));
     if (onlyShow && queue && m_model->rowCount() != queue->Count())
         m_model->Rebuild(queue);
     if (!onlyShow) {

@@ -67,6 +67,13 @@ TTabSheet *TPageBuilder::Page(TPageControl *pageControl, const QString &name, co
     return page;
 }
 
+TTabSheet *TPageBuilder::Page(TPageControl *pageControl, const QString &name, const TLangText &caption)
+{
+    TTabSheet *page = Page(pageControl, name);
+    SetLanguageText(page, TLanguageTextSlot::TabCaption, caption);
+    return page;
+}
+
 TSpeedButton *TPageBuilder::SpeedButton(QWidget *parent, const QString &name, const QIcon &icon,
                                         const QString &caption)
 {

@@ -3,6 +3,7 @@
 // (pages/) use it; later features add their controls to the pages the same way.
 #include "ComponentRegistry.h"
 #include "Controls.h"
+#include "LanguageTexts.h"
 
 #include <QList>
 #include <QString>
@@ -33,6 +34,8 @@ public:
     TPanel *Panel(QWidget *parent, const QString &name);
     TPageControl *PageControl(QWidget *parent, const QString &name, bool tabsVisible = true);
     TTabSheet *Page(TPageControl *pageControl, const QString &name, const QString &caption = QString());
+    // A page whose caption is a text of the tables, in the language of the moment from now on.
+    TTabSheet *Page(TPageControl *pageControl, const QString &name, const TLangText &caption);
     TSpeedButton *SpeedButton(QWidget *parent, const QString &name, const QIcon &icon,
                               const QString &caption = QString());
     TFocusButton *FocusButton(QWidget *parent, const QString &name);

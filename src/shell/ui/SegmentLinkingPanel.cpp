@@ -38,7 +38,7 @@ TSegmentLinkingPanel::TSegmentLinkingPanel(TFrm_DFF &window, TPageBuilder &b, TP
     box->setSpacing(6);
     auto *label = new QLabel(panel);
     r.Register(label, QStringLiteral("Lbl_SegLink_Chapter"), TComponentKind::Label);
-    label->setText(LangComponentText(212));
+    SetLanguageText(label, TLanguageTextSlot::Caption, TLangText::Component(212));
     box->addWidget(label);
     auto *tree = new QTreeView(panel);
     r.Register(tree, QStringLiteral("VST_SegLink"), TComponentKind::VirtualStringTree);
@@ -104,7 +104,7 @@ void TSegmentLinkingPanel::Show(const QString &file, bool onlyShow, qint64 durat
         m_window.SetPanelIcon(0);
         m_window.ShowPanel(spSegmentLinking);
     }
-    m_window.SetCaption(LangComponentText(209));
+    m_window.SetCaption(TLangText::Component(209));
     if (!onlyShow) {
         const bool useParser = ::LoadSystem ? ::LoadSystem->UseMatroskaParser : true;
         QString error;

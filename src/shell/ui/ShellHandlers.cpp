@@ -1,6 +1,7 @@
 #include "ShellHandlers.h"
 
 #include "Controls.h"
+#include "LanguageTexts.h"
 #include "MainWindow.h"
 #include "TabsOverviewUi.h"
 #include "base/Texts.h"
@@ -59,7 +60,7 @@ public:
                 a->setVisible(it.value());
         for (auto it = s.TextIds.cbegin(); it != s.TextIds.cend(); ++it)
             if (QAction *a = action(it.key()))
-                a->setText(LangComponentText(it.value()));
+                SetLanguageText(a, TLanguageTextSlot::Caption, TLangText::Component(it.value()));
         for (auto it = s.Images.cbegin(); it != s.Images.cend(); ++it)
             if (QAction *a = action(it.key()))
                 a->setIcon(im->Icon(it.value()));
@@ -304,10 +305,12 @@ void BuildTabPopupMenu(TFrm_mrv &w)
             menu->addSeparator();
             continue;
         }
-        QAction *a = menu->addAction(im->Icon(item.Image), LangComponentText(item.Text));
+        QAction *a = WithLanguageText(menu->addAction(im->Icon(item.Image), QString()), TLanguageTextSlot::Caption,
+                                      TLangText::Component(item.Text));
         w.Components().Register(a, QString::fromLatin1(item.Name), TComponentKind::MenuItem);
     }
-    QMenu *tabs = menu->addMenu(im->Icon(5), LangComponentText(263));
+    QMenu *tabs = menu->addMenu(im->Icon(5), QString());
+    SetLanguageText(tabs->menuAction(), TLanguageTextSlot::Caption, TLangText::Component(263));
     w.Components().Register(tabs->menuAction(), QStringLiteral("Mit_PgCTabs"), TComponentKind::MenuItem);
 }
 

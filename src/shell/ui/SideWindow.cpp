@@ -193,6 +193,11 @@ void TFrm_DFF::SetPanelIcon(int imageIndex)
     setWindowIcon(m_iml16->Icon(imageIndex));
 }
 
+void TFrm_DFF::SetCaption(const TLangText &caption)
+{
+    SetLanguageText(this, TLanguageTextSlot::WindowTitle, caption);
+}
+
 void TFrm_DFF::ShowModal()
 {
     if (m_modal || isVisible())

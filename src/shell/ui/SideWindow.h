@@ -5,6 +5,7 @@
 // controllers, which live beside it (DiscFilesPanel, FrameFilesPanel, SegmentLinkingPanel,
 // FavoritesPanel).
 #include "base/SharedEnums.h"
+#include "base/Texts.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/ControlSet.h"
@@ -80,6 +81,8 @@ public:
     TSidePanel VisiblePanel() const override { return m_visible; }
     void SetPanelIcon(int imageIndex) override;
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
+    // A caption of the tables, in the language of the moment from now on.
+    void SetCaption(const TLangText &caption);
     void ShowModal() override;
     void CloseWindow() override;
     QObject *TabManagementTree() const override { return m_controls.VST_TabManagement; }

@@ -1,6 +1,7 @@
 #include "TabsOverviewUi.h"
 
 #include "Controls.h"
+#include "LanguageTexts.h"
 #include "MainWindow.h"
 #include "base/Texts.h"
 #include "shell/EditorDispatch.h"
@@ -123,8 +124,8 @@ TTabsOverviewUi::TTabsOverviewUi(QTreeView *tree, IFrm_DFF *side)
     });
 
     m_popup = new QMenu(tree);
-    m_delete = m_popup->addAction(icon16(19), LangComponentText(841));
-    m_compare = m_popup->addAction(icon16(63), LangComponentText(842));
+    m_delete = WithLanguageText(m_popup->addAction(icon16(19), QString()), TLanguageTextSlot::Caption, TLangText::Component(841));
+    m_compare = WithLanguageText(m_popup->addAction(icon16(63), QString()), TLanguageTextSlot::Caption, TLangText::Component(842));
     connect(m_delete, &QAction::triggered, this, [] {
         if (TTabManagement *t = TabManagement())
             t->DeleteSelectedTabs();
@@ -154,12 +155,6 @@ TTabsOverviewUi::TTabsOverviewUi(QTreeView *tree, IFrm_DFF *side)
 TTabsOverviewUi::~TTabsOverviewUi()
 {
     SetTabsOverviewView(nullptr);
-}
-
-void TTabsOverviewUi::UpdateTabsPopupCaptions()
-{
-    m_delete->setText(LangComponentText(841));
-    m_compare->setText(LangComponentText(842));
 }
 
 ITabControlView *TTabsOverviewUi::pages() const

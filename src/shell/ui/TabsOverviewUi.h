@@ -42,8 +42,6 @@ public:
     QMenu *Popup() const { return m_popup; }
     QAction *DeleteItem() const { return m_delete; }
     QAction *CompareItem() const { return m_compare; }
-    // Captions of the two items in the current language (the caption pass).
-    void UpdateTabsPopupCaptions();
 
     int PageCount() const override;
     int CurrentPage() const override;

@@ -142,7 +142,7 @@ bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFil
                                                       | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                       | QFileDevice::ReadOther);
     if (!ok && errorText)
-        *errorText = QStringLiteral("Cannot set the permissions of %1").arg(script);
+        *errorText = OwnText(QStringLiteral("Cannot set the permissions of %1")).arg(script);
     return ok;
 }
 
@@ -509,7 +509,7 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
         return false;
     }
     if (!root.is_object()) {
-        ErrorText = QStringLiteral("mkvmerge did not answer with a JSON object");
+        ErrorText = OwnText(QStringLiteral("mkvmerge did not answer with a JSON object"));
         ErrorType = metException;
         return false;
     }
@@ -681,7 +681,7 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
     const int code = ExitCode();
     if (code < 0 || code >= 2) {
         ErrorType = metExtractError;
-        ErrorText = Output.isEmpty() ? QStringLiteral("mkvextract failed (exit code %1)").arg(code) : Output;
+        ErrorText = Output.isEmpty() ? OwnText(QStringLiteral("mkvextract failed (exit code %1)")).arg(code) : Output;
         QFile::remove(chapsFile);
         QFile::remove(tagsFile);
         return false;

@@ -182,7 +182,7 @@ bool TMatroskaSnapshot::writeCopy(const QString &file, const QByteArray &bytes, 
     index["regions"] = regions;
     const QString folder = CacheFolder();
     if (!QDir().mkpath(folder)) {
-        errorText = QStringLiteral("\"%1\" cannot be made").arg(folder);
+        errorText = OwnText(QStringLiteral("\"%1\" cannot be made")).arg(folder);
         return false;
     }
     QString copy;

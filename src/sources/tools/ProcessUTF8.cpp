@@ -1,4 +1,5 @@
 #include "ProcessUTF8.h"
+#include "base/Texts.h"
 
 #include "WineRun.h"
 #include "base/WorkerThread.h"
@@ -48,7 +49,7 @@ bool TProcessUTF8::Execute(QString &errorText)
     if (!m_process->waitForStarted(-1)) {
         errorText = m_process->errorString();
         if (errorText.isEmpty())
-            errorText = QStringLiteral("Cannot start %1").arg(Executable);
+            errorText = OwnText(QStringLiteral("Cannot start %1")).arg(Executable);
         return false;
     }
     m_started = true;

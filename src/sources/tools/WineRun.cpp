@@ -1,4 +1,5 @@
 #include "WineRun.h"
+#include "base/Texts.h"
 
 #include "base/TextFiles.h"
 
@@ -28,7 +29,7 @@ bool LauncherPath(QString &path, QString &errorText)
     std::lock_guard<std::mutex> lock(mutex);
     QFile resource(QStringLiteral(":/wine/CommandLineStart.exe"));
     if (!resource.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("CommandLineStart.exe is missing from this build of Morvane.");
+        errorText = OwnText(QStringLiteral("CommandLineStart.exe is missing from this build of Morvane."));
         return false;
     }
     const QByteArray bytes = resource.readAll();
@@ -40,7 +41,7 @@ bool LauncherPath(QString &path, QString &errorText)
         return true;
     existing.close();
     if (!QDir().mkpath(folder)) {
-        errorText = QStringLiteral("The folder %1 for Wine's launcher cannot be made.").arg(folder);
+        errorText = OwnText(QStringLiteral("The folder %1 for Wine's launcher cannot be made.")).arg(folder);
         return false;
     }
     return SaveTextFileBytes(path, bytes, errorText);
@@ -126,8 +127,8 @@ bool WineStart(const QString &program, const QStringList &arguments, QString &st
     }
     const QString wine = WineProgram();
     if (wine.isEmpty()) {
-        errorText = QStringLiteral("%1 is a Windows program and needs Wine, which was not found: install the "
-                                   "package \"wine\" or name the Wine program in the environment variable %2.")
+        errorText = OwnText(QStringLiteral("%1 is a Windows program and needs Wine, which was not found: install the "
+                                   "package \"wine\" or name the Wine program in the environment variable %2."))
                         .arg(program, QString::fromLatin1(WineEnvironmentVariable));
         return false;
     }

@@ -908,37 +908,6 @@ QStringList foreignTexts(QWidget *root, int lang, const QString &where, TOwnText
     return faults;
 }
 
-// Texts that do not follow a switch of language yet, each waiting for the change that gives it
-// its route: the favourites window's grey text set once when it is built, the disc pages' track
-// flag hints set once with their English, and the toolkit's own file dialog without its German
-// catalogue. Each entry is a piece of the fault it stands for; an entry that no longer finds its
-// fault fails, so the list goes when they are mended.
-const QStringList kPendingLanguageFaults = {
-    QStringLiteral("LaE_TextFav grey text \"Edit - Text Favorite\": English"),
-    QStringLiteral("ChB_D2m_BD_Track_Default hint"),
-    QStringLiteral("ChB_D2m_BD_Track_Compression hint"),
-    QStringLiteral("ChB_D2m_DVD_Track_Default hint"),
-    QStringLiteral("ChB_D2m_DVD_Track_Compression hint"),
-    QStringLiteral("toolkit text "),
-};
-
-// Takes the pending faults out of `faults`, noting which entries were met.
-QStringList withoutPending(const QStringList &faults, QSet<QString> &met)
-{
-    QStringList left;
-    for (const QString &fault : faults) {
-        bool pending = false;
-        for (const QString &entry : kPendingLanguageFaults)
-            if (fault.contains(entry)) {
-                met.insert(entry);
-                pending = true;
-            }
-        if (!pending)
-            left << fault;
-    }
-    return left;
-}
-
 // Records the dialogs instead of showing them.
 struct TRecordedDialogs : IDialogs
 {
@@ -989,8 +958,7 @@ TEST_P(LayoutTest, NothingCutAtTheFirstSize)
 // nothing.
 TEST_P(LayoutTest, RunTimeSwitchShowsEveryTextInItsLanguageAndWhole)
 {
-    QSet<QString> pendingMet;
-    apptest::runProgram(config, [&pendingMet](TFrm_mrv &w) {
+    apptest::runProgram(config, [](TFrm_mrv &w) {
         const char *start = GetParam();
         const char *other = QLatin1String(start) == QLatin1String("ger_def") ? "eng_def" : "ger_def";
         ASSERT_EQ(LanguageName(), QLatin1String(start));
@@ -1008,7 +976,7 @@ TEST_P(LayoutTest, RunTimeSwitchShowsEveryTextInItsLanguageAndWhole)
             dialogs.Shown.clear();
             const int l = QLatin1String(lang) == QLatin1String("ger_def") ? 1 : 0;
             auto checkIn = [&](const QString &where, QWidget *root) {
-                const QStringList foreign = withoutPending(foreignTexts(root, l, where, own), pendingMet);
+                const QStringList foreign = foreignTexts(root, l, where, own);
                 EXPECT_TRUE(foreign.isEmpty()) << lang << ", " << where.toStdString() << ":\n"
                                                << foreign.join(QLatin1Char('\n')).toStdString();
                 const QStringList cut = cutCaptions(root);
@@ -1026,9 +994,6 @@ TEST_P(LayoutTest, RunTimeSwitchShowsEveryTextInItsLanguageAndWhole)
         SetDialogs(before);
         w.close();
     });
-    for (const QString &entry : kPendingLanguageFaults)
-        EXPECT_TRUE(pendingMet.contains(entry)) << "the pending fault \"" << entry.toStdString()
-                                                << "\" is mended: take it off the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LayoutTest, ::testing::Values("eng_def", "ger_def"));

@@ -73,16 +73,16 @@ void buildControlBar(TPageBuilder &b, QWidget *parent)
 void buildChapterSettings(TPageBuilder &b, QWidget *parent)
 {
     TPageControl *set = b.PageControl(parent, QStringLiteral("PgC_ChapSettings"));
-    TTabSheet *mk = b.Page(set, QStringLiteral("TaS_ChapSet_Matroska"), LangComponentText(12));
+    TTabSheet *mk = b.Page(set, QStringLiteral("TaS_ChapSet_Matroska"), TLangText::Component(12));
     TPageBuilder::VBox(mk);
     TPageControl *chap = b.PageControl(mk, QStringLiteral("PgC_ChapSet_Matroska_Chapter"));
     b.Page(chap, QStringLiteral("TaS_ChapSet_Matroska_ChapterMain"));
     b.Page(chap, QStringLiteral("TaS_ChapSet_Matroska_ChapterTrackUIDs"));
     b.Page(chap, QStringLiteral("TaS_ChapSet_Matroska_ChapterProcess"));
     b.Page(chap, QStringLiteral("TaS_ChapSet_Matroska_ChapterComments"));
-    b.Page(set, QStringLiteral("TaS_ChapSet_AVCHD"), LangComponentText(14));
-    b.Page(set, QStringLiteral("TaS_ChapSet_OGG"), LangComponentText(13));
-    b.Page(set, QStringLiteral("TaS_ChapSet_Converter"), LangComponentText(11));
+    b.Page(set, QStringLiteral("TaS_ChapSet_AVCHD"), TLangText::Component(14));
+    b.Page(set, QStringLiteral("TaS_ChapSet_OGG"), TLangText::Component(13));
+    b.Page(set, QStringLiteral("TaS_ChapSet_Converter"), TLangText::Component(11));
     // The chapter tools' pages: their tabs show only while the tool is open.
     for (const char *tool : {"TaS_ChapSet_MultiChaps", "TaS_ChapSet_Naming", "TaS_ChapSet_TimeEdit",
                              "TaS_ChapSet_SplitChaps"}) {
