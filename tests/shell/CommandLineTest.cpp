@@ -13,7 +13,12 @@
 #include <QProcess>
 #include <QTextStream>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +125,8 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
         {dir, "is a folder"},
         {dir + "/long.txt", "too long"},
         {dir + "/gone.txt", "the file does not exist"},
+        // Bytes of the name that were no UTF-8 were lost on the way in.
+        {dir + "/gone" + QChar(QChar::ReplacementCharacter) + ".xml", "no UTF-8 text; no file can be opened by it"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -189,6 +196,56 @@ TEST(CommandLineTest, ProgramSplitsWithoutDisplayIntoPartsMkvmergeAccepts)
         EXPECT_EQ(testsupport::readFile(simple), run.simple) << run.part.toStdString();
     }
     EXPECT_TRUE(QFile::exists(dir + "/p_E2_2.xml"));
+}
+
+// The program as a user starts it with a name of bytes that are no UTF-8 (made in another
+// locale): the reason the window gives, not "the file does not exist".
+TEST(CommandLineTest, ProgramSaysWhyANameOfNoUtf8OpensNothing)
+{
+    const QString exe = QCoreApplication::applicationDirPath() + "/../src/morvane";
+    if (!QFile::exists(exe))
+        GTEST_SKIP() << "program not built";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-latin1"));
+    // The name in Latin-1: "Kapitel-\xE9.xml"; the file is there and readable.
+    const QByteArray name = QFile::encodeName(dir) + "/Kapitel-\xE9.xml";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray xml = chaptersXml({4});
+    ASSERT_EQ(::write(fd, xml.constData(), size_t(xml.size())), ssize_t(xml.size()));
+    ::close(fd);
+    const QByteArray errFile = QFile::encodeName(dir) + "/stderr.txt";
+    const QByteArray program = QFile::encodeName(exe);
+    const char *argv[] = {program.constData(), "-S", "x-chapters", "2", name.constData(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QByteArrayList env;
+    for (const QString &e : QProcessEnvironment::systemEnvironment().toStringList())
+        if (!e.startsWith("DISPLAY=") && !e.startsWith("WAYLAND_DISPLAY="))
+            env << e.toLocal8Bit();
+    env << "QT_QPA_PLATFORM=xcb";
+    std::vector<char *> envp;
+    for (QByteArray &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char *const *>(argv), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const QString errors = QString::fromUtf8(testsupport::readFile(QString::fromLocal8Bit(errFile)));
+    EXPECT_TRUE(errors.contains(": not split: The name holds bytes that are no UTF-8 text; no file can be opened by it."))
+        << errors.toStdString();
+    // Nothing written beside it (counted by bytes: the platform leaves out names it cannot decode).
+    int files = 0;
+    if (DIR *d = ::opendir(QFile::encodeName(dir).constData())) {
+        while (const dirent *e = ::readdir(d))
+            files += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    EXPECT_EQ(files, 2);
 }
 
 struct OpenCase
