@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -135,6 +136,49 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
         QTextStream err(&errors);
         EXPECT_EQ(SplitCommandLine(cl, err), 1);
         EXPECT_TRUE(errors.contains(c.file + ": not split: ") && errors.contains(c.says)) << errors.toStdString();
+    }
+}
+
+// A file too deep to read says so, in the words the loader of the window finds for it.
+TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-deep"));
+    const int levels = 10000;
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *says;
+    } cases[] = {
+        {"deep.xml", "<a>" + QByteArray("<b>").repeated(levels) + QByteArray("</b>").repeated(levels) + "</a>",
+         "Elements nested deeper than 1024 levels (line 1)"},
+        {"deep-chapters.xml",
+         "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom>").repeated(levels)
+             + QByteArray("</ChapterAtom>").repeated(levels) + "</EditionEntry></Chapters>",
+         "Elements nested deeper than 1024 levels (line 1)"},
+        {"crowded.xml",
+         [] {
+             QByteArray attributes;
+             for (int i = 0; i < 200000; ++i)
+                 attributes += " a" + QByteArray::number(i) + "=\"\"";
+             return "<Chapters>\n<EditionEntry" + attributes + "><ChapterAtom/></EditionEntry></Chapters>";
+         }(),
+         "The element in line 2 carries more than 256 attributes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir + "/" + c.name;
+        ASSERT_TRUE(testsupport::writeFile(file, c.content));
+        TLoadSystem loader;
+        QDomDocument document;
+        QString window;
+        EXPECT_EQ(loader.PeekXmlFormat(file, document, &window), cfUnknown);
+        EXPECT_TRUE(window.contains(c.says)) << window.toStdString();
+        TGUIcli cl({"morvane", "-S", "x-chapters", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), 1);
+        EXPECT_EQ(errors, file + ": not split: " + window + "\n");
     }
 }
 
