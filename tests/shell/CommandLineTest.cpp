@@ -1,6 +1,8 @@
 #include "shell/CommandLine.h"
 
 #include "common/TestSupport.h"
+#include "model/ChapterLimits.h"
+#include "model/MatroskaChaptersXml.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 #include "sources/LoadSystem.h"
@@ -179,6 +181,45 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
         QTextStream err(&errors);
         EXPECT_EQ(SplitCommandLine(cl, err), 1);
         EXPECT_EQ(errors, file + ": not split: " + window + "\n");
+    }
+}
+
+// The nesting limit holds on this route as on the others: a chapter nested as deep as the limit
+// is split off whole, one level more is refused with the limit's message.
+TEST(CommandLineTest, SplitTakesChaptersNestedToTheLimit)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-nesting"));
+    for (const int levels : {MaxChapterNesting, MaxChapterNesting + 1}) {
+        SCOPED_TRACE(levels);
+        // Three chapters, the first nested so deep, in the lines from 3 on.
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>\n";
+        for (int i = 0; i < levels; ++i)
+            xml += "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\n";
+        xml += QByteArray("</ChapterAtom>").repeated(levels) + "\n";
+        for (const char *start : {"00:01:00.000000000", "00:02:00.000000000"})
+            xml += QByteArray("<ChapterAtom><ChapterTimeStart>") + start + "</ChapterTimeStart></ChapterAtom>\n";
+        xml += "</EditionEntry></Chapters>\n";
+        const QString file = dir + QStringLiteral("/n%1.xml").arg(levels);
+        ASSERT_TRUE(testsupport::writeFile(file, xml));
+        TGUIcli cl({"morvane", "-S", "individual", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        const int code = SplitCommandLine(cl, err);
+        if (levels > MaxChapterNesting) {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(errors, file + ": not split: " + NestedTooDeepText(true) + QStringLiteral(" (line %1)\n").arg(2 + levels));
+            continue;
+        }
+        ASSERT_EQ(code, 0) << errors.toStdString();
+        TMkChapters part;
+        QString error;
+        LoadChaptersXml(part, error, dir + QStringLiteral("/n%1_1.xml").arg(levels), false);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        int depth = 0;
+        for (const TOwningList<TChapterAtom> *atoms = &part.GetEdition(0)->Atoms; !atoms->IsEmpty();
+             atoms = &atoms->At(0)->Atoms)
+            ++depth;
+        EXPECT_EQ(depth, levels);
     }
 }
 
