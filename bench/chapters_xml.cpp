@@ -3,6 +3,7 @@
 // loading tags XML of 1,000 to 100,000 simple tags.
 #include "BenchChild.h"
 #include "BenchSmoke.h"
+#include "base/XmlGuard.h"
 #include "langtags/LanguageTags.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
@@ -207,6 +208,51 @@ void BM_LoadTagsXml(benchmark::State &state)
 }
 BENCHMARK(BM_LoadTagsXml)
     ->Arg(benchsmoke::Size(1000, 100))->Arg(benchsmoke::Size(10000, 100))->Arg(benchsmoke::Size(100000, 100))
+    ->Unit(benchmark::kMillisecond);
+
+// Attributes in bulk, a chapters file of two chapters around them. spread false: one element of
+// `attributes` (more than the limit: refused before any reader sees them); true: elements of as
+// many as the limit allows, read through the platform's reader (an instruction keeps the quick
+// reader out), which checks each attribute against every other one of its element.
+QByteArray MakeAttributesXml(bool spread, int attributes)
+{
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><?instruction?>\n  <EditionEntry>\n";
+    const int perElement = spread ? MaxXmlAttributes : attributes;
+    for (int done = 0; done < attributes; done += perElement) {
+        x += "    <ChapterAtom><ChapterTimeStart>00:00:01.000</ChapterTimeStart><ChapterDisplay";
+        for (int a = 0; a < perElement && done + a < attributes; ++a)
+            x += " a" + QByteArray::number(a) + "=\"\"";
+        x += "><ChapterString>x</ChapterString></ChapterDisplay></ChapterAtom>\n";
+    }
+    return x + "  </EditionEntry>\n</Chapters>\n";
+}
+
+// Argument 0: spread (1) or on one element (0); argument 1: the number of attributes.
+void BM_AttributesInBulk(benchmark::State &state)
+{
+    const bool spread = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("attributes.xml"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(MakeAttributesXml(spread, int(state.range(1)))) < 0) {
+        state.SkipWithError("fixture not written");
+        return;
+    }
+    f.close();
+    for (auto _ : state) {
+        TMkChapters tree;
+        QString error;
+        LoadChaptersXml(tree, error, path, false);
+        if (spread != error.isEmpty() || (!spread && !error.contains(QLatin1String("attributes")))) {
+            state.SkipWithError(spread ? error.toStdString().c_str() : "not refused");
+            break;
+        }
+    }
+    state.counters["bytes"] = double(QFile(path).size());
+}
+BENCHMARK(BM_AttributesInBulk)
+    ->Args({0, benchsmoke::Size(12500)})->Args({0, benchsmoke::Size(50000)})->Args({0, benchsmoke::Size(200000)})
+    ->Args({1, benchsmoke::Size(25600)})->Args({1, benchsmoke::Size(256000)})
     ->Unit(benchmark::kMillisecond);
 
 // The first load and the first save in a new process. Argument 2: 0 = nothing used before

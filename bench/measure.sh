@@ -64,6 +64,9 @@ PY
 echo "== growth: chapters XML load and save, tags XML load (1,000 / 10,000 / 100,000)"
 "$bench/bench_chapters_xml" --benchmark_filter='BM_(LoadChaptersXml|SaveChaptersXml|XmlTokensOnly)/0/|BM_LoadTagsXml' "${reps[@]}" 2>&1 | only_median
 
+echo "== attributes in bulk: one element of 12,500 / 50,000 / 200,000 (refused), 25,600 / 256,000 in elements of 256 (read)"
+"$bench/bench_chapters_xml" --benchmark_filter='BM_AttributesInBulk' "${reps[@]}" 2>&1 | only_median
+
 # A spell of a slower machine that covers only the 10k or only the 100k run moves one ratio by
 # a tenth or more: five more rounds (five repetitions each), each round's ratio of the medians,
 # and the median of the rounds.

@@ -2,6 +2,7 @@
 #include "base/Texts.h"
 
 #include "base/CodePages.h"
+#include "base/Texts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -319,6 +320,13 @@ QString SpecialFileReason(const QString &fileName)
     if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0 || S_ISREG(st.st_mode))
         return QString();
     return SpecialFileText(fileName, st.st_mode);
+}
+
+QString LostNameBytesReason(const QString &fileName)
+{
+    if (!fileName.contains(QChar::ReplacementCharacter) || QFileInfo::exists(fileName))
+        return QString();
+    return OwnText(QStringLiteral("The name holds bytes that are no UTF-8 text; no file can be opened by it."));
 }
 
 bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorText, qint64 maxBytes)

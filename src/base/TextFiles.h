@@ -27,6 +27,10 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText,
 // block in open and a device may never end). Empty for a regular file (or a link to one) and
 // for a path that does not exist.
 QString SpecialFileReason(const QString &fileName);
+// Why a name given from outside (the command line) opens nothing when bytes of it that are no
+// UTF-8 were lost on the way in (each became U+FFFD, so no file has this name); empty for a name
+// without such a loss and for a name of an existing path.
+QString LostNameBytesReason(const QString &fileName);
 
 // Reads a whole regular file of at most maxBytes. Too large, unreadable or no memory: false
 // with a message naming the file in errorText.

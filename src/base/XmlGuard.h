@@ -3,7 +3,9 @@
 // document parser slows with the square of the nesting depth, and the recursive walks over a
 // document (and the document's own clean-up) would overflow the stack.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 class QDomDocument;
 class QDomNode;
@@ -20,9 +22,23 @@ inline constexpr qint64 MaxXmlFileBytes = 256LL * 1024 * 1024;
 // a node (2.5 GB at this limit), and its parse time grows with nodes times depth. A real file of
 // MaxXmlFileBytes holds fewer (some 28 bytes a node).
 inline constexpr qint64 MaxXmlNodes = 8'000'000;
+// Most attributes one element may carry. Real files carry a few (ffprobe's stream elements some
+// forty); the platform's XML readers check each attribute against every earlier one of its
+// element, so one element of 200,000 attributes took a minute.
+inline constexpr int MaxXmlAttributes = 256;
 
-// Streams through xml; false with a message when it nests deeper than MaxXmlDepth or holds
-// more than MaxXmlNodes nodes. Not well-formed input passes: the document parser reports it.
+// One linear pass over the markup, nothing built: false with a message (naming the line) when an
+// element carries more than MaxXmlAttributes attributes. Input that is not well-formed passes:
+// the parser reports it. Every route runs it before the platform's readers see the text.
+bool CheckXmlAttributes(QByteArrayView xml, QString &errorText);
+bool CheckXmlAttributes(QStringView xml, QString &errorText);
+// The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
+// does), counted as the XML readers count: CR LF, CR and LF each end a line.
+qint64 XmlLineOf(QByteArrayView xml, qsizetype offset);
+
+// CheckXmlAttributes, then streams through xml; false with a message when it nests deeper than
+// MaxXmlDepth or holds more than MaxXmlNodes nodes (attributes count: the document makes a node
+// of each). Not well-formed input passes: the document parser reports it.
 bool CheckXmlShape(const QByteArray &xml, QString &errorText);
 bool CheckXmlShape(const QString &xml, QString &errorText);
 

@@ -10,6 +10,7 @@
 #include "model/MediaInfoNames.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
+#include "model/XmlBinaryValues.h"
 
 #include <QFile>
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <string>
 #include <iterator>
 #include <new>
@@ -32,10 +34,14 @@ const QString kInvalid = QStringLiteral("invalid");
 const QString kDoctypeComment =
     QStringLiteral(" <!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\"> ");
 
-// Nesting beyond this is no real chapter file; it would only exhaust the stack of the
-// recursive tree walks.
-constexpr int kMaxAtomDepth = MaxChapterNesting;
 constexpr int kMaxElementDepth = MaxXmlDepth;
+
+// The elements whose text is binary data, read by their format attribute.
+bool IsBinaryChapterElement(QStringView name)
+{
+    return name == QLatin1String("ChapterSegmentUID") || name == QLatin1String("ChapterProcessPrivate")
+        || name == QLatin1String("ChapterProcessData");
+}
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
@@ -406,12 +412,19 @@ public:
         return notes;
     }
 
-    void StartElement(QStringView name, bool asciiFormat)
+    // How the driver's positions (given with each start) become line numbers; by default they
+    // are line numbers.
+    void SetLineOf(std::function<qint64(qint64)> lineOf) { m_lineOf = std::move(lineOf); }
+
+    // form: what the element's format attribute names (format: the attribute as written), looked
+    // at for the binary elements only; where: the driver's position of the start tag.
+    void StartElement(QStringView name, TXmlBinaryForm form, qint64 where, QStringView format = {})
     {
         if (Failed())
             return;
+        m_where = where;
         if (int(m_stack.size()) > kMaxElementDepth) {
-            Fail(OwnText(QStringLiteral("Elements nested deeper than %1 levels")).arg(kMaxElementDepth));
+            Fail(OwnText(QStringLiteral("Elements nested deeper than %1 levels (line %2)")).arg(kMaxElementDepth).arg(Line()));
             return;
         }
         const int p = int(m_stack.size()) - 1;
@@ -464,6 +477,8 @@ public:
                 if (field >= 0 && !(m_stack[p].seen & (1u << field)))
                     StartField(child, fkAtomField, field, p);
             }
+            if (child.kind == fkAtomField && child.field == afSegmentUID)
+                child.SetBinary(form, format, where);
             break;
         case fkTrack:
             if (name == QLatin1String("ChapterTrackNumber")) {
@@ -490,8 +505,10 @@ public:
                 if (!(m_stack[p].seen & (1u << pfCodec)))
                     StartField(child, fkProcessField, pfCodec, p);
             } else if (name == QLatin1String("ChapterProcessPrivate")) {
-                if (!(m_stack[p].seen & (1u << pfPrivate)))
+                if (!(m_stack[p].seen & (1u << pfPrivate))) {
                     StartField(child, fkProcessField, pfPrivate, p);
+                    child.SetBinary(form, format, where);
+                }
             }
             break;
         case fkCommand:
@@ -501,7 +518,7 @@ public:
             } else if (name == QLatin1String("ChapterProcessData")) {
                 if (!(m_stack[p].seen & (1u << cfData))) {
                     StartField(child, fkCommandField, cfData, p);
-                    child.ascii = asciiFormat;
+                    child.SetBinary(form, format, where);
                 }
             }
             break;
@@ -526,7 +543,11 @@ public:
         TFrame &f = m_stack.back();
         switch (f.kind) {
         case fkEditionField: EndEditionField(f); break;
-        case fkAtomField: EndAtomField(f); break;
+        case fkAtomField:
+            if (f.field == afSegmentUID && !ReadBinary(f, QStringLiteral("ChapterSegmentUID")))
+                return;
+            EndAtomField(f);
+            break;
         case fkTrackNumber: {
             // The muxer refuses the whole file for one number that is no UID ("0", "abc").
             const QString uid = MuxableUID(f.text);
@@ -541,17 +562,21 @@ public:
         case fkDisplayField: EndDisplayField(f); break;
         case fkDisplay: EndDisplay(f.display); break;
         case fkProcessField:
-            if (f.field == pfCodec)
+            if (f.field == pfCodec) {
                 f.process->CodecID = f.text;
-            else
+            } else {
+                if (!ReadBinary(f, QStringLiteral("ChapterProcessPrivate")))
+                    return;
                 f.process->PrivateData = f.text;
+            }
             break;
         case fkCommandField:
             if (f.field == cfTime) {
                 f.command->Time = f.text;
             } else {
-                const QString value = f.ascii ? StringToHex(f.text.toUtf8()) : f.text;
-                f.command->Data = value.toLower();
+                if (!ReadBinary(f, QStringLiteral("ChapterProcessData")))
+                    return;
+                f.command->Data = f.text.toLower();
             }
             break;
         case fkAtom: GiveUID(f.atom); break;
@@ -634,8 +659,10 @@ private:
         int depth = 0;      // of an edition 1, of its chapters 2 and deeper
         int displays = 0;
         quint32 seen = 0;   // fields already taken (the first one counts)
-        bool ascii = false;
+        TXmlBinaryForm form = xbfBase64; // of a binary field
         bool legacyGiven = false;
+        qint64 where = 0;   // of a binary field
+        QString format;     // of a binary field whose attribute names no form
         QString text;
         QString comment;
         QStringList comments; // comments since the last other child, in document order
@@ -644,6 +671,14 @@ private:
         TChapterDisplay *display = nullptr;
         TChapterProcess *process = nullptr;
         TChapterProcessCommand *command = nullptr;
+
+        void SetBinary(TXmlBinaryForm binaryForm, QStringView formatText, qint64 position)
+        {
+            form = binaryForm;
+            where = position;
+            if (binaryForm == xbfUnknown)
+                format = formatText.toString();
+        }
     };
 
     static int EditionField(QStringView name)
@@ -712,8 +747,9 @@ private:
             return;
         }
         TFrame &parent = m_stack[size_t(p)];
-        if (parent.depth >= kMaxAtomDepth) {
-            Fail(OwnText(QStringLiteral("Chapters nested deeper than %1 levels")).arg(kMaxAtomDepth));
+        // The edition stands at depth 1, so a chapter's level is its parent's depth.
+        if (parent.depth >= MaxChapterNesting + 1) {
+            Fail(OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(true)).arg(Line()));
             return;
         }
         ++m_editionAtoms;
@@ -734,6 +770,23 @@ private:
     // A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
     // zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
     static QString MuxableUID(const QString &text) { return MuxableUIDText(text); }
+
+    qint64 Line() const { return m_lineOf ? m_lineOf(m_where) : m_where; }
+
+    // The field's text turned into the hex text the tree keeps; false (the reading failed, as
+    // mkvmerge refuses the file) when it is none in its form.
+    bool ReadBinary(TFrame &f, const QString &element)
+    {
+        QString hex;
+        const TXmlBinaryFault fault = XmlBinaryToHex(f.text, f.form, hex);
+        if (fault != xbkNone) {
+            m_where = f.where;
+            Fail(XmlBinaryFaultText(fault, element, Line(), f.format));
+            return false;
+        }
+        f.text = hex;
+        return true;
+    }
 
     static void EndEditionField(TFrame &f)
     {
@@ -882,6 +935,8 @@ private:
     }
 
     TMkChapters m_tree;
+    std::function<qint64(qint64)> m_lineOf;
+    qint64 m_where = 0; // of the element started last
     QHash<QString, QStringList> m_fromLegacy;
     QSet<QStringList> m_tagLists;
     std::vector<TFrame> m_stack;
@@ -1165,7 +1220,8 @@ private:
         const QByteArrayView name = Name();
         if (name.isEmpty() || (m_open.empty() && m_rootSeen))
             return false;
-        bool ascii = false;
+        QByteArrayView format;
+        bool formatGiven = false;
         QVarLengthArray<QByteArrayView, 4> attributes;
         for (;;) {
             const qsizetype before = m_pos;
@@ -1177,7 +1233,9 @@ private:
             if (m_pos == before)
                 return false; // attributes need blanks between them
             const QByteArrayView attribute = Name();
-            if (attribute.isEmpty() || attributes.contains(attribute))
+            // So many are left to the full reader, which refuses them (its check of each against
+            // every other one grows with their square).
+            if (attribute.isEmpty() || attributes.size() >= MaxXmlAttributes || attributes.contains(attribute))
                 return false;
             attributes.append(attribute);
             SkipSpace();
@@ -1203,8 +1261,10 @@ private:
             }
             if (m_pos >= m_n)
                 return false;
-            if (attribute == "format" && QByteArrayView(m_d + start, m_pos - start) == "ascii")
-                ascii = true;
+            if (attribute == "format") {
+                format = QByteArrayView(m_d + start, m_pos - start);
+                formatGiven = true;
+            }
             ++m_pos;
         }
         const bool empty = m_d[m_pos] == '/';
@@ -1216,13 +1276,18 @@ private:
             ++m_pos;
         }
         m_rootSeen = true;
-        ++m_nodes;
+        m_nodes += 1 + attributes.size();
         m_depth = std::max(m_depth, int(m_open.size()) + 1);
         // Names are ASCII; the buffer keeps its size from name to name.
         m_name.resize(size_t(name.size()));
         std::copy(name.begin(), name.end(), m_name.begin());
         const QStringView wide(m_name.data(), qsizetype(m_name.size()));
-        m_reader.StartElement(wide, ascii && name == "ChapterProcessData");
+        if (formatGiven) {
+            const QString formatText = QString::fromUtf8(format);
+            m_reader.StartElement(wide, XmlBinaryFormOf(formatText, true), m_pos, formatText);
+        } else {
+            m_reader.StartElement(wide, xbfBase64, m_pos);
+        }
         if (empty)
             m_reader.EndElement();
         else
@@ -1399,8 +1464,14 @@ void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
         switch (n.nodeType()) {
         case QDomNode::ElementNode: {
             const QDomElement e = n.toElement();
-            reader.StartElement(e.tagName(),
-                                e.attribute(QStringLiteral("format")) == QLatin1String("ascii"));
+            const QString name = e.tagName();
+            const QString formatName = QStringLiteral("format");
+            if (IsBinaryChapterElement(name) && e.hasAttribute(formatName)) {
+                const QString format = e.attribute(formatName);
+                reader.StartElement(name, XmlBinaryFormOf(format, true), e.lineNumber(), format);
+            } else {
+                reader.StartElement(name, xbfBase64, e.lineNumber());
+            }
             WalkDocument(n, reader);
             reader.EndElement();
             break;
@@ -1427,11 +1498,16 @@ bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             const QStringView name = xml.name();
-            // Only this element's attribute is ever looked at.
-            const bool ascii = name == QLatin1String("ChapterProcessData") &&
-                               xml.attributes().value(QLatin1String("format")) ==
-                                   QLatin1String("ascii");
-            reader.StartElement(name, ascii);
+            // Only these elements' attribute is ever looked at.
+            const QLatin1StringView formatName("format");
+            const QXmlStreamAttributes attributes =
+                IsBinaryChapterElement(name) ? xml.attributes() : QXmlStreamAttributes();
+            if (attributes.hasAttribute(formatName)) {
+                const QStringView format = attributes.value(formatName);
+                reader.StartElement(name, XmlBinaryFormOf(format, true), xml.lineNumber(), format);
+            } else {
+                reader.StartElement(name, xbfBase64, xml.lineNumber());
+            }
             break;
         }
         case QXmlStreamReader::EndElement: reader.EndElement(); break;
@@ -1489,10 +1565,16 @@ bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &erro
     return true;
 }
 
-void CollectNames(const QDomElement &parent, QStringList &names)
+// level: that of the chapters below parent. false with the message when they nest deeper than
+// every other route reads.
+bool CollectNames(const QDomElement &parent, QStringList &names, int level, QString &errorText)
 {
     for (QDomElement atom = parent.firstChildElement(QStringLiteral("ChapterAtom"));
          !atom.isNull(); atom = atom.nextSiblingElement(QStringLiteral("ChapterAtom"))) {
+        if (level > MaxChapterNesting) {
+            errorText = OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(true)).arg(atom.lineNumber());
+            return false;
+        }
         for (QDomElement display = atom.firstChildElement(QStringLiteral("ChapterDisplay"));
              !display.isNull();
              display = display.nextSiblingElement(QStringLiteral("ChapterDisplay"))) {
@@ -1503,8 +1585,10 @@ void CollectNames(const QDomElement &parent, QStringList &names)
                     names.append(name);
             }
         }
-        CollectNames(atom, names);
+        if (!CollectNames(atom, names, level + 1, errorText))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -1593,7 +1677,7 @@ struct TChaptersRootSink
     bool rootIsChapters = false;
     bool rootHasEdition = false;
 
-    void StartElement(QStringView name, bool)
+    void StartElement(QStringView name, TXmlBinaryForm, qint64, QStringView = {})
     {
         if (++depth == 1)
             rootIsChapters = name == QLatin1String("Chapters");
@@ -1694,10 +1778,19 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                      return false;
                  const THeapReserve room(TreeBytes(bytes.size()));
                  {
+                     reader.SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
                      TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
-                     if (quick.Run())
+                     if (quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes)
                          return true;
                      reader.Reset();
+                     reader.SetLineOf({});
+                 }
+                 // Checked first as the loader checks a file it opens: the same file says the
+                 // same on every route.
+                 QString refused;
+                 if (!CheckXmlShape(bytes, refused)) {
+                     error = QStringLiteral("\"%1\": %2").arg(fileName, refused);
+                     return false;
                  }
                  QXmlStreamReader xml(bytes);
                  return StreamDocument(xml, reader, error, fileName);
@@ -1712,11 +1805,15 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
                  if (!TQuickXmlTokens<TChaptersXmlReader>::HasLoneSurrogate(text)) {
                      const QByteArray bytes = text.toUtf8();
                      const THeapReserve room(TreeBytes(bytes.size()));
+                     reader.SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
                      TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
                      if (quick.Run())
                          return true;
                      reader.Reset();
+                     reader.SetLineOf({});
                  }
+                 if (!CheckXmlAttributes(QStringView(text), error))
+                     return false;
                  QXmlStreamReader xml(text);
                  return StreamDocument(xml, reader, error, QString());
              });
@@ -1727,6 +1824,8 @@ bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QSt
                                  const TChapterEditOptions &options)
 {
     ReadInto(chapters, errorText, false, true, options, [&](TChaptersXmlReader &reader, QString &error) {
+        if (!CheckXmlAttributes(QStringView(text), error))
+            return false;
         QXmlStreamReader xml(text);
         return StreamDocument(xml, reader, error, QString());
     });
@@ -1740,6 +1839,7 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         const THeapReserve room(TreeBytes(bytes.size()));
+        reader->SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
         TQuickXmlTokens<TChaptersXmlReader> quick(bytes, *reader);
         if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())
             return false;
@@ -1862,8 +1962,12 @@ void LoadChapterNamesXml(QString &errorText, const QString &fileName, QStringLis
     }
     const QDomElement root = document.documentElement();
     for (QDomElement edition = root.firstChildElement(QStringLiteral("EditionEntry"));
-         !edition.isNull(); edition = edition.nextSiblingElement(QStringLiteral("EditionEntry")))
-        CollectNames(edition, names);
+         !edition.isNull(); edition = edition.nextSiblingElement(QStringLiteral("EditionEntry"))) {
+        if (!CollectNames(edition, names, 1, errorText)) {
+            names.clear();
+            return;
+        }
+    }
 }
 
 // =============================================================================================

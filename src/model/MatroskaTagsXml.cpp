@@ -5,7 +5,9 @@
 #include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "langtags/LegacyLanguages.h"
+#include "model/ChapterLimits.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/XmlBinaryValues.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -43,8 +45,31 @@ void ReadTargets(const QDomElement &element, TTargetsClass *targets)
     }
 }
 
-void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
+// The refusal of a simple tag nested one level deeper than every route reads.
+QString SimpleTagsTooDeepText(qint64 line)
 {
+    return OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(false)).arg(line);
+}
+
+// A Binary element's text as the hex text the tree keeps, read in the form its format attribute
+// names; false with the message when mkvmerge would refuse it.
+bool ReadBinaryValue(const QString &text, TXmlBinaryForm form, QStringView format, qint64 line, QString &value,
+                     QString &errorText)
+{
+    const TXmlBinaryFault fault = XmlBinaryToHex(text, form, value);
+    if (fault == xbkNone)
+        return true;
+    errorText = XmlBinaryFaultText(fault, u"Binary", line, format);
+    return false;
+}
+
+// level: that of the simple tag (1 for those of a tag). false with the message in errorText.
+bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, QString &errorText)
+{
+    if (level > MaxChapterNesting) {
+        errorText = SimpleTagsTooDeepText(element.lineNumber());
+        return false;
+    }
     QString legacy = QStringLiteral("und");
     // Matroska's default is 1, and mkvextract leaves the element out when it is 1: absent must
     // not turn into "not default" on the next save.
@@ -58,7 +83,11 @@ void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
             simple->Value = child.text();
             simple->IsString = true;
         } else if (name == QLatin1String("Binary")) {
-            simple->Value = child.text();
+            const QString formatName = QStringLiteral("format");
+            const QString format = child.attribute(formatName);
+            if (!ReadBinaryValue(child.text(), XmlBinaryFormOf(format, child.hasAttribute(formatName)), format,
+                                 child.lineNumber(), simple->Value, errorText))
+                return false;
             simple->IsString = false;
         } else if (name == QLatin1String("TagLanguageIETF")) {
             simple->TagLanguageIETF = child.text();
@@ -67,11 +96,13 @@ void ReadSimple(const QDomElement &element, TSimpleTagClass *simple)
         } else if (name == QLatin1String("DefaultLanguage")) {
             simple->DefaultLanguage = XmlTextToBool(child.text(), true);
         } else if (name == QLatin1String("Simple")) {
-            ReadSimple(child, simple->AppendChild());
+            if (!ReadSimple(child, simple->AppendChild(), level + 1, errorText))
+                return false;
         }
     }
     if (simple->TagLanguageIETF.isEmpty())
         simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+    return true;
 }
 
 // One pass over the text with the stream reader, read as the document route reads the
@@ -83,6 +114,10 @@ class TTagsStreamReader
 {
 public:
     explicit TTagsStreamReader(QXmlStreamReader &xml) : m_xml(xml) { m_xml.setNamespaceProcessing(false); }
+
+    // Why the file is refused when Read gave none for it and the document route need not look:
+    // a value or a nesting every route refuses alike.
+    const QString &Refusal() const { return m_refusal; }
 
     // The one set of the document; none when the document route has to read it.
     std::unique_ptr<TTagsClass> Read()
@@ -103,7 +138,7 @@ public:
                         return nullptr;
                 } else if (name == QLatin1String("Simple")) {
                     simple = true;
-                    if (!ReadSimple(tag->AppendSimpleTag()))
+                    if (!ReadSimple(tag->AppendSimpleTag(), 1))
                         return nullptr;
                 } else if (!Skip()) {
                     return nullptr;
@@ -130,6 +165,7 @@ private:
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
+                m_nodes += m_xml.attributes().size();
                 if (++m_depth > MaxXmlDepth || ++m_nodes > MaxXmlNodes)
                     return Fail();
                 if (want == QXmlStreamReader::StartElement)
@@ -167,6 +203,7 @@ private:
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
+                m_nodes += m_xml.attributes().size();
                 if (++m_depth > MaxXmlDepth || ++m_nodes > MaxXmlNodes)
                     return Fail();
                 break;
@@ -241,8 +278,13 @@ private:
         return true;
     }
 
-    bool ReadSimple(TSimpleTagClass *simple)
+    // level: that of the simple tag (1 for those of a tag).
+    bool ReadSimple(TSimpleTagClass *simple, int level)
     {
+        if (level > MaxChapterNesting) {
+            m_refusal = SimpleTagsTooDeepText(m_xml.lineNumber());
+            return Fail();
+        }
         QString legacy = QStringLiteral("und");
         simple->DefaultLanguage = true;
         QString text;
@@ -251,7 +293,7 @@ private:
             // The name is gone once the text is read.
             const QStringView name = m_xml.qualifiedName();
             if (name == QLatin1String("Simple")) {
-                if (!ReadSimple(simple->AppendChild()))
+                if (!ReadSimple(simple->AppendChild(), level + 1))
                     return false;
                 continue;
             }
@@ -262,6 +304,15 @@ private:
                              : name == QLatin1String("TagLanguage")     ? kLegacy
                              : name == QLatin1String("DefaultLanguage") ? kDefault
                                                                         : kOther;
+            TXmlBinaryForm form = xbfBase64;
+            QString format;
+            const qint64 line = m_xml.lineNumber();
+            if (kind == kBinary) {
+                const QXmlStreamAttributes attributes = m_xml.attributes();
+                const QLatin1StringView formatName("format");
+                format = attributes.value(formatName).toString();
+                form = XmlBinaryFormOf(format, attributes.hasAttribute(formatName));
+            }
             if (!Text(text))
                 return false;
             switch (kind) {
@@ -271,7 +322,8 @@ private:
                 simple->IsString = true;
                 break;
             case kBinary:
-                simple->Value = text;
+                if (!ReadBinaryValue(text, form, format, line, simple->Value, m_refusal))
+                    return Fail();
                 simple->IsString = false;
                 break;
             case kIETF: simple->TagLanguageIETF = text; break;
@@ -288,6 +340,7 @@ private:
     }
 
     QXmlStreamReader &m_xml;
+    QString m_refusal;
     int m_depth = 0;
     qint64 m_nodes = 0;
     bool m_failed = false;
@@ -421,6 +474,11 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         QByteArray bytes;
         if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
             return;
+        QString refused;
+        if (!CheckXmlAttributes(QByteArrayView(bytes), refused)) {
+            errorText = QStringLiteral("%1: %2").arg(fileName, refused);
+            return;
+        }
         // A simple tag of some 125 bytes in the file becomes about twice that in records and texts.
         const THeapReserve room(qint64(bytes.size()) * 2);
         // Read through a device the stream reader decodes a block at a time: given the bytes
@@ -428,8 +486,13 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         QBuffer device(&bytes);
         device.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(&device);
-        if (std::unique_ptr<TTagsClass> set = TTagsStreamReader(xml).Read()) {
+        TTagsStreamReader reader(xml);
+        if (std::unique_ptr<TTagsClass> set = reader.Read()) {
             AdoptTagsSet(tags, std::move(set), append);
+            return;
+        }
+        if (!reader.Refusal().isEmpty()) {
+            errorText = QStringLiteral("%1: %2").arg(fileName, reader.Refusal());
             return;
         }
         document = std::make_unique<QDomDocument>();
@@ -448,33 +511,43 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         errorText = kInvalidTags;
         return;
     }
-    if (!append)
-        tags->Clear();
-    for (QDomElement root = document->firstChildElement(); !root.isNull();
-         root = root.nextSiblingElement()) {
-        TTagsClass *set = tags->AppendTags();
-        for (QDomElement tagElement = root.firstChildElement(); !tagElement.isNull();
-             tagElement = tagElement.nextSiblingElement()) {
-            TTagClass *tag = set->AppendTag();
-            for (QDomElement child = tagElement.firstChildElement(); !child.isNull();
-                 child = child.nextSiblingElement()) {
-                if (child.tagName() == QLatin1String("Targets"))
-                    ReadTargets(child, tag->GetTargets());
-                else if (child.tagName() == QLatin1String("Simple"))
-                    ReadSimple(child, tag->AppendSimpleTag());
+    // Taken whole or not at all, as from the stream.
+    auto set = std::make_unique<TTagsClass>();
+    const QDomElement root = document->documentElement();
+    for (QDomElement tagElement = root.firstChildElement(); !tagElement.isNull();
+         tagElement = tagElement.nextSiblingElement()) {
+        TTagClass *tag = set->AppendTag();
+        for (QDomElement child = tagElement.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
+            if (child.tagName() == QLatin1String("Targets")) {
+                ReadTargets(child, tag->GetTargets());
+            } else if (child.tagName() == QLatin1String("Simple")) {
+                QString refusal;
+                if (!ReadSimple(child, tag->AppendSimpleTag(), 1, refusal)) {
+                    errorText = fileName.isEmpty() ? refusal : QStringLiteral("%1: %2").arg(fileName, refusal);
+                    return;
+                }
             }
         }
     }
+    AdoptTagsSet(tags, std::move(set), append);
 }
 
 bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
 {
     errorText.clear();
+    if (!CheckXmlAttributes(QStringView(xml), errorText))
+        return false;
     if (tags) {
-        QXmlStreamReader reader(xml);
-        if (std::unique_ptr<TTagsClass> set = TTagsStreamReader(reader).Read()) {
+        QXmlStreamReader stream(xml);
+        TTagsStreamReader reader(stream);
+        if (std::unique_ptr<TTagsClass> set = reader.Read()) {
             AdoptTagsSet(tags, std::move(set), false);
             return true;
+        }
+        if (!reader.Refusal().isEmpty()) {
+            errorText = reader.Refusal();
+            return false;
         }
     }
     auto document = std::make_unique<QDomDocument>();

@@ -206,6 +206,8 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
         const QString special = SpecialFileReason(file);
         if (!special.isEmpty()) {
             problem = special;
+        } else if (const QString lost = LostNameBytesReason(file); !lost.isEmpty()) {
+            problem = lost;
         } else if (!QFileInfo(file).isFile()) {
             problem = OwnText(QStringLiteral("the file does not exist"));
         } else if (QFileInfo(file).suffix().toLower() == QLatin1String("xml")) {

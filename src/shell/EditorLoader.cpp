@@ -812,10 +812,8 @@ void TEditorLoader::LoadCommandLinePath(const QString &path)
     } else if (path.indexOf(QLatin1Char('|')) >= 1) {
         if (!Loader.ReadPathList(path))
             return;
-    } else if (path.contains(QChar::ReplacementCharacter)) {
-        // Bytes of the name that are no UTF-8 were lost on the way in: no file has this name.
-        ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + path + QStringLiteral(":\n- ")
-                             + OwnText(QStringLiteral("The name holds bytes that are no UTF-8 text; no file can be opened by it.")));
+    } else if (const QString lost = LostNameBytesReason(path); !lost.isEmpty()) {
+        ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + path + QStringLiteral(":\n- ") + lost);
         return;
     } else {
         // Neither file, folder nor path list: the load says why it cannot be read.

@@ -954,14 +954,11 @@ struct TMatroska_Parser::TReader
     }
 
     // ---- chapters ----
-    // The nesting limit of every chapters route (the chapters XML takes as deep).
+    // The nesting limit of every chapters and tags route (the XML readers take as deep).
     void CheckDepth(int depth, const TEbmlElement &e)
     {
         if (depth > MaxNesting)
-            Fail(OwnText(QStringLiteral("%1 nested deeper than %2 levels at position %3"))
-                     .arg(e.ID == K.ChapterAtom ? LangComponentText(18) : OwnText(QStringLiteral("Simple tags")))
-                     .arg(MaxNesting)
-                     .arg(e.Position));
+            Fail(OwnText(QStringLiteral("%1 at position %2")).arg(NestedTooDeepText(e.ID == K.ChapterAtom)).arg(e.Position));
     }
 
     void ReadChapters(TMkChapters &chapters, bool append, BoolTri lastEndTimeAsDuration)

@@ -1,6 +1,7 @@
 #include "sources/MplsChapterNames.h"
 
 #include "base/TextFiles.h"
+#include "base/XmlGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,10 @@ bool Ttnmt_Parser::ReadNames(const QString &fileName, QStringList &names)
     QString error;
     if (!ReadFileBytes(fileName, bytes, error)) {
         names.append(error);
+        return false;
+    }
+    if (!CheckXmlAttributes(QByteArrayView(bytes), error)) {
+        names.append(QStringLiteral("%1: %2").arg(fileName, error));
         return false;
     }
     QXmlStreamReader xml(bytes);

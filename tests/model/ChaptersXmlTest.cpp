@@ -350,7 +350,7 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
         ++atoms;
         EXPECT_TRUE(IsValidUIDText(a->ChapterUID)) << atoms;
     }
-    EXPECT_EQ(atoms, MaxChapterNesting - 1);
+    EXPECT_EQ(atoms, MaxChapterNesting);
     ASSERT_TRUE(ReadPlainChaptersXml(deep, read, failure));
     LoadReadChaptersXml(fromCheck, checkError, read, failure, false);
     EXPECT_FALSE(checkError.isEmpty());
@@ -599,7 +599,7 @@ TEST_F(ChaptersXml, QuickReadingDecodesUtf8AsTheStreamReader)
         const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>"
                                  "<!-- \xC3\xBC " + c.text + " --><ChapterAtom><ChapterDisplay>"
                                  "<ChapterString>" + c.text + "</ChapterString></ChapterDisplay></ChapterAtom>"
-                                 "<ChapterAtom><ChapterSegmentUID format='\xC3\x9F" + value + "'>ab</ChapterSegmentUID>"
+                                 "<ChapterAtom><ChapterSegmentUID format='hex' note='\xC3\x9F" + value + "'>ab</ChapterSegmentUID>"
                                  "</ChapterAtom></EditionEntry></Chapters>";
         EXPECT_EQ(IsPlainChaptersXml(bytes), c.quick);
         const QString path = dir.filePath(QStringLiteral("c.xml"));
@@ -1086,19 +1086,21 @@ TEST_F(ChaptersXml, EditionDurationFromTheLastTopLevelEnd)
     }
 }
 
-TEST_F(ChaptersXml, ProcessesAreTakenUnchanged)
+// The codec and time as written; the binary values as hex digits, whatever their form (each
+// form against mkvmerge: XmlBinaryPeerTest).
+TEST_F(ChaptersXml, ProcessesAreRead)
 {
     TMkChapters tree;
     Read(tree, Wrap(QStringLiteral(
         "<ChapterAtom><ChapterProcess><ChapterProcessCodecID>7</ChapterProcessCodecID>"
-        "<ChapterProcessPrivate format=\"hex\">zz</ChapterProcessPrivate>"
+        "<ChapterProcessPrivate format=\"hex\">0x0A 0b</ChapterProcessPrivate>"
         "<ChapterProcessCommand><ChapterProcessTime>9</ChapterProcessTime>"
         "<ChapterProcessData format=\"hex\">0A0B</ChapterProcessData></ChapterProcessCommand>"
         "<ChapterProcessCommand><ChapterProcessData format=\"ascii\">AB</ChapterProcessData></ChapterProcessCommand>"
         "</ChapterProcess></ChapterAtom>")));
     const TChapterProcess *p = AtomAt(tree, {0, 0})->Processes.At(0);
     EXPECT_EQ(p->CodecID, QStringLiteral("7"));
-    EXPECT_EQ(p->PrivateData, QStringLiteral("zz"));
+    EXPECT_EQ(p->PrivateData, QStringLiteral("0A0b"));
     EXPECT_EQ(p->Commands.At(0)->Time, QStringLiteral("9"));
     EXPECT_EQ(p->Commands.At(0)->Data, QStringLiteral("0a0b"));
     EXPECT_EQ(p->Commands.At(1)->Time, QStringLiteral("2"));

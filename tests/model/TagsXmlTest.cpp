@@ -101,7 +101,7 @@ TEST(TagsXml, ReadsStructureLeniently)
         "<Ignored/>"
         "<Targets><AttachmentUID>6</AttachmentUID><EditionUID>7</EditionUID>"
         "<TrackUID>8</TrackUID></Targets>"
-        "<Simple><Name>N</Name><Binary format=\"whatever\">0aff</Binary>"
+        "<Simple><Name>N</Name><Binary format=\"hex\">0aff</Binary>"
         "<Simple><Name>C</Name><String>c</String></Simple></Simple></Tag>"
         "<Whatever><Simple><Name>S</Name></Simple></Whatever>");
     TMkTags tags;
@@ -232,7 +232,6 @@ TEST(TagsXml, CharactersXmlCannotCarryAreLeftOut)
 
     // Carriage returns survive the round trip (a raw one would come back as a line feed).
     simple->Value = "a\r\nb\rc\r";
-    simple->IsString = false;
     ASSERT_TRUE(SaveTagsXmlText(&tags, xml));
     ASSERT_TRUE(LoadTagsXmlText(&back, xml, error)) << error.toStdString();
     EXPECT_EQ(FirstSimple(back)->Value, simple->Value);

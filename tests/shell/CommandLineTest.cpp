@@ -1,6 +1,8 @@
 #include "shell/CommandLine.h"
 
 #include "common/TestSupport.h"
+#include "model/ChapterLimits.h"
+#include "model/MatroskaChaptersXml.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
 #include "sources/LoadSystem.h"
@@ -8,12 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +128,8 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
         {dir, "is a folder"},
         {dir + "/long.txt", "too long"},
         {dir + "/gone.txt", "the file does not exist"},
+        // Bytes of the name that were no UTF-8 were lost on the way in.
+        {dir + "/gone" + QChar(QChar::ReplacementCharacter) + ".xml", "no UTF-8 text; no file can be opened by it"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -128,6 +138,88 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
         QTextStream err(&errors);
         EXPECT_EQ(SplitCommandLine(cl, err), 1);
         EXPECT_TRUE(errors.contains(c.file + ": not split: ") && errors.contains(c.says)) << errors.toStdString();
+    }
+}
+
+// A file too deep to read says so, in the words the loader of the window finds for it.
+TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-deep"));
+    const int levels = 10000;
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *says;
+    } cases[] = {
+        {"deep.xml", "<a>" + QByteArray("<b>").repeated(levels) + QByteArray("</b>").repeated(levels) + "</a>",
+         "Elements nested deeper than 1024 levels (line 1)"},
+        {"deep-chapters.xml",
+         "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom>").repeated(levels)
+             + QByteArray("</ChapterAtom>").repeated(levels) + "</EditionEntry></Chapters>",
+         "Elements nested deeper than 1024 levels (line 1)"},
+        {"crowded.xml",
+         [] {
+             QByteArray attributes;
+             for (int i = 0; i < 200000; ++i)
+                 attributes += " a" + QByteArray::number(i) + "=\"\"";
+             return "<Chapters>\n<EditionEntry" + attributes + "><ChapterAtom/></EditionEntry></Chapters>";
+         }(),
+         "The element in line 2 carries more than 256 attributes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir + "/" + c.name;
+        ASSERT_TRUE(testsupport::writeFile(file, c.content));
+        TLoadSystem loader;
+        QDomDocument document;
+        QString window;
+        EXPECT_EQ(loader.PeekXmlFormat(file, document, &window), cfUnknown);
+        EXPECT_TRUE(window.contains(c.says)) << window.toStdString();
+        TGUIcli cl({"morvane", "-S", "x-chapters", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), 1);
+        EXPECT_EQ(errors, file + ": not split: " + window + "\n");
+    }
+}
+
+// The nesting limit holds on this route as on the others: a chapter nested as deep as the limit
+// is split off whole, one level more is refused with the limit's message.
+TEST(CommandLineTest, SplitTakesChaptersNestedToTheLimit)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-nesting"));
+    for (const int levels : {MaxChapterNesting, MaxChapterNesting + 1}) {
+        SCOPED_TRACE(levels);
+        // Three chapters, the first nested so deep, in the lines from 3 on.
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><EditionEntry>\n";
+        for (int i = 0; i < levels; ++i)
+            xml += "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>\n";
+        xml += QByteArray("</ChapterAtom>").repeated(levels) + "\n";
+        for (const char *start : {"00:01:00.000000000", "00:02:00.000000000"})
+            xml += QByteArray("<ChapterAtom><ChapterTimeStart>") + start + "</ChapterTimeStart></ChapterAtom>\n";
+        xml += "</EditionEntry></Chapters>\n";
+        const QString file = dir + QStringLiteral("/n%1.xml").arg(levels);
+        ASSERT_TRUE(testsupport::writeFile(file, xml));
+        TGUIcli cl({"morvane", "-S", "individual", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        const int code = SplitCommandLine(cl, err);
+        if (levels > MaxChapterNesting) {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(errors, file + ": not split: " + NestedTooDeepText(true) + QStringLiteral(" (line %1)\n").arg(2 + levels));
+            continue;
+        }
+        ASSERT_EQ(code, 0) << errors.toStdString();
+        TMkChapters part;
+        QString error;
+        LoadChaptersXml(part, error, dir + QStringLiteral("/n%1_1.xml").arg(levels), false);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        int depth = 0;
+        for (const TOwningList<TChapterAtom> *atoms = &part.GetEdition(0)->Atoms; !atoms->IsEmpty();
+             atoms = &atoms->At(0)->Atoms)
+            ++depth;
+        EXPECT_EQ(depth, levels);
     }
 }
 
@@ -189,6 +281,56 @@ TEST(CommandLineTest, ProgramSplitsWithoutDisplayIntoPartsMkvmergeAccepts)
         EXPECT_EQ(testsupport::readFile(simple), run.simple) << run.part.toStdString();
     }
     EXPECT_TRUE(QFile::exists(dir + "/p_E2_2.xml"));
+}
+
+// The program as a user starts it with a name of bytes that are no UTF-8 (made in another
+// locale): the reason the window gives, not "the file does not exist".
+TEST(CommandLineTest, ProgramSaysWhyANameOfNoUtf8OpensNothing)
+{
+    const QString exe = QCoreApplication::applicationDirPath() + "/../src/morvane";
+    if (!QFile::exists(exe))
+        GTEST_SKIP() << "program not built";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-latin1"));
+    // The name in Latin-1: "Kapitel-\xE9.xml"; the file is there and readable.
+    const QByteArray name = QFile::encodeName(dir) + "/Kapitel-\xE9.xml";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const QByteArray xml = chaptersXml({4});
+    ASSERT_EQ(::write(fd, xml.constData(), size_t(xml.size())), ssize_t(xml.size()));
+    ::close(fd);
+    const QByteArray errFile = QFile::encodeName(dir) + "/stderr.txt";
+    const QByteArray program = QFile::encodeName(exe);
+    const char *argv[] = {program.constData(), "-S", "x-chapters", "2", name.constData(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QByteArrayList env;
+    for (const QString &e : QProcessEnvironment::systemEnvironment().toStringList())
+        if (!e.startsWith("DISPLAY=") && !e.startsWith("WAYLAND_DISPLAY="))
+            env << e.toLocal8Bit();
+    env << "QT_QPA_PLATFORM=xcb";
+    std::vector<char *> envp;
+    for (QByteArray &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char *const *>(argv), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const QString errors = QString::fromUtf8(testsupport::readFile(QString::fromLocal8Bit(errFile)));
+    EXPECT_TRUE(errors.contains(": not split: The name holds bytes that are no UTF-8 text; no file can be opened by it."))
+        << errors.toStdString();
+    // Nothing written beside it (counted by bytes: the platform leaves out names it cannot decode).
+    int files = 0;
+    if (DIR *d = ::opendir(QFile::encodeName(dir).constData())) {
+        while (const dirent *e = ::readdir(d))
+            files += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    EXPECT_EQ(files, 2);
 }
 
 struct OpenCase

@@ -160,6 +160,48 @@ TEST(DeepXml, NoDocumentOfMillionsOfNodes)
     }
 }
 
+// An element of more attributes than the limit is refused by every route with the limit's
+// message, before the platform's readers (whose check of each attribute against every other one
+// took a minute for 200,000 of them) see it; as many as the limit are read.
+TEST(DeepXml, AnElementOfTooManyAttributesIsRefusedOnEveryRoute)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("crowdedxml"));
+    const auto attributesOf = [](int count) {
+        QByteArray attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        return attributes;
+    };
+    const QString full = dir + QStringLiteral("/full.xml");
+    ASSERT_TRUE(testsupport::writeFile(full, "<Chapters><EditionEntry" + attributesOf(MaxXmlAttributes)
+                                                 + "><ChapterAtom/></EditionEntry></Chapters>"));
+    TMkChapters chapters;
+    QString fullError;
+    LoadChaptersXml(chapters, fullError, full, false);
+    EXPECT_TRUE(fullError.isEmpty()) << fullError.toStdString();
+    EXPECT_EQ(chapters.Count(), 1);
+
+    int n = 0;
+    for (const int count : {MaxXmlAttributes + 1, 200000}) {
+        const QByteArray attributes = attributesOf(count);
+        for (const DeepCase &c : DeepCases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(count);
+            // On the fixture's innermost element, in its second line.
+            QByteArray xml = c.fixture(1);
+            const qsizetype close = xml.indexOf("</");
+            const qsizetype open = xml.lastIndexOf('<', close - 1);
+            xml.insert(xml.indexOf('>', open), attributes);
+            xml.insert(open, '\n');
+            const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+            ASSERT_TRUE(testsupport::writeFile(path, xml));
+            const QString error = c.errorOf(path);
+            const QString says = QStringLiteral("The element in line 2 carries more than %1 attributes").arg(MaxXmlAttributes);
+            EXPECT_TRUE(error.contains(says)) << error.toStdString();
+        }
+    }
+}
+
 // Extracted chapters are read the same way; a refused file is an extraction error, not a file
 // without chapters (a later save would drop them).
 TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
