@@ -373,10 +373,10 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
                     return errorText.isEmpty();
                 };
             }
-            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), parsed, false) == leOK) {
-                AddRecentFile(file);
-            } else {
-                run.Problems.AddInternal(name, error);
+            switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), parsed, false)) {
+            case leOK: AddRecentFile(file); break;
+            case leNoContent: run.Problems.NoContent.append(name); break;
+            default: run.Problems.AddInternal(name, error); break;
             }
             return;
         }
@@ -508,12 +508,14 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             return;
         }
         QString error;
-        if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr,
-                                         ChaptersOfReader(reader, Loader.ChapterOptions), false) == leOK) {
+        switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, ChaptersOfReader(reader, Loader.ChapterOptions),
+                                             false)) {
+        case leOK:
             AddRecentFile(file);
             AddNotes(run, name, reader.Notes);
-        } else {
-            run.Problems.AddInternal(name, error);
+            break;
+        case leNoContent: run.Problems.NoContent.append(name); break;
+        default: run.Problems.AddInternal(name, error); break;
         }
         return;
     }
@@ -555,6 +557,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
         switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(runner.ChaptersXML), {}, false)) {
         case leOK: AddRecentFile(file); break;
         case leInvalidFormat: run.Problems.UnsupportedFormats.append(name); break;
+        case leNoContent: run.Problems.NoContent.append(name); break;
         default: run.Problems.AddInternal(name, error); break;
         }
         return;
@@ -598,11 +601,12 @@ void TEditorLoader::LoadMP4File(TRun &run, const QString &file, const QString &n
                 run.Problems.AddInternal(name, reader.ErrorText);
         } else {
             QString error;
-            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr,
-                                             ChaptersOfReader(reader, Loader.ChapterOptions), true) == leOK)
-                AddRecentFile(file);
-            else
-                run.Problems.AddInternal(name, error);
+            switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, ChaptersOfReader(reader, Loader.ChapterOptions),
+                                                 true)) {
+            case leOK: AddRecentFile(file); break;
+            case leNoContent: run.Problems.NoContent.append(name); break;
+            default: run.Problems.AddInternal(name, error); break;
+            }
         }
     } else if (runner.ErrorType == metNoMergeExe) {
         run.Problems.AddInternal(name, LangDialogText(63));

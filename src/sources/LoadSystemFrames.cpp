@@ -1,6 +1,7 @@
 // Chapter lists of authoring tools whose times count frames: read once the frame rate is known.
 #include "sources/LoadSystem.h"
 
+#include "base/Texts.h"
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
 
@@ -68,7 +69,12 @@ TLoadError TLoadSystem::LoadFrameFormat(TSimpleChaps &list)
             return leLoading;
         }
     };
-    return ReadWhole(list, read);
+    const TLoadError answer = ReadWhole(list, read);
+    // The frame lists are read after their detection, with their source's frame rate: a list
+    // that gives no chapter says so where the frame files are loaded.
+    if (answer == leNoContent && list.ErrorText.isEmpty())
+        list.ErrorText = LangDialogText(46);
+    return answer;
 }
 
 TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &list)
@@ -99,7 +105,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                 if (from < text.size() && text.at(from) == QLatin1Char('\n'))
                     ++from;
             }
-            return leOK;
+            return ListAnswer(list);
         }
         TRegEx re(expression);
         if (!re.isValid())
@@ -114,7 +120,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                     add(re.group(1));
             }
         }
-        return leOK;
+        return ListAnswer(list);
     });
 }
 
