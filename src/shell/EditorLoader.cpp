@@ -80,6 +80,14 @@ QString LastDirOf(TMorvanes editor)
     return e ? e->LastDir() : QString();
 }
 
+// A file the reader found no Matroska segment in, for the problem list: with what the reader
+// found instead, or the error that stopped it before.
+QString NameWithReason(const QString &name, const TMatroska_Parser &reader)
+{
+    const QString &reason = reader.ErrorText.isEmpty() ? reader.NoSegmentReason : reader.ErrorText;
+    return reason.isEmpty() ? name : name + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
 // The chapters a Matroska scan found, for the flat-list read; the reader's error when it fails.
 TParsedChaptersSource ChaptersOfReader(TMatroska_Parser &reader, const TChapterEditOptions &options)
 {
@@ -474,7 +482,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             tasks.Include(mptTags);
         TMatroska_Parser reader(file, tasks);
         if (!reader.SegmentFound) {
-            run.Problems.UnsupportedFormats.append(name);
+            run.Problems.UnsupportedFormats.append(NameWithReason(name, reader));
             return;
         }
         // A scan that stopped early is no file without chapters: the rest was not seen.
@@ -665,7 +673,10 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
     if (Loader.UseMatroskaParser) {
         TMatroska_Parser reader(file, {mptTags});
         if (!reader.SegmentFound) {
-            run.Problems.UnsupportedFormats.append(name);
+            run.Problems.UnsupportedFormats.append(NameWithReason(name, reader));
+        } else if (!reader.TagsFound && !reader.ErrorText.isEmpty()) {
+            // A scan that stopped early is no file without tags: the rest was not seen.
+            run.Problems.AddInternal(name, reader.ErrorText);
         } else if (reader.TagsFound) {
             if (tags && tags->LoadTagsFromParser(&reader, run.Append)) {
                 ++run.Loaded;
