@@ -4,15 +4,20 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +57,7 @@ namespace {
 
 std::mutex g_commitHookMutex;
 std::function<void(const QString &)> g_beforeCommit;
+std::atomic<bool> g_unnamedSaveFiles{true};
 
 void RunBeforeCommitHook(const QString &fileName)
 {
@@ -338,40 +344,136 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
     return true;
 }
 
+namespace {
+
+const char kTempTail[] = ".morvane-save-";
+constexpr int kTempRandom = 6;
+// A name in a folder is at most this many bytes long (NAME_MAX on Linux).
+constexpr qsizetype kNameMax = 255;
+
+QString RandomTail()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tail(kTempRandom, Qt::Uninitialized);
+    for (QChar &c : tail)
+        c = QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return tail;
+}
+
+bool IsRandomTail(QStringView tail)
+{
+    if (tail.size() != kTempRandom)
+        return false;
+    for (const QChar c : tail)
+        if (!(c.unicode() < 128 && c.isLetterOrNumber()))
+            return false;
+    return true;
+}
+
+// Errors of fsync that mean the data did not reach the disk; others (a file system that
+// cannot sync) are no reason to refuse the save.
+bool LostInSync(int error) { return error == EIO || error == ENOSPC || error == EDQUOT; }
+
+} // namespace
+
+QString SaveTempPrefix(const QString &fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    QString name = fileName.mid(slash + 1);
+    const qsizetype room = kNameMax - qsizetype(sizeof kTempTail - 1) - kTempRandom;
+    while (!name.isEmpty() && QFile::encodeName(name).size() > room)
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    return fileName.left(slash + 1) + name + QLatin1String(kTempTail);
+}
+
 TTextFileWriter::TTextFileWriter(const QString &fileName) : m_fileName(fileName) {}
 
-TTextFileWriter::~TTextFileWriter() = default;
+TTextFileWriter::~TTextFileWriter() { discard(); }
+
+void TTextFileWriter::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_tempName.isEmpty())
+        ::unlink(QFile::encodeName(m_tempName).constData());
+    m_tempName.clear();
+}
+
+bool TTextFileWriter::fail(const QString &what, int error)
+{
+    m_error = what.arg(m_fileName, SystemMessage(error));
+    discard();
+    return false;
+}
 
 bool TTextFileWriter::Open()
 {
     if (Failed())
         return false;
-    m_file = std::make_unique<QSaveFile>(m_fileName);
-    // Unbuffered: a buffered rest that fails to reach the disk in commit() is not reported by
-    // commit(), which then puts a cut-off file in place of the old one.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        m_error = QStringLiteral("Cannot create \"%1\": %2").arg(m_fileName, m_file->errorString());
-        m_file.reset();
-        return false;
+    discard();
+    const QString cannot = QStringLiteral("Cannot create \"%1\": %2");
+    // A link stays a link: the file it names takes the new text.
+    QFileInfo existing(m_fileName);
+    m_target = m_fileName;
+    int depth = 128;
+    while (--depth && existing.isSymLink())
+        existing.setFile(existing.symLinkTarget());
+    if (depth > 0)
+        m_target = existing.filePath();
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return fail(cannot, EISDIR);
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return fail(cannot, errno);
+    // Others cannot read an existing file's new text before it has the old one's permissions.
+    const mode_t mode = exists ? 0600 : 0666;
+    const qsizetype slash = m_target.lastIndexOf(QLatin1Char('/'));
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
+                                                                       : QFile::encodeName(m_target.left(slash));
+#ifdef O_TMPFILE
+    // Without a name until the commit: a save killed half-way leaves nothing behind.
+    if (g_unnamedSaveFiles) {
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(cannot, errno);
     }
+#endif
+    if (m_fd < 0) {
+        const QString prefix = SaveTempPrefix(m_target);
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            const QString name = prefix + RandomTail();
+            m_fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (m_fd >= 0) {
+                m_tempName = name;
+                error = 0;
+            } else {
+                error = errno;
+            }
+        }
+        if (m_fd < 0)
+            return fail(cannot, error);
+    }
+    if (exists)
+        ::fchmod(m_fd, st.st_mode & 0777);
     return true;
 }
 
 bool TTextFileWriter::Write(const char *data, qint64 size)
 {
-    if (Failed() || !m_file)
+    if (Failed() || m_fd < 0)
         return false;
-    // A short write (full disk) carries no message; writing the rest again fails with the
-    // system's own.
+    // A short write (full disk) carries no error; writing the rest again fails with it.
     qint64 done = 0;
     while (done < size) {
-        const qint64 n = m_file->write(data + done, size - done);
-        if (n <= 0) {
-            m_error = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, m_file->errorString());
-            m_file->cancelWriting();
-            m_file.reset();
-            return false;
-        }
+        const ssize_t n = ::write(m_fd, data + done, size_t(std::min<qint64>(size - done, 1LL << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(QStringLiteral("Cannot write \"%1\": %2"), n < 0 ? errno : ENOSPC);
         done += n;
     }
     return true;
@@ -379,7 +481,7 @@ bool TTextFileWriter::Write(const char *data, qint64 size)
 
 bool TTextFileWriter::WriteText(QStringView text)
 {
-    if (Failed() || !m_file)
+    if (Failed() || m_fd < 0)
         return false;
     const qsizetype room = m_encoder.requiredSpace(text.size());
     if (m_encoded.size() < room)
@@ -390,21 +492,41 @@ bool TTextFileWriter::WriteText(QStringView text)
 
 bool TTextFileWriter::Commit()
 {
-    if (Failed() || !m_file)
+    if (Failed() || m_fd < 0)
         return false;
+    const QString cannot = QStringLiteral("Cannot write \"%1\": %2");
     RunBeforeCommitHook(m_fileName);
-    const bool committed = m_file->commit();
-    if (!committed) {
-        // A failed rename over the old file comes without the system's reason: a folder that
-        // takes no new names gives it.
-        QString reason = m_file->errorString();
-        const QByteArray folder = QFile::encodeName(QFileInfo(m_fileName).absolutePath());
-        if (::access(folder.constData(), W_OK) != 0)
-            reason = SystemMessage(errno);
-        m_error = QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, reason);
+    // On the disk before it takes the old file's place, so that a crash leaves one of the two.
+    if (::fsync(m_fd) != 0 && LostInSync(errno))
+        return fail(cannot, errno);
+    if (m_tempName.isEmpty()) {
+        // A file without a name gets its name for the rename: a link through /proc, or through
+        // the descriptor itself where /proc is missing (that needs the right to do so).
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(m_fd);
+        const QString prefix = SaveTempPrefix(m_target);
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            const QString name = prefix + RandomTail();
+            const QByteArray path = QFile::encodeName(name);
+            if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0
+                || (errno == ENOENT && ::linkat(m_fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)) {
+                m_tempName = name;
+                error = 0;
+            } else {
+                error = errno;
+            }
+        }
+        if (error != 0)
+            return fail(cannot, error);
     }
-    m_file.reset();
-    return committed;
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(cannot, errno);
+    if (::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return fail(cannot, errno);
+    m_tempName.clear();
+    RemoveStaleSaveFiles(m_target);
+    return true;
 }
 
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText)
@@ -421,42 +543,30 @@ void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook)
     g_beforeCommit = std::move(hook);
 }
 
+void SetUnnamedSaveFiles(bool on) { g_unnamedSaveFiles = on; }
+
 int RemoveStaleSaveFiles(const QString &fileName)
 {
-    const QFileInfo target(fileName);
-    const QString name = target.fileName();
-    if (name.isEmpty())
+    const QString prefix = SaveTempPrefix(fileName);
+    const qsizetype slash = prefix.lastIndexOf(QLatin1Char('/'));
+    const QString namePrefix = prefix.mid(slash + 1);
+    if (QFileInfo(fileName).fileName().isEmpty())
         return 0;
-    // The first line of the file itself: a save of it begins the same way.
-    QByteArray head;
-    {
-        QFile own(fileName);
-        QString ignored;
-        if (!OpenRegularFile(own, fileName, ignored))
-            return 0;
-        head = own.readLine(4096);
-        if (head.isEmpty())
-            return 0;
-    }
-    QDir dir = target.absoluteDir();
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QDir dir(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : prefix.left(slash));
+    const time_t before = ::time(nullptr) - 60;
     int removed = 0;
-    const QFileInfoList found = dir.entryInfoList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &f : found) {
-        const QString tail = f.fileName().mid(name.size() + 1);
-        bool letters = tail.size() == 6;
-        for (const QChar c : tail)
-            letters = letters && c.unicode() < 128 && c.isLetterOrNumber();
+    // Compared by hand: a name filter would read brackets in the file's name as a pattern.
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QString name = it.nextFileInfo().fileName();
+        if (!name.startsWith(namePrefix) || !IsRandomTail(QStringView(name).mid(namePrefix.size())))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat st {};
-        if (!letters || f.isSymLink() || ::lstat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0
-            || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || f.lastModified().toUTC() > before)
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+            || st.st_nlink != 1 || st.st_mtime > before)
             continue;
-        QFile stale;
-        QString ignored;
-        if (!OpenRegularFile(stale, f.absoluteFilePath(), ignored) || stale.readLine(4096) != head)
-            continue;
-        stale.close();
-        if (QFile::remove(f.absoluteFilePath()))
+        if (::unlink(path.constData()) == 0)
             ++removed;
     }
     return removed;

@@ -12,7 +12,6 @@
 #include <memory>
 
 class QFile;
-class QSaveFile;
 
 // Files above this size are refused as text (chapter and settings files are tiny); the readers
 // that load a whole file at once use the same limit.
@@ -50,6 +49,11 @@ bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString
 // Open, Write or WriteText as often as needed, then Commit. The file's name only changes in
 // Commit; a writer ended without Commit, or after a failed write, leaves the old file as it was.
 // Every call after a failure answers false; the message stays in ErrorText.
+// The new text goes into a file without a name in the target's folder where the file system
+// has them, else into one named SaveTempPrefix(target) plus six letters or digits; the commit
+// gives it that name for a moment and renames it over the target (a link is followed to its
+// target, whose permissions the new file takes). A successful commit removes the leftovers of
+// earlier saves of the same file (RemoveStaleSaveFiles).
 class TTextFileWriter
 {
 public:
@@ -67,23 +71,37 @@ public:
     const QString &ErrorText() const { return m_error; }
 
 private:
+    void discard();
+    bool fail(const QString &what, int error);
+
     QString m_fileName;
-    std::unique_ptr<QSaveFile> m_file;
+    QString m_target;   // m_fileName with its links followed
+    QString m_tempName; // the temporary file's name; empty while it has none
+    int m_fd = -1;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_encoded;
     QString m_error;
 };
 
-// A save ended between its last two steps (the process killed) leaves its finished temporary
-// file beside fileName, named fileName plus a dot and six letters or digits. Removes those that
-// are regular files of this user, older than a minute (a save running elsewhere at this moment
-// keeps its own) and begin with the same first line as fileName itself (a file of that name that
-// is no save of ours stays); answers how many went.
+// The start of the name of a save's temporary file: fileName plus ".morvane-save-" (the name
+// part cut at a character so that six more letters or digits still fit into a name).
+QString SaveTempPrefix(const QString &fileName);
+
+// A save killed before its end can leave its temporary file beside fileName (the process killed
+// between naming and renaming it, or while writing where the file system has no files without a
+// name). Removes those: regular files of this user with one link, named SaveTempPrefix(fileName)
+// plus six letters or digits and older than a minute (a save running elsewhere at this moment
+// keeps its own); answers how many went. Nothing else goes: a name that only looks like a
+// temporary file (a user's "Morvane.ini.backup", or what older versions named theirs,
+// indistinguishable from such copies) stays.
 int RemoveStaleSaveFiles(const QString &fileName);
 
 // Tests only: runs between the last write of a save and its commit (the rename over the old
 // file), with the file's name; an empty function ends it.
 void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook);
+// Tests only: false makes the writer name its temporary file from the start, as it does on a
+// file system without files without a name.
+void SetUnnamedSaveFiles(bool on);
 
 // Makes the pages of a large buffer present in one step. A fresh page otherwise costs a fault
 // of its own when first written, and on a virtual machine the faults of a file of a few

@@ -306,3 +306,36 @@ QStringList LogRowTexts(const TChapterDataBase &db)
     return {f("u_name") + QStringLiteral(" (") + f("l_uid") + QLatin1Char(')'),
             f("l_mid"), f("l_uid_edit"), f("l_date"), f("l_time"), f("l_action"), f("l_log")};
 }
+
+QString DatabaseFailureMessage(const QString &clientText, const TSqlConnectionLoss &loss, TDbWrite write)
+{
+    if (!loss.Lost && !loss.NotReached)
+        return clientText;
+    QStringList words;
+    if (loss.Lost) {
+        words << (loss.NoAnswerS > 0 ? OwnText(QStringLiteral("The chapter database server did not answer within %1 s."))
+                                           .arg(loss.NoAnswerS)
+                                     : OwnText(QStringLiteral("The connection to the chapter database server was lost.")));
+        if (loss.NotReached)
+            words << OwnText(QStringLiteral("Connecting again failed: the server cannot be reached."));
+    } else {
+        words << OwnText(QStringLiteral("The chapter database server cannot be reached."));
+    }
+    // A transaction whose commit never began is dropped by the server with the connection.
+    const bool unknown = loss.Lost && loss.DuringCommit;
+    switch (write) {
+    case dwUpload:
+        words << (unknown ? OwnText(QStringLiteral("This happened while the chapters and movie information were being "
+                                                   "stored: whether the server stored them is not known; search for the "
+                                                   "title before uploading it again."))
+                          : OwnText(QStringLiteral("The chapters and movie information were not stored.")));
+        break;
+    case dwEdit:
+        words << (unknown ? OwnText(QStringLiteral("This happened while the changes were being stored: whether the "
+                                                   "server stored them is not known; search for the title to see."))
+                          : OwnText(QStringLiteral("The changes were not stored.")));
+        break;
+    case dwNone: break;
+    }
+    return words.join(QLatin1Char(' ')) + QStringLiteral("\n\n") + clientText;
+}

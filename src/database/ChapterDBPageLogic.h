@@ -100,5 +100,13 @@ struct TUploadInput
 TUploadFault BuildUploadRecord(const TUploadInput &in, TMovieData &out, QString &errorText,
                                TUploadText *tooLong = nullptr);
 
+// ---- failures ------------------------------------------------------------------------------
+// What a failed request was to store.
+enum TDbWrite { dwNone, dwUpload, dwEdit };
+// The message for a failed request: when the connection went or could not be made, what
+// happened in words and, for a write, whether it was stored, with the client's own text below;
+// any other failure is the client's text as it stands.
+QString DatabaseFailureMessage(const QString &clientText, const TSqlConnectionLoss &loss, TDbWrite write);
+
 // Logs list: the caption of a row and its sub-items, from the current row of LoadLogs.
 QStringList LogRowTexts(const TChapterDataBase &db);

@@ -62,6 +62,7 @@ bool TChapterDBWorker::Run(const TChapterDBState &state, TJob job, TDone done)
                 db->CancelToken = nullptr;
                 outcome.ErrorKind = db->ErrorKind;
                 outcome.ErrorText = db->ErrorText;
+                outcome.Loss = db->Loss;
                 outcome.State = *db;
             }
             // The owner waits for this thread before it goes, so it is still there.

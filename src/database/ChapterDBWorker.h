@@ -25,6 +25,7 @@ public:
         bool Ok = false;
         TSQLErrorType ErrorKind = sqeNone;
         QString ErrorText;
+        TSqlConnectionLoss Loss;
         TChapterDBState State;
     };
     // Runs on the database thread; the database object's state is the one handed to Run.

@@ -43,10 +43,13 @@ void RegisterDBUserPasswordSetting(TSettingsRegistry &registry)
     registry.BindTable(QStringLiteral("Chapter_Database"),
                        {{"User_Pass", BindText([] { return QString(); },
                                                [&registry](const QString &clear) {
-                                                   // Kept elsewhere now: out of the file at once.
-                                                   if (!clear.isEmpty() && RememberDBUserPassword(clear))
-                                                       registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
-                                                                               QStringLiteral("User_Pass"));
+                                                   // Out of the file at once, kept elsewhere or not at all:
+                                                   // never in the clear on the disk for the run.
+                                                   if (clear.isEmpty())
+                                                       return;
+                                                   RememberDBUserPassword(clear);
+                                                   registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
+                                                                           QStringLiteral("User_Pass"));
                                                })}});
 }
 
@@ -82,12 +85,13 @@ void RegisterDBServerPasswordSetting(TSettingsRegistry &registry)
                                                  [&registry](const QString &clear) {
                                                      if (clear.isEmpty())
                                                          return;
+                                                     // Serves the run from memory; out of the file at once,
+                                                     // whether a secret service took it or not.
                                                      SetChapterDBServerPassword(clear);
-                                                     if (SecretStore().Write(kServerKey, clear))
-                                                         registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
-                                                                                 QStringLiteral("Server_Pass"));
-                                                     else
+                                                     if (!SecretStore().Write(kServerKey, clear))
                                                          serverPasswordLost() = serverPasswordLostAtUse() = true;
+                                                     registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
+                                                                             QStringLiteral("Server_Pass"));
                                                  })}});
     // Said after the whole file was read: the status line's own section would reset it.
     registry.AfterLoad(QStringLiteral("chapterdb-server-password"), [] {

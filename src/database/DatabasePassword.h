@@ -2,10 +2,9 @@
 // The passwords of the chapter database: the remembered login password ("User_Pass") and the
 // password of the program's server account ("Server_Pass"). Both are kept in the desktop's secret
 // service, never in the settings file: the two keys stay in the file, empty. A password found
-// there (typed in by the user, or written by an older version) moves into the secret service at
-// start and leaves the file at once; without a secret service it is not remembered beyond the
-// run (the server password read from the file still serves this run) and is blanked at the
-// next save.
+// there (typed in by the user, or written by an older version) leaves the file as soon as the
+// file was read, and moves into the secret service; without one it is not remembered beyond the
+// run (the server password read from the file still serves this run from memory).
 #include "settings/SettingsKeysInterface.h"
 
 #include <QString>
@@ -21,9 +20,9 @@ void ForgetDBUserPassword();
 bool DBPasswordCanBeRemembered();
 
 // The "Server_Pass" key: reads as empty, a clear value set into it moves to the secret service
-// and serves the connection of this run. A password the secret service took leaves the file as
-// soon as the file was read; without a service the status line says after the load that it is
-// not kept (ServerPasswordNotKeptText).
+// and serves the connection of this run. It leaves the file as soon as the file was read;
+// without a service the status line says after the load that it is not kept
+// (ServerPasswordNotKeptText).
 void RegisterDBServerPasswordSetting(TSettingsRegistry &registry);
 // The same word once more when the page has used the server for the first time in a run whose
 // server password no service took; nothing otherwise. Window's thread.

@@ -115,9 +115,15 @@ void TSQL_DB::RecordError(const QSqlError &error, bool effectPossible)
 
 void TSQL_DB::RecordStatementError(const QSqlError &error, bool effectPossible, qint64 elapsedMs)
 {
+    Loss = TSqlConnectionLoss();
+    if (IsConnectionLost(error.nativeErrorCode())) {
+        Loss.Lost = true;
+        Loss.DuringCommit = effectPossible;
+    }
     // A hung server keeps the connection until the read time is over; asking it again would
     // only wait as long once more.
     if (IsConnectionLost(error.nativeErrorCode()) && elapsedMs >= qint64(ReadTimeoutS) * 1000 - 1000) {
+        Loss.NoAnswerS = ReadTimeoutS;
         SQLErrorKind(QStringLiteral("Lost connection to MySQL server during query: the server did not answer "
                                     "within %1 s")
                          .arg(ReadTimeoutS),
@@ -171,11 +177,7 @@ bool TSQL_DB::OpenConnection()
     const bool opened = FConnection.open();
     if (tls.Failed()) {
         CloseConnectionHandle();
-        SQLErrorKind(QStringLiteral("Server connect failed: ")
-                         + OwnText(QStringLiteral("the MariaDB client library (libmariadb.so.3) could not be told to "
-                                                  "require TLS (Server_TLS=1 in section [Chapter_Database] of the "
-                                                  "settings)")),
-                     false);
+        SQLErrorKind(QStringLiteral("Server connect failed: ") + tls.FailureText(), false);
         return false;
     }
     if (opened) {
@@ -191,6 +193,10 @@ bool TSQL_DB::OpenConnection()
         return true;
     }
     const QSqlError error = FConnection.lastError();
+    // Refused, unknown host, no route, no answer: the server was not reached at all.
+    static const QStringList unreached{QStringLiteral("2002"), QStringLiteral("2003"), QStringLiteral("2005")};
+    if (unreached.contains(error.nativeErrorCode()) || IsConnectionLost(error.nativeErrorCode()))
+        Loss.NotReached = true;
     if (TlsRequired && error.nativeErrorCode() == QLatin1String("2026")
         && ClientText(error).contains(QLatin1String("does not support")))
         SQLErrorKind(QStringLiteral("Server connect failed: the server offers no TLS connection "
@@ -213,6 +219,7 @@ bool TSQL_DB::ConnectDB()
     const QString oldType = ConnectorType;
     ConnectorType = WantedConnectorType;
     SQLErrorKind(QString(), true);
+    Loss = TSqlConnectionLoss();
 
     FQuery = QSqlQuery();
     CloseConnectionHandle();
@@ -327,6 +334,7 @@ bool TSQL_DB::OpenQuery()
 {
     FKeepAlive.stop();
     SQLErrorKind(QString(), true);
+    Loss = TSqlConnectionLoss();
     bool ok = RunQuery();
     if (!ok && ErrorKind == sqeGoneAway && !Cancelled() && Reconnect())
         ok = RunQuery();
@@ -381,6 +389,7 @@ bool TSQL_DB::ExecScript()
 {
     FKeepAlive.stop();
     SQLErrorKind(QString(), true);
+    Loss = TSqlConnectionLoss();
     bool ok = RunScript();
     if (!ok && ErrorKind == sqeGoneAway && !Cancelled() && Reconnect())
         ok = RunScript();

@@ -28,6 +28,21 @@ struct TSqlStatement
 };
 using TSqlScript = QList<TSqlStatement>;
 
+// What became of the connection in the last operation, beside the client's words in ErrorText
+// (whose wording tells the error kinds apart): for a message that says what happened, and
+// whether a write can have been stored.
+struct TSqlConnectionLoss
+{
+    // The connection went away under a statement.
+    bool Lost = false;
+    // ... because the server did not answer within this many seconds (0: it was closed).
+    int NoAnswerS = 0;
+    // ... while the commit was under way: the server may have stored the write.
+    bool DuringCommit = false;
+    // No connection could be made: at first, or again after it went.
+    bool NotReached = false;
+};
+
 // A NULL of the given type as a bound value (a null QByteArray is not NULL to the driver).
 QVariant SqlNull(QMetaType::Type type = QMetaType::QString);
 
@@ -100,6 +115,8 @@ public:
     bool ConnectionEncrypted();
 
     TSQLErrorType ErrorKind = sqeNone;
+    // Of the last ConnectDB, OpenQuery or ExecScript, over its retry.
+    TSqlConnectionLoss Loss;
     QString ConnectorType;
     // Kept for the connection's description; Qt's driver brings its own client library.
     QString LibraryFile;

@@ -6,6 +6,7 @@
 #include "FlatChapterModels.h"
 #include "TimeEdit.h"
 #include "MatroskaEditorSettings.h"
+#include "SaveNames.h"
 
 #include "base/SharedEnums.h"
 #include "base/Texts.h"
@@ -121,25 +122,6 @@ inline QString SuggestSaveName(const QString &caption)
     else
         name = caption + QLatin1String(".txt");
     ReplaceInvalidFileNameChars(name, QString());
-    return name;
-}
-
-// The file save-as proposes for chapters that came from `source`, a file of another format: the
-// source's name with the editor's extension `ext`, in the source's folder; where that is the
-// source itself (both formats are ".txt"), `tag` (the editor's format) goes before the
-// extension, with a number while such a file exists. Never the source: one Enter would write
-// over it in another format.
-inline QString ForeignSourceSaveName(const QString &source, const QString &ext, const QString &tag)
-{
-    const QFileInfo info(source);
-    const QString folder = info.absolutePath() + QLatin1Char('/');
-    const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
-    const QString plain = folder + base + ext;
-    if (QFileInfo(plain).absoluteFilePath() != info.absoluteFilePath())
-        return plain;
-    QString name = folder + base + QLatin1Char('.') + tag + ext;
-    for (int n = 2; QFileInfo::exists(name) && n < 1000; ++n)
-        name = folder + base + QLatin1Char('.') + tag + QString::number(n) + ext;
     return name;
 }
 

@@ -49,7 +49,8 @@ std::unique_ptr<TMkTags> statisticsSource(const QString &file)
 
 } // namespace
 
-TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics)
+TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
+                                           const TConfirmUnguarded &confirmUnguarded)
 {
     TTagsIntoMatroska r;
     if (!QFileInfo(file).isFile()) {
@@ -96,21 +97,21 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     }
 
     TMTX runner;
-    if (!runner.SaveChapsTags(file, QString(), path)) {
-        r.Outcome = TTagsIntoMatroska::ToolError;
+    runner.ConfirmUnguarded = confirmUnguarded;
+    const bool written = runner.SaveChapsTags(file, QString(), path);
+    // A temporary hand-over file goes with its folder: the message says what became of the
+    // Matroska file, and a path nobody can find helps nobody.
+    r.XmlPath = path == tempXml ? QString() : path;
+    if (!written) {
+        r.Outcome = runner.Declined ? TTagsIntoMatroska::Declined : TTagsIntoMatroska::ToolError;
         r.ToolErrorType = runner.ErrorType;
         r.ErrorText = runner.ErrorText;
-        // The hand-over XML stays for the user to look at.
-        if (path == tempXml)
-            temp.setAutoRemove(false);
-        r.XmlPath = path;
-        return r;
     }
-    r.XmlPath = path;
     return r;
 }
 
-TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml)
+TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
+                                   const TConfirmUnguarded &confirmUnguarded)
 {
     TTagsSaveAllResult result;
     auto fail = [&result](const QString &file, const QString &message) {
@@ -131,7 +132,7 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
                 fail(item.FileName, error);
         } else if (ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks") ||
                    ext == QLatin1String(".mka") || ext == QLatin1String(".mk3d")) {
-            const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false);
+            const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false, confirmUnguarded);
             if (r.Outcome == TTagsIntoMatroska::Written) {
                 ++result.Written;
                 result.WrittenItems.append(i);

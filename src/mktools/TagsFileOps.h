@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TMkTags;
 
 // Where the XML is kept beside the Matroska file: the folder + xmlName + ".xml", or, without a
@@ -17,19 +19,25 @@ bool IsMatroskaTagsTarget(const QString &fileName); // .webmv .webma .webm .mkv 
 
 struct TTagsIntoMatroska
 {
-    enum TOutcome { Written, FileMissing, XmlError, ToolError };
+    // Declined: nothing of the file could be kept to put it back after a failed write, and
+    // confirmUnguarded answered no; ErrorText says so.
+    enum TOutcome { Written, FileMissing, XmlError, ToolError, Declined };
     TOutcome Outcome = Written;
-    QString ErrorText;   // XML or tool message
+    QString ErrorText;   // XML or tool message (with what became of the Matroska file)
     TMTXErrorType ToolErrorType = metNone;
-    QString XmlPath;     // the XML mkvpropedit was given (kept when the tool failed)
+    QString XmlPath;     // the XML mkvpropedit was given; empty when it was a temporary one
     QString KeptXmlPath; // the XML kept beside the Matroska file, empty when none
 };
 
+// Asked before a file is written of which nothing could be kept to put it back (file, why).
+using TConfirmUnguarded = std::function<bool(const QString &file, const QString &why)>;
+
 // Writes tags into file. keepXml keeps the XML beside the file; withStatistics merges the
 // file's own track statistics tags (read with the program's reader) into what is written.
-// The hand-over XML is a file of a temporary folder of this call, unless it is the kept XML;
-// when mkvpropedit fails it is left in place and named in XmlPath.
-TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics);
+// The hand-over XML is a file of a temporary folder of this call, removed with it, unless it
+// is the kept XML. confirmUnguarded: see TMTX::ConfirmUnguarded.
+TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
+                                           const TConfirmUnguarded &confirmUnguarded = {});
 
 // One tab for the save-all pass.
 struct TTagsSaveAllItem
@@ -49,4 +57,5 @@ struct TTagsSaveAllResult
 // Saves every tab that has elements and a file: XML files directly, Matroska files (not the
 // WebM video and audio extensions) through mkvpropedit without statistics. Every tab bound to
 // a file that could not be written is reported, also one whose extension cannot be written.
-TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml);
+TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
+                                   const TConfirmUnguarded &confirmUnguarded = {});

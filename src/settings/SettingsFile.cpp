@@ -329,7 +329,5 @@ QString TSettingsFile::Save(const QString &path)
     if (!doc.SaveToFile(path, &error))
         return error;
     keepPrivate(path);
-    // What a save killed half-way left beside the file (it holds the passwords too).
-    RemoveStaleSaveFiles(path);
     return {};
 }

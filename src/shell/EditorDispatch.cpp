@@ -345,6 +345,7 @@ void DeleteMatroskaElements(bool chapters, bool statsTags)
     QList<QPair<QString, QString>> errors;
     for (const QString &file : files) {
         TMTX mtx;
+        mtx.ConfirmUnguarded = AskWriteUnguarded;
         bool ok;
         if (chapters)
             ok = mtx.SaveChapsTags(file, MTXRemoveFileArg, QString());
@@ -372,6 +373,7 @@ void AddMatroskaStatsTags()
     QList<QPair<QString, QString>> errors;
     for (const QString &file : files) {
         TMTX mtx;
+        mtx.ConfirmUnguarded = AskWriteUnguarded;
         if (mtx.TrackStatsTags(file, false))
             continue;
         if (endsRun(mtx)) {

@@ -162,6 +162,17 @@ bool AskOverwriteFile()
     return r == mrOk;
 }
 
+bool AskWriteUnguarded(const QString &file, const QString &why)
+{
+    const QString message = OwnText(QStringLiteral("Nothing could be kept of this file to put it back if writing fails:")) + LF
+                            + file + LF + why + LF + LF
+                            + OwnText(QStringLiteral("If mkvpropedit fails half-way (a full disk, the program ended), the file can be left damaged, without its chapters and tags. Write anyway?"));
+    const int r = patternDialog(StatusColorWarning, ExternalToolCaption(QStringLiteral("mkvpropedit")), message,
+                                TMsgDlgType::mtWarning,
+                                {{LangComponentText(28), mrCancel}, {OwnText(QStringLiteral("Write anyway")), mrOk, true}});
+    return r == mrOk;
+}
+
 TMorvaneOption AskKeyframeType()
 {
     const int r = QuestionDlg(LangDialogText(50), LangDialogText(51), TMsgDlgType::mtConfirmation,

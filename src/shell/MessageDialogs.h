@@ -72,6 +72,9 @@ void ShowMatroskaLinkingError(const QString &text, bool isError);
 void ShowMultiMKVError(const QString &text, bool isError);
 // True only when the user chose to overwrite.
 bool AskOverwriteFile();
+// Before mkvpropedit writes into a Matroska file of which nothing could be kept to put it back
+// (why says what stood in the way): true only when the user chose to write anyway.
+bool AskWriteUnguarded(const QString &file, const QString &why);
 // mvoALL, mvoOnly or mvoExit.
 TMorvaneOption AskKeyframeType();
 // mvoSetExternProg when the user wants to edit the settings, mvoOK otherwise.

@@ -7,6 +7,8 @@ namespace {
 IStatusBar *g_bar = nullptr;
 TColor g_statusColor = clBtnFace;
 QString g_statusText;
+// Where the pointer stood when the message now shown came; none when help may replace it.
+std::optional<QPoint> g_heldAt;
 TColor g_timeErrorColor = TimeErrorColorDefault;
 TColor g_timeWarningColor = TimeWarningColorDefault;
 
@@ -39,7 +41,11 @@ const TStatusColorSetting *findSetting(const QString &key)
 }
 } // namespace
 
-void SetStatusBar(IStatusBar *bar) { g_bar = bar; }
+void SetStatusBar(IStatusBar *bar)
+{
+    g_bar = bar;
+    g_heldAt.reset();
+}
 IStatusBar *StatusBar() { return g_bar; }
 
 const TStatusColorSetting *StatusColorSettings(int *count)
@@ -74,7 +80,8 @@ TColor StatusColor() { return g_statusColor; }
 void SetStatusColor(TColor color) { g_statusColor = color; }
 QString StatusText() { return g_statusText; }
 
-void SetStatusText(TColor color, const QString &text, bool beep)
+namespace {
+void showStatus(TColor color, const QString &text, bool beep)
 {
     g_statusText = text;
     g_statusColor = color;
@@ -84,6 +91,15 @@ void SetStatusText(TColor color, const QString &text, bool beep)
             g_bar->Beep();
     }
 }
+} // namespace
+
+void SetStatusText(TColor color, const QString &text, bool beep)
+{
+    g_heldAt.reset();
+    if (g_bar && !text.isEmpty() && color != StatusColorHelp)
+        g_heldAt = g_bar->PointerPosition();
+    showStatus(color, text, beep);
+}
 
 void ShowHelpText(const QString &text, bool force)
 {
@@ -91,7 +107,10 @@ void ShowHelpText(const QString &text, bool force)
         return;
     if (!ShowHelpStB && !force)
         return;
-    SetStatusText(StatusColorHelp, text, false);
+    if (g_heldAt && g_bar && g_bar->PointerPosition() == g_heldAt)
+        return;
+    g_heldAt.reset();
+    showStatus(StatusColorHelp, text, false);
 }
 
 TColor TimeErrorColor() { return g_timeErrorColor; }

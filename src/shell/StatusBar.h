@@ -4,7 +4,10 @@
 // talks to the interface, so it runs without widgets.
 #include "Colors.h"
 
+#include <QPoint>
 #include <QString>
+
+#include <optional>
 
 class IStatusBar
 {
@@ -13,6 +16,8 @@ public:
     // Panel 0 shows text on StatusColor(); redraw at once, not later.
     virtual void ShowStatus(const QString &text) = 0;
     virtual void Beep() = 0;
+    // Where the mouse pointer stands on the screen; none without a pointer.
+    virtual std::optional<QPoint> PointerPosition() const { return std::nullopt; }
 };
 
 // The bar reports go to; none means reports are only kept in StatusColor()/StatusText().
@@ -53,10 +58,14 @@ void SetStatusColor(TColor color);
 // Text shown in panel 0.
 QString StatusText();
 
-// Shows text on colour; beeps when asked.
+// Shows text on colour; beeps when asked. A text in another colour than the help colour (a
+// load's or a save's message) is held against help while the pointer stays where it stood
+// when the text came, see ShowHelpText.
 void SetStatusText(TColor color, const QString &text, bool beep = false);
 // Help text on hover: nothing while EventsSuppressed, nor while ShowHelpStB is off unless
-// forced; otherwise text on StatusColorHelp.
+// forced, nor while a held message shows and the pointer has not moved since it came (the
+// control under a resting pointer is entered again when a dialog closes: no new entry);
+// otherwise text on StatusColorHelp.
 void ShowHelpText(const QString &text, bool force = false);
 
 // Setting "ShowHelpStB" (default true).

@@ -3,11 +3,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +214,194 @@ TEST(TextFiles, FailedSaveKeepsThePreviousFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testsupport::readFile(file), QByteArray("previous content"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")}); // no leftovers
+}
+
+
+// Sets a file's (or a link's own) modification time an hour back: a leftover of a save long past.
+bool MakeOld(const QString &path)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+QStringList Entries(const QString &dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// A save removes what its own earlier saves of the same file left behind when they were killed,
+// and nothing else. The user's copies ("cp Morvane.ini Morvane.ini.backup") used to go at the
+// next settings save when six letters or digits followed the dot and the first line matched.
+// Every file the writer saves is cleaned so, the settings as the key bindings or a chapter file
+// with a name too long for the whole suffix (its temporary name is cut to fit).
+TEST(TextFiles, ASaveRemovesOnlyTheLeftoversOfItsOwnSaves)
+{
+    enum TKind { Plain, Link, HardLink, Folder };
+    struct Case {
+        const char *tail; // after the saved file's name
+        TKind kind;
+        bool old;
+        bool goes;
+    } const cases[] = {
+        {".morvane-save-aB3dE9", Plain, true, true},
+        {".morvane-save-000000", Plain, true, true},
+        {".morvane-save-Zq0Wx1", Plain, false, false}, // fresh: maybe a save running now
+        {".backup", Plain, true, false},               // the user's copies
+        {".2026v1", Plain, true, false},
+        {".aB3dE9", Plain, true, false}, // older versions' temporary name, no different from a copy
+        {".morvane-save-aB3dE", Plain, true, false},
+        {".morvane-save-aB3dE9x", Plain, true, false},
+        {".morvane-save-aB-dE9", Plain, true, false},
+        {".morvane-save-Lnk123", Link, true, false}, // a link to the user's copy
+        {".morvane-save-Hrd123", HardLink, true, false},
+        {".morvane-save-Dir123", Folder, true, false},
+    };
+    for (const QString &name : {QStringLiteral("Morvane.ini"), QStringLiteral("Hotkeys.mvh")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString dir = testsupport::makeTempDir(QStringLiteral("leftovers"));
+        const QString file = dir + QLatin1Char('/') + name;
+        const QByteArray content = "[Morvane]\nLanguage=eng_def\n";
+        ASSERT_TRUE(testsupport::writeFile(file, content));
+        ASSERT_TRUE(testsupport::writeFile(file + ".mine", content));
+        ASSERT_TRUE(testsupport::writeFile(dir + "/Other.txt.morvane-save-aB3dE9", content)); // another file's
+        ASSERT_TRUE(MakeOld(dir + "/Other.txt.morvane-save-aB3dE9"));
+        for (const Case &c : cases) {
+            const QString path = file + QLatin1String(c.tail);
+            switch (c.kind) {
+            case Plain: ASSERT_TRUE(testsupport::writeFile(path, content)); break;
+            case Link: ASSERT_TRUE(QFile::link(file + ".mine", path)); break;
+            case HardLink:
+                ASSERT_EQ(::link(QFile::encodeName(file + ".mine").constData(), QFile::encodeName(path).constData()), 0);
+                break;
+            case Folder: ASSERT_TRUE(QDir().mkdir(path)); break;
+            }
+            if (c.old) {
+                ASSERT_TRUE(MakeOld(path));
+            }
+        }
+        const QStringList before = Entries(dir);
+
+        QString error;
+        ASSERT_TRUE(SaveTextFile(file, QStringLiteral("[Morvane]\n"), error)) << error.toStdString();
+        EXPECT_EQ(testsupport::readFile(file), QByteArray("[Morvane]\n"));
+        QStringList expected = before;
+        for (const Case &c : cases)
+            if (c.goes)
+                expected.removeOne(name + QLatin1String(c.tail));
+        EXPECT_EQ(Entries(dir), expected);
+        EXPECT_EQ(testsupport::readFile(file + ".mine"), content);
+    }
+
+    // A name with no room for the whole suffix (250 bytes): it is saved all the same, and its
+    // leftovers carry the name cut at a character to fit.
+    const QString dir = testsupport::makeTempDir(QStringLiteral("leftovers-long"));
+    const QString file = dir + QLatin1Char('/') + QString(123, QChar(0xE9)) + QStringLiteral(".xml");
+    const QString cut = dir + QLatin1Char('/') + QString(117, QChar(0xE9)) + QStringLiteral(".morvane-save-aB3dE9");
+    ASSERT_TRUE(testsupport::writeFile(file, "old"));
+    ASSERT_TRUE(testsupport::writeFile(cut, "old"));
+    ASSERT_TRUE(MakeOld(cut));
+    QString error;
+    ASSERT_TRUE(SaveTextFile(file, QStringLiteral("new"), error)) << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("new"));
+    EXPECT_EQ(Entries(dir), QStringList{QFileInfo(file).fileName()});
+}
+
+// Another user's file of the right name in a shared folder is not ours, old or not.
+TEST(TextFiles, AnotherUsersLeftoverStays)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("leftovers-foreign"));
+    const QString file = Path(dir, "Favorites.mvf");
+    const QString foreign = file + ".morvane-save-aB3dE9";
+    ASSERT_TRUE(testsupport::writeFile(file, "old"));
+    ASSERT_TRUE(testsupport::writeFile(foreign, "theirs"));
+    if (::chown(QFile::encodeName(foreign).constData(), ::geteuid() + 1, ::getegid()) != 0)
+        GTEST_SKIP() << "cannot give a file to another user: " << qt_error_string(errno).toStdString();
+    ASSERT_TRUE(MakeOld(foreign));
+    QString error;
+    ASSERT_TRUE(SaveTextFile(file, QStringLiteral("new"), error)) << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(foreign), QByteArray("theirs"));
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("new"));
+}
+
+// A save killed half-way (the process ends between a write and the commit) keeps the old file.
+// Where the file system has files without a name nothing else remains; where it has none, the
+// temporary file carries the writer's own name, which the next save removes once it is old.
+class TextFilesKilledSave : public ::testing::TestWithParam<bool>
+{
+protected:
+    void TearDown() override { SetUnnamedSaveFiles(true); }
+};
+
+TEST_P(TextFilesKilledSave, KeepsTheOldFileAndLeavesNothingTheNextSaveKeeps)
+{
+    SetUnnamedSaveFiles(GetParam());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("killed-save"));
+    const QString file = Path(dir, "Morvane.ini");
+    ASSERT_TRUE(testsupport::writeFile(file, "[Morvane]\nServer_Pass=\n"));
+    ASSERT_TRUE(testsupport::writeFile(file + ".backup", "[Morvane]\nServer_Pass=\n"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TTextFileWriter writer(file);
+        if (writer.Open() && writer.Write("[Morvane]\nServer_Pass=s3cret\n", 29))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer failed before the kill";
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("[Morvane]\nServer_Pass=\n"));
+
+    QStringList left = Entries(dir);
+    left.removeOne(QStringLiteral("Morvane.ini"));
+    left.removeOne(QStringLiteral("Morvane.ini.backup"));
+    if (GetParam()) {
+        EXPECT_EQ(left, QStringList());
+    } else {
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Morvane\\.ini\\.morvane-save-[A-Za-z0-9]{6}$"))
+                        .match(left.first())
+                        .hasMatch())
+            << left.first().toStdString();
+        ASSERT_TRUE(MakeOld(dir + QLatin1Char('/') + left.first()));
+    }
+    QString error;
+    ASSERT_TRUE(SaveTextFile(file, QStringLiteral("[Morvane]\n"), error)) << error.toStdString();
+    EXPECT_EQ(Entries(dir), QStringList({QStringLiteral("Morvane.ini"), QStringLiteral("Morvane.ini.backup")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedAndNamed, TextFilesKilledSave, ::testing::Bool());
+
+// What the replaced file was stays: a link keeps pointing at the file, which takes the new text;
+// the new file has the old one's permissions; a folder is no file to replace.
+TEST(TextFiles, ASaveKeepsLinksAndPermissions)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("save-keeps"));
+    const QString real = Path(dir, "real.xml");
+    const QString link = Path(dir, "link.xml");
+    ASSERT_TRUE(testsupport::writeFile(real, "old"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.xml"), link));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    QString error;
+    ASSERT_TRUE(SaveTextFile(link, QStringLiteral("new"), error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testsupport::readFile(real), QByteArray("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A new file gets what the process's mask allows.
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(SaveTextFile(Path(dir, "fresh.xml"), QStringLiteral("x"), error)) << error.toStdString();
+    ::umask(mask);
+    ASSERT_EQ(::stat(QFile::encodeName(Path(dir, "fresh.xml")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    EXPECT_FALSE(SaveTextFile(dir, QStringLiteral("x"), error));
+    EXPECT_TRUE(error.contains(dir) && error.contains(qt_error_string(EISDIR))) << error.toStdString();
+    EXPECT_EQ(Entries(dir), QStringList({QStringLiteral("fresh.xml"), QStringLiteral("link.xml"), QStringLiteral("real.xml")}));
 }
 
 } // namespace

@@ -152,6 +152,15 @@ bool bindMount(const QString &source, const QString &target, bool readOnly, QStr
     return true;
 }
 
+bool canMount(QString &why)
+{
+    const QString dir = makeTempDir(QStringLiteral("mount-probe"));
+    if (!bindMount(dir, dir, true, why))
+        return false;
+    unmountFileSystem(dir);
+    return true;
+}
+
 TCommitFault::TCommitFault()
 {
     SetBeforeCommitHook([this](const QString &fileName) {

@@ -68,6 +68,11 @@ void unmountFileSystem(const QString &dir);
 // system allows none. unmountFileSystem(target) ends it.
 bool bindMount(const QString &source, const QString &target, bool readOnly, QString &why);
 
+// Whether this process may mount (a read-only bind of a scratch folder, made and undone in
+// this thread's own mount name space); false with the reason. Tests that need a mount skip
+// with GTEST_SKIP() when it answers false.
+bool canMount(QString &why);
+
 // While it lives, the next save of a file through the checked writer (on this thread) fails
 // only in its last step: the file is written in full, then its folder turns read-only just
 // before the new file is put in place of the old one. Mounted() tells whether that happened

@@ -1,5 +1,6 @@
 // What the database page decides without widgets: result cells, header orders, download file
 // names and the checks of an upload.
+#include "base/Texts.h"
 #include "database/ChapterDBPageLogic.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
@@ -260,4 +261,62 @@ TEST(ChapterDBPageLogic, TextsLongerThanTheirColumnsAreNamed)
         if (c.fault == ufTooLong)
             EXPECT_EQ(text, c.text) << c.what;
     }
+}
+
+// A failed request whose connection went says in words what happened and, for an upload or an
+// edit, whether it was stored: a transaction whose commit had not begun is dropped with the
+// connection; one lost during its commit may have been stored. The client's text follows.
+TEST(ChapterDBPageLogic, ConnectionFailuresSayWhatHappenedAndWhetherItWasStored)
+{
+    const QString client = QStringLiteral("Server connect failed: Can't connect to server on '127.0.0.1' (115)");
+    const QString lost = QStringLiteral("The connection to the chapter database server was lost.");
+    const QString silent = QStringLiteral("The chapter database server did not answer within 30 s.");
+    const QString unreached = QStringLiteral("The chapter database server cannot be reached.");
+    const QString again = QStringLiteral("Connecting again failed: the server cannot be reached.");
+    const QString notStored = QStringLiteral("The chapters and movie information were not stored.");
+    const QString unknown = QStringLiteral("This happened while the chapters and movie information were being "
+                                           "stored: whether the server stored them is not known; search for the "
+                                           "title before uploading it again.");
+    const QString editNotStored = QStringLiteral("The changes were not stored.");
+    const QString editUnknown = QStringLiteral("This happened while the changes were being stored: whether the "
+                                               "server stored them is not known; search for the title to see.");
+    const auto loss = [](bool lostIt, int noAnswer, bool commit, bool notReached) {
+        TSqlConnectionLoss l;
+        l.Lost = lostIt;
+        l.NoAnswerS = noAnswer;
+        l.DuringCommit = commit;
+        l.NotReached = notReached;
+        return l;
+    };
+    const struct
+    {
+        const char *what;
+        TSqlConnectionLoss loss;
+        TDbWrite write;
+        QStringList words;
+    } cases[] = {
+        {"killed mid-upload, no reconnect", loss(true, 0, false, true), dwUpload, {lost, again, notStored}},
+        {"lost mid-upload, reconnected, lost again", loss(true, 0, false, false), dwUpload, {lost, notStored}},
+        {"lost during the commit", loss(true, 0, true, false), dwUpload, {lost, unknown}},
+        {"no answer mid-upload", loss(true, 30, false, false), dwUpload, {silent, notStored}},
+        {"no answer during the commit of an edit", loss(true, 30, true, false), dwEdit, {silent, editUnknown}},
+        {"edit, server down from the start", loss(false, 0, false, true), dwEdit, {unreached, editNotStored}},
+        {"search, lost", loss(true, 0, false, true), dwNone, {lost, again}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DatabaseFailureMessage(client, c.loss, c.write), c.words.join(QLatin1Char(' ')) + "\n\n" + client);
+    }
+    // Any other failure is the client's own text.
+    EXPECT_EQ(DatabaseFailureMessage(QStringLiteral("Duplicate entry 'x'"), TSqlConnectionLoss(), dwUpload),
+              QStringLiteral("Duplicate entry 'x'"));
+
+    // In our German too.
+    SetLanguage(QStringLiteral("ger_def"));
+    const QString german = DatabaseFailureMessage(client, loss(true, 0, false, true), dwUpload);
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_TRUE(german.startsWith(QString::fromUtf8("Die Verbindung zum Kapitel-Datenbankserver ist abgebrochen. "
+                                                    "Erneutes Verbinden schlug fehl: Der Server ist nicht erreichbar. "
+                                                    "Die Kapitel und Filminformationen wurden nicht gespeichert.")))
+        << german.toStdString();
 }

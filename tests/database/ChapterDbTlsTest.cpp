@@ -1,10 +1,15 @@
 // TLS to the chapter database server: a private MariaDB server with a certificate of a test
 // authority made here with openssl, and the shared server without TLS.
 #include "ChapterDbFixture.h"
+#include "database/MariaDbClientTls.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QThread>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -140,6 +145,93 @@ TEST(ChapterDbTls, RequiredTlsRefusesBeforeTheLogIn)
     const QByteArray lines = testsupport::readFile(log);
     ASSERT_TRUE(lines.contains("welcome@127.0.0.1")) << lines.toStdString();
     EXPECT_FALSE(lines.contains("refused@")) << lines.toStdString();
+}
+
+// A connection the driver opens on this thread without asking anything of TLS itself (TLS
+// asked for, not required, as the chapter database asks for it): whether it connected.
+bool openDirect(const testsupport::ChapterDbServer &db, const QString &name)
+{
+    bool opened = false;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        c.setHostName(QStringLiteral("127.0.0.1"));
+        c.setPort(db.server.port());
+        c.setUserName(db.user);
+        c.setPassword(db.password);
+        c.setConnectOptions(QStringLiteral("SSL_CIPHER=ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM"));
+        opened = c.open();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}
+
+// The requirement holds for the connections of its own scope: a second connection on the same
+// thread after a required one connects in plain text to a server without TLS, and when an inner
+// scope ends the outer one's requirement is in force again.
+TEST(ChapterDbTls, RequirementIsGivenBackAfterEachConnection)
+{
+    testsupport::ChapterDbServer *plain = testsupport::sharedChapterDb();
+    ASSERT_TRUE(plain->server.running());
+
+    const TTlsResult refused = connectWith(plain->server.port(), plain->user, plain->password, true, QString());
+    EXPECT_FALSE(refused.Connected);
+    EXPECT_TRUE(refused.Error.contains(QLatin1String("offers no TLS"))) << refused.Error.toStdString();
+    EXPECT_TRUE(openDirect(*plain, QStringLiteral("after-required")));
+    const TTlsResult again = connectWith(plain->server.port(), plain->user, plain->password, false, QString());
+    EXPECT_TRUE(again.Connected) << again.Error.toStdString();
+
+    TRequireClientTls outer(true);
+    {
+        TRequireClientTls inner(false);
+        EXPECT_TRUE(openDirect(*plain, QStringLiteral("inner")));
+    }
+    EXPECT_FALSE(openDirect(*plain, QStringLiteral("outer again")));
+}
+
+// Option numbers are MariaDB Connector/C's own: another client library (a stand-in that counts
+// its calls) is never given one. Without TLS required it is passed through unchanged; with TLS
+// required the connection is refused, naming the library, and the library is not called.
+TEST(ChapterDbTls, OnlyMariaDbConnectorCIsToldToRequireTls)
+{
+    const QByteArray fakeFile =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/programs/fakeclient/libfakemysqlclient.so")).toLocal8Bit();
+    void *fake = ::dlopen(fakeFile.constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fake, nullptr) << ::dlerror();
+    void *connectorC = ::dlopen("libmariadb.so.3", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(connectorC, nullptr) << ::dlerror();
+    EXPECT_TRUE(MySqlClientLibraryIn(connectorC).ConnectorC);
+
+    const TMySqlClientLibrary other = MySqlClientLibraryIn(fake);
+    ASSERT_NE(other.Connect, nullptr);
+    EXPECT_FALSE(other.ConnectorC);
+    EXPECT_EQ(other.File, QString::fromLocal8Bit(fakeFile));
+    const auto connects = reinterpret_cast<int (*)()>(::dlsym(fake, "fake_client_connects"));
+    const auto options = reinterpret_cast<int (*)()>(::dlsym(fake, "fake_client_options"));
+    ASSERT_TRUE(connects && options);
+
+    int handle = 0;
+    const auto connect = [&] {
+        return ConnectThroughClient(other, &handle, "127.0.0.1", "user", "pw", nullptr, 3306, nullptr, 0);
+    };
+    {
+        TRequireClientTls tls(false);
+        EXPECT_EQ(connect(), &handle);
+        EXPECT_FALSE(tls.Failed());
+    }
+    EXPECT_EQ(connects(), 1);
+    {
+        TRequireClientTls tls(true);
+        EXPECT_EQ(connect(), nullptr);
+        EXPECT_TRUE(tls.Failed());
+        EXPECT_TRUE(tls.FailureText().contains(QLatin1String("is not MariaDB Connector/C")))
+            << tls.FailureText().toStdString();
+        EXPECT_TRUE(tls.FailureText().contains(QString::fromLocal8Bit(fakeFile))) << tls.FailureText().toStdString();
+    }
+    EXPECT_EQ(connects(), 1);
+    EXPECT_EQ(options(), 0);
+    ::dlclose(fake);
+    ::dlclose(connectorC);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 """Chapter database against a private MariaDB server on the loopback: create an account, log in,
 upload the chapters of an open tab, search them and download them into a new tab; the server
-holds the record, the new tab the chapters."""
+holds the record, the new tab the chapters. The server password typed into the settings file
+leaves it at start and serves the run from memory (no secret service runs here)."""
 import os
 import re
 import time
 import secrets
 import shutil
+import signal
 import socket
 import subprocess
 import uuid
@@ -99,7 +101,15 @@ def test(s):
                 f"Server_User={db.user}\nServer_Pass={db.password}\n")
     s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
-    s.start(movie)
+    program = s.start(movie)
+    ini = os.path.join(config, "Morvane.ini")
+
+    def read_ini(path=ini):
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    # The password leaves the file at start; the run keeps it in memory (the server is used below).
+    s.wait_file(ini, check=lambda p: db.password not in read_ini(p) and f"Server_User={db.user}" in read_ini(p),
+                what="the settings file without the server password")
     # The chapters of the tab the upload takes (name and start of each).
     want_tab = [(n, t + "000000") for n, t in CHAPTERS]
     tab = s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == want_tab
@@ -189,6 +199,13 @@ def test(s):
     s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == want,
            "the downloaded chapters in the new tab")
     s.wait(lambda: db.sql("SELECT m_downloads FROM chapterdb.movies") == "1\n", "the download counted")
+
+    # Killed without a chance to save, the program leaves no password in the file either.
+    assert db.password not in read_ini()
+    program.send_signal(signal.SIGKILL)
+    program.wait()
+    assert db.password not in read_ini()
+    assert f"Server_User={db.user}" in read_ini()
 
 
 def unpack_blob(blob):

@@ -53,6 +53,75 @@ def make_mkv(path, chapters_xml=None, tags_xml=None, seconds=2):
     return path
 
 
+def _ebml_element(data, pos):
+    """(id, id length, size length, size) of the EBML element at pos."""
+    def marker(b):
+        return next(i + 1 for i in range(8) if b & (0x80 >> i))
+    id_len = marker(data[pos])
+    size_len = marker(data[pos + id_len])
+    size = data[pos + id_len] & (0xFF >> size_len)
+    for b in data[pos + id_len + 1:pos + id_len + size_len]:
+        size = (size << 8) | b
+    return int.from_bytes(data[pos:pos + id_len], "big"), id_len, size_len, size
+
+
+def mkv_with_chapters_size(path, chapters, declared):
+    """A Matroska file (mkvmerge) whose Chapters element is moved behind everything else and
+    declares `declared` bytes, past the end of the file: a broken writer's size, which the
+    readers take up to the end."""
+    work = os.path.dirname(path)
+    source = make_mkv(os.path.join(work, "undamaged.mkv"), chapters)
+    data = bytearray(open(source, "rb").read())
+    _, id_len, size_len, size = _ebml_element(data, 0)
+    seg_pos = id_len + size_len + size
+    seg_id, seg_id_len, seg_size_len, seg_size = _ebml_element(data, seg_pos)
+    assert seg_id == 0x18538067, "no Segment in the mkvmerge file"
+    seg_data = seg_pos + seg_id_len + seg_size_len
+    children, pos = [], seg_data
+    while pos < len(data):
+        el = _ebml_element(data, pos)
+        children.append((pos,) + el)
+        pos += el[1] + el[2] + el[3]
+    chapters_el = next(c for c in children if c[1] == 0x1043A770)
+    seek_position = None
+    for c_pos, c_id, c_il, c_sl, c_size in children:
+        if c_id != 0x114D9B74 or seek_position:
+            continue
+        q = c_pos + c_il + c_sl
+        while q < c_pos + c_il + c_sl + c_size:
+            s_id, s_il, s_sl, s_size = _ebml_element(data, q)
+            r, found_id, found_pos = q + s_il + s_sl, None, None
+            while r < q + s_il + s_sl + s_size:
+                e_id, e_il, e_sl, e_size = _ebml_element(data, r)
+                if e_id == 0x53AB:
+                    found_id = bytes(data[r + e_il + e_sl:r + e_il + e_sl + e_size])
+                elif e_id == 0x53AC:
+                    found_pos = (r + e_il + e_sl, e_size)
+                r += e_il + e_sl + e_size
+            if found_id == bytes.fromhex("1043A770") and found_pos:
+                seek_position = found_pos
+            q += s_il + s_sl + s_size
+    assert seek_position, "no SeekHead entry for the Chapters"
+    c_pos, _, c_il, c_sl, c_size = chapters_el
+    body = bytes(data[c_pos + c_il + c_sl:c_pos + c_il + c_sl + c_size])
+    total = c_il + c_sl + c_size
+    # A Void of the same length where the Chapters stood.
+    void_sl = 1 if total - 2 <= 126 else 2
+    void_size = total - 1 - void_sl
+    data[c_pos:c_pos + total] = bytes([0xEC]) + ((0x80 >> (void_sl - 1)) << (8 * (void_sl - 1)) | void_size).to_bytes(void_sl, "big") + bytes(void_size)
+    size8 = (0x01 << 56 | declared).to_bytes(8, "big")
+    element = bytes.fromhex("1043A770") + size8 + body
+    new_pos = len(data)
+    data += element
+    seg_size += len(element)
+    data[seg_pos + seg_id_len:seg_data] = ((0x80 >> (seg_size_len - 1)) << (8 * (seg_size_len - 1)) | seg_size).to_bytes(seg_size_len, "big")
+    sp, sn = seek_position
+    data[sp:sp + sn] = (new_pos - seg_data).to_bytes(sn, "big")
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
 def chapters_xml(names_and_times):
     atoms = "".join(
         f"<ChapterAtom><ChapterTimeStart>{t}</ChapterTimeStart><ChapterDisplay>"

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 using namespace mmkv;
@@ -205,7 +204,8 @@ TEST(MultiMkvPlans, SegmentExtraction)
 
 // A segment that cannot take its number keeps its extracted name, the older file of that name
 // stays, and the run says which ones. The older file used to be removed before the rename,
-// whose failure went unnoticed.
+// whose failure went unnoticed. Here segment 2's name is taken by a folder with a file in it;
+// segment 1 takes its number over the older file, as the plan asked.
 TEST(MultiMkvPlans, ARenameThatFailsKeepsBothFilesAndIsTold)
 {
     TPlanJob p;
@@ -216,27 +216,43 @@ TEST(MultiMkvPlans, ARenameThatFailsKeepsBothFilesAndIsTold)
     testsupport::writeFile(folder + "Film-001.mkv", "segment 1");
     testsupport::writeFile(folder + "Film-002.mkv", "segment 2");
     testsupport::writeFile(folder + "1.mkv", "old 1");
-    // Segment 2's name is taken by a folder with a file in it.
     QDir().mkpath(folder + "2.mkv");
     testsupport::writeFile(folder + "2.mkv/inside", "x");
-    // Segment 1 is busy: a file bound over it cannot be renamed, the older "1.mkv" could be
-    // removed all the same.
-    const QString other = p.Dir + "/other";
-    testsupport::writeFile(other, "segment 1");
-    QString why;
-    const bool busy = testsupport::bindMount(other, folder + "Film-001.mkv", false, why);
-    if (!busy)
-        std::cout << "[ SKIPPED  ] the busy segment: " << why.toStdString() << std::endl;
     EXPECT_FALSE(p.Job.RenameSegmentFiles());
     EXPECT_TRUE(p.Job.ErrorText.contains(folder + "Film-002.mkv") && p.Job.ErrorText.contains(folder + "2.mkv"))
         << p.Job.ErrorText.toStdString();
+    EXPECT_FALSE(p.Job.ErrorText.contains(folder + "Film-001.mkv")) << p.Job.ErrorText.toStdString();
     EXPECT_EQ(testsupport::readFile(folder + "Film-002.mkv"), QByteArray("segment 2"));
     EXPECT_TRUE(QFileInfo(folder + "2.mkv/inside").isFile());
-    if (busy) {
-        EXPECT_TRUE(p.Job.ErrorText.contains(folder + "Film-001.mkv")) << p.Job.ErrorText.toStdString();
-        EXPECT_EQ(testsupport::readFile(folder + "1.mkv"), QByteArray("old 1"));
-        testsupport::unmountFileSystem(folder + "Film-001.mkv");
-    }
+    EXPECT_EQ(testsupport::readFile(folder + "1.mkv"), QByteArray("segment 1"));
+}
+
+// A segment that is busy (a file bound over it cannot be renamed) keeps the older file of its
+// number, which could have been removed all the same, and is told.
+TEST(MultiMkvPlans, ABusySegmentKeepsTheOlderFileAndIsTold)
+{
+    TPlanJob p;
+    p.Add({1, 2});
+    p.Job.SplitOption = msoSegments;
+    ASSERT_TRUE(p.Job.SplitEditions()) << p.Job.ErrorText.toStdString();
+    const QString folder = p.Folder(1);
+    testsupport::writeFile(folder + "Film-001.mkv", "segment 1");
+    testsupport::writeFile(folder + "Film-002.mkv", "segment 2");
+    testsupport::writeFile(folder + "1.mkv", "old 1");
+    const QString other = p.Dir + "/other";
+    testsupport::writeFile(other, "segment 1");
+    QString why;
+    if (!testsupport::bindMount(other, folder + "Film-001.mkv", false, why))
+        GTEST_SKIP() << "no busy segment: " << why.toStdString();
+    const bool renamed = p.Job.RenameSegmentFiles();
+    const QString error = p.Job.ErrorText;
+    const QByteArray older = testsupport::readFile(folder + "1.mkv");
+    testsupport::unmountFileSystem(folder + "Film-001.mkv");
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(error.contains(folder + "Film-001.mkv") && error.contains(folder + "1.mkv")) << error.toStdString();
+    EXPECT_FALSE(error.contains(folder + "Film-002.mkv")) << error.toStdString();
+    EXPECT_EQ(older, QByteArray("old 1"));
+    EXPECT_EQ(testsupport::readFile(folder + "2.mkv"), QByteArray("segment 2"));
 }
 
 TEST(MultiMkvPlans, ExistingFilesAndFolders)

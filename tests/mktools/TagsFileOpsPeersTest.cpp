@@ -1,5 +1,6 @@
 // Writing tags into Matroska files with the real mkvmerge, mkvpropedit and mkvextract, and the
 // save-all pass over tabs.
+#include "common/DamagedMatroska.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "base/Texts.h"
@@ -223,7 +224,9 @@ TEST_F(TagsFileOpsPeers, TagsOfAnMkvSavedAsXmlAndBackHoldEachTrackTagOnce)
     EXPECT_EQ(extracted(mkv).toLower(), expected.toLower());
 }
 
-TEST_F(TagsFileOpsPeers, FailingPropeditKeepsFileAndHandOverXml)
+// A failed write leaves the file as it was and says so; the temporary hand-over XML goes with
+// its folder and is named nowhere.
+TEST_F(TagsFileOpsPeers, FailingPropeditKeepsTheFileAndSaysSo)
 {
     REQUIRE_TOOL("mkvpropedit");
     const QString dir = makeTempDir(QStringLiteral("badmkv"));
@@ -234,15 +237,89 @@ TEST_F(TagsFileOpsPeers, FailingPropeditKeepsFileAndHandOverXml)
     tags.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
     const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, fake, false, true);
     EXPECT_EQ(r.Outcome, TTagsIntoMatroska::ToolError);
-    EXPECT_FALSE(r.ErrorText.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(r.XmlPath)) << r.XmlPath.toStdString();
+    EXPECT_TRUE(r.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged.")))) << r.ErrorText.toStdString();
+    EXPECT_FALSE(r.ErrorText.contains(QStringLiteral("tags.xml"))) << r.ErrorText.toStdString();
+    EXPECT_TRUE(r.XmlPath.isEmpty()) << r.XmlPath.toStdString();
     EXPECT_EQ(readFile(fake), junk);
-    QFile::remove(r.XmlPath);
-    QDir(QFileInfo(r.XmlPath).absolutePath()).removeRecursively();
 
     const TTagsIntoMatroska missing = SaveTagsIntoMatroskaFile(&tags, dir + "/none.mkv", false, false);
     EXPECT_EQ(missing.Outcome, TTagsIntoMatroska::FileMissing);
     EXPECT_EQ(missing.ErrorText, LangDialogText(11));
+}
+
+// The tags road on a full disk that also holds the user's cache folder (one partition): the file
+// is put back byte for byte and the message names the full disk. A file of which nothing can be
+// kept is written only when the question allows it.
+TEST_F(TagsFileOpsPeers, AFullDiskOrAFileThatCannotBeKeptLeavesTheTagsAsTheyWere)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_TOOL("ffmpeg");
+    const QString mkv = taggedMkv();
+    ASSERT_FALSE(mkv.isEmpty());
+    const QByteArray original = readFile(mkv);
+    const QString oldTags = extracted(mkv);
+    TMkTags many;
+    TTagClass *tag = many.AppendTags()->AppendTag();
+    for (int i = 0; i < 3000; ++i) {
+        TSimpleTagClass *simple = tag->AppendSimpleTag();
+        simple->Name = QStringLiteral("COMMENT");
+        simple->Value = QStringLiteral("A tag with a long text, number %1").arg(i);
+    }
+
+    const QString disk = makeTempDir(QStringLiteral("tags-full")) + QStringLiteral("/disk");
+    QDir().mkpath(disk);
+    QString why;
+    if (!mountSmallFileSystem(disk, why, original.size() + 64 * 1024))
+        GTEST_SKIP() << "no small file system: " << why.toStdString();
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/home/.cache")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(disk + QStringLiteral("/home/.cache")));
+    const QString file = disk + QStringLiteral("/movie.mkv");
+    ASSERT_TRUE(writeFile(file, original));
+    ASSERT_TRUE(fillFileSystem(disk));
+    int asked = 0;
+    const TTagsIntoMatroska full = SaveTagsIntoMatroskaFile(&many, file, false, false, [&](const QString &, const QString &) {
+        ++asked;
+        return true;
+    });
+    qputenv("XDG_CACHE_HOME", oldCache);
+    EXPECT_EQ(asked, 0); // the file could be kept: no question
+    EXPECT_EQ(full.Outcome, TTagsIntoMatroska::ToolError);
+    EXPECT_TRUE(full.ErrorText.contains(OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                                            .arg(file)
+                                            .section(QLatin1Char('('), 0, 0)))
+        << full.ErrorText.toStdString();
+    EXPECT_TRUE(full.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."))))
+        << full.ErrorText.toStdString();
+    EXPECT_TRUE(readFile(file) == original);
+    QFile::remove(disk + QStringLiteral("/filler")); // room for mkvextract's output beside the file
+    EXPECT_EQ(extracted(file), oldTags);
+    unmountFileSystem(disk);
+
+    // Chapters whose size reaches beyond the end of the file: nothing can be kept.
+    const QString repaired = damagedmkv::ChaptersWithSize(makeTempDir(QStringLiteral("tags-repaired")), QStringLiteral("movie.mkv"),
+                                                          damagedmkv::TPlace::AtEnd, qint64(1) << 30);
+    ASSERT_FALSE(repaired.isEmpty());
+    const QByteArray grown = readFile(repaired);
+    QStringList questions;
+    const TTagsIntoMatroska declined = SaveTagsIntoMatroskaFile(&many, repaired, false, false, [&](const QString &f, const QString &w) {
+        questions << f + QStringLiteral(": ") + w;
+        return false;
+    });
+    EXPECT_EQ(declined.Outcome, TTagsIntoMatroska::Declined);
+    EXPECT_EQ(declined.ErrorText, OwnText(QStringLiteral("Not saved: writing without a way to put the file back was declined.")));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("reaches beyond the end of the file"))) << questions[0].toStdString();
+    EXPECT_EQ(readFile(repaired), grown);
+
+    // Save all passes the same question on and reports the file as not saved.
+    TTagsSaveAllItem item{&many, repaired, true};
+    const TTagsSaveAllResult all = SaveAllTagsTabs({item}, false, [](const QString &, const QString &) { return false; });
+    EXPECT_EQ(all.Written, 0);
+    EXPECT_TRUE(all.Errors.contains(declined.ErrorText)) << all.Errors.toStdString();
+    EXPECT_EQ(readFile(repaired), grown);
 }
 
 TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)

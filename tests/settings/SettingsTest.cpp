@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <iostream>
 
 namespace {
 
@@ -291,10 +290,11 @@ TEST_F(SettingsTest, KeyBindingsAreSavedWithTheSettingsAndTheirFailureIsTold)
     HotKeysStore = nullptr;
 }
 
-// A save killed between writing its temporary file and putting it in place leaves that file
+// A save killed between naming its temporary file and putting it in place leaves that file
 // beside the settings file (with the passwords in it). The next save removes such leftovers of
-// its own; a fresh one (a save running at this moment) and files that only share the name stay.
-TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSave)
+// its own; a fresh one (a save running at this moment) stays, and so do the user's copies of the
+// file, which used to go when six letters or digits followed the dot.
+TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSaveTheUsersCopiesStay)
 {
     FakeWindow *w = nullptr;
     auto s = make(w);
@@ -310,11 +310,13 @@ TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSave)
         bool old;
         bool goes;
     } const leftovers[] = {
-        {".aB3dE9", ours, true, true},
-        {".Zq0Wx1", "[Morvane]\nLanguage=ger_def\n", true, true},
-        {".Ab12Cd", ours, false, false},       // fresh: maybe a save running now
-        {".backup", "my own notes\n", true, false}, // not ours
-        {".a1b2c3d", ours, true, false},       // not the temporary name
+        {".morvane-save-aB3dE9", ours, true, true},
+        {".morvane-save-Zq0Wx1", "[Morvane]\nLanguage=ger_def\n", true, true},
+        {".morvane-save-Ab12Cd", ours, false, false}, // fresh: maybe a save running now
+        {".backup", ours, true, false},               // cp Morvane.ini Morvane.ini.backup
+        {".2026v1", ours, true, false},
+        {".aB3dE9", ours, true, false}, // what older versions left looks like a copy: it stays
+        {".notes", "my own notes\n", true, false},
     };
     for (const Leftover &l : leftovers) {
         const QString path = SettingsFilePath + l.suffix;
@@ -327,8 +329,12 @@ TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSave)
     }
     s->SaveSettings();
     EXPECT_TRUE(s->LastSaveError().isEmpty()) << s->LastSaveError().toStdString();
-    for (const Leftover &l : leftovers)
+    for (const Leftover &l : leftovers) {
         EXPECT_EQ(QFile::exists(SettingsFilePath + l.suffix), !l.goes) << l.suffix;
+        if (!l.goes) {
+            EXPECT_EQ(testsupport::readFile(SettingsFilePath + l.suffix), l.content) << l.suffix;
+        }
+    }
 }
 
 TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
@@ -357,88 +363,101 @@ TEST_F(SettingsTest, FailedSaveIsToldToTheUser)
 // which then went on with an empty file. The first start on a full file system writes a text
 // small enough to wait in a write buffer, which a buffered writer loses in its commit without a
 // word; the folder that turns read-only just before the commit fails only the last step.
-TEST_F(SettingsTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
+// Each case is a test of its own: the two that need a mount skip alone where none is allowed.
+enum TDiskFault { SizeLimit, FullFileSystem, CommitFails };
+struct TDiskFaultCase {
+    const char *name;
+    TDiskFault fault;
+    bool firstStart;
+    int cause;
+};
+
+void PrintTo(const TDiskFaultCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsDiskFaultTest : public SettingsTest, public ::testing::WithParamInterface<TDiskFaultCase>
 {
-    enum TFault { SizeLimit, FullFileSystem, CommitFails };
-    struct Case {
-        const char *name;
-        TFault fault;
-        bool firstStart;
-        int cause;
-    } const cases[] = {
-        {"file size limit, close", SizeLimit, false, EFBIG},
-        {"file size limit, first start", SizeLimit, true, EFBIG},
-        {"full file system, close", FullFileSystem, false, ENOSPC},
-        {"full file system, first start", FullFileSystem, true, ENOSPC},
-        {"commit fails, close", CommitFails, false, EROFS},
-        {"commit fails, first start", CommitFails, true, EROFS},
-    };
+};
+
+TEST_P(SettingsDiskFaultTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
+{
+    const TDiskFaultCase &c = GetParam();
     const QByteArray old = "[Morvane]\nLanguage=eng_def\nLastEditor=mvOGG\n";
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs.messages.clear();
-        const QString dir = testsupport::makeTempDir("fulldisk");
-        QString why;
-        if (c.fault == FullFileSystem && !testsupport::mountSmallFileSystem(dir, why)) {
-            std::cout << "[ SKIPPED  ] " << c.name << ": " << why.toStdString() << std::endl;
-            continue;
+    const QString dir = testsupport::makeTempDir("fulldisk");
+    QString why;
+    struct TUnmount {
+        QString dir;
+        ~TUnmount()
+        {
+            if (!dir.isEmpty())
+                testsupport::unmountFileSystem(dir);
         }
-        SettingsFilePath = dir + "/Morvane.ini";
+    } mount;
+    if (c.fault == FullFileSystem) {
+        if (!testsupport::mountSmallFileSystem(dir, why))
+            GTEST_SKIP() << "no small file system: " << why.toStdString();
+        mount.dir = dir;
+    }
+    SettingsFilePath = dir + "/Morvane.ini";
+    if (!c.firstStart) {
+        ASSERT_TRUE(testsupport::writeFile(SettingsFilePath, old));
+    }
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    bool mounted = true;
+    switch (c.fault) {
+    case FullFileSystem:
         if (!c.firstStart)
-            ASSERT_TRUE(testsupport::writeFile(SettingsFilePath, old));
-        FakeWindow *w = nullptr;
-        auto s = make(w);
-        QString error;
-        bool mounted = true;
-        switch (c.fault) {
-        case FullFileSystem:
-            if (!c.firstStart)
-                s->LoadSettings(error);
-            ASSERT_TRUE(testsupport::fillFileSystem(dir));
+            s->LoadSettings(error);
+        ASSERT_TRUE(testsupport::fillFileSystem(dir));
+        if (c.firstStart)
+            s->LoadSettings(error);
+        else
+            s->SaveSettings();
+        break;
+    case SizeLimit:
+        testsupport::withFileSizeLimit(0, [&] {
             if (c.firstStart)
                 s->LoadSettings(error);
             else
                 s->SaveSettings();
-            break;
-        case SizeLimit:
-            testsupport::withFileSizeLimit(0, [&] {
-                if (c.firstStart)
-                    s->LoadSettings(error);
-                else
-                    s->SaveSettings();
-            });
-            break;
-        case CommitFails: {
-            if (!c.firstStart)
-                s->LoadSettings(error);
-            testsupport::TCommitFault fault;
-            if (c.firstStart)
-                s->LoadSettings(error);
-            else
-                s->SaveSettings();
-            mounted = fault.Mounted();
-            why = fault.Why();
-            break;
-        }
-        }
-        if (!mounted) {
-            std::cout << "[ SKIPPED  ] " << c.name << ": " << why.toStdString() << std::endl;
-            continue;
-        }
-        const QString reason = qt_error_string(c.cause);
-        if (c.firstStart) {
-            EXPECT_TRUE(error.contains(reason) && error.contains(SettingsFilePath)) << error.toStdString();
-            EXPECT_FALSE(QFile::exists(SettingsFilePath));
-        } else {
-            EXPECT_EQ(testsupport::readFile(SettingsFilePath), old);
-            ASSERT_EQ(dialogs.messages.size(), 1);
-            EXPECT_TRUE(dialogs.messages.first().contains(reason)) << dialogs.messages.first().toStdString();
-        }
-        s.reset();
-        if (c.fault == FullFileSystem)
-            testsupport::unmountFileSystem(dir);
+        });
+        break;
+    case CommitFails: {
+        if (!c.firstStart)
+            s->LoadSettings(error);
+        testsupport::TCommitFault fault;
+        if (c.firstStart)
+            s->LoadSettings(error);
+        else
+            s->SaveSettings();
+        mounted = fault.Mounted();
+        why = fault.Why();
+        break;
+    }
+    }
+    if (!mounted)
+        GTEST_SKIP() << "no read-only folder before the commit: " << why.toStdString();
+    const QString reason = qt_error_string(c.cause);
+    if (c.firstStart) {
+        EXPECT_TRUE(error.contains(reason) && error.contains(SettingsFilePath)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(SettingsFilePath));
+    } else {
+        EXPECT_EQ(testsupport::readFile(SettingsFilePath), old);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().contains(reason)) << dialogs.messages.first().toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SettingsDiskFaultTest,
+    ::testing::Values(TDiskFaultCase{"SizeLimitClose", SizeLimit, false, EFBIG},
+                      TDiskFaultCase{"SizeLimitFirstStart", SizeLimit, true, EFBIG},
+                      TDiskFaultCase{"FullFileSystemClose", FullFileSystem, false, ENOSPC},
+                      TDiskFaultCase{"FullFileSystemFirstStart", FullFileSystem, true, ENOSPC},
+                      TDiskFaultCase{"CommitFailsClose", CommitFails, false, EROFS},
+                      TDiskFaultCase{"CommitFailsFirstStart", CommitFails, true, EROFS}),
+    [](const ::testing::TestParamInfo<TDiskFaultCase> &info) { return std::string(info.param.name); });
 
 // An unreadable key bindings file is told once at start; the close that writes the bindings
 // tells where the file went.

@@ -212,6 +212,14 @@ TEST_F(MessageDialogsTest, QuestionsTurnResultsIntoAnswers)
          s("At least one edition has no name."), TMsgDlgType::mtWarning,
          {{s("Use standard edition name"), mrOk}, {Cancel, mrCancel}}, StatusColorWarning, clBtnFace,
          {{mrOk, mvoOK}, {mrCancel, mvoNO}}},
+        // Writing into a file that could not be kept first: Enter and Escape keep the file.
+        {"write unguarded", [] { return int(AskWriteUnguarded(s("/v/movie.mkv"), s("the reason"))); },
+         s("MKVToolNix: mkvpropedit"),
+         s("Nothing could be kept of this file to put it back if writing fails:\n/v/movie.mkv\nthe reason\n\n"
+           "If mkvpropedit fails half-way (a full disk, the program ended), the file can be left damaged, without "
+           "its chapters and tags. Write anyway?"),
+         TMsgDlgType::mtWarning, {{Cancel, mrCancel}, {s("Write anyway"), mrOk, true}}, StatusColorWarning, clBtnFace,
+         {{mrOk, 1}, {mrCancel, 0}, {mrClose, 0}}},
     };
     for (const auto &c : cases) {
         for (const auto &a : c.answers) {
@@ -260,6 +268,7 @@ TEST_F(MessageDialogsTest, WithoutDialogsEveryQuestionIsCancelled)
 {
     SetDialogs(nullptr);
     EXPECT_FALSE(AskOverwriteFile());
+    EXPECT_FALSE(AskWriteUnguarded(s("/v/movie.mkv"), s("the reason")));
     EXPECT_EQ(AskKeyframeType(), mvoExit);
     EXPECT_EQ(AskSegmentLinking(), mvoNO);
 }

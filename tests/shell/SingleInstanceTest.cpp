@@ -187,6 +187,26 @@ struct TEnvSet
     QByteArray Old;
 };
 
+// Whether a child of this process can become another user (root outside a user name space);
+// the reason when not.
+bool CanBecomeAnotherUser(QString &why)
+{
+    const pid_t child = ::fork();
+    if (child < 0) {
+        why = qt_error_string(errno);
+        return false;
+    }
+    if (child == 0)
+        ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : errno);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        why = QStringLiteral("the probe did not end");
+        return false;
+    }
+    why = qt_error_string(WEXITSTATUS(status));
+    return WEXITSTATUS(status) == 0;
+}
+
 QString privateDir(const QString &hint, QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
 {
     const QString dir = testsupport::makeTempDir(hint);
@@ -238,15 +258,20 @@ TEST(SingleInstanceFolderTest, OnlyAFolderOfTheUsersOwnWithMode0700)
         TEnvSet linkedRuntime("XDG_RUNTIME_DIR", (tmp + own).toUtf8());
         EXPECT_EQ(SingleInstanceFolder(), QString());
     }
-    if (::geteuid() == 0) {
-        // A 0700 folder of another user (only root can make one here).
-        const QString foreign = privateDir("si-foreign");
-        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-        EXPECT_FALSE(IsPrivateFolder(foreign));
-        const QString tmp = privateDir("si-tmp-foreign", open755);
-        TEnvSet x("XDG_RUNTIME_DIR", foreign.toUtf8()), t("TMPDIR", tmp.toUtf8());
-        EXPECT_EQ(SingleInstanceFolder(), tmp + own);
-    }
+}
+
+// A 0700 runtime folder of another user is none of ours: a folder of our own is made instead.
+TEST(SingleInstanceFolderTest, ARuntimeFolderOfAnotherUserIsNotUsed)
+{
+    const QString own = QStringLiteral("/Morvane-%1").arg(::geteuid());
+    const QString foreign = privateDir("si-foreign");
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give a folder to another user: " << qt_error_string(errno).toStdString();
+    EXPECT_FALSE(IsPrivateFolder(foreign));
+    const QString tmp = privateDir("si-tmp-foreign", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    TEnvSet x("XDG_RUNTIME_DIR", foreign.toUtf8()), t("TMPDIR", tmp.toUtf8());
+    EXPECT_EQ(SingleInstanceFolder(), tmp + own);
 }
 
 TEST(SingleInstanceFolderTest, WithoutAPrivateFolderTheInstanceRunsAloneAndSaysSo)
@@ -312,8 +337,9 @@ TEST_F(SingleInstanceChannelTest, TwoServersLeaveExactlyOneListener)
 // its rights; the folder and socket are opened to it for the test).
 TEST_F(SingleInstanceChannelTest, ConnectionFromAnotherUserIsDropped)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to connect as another user";
+    QString why;
+    if (!CanBecomeAnotherUser(why))
+        GTEST_SKIP() << "cannot connect as another user: " << why.toStdString();
     testsupport::writeFile(markerFolder + "/1.mv", {});
     ASSERT_FALSE(CheckSingleInstance({"morvane"}, markerFolder));
     ServeSingleInstance();
@@ -354,8 +380,9 @@ TEST_F(SingleInstanceChannelTest, ConnectionFromAnotherUserIsDropped)
 // the other user's instance would hold it.
 TEST_F(SingleInstanceChannelTest, ServerOfAnotherUserGetsNothing)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to serve as another user";
+    QString why;
+    if (!CanBecomeAnotherUser(why))
+        GTEST_SKIP() << "cannot serve as another user: " << why.toStdString();
     testsupport::writeFile(markerFolder + "/1.mv", {});
     QLockFile held(SingleInstanceLockPath());
     held.setStaleLockTime(0);

@@ -19,6 +19,8 @@ public:
         colors << StatusColor();
     }
     void Beep() override { ++beeps; }
+    std::optional<QPoint> pointer;
+    std::optional<QPoint> PointerPosition() const override { return pointer; }
 };
 
 class StatusBarTest : public ::testing::Test
@@ -117,4 +119,54 @@ TEST_F(StatusBarTest, TimeColoursKeepWhiteOneBelow)
     EXPECT_EQ(TimeWarningColor(), 0x000000u);
     SetTimeErrorColor(TimeErrorColorDefault);
     SetTimeWarningColor(TimeWarningColorDefault);
+}
+
+// A load's or a save's message stays while the pointer rests where it was when the message came
+// (a dialog that closes over a control makes the window enter it again); help shows again once
+// the pointer has moved. Help texts themselves and an empty line hold nothing.
+TEST_F(StatusBarTest, MessageOutlivesHelpUntilThePointerMoves)
+{
+    const QPoint resting(40, 30), moved(41, 30);
+    const struct
+    {
+        const char *what;
+        TColor color;
+        QString message;
+        QPoint helpAt;
+        bool force;
+        bool helpShown;
+    } cases[] = {
+        {"message, pointer resting", StatusColorWarning, "loaded, with a note", resting, false, false},
+        {"message, forced help, pointer resting", StatusColorOK, "saved", resting, true, false},
+        {"message, pointer moved", StatusColorOK, "saved", moved, false, true},
+        {"a help text holds nothing", StatusColorHelp, "mkvextract: film.mkv", resting, false, true},
+        {"an empty line holds nothing", StatusColorIdle, QString(), resting, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bar.pointer = resting;
+        SetStatusText(c.color, c.message, false);
+        bar.pointer = c.helpAt;
+        ShowHelpText(QStringLiteral("help"), c.force);
+        EXPECT_EQ(StatusText(), c.helpShown ? QStringLiteral("help") : c.message);
+    }
+
+    // Held until the pointer moves, then help replaces the message, and the next entry at the
+    // same place shows its help too.
+    bar.pointer = resting;
+    SetStatusText(StatusColorError, QStringLiteral("not saved"), true);
+    ShowHelpText(QStringLiteral("help 1"));
+    ShowHelpText(QStringLiteral("help 2"));
+    EXPECT_EQ(StatusText(), QStringLiteral("not saved"));
+    bar.pointer = moved;
+    ShowHelpText(QStringLiteral("help 3"));
+    EXPECT_EQ(StatusText(), QStringLiteral("help 3"));
+    bar.pointer = resting;
+    ShowHelpText(QStringLiteral("help 4"));
+    EXPECT_EQ(StatusText(), QStringLiteral("help 4"));
+    // Without a pointer nothing is held.
+    bar.pointer.reset();
+    SetStatusText(StatusColorOK, QStringLiteral("saved"));
+    ShowHelpText(QStringLiteral("help 5"));
+    EXPECT_EQ(StatusText(), QStringLiteral("help 5"));
 }

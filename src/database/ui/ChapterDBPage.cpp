@@ -35,6 +35,7 @@
 #include "shell/ui/Icons.h"
 #include "shell/ui/EventHooks.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,8 +59,12 @@
 #include <QTreeView>
 
 #include <array>
+#include <functional>
 
 namespace {
+
+// The first width of the chapter list's number column.
+constexpr int kChapsNumberWidth = 90;
 
 QString CT(int id) { return LangComponentText(id); }
 QString DT(int id) { return LangDialogText(id); }
@@ -294,6 +299,7 @@ void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)>
             m_db.SearchResults = s.SearchResults;
             m_db.ErrorKind = o.ErrorKind;
             m_db.ErrorText = o.ErrorText;
+            m_db.Loss = o.Loss;
             if (done)
                 done(o.Ok);
             // After the job's own word, which would hide it.
@@ -587,7 +593,7 @@ void TChapterDB::build()
         VST_DB_Main_Chaps->setModel(m_chaps);
         VST_DB_Main_Chaps->setEditTriggers(QAbstractItemView::NoEditTriggers);
         VST_DB_Main_Chaps->setUniformRowHeights(true);
-        VST_DB_Main_Chaps->setColumnWidth(0, 90);
+        VST_DB_Main_Chaps->setColumnWidth(0, kChapsNumberWidth);
         VST_DB_Main_Chaps->setColumnWidth(1, 260);
         VST_DB_Main_Chaps->setColumnWidth(2, 130);
         VST_DB_Main_Chaps->setColumnWidth(3, 130);
@@ -907,7 +913,7 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
     if (!ok) {
         m_loggedIn = false;
         if (!m_db.ErrorText.isEmpty())
-            ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+            ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
         else
             ExternalToolError(QStringLiteral("db"), DT(162));
         return;
@@ -1052,7 +1058,7 @@ void TChapterDB::SaveAccount()
                     if (m_db.ErrorText.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
                         ExternalToolError(QStringLiteral("db"), DT(164));
                     else
-                        ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                        ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
                 }
             });
     } else if (m_accountTask == atEdit) {
@@ -1073,7 +1079,7 @@ void TChapterDB::SaveAccount()
                     }
                     BiB_DB_Acc_Exit->setFocus();
                 } else if (!m_db.ErrorText.isEmpty()) {
-                    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
                 }
             });
     }
@@ -1102,7 +1108,7 @@ void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
             if (!ok) {
                 clearChapters();
                 if (!m_db.ErrorText.isEmpty())
-                    ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
             }
         });
 }
@@ -1263,7 +1269,7 @@ void TChapterDB::ShowMovie(int index)
             [this, index, id](bool ok) {
                 if (!ok) {
                     if (!m_db.ErrorText.isEmpty())
-                        ExternalToolError(QStringLiteral("mysql"), m_db.ErrorText);
+                        ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
                     clearChapters();
                     return;
                 }
@@ -1323,7 +1329,32 @@ void TChapterDB::FillChapsTree()
         addAtoms(row.first(), edition->Atoms, QString(), chapterIcon);
     }
     VST_DB_Main_Chaps->expandAll();
+    fitChapsNumberColumn();
     VST_DB_Main_Chaps->setUpdatesEnabled(true);
+}
+
+void TChapterDB::fitChapsNumberColumn()
+{
+    // The number column grows to its deepest number ("1.1.1" sits three indentations in), in
+    // every mode and language; it never shrinks below its first width.
+    QTreeView *tree = VST_DB_Main_Chaps;
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    option.fontMetrics = tree->fontMetrics();
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+    int width = qMax(kChapsNumberWidth, tree->header()->sectionSizeHint(0));
+    std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; r < m_chaps->rowCount(parent); ++r) {
+            const QModelIndex index = m_chaps->index(r, 0, parent);
+            const int indent = (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation();
+            width = qMax(width, indent + tree->itemDelegateForIndex(index)->sizeHint(option, index).width());
+            walk(index, depth + 1);
+        }
+    };
+    walk({}, 0);
+    tree->setColumnWidth(0, width);
 }
 
 void TChapterDB::fillLanguageInfo(const TMovieData &m)
@@ -1872,7 +1903,7 @@ void TChapterDB::commitRecord(const QString &title)
             if (ok)
                 statusOK(DT(edit ? 179 : 175));
             else if (!m_db.ErrorText.isEmpty())
-                ShowErrorMessage(m_db.ErrorText);
+                ShowErrorMessage(DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, edit ? dwEdit : dwUpload));
             m_movies->Repaint();
         });
 }

@@ -177,6 +177,7 @@ private:
     void setHandlers();
     void showPanel(QWidget *page);
     void clearChapters();
+    void fitChapsNumberColumn();
     void searchDefault() { Search(false, false, oboDef); }
     void showMatroskaEditor();
     int currentTagsPos() const;

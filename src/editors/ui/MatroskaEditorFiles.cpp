@@ -6,6 +6,7 @@
 #include "base/Texts.h"
 #include "editors/MatroskaSaveRules.h"
 #include "editors/MatroskaTreeModel.h"
+#include "editors/SaveNames.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "shell/FeatureServices.h"
@@ -264,13 +265,13 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     const QString caption = page >= 0 ? m_w.Pages->tabText(page) : tab->TabSheet->windowTitle();
     ExecuteSaveDialog(sdMatroskaChaps, MatroskaSettings.LastDir, ProposedSaveName(caption));
     TFileDialog *dialog = ShellDialogs().SvD_mrv;
-    // Chapters read from a file of another format (a text list, a disc index): an XML file
-    // of the same name beside it.
+    // Chapters read from a file of another format (a text list, a disc index, ffprobe XML): a
+    // chapters XML file beside it, never the source. Chapters of a Matroska file go back into it.
     const QString source = tab->PathLabel ? tab->PathLabel->text() : QString();
-    if (dialog && !tab->HasFile && QFileInfo(source).isAbsolute() && QFileInfo(source).isFile()
-        && MatroskaSaveKind(source) == mskNone) {
-        dialog->InitialDir = QFileInfo(source).absolutePath();
-        dialog->FileName = ProposedSaveName(QFileInfo(source).fileName());
+    if (dialog && !tab->HasFile && QFileInfo(source).isAbsolute() && MatroskaSaveKind(source) != mskMatroska) {
+        const QFileInfo proposed(ForeignSourceSaveName(source, QStringLiteral(".xml"), QStringLiteral("chapters")));
+        dialog->InitialDir = proposed.absolutePath();
+        dialog->FileName = proposed.fileName();
     }
     if (!dialog || !dialog->Execute()) {
         SetStatusText(StatusColorIdle, QString(), false);
@@ -337,14 +338,17 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         return false;
     }
     TMTX runner;
+    runner.ConfirmUnguarded = AskWriteUnguarded;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = runner.SaveChapsTags(matroskaFile, xml, QString());
     QGuiApplication::restoreOverrideCursor();
     if (!ok) {
-        // The hand-over file stays for a look at what was handed over.
-        temp.setAutoRemove(false);
-        runner.ErrorText += QStringLiteral("\n\n") + xml;
-        HandleMkvToolNixResult(runner);
+        // The message says what became of the Matroska file; a temporary hand-over file,
+        // which nobody could find, goes with its folder (a kept one stays beside the file).
+        if (runner.Declined)
+            SetStatusText(StatusColorWarning, runner.ErrorText, true);
+        else
+            HandleMkvToolNixResult(runner);
         return false;
     }
     SetStatusText(StatusColorOK, LangDialogText(59), true);
@@ -439,6 +443,7 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         }
         TMTX runner;
+        runner.ConfirmUnguarded = AskWriteUnguarded;
         if (!runner.SaveChapsTags(path, xml, QString())) {
             add(path, runner.ErrorText);
             failed = true;

@@ -1036,15 +1036,16 @@ bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
     const bool xmlTab = !tab->HasFile || LowerExtension(tab->FileName()) == QLatin1String(".xml");
     const bool stats = keepStatistics && TagsSettings.StatsTagsKeep && xmlTab;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tab->Tags.get(), file, keep, stats);
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tab->Tags.get(), file, keep, stats, AskWriteUnguarded);
     QApplication::restoreOverrideCursor();
     switch (r.Outcome) {
     case TTagsIntoMatroska::FileMissing: fail(11); return false;
     case TTagsIntoMatroska::XmlError: ShowErrorMessage(r.ErrorText); return false;
     case TTagsIntoMatroska::ToolError:
-        // The user's file is untouched; the XML handed over stays for a look.
-        HandleMkvToolNixResult(r.ToolErrorType, r.ErrorText + (r.XmlPath.isEmpty() ? QString() : QStringLiteral("\n\n") + r.XmlPath), file);
+        // The text says what became of the user's file.
+        HandleMkvToolNixResult(r.ToolErrorType, r.ErrorText, file);
         return false;
+    case TTagsIntoMatroska::Declined: SetStatusText(StatusColorWarning, r.ErrorText, true); return false;
     case TTagsIntoMatroska::Written: break;
     }
     ok(89, true);
@@ -1125,7 +1126,7 @@ void TMT_Tags::SaveAllTabs(bool)
     for (const auto &tab : m_tabs)
         items.append({tab->Tags.get(), tab->FileName(), tab->HasFile});
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML);
+    const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded);
     QApplication::restoreOverrideCursor();
     for (int i : r.WrittenItems)
         MarkTabSaved(m_tabs[size_t(i)].get());

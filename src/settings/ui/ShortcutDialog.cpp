@@ -7,8 +7,13 @@
 #include "shell/ui/EventHooks.h"
 #include "shell/ui/MainWindow.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+
+namespace {
+const QSize kMinimumSize(258, 52);
+} // namespace
 
 TFrm_Shortcut::TFrm_Shortcut()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -20,12 +25,18 @@ TFrm_Shortcut::TFrm_Shortcut()
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(12);
     setFont(f);
-    setFixedSize(258, 52);
     // Every key comes here, none moves the focus away.
     setFocusPolicy(Qt::StrongFocus);
     Lbl_Shortcut = new QLabel(this);
     Lbl_Shortcut->setObjectName(QStringLiteral("Lbl_Shortcut"));
-    Lbl_Shortcut->move(40, 16);
+    // The dialog takes the size of its text in each language (the caption pass sets it anew),
+    // never less than its first size; the user cannot resize it.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 16, 40, 16);
+    layout->addWidget(Lbl_Shortcut, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStrut(kMinimumSize.width() - 80);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Lbl_Shortcut->setMinimumHeight(kMinimumSize.height() - 32);
     OnEvent(Lbl_Shortcut, QEvent::Enter, this, [this](QEvent *) {
         activateWindow();
         setFocus();
@@ -33,7 +44,7 @@ TFrm_Shortcut::TFrm_Shortcut()
     // The caption pass sets both again at every change of language.
     setWindowTitle(LangComponentText(403));
     Lbl_Shortcut->setText(LangComponentText(404));
-    Lbl_Shortcut->adjustSize();
+    layout->activate();
 }
 
 TFrm_Shortcut::~TFrm_Shortcut() = default;
@@ -46,6 +57,8 @@ quint16 TFrm_Shortcut::ShortcutValue() const { return m_capture->ShortcutValue; 
 
 void TFrm_Shortcut::ShowModal()
 {
+    // The size of the text of the language in force, before it is centred.
+    layout()->activate();
     if (MainForm) {
         const QRect area = MainForm->frameGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

@@ -115,9 +115,16 @@ TMorvanes homeEditor(const QString &n)
     return mvMatroska;
 }
 
+// The tools' control-bar buttons: the tags bar's, and the SpB_MT_Menu / SpB_MT_MultiMKV buttons of
+// the bars' help table. The pages' own buttons of the same prefixes (source, linking, editions)
+// are connected by their pages: one way per control.
 bool isToolsCtrl(const QString &n)
 {
-    return startsWith(n, "SpB_MT_Ctrlbar_Tags_") || startsWith(n, "SpB_MT_Menu") || startsWith(n, "SpB_MT_MultiMKV");
+    if (startsWith(n, "SpB_MT_Ctrlbar_Tags_"))
+        return true;
+    if (startsWith(n, "SpB_MT_Menu"))
+        return BarButtonHelp(n, mvMTMenu).Any;
+    return startsWith(n, "SpB_MT_MultiMKV") && BarButtonHelp(n, mvMTMultiMKV).Any;
 }
 
 // The disc pages' control-bar buttons: the SpB_D2m_ buttons of the disc bars' help table (the
@@ -330,7 +337,9 @@ void TBarsView::RefreshToolTips()
         TBarHelp h = BarButtonHelp(name, ActiveEditor);
         if (!h.Any)
             h = BarButtonHelp(name, homeEditor(name));
-        QString tip = h.Any ? h.Text : b->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // A caption broken over two lines is one line again in its hint ("Chapter-\nEditors").
+        QString tip = h.Any ? h.Text
+                            : b->text().replace(QStringLiteral("-\n"), QStringLiteral("-")).replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (tip.isEmpty())
             tip = b->accessibleName();
         b->setToolTip(tip);

@@ -1,6 +1,7 @@
 #include "DialogsUi.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,7 +42,14 @@ int TDialogsUi::QuestionDlg(const QString &caption, const QString &message, TMsg
         box.setDefaultButton(def);
     if (escape)
         box.setEscapeButton(escape);
+    // A question asked in the middle of a long step (a write that waits for a tool) would
+    // otherwise show the wait cursor over its buttons.
+    const bool waiting = QGuiApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (waiting)
+        QGuiApplication::restoreOverrideCursor();
     const QAbstractButton *clicked = box.clickedButton();
     for (const auto &m : map)
         if (m.first == clicked)

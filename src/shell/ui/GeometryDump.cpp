@@ -1,6 +1,7 @@
 #include "GeometryDump.h"
 
 #include "base/TextFiles.h"
+#include "shell/StatusBar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -66,6 +67,9 @@ void AddWidget(QJsonArray &out, const QWidget *w)
                   {QStringLiteral("class"), QString::fromLatin1(w->metaObject()->className())},
                   {QStringLiteral("rect"), RectOf(w, w->rect())},
                   {QStringLiteral("enabled"), w->isEnabled()}};
+    // The control the mouse entered last (its enter hooks have run).
+    if (w->underMouse())
+        o.insert(QStringLiteral("hover"), true);
     if (w->isWindow())
         o.insert(QStringLiteral("title"), w->windowTitle());
     // The nearest named ancestor tells apart the unnamed controls of a page.
@@ -128,6 +132,7 @@ QJsonObject GeometryDumpOf(const QWidget *activeWindow)
     return {{QStringLiteral("active"), activeWindow ? activeWindow->windowTitle() : QString()},
             {QStringLiteral("focus"), focus ? focus->objectName() : QString()},
             {QStringLiteral("focusClass"), focus ? QString::fromLatin1(focus->metaObject()->className()) : QString()},
+            {QStringLiteral("status"), StatusText()},
             {QStringLiteral("widgets"), widgets}};
 }
 

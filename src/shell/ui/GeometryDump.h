@@ -1,7 +1,7 @@
 #pragma once
 // For the end-to-end tests only: with MORVANE_GEOMETRY_DUMP naming a file, the program keeps in
 // it a JSON list of its visible windows and named controls (screen rectangles, texts, the rows
-// an item view shows), so that a test driving the X server finds controls as a user sees them.
+// an item view shows, the control under the mouse, the status line's text), so that a test driving the X server finds controls as a user sees them.
 // Off unless that variable is set.
 #include <QByteArray>
 #include <QJsonObject>

@@ -4,6 +4,7 @@
 #include "base/Texts.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QPainter>
 
 TStatusPanel::TStatusPanel(QWidget *parent) : QWidget(parent)
@@ -53,3 +54,5 @@ void TStatusBarUi::ShowStatus(const QString &text)
 }
 
 void TStatusBarUi::Beep() { QApplication::beep(); }
+
+std::optional<QPoint> TStatusBarUi::PointerPosition() const { return QCursor::pos(); }

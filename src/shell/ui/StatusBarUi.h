@@ -32,6 +32,7 @@ public:
 
     void ShowStatus(const QString &text) override;
     void Beep() override;
+    std::optional<QPoint> PointerPosition() const override;
 
 private:
     TStatusPanel *m_panel;

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 using json = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +475,7 @@ bool TMTX::BeginCall(const QString &file, bool toolFound, TMTXErrorType missing)
     InputFile = file;
     ErrorText.clear();
     ErrorType = metNone;
+    Declined = false;
     if (toolFound)
         return true;
     ErrorType = missing;
@@ -492,10 +495,17 @@ bool TMTX::RunPropEdit(TMTXTask task)
 {
     if (!RunTask(task, MKVpropeditPath()))
         return false;
-    if (ExitCode() != 0) {
+    const int code = ExitCode();
+    if (code != 0) {
         ErrorType = metPropEditError;
-        if (ErrorText.isEmpty())
-            ErrorText = QStringLiteral("mkvpropedit failed");
+        // The tool's own words first; a run that was killed or said nothing gets ours.
+        QString why;
+        if (code < 0)
+            why = OwnText(QStringLiteral("mkvpropedit was ended before it finished."));
+        else if (Output.trimmed().isEmpty())
+            why = OwnText(QStringLiteral("mkvpropedit ended with exit code %1.")).arg(code);
+        const QString said = Output.trimmed();
+        ErrorText = said.isEmpty() ? why : why.isEmpty() ? Output : said + QStringLiteral("\n\n") + why;
         return false;
     }
     return true;
@@ -866,42 +876,95 @@ bool TMTX::SaveChapsTags(const QString &file, const QString &chaptersFile, const
     return RunGuardedPropEdit(mtSaveTags, file, QFileInfo(chaptersFile).size() + QFileInfo(tagsFile).size());
 }
 
+namespace {
+
+// Length and time of the last change, to tell without a copy whether a run wrote anything.
+struct TFileStamp
+{
+    bool Valid = false;
+    qint64 Size = 0;
+    qint64 Seconds = 0;
+    qint64 Nanoseconds = 0;
+    bool operator==(const TFileStamp &) const = default;
+};
+
+TFileStamp fileStamp(const QString &file)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+}
+
+} // namespace
+
 bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes)
 {
-    // What the file holds goes to the cache first: a run that fails half-way (a full disk)
-    // leaves a file without its chapters and tags, which is then put back. A file whose
-    // layout cannot be kept is written unguarded, as before.
+    // What mkvpropedit may change is kept in memory first: a run that fails half-way (a full
+    // disk, the tool killed) leaves a file without its chapters and tags, which is then put
+    // back. A file whose layout cannot be kept is written unguarded only when the caller's
+    // question allows it.
     TMatroskaSnapshot snapshot;
     QString notKept;
-    snapshot.Take(file, notKept);
+    // A file that is no Matroska file is refused by mkvpropedit itself: nothing to ask.
+    if (!snapshot.Take(file, notKept) && ConfirmUnguarded && QFileInfo(file).isFile() && !snapshot.NoMatroska()
+        && !ConfirmUnguarded(file, notKept)) {
+        ErrorType = metNone;
+        ErrorText = OwnText(QStringLiteral("Not saved: writing without a way to put the file back was declined."));
+        Declined = true;
+        return false;
+    }
+    const TFileStamp before = snapshot.Taken() ? TFileStamp{} : fileStamp(file);
     if (RunPropEdit(task)) {
         snapshot.Discard();
         return true;
     }
-    if (!snapshot.Taken() || snapshot.Unchanged()) {
+    if (ErrorType != metPropEditError) { // not started: the file was not touched
         snapshot.Discard();
         return false;
     }
-    QString cause = ErrorText.trimmed();
-    QString repairError;
-    const bool restored = snapshot.Restore(repairError);
-    // mkvpropedit names no cause for a full disk ("an unknown error"): the room left says it.
+    QString message = ErrorText;
+    auto add = [&message](const QString &text) {
+        message = message.trimmed();
+        message += (message.isEmpty() ? QString() : QStringLiteral("\n\n")) + text;
+    };
+    QString verdict;
+    bool changed = true; // by the run, before any repair
+    if (snapshot.Taken()) {
+        QString repairError;
+        if (snapshot.Unchanged()) {
+            changed = false;
+            verdict = OwnText(QStringLiteral("The file is unchanged."));
+            snapshot.Discard();
+        } else if (snapshot.Restore(repairError)) {
+            verdict = OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
+            snapshot.Discard();
+        } else if (!snapshot.KeptCopy().isEmpty()) {
+            verdict = OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1). A copy of the parts of the file that hold them is kept in \"%2\"."))
+                          .arg(repairError, snapshot.KeptCopy());
+        } else {
+            verdict = OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1), and no copy of them could be kept (%2)."))
+                          .arg(repairError, snapshot.CopyError());
+        }
+    } else if (before.Valid) {
+        changed = fileStamp(file) != before;
+        verdict = changed ? OwnText(QStringLiteral("The file was changed and could not be put back: nothing of it could be kept before writing (%1)."))
+                                .arg(notKept)
+                          : OwnText(QStringLiteral("The file is unchanged."));
+    }
+    // mkvpropedit names no cause for a full disk ("an unknown error"): the room left says it,
+    // for a run that got as far as writing.
     const QStorageInfo disk(QFileInfo(file).absolutePath());
-    if (disk.isValid()) {
+    if (changed && QFileInfo(file).isFile() && disk.isValid()) {
         const qint64 free = disk.bytesAvailable();
         if (free >= 0 && free < newBytes + 1024 * 1024)
-            cause += QStringLiteral("\n\n") + OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
-                                                  .arg(file)
-                                                  .arg(free);
+            add(OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                    .arg(file)
+                    .arg(free));
     }
-    if (restored) {
-        snapshot.Discard();
-        ErrorText = cause + QStringLiteral("\n\n") + OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
-    } else {
-        ErrorText = cause + QStringLiteral("\n\n")
-                    + OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1). A copy of the parts of the file that hold them is kept in \"%2\"."))
-                          .arg(repairError, snapshot.KeptCopy());
-    }
+    if (!verdict.isEmpty())
+        add(verdict);
+    ErrorText = message;
     return false;
 }
 

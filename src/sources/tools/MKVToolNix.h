@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -200,6 +201,12 @@ public:
     TFirstVideoData VideoData;
     // The Matroska file written by MP4ToMKVChapsTemp; removed with the runner.
     QString TempMKVFile;
+    // Asked before mkvpropedit writes into a file of which nothing could be kept to put it back
+    // after a failed run (why says what stood in the way); false leaves the file alone. Unset,
+    // such a file is written unguarded. Called on the runner's thread.
+    std::function<bool(const QString &file, const QString &why)> ConfirmUnguarded;
+    // The last write was not run because ConfirmUnguarded answered false (ErrorType metNone).
+    bool Declined = false;
 
     // mkvmerge -J file.
     bool IdentifyFull(const QString &file) { return IdentifyJSON(file, ijtFull); }
@@ -260,8 +267,9 @@ private:
     bool RunTask(TMTXTask task, const QString &toolPath);
     // mkvpropedit for task: true only when it ended with exit code 0 (else metPropEditError).
     bool RunPropEdit(TMTXTask task);
-    // RunPropEdit on file, which is put back as it was when the run fails after it changed it;
-    // ErrorText then says so (and names a full disk, with newBytes what was to be written).
+    // RunPropEdit on file, which is put back as it was when the run fails after it changed it.
+    // After a failure ErrorText says what became of the file (unchanged, put back, or not) and
+    // names a full disk (newBytes: what was to be written).
     bool RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes);
     // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
     bool RunMerge(TMTXTask task);

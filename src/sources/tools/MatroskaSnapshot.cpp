@@ -1,6 +1,7 @@
 #include "MatroskaSnapshot.h"
 
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QTemporaryFile>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -55,10 +59,8 @@ bool readHead(QFile &f, qint64 pos, quint32 &id, qint64 &size, int &headLength)
     return size >= -1;
 }
 
-QString layoutText(const QString &file, const QString &why)
-{
-    return QStringLiteral("\"%1\": %2").arg(file, why);
-}
+// The blocks the way back compares and writes: only those mkvpropedit changed are written.
+constexpr qint64 kBlock = 4096;
 
 } // namespace
 
@@ -80,17 +82,18 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
     qint64 size = 0;
     int head = 0;
     if (!readHead(f, 0, id, size, head) || id != kEbmlHeaderId || size < 0) {
-        errorText = layoutText(file, QStringLiteral("no Matroska file"));
+        m_noMatroska = true;
+        errorText = OwnText(QStringLiteral("the file is no Matroska file"));
         return false;
     }
     qint64 pos = head + size;
     if (!readHead(f, pos, id, size, head) || id != kSegmentId) {
-        errorText = layoutText(file, QStringLiteral("no segment after the EBML head"));
+        errorText = OwnText(QStringLiteral("no segment follows the EBML head"));
         return false;
     }
     const qint64 segmentEnd = size < 0 ? m_size : pos + head + size;
     if (segmentEnd != m_size) {
-        errorText = layoutText(file, QStringLiteral("the segment does not end with the file"));
+        errorText = OwnText(QStringLiteral("the segment does not end with the file"));
         return false;
     }
     pos += head;
@@ -98,9 +101,18 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
     m_regions = {TRegion{0, pos}};
     int elements = 0;
     while (pos < segmentEnd) {
-        if (++elements > kMostElements || !readHead(f, pos, id, size, head) || size < 0
-            || pos + head + size > segmentEnd) {
-            errorText = layoutText(file, QStringLiteral("an element at %1 whose end cannot be found").arg(pos));
+        if (++elements > kMostElements || !readHead(f, pos, id, size, head)) {
+            errorText = OwnText(QStringLiteral("no element can be read at position %1")).arg(pos);
+            return false;
+        }
+        // An unknown size (a live recording) and a size the reader repairs (Chapters or Tags
+        // reaching beyond the file) leave the element's end unknown: nothing safe to keep.
+        if (size < 0) {
+            errorText = OwnText(QStringLiteral("the element at position %1 has an unknown size")).arg(pos);
+            return false;
+        }
+        if (pos + head + size > segmentEnd) {
+            errorText = OwnText(QStringLiteral("the size of the element at position %1 reaches beyond the end of the file")).arg(pos);
             return false;
         }
         const qint64 length = head + size;
@@ -117,19 +129,20 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
     for (const TRegion &r : std::as_const(m_regions))
         total += r.Length;
     if (total > MaxKeptBytes) {
-        errorText = layoutText(file, QStringLiteral("more than %1 bytes besides the clusters").arg(MaxKeptBytes));
+        errorText = OwnText(QStringLiteral("more than %1 MiB besides the clusters (large attachments)"))
+                        .arg(MaxKeptBytes / (1024 * 1024));
         return false;
     }
     bytes.clear();
     bytes.reserve(total);
     for (const TRegion &r : std::as_const(m_regions)) {
         if (!f.seek(r.Offset)) {
-            errorText = layoutText(file, f.errorString());
+            errorText = f.errorString();
             return false;
         }
         const QByteArray part = f.read(r.Length);
         if (part.size() != r.Length) {
-            errorText = layoutText(file, QStringLiteral("the file ended early"));
+            errorText = OwnText(QStringLiteral("the file ended early"));
             return false;
         }
         bytes += part;
@@ -142,9 +155,23 @@ bool TMatroskaSnapshot::Take(const QString &file, QString &errorText)
     Discard();
     m_regions.clear();
     m_bytes.clear();
+    m_copyError.clear();
+    m_noMatroska = false;
     QByteArray bytes;
-    if (!readRegions(file, bytes, errorText))
+    if (!readRegions(file, bytes, errorText)) {
+        m_regions.clear();
         return false;
+    }
+    m_file = file;
+    m_bytes = std::move(bytes);
+    // The guard is the copy in memory; the cache copy only outlives a way back that fails.
+    if (!writeCopy(file, m_bytes, m_copyError))
+        m_copy.clear();
+    return true;
+}
+
+bool TMatroskaSnapshot::writeCopy(const QString &file, const QByteArray &bytes, QString &errorText)
+{
     // The copy: one line naming the file, its length and the regions, then their bytes.
     nlohmann::ordered_json index;
     index["file"] = QFileInfo(file).absoluteFilePath().toStdString();
@@ -155,7 +182,7 @@ bool TMatroskaSnapshot::Take(const QString &file, QString &errorText)
     index["regions"] = regions;
     const QString folder = CacheFolder();
     if (!QDir().mkpath(folder)) {
-        errorText = layoutText(folder, QStringLiteral("cannot be made"));
+        errorText = QStringLiteral("\"%1\" cannot be made").arg(folder);
         return false;
     }
     QString copy;
@@ -165,7 +192,7 @@ bool TMatroskaSnapshot::Take(const QString &file, QString &errorText)
                             + QStringLiteral("-XXXXXX.mkvparts"));
         name.setAutoRemove(false);
         if (!name.open()) {
-            errorText = layoutText(folder, name.errorString());
+            errorText = QStringLiteral("\"%1\": %2").arg(folder, name.errorString());
             return false;
         }
         copy = name.fileName();
@@ -174,9 +201,7 @@ bool TMatroskaSnapshot::Take(const QString &file, QString &errorText)
         QFile::remove(copy);
         return false;
     }
-    m_file = file;
     m_copy = copy;
-    m_bytes = std::move(bytes);
     return true;
 }
 
@@ -203,27 +228,48 @@ bool TMatroskaSnapshot::Restore(QString &errorText)
     if (!Taken() || Unchanged())
         return true;
     // In place, as mkvpropedit writes: the clusters stay where they are. Cutting first gives
-    // back the room the failed run took at the end.
+    // back the room the failed run took at the end; then only the blocks that differ are
+    // written, over bytes the file already holds, so that a full disk needs no new room (and
+    // a file system that copies on write as little as can be).
     QFile f(m_file);
-    if (!f.open(QIODevice::ReadWrite) || !f.resize(m_size)) {
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        errorText = f.errorString();
+        return false;
+    }
+    if (f.size() > m_size && !f.resize(m_size)) {
         errorText = f.errorString();
         return false;
     }
     qint64 at = 0;
     for (const TRegion &r : std::as_const(m_regions)) {
-        if (!f.seek(r.Offset) || f.write(m_bytes.constData() + at, r.Length) != r.Length) {
-            errorText = f.errorString();
-            return false;
+        for (qint64 done = 0; done < r.Length; done += kBlock) {
+            const qint64 length = std::min(kBlock, r.Length - done);
+            const QByteArrayView kept = QByteArrayView(m_bytes).sliced(at + done, length);
+            if (!f.seek(r.Offset + done)) {
+                errorText = f.errorString();
+                return false;
+            }
+            if (f.read(length) == kept)
+                continue;
+            if (!f.seek(r.Offset + done) || f.write(kept.data(), length) != length) {
+                errorText = f.errorString();
+                return false;
+            }
         }
         at += r.Length;
     }
-    if (!f.flush() || ::fsync(f.handle()) != 0) {
+    // A file that came out shorter (never seen from mkvpropedit) gets its old length back.
+    if (f.size() != m_size && !f.resize(m_size)) {
         errorText = f.errorString();
+        return false;
+    }
+    if (::fsync(f.handle()) != 0) {
+        errorText = qt_error_string(errno);
         return false;
     }
     f.close();
     if (!Unchanged()) {
-        errorText = QStringLiteral("the file reads otherwise after the repair");
+        errorText = OwnText(QStringLiteral("the file reads otherwise after the repair"));
         return false;
     }
     return true;
@@ -235,4 +281,5 @@ void TMatroskaSnapshot::Discard()
         QFile::remove(m_copy);
     m_copy.clear();
     m_file.clear();
+    m_bytes.clear();
 }

@@ -3,7 +3,9 @@
 // half-way (a full disk) can be undone. mkvpropedit never touches the clusters: it rewrites the
 // top-level elements it updates, the seek heads and voids, the segment's size, and appends at
 // the end. Keeping every top-level element but the clusters, and the file's length, is enough
-// to put the file back byte for byte; the copy goes to a file in the per-user cache.
+// to put the file back byte for byte. The bytes are kept in memory, which is what the way back
+// uses; a copy in the per-user cache is made as well when there is room for it (the cache
+// often lies on the very disk that is full), for the case that the way back fails.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,18 +21,25 @@ public:
     // Above this the elements are not kept (large attachments): the run goes unguarded.
     static constexpr qint64 MaxKeptBytes = 64LL * 1024 * 1024;
 
-    // Reads the file's layout and keeps its elements but the clusters in a file of the cache
-    // folder. false with the reason when the layout cannot be read (an unknown-size cluster,
-    // another segment after the first), it is too large, or the copy cannot be written.
+    // Reads the file's layout and keeps its elements but the clusters in memory. false with
+    // the reason (for the user) when the layout cannot be read (an unknown-size cluster, an
+    // element whose size reaches beyond the file, another segment after the first) or there is
+    // too much of it. Then tries the copy in the cache folder; when that cannot be written
+    // (a full disk), CopyError says why and the snapshot still guards the run.
     bool Take(const QString &file, QString &errorText);
     bool Taken() const { return !m_file.isEmpty(); }
+    // The last Take found no EBML head: no Matroska file (mkvpropedit refuses to write it).
+    bool NoMatroska() const { return m_noMatroska; }
     // True when the file still has the kept length and bytes.
     bool Unchanged() const;
-    // Cuts the file back to its kept length and writes the kept bytes back; true when it then
-    // reads as kept. The copy stays in any case (Discard removes it).
+    // Puts the file back from memory without needing new room on its disk: cuts it back to its
+    // kept length first and then writes, in place, only the blocks that differ from what was
+    // kept. True when it then reads as kept. The copy stays in any case (Discard removes it).
     bool Restore(QString &errorText);
-    // The copy in the cache folder (empty before Take).
+    // The copy in the cache folder; empty before Take and when it could not be written.
     QString KeptCopy() const { return m_copy; }
+    // Why there is no copy in the cache folder after a Take that succeeded.
+    QString CopyError() const { return m_copyError; }
     // Removes the copy.
     void Discard();
     // Where the copies go: "Morvane/matroska-backup" in the user's cache folder.
@@ -43,10 +52,13 @@ private:
         qint64 Length = 0;
     };
     bool readRegions(const QString &file, QByteArray &bytes, QString &errorText);
+    bool writeCopy(const QString &file, const QByteArray &bytes, QString &errorText);
 
     QString m_file;
     QString m_copy;
+    QString m_copyError;
     qint64 m_size = 0;
+    bool m_noMatroska = false;
     QList<TRegion> m_regions;
     QByteArray m_bytes; // the regions one after the other
 };

@@ -1,6 +1,6 @@
 // The whole window, every feature built: each listed handler runs a real routine, each binding
-// names a component the window has and is connected, and a control with a named handler is not
-// also connected directly (one way per control).
+// names a component the window has and is connected, and no control answers one event in two
+// ways (one way per control).
 #include "ProgramRunner.h"
 #include "common/TestSupport.h"
 #include "shell/EventHandlers.h"
@@ -40,11 +40,10 @@ namespace {
 // Handlers run by name from code instead of a binding: the key routine of the editors' controls
 // and the tags profiles' help.
 const QStringList kRunByName = {QStringLiteral("Hotkeys_AllCompsKeyDown"), QStringLiteral("MkTagsProfiles_CompsEnter")};
-// Controls with a handler named after them that a feature also connects directly, each for a
-// reason: the Matroska tab row's handler reads the index before the change and the editor
-// shows the new sheet after it; the Matroska header menu's handler refreshes the switches of
-// whichever editor is active, its own connection those of the Matroska editor when it runs on
-// its own.
+// Controls with a named binding that a feature also connects directly, each for a reason: the
+// Matroska tab row's handler reads the index before the change and the editor shows the new
+// sheet after it; the Matroska header menu's handler refreshes the switches of whichever editor
+// is active, its own connection those of the Matroska editor when it runs on its own.
 const QStringList kBothWays = {QStringLiteral("PgC_ChapsMatroska currentChanged"),
                                QStringLiteral("PoM_Matroska_VSTHeader aboutToShow")};
 } // namespace
@@ -229,6 +228,48 @@ QList<QMetaMethod> binderSignals(QObject *o, TEventKind event)
         return {};
     default: return {};
     }
+}
+
+// What a binding of this event on this object reacts to, by name: the signal the binder
+// connects, or the toolkit event its filter reads (as a hook names it).
+QStringList bindingEvents(QObject *o, TEventKind event)
+{
+    QStringList out;
+    for (const QMetaMethod &m : binderSignals(o, event))
+        out << QString::fromLatin1(m.name());
+    if (!out.isEmpty())
+        return out;
+    using E = TEventKind;
+    switch (event) {
+    case E::MouseEnter: return {QStringLiteral("Enter")};
+    case E::MouseLeave: return {QStringLiteral("Leave")};
+    case E::FocusEnter: return {QStringLiteral("FocusIn")};
+    case E::FocusExit: return {QStringLiteral("FocusOut")};
+    case E::MouseDown: return {QStringLiteral("MouseButtonPress")};
+    case E::Click:
+    case E::MouseUp: return {QStringLiteral("MouseButtonRelease")};
+    case E::MouseWheel: return {QStringLiteral("Wheel")};
+    case E::KeyDown: return {QStringLiteral("KeyPress")};
+    case E::Resize: return {QStringLiteral("Resize")};
+    case E::Show: return {QStringLiteral("Show")};
+    case E::CloseQuery: return {QStringLiteral("Close")};
+    case E::DrawPanel: return {QStringLiteral("Paint")};
+    case E::DragOver: return {QStringLiteral("DragEnter"), QStringLiteral("DragMove")};
+    case E::DragDrop:
+    case E::DropFiles: return {QStringLiteral("Drop")};
+    default: return {};
+    }
+}
+
+// The object whose events a binding's filter reads: a page control's tab row for its mouse
+// events (as the binder's own choice in shell/ui/EventBinder.cpp).
+QObject *filteredObject(QObject *o, TEventKind event)
+{
+    using E = TEventKind;
+    if (auto *tabs = qobject_cast<QTabWidget *>(o);
+        tabs && (event == E::MouseUp || event == E::MouseDown || event == E::MouseWheel || event == E::DragDrop))
+        return tabs->tabBar();
+    return o;
 }
 
 // Fires a binding's event on its control the way the binder receives it: the signal it
@@ -438,8 +479,8 @@ QString tableLine(const QStringList &row)
 //   "hook"   control, event, the routine that set an OnEvent / OnMouseRelease hook;
 //   "signal" control, signal, receivers beyond the binder's: a direct connect.
 // The table and the window agree both ways, every named binding and every hook fires on its
-// control and reaches its handler or hook, and a control with a named binding of a signal is
-// not also connected to that signal directly. MORVANE_WRITE_EVENT_TABLE=path writes the table
+// control and reaches its handler or hook, and no control answers one event in two ways (a
+// named binding, a direct connect of its signal, a hook: one of them, once). MORVANE_WRITE_EVENT_TABLE=path writes the table
 // the window has instead (tools/make_event_table.sh).
 TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
 {
@@ -454,25 +495,23 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
 
         QList<QStringList> rows;
         QHash<QPair<QObject *, int>, int> bySignal;
+        // Every route by which a control answers an event, whatever its handler is called.
+        QHash<QPair<QObject *, QString>, QStringList> routes;
         for (const TEventBinding &b : w.Binder().Bound()) {
             rows.append(QStringList{QStringLiteral("named"), b.Component, EventKindName(b.Event), b.Handler});
-            if (QObject *o = objectOf(b.Component))
+            if (QObject *o = objectOf(b.Component)) {
                 for (const QMetaMethod &m : binderSignals(o, b.Event))
                     ++bySignal[{o, m.methodIndex()}];
+                const bool bySignalOnly = !binderSignals(o, b.Event).isEmpty();
+                for (const QString &event : bindingEvents(o, b.Event))
+                    routes[{bySignalOnly ? o : filteredObject(o, b.Event), event}] << QStringLiteral("named ") + b.Handler;
+            }
         }
         const QList<TEventHook> hooks = InstalledHooks();
-        for (const TEventHook &h : hooks)
+        for (const TEventHook &h : hooks) {
             rows.append(QStringList{QStringLiteral("hook"), controlName(h.Watched), eventTypeName(h.Type), h.By});
-        // Controls with a handler named after them: one way per control, no signal of theirs
-        // connected directly.
-        QSet<QString> ownHandler;
-        for (const QString &handler : EventHandlers().Names()) {
-            QString component;
-            TEventKind event;
-            if (SplitHandlerName(handler, component, event) && IsComponentName(component))
-                ownHandler.insert(component);
+            routes[{h.Watched, eventTypeName(h.Type)}] << QStringLiteral("hook ") + h.By;
         }
-        QStringList doubled;
         for (const QString &name : reg.Names()) {
             QObject *o = reg.TryFind(name);
             if (!o)
@@ -486,12 +525,18 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
                     if (own <= 0)
                         continue;
                     rows.append(QStringList{QStringLiteral("signal"), name, QString::fromLatin1(m.name()), QString::number(own)});
-                    const QString text = name + QLatin1Char(' ') + QString::fromLatin1(m.name());
-                    if (ownHandler.contains(name) && !kBothWays.contains(text))
-                        doubled << text;
+                    if (!kBothWays.contains(name + QLatin1Char(' ') + QString::fromLatin1(m.name())))
+                        routes[{o, QString::fromLatin1(m.name())}] << QStringLiteral("connect");
                 }
             }
         }
+        // One route per control and event: a named binding, a direct connect, or a hook.
+        QStringList doubled;
+        for (auto it = routes.cbegin(); it != routes.cend(); ++it)
+            if (it.value().size() > 1)
+                doubled << controlName(it.key().first) + QLatin1Char(' ') + it.key().second + QStringLiteral(": ")
+                        + it.value().join(QStringLiteral(", "));
+        doubled.sort();
         std::sort(rows.begin(), rows.end());
         QStringList lines;
         for (const QStringList &row : rows)
@@ -526,7 +571,7 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
             noBinding << r.join(QLatin1Char(' '));
         EXPECT_EQ(notInTable.join(QLatin1Char('\n')).toStdString(), "") << "bindings the table lacks";
         EXPECT_EQ(noBinding.join(QLatin1Char('\n')).toStdString(), "") << "rows of the table with no binding";
-        EXPECT_EQ(doubled.join(QLatin1Char('\n')).toStdString(), "") << "named and connected directly";
+        EXPECT_EQ(doubled.join(QLatin1Char('\n')).toStdString(), "") << "controls that answer one event in two ways";
 
         // Fire every named binding on its control: its handler is called.
         // Hooks stay still meanwhile, and let the event on to the binder's filter.

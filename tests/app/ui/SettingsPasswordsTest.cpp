@@ -21,9 +21,10 @@ class SettingsPasswordsTest : public ::testing::TestWithParam<bool>
 {
 };
 
-// Both passwords typed into the settings file are gone from it after one load and save (after
-// the load already when a secret service took them); the server password serves the run either
-// way and is kept in the secret service when one runs.
+// Both passwords typed into the settings file are gone from it as soon as it was read, with a
+// secret service or without one (they used to stay in the clear for the whole run, and after a
+// killed run for good); the server password serves the run either way and is kept in the secret
+// service when one runs.
 TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
 {
     auto owned = std::make_unique<MemoryStore>();
@@ -40,9 +41,10 @@ TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
     RegisterDBUserPasswordSetting(registry);
     TSettingsFile file(TSettingsKeyTable::Instance(), registry);
     ASSERT_EQ(file.Load(path), QString());
-    // A service that took them: out of the file at once, not only at the close.
-    if (GetParam())
-        EXPECT_FALSE(testsupport::readFile(path).contains("s3cret")) << testsupport::readFile(path).toStdString();
+    // Out of the file at once, not only at the close.
+    const QByteArray running = testsupport::readFile(path);
+    EXPECT_FALSE(running.contains("s3cret")) << running.toStdString();
+    EXPECT_TRUE(running.contains("Server_User=morvane")) << running.toStdString();
     ASSERT_EQ(file.Save(path), QString());
 
     const QByteArray text = testsupport::readFile(path);
@@ -76,9 +78,9 @@ bool connects(const TChapterDBServer &server, QString *error)
 }
 
 // The server account's password typed into the file, against the private server: it leaves the
-// file as soon as the service took it; without a service it stays there while the program runs,
-// the status line says that it will not be kept, and the next run has none.
-TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartOrIsSaidToBeLost)
+// file at start and serves the run from memory; without a service the status line says that it
+// will not be kept, and the next run has none.
+TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
 {
     const bool service = GetParam();
     testsupport::ChapterDbServer *db = testsupport::sharedChapterDb();
@@ -103,7 +105,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartOrIsSaidToBeLost
     ASSERT_EQ(file.Load(path), QString());
 
     const QByteArray running = testsupport::readFile(path);
-    EXPECT_EQ(running.contains(db->password.toUtf8()), !service) << running.toStdString();
+    EXPECT_FALSE(running.contains(db->password.toUtf8())) << running.toStdString();
     EXPECT_TRUE(running.contains("Server_User=" + db->user.toUtf8()));
     if (service) {
         EXPECT_EQ(StatusText(), QString());

@@ -21,13 +21,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <functional>
-#include <iostream>
 
 namespace {
 
@@ -153,23 +153,6 @@ TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
             load();
             c.editor->AddElement(itLast, c.element);
 
-            // A save whose last step fails (the folder turned read-only just before the new
-            // file takes the old one's place) is told, keeps the file and leaves the tab unsaved.
-            const QByteArray kept = testsupport::readFile(c.file);
-            {
-                const qsizetype told = dialogs.Messages.size();
-                testsupport::TCommitFault fault;
-                EXPECT_FALSE(c.editor->SaveEditorTab(-1));
-                if (fault.Mounted()) {
-                    ASSERT_EQ(dialogs.Messages.size(), told + 1);
-                    EXPECT_TRUE(dialogs.Messages.last().contains(qt_error_string(EROFS))) << dialogs.Messages.last().toStdString();
-                } else {
-                    std::cout << "[ SKIPPED  ] failed commit: " << fault.Why().toStdString() << std::endl;
-                }
-            }
-            EXPECT_TRUE(c.editor->EditorTabChanged(-1));
-            EXPECT_EQ(testsupport::readFile(c.file), kept);
-
             const std::function<void()> clears[] = {[&] { w.Controls().Mit_mrv_Editors_Clear->trigger(); },
                                                     [] { TabClear(); }};
             for (const auto &clear : clears) {
@@ -218,6 +201,70 @@ TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
         dialogs.Answers = {mrNo};
         w.close();
         EXPECT_EQ(dialogs.Messages.size(), 2);
+        EXPECT_FALSE(w.isVisible());
+        SetDialogs(windowDialogs);
+    });
+}
+
+// A save whose last step fails (the folder turned read-only just before the new file takes the
+// old one's place) is told, keeps the file and leaves the tab unsaved, in every editor.
+TEST(UnsavedTabsWindow, ASaveWhoseCommitFailsIsToldAndTheTabStaysUnsaved)
+{
+    QString why;
+    if (!testsupport::canMount(why))
+        GTEST_SKIP() << "no read-only folder before the commit: " << why.toStdString();
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("unsaved-commit"));
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        TScriptedDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        struct TCase
+        {
+            const char *name;
+            IChapterEditor *editor;
+            QString file;
+            QByteArray text;
+            TDataType element;
+        } const cases[] = {
+            {"Matroska", Features().Matroska, dir + "/chapters.xml", kChapters, dtEdition},
+            {"OGG", Features().OGG, dir + "/ogg.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\n", dtChapter},
+            {"multiAVCHD", Features().AVCHD, dir + "/avchd.txt", "00:00:00.000\t \tIntro\\n\\n\\n\t00:00:01.000\n", dtChapter},
+            {"tags", Features().MT_Tags, dir + "/tags.xml", kTags, dtTags},
+        };
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(c.editor);
+            ASSERT_TRUE(testsupport::writeFile(c.file, c.text));
+            c.editor->ActivateEditor();
+            const int before = c.editor->EditorTabCount();
+            if (c.editor == Features().MT_Tags)
+                Features().LoadSystem->LoadSingleTagsFile(c.file);
+            else
+                Features().LoadSystem->LoadSingleFile(c.file);
+            ASSERT_TRUE(apptest::waitForFileLoad());
+            ASSERT_EQ(c.editor->EditorTabCount(), before + 1);
+            c.editor->AddElement(itLast, c.element);
+            ASSERT_TRUE(c.editor->EditorTabChanged(-1));
+
+            const qsizetype told = dialogs.Messages.size();
+            {
+                testsupport::TCommitFault fault;
+                EXPECT_FALSE(c.editor->SaveEditorTab(-1));
+                ASSERT_TRUE(fault.Mounted()) << fault.Why().toStdString();
+            }
+            ASSERT_EQ(dialogs.Messages.size(), told + 1);
+            EXPECT_TRUE(dialogs.Messages.last().contains(qt_error_string(EROFS))) << dialogs.Messages.last().toStdString();
+            EXPECT_TRUE(c.editor->EditorTabChanged(-1));
+            EXPECT_EQ(testsupport::readFile(c.file), QByteArray(c.text));
+            EXPECT_FALSE(QDir(dir).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char('|')).contains(QStringLiteral("morvane-save")));
+        }
+        // The end of the program asks about the unsaved tabs; they are let go.
+        dialogs.Answers = {mrNo};
+        w.close();
         EXPECT_FALSE(w.isVisible());
         SetDialogs(windowDialogs);
     });

@@ -861,6 +861,63 @@ TEST_F(ChapterDBPageTest, HungServerLeavesTheWindowAnsweringAndCancelEndsTheWait
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
 }
 
+// A server killed while an upload waits inside its transaction: the page says in words that
+// the connection went, that connecting again failed and that nothing was stored (the commit never
+// began, and the server drops an open transaction with its connection), with the client's text
+// below.
+TEST_F(ChapterDBPageTest, ServerKilledMidUploadSaysInWordsThatNothingWasStored)
+{
+    testsupport::ChapterDbServer own;
+    ASSERT_TRUE(own.start()) << own.server.error().toStdString() << own.server.lastAdminError().toStdString();
+    const auto ownAdmin = [&own](const QString &sql, const QVariantList &values = {}) {
+        const bool ok = own.server.adminExec(sql, values);
+        if (!ok)
+            ADD_FAILURE() << sql.toStdString() << ": " << own.server.lastAdminError().toStdString();
+        return ok;
+    };
+    ASSERT_TRUE(ownAdmin("INSERT INTO " + own.database + ".users (u_id,u_name,u_pass,u_email,u_level,u_uploads,"
+                         "u_downloads) VALUES (?,?,?,?,?,?,0)",
+                         {kAlice.id, QString::fromLatin1(kAlice.name),
+                          TChapterDataBase::PasswordDigest(QString::fromLatin1(kAlice.password)),
+                          QStringLiteral("alice@example.org"), kAlice.level, kAlice.uploads}));
+    SetChapterDBServerPort(own.server.port());
+    SetChapterDBServerDatabase(own.database);
+    SetChapterDBServerUser(own.user);
+    SetChapterDBServerPassword(own.password);
+    ASSERT_TRUE(logIn(kAlice));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    page().StartUpload();
+    page().LaE_DB_Main_TopInfo_Title->setText("Heat");
+    page().CoB_DB_Main_TopInfo_FPS->setEditText("25");
+
+    // The uploader's row locked: the upload waits inside its transaction, after its insert.
+    ASSERT_TRUE(ownAdmin("BEGIN"));
+    ASSERT_TRUE(ownAdmin("SELECT u_uploads FROM " + own.database + ".users WHERE u_id=? FOR UPDATE", {kAlice.id}));
+    dialogs.shown.clear();
+    dialogs.answers = {mrOk};
+    page().CommitUploadEdit();
+    QDeadlineTimer deadline(60000);
+    const QString waiting = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                           "'UPDATE users SET u_uploads%'");
+    while (own.server.adminValue(waiting).toInt() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(own.server.adminValue(waiting).toInt(), 1) << own.server.lastAdminError().toStdString();
+    ASSERT_TRUE(page().Busy());
+    ASSERT_EQ(::kill(pid_t(own.server.pid()), SIGKILL), 0);
+    idle();
+
+    // The question before the upload, then the error.
+    ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.shown.join('|').toStdString();
+    const QString shown = dialogs.shown.last();
+    EXPECT_TRUE(shown.contains(OwnText("The connection to the chapter database server was lost.") + " "
+                               + OwnText("Connecting again failed: the server cannot be reached.") + " "
+                               + OwnText("The chapters and movie information were not stored.")))
+        << shown.toStdString();
+    EXPECT_NE(StatusText(), LangDialogText(175));
+}
+
 // A chapter tab of fewer than three chapters chosen as a record's new chapters: nothing is
 // stored, and the page says why (dialog text 173), on upload and on edit alike.
 TEST_F(ChapterDBPageTest, TooFewChaptersAreRefusedWithTheirMessage)
@@ -955,7 +1012,8 @@ TEST_F(ChapterDBPageTest, TooFewChaptersMessageOutlivesTheClosedQuestion)
     EXPECT_EQ(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore);
     EXPECT_EQ(value("SELECT COUNT(*) FROM logs").toInt(), 0);
 
-    // The next control the user enters shows its help again.
+    // The next control the user moves the pointer onto shows its help again.
+    QTest::mouseMove(page().BiB_DB_Main_TopInfo_Exit);
     QEnterEvent other(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(page().BiB_DB_Main_TopInfo_Exit, &other);
     EXPECT_NE(StatusText(), LangDialogText(173));

@@ -12,6 +12,7 @@
 #include "editors/ui/MatroskaEditorTools.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/SimpleChapters.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
@@ -236,6 +237,51 @@ TEST_F(MatroskaEditorFilesTest, TabBoundByAnotherFeatureSavesToItsFile)
     EXPECT_EQ(t->FileName(), label);
 }
 
+// Chapters read from a file of another format are proposed as a chapters XML file beside it,
+// by the rule every editor uses, never as the source itself: an ffprobe XML "film.xml" used to
+// be proposed under its own name, and one Enter wrote chapters XML over it.
+TEST_F(MatroskaEditorFilesTest, ChaptersFromAnotherFormatAreNeverProposedOverTheirSource)
+{
+    const QString folder = dir.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray content = "<ffprobe><chapters/></ffprobe>";
+    const struct
+    {
+        const char *what;
+        TChapterFormat format;
+        const char *source;
+        const char *taken; // a file already there
+        const char *proposed;
+    } cases[] = {
+        {"ffprobe XML", cfffprobe_xml, "film.xml", nullptr, "film.chapters.xml"},
+        {"ffprobe XML, that name taken", cfffprobe_xml, "film.xml", "film.chapters.xml", "film.chapters2.xml"},
+        {"OGG text", cfOGG_txt, "list.txt", nullptr, "list.xml"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = writeFile(folder + QLatin1Char('/') + QLatin1String(c.source), content);
+        ASSERT_FALSE(source.isEmpty());
+        if (c.taken)
+            ASSERT_FALSE(writeFile(folder + QLatin1Char('/') + QLatin1String(c.taken), "taken").isEmpty());
+        TSimpleChaps list;
+        list.Format = c.format;
+        list.FileName = source;
+        TChapterData *chapter = list.AddChapter();
+        chapter->TimeText = QStringLiteral("00:00:00.000");
+        chapter->Name1 = QStringLiteral("Intro");
+        editor->AddSimpleChapsToMatroska(&list, false);
+        saveDialog.Answer.clear();
+        editor->SaveChaptersAs(false);
+        EXPECT_EQ(saveDialog.Proposed, QLatin1String(c.proposed));
+        EXPECT_EQ(QDir(saveFile->InitialDir).absolutePath(), QDir(folder).absolutePath());
+        // Saved under the proposal: the source stays as it was.
+        saveDialog.Answer = folder + QLatin1Char('/') + saveDialog.Proposed;
+        editor->SaveChaptersAs(false);
+        EXPECT_EQ(testsupport::readFile(source), content);
+        EXPECT_TRUE(testsupport::readFile(saveDialog.Answer).contains("<ChapterString>Intro</ChapterString>"));
+    }
+}
+
 TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
 {
     QString error;
@@ -431,28 +477,106 @@ TEST_F(MatroskaEditorFilesTest, SaveAsAsksOnlyBeforeReplacingAnXmlFile)
     EXPECT_TRUE(testsupport::readFile(other).contains("<Chapters>"));
 }
 
-TEST_F(MatroskaEditorFilesTest, FailingMkvpropeditKeepsTheHandOverFileAndReportsTheTool)
+// A write that fails leaves the Matroska file as it was, and the box says so in the place of
+// the temporary hand-over file it used to end with (which nobody could find or use): a file the
+// tool refuses, and a full disk that also holds the user's cache folder (one partition).
+TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
 {
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
     const QString bad = writeFile(dir.filePath("notmatroska.mkv"), "this is no Matroska file");
     QString error;
     editor->LoadChaptersXml(error, xml, false, nullptr, 0);
     TMatroskaTab *t = editor->CurrentTab();
     dialogs.Messages.clear();
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), bad, false));
-    ASSERT_FALSE(dialogs.Messages.isEmpty());
-    const QString message = dialogs.Messages.join("\n");
-    // The message names the kept hand-over file, which is still there.
-    const qsizetype at = message.indexOf(QStringLiteral("chapters.xml"));
-    ASSERT_GE(at, 0) << message.toStdString();
-    QString path = message.left(at + 12);
-    path = path.mid(path.lastIndexOf(QLatin1Char('\n')) + 1);
-    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    QFile::remove(path);
-    QDir().rmdir(QFileInfo(path).absolutePath());
+    ASSERT_EQ(dialogs.Messages.size(), 1); // the tool's box, no question before it
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("Error"))) << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].endsWith(OwnText(QStringLiteral("The file is unchanged.")))) << dialogs.Messages[0].toStdString();
+    EXPECT_FALSE(dialogs.Messages[0].contains(QStringLiteral("chapters.xml"))) << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(testsupport::readFile(bad), QByteArray("this is no Matroska file"));
 
     // A Matroska file that does not exist.
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), dir.filePath("none.mkv"), false));
     EXPECT_EQ(StatusText(), LangDialogText(11));
+
+    // The full disk: the Matroska file and the home folder's cache on one small file system.
+    const QString made = twoEditionMkv();
+    ASSERT_FALSE(made.isEmpty());
+    const QByteArray original = testsupport::readFile(made);
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    QString why;
+    if (!testsupport::mountSmallFileSystem(disk, why, original.size() + 64 * 1024))
+        GTEST_SKIP() << "no small file system: " << why.toStdString();
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/home/.cache")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(disk + QStringLiteral("/home/.cache")));
+    const QString file = disk + QStringLiteral("/movie.mkv");
+    ASSERT_TRUE(testsupport::writeFile(file, original));
+    ASSERT_TRUE(testsupport::fillFileSystem(disk));
+    // Far more chapters than the room left.
+    QByteArray manyXml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>";
+    for (int i = 0; i < 3000; ++i)
+        manyXml += "<ChapterAtom><ChapterTimeStart>00:00:00." + QByteArray::number(i % 1000).rightJustified(3, '0')
+                   + "</ChapterTimeStart><ChapterDisplay><ChapterString>A chapter with a long name, number "
+                   + QByteArray::number(i) + "</ChapterString></ChapterDisplay></ChapterAtom>";
+    manyXml += "</EditionEntry></Chapters>\n";
+    TMkChapters many;
+    LoadChaptersXml(many, error, writeFile(dir.filePath("many.xml"), manyXml), false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    dialogs.Messages.clear();
+    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(&many, file, false));
+    qputenv("XDG_CACHE_HOME", oldCache);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    const QString box = dialogs.Messages[0];
+    EXPECT_TRUE(box.contains(OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                                 .arg(file)
+                                 .section(QLatin1Char('('), 0, 0)))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith(OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."))))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("chapters.xml"))) << box.toStdString();
+    EXPECT_TRUE(testsupport::readFile(file) == original);
+    const auto kept = extracted(file, dir.path());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Count(), 2);
+    QFile::remove(disk + QStringLiteral("/filler"));
+    testsupport::unmountFileSystem(disk);
+}
+
+// A file of which nothing can be kept to put it back (here chapters whose size the reader
+// repairs) is written only after the question, answered yes; Escape or Cancel leave it alone.
+TEST_F(MatroskaEditorFilesTest, AFileThatCannotBeKeptIsWrittenOnlyAfterTheQuestion)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("ffmpeg");
+    const QString file = damagedmkv::ChaptersWithSize(dir.path(), QStringLiteral("repaired.mkv"), damagedmkv::TPlace::AtEnd,
+                                                      qint64(1) << 30);
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray before = testsupport::readFile(file);
+    QString error;
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    TMatroskaTab *t = editor->CurrentTab();
+
+    dialogs.Messages.clear();
+    dialogs.Answer = mrCancel;
+    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), file, false));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].contains(file + QLatin1Char('\n'))) << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages[0].contains(QStringLiteral("reaches beyond the end of the file"))) << dialogs.Messages[0].toStdString();
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: writing without a way to put the file back was declined.")));
+    EXPECT_EQ(testsupport::readFile(file), before);
+
+    dialogs.Messages.clear();
+    dialogs.Answer = mrOk;
+    EXPECT_TRUE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), file, false));
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    const auto written = extracted(file, dir.path());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Count(), 2);
 }
 
 } // namespace

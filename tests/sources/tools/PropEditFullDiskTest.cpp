@@ -1,8 +1,10 @@
 // mkvpropedit on a disk that is full: the real tool on a small file system of the test's own.
 // A run that fails half-way used to leave the Matroska file without chapters and tags; the file
-// is now put back byte for byte, and the message says why the write failed and that the old
-// chapters and tags are kept.
+// is now put back byte for byte, also when the per-user cache lies on the same full disk, and
+// the message says why the write failed and that the old chapters and tags are kept. A file
+// that cannot be kept is written only when the caller's question allows it.
 #include "base/Texts.h"
+#include "common/DamagedMatroska.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "sources/tools/MKVToolNix.h"
@@ -47,6 +49,17 @@ QByteArray ManyTags()
     return xml + "</Tag></Tags>\n";
 }
 
+// The chapter entries mkvmerge -J lists for the file's first edition; -1 when it lists none.
+int PeerChapterEntries(const QString &file)
+{
+    QByteArray out;
+    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
+    const auto j = nlohmann::json::parse(out.constData(), nullptr, false);
+    if (j.is_discarded() || !j.contains("chapters") || j["chapters"].empty())
+        return -1;
+    return j["chapters"][0].value("num_entries", -1);
+}
+
 // Chapter names and tag values as mkvextract reads them from the file.
 QByteArray Extracted(const QString &file, const char *what)
 {
@@ -80,11 +93,7 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
     const QByteArray oldChapters = Extracted(source, "chapters");
     const QByteArray oldTags = Extracted(source, "tags");
     ASSERT_TRUE(oldChapters.contains("Two") && oldTags.contains("Old title"));
-
-    // The copies go to the user's cache folder, here one of the test's own.
-    const QString cache = testsupport::makeTempDir(QStringLiteral("propedit-cache"));
-    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+    ASSERT_EQ(PeerChapterEntries(source), 2);
 
     // The disk: the file and a little room, then filled.
     const QString disk = work + QStringLiteral("/disk");
@@ -92,6 +101,16 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
     QString why;
     if (!testsupport::mountSmallFileSystem(disk, why, original.size() + 64 * 1024))
         GTEST_SKIP() << "no small file system: " << why.toStdString();
+    // The copies go to the user's cache folder: one on another disk, and, as on a machine with
+    // one partition, one in a home folder on the very disk that is full.
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const struct {
+        const char *name;
+        QString folder;
+    } caches[] = {
+        {"cache on another disk", testsupport::makeTempDir(QStringLiteral("propedit-cache"))},
+        {"cache on the full disk", disk + QStringLiteral("/home/.cache")},
+    };
     const struct {
         const char *name;
         std::optional<QByteArray> chapters, tags;
@@ -101,28 +120,33 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
         {"both", ManyChapters(), ManyTags()},
     };
     const QString file = disk + QStringLiteral("/movie.mkv");
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(disk + "/filler");
-        QFile::remove(file);
-        ASSERT_TRUE(testsupport::writeFile(file, original));
-        ASSERT_TRUE(testsupport::fillFileSystem(disk));
-        TMTX mtx;
-        EXPECT_FALSE(mtx.SaveChapsTagsXml(file, c.chapters, c.tags));
-        EXPECT_EQ(mtx.ErrorType, metPropEditError);
-        // The cause: the tool's own words and the full disk; and that nothing was lost.
-        EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("mkvpropedit")) || mtx.ErrorText.contains(QStringLiteral("Error")))
-            << mtx.ErrorText.toStdString();
-        const QString full = OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
-                                 .arg(file)
-                                 .section(QLatin1Char('('), 0, 0);
-        EXPECT_TRUE(mtx.ErrorText.contains(full)) << mtx.ErrorText.toStdString();
-        EXPECT_TRUE(mtx.ErrorText.contains(OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."))))
-            << mtx.ErrorText.toStdString();
-        EXPECT_TRUE(testsupport::readFile(file) == original);
-        EXPECT_EQ(Extracted(file, "chapters"), oldChapters);
-        EXPECT_EQ(Extracted(file, "tags"), oldTags);
-        EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
+    for (const auto &cache : caches) {
+        ASSERT_TRUE(QDir().mkpath(cache.folder));
+        qputenv("XDG_CACHE_HOME", cache.folder.toLocal8Bit());
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(cache.name) + ", " + c.name);
+            QFile::remove(disk + "/filler");
+            QFile::remove(file);
+            ASSERT_TRUE(testsupport::writeFile(file, original));
+            ASSERT_TRUE(testsupport::fillFileSystem(disk));
+            TMTX mtx;
+            EXPECT_FALSE(mtx.SaveChapsTagsXml(file, c.chapters, c.tags));
+            EXPECT_EQ(mtx.ErrorType, metPropEditError);
+            // The cause: the tool's own words and the full disk; and that nothing was lost.
+            EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("mkvpropedit")) || mtx.ErrorText.contains(QStringLiteral("Error")))
+                << mtx.ErrorText.toStdString();
+            const QString full = OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                                     .arg(file)
+                                     .section(QLatin1Char('('), 0, 0);
+            EXPECT_TRUE(mtx.ErrorText.contains(full)) << mtx.ErrorText.toStdString();
+            EXPECT_TRUE(mtx.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."))))
+                << mtx.ErrorText.toStdString();
+            EXPECT_TRUE(testsupport::readFile(file) == original);
+            EXPECT_EQ(Extracted(file, "chapters"), oldChapters);
+            EXPECT_EQ(Extracted(file, "tags"), oldTags);
+            EXPECT_EQ(PeerChapterEntries(file), 2);
+            EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
+        }
     }
 
     // With room, the same write goes through and leaves no copy behind.
@@ -137,41 +161,172 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
     qputenv("XDG_CACHE_HOME", oldCache);
 }
 
+// A file of which nothing can be kept is written only when the caller's question allows it;
+// a file that can be kept, and one that is no Matroska file (mkvpropedit refuses it itself),
+// are never asked about.
+TEST(PropEditFullDisk, AFileThatCannotBeKeptIsWrittenOnlyWhenTheQuestionAllowsIt)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    REQUIRE_TOOL("ffmpeg");
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "ffmpeg could not make the test video";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("propedit-unguarded"));
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("propedit-cache")).toLocal8Bit());
+    // Chapters whose size reaches beyond the file (the reader repairs it; nothing safe to keep).
+    const QString repaired = damagedmkv::ChaptersWithSize(dir, QStringLiteral("repaired.mkv"), damagedmkv::TPlace::AtEnd,
+                                                          qint64(1) << 30);
+    ASSERT_FALSE(repaired.isEmpty());
+    const QString sound = toolmedia::copyTo(video, QStringLiteral("sound.mkv"));
+    const QString text = dir + QStringLiteral("/text.mkv");
+    ASSERT_TRUE(testsupport::writeFile(text, "no Matroska file"));
+    const struct {
+        const char *name;
+        QString file;
+        bool asked;
+    } files[] = {
+        {"repaired size", repaired, true},
+        {"sound file", sound, false},
+        {"no Matroska file", text, false},
+    };
+    const struct {
+        const char *name;
+        std::optional<QByteArray> chapters, tags;
+    } writes[] = {
+        {"chapters", kOldChapters, std::nullopt},
+        {"tags", std::nullopt, kOldTags},
+    };
+    for (const auto &f : files) {
+        const QByteArray before = testsupport::readFile(f.file);
+        for (const auto &w : writes) {
+            SCOPED_TRACE(std::string(f.name) + ", " + w.name);
+            QStringList asked;
+            TMTX declining;
+            declining.ConfirmUnguarded = [&](const QString &file, const QString &why) {
+                asked << file + QStringLiteral(": ") + why;
+                return false;
+            };
+            const bool written = declining.SaveChapsTagsXml(f.file, w.chapters, w.tags);
+            ASSERT_EQ(asked.size(), f.asked ? 1 : 0);
+            if (!f.asked) {
+                EXPECT_FALSE(declining.Declined);
+                if (f.file == sound)
+                    EXPECT_TRUE(written) << declining.ErrorText.toStdString();
+                else
+                    EXPECT_TRUE(declining.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged."))))
+                        << declining.ErrorText.toStdString();
+                continue;
+            }
+            // Declined: mkvpropedit never ran, the file is as it was and nothing is reported
+            // as a tool error.
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(declining.Declined);
+            EXPECT_EQ(declining.ErrorType, metNone);
+            EXPECT_EQ(declining.ErrorText, OwnText(QStringLiteral("Not saved: writing without a way to put the file back was declined.")));
+            EXPECT_TRUE(asked[0].startsWith(f.file + QStringLiteral(": "))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("reaches beyond the end of the file"))) << asked[0].toStdString();
+            EXPECT_TRUE(testsupport::readFile(f.file) == before);
+
+            // Allowed, the write runs as before.
+            TMTX allowing;
+            allowing.ConfirmUnguarded = [](const QString &, const QString &) { return true; };
+            EXPECT_TRUE(allowing.SaveChapsTagsXml(f.file, w.chapters, w.tags)) << allowing.ErrorText.toStdString();
+            EXPECT_FALSE(allowing.Declined);
+            EXPECT_TRUE(Extracted(f.file, w.chapters ? "chapters" : "tags").contains(w.chapters ? "Two" : "Old title"));
+            ASSERT_TRUE(testsupport::writeFile(f.file, before));
+        }
+    }
+    qputenv("XDG_CACHE_HOME", oldCache);
+}
+
 // The copy and its way back on their own: a damaged head and a grown end are undone byte for
-// byte; a file that is no Matroska file gives no copy (its write then runs unguarded).
+// byte, from memory also when no copy can be written to the cache; layouts that cannot be kept
+// give no snapshot and say why.
 TEST(PropEditFullDisk, TheSnapshotReadsTheLayoutAndPutsTheBytesBack)
 {
     REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("ffmpeg");
     const QString video = toolmedia::videoMkv();
     if (video.isEmpty())
         GTEST_SKIP() << "ffmpeg could not make the test video";
     const QString cache = testsupport::makeTempDir(QStringLiteral("snapshot-cache"));
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
     const QString file = toolmedia::copyTo(video);
     const QByteArray original = testsupport::readFile(file);
-
-    TMatroskaSnapshot snapshot;
-    QString error;
-    ASSERT_TRUE(snapshot.Take(file, error)) << error.toStdString();
-    EXPECT_TRUE(QFileInfo(snapshot.KeptCopy()).isFile());
-    EXPECT_TRUE(snapshot.Unchanged());
     // Damage as a failed run leaves it: the head overwritten, the end grown.
     QByteArray damaged = original;
     for (int i = 40; i < 200; ++i)
         damaged[i] = 'x';
     damaged += QByteArray(5000, 'y');
-    ASSERT_TRUE(testsupport::writeFile(file, damaged));
-    EXPECT_FALSE(snapshot.Unchanged());
-    EXPECT_TRUE(snapshot.Restore(error)) << error.toStdString();
-    EXPECT_TRUE(testsupport::readFile(file) == original);
-    snapshot.Discard();
-    EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
 
-    // No Matroska file: nothing is kept.
-    const QString text = testsupport::makeTempDir(QStringLiteral("snapshot-text")) + QStringLiteral("/a.mkv");
+    // A cache folder that cannot be made (a file stands in its place) leaves no copy, and the
+    // bytes in memory still put the file back.
+    const QString blocked = cache + QStringLiteral("/blocked");
+    ASSERT_TRUE(testsupport::writeFile(blocked, "a file"));
+    const struct {
+        const char *name;
+        QString cacheHome;
+        bool copied;
+    } places[] = {{"cache folder", cache, true}, {"no cache folder", blocked, false}};
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.name);
+        qputenv("XDG_CACHE_HOME", place.cacheHome.toLocal8Bit());
+        TMatroskaSnapshot snapshot;
+        QString error;
+        ASSERT_TRUE(snapshot.Take(file, error)) << error.toStdString();
+        EXPECT_EQ(QFileInfo(snapshot.KeptCopy()).isFile(), place.copied);
+        EXPECT_EQ(snapshot.CopyError().isEmpty(), place.copied) << snapshot.CopyError().toStdString();
+        EXPECT_TRUE(snapshot.Unchanged());
+        ASSERT_TRUE(testsupport::writeFile(file, damaged));
+        EXPECT_FALSE(snapshot.Unchanged());
+        EXPECT_TRUE(snapshot.Restore(error)) << error.toStdString();
+        EXPECT_TRUE(testsupport::readFile(file) == original);
+        snapshot.Discard();
+        EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
+    }
+    qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+
+    // Layouts that cannot be kept: no Matroska file, a size the reader repairs, and more than
+    // the limit besides the clusters (an attachment).
+    const QString dir = testsupport::makeTempDir(QStringLiteral("snapshot-layouts"));
+    const QString text = dir + QStringLiteral("/a.mkv");
     ASSERT_TRUE(testsupport::writeFile(text, "not matroska"));
-    EXPECT_FALSE(snapshot.Take(text, error));
-    EXPECT_FALSE(snapshot.Taken());
+    const QString repaired = damagedmkv::ChaptersWithSize(dir, QStringLiteral("repaired.mkv"), damagedmkv::TPlace::AtEnd,
+                                                          qint64(1) << 30);
+    ASSERT_FALSE(repaired.isEmpty());
+    const QString big = dir + QStringLiteral("/big.bin");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(TMatroskaSnapshot::MaxKeptBytes + 1));
+    }
+    const QString attached = dir + QStringLiteral("/attached.mkv");
+    ASSERT_LE(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), attached,
+                                                               QStringLiteral("--attach-file"), big, video}),
+              1);
+    QFile::remove(big);
+    const struct {
+        const char *name;
+        QString file;
+        QString why;
+        bool noMatroska;
+    } layouts[] = {
+        {"no Matroska file", text, OwnText(QStringLiteral("the file is no Matroska file")), true},
+        {"repaired size", repaired, QStringLiteral("reaches beyond the end of the file"), false},
+        {"large attachment", attached, QStringLiteral("64 MiB"), false},
+    };
+    for (const auto &l : layouts) {
+        SCOPED_TRACE(l.name);
+        TMatroskaSnapshot snapshot;
+        QString error;
+        EXPECT_FALSE(snapshot.Take(l.file, error));
+        EXPECT_FALSE(snapshot.Taken());
+        EXPECT_EQ(snapshot.NoMatroska(), l.noMatroska);
+        EXPECT_TRUE(error.contains(l.why)) << error.toStdString();
+    }
+    EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
     qputenv("XDG_CACHE_HOME", oldCache);
 }

@@ -13,6 +13,10 @@ void buildDiscPage(TPageBuilder &b, TTabSheet *page, const QString &kind,
     TPageBuilder::VBox(page);
     b.ButtonRow(page, QStringLiteral("Pan_D2m_") + kind + QStringLiteral("_CtrlBar"), buttons, b.ImL32(), 42);
     TPageControl *info = b.PageControl(page, QStringLiteral("PgC_D2m_") + kind + QStringLiteral("_InfoLog"));
+    // Every log page's caption shows whole, in any language: the row is as wide as its tabs
+    // and the page side gives it that room.
+    info->setUsesScrollButtons(false);
+    info->setElideMode(Qt::ElideNone);
     for (const QString &p : logPages)
         b.Page(info, p);
 }

@@ -1,0 +1,204 @@
+"""Writing into an MKV from the Matroska and the tags editor when nothing can be kept or the disk
+is full. A file with a large attachment cannot be kept before writing: Save asks first, Escape
+leaves the file alone, "Write anyway" writes. On a full disk that also holds the home folder and
+its cache (one partition), both editors' writes fail, the box names the full disk and says the
+file is unchanged, no temporary file is named, and mkvextract reads the file byte for byte as it
+was. Needs a small file system of its own (root); without one the road is skipped."""
+import ctypes
+import errno
+import os
+import subprocess
+import sys
+
+import e2elib
+
+SKIP = 77  # ctest counts it as skipped
+CLONE_NEWNS = 0x00020000
+
+UNCHANGED = "The file is unchanged: its previous chapters and tags were put back."
+FULL = "There is not enough free space on the disk that holds"
+
+
+def private_mounts():
+    """A mount name space of this process's own (its children share it); the reason when none."""
+    if os.geteuid() != 0:
+        return "not root"
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNS) != 0:
+        return "unshare: " + os.strerror(ctypes.get_errno())
+    p = subprocess.run(["mount", "--make-rprivate", "/"], capture_output=True, text=True)
+    return None if p.returncode == 0 else "mount --make-rprivate: " + p.stderr
+
+
+def fill(folder):
+    """Takes every free byte of the file system that holds folder."""
+    with open(os.path.join(folder, "filler"), "ab", buffering=0) as f:
+        for size in (1 << 20, 4096, 1):
+            while True:
+                try:
+                    f.write(b"f" * size)
+                except OSError as e:
+                    if e.errno != errno.ENOSPC:
+                        raise
+                    break
+
+
+def content(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def many_chapters():
+    atoms = "".join(
+        f"<ChapterAtom><ChapterTimeStart>00:00:{i // 100:02d}.{i % 100:02d}0</ChapterTimeStart><ChapterDisplay>"
+        f"<ChapterString>A chapter with a long name, number {i}</ChapterString></ChapterDisplay></ChapterAtom>"
+        for i in range(3000))
+    return f'<?xml version="1.0"?>\n<Chapters><EditionEntry>{atoms}</EditionEntry></Chapters>\n'
+
+
+def many_tags():
+    simple = "".join(f"<Simple><Name>COMMENT</Name><String>A tag with a long text, number {i}</String></Simple>"
+                     for i in range(3000))
+    return ('<?xml version="1.0"?>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>'
+            f"{simple}</Tag></Tags>\n")
+
+
+def tree(s, cls):
+    return next((w for w in s.widgets(cls=cls)), None)
+
+
+def shot(s, name):
+    """A screenshot for a person to look at, when MORVANE_E2E_SHOTS names a folder."""
+    folder = os.environ.get("MORVANE_E2E_SHOTS")
+    if folder:
+        subprocess.run(["import", "-display", s.display, "-window", "root", os.path.join(folder, name + ".png")],
+                       env=s.env, capture_output=True, timeout=60)
+
+
+def box(s, title):
+    """The open message box with this title and its text, once the window manager placed it."""
+    def found():
+        if title not in s.dump().get("active", ""):
+            return None
+        label = s.widget("qt_msgbox_label")
+        return label["text"] if label and label.get("text") else None
+    return s.wait(found, f"the box {title!r}")
+
+
+def close_box(s, title):
+    s.key("Return")
+    s.wait(lambda: title not in s.dump().get("active", ""), f"the box {title!r} to close")
+
+
+def save_as(s, tree_class, target):
+    """Save File As from the tree (S) into target through the file dialog."""
+    s.click(s.wait(lambda: (tree(s, tree_class) or {}).get("rows", [None])[0], "a row in the tree"))
+    s.key("s")
+    s.wait_focus("fileNameEdit")
+    s.key("ctrl+a")
+    s.type(target)
+    s.key("Return")
+
+
+def open_file(s, button, path):
+    s.click(s.wait_widget(button))
+    s.wait_focus("fileNameEdit")
+    s.key("ctrl+a")
+    s.type(path)
+    s.key("Return")
+
+
+def test(s):
+    outside = os.path.join(s.root, "outside")
+    os.makedirs(outside)
+    chapters = e2elib.chapters_xml([("One", "00:00:00.000"), ("Two", "00:00:00.500"), ("Three", "00:00:01.000")])
+    tags = ('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>'
+            "<Simple><Name>TITLE</Name><String>Old title</String></Simple></Tag></Tags>")
+    # A file with more than 64 MiB besides its clusters: nothing of it is kept before writing.
+    big = os.path.join(outside, "big.bin")
+    with open(big, "wb") as f:
+        f.truncate(64 * 1024 * 1024 + 1)
+    attached = e2elib.make_mkv(os.path.join(outside, "attached.mkv"), chapters)
+    e2elib.run_tool(["mkvpropedit", "-q", attached, "--add-attachment", big])
+    os.remove(big)
+    with open(os.path.join(outside, "many.chapters.xml"), "w", encoding="utf-8") as f:
+        f.write(many_chapters())
+    with open(os.path.join(outside, "many.tags.xml"), "w", encoding="utf-8") as f:
+        f.write(many_tags())
+
+    # The disk: home folder (settings, cache) and the MKV on one small file system.
+    disk = os.path.join(s.root, "disk")
+    os.makedirs(disk)
+    e2elib.run_tool(["mount", "-t", "tmpfs", "-o", "size=8m", "tmpfs", disk])
+    s.home = os.path.join(disk, "home")
+    s.files = os.path.join(disk, "files")
+    for d in (s.home, s.files, os.path.join(s.home, ".cache")):
+        os.makedirs(d, exist_ok=True)
+    s.env.update({"HOME": s.home, "XDG_CONFIG_HOME": os.path.join(s.home, ".config"),
+                  "XDG_DATA_HOME": os.path.join(s.home, ".local", "share"),
+                  "XDG_CACHE_HOME": os.path.join(s.home, ".cache")})
+    movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), chapters, tags)
+    original = content(movie)
+    s.start(attached)
+    s.wait(lambda: [r["texts"][1] for r in (tree(s, "TMatroskaTreeView") or {}).get("rows", [])][1:] ==
+           ["One", "Two", "Three"], "the chapters of the file with the attachment")
+
+    # Save File (Shift+S): the question comes first; Escape keeps the file as it is.
+    before = content(attached)
+    stamp = os.stat(attached).st_mtime_ns
+    s.click(tree(s, "TMatroskaTreeView")["rows"][1])
+    s.key("shift+s")
+    question = box(s, "MKVToolNix: mkvpropedit")
+    assert attached in question and "64 MiB" in question, question
+    assert s.button("Write anyway") and s.button("Cancel"), s.dump()
+    shot(s, "question")
+    s.key("Escape")
+    s.wait(lambda: "MKVToolNix" not in s.dump().get("active", ""), "the question to close")
+    assert content(attached) == before and os.stat(attached).st_mtime_ns == stamp
+    # Asked again and answered "Write anyway", the chapters are written.
+    s.key("shift+s")
+    box(s, "MKVToolNix: mkvpropedit")
+    s.click(s.wait_button("Write anyway"))
+    s.wait(lambda: os.stat(attached).st_mtime_ns != stamp, "mkvpropedit to write the file")
+    assert [n for n, _ in e2elib.extracted_chapters(attached)] == ["One", "Two", "Three"]
+
+    # A full disk: the chapters of a long list do not fit.
+    open_file(s, "SpB_mV_FiBa_Open_Files", os.path.join(outside, "many.chapters.xml"))
+    s.wait(lambda: any("number 1" in t for r in (tree(s, "TMatroskaTreeView") or {}).get("rows", []) for t in r["texts"]),
+           "the long chapter list")
+    fill(disk)
+    save_as(s, "TMatroskaTreeView", movie)
+    text = box(s, "MKVToolNix: mkvpropedit")
+    shot(s, "chapters-full-disk")
+    assert FULL in text and text.endswith(UNCHANGED), text
+    assert "chapters.xml" not in text, text
+    close_box(s, "MKVToolNix: mkvpropedit")
+    assert content(movie) == original, "the MKV changed"
+    assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"]
+
+    # The tags editor on the same full disk.
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.wait_window("Matroska Tags")
+    open_file(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"))
+    s.wait(lambda: any("number 1" in t for r in (tree(s, "TTagsTreeView") or {}).get("rows", []) for t in r["texts"]),
+           "the long tag list")
+    save_as(s, "TTagsTreeView", movie)
+    text = box(s, "MKVToolNix: mkvpropedit")
+    shot(s, "tags-full-disk")
+    assert FULL in text and text.endswith(UNCHANGED), text
+    assert "tags.xml" not in text, text
+    close_box(s, "MKVToolNix: mkvpropedit")
+    assert content(movie) == original, "the MKV changed"
+    read = e2elib.extracted_tags(movie)
+    assert any(("TITLE", "Old title") in simple for _, simple in read), read
+    # Detached, the folder goes with the rest of the work folder.
+    subprocess.run(["umount", "-l", disk], capture_output=True)
+
+
+if __name__ == "__main__":
+    why = private_mounts()
+    if why:
+        print(f"skipped: no small file system of its own ({why})", file=sys.stderr)
+        sys.exit(SKIP)
+    e2elib.main(test)

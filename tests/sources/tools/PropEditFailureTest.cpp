@@ -1,0 +1,136 @@
+// mkvpropedit failing, refusing or killed half-way: the real tool writes, a stand-in around it
+// dies where asked, and mkvextract tells what the file holds afterwards. Whatever happened, the
+// file is as it was and the message says so, with the tool's own words or, when it said none,
+// what became of it.
+#include "base/Texts.h"
+#include "common/TestSupport.h"
+#include "common/ToolsTestMedia.h"
+#include "sources/tools/MKVToolNix.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+
+namespace {
+
+const QByteArray kBeforeChapters = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>"
+                                "<ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart>"
+                                "<ChapterDisplay><ChapterString>Old one</ChapterString></ChapterDisplay></ChapterAtom>"
+                                "</EditionEntry></Chapters>\n";
+const QByteArray kBeforeTags = "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
+                            "<Simple><Name>TITLE</Name><String>Old title</String></Simple></Tag></Tags>\n";
+const QByteArray kNewChapters = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>"
+                                "<ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart>"
+                                "<ChapterDisplay><ChapterString>New one</ChapterString></ChapterDisplay></ChapterAtom>"
+                                "<ChapterAtom><ChapterTimeStart>00:00:00.500</ChapterTimeStart>"
+                                "<ChapterDisplay><ChapterString>New two</ChapterString></ChapterDisplay></ChapterAtom>"
+                                "</EditionEntry></Chapters>\n";
+const QByteArray kNewTags = "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
+                            "<Simple><Name>TITLE</Name><String>New title</String></Simple></Tag></Tags>\n";
+
+QByteArray ExtractedPart(const QString &file, const char *what)
+{
+    QByteArray out;
+    const QString target = testsupport::makeTempDir(QStringLiteral("extracted")) + QStringLiteral("/x.xml");
+    if (testsupport::runTool(QStringLiteral("mkvextract"), {file, QString::fromLatin1(what), target}, &out) >= 2)
+        return "mkvextract failed: " + out;
+    return testsupport::readFile(target);
+}
+
+// A folder whose "mkvpropedit" runs the shell lines given (the real tool is "$REAL").
+QString StandIn(const QString &lines)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("propedit-standin"));
+    const QString script = dir + QStringLiteral("/mkvpropedit");
+    if (!testsupport::writeFile(script, "#!/bin/sh\nREAL='" + testsupport::findTool(QStringLiteral("mkvpropedit")).toUtf8()
+                                            + "'\n" + lines.toUtf8() + "\n"))
+        return QString();
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return dir;
+}
+
+} // namespace
+
+TEST(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString video = toolmedia::videoMkv();
+    if (video.isEmpty())
+        GTEST_SKIP() << "ffmpeg could not make the test video";
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", testsupport::makeTempDir(QStringLiteral("propedit-cache")).toLocal8Bit());
+    const QString work = testsupport::makeTempDir(QStringLiteral("propedit-failure"));
+    const QString source = work + QStringLiteral("/source.mkv");
+    ASSERT_TRUE(testsupport::writeFile(work + "/chapters.xml", kBeforeChapters));
+    ASSERT_TRUE(testsupport::writeFile(work + "/tags.xml", kBeforeTags));
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), source,
+                                                               QStringLiteral("--chapters"), work + "/chapters.xml",
+                                                               QStringLiteral("--global-tags"), work + "/tags.xml", video}),
+              0);
+    const QByteArray original = testsupport::readFile(source);
+    const QByteArray oldChapters = ExtractedPart(source, "chapters");
+    const QByteArray oldTags = ExtractedPart(source, "tags");
+    ASSERT_TRUE(oldChapters.contains("Old one") && oldTags.contains("Old title"));
+
+    const QString unchanged = OwnText(QStringLiteral("The file is unchanged."));
+    const QString putBack = OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
+    const QString ended = OwnText(QStringLiteral("mkvpropedit was ended before it finished."));
+    const QString realFolder = QFileInfo(testsupport::findTool(QStringLiteral("mkvpropedit"))).path();
+    const QString killedFirst = StandIn(QStringLiteral("kill -KILL $$"));
+    const QString killedAfter = StandIn(QStringLiteral("\"$REAL\" \"$@\" >/dev/null\nkill -KILL $$"));
+    ASSERT_FALSE(killedFirst.isEmpty() || killedAfter.isEmpty());
+    const std::atomic<bool> cancelled{true};
+    const struct {
+        const char *name;
+        QString folder;
+        bool badXml;
+        bool cancel;
+        QString says;    // in the message besides the verdict
+        QString verdict; // empty: either verdict (when the kill struck is not ours to choose)
+    } cases[] = {
+        {"the tool refuses the XML", realFolder, true, false, QStringLiteral("Error"), unchanged},
+        {"killed before it writes", killedFirst, false, false, ended, unchanged},
+        {"killed after it wrote", killedAfter, false, false, ended, putBack},
+        {"stopped by the cancel token", realFolder, false, true, ended, QString()},
+    };
+    const struct {
+        const char *name;
+        bool chapters;
+    } parts[] = {{"chapters", true}, {"tags", false}};
+    const QString file = work + QStringLiteral("/movie.mkv");
+    for (const auto &c : cases) {
+        SetMTXPath(QString());
+        SetMTXPath(c.folder);
+        for (const auto &part : parts) {
+            SCOPED_TRACE(std::string(c.name) + ", " + part.name);
+            ASSERT_TRUE(testsupport::writeFile(file, original));
+            const QByteArray xml = c.badXml ? QByteArray("<?xml version=\"1.0\"?>\n<Chapters><Edition") : part.chapters ? kNewChapters : kNewTags;
+            TMTX mtx;
+            if (c.cancel)
+                mtx.CancelToken = &cancelled;
+            const bool written = part.chapters ? mtx.SaveChapsTagsXml(file, xml, std::nullopt)
+                                               : mtx.SaveChapsTagsXml(file, std::nullopt, xml);
+            EXPECT_FALSE(written);
+            EXPECT_EQ(mtx.ErrorType, metPropEditError);
+            EXPECT_TRUE(mtx.ErrorText.contains(c.says)) << mtx.ErrorText.toStdString();
+            EXPECT_FALSE(mtx.ErrorText.contains(QStringLiteral("mkvpropedit failed"))) << mtx.ErrorText.toStdString();
+            if (c.verdict.isEmpty())
+                EXPECT_TRUE(mtx.ErrorText.endsWith(unchanged) || mtx.ErrorText.endsWith(putBack)) << mtx.ErrorText.toStdString();
+            else
+                EXPECT_TRUE(mtx.ErrorText.endsWith(c.verdict)) << mtx.ErrorText.toStdString();
+            EXPECT_TRUE(testsupport::readFile(file) == original);
+            EXPECT_EQ(ExtractedPart(file, "chapters"), oldChapters);
+            EXPECT_EQ(ExtractedPart(file, "tags"), oldTags);
+        }
+    }
+    SetMTXPath(QString());
+    SetMTXPath(realFolder);
+    qputenv("XDG_CACHE_HOME", oldCache);
+}
