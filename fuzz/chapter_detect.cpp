@@ -13,12 +13,21 @@ namespace {
 
 const char *const Extensions[] = {".txt", ".tsv", ".qpf", ".ini", ".dgi", ".cue", ".csv", ".chp", ".chf", ".json"};
 
+// The expressions as written, on the texts the detection tries in turn (the text as it stands,
+// then without blanks at line ends and empty lines...).
 TChapterFormat RawDetect(const QString &ext, QString text)
 {
     TLoadSystem::NormalizeLineBreaks(text);
-    for (const auto &row : DetectPatternsFor(ext))
-        if (TRegEx::matches(row.second, text))
-            return row.first;
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1String("\r\n");
+    for (int pass = 0; pass < DetectionPasses; ++pass) {
+        const QString tried = DetectionText(ext, text, pass);
+        if (pass > 0 && tried.isNull())
+            continue;
+        for (const auto &row : DetectPatternsFor(ext))
+            if (TRegEx::matches(row.second, tried))
+                return row.first;
+    }
     return cfUnknown;
 }
 

@@ -80,6 +80,14 @@ QString LastDirOf(TMorvanes editor)
     return e ? e->LastDir() : QString();
 }
 
+// A file the reader found no Matroska segment in, for the problem list: with what the reader
+// found instead, or the error that stopped it before.
+QString NameWithReason(const QString &name, const TMatroska_Parser &reader)
+{
+    const QString &reason = reader.ErrorText.isEmpty() ? reader.NoSegmentReason : reader.ErrorText;
+    return reason.isEmpty() ? name : name + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
+
 // The chapters a Matroska scan found, for the flat-list read; the reader's error when it fails.
 TParsedChaptersSource ChaptersOfReader(TMatroska_Parser &reader, const TChapterEditOptions &options)
 {
@@ -373,10 +381,10 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
                     return errorText.isEmpty();
                 };
             }
-            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), parsed, false) == leOK) {
-                AddRecentFile(file);
-            } else {
-                run.Problems.AddInternal(name, error);
+            switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(document), parsed, false)) {
+            case leOK: AddRecentFile(file); break;
+            case leNoContent: run.Problems.NoContent.append(name); break;
+            default: run.Problems.AddInternal(name, error); break;
             }
             return;
         }
@@ -474,7 +482,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             tasks.Include(mptTags);
         TMatroska_Parser reader(file, tasks);
         if (!reader.SegmentFound) {
-            run.Problems.UnsupportedFormats.append(name);
+            run.Problems.UnsupportedFormats.append(NameWithReason(name, reader));
             return;
         }
         // A scan that stopped early is no file without chapters: the rest was not seen.
@@ -508,12 +516,14 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             return;
         }
         QString error;
-        if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr,
-                                         ChaptersOfReader(reader, Loader.ChapterOptions), false) == leOK) {
+        switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, ChaptersOfReader(reader, Loader.ChapterOptions),
+                                             false)) {
+        case leOK:
             AddRecentFile(file);
             AddNotes(run, name, reader.Notes);
-        } else {
-            run.Problems.AddInternal(name, error);
+            break;
+        case leNoContent: run.Problems.NoContent.append(name); break;
+        default: run.Problems.AddInternal(name, error); break;
         }
         return;
     }
@@ -555,6 +565,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
         switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, std::move(runner.ChaptersXML), {}, false)) {
         case leOK: AddRecentFile(file); break;
         case leInvalidFormat: run.Problems.UnsupportedFormats.append(name); break;
+        case leNoContent: run.Problems.NoContent.append(name); break;
         default: run.Problems.AddInternal(name, error); break;
         }
         return;
@@ -598,11 +609,12 @@ void TEditorLoader::LoadMP4File(TRun &run, const QString &file, const QString &n
                 run.Problems.AddInternal(name, reader.ErrorText);
         } else {
             QString error;
-            if (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr,
-                                             ChaptersOfReader(reader, Loader.ChapterOptions), true) == leOK)
-                AddRecentFile(file);
-            else
-                run.Problems.AddInternal(name, error);
+            switch (Loader.ReadMatroskaXmlAsFlat(file, run.Append, error, nullptr, ChaptersOfReader(reader, Loader.ChapterOptions),
+                                                 true)) {
+            case leOK: AddRecentFile(file); break;
+            case leNoContent: run.Problems.NoContent.append(name); break;
+            default: run.Problems.AddInternal(name, error); break;
+            }
         }
     } else if (runner.ErrorType == metNoMergeExe) {
         run.Problems.AddInternal(name, LangDialogText(63));
@@ -661,7 +673,10 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
     if (Loader.UseMatroskaParser) {
         TMatroska_Parser reader(file, {mptTags});
         if (!reader.SegmentFound) {
-            run.Problems.UnsupportedFormats.append(name);
+            run.Problems.UnsupportedFormats.append(NameWithReason(name, reader));
+        } else if (!reader.TagsFound && !reader.ErrorText.isEmpty()) {
+            // A scan that stopped early is no file without tags: the rest was not seen.
+            run.Problems.AddInternal(name, reader.ErrorText);
         } else if (reader.TagsFound) {
             if (tags && tags->LoadTagsFromParser(&reader, run.Append)) {
                 ++run.Loaded;

@@ -550,6 +550,22 @@ TLoadError DetectDgi(TSimpleChaps &list)
 
 } // namespace
 
+QString DetectionText(const QString &extension, const QString &text, int pass)
+{
+    switch (pass) {
+    case 0: return text;
+    // Blanks at line ends and empty lines do not make a list another format: the reader then
+    // reads it whole or names what is in the way.
+    case 1: return TidyLines(text, extension == QLatin1String(".tsv"), false, nullptr);
+    // Tabs at line ends are empty columns after the last one of a Scenarist BD table: they
+    // hold nothing and move no column, and its expression takes them after every entry but
+    // the first already (the reader never looks past the label). So they do not make the
+    // table unknown either.
+    case 2: return extension == QLatin1String(".tsv") ? ScenaristBdWithoutEmptyLastColumns(text) : QString();
+    default: return QString();
+    }
+}
+
 // The raw expressions of the data file, for tests that compare them with the bounded checks.
 QList<QPair<TChapterFormat, QString>> DetectPatternsFor(const QString &extension)
 {
@@ -596,20 +612,9 @@ TLoadError TLoadSystem::DetectChapterFormat(TSimpleChaps &list)
             }
             return false;
         };
-        if (detect(list.Text))
-            return leOK;
-        // Blanks at line ends and empty lines do not make a list another format: the reader then
-        // reads it whole or names what is in the way.
-        const QString tidy = TidyLines(list.Text, list.Extension == QLatin1String(".tsv"), false, nullptr);
-        if (!tidy.isNull() && detect(tidy))
-            return leOK;
-        // Tabs at line ends are empty columns after the last one of a Scenarist BD table: they
-        // hold nothing and move no column, and its expression takes them after every entry but
-        // the first already (the reader never looks past the label). So they do not make the
-        // table unknown either.
-        if (list.Extension == QLatin1String(".tsv")) {
-            const QString bare = ScenaristBdWithoutEmptyLastColumns(list.Text);
-            if (!bare.isNull() && detect(bare))
+        for (int pass = 0; pass < DetectionPasses; ++pass) {
+            const QString text = DetectionText(list.Extension, list.Text, pass);
+            if ((pass == 0 || !text.isNull()) && detect(text))
                 return leOK;
         }
         return leInvalidFormat;

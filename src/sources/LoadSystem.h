@@ -221,6 +221,11 @@ public:
 
 // The expressions of the data file for an extension, in order (for tests and tools).
 QList<QPair<TChapterFormat, QString>> DetectPatternsFor(const QString &extension);
+// The texts the detection tries in turn on a text with normalised line breaks, until one of
+// them is of a known format: 0 the text itself, 1 without blanks at line ends and empty lines,
+// 2 (".tsv") also without empty last columns. Null for a pass that changes nothing.
+constexpr int DetectionPasses = 3;
+QString DetectionText(const QString &extension, const QString &text, int pass);
 
 // The one loader of the program (made at start-up).
 extern TLoadSystem *LoadSystem;

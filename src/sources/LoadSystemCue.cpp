@@ -45,16 +45,17 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
                 break;
             }
         }
+        // A cue sheet without a usable track gives no chapter: no content, not an empty list.
         if (!fileFound)
-            return leOK;
+            return leNoContent;
         // First TRACK line after FILE; it must be an audio track.
         for (++i; i < lines.size() && !lines.at(i).contains(QLatin1String("TRACK ")); ++i) {
         }
         if (i >= lines.size())
-            return leOK;
+            return leNoContent;
         LS_REGEX(audio, "[\\s]*TRACK [\\d]{2} AUDIO");
         if (!audio.exec(lines.at(i)))
-            return leOK;
+            return leNoContent;
         LS_REGEX(indexRe, "(INDEX [\\d]{2}) ([\\d]{2,18}:[0-5][\\d]:[0-7][\\d])");
         while (i < lines.size()) {
             QString title, performer;
@@ -105,6 +106,6 @@ TLoadError TLoadSystem::ReadCueSheet(TSimpleChaps &list)
             }
             i = next;
         }
-        return leOK;
+        return ListAnswer(list);
     });
 }

@@ -2,6 +2,7 @@
 #include "sources/LoadSystem.h"
 #include "base/Texts.h"
 
+#include "base/Texts.h"
 #include "model/TimesEx.h"
 #include "sources/LoadSystemPrivate.h"
 
@@ -69,7 +70,12 @@ TLoadError TLoadSystem::LoadFrameFormat(TSimpleChaps &list)
             return leLoading;
         }
     };
-    return ReadWhole(list, read);
+    const TLoadError answer = ReadWhole(list, read);
+    // The frame lists are read after their detection, with their source's frame rate: a list
+    // that gives no chapter says so where the frame files are loaded.
+    if (answer == leNoContent && list.ErrorText.isEmpty())
+        list.ErrorText = LangDialogText(46);
+    return answer;
 }
 
 TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &list)
@@ -100,7 +106,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                 if (from < text.size() && text.at(from) == QLatin1Char('\n'))
                     ++from;
             }
-            return leOK;
+            return ListAnswer(list);
         }
         TRegEx re(expression);
         if (!re.isValid())
@@ -115,7 +121,7 @@ TLoadError TLoadSystem::ReadFrameList(const QString &expression, TSimpleChaps &l
                     add(re.group(1));
             }
         }
-        return leOK;
+        return ListAnswer(list);
     });
 }
 

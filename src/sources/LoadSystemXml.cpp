@@ -131,7 +131,7 @@ TLoadError AddProbeChapters(TSimpleChaps &list, const QList<TProbeChapter> &chap
     }
     list.DurationNs = lastEnd;
     list.DurationText = NsToTimeText(lastEnd, tfHHMMSSNS);
-    return leOK;
+    return ListAnswer(list);
 }
 
 } // namespace
@@ -377,12 +377,17 @@ TLoadError TLoadSystem::ReadMatroskaXmlAsFlat(const QString &fileName, bool appe
             first = last = ReloadEditionIndex;
         }
         const QString suffix = QFileInfo(fileName).suffix();
+        int handed = 0;
         for (int i = std::max(first, 0); i <= last && i < editions; ++i) {
             const TEditionEntry *edition = tree.Editions.At(i);
             if (!edition || edition->Atoms.IsEmpty())
                 continue;
             auto list = std::make_unique<TSimpleChaps>();
             ExportToSimpleChaps(*edition, *list, UseHiddenChaps, UseDisabledChaps, UseNestedChaps);
+            // An edition whose chapters are all left out (hidden, disabled) is no list either.
+            if (list->Count() == 0)
+                continue;
+            ++handed;
             list->Extension = suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix;
             list->FileName = fileName;
             if (mp4) {
@@ -408,7 +413,8 @@ TLoadError TLoadSystem::ReadMatroskaXmlAsFlat(const QString &fileName, bool appe
                 break;
             }
         }
-        return leOK;
+        // Chapters that give no list are no loaded file.
+        return handed > 0 ? leOK : leNoContent;
     } catch (const std::exception &e) {
         errorText = QString::fromUtf8(e.what());
     } catch (...) {

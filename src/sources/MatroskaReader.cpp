@@ -182,6 +182,7 @@ struct TMatroska_Parser::TReader
     qint64 Entries = 0; // chapter or tag entries made by this read
     int Atoms = 0;      // chapters made by this read
     int ExtraTrackSets = 0; // ChapterTrack elements after a chapter's first, left out
+    qint64 CutSegmentEnd = -1; // where a Segment the file ends inside says it ends
 
     // Every edition, chapter, display, language, track and process made counts.
     void CountChapterEntry()
@@ -339,6 +340,13 @@ struct TMatroska_Parser::TReader
             q = c.EndPosition + 1;
             CheckCancelToken();
         }
+        // A repair that finds nothing is no reading: the file ends, or the next element begins,
+        // right after the header.
+        if (sizeBroken && q == e.DataPosition)
+            Fail(OwnText(QStringLiteral("The size of the %1 element (%2) at position %3 reaches beyond the end of the "
+                                        "file, and none of its content is there (truncated file?)."))
+                     .arg(ElementName(e.ID), Hex(e.ID))
+                     .arg(e.Position));
         e.EndPosition = q - 1;
         e.Size = q - e.DataPosition;
         if (sizeBroken && !p.m_notedPositions.contains(e.Position)) {
@@ -415,15 +423,46 @@ struct TMatroska_Parser::TReader
     }
 
     // ---- opening ----
+    // Why a file without an EBML header at its start is no Matroska file: what it begins with
+    // instead. Zeros (a file whose contents were never written) are counted in the first MiB.
+    QString NoEbmlHeaderReason()
+    {
+        const qint64 n = qMin<qint64>(p.m_fileSize, TMkReadWindow::MaxRead);
+        const uchar *bytes = S().Get(0, n);
+        if (!bytes)
+            FailRead(0, OwnText(QStringLiteral("the start of the file")));
+        if (bytes[0] != 0)
+            return OwnText(QStringLiteral("No EBML header at position 0: the file begins with the bytes %1."))
+                .arg(QStringLiteral("0x") + BytesAsHex(bytes, 4));
+        qint64 zeros = 0;
+        while (zeros < n && bytes[zeros] == 0)
+            ++zeros;
+        if (zeros == n && n < p.m_fileSize)
+            return OwnText(QStringLiteral("No EBML header at position 0: the file begins with zero bytes, at least %1 "
+                                          "of its %2 bytes."))
+                .arg(zeros)
+                .arg(p.m_fileSize);
+        return OwnText(QStringLiteral("No EBML header at position 0: the file begins with %1 zero bytes of its %2 "
+                                      "bytes."))
+            .arg(zeros)
+            .arg(p.m_fileSize);
+    }
+
     void ParseMatroskaFile()
     {
-        if (p.m_fileSize < 4)
+        // Not Matroska at all: no error, but what is there instead is kept.
+        if (p.m_fileSize < 4) {
+            p.NoSegmentReason = OwnText(QStringLiteral("The file is too short for a Matroska file: it holds %1 bytes."))
+                                    .arg(p.m_fileSize);
             return;
+        }
         const uchar *magic = ReadRaw(0, 4);
         const quint32 id = (quint32(magic[0]) << 24) | (quint32(magic[1]) << 16)
                            | (quint32(magic[2]) << 8) | quint32(magic[3]);
-        if (id != K.EBML)
+        if (id != K.EBML) {
+            p.NoSegmentReason = NoEbmlHeaderReason();
             return;
+        }
         TEbmlElement e = ReadElementHeader(0, p.m_fileSize);
         if (e.SizeUnknown)
             Fail(OwnText(QStringLiteral("The EBML header has an unknown size")));
@@ -433,6 +472,8 @@ struct TMatroska_Parser::TReader
             if (e.ID == K.Segment) {
                 // Unknown size (written to a pipe) or cut short: the Segment ends with the file.
                 if (e.SizeUnknown || e.EndPosition >= p.m_fileSize) {
+                    if (!e.SizeUnknown)
+                        CutSegmentEnd = e.EndPosition + 1;
                     e.EndPosition = p.m_fileSize - 1;
                     e.Size = p.m_fileSize - e.DataPosition;
                 }
@@ -448,6 +489,9 @@ struct TMatroska_Parser::TReader
                          .arg(At(e)));
             pos = e.EndPosition + 1;
         }
+        p.NoSegmentReason = OwnText(QStringLiteral("No Segment element follows the EBML header: the file ends at "
+                                                   "position %1 without one."))
+                                .arg(p.m_fileSize);
     }
 
     bool VideoTimesAsked() const
@@ -498,6 +542,34 @@ struct TMatroska_Parser::TReader
             }
             pos = e.EndPosition + 1;
         }
+        // What a cut file lacks may lie in the part that is gone: never "none of them".
+        if (CutSegmentEnd > 0 && !done())
+            Fail(OwnText(QStringLiteral("The file ends at position %1 inside the Segment element (%2) at position %3, "
+                                        "whose size reaches to position %4 (truncated file?); not found before the end: "
+                                        "%5."))
+                     .arg(p.m_fileSize)
+                     .arg(Hex(p.SegmentElement.ID))
+                     .arg(p.SegmentElement.Position)
+                     .arg(CutSegmentEnd)
+                     .arg(MissingElements()));
+    }
+
+    // The elements the pending tasks still look for.
+    QString MissingElements() const
+    {
+        QStringList names;
+        const auto add = [&](bool missing, const char *name) {
+            if (missing && !names.contains(QLatin1String(name)))
+                names << QLatin1String(name);
+        };
+        const TMkParserTasks &t = p.PendingTasks;
+        add(t.Has(mptDuration) || t.Has(mptSegUID) || (VideoTimesAsked() && !p.InfoFound), "Info");
+        add(t.Has(mptTracks), "Tracks");
+        add(t.Has(mptChaps), "Chapters");
+        add(t.Has(mptTags), "Tags");
+        add(t.Has(mptAttachments), "Attachments");
+        add(t.Has(mptClusters), "Cluster");
+        return names.join(QStringLiteral(", "));
     }
 
     void ReadInfo(const TEbmlElement &e)

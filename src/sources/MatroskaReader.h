@@ -184,6 +184,9 @@ public:
     // naming the element and its position. A file with notes is not sound: say so.
     QStringList Notes;
     bool SegmentFound = false;
+    // Why SegmentFound is false in a file that was read without an error (ErrorText empty): what
+    // it holds instead of an EBML header with a Segment, for saying why it is no Matroska file.
+    QString NoSegmentReason;
     TEbmlElement SegmentElement;
     TMkParserTasks Tasks;
     TMkParserTasks PendingTasks;

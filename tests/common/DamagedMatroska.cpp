@@ -19,10 +19,17 @@ const char *const OneTwoChapters = R"(<?xml version="1.0"?>
 </EditionEntry></Chapters>
 )";
 
+const char *const OneTwoTags = R"(<?xml version="1.0"?>
+<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>
+<Simple><Name>TITLE</Name><String>One</String></Simple>
+<Simple><Name>COMMENT</Name><String>Two</String></Simple>
+</Tag></Tags>
+)";
+
 namespace {
 
 constexpr quint32 kSegment = 0x18538067, kSeekHead = 0x114D9B74, kSeek = 0x4DBB, kSeekID = 0x53AB,
-                  kSeekPosition = 0x53AC, kChapters = 0x1043A770, kVoid = 0xEC;
+                  kSeekPosition = 0x53AC, kChapters = 0x1043A770, kTags = 0x1254C367, kVoid = 0xEC;
 
 struct TEl
 {
@@ -105,8 +112,11 @@ QByteArray Void(qint64 total)
 
 } // namespace
 
-QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, qint64 declaredSize, int cutBytes)
+QString ElementWithSize(const QString &dir, const QString &name, TDamaged which, TPlace place, qint64 declaredSize,
+                        int cutBytes)
 {
+    const quint32 damaged = which == TDamaged::Tags ? kTags : kChapters;
+    const char *const elementName = which == TDamaged::Tags ? "Tags" : "Chapters";
     // A tiny video keeps every position within the two bytes mkvmerge gives a SeekPosition.
     const QString video = dir + QStringLiteral("/tiny.mkv");
     if (!QFile::exists(video)
@@ -126,12 +136,15 @@ QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, 
     const QString xml = dir + QStringLiteral("/one_two.xml");
     const QString source = dir + QStringLiteral("/") + name + QStringLiteral(".source.mkv");
     testsupport::writeFile(xml, OneTwoChapters);
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-o"), source, QStringLiteral("--chapters"), xml};
+    if (which == TDamaged::Tags) {
+        const QString tags = dir + QStringLiteral("/one_two_tags.xml");
+        testsupport::writeFile(tags, OneTwoTags);
+        args << QStringLiteral("--global-tags") << tags;
+    }
+    args << QStringLiteral("--no-global-tags") << QStringLiteral("--no-track-tags") << video;
     QByteArray out;
-    if (testsupport::runTool(QStringLiteral("mkvmerge"),
-                             {QStringLiteral("-q"), QStringLiteral("-o"), source, QStringLiteral("--no-global-tags"),
-                              QStringLiteral("--no-track-tags"), QStringLiteral("--chapters"), xml, video},
-                             &out)
-        > 1) {
+    if (testsupport::runTool(QStringLiteral("mkvmerge"), args, &out) > 1) {
         ADD_FAILURE() << "mkvmerge: " << out.toStdString();
         return {};
     }
@@ -146,7 +159,7 @@ QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, 
     int ci = -1;
     std::optional<TEl> seekPosition;
     for (int i = 0; i < int(top.size()); ++i) {
-        if (top[size_t(i)].Id == kChapters)
+        if (top[size_t(i)].Id == damaged)
             ci = i;
         if (top[size_t(i)].Id != kSeekHead || seekPosition)
             continue;
@@ -160,16 +173,16 @@ QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, 
                 else if (c.Id == kSeekPosition)
                     position = c;
             }
-            if (id && position && d.mid(id->Data(), id->Size) == BigEndian(kChapters, 4))
+            if (id && position && d.mid(id->Data(), id->Size) == BigEndian(damaged, 4))
                 seekPosition = position;
         }
     }
     if (ci < 1 || !seekPosition) {
-        ADD_FAILURE() << "no Chapters element with a SeekHead entry in the mkvmerge file";
+        ADD_FAILURE() << "no " << elementName << " element with a SeekHead entry in the mkvmerge file";
         return {};
     }
     const TEl ch = top[size_t(ci)];
-    const QByteArray element = BigEndian(kChapters, 4) + SizeField(quint64(declaredSize ? declaredSize : ch.Size), 8)
+    const QByteArray element = BigEndian(damaged, 4) + SizeField(quint64(declaredSize ? declaredSize : ch.Size), 8)
                                + d.mid(ch.Data(), ch.Size);
     qint64 newPos = 0;
     if (place == TPlace::InPlace) {
@@ -177,7 +190,7 @@ QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, 
         const TEl prev = top[size_t(ci - 1)];
         const int k = 8 - ch.SizeLen;
         if (prev.Id != kVoid || prev.Size < k) {
-            ADD_FAILURE() << "no Void in front of the Chapters element";
+            ADD_FAILURE() << "no Void in front of the " << elementName << " element";
             return {};
         }
         const QByteArray shrunk = QByteArray(1, char(kVoid)) + SizeField(quint64(prev.Size - k), prev.SizeLen)

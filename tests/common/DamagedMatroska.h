@@ -10,14 +10,27 @@ enum class TPlace {
     AtEnd    // moved behind everything else, the last element of the file
 };
 
+enum class TDamaged {
+    Chapters, // the file holds OneTwoChapters
+    Tags      // the file holds OneTwoChapters and the global tags OneTwoTags
+};
+
 // Chapters "One" (0 s) and "Two" (1 s) in one edition.
 extern const char *const OneTwoChapters;
+// Global tags: TITLE "One" and COMMENT "Two".
+extern const char *const OneTwoTags;
 
-// Writes dir/name: a tiny video (ffmpeg) with OneTwoChapters muxed in by mkvmerge, the Chapters
-// element placed as asked with an eight-byte size field holding declaredSize (0: its true size),
-// the SeekHead entry pointing to it, and then cutBytes cut off the end of the file. Empty (and a
-// failure added) when a tool is missing or the file is not laid out as expected.
-QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, qint64 declaredSize,
-                         int cutBytes = 0);
+// Writes dir/name: a tiny video (ffmpeg) with OneTwoChapters (and for TDamaged::Tags OneTwoTags)
+// muxed in by mkvmerge, the damaged element placed as asked with an eight-byte size field holding
+// declaredSize (0: its true size), the SeekHead entry pointing to it, and then cutBytes cut off
+// the end of the file. Empty (and a failure added) when a tool is missing or the file is not
+// laid out as expected.
+QString ElementWithSize(const QString &dir, const QString &name, TDamaged which, TPlace place,
+                        qint64 declaredSize, int cutBytes = 0);
+inline QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, qint64 declaredSize,
+                                int cutBytes = 0)
+{
+    return ElementWithSize(dir, name, TDamaged::Chapters, place, declaredSize, cutBytes);
+}
 
 } // namespace damagedmkv

@@ -691,6 +691,82 @@ TEST_F(EditorLoaderTest, MatroskaWithoutChapters)
     EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("--- Internal errors ---\nfake.mkv:\n- ")));
 }
 
+// A Matroska file the reader cannot use says why, by the window's open and by the command line
+// alike: what a file that is no Matroska file holds instead (a sparse file of zeros, text), and
+// where a cut file ends; a cut file is never one without chapters or tags.
+TEST_F(EditorLoaderTest, MatroskaFilesThatCannotBeReadSayWhy)
+{
+    const QString sparse = dir + QStringLiteral("/sparse.mkv");
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(2) << 30)); // no disk space taken
+    }
+    const QString text = File(QStringLiteral("text.mkv"), "not Matroska");
+    struct TCase
+    {
+        QString file;
+        QString says;
+    };
+    QList<TCase> cases{
+        {sparse, QStringLiteral("--- Unsupported chapter format ---\nsparse.mkv (No EBML header at position 0: the file "
+                                "begins with zero bytes, at least 1048576 of its 2147483648 bytes.)\n")},
+        {text, QStringLiteral("--- Unsupported chapter format ---\ntext.mkv (No EBML header at position 0: the file begins "
+                              "with the bytes 0x6E6F7420.)\n")},
+    };
+    const QString whole = MkvWithChapters(QStringLiteral("whole.mkv"), true);
+    if (!whole.isEmpty()) {
+        TMatroska_Parser reader(whole, {mptChaps, mptTags});
+        ASSERT_TRUE(reader.ChaptersFound && reader.TagsFound) << reader.ErrorText.toStdString();
+        const QByteArray bytes = testsupport::readFile(whole);
+        const TEbmlElement &ch = reader.ChaptersElement;
+        const auto cut = [&](const char *name, qint64 size) { return File(QString::fromLatin1(name), bytes.left(size)); };
+        cases << TCase{cut("cut_inside.mkv", ch.DataPosition + 10),
+                       QStringLiteral("--- Internal errors ---\ncut_inside.mkv:\n- The size of EditionEntry element (0x45B9) at "
+                                      "position %1 reaches beyond the end of the file")
+                           .arg(ch.DataPosition)}
+              << TCase{cut("cut_after_header.mkv", ch.DataPosition),
+                       QStringLiteral("--- Internal errors ---\ncut_after_header.mkv:\n- The size of the Chapters element "
+                                      "(0x1043A770) at position %1 reaches beyond the end of the file, and none of its content "
+                                      "is there")
+                           .arg(ch.Position)}
+              << TCase{cut("cut_before.mkv", ch.Position),
+                       QStringLiteral("--- Internal errors ---\ncut_before.mkv:\n- The file ends at position %1 inside the "
+                                      "Segment element (0x18538067)")
+                           .arg(ch.Position)};
+    }
+    for (const TCase &c : cases) {
+        for (const TMorvanes editor : {mvMatroska, mvOGG}) {
+            SCOPED_TRACE(c.file.toStdString() + (editor == mvMatroska ? " Matroska" : " OGG"));
+            dialogs.messages.clear();
+            Load(editor, {c.file});
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages.first().contains(c.says)) << dialogs.messages.first().toStdString();
+            dialogs.messages.clear();
+            ActiveEditor = editor;
+            Wait([&] { loader->LoadCommandLinePath(c.file); });
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages.first().contains(c.says)) << dialogs.messages.first().toStdString();
+        }
+    }
+    EXPECT_TRUE(g_received.isEmpty()) << Calls().join(' ').toStdString();
+
+    if (whole.isEmpty())
+        GTEST_SKIP() << "needs ffmpeg and mkvmerge for the cut files";
+    // Tags cut inside: an error naming the element and where it stands, never "no tags".
+    TMatroska_Parser reader(whole, {mptTags});
+    const QString cutTags = File(QStringLiteral("cut_tags.mkv"), testsupport::readFile(whole).left(reader.TagsElement.DataPosition + 6));
+    dialogs.messages.clear();
+    Wait([&] { loader->LoadTags({cutTags, sparse}, false); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString &message = dialogs.messages.first();
+    EXPECT_FALSE(message.contains(QStringLiteral("No Tags present"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("--- Internal errors ---\ncut_tags.mkv:\n- "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("at position %1").arg(reader.TagsElement.DataPosition))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("sparse.mkv (No EBML header at position 0"))) << message.toStdString();
+    EXPECT_TRUE(g_received.isEmpty()) << Calls().join(' ').toStdString();
+}
+
 TEST_F(EditorLoaderTest, MP4ChaptersThroughMkvmerge)
 {
     const QString mp4 = toolmedia::mp4WithChapters();

@@ -88,7 +88,7 @@ TEST(ReadCueSheet, EdgeCases)
         const char *firstTime;
         qint64 firstNs;
     } cases[] = {
-        // No FILE line: read, no chapters.
+        // No FILE line: read, no chapters (no content, never a loaded empty list).
         {"TITLE \"x\"\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n", 0, "", 0},
         // First track not audio: nothing.
         {"FILE \"a.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", 0, "", 0},
@@ -101,7 +101,7 @@ TEST(ReadCueSheet, EdgeCases)
         SCOPED_TRACE(c.text);
         TSimpleChaps list;
         list.Text = c.text;
-        EXPECT_EQ(ls.ReadCueSheet(list), leOK);
+        EXPECT_EQ(ls.ReadCueSheet(list), c.count ? leOK : leNoContent);
         ASSERT_EQ(list.Count(), c.count);
         if (c.count) {
             EXPECT_EQ(list.GetChapter(0)->TimeText, c.firstTime);

@@ -380,3 +380,48 @@ TEST(FrameFiles, FailedConversionStaysQueuedAndIsReported)
     EXPECT_TRUE(r.Collected.startsWith(QStringLiteral("a.txt\n"))) << r.Collected.toStdString();
     EXPECT_EQ(queue.Count(), 1);
 }
+
+// A list that was taken for a frame list but gives no chapter at the frame rate is not loaded:
+// the panel names it with the reason, and the list that gives chapters beside it loads.
+TEST(FrameFiles, AListThatGivesNoChapterIsNamedNotLoaded)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("frame_files"));
+    TLoadSystem loader;
+    TSourceFPS queue;
+    // The empty line makes the first detection pass miss; the one without it finds Celltimes.
+    const struct
+    {
+        const char *name;
+        const char *text;
+        TChapterFormat format;
+    } files[] = {
+        {"cells.txt", "6\n\n3\nhello\n", cfCelltimes_txt},
+        {"hcenc.txt", "*CHAPTER 1\n", cfHCEnc_txt}, // the first number is the count: no chapter
+    };
+    for (const auto &f : files) {
+        const QString path = dir + QLatin1Char('/') + QString::fromLatin1(f.name);
+        ASSERT_TRUE(testsupport::writeFile(path, f.text));
+        auto list = std::make_unique<TSimpleChaps>();
+        ASSERT_EQ(loader.ReadChapterFile(path, *list), leOK) << f.name;
+        ASSERT_EQ(ChapterFormatName(list->Format), ChapterFormatName(f.format)) << f.name;
+        queue.Add(std::move(list));
+    }
+    queue.FPSValue = 25;
+    queue.FPSText = QStringLiteral("25");
+    TFrameFilesModel model(&queue);
+    model.Rebuild();
+    QList<QList<qint64>> handed;
+    TFrameLoadTarget target;
+    target.Editor = mvOGG;
+    target.HandOver = [&](std::unique_ptr<TSimpleChaps> &list, bool) {
+        QList<qint64> starts;
+        for (int i = 0; i < list->Count(); ++i)
+            starts << list->GetChapter(i)->StartNs;
+        handed << starts;
+    };
+    const TFrameLoadResult r = LoadFrameFiles(flkAll, -1, queue, model, loader, target);
+    EXPECT_EQ(r.Loaded, 1);
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_EQ(handed, (QList<QList<qint64>>{{240000000, 120000000}})); // frames 6 and 3 at 25 fps
+    EXPECT_EQ(r.Collected, QStringLiteral("hcenc.txt\nNo chapters present\n\n"));
+}

@@ -36,19 +36,42 @@ TEST(MatroskaParser, FileKinds)
     TMatroska_Parser t(text, kDuration);
     EXPECT_FALSE(t.SegmentFound);
     EXPECT_TRUE(t.ErrorText.isEmpty());
+    EXPECT_EQ(t.NoSegmentReason, "No EBML header at position 0: the file begins with the bytes 0x4A757374.");
 
     TMatroska_Parser missing(dir + "/none.mkv", kDuration);
     EXPECT_FALSE(missing.SegmentFound);
     EXPECT_TRUE(missing.ErrorText.contains("none.mkv")) << missing.ErrorText.toStdString();
 
     // EBML header but no Segment
-    TMatroska_Parser noSeg(Header() + El("Void", "ab"), kDuration);
+    const QByteArray noSegBytes = Header() + El("Void", "ab");
+    TMatroska_Parser noSeg(noSegBytes, kDuration);
     EXPECT_FALSE(noSeg.SegmentFound);
     EXPECT_TRUE(noSeg.ErrorText.isEmpty());
+    EXPECT_EQ(noSeg.NoSegmentReason, QStringLiteral("No Segment element follows the EBML header: the file ends at position "
+                                                    "%1 without one.")
+                                         .arg(noSegBytes.size()));
 
     TMatroska_Parser empty(QByteArray(), kDuration);
     EXPECT_FALSE(empty.SegmentFound);
     EXPECT_TRUE(empty.ErrorText.isEmpty());
+    EXPECT_EQ(empty.NoSegmentReason, "The file is too short for a Matroska file: it holds 0 bytes.");
+
+    // Zeros where the header belongs (a file whose contents were never written): counted in the
+    // first MiB, the rest is not read.
+    TMatroska_Parser zeros(QByteArray(1000, '\0') + "x", kDuration);
+    EXPECT_EQ(zeros.NoSegmentReason, "No EBML header at position 0: the file begins with 1000 zero bytes of its 1001 bytes.");
+    const QString sparse = dir + "/sparse.mkv";
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(2) << 30)); // no disk space taken
+    }
+    TMatroska_Parser big(sparse, TMkParserTasks{mptChaps, mptTags, mptDuration});
+    EXPECT_FALSE(big.SegmentFound);
+    EXPECT_TRUE(big.ErrorText.isEmpty()) << big.ErrorText.toStdString();
+    EXPECT_EQ(big.NoSegmentReason, "No EBML header at position 0: the file begins with zero bytes, at least 1048576 of its "
+                                   "2147483648 bytes.");
+    QFile::remove(sparse);
 }
 
 TEST(MatroskaParser, InfoValues)

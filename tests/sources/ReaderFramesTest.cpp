@@ -263,26 +263,21 @@ TEST(LoadFrameFormat, FieldsOfMarkersAndRereading)
     ASSERT_EQ(cells.Count(), 2);
     EXPECT_EQ(cells.GetChapter(1)->StartNs, 62500 * MS);
 
-    // No match: frame lists answer leOK, the marker lists leNoContent.
-    for (TChapterFormat f : {cfCelltimes_txt, cfx264QP_txt}) {
-        TSimpleChaps l;
-        l.Text = "nothing";
-        l.Format = f;
-        l.Fps = 25;
-        EXPECT_EQ(ls.LoadFrameFormat(l), leOK);
-    }
-    for (TChapterFormat f : {cfGrassValleyEdiusV2, cfPremiere_csv, cfScenaristSD_csv, cfScenaristBD_tsv, cfCCE_SDDVD_csv}) {
+    // No match: no content, never a loaded empty list; the frame files panel shows why.
+    for (TChapterFormat f : {cfCelltimes_txt, cfx264QP_txt, cfMeGUI_qpf, cfMicroDVDPlayer_ini, cfDVDAuthor_txt,
+                             cfGrassValleyEdiusV2, cfPremiere_csv, cfScenaristSD_csv, cfScenaristBD_tsv, cfCCE_SDDVD_csv}) {
         TSimpleChaps l;
         l.Text = "nothing";
         l.Format = f;
         l.Fps = 25;
         EXPECT_EQ(ls.LoadFrameFormat(l), leNoContent) << ChapterFormatName(f).toStdString();
+        EXPECT_EQ(l.ErrorText, QStringLiteral("No chapters present")) << ChapterFormatName(f).toStdString();
     }
     TSimpleChaps hcOne;
     hcOne.Text = "*CHAPTER 1\r\n";
     hcOne.Format = cfHCEnc_txt;
     hcOne.Fps = 25;
-    EXPECT_EQ(ls.LoadFrameFormat(hcOne), leOK);
+    EXPECT_EQ(ls.LoadFrameFormat(hcOne), leNoContent);
     EXPECT_EQ(hcOne.Count(), 0);
 }
 

@@ -261,11 +261,11 @@ TEST(ReadFFprobe, XmlForm)
     EXPECT_EQ(list.GetChapter(1)->StartNs, S); // exactly 10^9
     EXPECT_EQ(list.GetChapter(1)->Name1, "");
     EXPECT_EQ(list.DurationNs, 2 * S);
-    // An empty chapter list is no error.
+    // An empty chapter list is no error, and no loaded list either.
     QDomDocument empty;
     empty.setContent(QByteArray("<ffprobe><chapters/></ffprobe>"));
     TSimpleChaps none;
-    EXPECT_EQ(ls.ReadFFprobeXml(none, empty), leOK);
+    EXPECT_EQ(ls.ReadFFprobeXml(none, empty), leNoContent);
     EXPECT_EQ(none.Count(), 0);
     EXPECT_EQ(none.DurationText, "00:00:00.000000000");
 }
@@ -412,4 +412,17 @@ TEST(ReadMatroskaXmlAsFlat, EditionsGoToTheTargetEditor)
     EXPECT_EQ(got[0].title, "");
     EXPECT_EQ(got[0].edition, 0);
     EXPECT_EQ(got[1].first, "cfAppleFile");
+
+    // Chapters that give no list (only an empty edition, or only chapters left out as hidden)
+    // are no content, never a loaded file.
+    got.clear();
+    ls.UseHiddenChaps = false;
+    const QString hidden = WriteTemp("hidden.xml", R"(<Chapters><EditionEntry/><EditionEntry><ChapterAtom><ChapterFlagHidden>1</ChapterFlagHidden>)"
+                                                   R"(<ChapterTimeStart>00:00:01.000000000</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>)");
+    EXPECT_EQ(ls.ReadMatroskaXmlAsFlat(hidden, false, error, nullptr, {}, false), leNoContent);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(got.isEmpty());
+    ls.UseHiddenChaps = true;
+    EXPECT_EQ(ls.ReadMatroskaXmlAsFlat(hidden, false, error, nullptr, {}, false), leOK);
+    EXPECT_EQ(got.size(), 1);
 }

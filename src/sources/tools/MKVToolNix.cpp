@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <limits>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -249,49 +251,125 @@ bool getText(const json &root, const char *path, QString &out)
 }
 
 // A float is taken when its whole part fits Int (casting one that does not is undefined); an
-// integer or a number text only when it fits, never wrapped into another value.
+// integer only when it fits, never wrapped into another value. Only numbers are numbers: a text
+// that looks like one is a value of the wrong type.
 template <class Int>
-bool getInt(const json &root, const char *path, Int &out)
+bool numberFits(const json &v, Int &out)
 {
-    const json *v = findPath(root, path);
-    if (!v)
-        return false;
-    if (v->is_number_unsigned()) {
-        const std::uint64_t n = v->get<std::uint64_t>();
+    if (v.is_number_unsigned()) {
+        const std::uint64_t n = v.get<std::uint64_t>();
         if (!std::in_range<Int>(n))
             return false;
         out = static_cast<Int>(n);
-    } else if (v->is_number_integer()) {
-        const std::int64_t n = v->get<std::int64_t>();
+    } else if (v.is_number_integer()) {
+        const std::int64_t n = v.get<std::int64_t>();
         if (!std::in_range<Int>(n))
             return false;
         out = static_cast<Int>(n);
-    } else if (v->is_number_float()) {
-        const double d = std::trunc(v->get<double>());
+    } else if (v.is_number_float()) {
+        const double d = std::trunc(v.get<double>());
         // Both bounds are powers of two, exact as doubles: [min, 2^digits).
         if (!(d >= double(std::numeric_limits<Int>::min())
               && d < std::ldexp(1.0, std::numeric_limits<Int>::digits)))
             return false;
         out = static_cast<Int>(d);
-    } else if (v->is_string()) {
-        bool ok = false;
-        const qlonglong n = QString::fromStdString(v->get<std::string>()).toLongLong(&ok);
-        if (!ok || !std::in_range<Int>(n))
-            return false;
-        out = static_cast<Int>(n);
     } else
         return false;
     return true;
 }
 
-// The value at path as the field takes it, or nothing: a value that is there but does not fit
-// (a negative count, a UID beyond 2^64 - 1 or with a fraction) is named in bad.
-QString badValue(const QString &where, const json &v)
+// The number texts of mkvmerge's answer that JSON holds as floats, by their path as the
+// refusals name it ("tracks[0].properties.uid"): a UID beyond 2^64 - 1 is named as it was
+// given, not as the double it became.
+class TFloatTexts
 {
-    return where + QStringLiteral(" = ") + QString::fromStdString(v.dump(-1, ' ', false, json::error_handler_t::replace));
-}
+public:
+    using string_t = json::string_t;
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(json::number_integer_t) { return Value(); }
+    bool number_unsigned(json::number_unsigned_t) { return Value(); }
+    bool number_float(json::number_float_t, const string_t &text)
+    {
+        Texts.insert(QString::fromStdString(Path()), QString::fromStdString(text));
+        return Value();
+    }
+    bool string(string_t &) { return Value(); }
+    bool binary(json::binary_t &) { return Value(); }
+    bool start_object(std::size_t) { return Open(false); }
+    bool key(string_t &k)
+    {
+        m_levels.back().Key = k;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(true); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
 
-bool getUID(const json &root, const char *path, QString &out, QStringList &bad, const QString &where)
+    QHash<QString, QString> Texts;
+
+private:
+    struct TLevel
+    {
+        std::string Base;
+        bool Array = false;
+        std::size_t Index = 0;
+        std::string Key;
+    };
+    std::vector<TLevel> m_levels;
+
+    std::string Path() const
+    {
+        if (m_levels.empty())
+            return {};
+        const TLevel &l = m_levels.back();
+        if (l.Array)
+            return l.Base + '[' + std::to_string(l.Index) + ']';
+        return l.Base.empty() ? l.Key : l.Base + '.' + l.Key;
+    }
+    bool Value()
+    {
+        if (!m_levels.empty() && m_levels.back().Array)
+            ++m_levels.back().Index;
+        return true;
+    }
+    bool Open(bool array)
+    {
+        TLevel l;
+        l.Base = Path();
+        l.Array = array;
+        m_levels.push_back(std::move(l));
+        return true;
+    }
+    bool Close()
+    {
+        m_levels.pop_back();
+        return Value();
+    }
+};
+
+} // namespace
+
+// Values of mkvmerge's answer that are there but do not fit their field: a negative count, a
+// UID beyond 2^64 - 1 or with a fraction, a value of another JSON type ("123" for a number).
+struct TIdentifyRefusals
+{
+    QStringList Values;                  // "path = value as given"
+    QHash<QString, QString> NumberTexts; // TFloatTexts::Texts
+
+    void Add(const QString &where, const json &v)
+    {
+        const QString given = v.is_number_float() ? NumberTexts.value(where) : QString();
+        Values << where + QStringLiteral(" = ")
+                      + (given.isEmpty() ? QString::fromStdString(v.dump(-1, ' ', false, json::error_handler_t::replace))
+                                         : given);
+    }
+};
+
+namespace {
+
+bool getUID(const json &root, const char *path, QString &out, TIdentifyRefusals &bad, const QString &where)
 {
     const json *v = findPath(root, path);
     if (!v || v->is_null())
@@ -304,34 +382,33 @@ bool getUID(const json &root, const char *path, QString &out, QStringList &bad, 
         out = QString::number(v->get<std::int64_t>());
         return true;
     }
-    if (v->is_string()) {
-        const QString text = QString::fromStdString(v->get<std::string>());
-        bool ok = !text.isEmpty();
-        for (const QChar c : text)
-            ok = ok && c.isDigit() && c.unicode() < 128;
-        const quint64 n = ok ? text.toULongLong(&ok) : 0;
-        if (ok) {
-            out = QString::number(n);
-            return true;
-        }
-    }
-    bad << badValue(where, *v);
+    bad.Add(where, *v);
     return false;
 }
 
+// A number of the field's range (counts: not below 0) without a fraction; absent or null leaves
+// out as it is.
 template <class Int>
-bool getCount(const json &root, const char *path, Int &out, QStringList &bad, const QString &where)
+bool getNumber(const json &root, const char *path, Int &out, TIdentifyRefusals &bad, const QString &where,
+               bool count)
 {
     const json *v = findPath(root, path);
     if (!v || v->is_null())
         return false;
     Int n{};
-    if (getInt(root, path, n) && n >= 0 && !(v->is_number_float() && std::trunc(v->get<double>()) != v->get<double>())) {
+    if (numberFits(*v, n) && (!count || n >= 0)
+        && !(v->is_number_float() && std::trunc(v->get<double>()) != v->get<double>())) {
         out = n;
         return true;
     }
-    bad << badValue(where, *v);
+    bad.Add(where, *v);
     return false;
+}
+
+template <class Int>
+bool getCount(const json &root, const char *path, Int &out, TIdentifyRefusals &bad, const QString &where)
+{
+    return getNumber(root, path, out, bad, where, true);
 }
 
 bool getBool(const json &root, const char *path, bool &out)
@@ -339,6 +416,20 @@ bool getBool(const json &root, const char *path, bool &out)
     const json *v = findPath(root, path);
     if (!v || !v->is_boolean())
         return false;
+    out = v->get<bool>();
+    return true;
+}
+
+// A flag of the answer: true or false; another value is refused like a number that does not fit.
+bool getFlag(const json &root, const char *path, bool &out, TIdentifyRefusals &bad, const QString &where)
+{
+    const json *v = findPath(root, path);
+    if (!v || v->is_null())
+        return false;
+    if (!v->is_boolean()) {
+        bad.Add(where, *v);
+        return false;
+    }
     out = v->get<bool>();
     return true;
 }
@@ -527,7 +618,10 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
     }
 
     if (exitCode == 0 || exitCode == 1) {
-        QStringList bad;
+        TIdentifyRefusals bad;
+        TFloatTexts floats;
+        if (json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &floats))
+            bad.NumberTexts = std::move(floats.Texts);
         const QString duration = QStringLiteral("container.properties.duration");
         switch (task) {
         case ijtFull:
@@ -563,8 +657,8 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
         }
         }
         // What does not fit its field is refused with the value, never taken in another form.
-        if (!bad.isEmpty()) {
-            ErrorText = OwnText(QStringLiteral("mkvmerge gave values that do not fit their fields: %1")).arg(bad.join(QStringLiteral(", ")));
+        if (!bad.Values.isEmpty()) {
+            ErrorText = OwnText(QStringLiteral("mkvmerge gave values that do not fit their fields: %1")).arg(bad.Values.join(QStringLiteral(", ")));
             ErrorType = metException;
             return false;
         }
@@ -581,14 +675,17 @@ bool TMTX::ReadIdentifyOutput(const QByteArray &bytes, int exitCode, TIdentifyJS
     return false;
 }
 
-void TMTX::ReadIdentifyFull(const json &root, QStringList &bad)
+void TMTX::ReadIdentifyFull(const json &root, TIdentifyRefusals &bad)
 {
     TIdentifyJSONContent &id = Identify;
     getText(root, "file_name", id.FileName);
     getText(root, "container.type", id.Container.ContainerType);
-    getInt(root, "container.properties.container_type", id.Container.ContainerTypeID);
-    getBool(root, "container.properties.is_providing_timecodes", id.Container.IsProvidingTimecodes);
-    getBool(root, "container.properties.is_providing_timestamps", id.Container.IsProvidingTimestamps);
+    getNumber(root, "container.properties.container_type", id.Container.ContainerTypeID, bad,
+              QStringLiteral("container.properties.container_type"), false);
+    getFlag(root, "container.properties.is_providing_timecodes", id.Container.IsProvidingTimecodes, bad,
+            QStringLiteral("container.properties.is_providing_timecodes"));
+    getFlag(root, "container.properties.is_providing_timestamps", id.Container.IsProvidingTimestamps, bad,
+            QStringLiteral("container.properties.is_providing_timestamps"));
     getArray(root, "container.properties.other_file", id.Container.OtherFiles);
     getText(root, "container.properties.segment_uid", id.Container.SegmentUID);
     getCount(root, "container.properties.duration", id.Duration, bad, QStringLiteral("container.properties.duration"));
@@ -604,9 +701,10 @@ void TMTX::ReadIdentifyFull(const json &root, QStringList &bad)
         getText(t, "codec", track.Codec);
         getCount(t, "id", track.ID, bad, QStringLiteral("tracks[%1].id").arg(id.Tracks.size()));
         getText(t, "type", track.TrackType);
-        getBool(t, "properties.default_track", track.DefaultTrack);
-        getBool(t, "properties.enabled_track", track.EnabledTrack);
-        getInt(t, "properties.minimum_timestamp", track.MinimumTimestamp);
+        getFlag(t, "properties.default_track", track.DefaultTrack, bad, where + QStringLiteral("default_track"));
+        getFlag(t, "properties.enabled_track", track.EnabledTrack, bad, where + QStringLiteral("enabled_track"));
+        getNumber(t, "properties.minimum_timestamp", track.MinimumTimestamp, bad, where + QStringLiteral("minimum_timestamp"),
+                  false);
         getUID(t, "properties.uid", track.UID, bad, where + QStringLiteral("uid"));
         getCount(t, "properties.number", track.Number, bad, where + QStringLiteral("number"));
         getText(t, "properties.stream_id", track.StreamID);
@@ -616,7 +714,7 @@ void TMTX::ReadIdentifyFull(const json &root, QStringList &bad)
             getText(t, "properties.pixel_dimensions", track.PixelDimensions);
         } else if (track.TrackType == QLatin1String("subtitles")) {
             getText(t, "properties.language", track.Language);
-            getBool(t, "properties.text_subtitles", track.TextSubtitles);
+            getFlag(t, "properties.text_subtitles", track.TextSubtitles, bad, where + QStringLiteral("text_subtitles"));
         } else if (track.TrackType == QLatin1String("audio")) {
             getCount(t, "properties.audio_bits_per_sample", track.AudioBitsPerSample, bad, where + QStringLiteral("audio_bits_per_sample"));
             getCount(t, "properties.audio_channels", track.AudioChannels, bad, where + QStringLiteral("audio_channels"));

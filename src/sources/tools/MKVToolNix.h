@@ -25,6 +25,7 @@
 class QTemporaryDir;
 class TMkChapters;
 class TMkTags;
+struct TIdentifyRefusals;
 
 // Outcome of an MKVToolNix run (order fixed); the shell reports it to the user.
 enum TMTXErrorType {
@@ -278,7 +279,7 @@ private:
     // After the output was read: waits for the end, keeps the output (and, on a failure, makes
     // it the error text); the exit code.
     int EndRun(const QByteArray &output);
-    void ReadIdentifyFull(const nlohmann::ordered_json &json, QStringList &bad);
+    void ReadIdentifyFull(const nlohmann::ordered_json &json, TIdentifyRefusals &bad);
     bool PrepareTempDir(const QString &parent);
 
     std::unique_ptr<QTemporaryDir> m_tempDir;

@@ -322,7 +322,8 @@ TEST(MKVToolNixIdentify, JsonTable)
 
 // Numbers are taken only where they fit the field as they stand: no wrapped value, no undefined
 // cast of a float too large for 64 bits, no UID turned into text like "1.84467e+19", no negative
-// duration or count. The rest refuses the answer with the value named.
+// duration or count, no text or flag where a number or a flag belongs. The rest refuses the
+// answer with the path and the value as mkvmerge gave it.
 TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
 {
     const struct {
@@ -338,8 +339,10 @@ TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
         {"9223372036854775807.0", -1}, // 2^63 as a double
         {"9.2233720368547748e18", 9223372036854774784LL},
         {"18446744073709551615", -1},
-        {"\"123\"", 123},
+        {"\"123\"", -1},
         {"\"-5\"", -1},
+        {"true", -1},
+        {"[7]", -1},
         {"\"99999999999999999999\"", -1},
     };
     for (const auto &c : durations) {
@@ -354,7 +357,8 @@ TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
                 continue;
             }
             EXPECT_EQ(mtx.ErrorType, metException);
-            EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("container.properties.duration"))) << mtx.ErrorText.toStdString();
+            EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("container.properties.duration = ") + c.duration))
+                << mtx.ErrorText.toStdString();
         }
     }
     const struct {
@@ -363,7 +367,9 @@ TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
         const char *uid; // the UID taken, nullptr: refused
     } uids[] = {
         {"uid", "18446744073709551615", "18446744073709551615"},
-        {"uid", "\"18446744073709551615\"", "18446744073709551615"},
+        {"uid", "\"18446744073709551615\"", nullptr},
+        {"uid", "\"123\"", nullptr},
+        {"uid", "true", nullptr},
         {"uid", "0", "0"},
         {"uid", "18446744073709551616", nullptr}, // 2^64
         {"uid", "-7", nullptr},
@@ -375,6 +381,13 @@ TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
         {"audio_channels", "-2", nullptr},
         {"audio_channels", "1e10", nullptr},
         {"audio_sampling_frequency", "48000.0", "1"},
+        {"audio_channels", "\"2\"", nullptr},
+        {"minimum_timestamp", "-40000000", "1"},
+        {"minimum_timestamp", "\"x\"", nullptr},
+        {"minimum_timestamp", "\"40\"", nullptr},
+        {"minimum_timestamp", "1e19", nullptr},
+        {"default_track", "\"yes\"", nullptr},
+        {"enabled_track", "1", nullptr},
     };
     for (const auto &c : uids) {
         SCOPED_TRACE(std::string(c.property) + " " + c.value);
@@ -390,7 +403,7 @@ TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
             const bool refused = !c.uid && (task == ijtFull || uidRow);
             EXPECT_EQ(mtx.ReadIdentifyOutput(json, 0, task), !refused) << task << " " << json.toStdString();
             if (refused) {
-                EXPECT_TRUE(mtx.ErrorText.contains(QString::fromLatin1(c.property))) << mtx.ErrorText.toStdString();
+                EXPECT_TRUE(mtx.ErrorText.contains(QString::fromLatin1(c.property) + " = " + c.value)) << mtx.ErrorText.toStdString();
                 continue;
             }
             ASSERT_EQ(mtx.Identify.Tracks.size(), 1);
@@ -408,6 +421,33 @@ TEST(MKVToolNixIdentify, NumbersThatDoNotFitAreRefusedWithTheValue)
     EXPECT_EQ(track.Number, 2u);
     EXPECT_EQ(track.AudioChannels, 6);
     EXPECT_EQ(track.AudioSamplingFrequency, 48000);
+
+    // The container's typed values too; a minimum timestamp may lie before 0.
+    const struct {
+        const char *property;
+        const char *named;
+    } containers[] = {
+        {R"("container_type":"17")", R"(container.properties.container_type = "17")"},
+        {R"("container_type":4294967296)", "container.properties.container_type = 4294967296"},
+        {R"("is_providing_timestamps":"true")", R"(container.properties.is_providing_timestamps = "true")"},
+        {R"("is_providing_timecodes":0)", "container.properties.is_providing_timecodes = 0"},
+    };
+    for (const auto &c : containers) {
+        SCOPED_TRACE(c.property);
+        TMTX refused;
+        EXPECT_FALSE(refused.ReadIdentifyOutput(QByteArray(R"({"container":{"recognized":true,"supported":true,"properties":{)")
+                                                    + c.property + "}}}",
+                                                0, ijtFull));
+        EXPECT_EQ(refused.ErrorType, metException);
+        EXPECT_TRUE(refused.ErrorText.contains(QString::fromLatin1(c.named))) << refused.ErrorText.toStdString();
+    }
+    TMTX early;
+    ASSERT_TRUE(early.ReadIdentifyOutput(R"({"container":{"recognized":true,"supported":true,"properties":{"container_type":17}},)"
+                                         R"("tracks":[{"type":"video","properties":{"uid":5,"number":1,"default_track":true,)"
+                                         R"("enabled_track":true,"minimum_timestamp":-40000000}}]})",
+                                         0, ijtFull));
+    EXPECT_EQ(early.Identify.Container.ContainerTypeID, 17);
+    EXPECT_EQ(early.VideoData.FirstVideoTime, -40000000);
 }
 
 TEST(MKVToolNixIdentify, ExitCodeTwoFromTheProgram)
