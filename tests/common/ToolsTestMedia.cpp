@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
+
 namespace toolmedia {
 
 namespace {
@@ -72,6 +74,25 @@ QString copyTo(const QString &file, const QString &name)
     QFile::copy(file, target);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;
+}
+
+int peerChapterEntries(const QString &file)
+{
+    QByteArray out;
+    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
+    const auto j = nlohmann::json::parse(out.constData(), nullptr, false);
+    if (j.is_discarded() || !j.contains("chapters") || j["chapters"].empty())
+        return -1;
+    return j["chapters"][0].value("num_entries", -1);
+}
+
+QByteArray extracted(const QString &file, const char *what)
+{
+    QByteArray out;
+    const QString target = testsupport::makeTempDir(QStringLiteral("extracted")) + QStringLiteral("/x.xml");
+    if (testsupport::runTool(QStringLiteral("mkvextract"), {file, QString::fromLatin1(what), target}, &out) >= 2)
+        return "mkvextract failed: " + out;
+    return testsupport::readFile(target);
 }
 
 } // namespace toolmedia

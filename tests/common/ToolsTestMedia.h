@@ -12,4 +12,9 @@ QString mp4WithChapters();
 // A fresh copy of file in a new temporary folder, under name.
 QString copyTo(const QString &file, const QString &name = QStringLiteral("movie.mkv"));
 
+// What the peer tools make of a file: mkvmerge -J's entry count of the first chapters block (-1
+// when it lists none), and mkvextract's "chapters" or "tags" XML (its output when it fails).
+int peerChapterEntries(const QString &file);
+QByteArray extracted(const QString &file, const char *what);
+
 } // namespace toolmedia

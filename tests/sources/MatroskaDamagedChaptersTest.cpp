@@ -12,7 +12,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -27,17 +26,6 @@ struct TDamagedChaptersCase
     bool ExtractReads; // mkvextract reads the chapters whole (mkvmerge -J counts them where we read them)
     bool Readable;
 };
-
-// mkvmerge -J's entry count of the first chapters block; -1 when it lists none.
-int PeerChapterCount(const QString &file)
-{
-    QByteArray out;
-    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
-    const auto j = nlohmann::json::parse(out.constData(), nullptr, false);
-    if (j.is_discarded() || !j.contains("chapters") || j["chapters"].empty())
-        return -1;
-    return j["chapters"][0].value("num_entries", -1);
-}
 
 TEST(MatroskaDamagedChaptersTest, ReadWholeLikeThePeersOrRefusedWithTheElementAndPosition)
 {
@@ -59,7 +47,7 @@ TEST(MatroskaDamagedChaptersTest, ReadWholeLikeThePeersOrRefusedWithTheElementAn
                                                            c.DeclaredSize, c.CutBytes);
         ASSERT_FALSE(file.isEmpty());
         if (c.Readable)
-            EXPECT_EQ(PeerChapterCount(file), 2);
+            EXPECT_EQ(toolmedia::peerChapterEntries(file), 2);
         if (c.ExtractReads) {
             QByteArray xml;
             ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvextract"), {file, QStringLiteral("chapters"), QStringLiteral("-")}, &xml),

@@ -60,6 +60,26 @@ const char *const kChapters = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>
 const char *const kTags = "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
                           "<Simple><Name>TITLE</Name><String>Film</String></Simple></Tag></Tags>\n";
 
+// One file per editor, in a form each loads; valid only while the program runs.
+struct TCase
+{
+    const char *name;
+    IChapterEditor *editor;
+    QString file;
+    QByteArray text;
+    TDataType element;
+};
+
+QList<TCase> editorCases(const QString &dir)
+{
+    return {
+        {"Matroska", Features().Matroska, dir + "/chapters.xml", kChapters, dtEdition},
+        {"OGG", Features().OGG, dir + "/ogg.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\n", dtChapter},
+        {"multiAVCHD", Features().AVCHD, dir + "/avchd.txt", "00:00:00.000\t \tIntro\\n\\n\\n\t00:00:01.000\n", dtChapter},
+        {"tags", Features().MT_Tags, dir + "/tags.xml", kTags, dtTags},
+    };
+}
+
 } // namespace
 
 TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
@@ -78,19 +98,7 @@ TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
         IDialogs *windowDialogs = Dialogs();
         SetDialogs(&dialogs);
 
-        struct TCase
-        {
-            const char *name;
-            IChapterEditor *editor;
-            QString file;
-            QByteArray text;
-            TDataType element;
-        } const cases[] = {
-            {"Matroska", Features().Matroska, dir + "/chapters.xml", kChapters, dtEdition},
-            {"OGG", Features().OGG, dir + "/ogg.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\n", dtChapter},
-            {"multiAVCHD", Features().AVCHD, dir + "/avchd.txt", "00:00:00.000\t \tIntro\\n\\n\\n\t00:00:01.000\n", dtChapter},
-            {"tags", Features().MT_Tags, dir + "/tags.xml", kTags, dtTags},
-        };
+        const QList<TCase> cases = editorCases(dir);
         for (const TCase &c : cases) {
             SCOPED_TRACE(c.name);
             ASSERT_TRUE(c.editor);
@@ -222,19 +230,7 @@ TEST(UnsavedTabsWindow, ASaveWhoseCommitFailsIsToldAndTheTabStaysUnsaved)
         TScriptedDialogs dialogs;
         IDialogs *windowDialogs = Dialogs();
         SetDialogs(&dialogs);
-        struct TCase
-        {
-            const char *name;
-            IChapterEditor *editor;
-            QString file;
-            QByteArray text;
-            TDataType element;
-        } const cases[] = {
-            {"Matroska", Features().Matroska, dir + "/chapters.xml", kChapters, dtEdition},
-            {"OGG", Features().OGG, dir + "/ogg.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\n", dtChapter},
-            {"multiAVCHD", Features().AVCHD, dir + "/avchd.txt", "00:00:00.000\t \tIntro\\n\\n\\n\t00:00:01.000\n", dtChapter},
-            {"tags", Features().MT_Tags, dir + "/tags.xml", kTags, dtTags},
-        };
+        const QList<TCase> cases = editorCases(dir);
         for (const TCase &c : cases) {
             SCOPED_TRACE(c.name);
             ASSERT_TRUE(c.editor);

@@ -33,15 +33,6 @@ const QByteArray kNewChapters = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntr
 const QByteArray kNewTags = "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
                             "<Simple><Name>TITLE</Name><String>New title</String></Simple></Tag></Tags>\n";
 
-QByteArray ExtractedPart(const QString &file, const char *what)
-{
-    QByteArray out;
-    const QString target = testsupport::makeTempDir(QStringLiteral("extracted")) + QStringLiteral("/x.xml");
-    if (testsupport::runTool(QStringLiteral("mkvextract"), {file, QString::fromLatin1(what), target}, &out) >= 2)
-        return "mkvextract failed: " + out;
-    return testsupport::readFile(target);
-}
-
 // A folder whose "mkvpropedit" runs the shell lines given (the real tool is "$REAL").
 QString StandIn(const QString &lines)
 {
@@ -75,8 +66,8 @@ TEST(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
                                                                QStringLiteral("--global-tags"), work + "/tags.xml", video}),
               0);
     const QByteArray original = testsupport::readFile(source);
-    const QByteArray oldChapters = ExtractedPart(source, "chapters");
-    const QByteArray oldTags = ExtractedPart(source, "tags");
+    const QByteArray oldChapters = toolmedia::extracted(source, "chapters");
+    const QByteArray oldTags = toolmedia::extracted(source, "tags");
     ASSERT_TRUE(oldChapters.contains("Old one") && oldTags.contains("Old title"));
 
     const QString unchanged = OwnText(QStringLiteral("The file is unchanged."));
@@ -126,8 +117,8 @@ TEST(PropEditFailure, TheFileIsAsItWasAndTheMessageSaysSo)
             else
                 EXPECT_TRUE(mtx.ErrorText.endsWith(c.verdict)) << mtx.ErrorText.toStdString();
             EXPECT_TRUE(testsupport::readFile(file) == original);
-            EXPECT_EQ(ExtractedPart(file, "chapters"), oldChapters);
-            EXPECT_EQ(ExtractedPart(file, "tags"), oldTags);
+            EXPECT_EQ(toolmedia::extracted(file, "chapters"), oldChapters);
+            EXPECT_EQ(toolmedia::extracted(file, "tags"), oldTags);
         }
     }
     SetMTXPath(QString());

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
@@ -49,27 +48,6 @@ QByteArray ManyTags()
     return xml + "</Tag></Tags>\n";
 }
 
-// The chapter entries mkvmerge -J lists for the file's first edition; -1 when it lists none.
-int PeerChapterEntries(const QString &file)
-{
-    QByteArray out;
-    testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), file}, &out);
-    const auto j = nlohmann::json::parse(out.constData(), nullptr, false);
-    if (j.is_discarded() || !j.contains("chapters") || j["chapters"].empty())
-        return -1;
-    return j["chapters"][0].value("num_entries", -1);
-}
-
-// Chapter names and tag values as mkvextract reads them from the file.
-QByteArray Extracted(const QString &file, const char *what)
-{
-    QByteArray out;
-    const QString target = testsupport::makeTempDir(QStringLiteral("extracted")) + QStringLiteral("/x.xml");
-    if (testsupport::runTool(QStringLiteral("mkvextract"), {file, QString::fromLatin1(what), target}, &out) >= 2)
-        return "mkvextract failed: " + out;
-    return testsupport::readFile(target);
-}
-
 } // namespace
 
 TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
@@ -90,10 +68,10 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
               0);
     const QByteArray original = testsupport::readFile(source);
     ASSERT_FALSE(original.isEmpty());
-    const QByteArray oldChapters = Extracted(source, "chapters");
-    const QByteArray oldTags = Extracted(source, "tags");
+    const QByteArray oldChapters = toolmedia::extracted(source, "chapters");
+    const QByteArray oldTags = toolmedia::extracted(source, "tags");
     ASSERT_TRUE(oldChapters.contains("Two") && oldTags.contains("Old title"));
-    ASSERT_EQ(PeerChapterEntries(source), 2);
+    ASSERT_EQ(toolmedia::peerChapterEntries(source), 2);
 
     // The disk: the file and a little room, then filled.
     const QString disk = work + QStringLiteral("/disk");
@@ -142,9 +120,9 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
             EXPECT_TRUE(mtx.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."))))
                 << mtx.ErrorText.toStdString();
             EXPECT_TRUE(testsupport::readFile(file) == original);
-            EXPECT_EQ(Extracted(file, "chapters"), oldChapters);
-            EXPECT_EQ(Extracted(file, "tags"), oldTags);
-            EXPECT_EQ(PeerChapterEntries(file), 2);
+            EXPECT_EQ(toolmedia::extracted(file, "chapters"), oldChapters);
+            EXPECT_EQ(toolmedia::extracted(file, "tags"), oldTags);
+            EXPECT_EQ(toolmedia::peerChapterEntries(file), 2);
             EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
         }
     }
@@ -156,7 +134,7 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
     ASSERT_TRUE(testsupport::writeFile(file, original));
     TMTX mtx;
     EXPECT_TRUE(mtx.SaveChapsTagsXml(file, ManyChapters(), std::nullopt)) << mtx.ErrorText.toStdString();
-    EXPECT_TRUE(Extracted(file, "chapters").contains("number 2999"));
+    EXPECT_TRUE(toolmedia::extracted(file, "chapters").contains("number 2999"));
     EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
     qputenv("XDG_CACHE_HOME", oldCache);
 }
@@ -235,7 +213,7 @@ TEST(PropEditFullDisk, AFileThatCannotBeKeptIsWrittenOnlyWhenTheQuestionAllowsIt
             allowing.ConfirmUnguarded = [](const QString &, const QString &) { return true; };
             EXPECT_TRUE(allowing.SaveChapsTagsXml(f.file, w.chapters, w.tags)) << allowing.ErrorText.toStdString();
             EXPECT_FALSE(allowing.Declined);
-            EXPECT_TRUE(Extracted(f.file, w.chapters ? "chapters" : "tags").contains(w.chapters ? "Two" : "Old title"));
+            EXPECT_TRUE(toolmedia::extracted(f.file, w.chapters ? "chapters" : "tags").contains(w.chapters ? "Two" : "Old title"));
             ASSERT_TRUE(testsupport::writeFile(f.file, before));
         }
     }
