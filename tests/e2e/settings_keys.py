@@ -2,7 +2,10 @@
 its section, and rebind a key in the key-binding editor with real key presses; close through the
 window manager. The whole settings file and the whole key-binding file are what a run without
 changes wrote, with exactly those values changed, and every key the tables know is in the file.
-Start again: everything is kept, the new key acts, and the next close writes the same files."""
+Start again: everything is kept, the new key acts, and the next close writes the same files.
+The user's own copies of the settings file next to it (made with cp, the settings' first line
+and all) and another user's file in the save pattern outlive the saves; only an old leftover of
+the program's own save is cleared away."""
 import json
 import os
 import subprocess
@@ -71,6 +74,25 @@ def open_hotkeys(s):
                                 if r["texts"][0] == "Preferences"), None), "the Preferences binding")
 
 
+def place_copies(ini):
+    """The user's copies of the settings file, an old leftover of a save and another user's file
+    of that name pattern, all older than a minute; the names of those that must stay."""
+    with open(ini, "rb") as f:
+        text = f.read()
+    stay = [ini + ".backup", ini + ".2026v1", ini + ".morvane-save-Other1"]
+    leftover = ini + ".morvane-save-Left01"
+    old = os.stat(ini).st_mtime - 3600
+    for name in stay + [leftover]:
+        with open(name, "wb") as f:
+            f.write(text)
+        os.utime(name, (old, old))
+    if os.geteuid() == 0:
+        os.chown(stay[-1], 65534, 65534)
+    else:  # only root can give a file away
+        os.remove(stay.pop())
+    return stay, leftover
+
+
 def test(s):
     ini, mvh = files(s)
     # A run without changes: what the program writes of itself (the settings opened first, so
@@ -90,6 +112,7 @@ def test(s):
     assert loading[-1] == "DGI_AVCKeyFrameOption", loading  # the list below changes the last key
     assert ("LOADING", "DGI_AVCKeyFrameOption", "mvoASK") in base_ini
 
+    stay, leftover = place_copies(ini)
     first = s.start()
     s.key("alt+p")
     s.wait_window("Preferences")
@@ -115,6 +138,8 @@ def test(s):
     s.wait(lambda: any(r["texts"] == ["Preferences", "Alt + K"] for r in s.rows("LiV_Set_GUI_HKs_GlobalGUI")),
            "the new binding in the list")
     close(s, first)
+    assert all(os.path.exists(f) for f in stay), [f for f in stay if not os.path.exists(f)]
+    assert not os.path.exists(leftover), "the old leftover of a save is still there"
 
     # The whole files: the run's own values with exactly what was set.
     changed = {("Morvane", "Looping"): "0" if was else "1", ("LOADING", "DGI_AVCKeyFrameOption"): "mvoALL"}
