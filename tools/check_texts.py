@@ -16,8 +16,10 @@ read for texts that bypass the tables:
   - a tr() call (the toolkit's translator holds only the toolkit's own texts),
   - an OwnText(...), TLangText::Own(...) or own SetLanguageText(...) text that has no row,
   - an English sentence written as a literal where it reaches the user: handed to the status
-    line, a message box, a log, a hint, a caption or an item of a control, thrown or failed with,
-    or kept in an error, message, note or problem text (also returned by a function named so).
+    line, a message box, a log, a hint, a caption or an item of a control, thrown or failed with
+    (also after an "if (...)"), handed to a call or braced value named ...Error (TReadError{...}),
+    or kept in an error, message, note, problem, reason, why or text (also returned by a
+    function named so, or by one whose name ends in Text, Reason or Why).
     A sentence is a literal with two words of letters and a blank. Data that reads like a
     sentence is listed in ALLOWED_LITERALS,
   - in a ui/ folder, a text of the tables (LangComponentText and the others, OwnText) handed
@@ -135,8 +137,13 @@ SINK_CALLS = {
     'QLabel', 'QPushButton', 'QCheckBox', 'QRadioButton', 'QGroupBox', 'QAction', 'QTreeWidgetItem',
     'QListWidgetItem', 'QTableWidgetItem', 'SetCaption',
 }
-# Variables (and the functions returning them) that carry a text the user is shown.
-SHOWN_NAME = re.compile(r'(?i)(?:error|message|problem|notes?|notice|hint|caption|title|warning)(?:text)?$')
+# Calls and braced values named so carry a text the user is shown: TIfoReadError{...}.
+SINK_NAME = re.compile(r'(?:Error|Exception|Failure)$')
+# Variables and fields that carry a text the user is shown (a reason, a why, a text).
+SHOWN_NAME = re.compile(r'(?i)(?:error|message|problem|notes?|notice|hint|caption|title|warning|reason|why|text)$')
+# Functions returning such a text: ...Error(), ...Message(), ...Text(), ...Reason(), ...Why().
+SHOWN_FUNCTION = re.compile(r'(?i)(?:error|message|problem|notes?|notice|hint|caption|title|warning)(?:text)?$'
+                            r'|(?:Text|Reason|Why)$|^(?:text|reason|why)$')
 # Wrappers that make a literal a text of the tables (its English is the row's key).
 TABLE_WRAPPERS = {'OwnText', 'Own', 'OwnTextKnown', 'SetLanguageText'}
 # Literals that read like sentences but are data, by file: what they are.
@@ -147,6 +154,21 @@ ALLOWED_LITERALS = {
     ('src/settings/HotkeyEditor.cpp', 'Caption ID'),
     # the name of the chapter database's own uploader account
     ('src/database/ui/ChapterDBPage.cpp', 'Chapter Grabber'),
+    # what the chapter database's log rows record of a change or a download
+    ('src/database/ChapterDataBase.cpp', 'email pass'),
+    ('src/database/ChapterDataBase.cpp', 'chaps tags'),
+    # a column name of the language tag tables
+    ('src/langtags/LanguageTagTables.cpp', 'English text'),
+    # the comment of a chapters backup, checked before a restore in any language
+    ('src/mktools/MultiMkvJob.cpp', 'Chapters of %1 before the first multi-MKV write'),
+    # the subtitle formats offered for a Blu-ray track: format names with their extension
+    ('src/disc2mkv/BlurayTrackEdits.cpp', 'Universal Subtitle Format-usf'),
+    ('src/disc2mkv/BlurayTrackEdits.cpp', 'PGS Bluray-sup'),
+    ('src/disc2mkv/BlurayTrackEdits.cpp', 'Substation Alpha-ssa'),
+    ('src/disc2mkv/BlurayTrackEdits.cpp', 'Subtitle Ripper-srt'),
+    ('src/disc2mkv/BlurayTrackEdits.cpp', 'Advanced Substation Alpha-ass'),
+    # a line of the mkvmerge script the program writes
+    ('src/sources/tools/MKVToolNix.cpp', 'cd "$(dirname -- "$0")" || exit 1\n'),
 }
 SENTENCE_WORD = re.compile(r"[A-Za-z][A-Za-z'-]*[A-Za-z]")
 LITERAL_GROUP = re.compile(r'(?:(?:u8?|L|U)?' + CPP_STRING + r'\s*)+')
@@ -187,8 +209,14 @@ def is_sentence(text):
     return len(words) >= 2 and any(re.search(r'[a-z]{3}', w) for w in words)
 
 
+KEYWORDS = {'if', 'for', 'while', 'switch', 'catch', 'else', 'do', 'try', 'return', 'const', 'override',
+            'noexcept', 'final', 'mutable', 'namespace', 'struct', 'class', 'enum', 'union', 'public', 'private',
+            'protected', 'default', 'case', 'extern', 'throw'}
+
+
 def enclosing(code, start):
-    """The calls around position `start` (innermost first) and the statement up to it."""
+    """The calls around position `start` (innermost first) and the statement up to it. A braced
+    value of a type counts as a call of the type: throw TReadError{...}."""
     calls, depth, i = [], 0, start - 1
     while i >= 0:
         c = code[i]
@@ -202,10 +230,23 @@ def enclosing(code, start):
                 depth -= 1
         elif c == '{' and depth == 0 and code[:i].rstrip()[-1:] in ('(', ','):
             pass  # a braced list handed to a call: addItems({...})
+        elif c == '{' and depth == 0 and braced_type(code, i):
+            calls.append(braced_type(code, i))
         elif c in ';{}' and depth == 0:
             break
         i -= 1
     return calls, code[i + 1:start]
+
+
+def braced_type(code, i):
+    """The type whose value the brace at `i` opens (TReadError{...}), or '' for a block or body."""
+    m = re.search(r'(?:(\b[A-Za-z_]\w*|->)\s*)?\b([A-Za-z_][\w:]*)\s*$', code[:i])
+    if not m or m.group(2).split(':')[-1] in KEYWORDS:
+        return ''
+    # a type's body (class T : public TBase {) or a lambda's (-> QString {)
+    if m.group(1) in ('namespace', 'struct', 'class', 'enum', 'union', 'public', 'private', 'protected', '->'):
+        return ''
+    return m.group(2).split(':')[-1]
 
 
 def function_name(code, start):
@@ -216,14 +257,33 @@ def function_name(code, start):
     return heads[-1] if heads else ''
 
 
+CONTROL_HEAD = re.compile(r'\s*(?:(?:if|for|while|switch)\s*(?:constexpr\s*)?\(|else\b|do\b)')
+
+
+def without_control_heads(statement):
+    """The statement after its leading "if (...)", "else", "for (...)": if (bad) throw ..."""
+    while True:
+        m = CONTROL_HEAD.match(statement)
+        if not m:
+            return statement
+        i = m.end()
+        if statement[i - 1] == '(':
+            depth = 1
+            while i < len(statement) and depth:
+                depth += {'(': 1, ')': -1}.get(statement[i], 0)
+                i += 1
+        statement = statement[i:]
+
+
 def shown_literal(code, start):
     """Why the literal at `start` reaches the user, or None."""
     calls, statement = enclosing(code, start)
+    statement = without_control_heads(statement)
     if calls and (calls[0] in TABLE_WRAPPERS or calls[0] in ('QStringLiteral', 'QLatin1String', 'QString')
                   and len(calls) > 1 and calls[1] in TABLE_WRAPPERS):
         return None
     for c in calls:
-        if c in SINK_CALLS:
+        if c in SINK_CALLS or SINK_NAME.search(c):
             return f'handed to {c}()'
     if re.match(r'\s*throw\b', statement):
         return 'thrown'
@@ -232,7 +292,7 @@ def shown_literal(code, start):
         name = re.split(r'\.|->', assign.group(1))[-1]
         if SHOWN_NAME.search(name):
             return f'kept in {name}'
-    if re.match(r'\s*return\b', statement) and SHOWN_NAME.search(function_name(code, start)):
+    if re.match(r'\s*return\b', statement) and SHOWN_FUNCTION.search(function_name(code, start)):
         return f'returned by {function_name(code, start)}()'
     return None
 

@@ -106,13 +106,15 @@ bool DecodeNamed(const QByteArray &bytes, const QString &name, QString &out)
 
 QString TooLargeText(const QString &fileName)
 {
-    return QStringLiteral("The file \"%1\" is larger than 64 MiB and is not read as a text file.").arg(fileName);
+    return OwnText(QStringLiteral("The file \"%1\" is larger than 64 MiB and is not read as a text file."))
+        .arg(fileName);
 }
 
 QString SpecialFileText(const QString &fileName, mode_t mode)
 {
-    return S_ISDIR(mode) ? QStringLiteral("\"%1\" is a folder, not a file.").arg(fileName)
-                         : QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is not read.")
+    return S_ISDIR(mode) ? OwnText(QStringLiteral("\"%1\" is a folder, not a file.")).arg(fileName)
+                         : OwnText(QStringLiteral("\"%1\" is no regular file (a device, pipe or socket) and is "
+                                                  "not read."))
                                .arg(fileName);
 }
 

@@ -34,9 +34,15 @@ bool &serverPasswordLostAtUse()
 
 void sayServerPasswordNotKept()
 {
-    SetStatusText(StatusColorError, OwnText(QString::fromUtf8(ServerPasswordNotKeptText)), true);
+    SetStatusText(StatusColorError, ServerPasswordNotKeptText(), true);
 }
 } // namespace
+
+QString ServerPasswordNotKeptText()
+{
+    return OwnText(QStringLiteral("No secret service runs: the server password from the settings file (Server_Pass) "
+                                  "serves this run only and will not be kept."));
+}
 
 void RegisterDBUserPasswordSetting(TSettingsRegistry &registry)
 {

@@ -27,8 +27,6 @@ void RegisterDBServerPasswordSetting(TSettingsRegistry &registry);
 // The same word once more when the page has used the server for the first time in a run whose
 // server password no service took; nothing otherwise. Window's thread.
 void SayServerPasswordNotKeptAtFirstUse();
-inline constexpr const char *ServerPasswordNotKeptText =
-    "No secret service runs: the server password from the settings file (Server_Pass) serves this run only "
-    "and will not be kept.";
+QString ServerPasswordNotKeptText();
 // The server account's password from the secret service; empty when none is stored.
 QString RememberedDBServerPassword();

@@ -342,7 +342,7 @@ void TDVD2mkv::LoadIFO(const QString &fileName)
     }
     if (!parsed) {
         const QString reason =
-            ifo->ErrorText.isEmpty() ? QStringLiteral("The file is no DVD video title set.") : ifo->ErrorText;
+            ifo->ErrorText.isEmpty() ? OwnText(QStringLiteral("The file is no DVD video title set.")) : ifo->ErrorText;
         ErrorText += QStringLiteral("\n\n") + fileName + QLatin1Char('\n') + reason;
         return;
     }

@@ -1,6 +1,7 @@
 #include "FlatChapters.h"
 
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 #include "sources/ChapterConverter.h"
@@ -38,7 +39,7 @@ QString WriteText(const QString &fileName, const QString &text)
     QString error;
     if (SaveTextFile(fileName, text, error))
         return QString();
-    return error.isEmpty() ? QStringLiteral("Cannot write %1").arg(fileName) : error;
+    return error.isEmpty() ? OwnText(QStringLiteral("Cannot write %1")).arg(fileName) : error;
 }
 
 } // namespace

@@ -575,7 +575,7 @@ void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName)
 bool SaveTagsXmlText(TMkTags *tags, QString &text)
 {
     if (!tags) {
-        text = QStringLiteral("No tags list to write");
+        text = OwnText(QStringLiteral("No tags list to write"));
         return false;
     }
     QString error;

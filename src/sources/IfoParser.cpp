@@ -148,12 +148,14 @@ bool TIFOvtsParser::Parse(TifoParseTask task)
 quint32 TIFOvtsParser::ReadBE(qint64 pos, int count)
 {
     if (pos < 0 || pos + count > Bytes.size())
-        throw TIfoReadError{QStringLiteral("%1: read of %2 bytes at offset %3 beyond the end of the file (%4 bytes)")
+        throw TIfoReadError{
+            OwnText(QStringLiteral("%1: read of %2 bytes at offset %3 beyond the end of the file (%4 bytes)"))
                                 .arg(Name).arg(count).arg(pos).arg(Bytes.size())};
     bool ok = true;
     const quint32 v = ReadBigEndian(*Stream, qint32(pos), count, &ok);
     if (!ok)
-        throw TIfoReadError{QStringLiteral("%1: cannot read %2 bytes at offset %3").arg(Name).arg(count).arg(pos)};
+        throw TIfoReadError{
+            OwnText(QStringLiteral("%1: cannot read %2 bytes at offset %3")).arg(Name).arg(count).arg(pos)};
     return v;
 }
 
@@ -166,7 +168,8 @@ qint64 TIFOvtsParser::ReadBcdTime(qint64 pos)
     bool ok = true;
     const qint64 ns = ReadDvdBcdTime(*Stream, qint32(pos), &ok);
     if (!ok)
-        throw TIfoReadError{QStringLiteral("%1: invalid playback time (BCD digits or frame-rate code) at offset %2")
+        throw TIfoReadError{
+            OwnText(QStringLiteral("%1: invalid playback time (BCD digits or frame-rate code) at offset %2"))
                                 .arg(Name).arg(pos)};
     return ns;
 }
@@ -176,7 +179,7 @@ qint64 TIFOvtsParser::Offset(qint64 base, qint64 relative) const
     const qint64 pos = base + relative;
     // A table may start at the very end when it is empty; reading from it fails later.
     if (pos < 0 || pos > Bytes.size())
-        throw TIfoReadError{QStringLiteral("%1: offset %2 points beyond the end of the file (%3 bytes)")
+        throw TIfoReadError{OwnText(QStringLiteral("%1: offset %2 points beyond the end of the file (%3 bytes)"))
                                 .arg(Name).arg(pos).arg(Bytes.size())};
     return pos;
 }
@@ -252,7 +255,7 @@ bool TIFOvtsParser::ParseVTS()
     if (PgcCount > MaxTitleChains) {
         const qint32 count = PgcCount;
         PgcCount = 0;
-        throw TIfoReadError{QStringLiteral("%1: %2 title program chains (at most %3)")
+        throw TIfoReadError{OwnText(QStringLiteral("%1: %2 title program chains (at most %3)"))
                                 .arg(Name).arg(count).arg(MaxTitleChains)};
     }
 
@@ -463,7 +466,8 @@ void TIFOvtsParser::ReadMenus()
         unit.MenuCount = qint32(ReadBE(l, 2));
         for (int j = 0; j < unit.MenuCount; ++j) {
             if (++MenuChainsRead > MaxMenuChains)
-                throw TIfoReadError{QStringLiteral("%1: more than %2 menu program chains").arg(Name).arg(MaxMenuChains)};
+                throw TIfoReadError{
+                    OwnText(QStringLiteral("%1: more than %2 menu program chains")).arg(Name).arg(MaxMenuChains)};
             TPGCMenuTable &menu = *unit.Items.Append(std::make_unique<TPGCMenuTable>());
             const qint64 mp = l + 8 + 8 * j;
             menu.Category = quint8(ReadBE(mp, 1));

@@ -52,6 +52,17 @@ class PlantedSources(unittest.TestCase):
             ('qWarning() << "language table is missing";', False),
             ('set(".tsv", QStringLiteral("Scenarist BD (*.tsv)|*.tsv"));', False),
             ('SetStatusText(StatusColorError, QStringLiteral("HH.MM.SS - (00:00:00)"));', False),
+            # thrown or kept after a condition, in a braced error value, in a reason, a why or a text
+            ('if (size < 12) throw TIfoReadError{QStringLiteral("%1: cannot read %2 bytes").arg(name, n)};', True),
+            ('else throw QStringLiteral("The key bindings were not saved.");', True),
+            ('errors.append(TParseError{QStringLiteral("The element is cut off.")});', True),
+            ('const QString reason = ok ? QString() : QStringLiteral("The file is no DVD video title set.");', True),
+            ('job.Why = QStringLiteral("Only one tool may run at a time.");', True),
+            ('const char *NotKeptText = "No secret service runs: the password is not kept.";', True),
+            ('text = QStringLiteral("No tags list to write");', True),
+            ('if (size < 12) throw TIfoReadError{OwnText(QStringLiteral("The file could not be read."))};', False),
+            ('if (text == QLatin1String("Open Text Favorites")) run();', False),
+            ('const TDataFile table{&Tables[i]};', False),
         ]
         for line, found in cases:
             with self.subTest(line=line):
@@ -60,6 +71,21 @@ class PlantedSources(unittest.TestCase):
                 self.assertEqual(bool(hits), found, problems)
                 if found:
                     self.assertTrue(hits[0].startswith('src/shell/Formats.cpp:3:'), hits)
+
+    def test_texts_returned_by_a_function_named_for_them(self):
+        cases = [
+            ('QString TooLargeText(const QString &name)', 'return QStringLiteral("The file %1 is too large.").arg(name);',
+             True),
+            ('QString TJob::RefusalReason() const', 'if (m_busy) return QStringLiteral("Another job runs.");', True),
+            ('QString LoadError()', 'return QStringLiteral("Unknown error while reading.");', True),
+            ('QString TooLargeText(const QString &name)', 'return OwnText(QStringLiteral("The file could not be read."));',
+             False),
+            ('QString LanguageName(int i)', 'return QStringLiteral("Old English");', False),
+        ]
+        for head, line, found in cases:
+            with self.subTest(head=head, line=line):
+                problems = self.run_check({'shell/Texts.cpp': head + '\n{\n    ' + line + '\n}\n'})
+                self.assertEqual(bool([p for p in problems if 'English text' in p]), found, problems)
 
     def test_an_own_text_needs_its_row(self):
         problems = self.run_check({'shell/Notes.cpp': '''\

@@ -110,7 +110,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     if (service) {
         EXPECT_EQ(StatusText(), QString());
     } else {
-        EXPECT_EQ(StatusText(), QString::fromUtf8(ServerPasswordNotKeptText));
+        EXPECT_EQ(StatusText(), ServerPasswordNotKeptText());
         EXPECT_EQ(StatusColor(), StatusColorError);
     }
     QString error;
@@ -120,7 +120,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     for (int use = 0; use < 2; ++use) {
         SetStatusText(StatusColorDefault, QString());
         SayServerPasswordNotKeptAtFirstUse();
-        EXPECT_EQ(StatusText(), !service && use == 0 ? QString::fromUtf8(ServerPasswordNotKeptText) : QString());
+        EXPECT_EQ(StatusText(), !service && use == 0 ? ServerPasswordNotKeptText() : QString());
     }
 
     ASSERT_EQ(file.Save(path), QString());
