@@ -44,12 +44,12 @@ def table(kind, language):
 def help_texts(language):
     dialogs, helps = table("dialogs", language), table("help", language)
 
-    def text(spec):
-        if spec is None:
+    def text(rows):
+        if rows is None:
             return ""
-        if spec[0] == "d":
-            return dialogs[spec[1]]
-        return " - ".join(helps[n] for n in spec[1:])
+        if rows[0] == "d":
+            return dialogs[rows[1]]
+        return " - ".join(helps[n] for n in rows[1:])
     return text
 
 
@@ -70,11 +70,11 @@ def expect_status(s, want, what):
 
 
 def hover_page(s, page, text):
-    for name, spec in HOVER[page] + [(n.format(p=page), h) for n, h in TRACK]:
+    for name, rows in HOVER[page] + [(n.format(p=page), h) for n, h in TRACK]:
         control = s.wait_widget(name)
         x, y = s.center(control)
         s.xdo("mousemove", "--sync", x, y)
-        expect_status(s, text(spec), f"the mouse on {name}")
+        expect_status(s, text(rows), f"the mouse on {name}")
 
 
 def tab_page(s, page, text):
