@@ -1,5 +1,4 @@
 #include "TextFiles.h"
-#include "base/Texts.h"
 
 #include "base/CodePages.h"
 #include "base/Texts.h"

@@ -1,5 +1,4 @@
 #include "base/XmlGuard.h"
-#include "base/Texts.h"
 
 #include "base/Texts.h"
 

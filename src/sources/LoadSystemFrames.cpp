@@ -1,6 +1,5 @@
 // Chapter lists of authoring tools whose times count frames: read once the frame rate is known.
 #include "sources/LoadSystem.h"
-#include "base/Texts.h"
 
 #include "base/Texts.h"
 #include "model/TimesEx.h"
