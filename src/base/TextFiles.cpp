@@ -422,7 +422,7 @@ bool TTextFileWriter::Open()
     if (Failed())
         return false;
     discard();
-    const QString cannot = QStringLiteral("Cannot create \"%1\": %2");
+    const QString cannot = OwnText(QStringLiteral("Cannot create \"%1\": %2"));
     // A link stays a link: the file it names takes the new text.
     QFileInfo existing(m_fileName);
     m_target = m_fileName;
@@ -483,7 +483,7 @@ bool TTextFileWriter::Write(const char *data, qint64 size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return fail(QStringLiteral("Cannot write \"%1\": %2"), n < 0 ? errno : ENOSPC);
+            return fail(OwnText(QStringLiteral("Cannot write \"%1\": %2")), n < 0 ? errno : ENOSPC);
         done += n;
     }
     return true;
@@ -504,7 +504,7 @@ bool TTextFileWriter::Commit()
 {
     if (Failed() || m_fd < 0)
         return false;
-    const QString cannot = QStringLiteral("Cannot write \"%1\": %2");
+    const QString cannot = OwnText(QStringLiteral("Cannot write \"%1\": %2"));
     RunBeforeCommitHook(m_fileName);
     // On the disk before it takes the old file's place, so that a crash leaves one of the two.
     if (::fsync(m_fd) != 0 && LostInSync(errno))

@@ -1,4 +1,5 @@
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -402,6 +403,46 @@ TEST(TextFiles, ASaveKeepsLinksAndPermissions)
     EXPECT_FALSE(SaveTextFile(dir, QStringLiteral("x"), error));
     EXPECT_TRUE(error.contains(dir) && error.contains(qt_error_string(EISDIR))) << error.toStdString();
     EXPECT_EQ(Entries(dir), QStringList({QStringLiteral("fresh.xml"), QStringLiteral("link.xml"), QStringLiteral("real.xml")}));
+}
+
+// What the writer says when a save fails comes in the user's language, as every other message:
+// refused at the start (a folder), in a write (the file size limit) and in the commit (the
+// folder turns read-only just before the rename).
+class TextFilesInGerman : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetLanguage(QStringLiteral("ger_def")); }
+    void TearDown() override { SetLanguage(QStringLiteral("eng_def")); }
+};
+
+TEST_F(TextFilesInGerman, AFailedSaveIsReportedInTheUsersLanguage)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("save-german"));
+    QString error;
+    EXPECT_FALSE(SaveTextFile(dir, QStringLiteral("x"), error));
+    EXPECT_EQ(error, QStringLiteral("\"%1\" kann nicht angelegt werden: %2").arg(dir, qt_error_string(EISDIR)));
+
+    const QString file = Path(dir, "keep.txt");
+    ASSERT_TRUE(testsupport::writeFile(file, "previous content"));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = SaveTextFile(file, QString(100000, QLatin1Char('n')), error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, QStringLiteral("\"%1\" kann nicht geschrieben werden: %2").arg(file, qt_error_string(EFBIG)));
+
+    testsupport::TCommitFault fault;
+    const bool committed = SaveTextFile(file, QStringLiteral("new"), error);
+    if (!fault.Mounted())
+        GTEST_SKIP() << "no read-only mount for the commit: " << fault.Why().toStdString();
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("\"%1\" kann nicht geschrieben werden: ").arg(file)))
+        << error.toStdString();
+    EXPECT_EQ(testsupport::readFile(file), QByteArray("previous content"));
 }
 
 } // namespace
