@@ -440,9 +440,7 @@ bool TTextFileWriter::Open()
         return fail(cannot, errno);
     // Others cannot read an existing file's new text before it has the old one's permissions.
     const mode_t mode = exists ? 0600 : 0666;
-    const qsizetype slash = m_target.lastIndexOf(QLatin1Char('/'));
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/")
-                                                                       : QFile::encodeName(m_target.left(slash));
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).path());
 #ifdef O_TMPFILE
     // Without a name until the commit: a save killed half-way leaves nothing behind.
     if (g_unnamedSaveFiles) {
@@ -562,7 +560,7 @@ int RemoveStaleSaveFiles(const QString &fileName)
     const QString namePrefix = prefix.mid(slash + 1);
     if (QFileInfo(fileName).fileName().isEmpty())
         return 0;
-    const QDir dir(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : prefix.left(slash));
+    const QDir dir(QFileInfo(fileName).path());
     const time_t before = ::time(nullptr) - 60;
     int removed = 0;
     // Compared by hand: a name filter would read brackets in the file's name as a pattern.
