@@ -749,7 +749,7 @@ private:
         TFrame &parent = m_stack[size_t(p)];
         // The edition stands at depth 1, so a chapter's level is its parent's depth.
         if (parent.depth >= MaxChapterNesting + 1) {
-            Fail(OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(true)).arg(Line()));
+            Fail(NestedTooDeepText(true, Line()));
             return;
         }
         ++m_editionAtoms;
@@ -1572,7 +1572,7 @@ bool CollectNames(const QDomElement &parent, QStringList &names, int level, QStr
     for (QDomElement atom = parent.firstChildElement(QStringLiteral("ChapterAtom"));
          !atom.isNull(); atom = atom.nextSiblingElement(QStringLiteral("ChapterAtom"))) {
         if (level > MaxChapterNesting) {
-            errorText = OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(true)).arg(atom.lineNumber());
+            errorText = NestedTooDeepText(true, atom.lineNumber());
             return false;
         }
         for (QDomElement display = atom.firstChildElement(QStringLiteral("ChapterDisplay"));

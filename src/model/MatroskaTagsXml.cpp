@@ -45,12 +45,6 @@ void ReadTargets(const QDomElement &element, TTargetsClass *targets)
     }
 }
 
-// The refusal of a simple tag nested one level deeper than every route reads.
-QString SimpleTagsTooDeepText(qint64 line)
-{
-    return OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(false)).arg(line);
-}
-
 // A Binary element's text as the hex text the tree keeps, read in the form its format attribute
 // names; false with the message when mkvmerge would refuse it.
 bool ReadBinaryValue(const QString &text, TXmlBinaryForm form, QStringView format, qint64 line, QString &value,
@@ -67,7 +61,7 @@ bool ReadBinaryValue(const QString &text, TXmlBinaryForm form, QStringView forma
 bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, QString &errorText)
 {
     if (level > MaxChapterNesting) {
-        errorText = SimpleTagsTooDeepText(element.lineNumber());
+        errorText = NestedTooDeepText(false, element.lineNumber());
         return false;
     }
     QString legacy = QStringLiteral("und");
@@ -282,7 +276,7 @@ private:
     bool ReadSimple(TSimpleTagClass *simple, int level)
     {
         if (level > MaxChapterNesting) {
-            m_refusal = SimpleTagsTooDeepText(m_xml.lineNumber());
+            m_refusal = NestedTooDeepText(false, m_xml.lineNumber());
             return Fail();
         }
         QString legacy = QStringLiteral("und");
