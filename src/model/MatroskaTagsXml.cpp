@@ -47,10 +47,9 @@ void ReadTargets(const QDomElement &element, TTargetsClass *targets)
 
 // A Binary element's text as the hex text the tree keeps, read in the form its format attribute
 // names; false with the message when mkvmerge would refuse it.
-bool ReadBinaryValue(const QString &text, TXmlBinaryForm form, QStringView format, qint64 line, QString &value,
-                     QString &errorText)
+bool ReadBinaryValue(const QString &text, QStringView format, qint64 line, QString &value, QString &errorText)
 {
-    const TXmlBinaryFault fault = XmlBinaryToHex(text, form, value);
+    const TXmlBinaryFault fault = XmlBinaryToHex(text, XmlBinaryFormOf(format), value);
     if (fault == xbkNone)
         return true;
     errorText = XmlBinaryFaultText(fault, u"Binary", line, format);
@@ -77,10 +76,8 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
             simple->Value = child.text();
             simple->IsString = true;
         } else if (name == QLatin1String("Binary")) {
-            const QString formatName = QStringLiteral("format");
-            const QString format = child.attribute(formatName);
-            if (!ReadBinaryValue(child.text(), XmlBinaryFormOf(format, child.hasAttribute(formatName)), format,
-                                 child.lineNumber(), simple->Value, errorText))
+            if (!ReadBinaryValue(child.text(), child.attribute(QStringLiteral("format")), child.lineNumber(),
+                                 simple->Value, errorText))
                 return false;
             simple->IsString = false;
         } else if (name == QLatin1String("TagLanguageIETF")) {
@@ -298,15 +295,10 @@ private:
                              : name == QLatin1String("TagLanguage")     ? kLegacy
                              : name == QLatin1String("DefaultLanguage") ? kDefault
                                                                         : kOther;
-            TXmlBinaryForm form = xbfBase64;
             QString format;
             const qint64 line = m_xml.lineNumber();
-            if (kind == kBinary) {
-                const QXmlStreamAttributes attributes = m_xml.attributes();
-                const QLatin1StringView formatName("format");
-                format = attributes.value(formatName).toString();
-                form = XmlBinaryFormOf(format, attributes.hasAttribute(formatName));
-            }
+            if (kind == kBinary)
+                format = m_xml.attributes().value(QLatin1StringView("format")).toString();
             if (!Text(text))
                 return false;
             switch (kind) {
@@ -316,7 +308,7 @@ private:
                 simple->IsString = true;
                 break;
             case kBinary:
-                if (!ReadBinaryValue(text, form, format, line, simple->Value, m_refusal))
+                if (!ReadBinaryValue(text, format, line, simple->Value, m_refusal))
                     return Fail();
                 simple->IsString = false;
                 break;
