@@ -25,3 +25,9 @@ inline QString NestedTooDeepText(bool chapters)
         .arg(chapters ? LangComponentText(18) : OwnText(QStringLiteral("Simple tags")))
         .arg(MaxChapterNesting);
 }
+
+// The same for chapters or simple tags XML, with the line the refused element stands in.
+inline QString NestedTooDeepText(bool chapters, qint64 line)
+{
+    return OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(chapters)).arg(line);
+}

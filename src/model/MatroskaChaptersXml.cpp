@@ -749,7 +749,7 @@ private:
         TFrame &parent = m_stack[size_t(p)];
         // The edition stands at depth 1, so a chapter's level is its parent's depth.
         if (parent.depth >= MaxChapterNesting + 1) {
-            Fail(OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(true)).arg(Line()));
+            Fail(NestedTooDeepText(true, Line()));
             return;
         }
         ++m_editionAtoms;
@@ -1221,7 +1221,6 @@ private:
         if (name.isEmpty() || (m_open.empty() && m_rootSeen))
             return false;
         QByteArrayView format;
-        bool formatGiven = false;
         QVarLengthArray<QByteArrayView, 4> attributes;
         for (;;) {
             const qsizetype before = m_pos;
@@ -1261,10 +1260,8 @@ private:
             }
             if (m_pos >= m_n)
                 return false;
-            if (attribute == "format") {
+            if (attribute == "format")
                 format = QByteArrayView(m_d + start, m_pos - start);
-                formatGiven = true;
-            }
             ++m_pos;
         }
         const bool empty = m_d[m_pos] == '/';
@@ -1282,12 +1279,8 @@ private:
         m_name.resize(size_t(name.size()));
         std::copy(name.begin(), name.end(), m_name.begin());
         const QStringView wide(m_name.data(), qsizetype(m_name.size()));
-        if (formatGiven) {
-            const QString formatText = QString::fromUtf8(format);
-            m_reader.StartElement(wide, XmlBinaryFormOf(formatText, true), m_pos, formatText);
-        } else {
-            m_reader.StartElement(wide, xbfBase64, m_pos);
-        }
+        const QString formatText = QString::fromUtf8(format);
+        m_reader.StartElement(wide, XmlBinaryFormOf(formatText), m_pos, formatText);
         if (empty)
             m_reader.EndElement();
         else
@@ -1465,13 +1458,8 @@ void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
         case QDomNode::ElementNode: {
             const QDomElement e = n.toElement();
             const QString name = e.tagName();
-            const QString formatName = QStringLiteral("format");
-            if (IsBinaryChapterElement(name) && e.hasAttribute(formatName)) {
-                const QString format = e.attribute(formatName);
-                reader.StartElement(name, XmlBinaryFormOf(format, true), e.lineNumber(), format);
-            } else {
-                reader.StartElement(name, xbfBase64, e.lineNumber());
-            }
+            const QString format = IsBinaryChapterElement(name) ? e.attribute(QStringLiteral("format")) : QString();
+            reader.StartElement(name, XmlBinaryFormOf(format), e.lineNumber(), format);
             WalkDocument(n, reader);
             reader.EndElement();
             break;
@@ -1499,15 +1487,10 @@ bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &
         case QXmlStreamReader::StartElement: {
             const QStringView name = xml.name();
             // Only these elements' attribute is ever looked at.
-            const QLatin1StringView formatName("format");
             const QXmlStreamAttributes attributes =
                 IsBinaryChapterElement(name) ? xml.attributes() : QXmlStreamAttributes();
-            if (attributes.hasAttribute(formatName)) {
-                const QStringView format = attributes.value(formatName);
-                reader.StartElement(name, XmlBinaryFormOf(format, true), xml.lineNumber(), format);
-            } else {
-                reader.StartElement(name, xbfBase64, xml.lineNumber());
-            }
+            const QStringView format = attributes.value(QLatin1StringView("format"));
+            reader.StartElement(name, XmlBinaryFormOf(format), xml.lineNumber(), format);
             break;
         }
         case QXmlStreamReader::EndElement: reader.EndElement(); break;
@@ -1572,7 +1555,7 @@ bool CollectNames(const QDomElement &parent, QStringList &names, int level, QStr
     for (QDomElement atom = parent.firstChildElement(QStringLiteral("ChapterAtom"));
          !atom.isNull(); atom = atom.nextSiblingElement(QStringLiteral("ChapterAtom"))) {
         if (level > MaxChapterNesting) {
-            errorText = OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(true)).arg(atom.lineNumber());
+            errorText = NestedTooDeepText(true, atom.lineNumber());
             return false;
         }
         for (QDomElement display = atom.firstChildElement(QStringLiteral("ChapterDisplay"));

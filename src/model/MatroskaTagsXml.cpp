@@ -45,18 +45,11 @@ void ReadTargets(const QDomElement &element, TTargetsClass *targets)
     }
 }
 
-// The refusal of a simple tag nested one level deeper than every route reads.
-QString SimpleTagsTooDeepText(qint64 line)
-{
-    return OwnText(QStringLiteral("%1 (line %2)")).arg(NestedTooDeepText(false)).arg(line);
-}
-
 // A Binary element's text as the hex text the tree keeps, read in the form its format attribute
 // names; false with the message when mkvmerge would refuse it.
-bool ReadBinaryValue(const QString &text, TXmlBinaryForm form, QStringView format, qint64 line, QString &value,
-                     QString &errorText)
+bool ReadBinaryValue(const QString &text, QStringView format, qint64 line, QString &value, QString &errorText)
 {
-    const TXmlBinaryFault fault = XmlBinaryToHex(text, form, value);
+    const TXmlBinaryFault fault = XmlBinaryToHex(text, XmlBinaryFormOf(format), value);
     if (fault == xbkNone)
         return true;
     errorText = XmlBinaryFaultText(fault, u"Binary", line, format);
@@ -67,7 +60,7 @@ bool ReadBinaryValue(const QString &text, TXmlBinaryForm form, QStringView forma
 bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, QString &errorText)
 {
     if (level > MaxChapterNesting) {
-        errorText = SimpleTagsTooDeepText(element.lineNumber());
+        errorText = NestedTooDeepText(false, element.lineNumber());
         return false;
     }
     QString legacy = QStringLiteral("und");
@@ -83,10 +76,8 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
             simple->Value = child.text();
             simple->IsString = true;
         } else if (name == QLatin1String("Binary")) {
-            const QString formatName = QStringLiteral("format");
-            const QString format = child.attribute(formatName);
-            if (!ReadBinaryValue(child.text(), XmlBinaryFormOf(format, child.hasAttribute(formatName)), format,
-                                 child.lineNumber(), simple->Value, errorText))
+            if (!ReadBinaryValue(child.text(), child.attribute(QStringLiteral("format")), child.lineNumber(),
+                                 simple->Value, errorText))
                 return false;
             simple->IsString = false;
         } else if (name == QLatin1String("TagLanguageIETF")) {
@@ -282,7 +273,7 @@ private:
     bool ReadSimple(TSimpleTagClass *simple, int level)
     {
         if (level > MaxChapterNesting) {
-            m_refusal = SimpleTagsTooDeepText(m_xml.lineNumber());
+            m_refusal = NestedTooDeepText(false, m_xml.lineNumber());
             return Fail();
         }
         QString legacy = QStringLiteral("und");
@@ -304,15 +295,10 @@ private:
                              : name == QLatin1String("TagLanguage")     ? kLegacy
                              : name == QLatin1String("DefaultLanguage") ? kDefault
                                                                         : kOther;
-            TXmlBinaryForm form = xbfBase64;
             QString format;
             const qint64 line = m_xml.lineNumber();
-            if (kind == kBinary) {
-                const QXmlStreamAttributes attributes = m_xml.attributes();
-                const QLatin1StringView formatName("format");
-                format = attributes.value(formatName).toString();
-                form = XmlBinaryFormOf(format, attributes.hasAttribute(formatName));
-            }
+            if (kind == kBinary)
+                format = m_xml.attributes().value(QLatin1StringView("format")).toString();
             if (!Text(text))
                 return false;
             switch (kind) {
@@ -322,7 +308,7 @@ private:
                 simple->IsString = true;
                 break;
             case kBinary:
-                if (!ReadBinaryValue(text, form, format, line, simple->Value, m_refusal))
+                if (!ReadBinaryValue(text, format, line, simple->Value, m_refusal))
                     return Fail();
                 simple->IsString = false;
                 break;

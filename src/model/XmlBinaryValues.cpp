@@ -73,9 +73,9 @@ bool IsHexDigit(char16_t c)
 
 } // namespace
 
-TXmlBinaryForm XmlBinaryFormOf(QStringView format, bool given)
+TXmlBinaryForm XmlBinaryFormOf(QStringView format)
 {
-    if (!given || format.isEmpty() || format.compare(QLatin1String("base64"), Qt::CaseInsensitive) == 0)
+    if (format.isEmpty() || format.compare(QLatin1String("base64"), Qt::CaseInsensitive) == 0)
         return xbfBase64;
     if (format.compare(QLatin1String("hex"), Qt::CaseInsensitive) == 0)
         return xbfHex;

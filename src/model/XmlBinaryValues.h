@@ -8,9 +8,9 @@
 
 enum TXmlBinaryForm { xbfBase64, xbfHex, xbfAscii, xbfUnknown };
 
-// The form a format attribute names (its letter case does not count); given false when the
-// element has no such attribute.
-TXmlBinaryForm XmlBinaryFormOf(QStringView format, bool given);
+// The form a format attribute names (its letter case does not count); an element without the
+// attribute gives an empty format.
+TXmlBinaryForm XmlBinaryFormOf(QStringView format);
 
 // Why a value cannot be read in its form.
 enum TXmlBinaryFault { xbkNone, xbkNoBase64, xbkNoHexDigits, xbkOddHexDigits, xbkUnknownFormat };

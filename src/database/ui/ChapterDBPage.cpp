@@ -916,7 +916,7 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
     if (!ok) {
         m_loggedIn = false;
         if (!m_db.ErrorText.isEmpty())
-            ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
+            showMysqlError();
         else
             ExternalToolError(QStringLiteral("db"), DT(162));
         return;
@@ -1061,7 +1061,7 @@ void TChapterDB::SaveAccount()
                     if (m_db.ErrorText.contains(QLatin1String("Duplicate entry"), Qt::CaseInsensitive))
                         ExternalToolError(QStringLiteral("db"), DT(164));
                     else
-                        ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
+                        showMysqlError();
                 }
             });
     } else if (m_accountTask == atEdit) {
@@ -1082,7 +1082,7 @@ void TChapterDB::SaveAccount()
                     }
                     BiB_DB_Acc_Exit->setFocus();
                 } else if (!m_db.ErrorText.isEmpty()) {
-                    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
+                    showMysqlError();
                 }
             });
     }
@@ -1111,7 +1111,7 @@ void TChapterDB::Search(bool ownRecords, bool showAll, TOrderByOption order)
             if (!ok) {
                 clearChapters();
                 if (!m_db.ErrorText.isEmpty())
-                    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
+                    showMysqlError();
             }
         });
 }
@@ -1272,7 +1272,7 @@ void TChapterDB::ShowMovie(int index)
             [this, index, id](bool ok) {
                 if (!ok) {
                     if (!m_db.ErrorText.isEmpty())
-                        ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
+                        showMysqlError();
                     clearChapters();
                     return;
                 }
@@ -1334,6 +1334,11 @@ void TChapterDB::FillChapsTree()
     VST_DB_Main_Chaps->expandAll();
     fitChapsNumberColumn();
     VST_DB_Main_Chaps->setUpdatesEnabled(true);
+}
+
+void TChapterDB::showMysqlError()
+{
+    ExternalToolError(QStringLiteral("mysql"), DatabaseFailureMessage(m_db.ErrorText, m_db.Loss, dwNone));
 }
 
 void TChapterDB::fitChapsNumberColumn()

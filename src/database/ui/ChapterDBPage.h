@@ -175,6 +175,9 @@ private:
     void setHandlers();
     void showPanel(QWidget *page);
     void clearChapters();
+    // The failed request's message, a request that stores nothing: what became of the
+    // connection, with the client's own words below.
+    void showMysqlError();
     void fitChapsNumberColumn();
     void searchDefault() { Search(false, false, oboDef); }
     void showMatroskaEditor();

@@ -129,7 +129,6 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     const TPathButtons paths = BuildStartPanel(reg, page);
     QWidget *start = m_startPanel;
     auto *grid = qobject_cast<QGridLayout *>(start->layout());
-    SetLanguageText(m_target, TLanguageTextSlot::Hint, 'h', 211);
     SetHelpHint(m_target, 211);
     m_pathButtons[0] = paths.SourceFolder;
     m_pathButtons[1] = paths.SourceFile;
@@ -158,19 +157,16 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     editLayout->setContentsMargins(6, 0, 6, 0);
     auto *demuxTracks = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxTracks"), QStringLiteral("document-export"), TLangText::Help(131));
     SetLanguageText(demuxTracks, TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Demux")));
-    SetHelpHint(demuxTracks, 131);
     demuxTracks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxTracks);
     auto *demuxSubs = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_DemuxSubs"), QStringLiteral("media-view-subtitles"), TLangText::Component(658));
     SetLanguageText(demuxSubs, TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Subtitles")));
-    SetLanguageText(demuxSubs, TLanguageTextSlot::Hint, 'c', 658);
     demuxSubs->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(demuxSubs);
     m_checkedSubs = Check(reg, m_trackEditPanel, QStringLiteral("ChB_D2m_BD_TrackEdit_DemuxCheckedSubs"), TLangText::Own(QStringLiteral("Only checked")));
     editLayout->addWidget(m_checkedSubs);
     auto *convert = Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_AudioConvert"), QStringLiteral("audio-x-generic"), TLangText::Component(654));
     SetLanguageText(convert, TLanguageTextSlot::Caption, TLangText::Component(654));
-    SetLanguageText(convert, TLanguageTextSlot::Hint, 'c', 654);
     convert->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     editLayout->addWidget(convert);
     auto *eac3toOptions = Edit(reg, m_trackEditPanel, QStringLiteral("LaE_D2m_BD_TrackEdit_eac3toOptions"));

@@ -144,12 +144,6 @@ TDiscPage::TPathButtons TDiscPage::BuildStartPanel(TComponentRegistry &reg, QWid
     b.SourceFolder = discui::Tool(reg, start, DiscPageName(n.SourceFolder), QStringLiteral("media-optical"), TLangText::Dialog(n.SourceFolderText));
     b.SourceFile = discui::Tool(reg, start, DiscPageName(n.SourceFile), QStringLiteral("document-open"), TLangText::Dialog(n.SourceFileText));
     b.TargetFolder = discui::Tool(reg, start, DiscPageName(n.TargetFolder), QStringLiteral("folder-open"), TLangText::Dialog(122));
-    // Grey texts and hints from the dialog texts follow the language.
-    SetLanguageText(m_source, TLanguageTextSlot::Placeholder, 'd', n.SourceFolderText);
-    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, 'd', 122);
-    SetLanguageText(b.SourceFolder, TLanguageTextSlot::Hint, 'd', n.SourceFolderText);
-    SetLanguageText(b.SourceFile, TLanguageTextSlot::Hint, 'd', n.SourceFileText);
-    SetLanguageText(b.TargetFolder, TLanguageTextSlot::Hint, 'd', 122);
     auto *sourceLabel = WithLanguageText(new QLabel(start), TLanguageTextSlot::Caption, TLangText::Component(535) + QStringLiteral(":"));
     sourceLabel->setBuddy(m_source);
     auto *targetLabel = WithLanguageText(new QLabel(start), TLanguageTextSlot::Caption, TLangText::Component(536) + QStringLiteral(":"));
@@ -182,7 +176,6 @@ QWidget *TDiscPage::BuildTop(TComponentRegistry &reg, QWidget *page, std::initia
     topLayout->addLayout(topColumn, 1);
     m_reset = discui::Tool(reg, top, DiscPageName(m_names.Reset), QStringLiteral("edit-clear"), TLangText::Dialog(m_names.ResetText));
     SetLanguageText(m_reset, TLanguageTextSlot::Caption, QStringLiteral("Reset"));
-    SetLanguageText(m_reset, TLanguageTextSlot::Hint, 'd', m_names.ResetText);
     m_reset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     topLayout->addWidget(m_reset, 0, Qt::AlignBottom);
     return top;

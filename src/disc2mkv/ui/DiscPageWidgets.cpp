@@ -141,7 +141,6 @@ QToolButton *StartButton(TComponentRegistry &reg, QWidget *parent, const QString
 {
     QToolButton *start = Tool(reg, parent, name, QStringLiteral("media-playback-start"), TLangText::Dialog(hint));
     SetLanguageText(start, TLanguageTextSlot::Caption, 'c', 909);
-    SetLanguageText(start, TLanguageTextSlot::Hint, 'd', hint);
     start->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return start;
 }
