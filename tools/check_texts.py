@@ -117,6 +117,17 @@ OWN_USE = re.compile(r'(?:OwnText\(|TLangText::Own\(|TLanguageTextSlot::\w+,\s*(
 TR_CALL = re.compile(r'(?<![\w.:>])tr\(\s*"')
 
 
+def source_files(src):
+    """(where, code) of each C++ file under src: its path from the folder that holds src, its text."""
+    root_of_src = os.path.dirname(os.path.abspath(src))
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if name.endswith(('.cpp', '.h')):
+                file = os.path.join(root, name)
+                with open(file, encoding='utf-8') as f:
+                    yield os.path.relpath(file, root_of_src), f.read()
+
+
 def cpp_literal(pieces):
     """The text of adjacent C++ string literals (only the escapes the sources use)."""
     text = ''.join(m[1:-1] for m in re.findall(CPP_STRING, pieces))
@@ -299,23 +310,16 @@ def shown_literal(code, start):
 
 def check_literals(src, problems, allowed=ALLOWED_LITERALS):
     """English sentences written as literals where they reach the user."""
-    root_of_src = os.path.dirname(os.path.abspath(src))
-    for root, _, files in os.walk(src):
-        for name in sorted(files):
-            if not name.endswith(('.cpp', '.h')):
+    for where, code in source_files(src):
+        code = blank_comments(code)
+        for m in LITERAL_GROUP.finditer(code):
+            text = cpp_literal(m.group(0))
+            if not is_sentence(text) or (where, text) in allowed:
                 continue
-            file = os.path.join(root, name)
-            with open(file, encoding='utf-8') as f:
-                code = blank_comments(f.read())
-            where = os.path.relpath(file, root_of_src)
-            for m in LITERAL_GROUP.finditer(code):
-                text = cpp_literal(m.group(0))
-                if not is_sentence(text) or (where, text) in allowed:
-                    continue
-                why = shown_literal(code, m.start())
-                if why:
-                    line = code.count('\n', 0, m.start()) + 1
-                    problems.append(f'{where}:{line}: English text {why}, not from the tables: "{text}"')
+            why = shown_literal(code, m.start())
+            if why:
+                line = code.count('\n', 0, m.start()) + 1
+                problems.append(f'{where}:{line}: English text {why}, not from the tables: "{text}"')
 
 
 # Setters that keep a text in a control until it is set again: a text of the tables handed to
@@ -356,37 +360,30 @@ def caption_map_targets(src):
 def check_kept_texts(src, problems):
     """Texts of the tables set once into a control of a ui/ folder instead of bound to it. A
     control the caption map names is bound by the map."""
-    root_of_src = os.path.dirname(os.path.abspath(src))
     mapped = caption_map_targets(src)
-    for root, _, files in os.walk(src):
-        if f'{os.sep}ui' not in root + os.sep:
+    for where, code in source_files(src):
+        if 'ui' not in where.split(os.sep)[:-1]:
             continue
-        for name in sorted(files):
-            if not name.endswith(('.cpp', '.h')):
+        code = blank_comments(code)
+        refills = refill_functions(code)
+        # a file's own short names for a table's texts: QString CT(int id) { return LangComponentText(id); }
+        aliases = re.findall(r'QString\s+(\w+)\s*\(\s*int\s+\w+\s*\)\s*\{\s*return\s+(?:LangComponentText|LangDialogText|'
+                             r'LangHelpText)\s*\(\s*\w+\s*\)\s*;\s*\}', code)
+        calls_rx = TABLE_TEXT_CALL if not aliases else re.compile(
+            TABLE_TEXT_CALL.pattern.replace('OwnText)', 'OwnText|' + '|'.join(aliases) + ')'))
+        for m in calls_rx.finditer(code):
+            calls, statement = enclosing(code, m.start())
+            setter = next((c for c in calls if c in KEEPING_SETTERS), None)
+            if not setter or 'OnLanguageChange' in statement:
                 continue
-            file = os.path.join(root, name)
-            with open(file, encoding='utf-8') as f:
-                code = blank_comments(f.read())
-            where = os.path.relpath(file, root_of_src)
-            refills = refill_functions(code)
-            # a file's own short names for a table's texts: QString CT(int id) { return LangComponentText(id); }
-            aliases = re.findall(r'QString\s+(\w+)\s*\(\s*int\s+\w+\s*\)\s*\{\s*return\s+(?:LangComponentText|LangDialogText|'
-                                 r'LangHelpText)\s*\(\s*\w+\s*\)\s*;\s*\}', code)
-            calls_rx = TABLE_TEXT_CALL if not aliases else re.compile(
-                TABLE_TEXT_CALL.pattern.replace('OwnText)', 'OwnText|' + '|'.join(aliases) + ')'))
-            for m in calls_rx.finditer(code):
-                calls, statement = enclosing(code, m.start())
-                setter = next((c for c in calls if c in KEEPING_SETTERS), None)
-                if not setter or 'OnLanguageChange' in statement:
-                    continue
-                if function_name(code, m.start()) in refills:
-                    continue
-                end = code.find(';', m.start())
-                if mapped & set(re.findall(r'\w+', statement + code[m.start():end])):
-                    continue
-                line = code.count('\n', 0, m.start()) + 1
-                problems.append(f'{where}:{line}: a text of the tables set once with {setter}(): bind it with '
-                                f'SetLanguageText (CONTRIBUTING.md, "Texts and the language")')
+            if function_name(code, m.start()) in refills:
+                continue
+            end = code.find(';', m.start())
+            if mapped & set(re.findall(r'\w+', statement + code[m.start():end])):
+                continue
+            line = code.count('\n', 0, m.start()) + 1
+            problems.append(f'{where}:{line}: a text of the tables set once with {setter}(): bind it with '
+                            f'SetLanguageText (CONTRIBUTING.md, "Texts and the language")')
 
 
 def check_own(folder, src, problems):
@@ -408,20 +405,13 @@ def check_own(folder, src, problems):
         check_row(f'own "{row[0]}"', row[0], row[1], problems)
     if not src or not os.path.isdir(src):
         return
-    for root, _, files in os.walk(src):
-        for name in sorted(files):
-            if not name.endswith(('.cpp', '.h')):
-                continue
-            file = os.path.join(root, name)
-            with open(file, encoding='utf-8') as f:
-                code = f.read()
-            where = os.path.relpath(file, os.path.dirname(src))
-            for m in TR_CALL.finditer(code):
-                problems.append(f'{where}:{code.count(chr(10), 0, m.start()) + 1}: tr() text, not from the tables')
-            for m in OWN_USE.finditer(code):
-                text = cpp_literal(m.group(1))
-                if text not in own:
-                    problems.append(f'{where}:{code.count(chr(10), 0, m.start()) + 1}: own text without a row: "{text}"')
+    for where, code in source_files(src):
+        for m in TR_CALL.finditer(code):
+            problems.append(f'{where}:{code.count(chr(10), 0, m.start()) + 1}: tr() text, not from the tables')
+        for m in OWN_USE.finditer(code):
+            text = cpp_literal(m.group(1))
+            if text not in own:
+                problems.append(f'{where}:{code.count(chr(10), 0, m.start()) + 1}: own text without a row: "{text}"')
 
 
 def main():

@@ -4,7 +4,6 @@ takes the help of the control before off the line; the same when the Tab key bri
 each control of the page. In English, then in German after the language is switched at run time."""
 import json
 import os
-import subprocess
 
 import e2elib
 
@@ -119,9 +118,7 @@ def switch_to_german(s):
 
 def test(s):
     s.start()
-    s.wait(lambda: "Morvane" in subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=s.env,
-                                                capture_output=True, text=True).stdout,
-           "the window manager to activate the window")
+    s.wait_wm_active()
     for language in ("eng", "ger"):
         if language == "ger":
             switch_to_german(s)

@@ -301,6 +301,15 @@ class Session:
             return None
         return self.wait(pred, f"window {title!r}" + (" to be active" if active else ""))
 
+    def wait_wm_active(self, title="Morvane"):
+        """Waits until the window manager has given the focus to a window whose name holds title:
+        right after the start it may not have yet, and keys would go nowhere."""
+        def active():
+            p = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=self.env, capture_output=True,
+                               text=True)
+            return p.returncode == 0 and title in p.stdout
+        self.wait(active, "the window manager to activate the window")
+
     def button(self, text, window=None):
         """A visible button by its caption (& marks removed)."""
         for w in self.dump().get("widgets", []):

@@ -17,6 +17,7 @@ CLONE_NEWNS = 0x00020000
 
 UNCHANGED = "The file is unchanged: its previous chapters and tags were put back."
 FULL = "There is not enough free space on the disk that holds"
+PROPEDIT = "MKVToolNix: mkvpropedit"
 
 
 def private_mounts():
@@ -108,6 +109,25 @@ def open_file(s, button, path):
     s.key("Return")
 
 
+def open_long_list(s, button, path, tree_class):
+    """Opens the long list at path into the editor whose tree is of tree_class."""
+    open_file(s, button, path)
+    s.wait(lambda: any("number 1" in t for r in (tree(s, tree_class) or {}).get("rows", []) for t in r["texts"]),
+           f"the long list of {os.path.basename(path)}")
+
+
+def save_fails_on_full_disk(s, tree_class, movie, original, shot_name, list_name):
+    """Save File As into movie on the full disk: the box names the full disk, says the file is
+    unchanged and names no temporary file (list_name); the file is byte for byte as it was."""
+    save_as(s, tree_class, movie)
+    text = box(s, PROPEDIT)
+    shot(s, shot_name)
+    assert FULL in text and text.endswith(UNCHANGED), text
+    assert list_name not in text, text
+    close_box(s, PROPEDIT)
+    assert content(movie) == original, "the MKV changed"
+
+
 def test(s):
     outside = os.path.join(s.root, "outside")
     os.makedirs(outside)
@@ -148,7 +168,7 @@ def test(s):
     stamp = os.stat(attached).st_mtime_ns
     s.click(tree(s, "TMatroskaTreeView")["rows"][1])
     s.key("shift+s")
-    question = box(s, "MKVToolNix: mkvpropedit")
+    question = box(s, PROPEDIT)
     assert attached in question and "64 MiB" in question, question
     assert s.button("Write anyway") and s.button("Cancel"), s.dump()
     shot(s, "question")
@@ -157,39 +177,23 @@ def test(s):
     assert content(attached) == before and os.stat(attached).st_mtime_ns == stamp
     # Asked again and answered "Write anyway", the chapters are written.
     s.key("shift+s")
-    box(s, "MKVToolNix: mkvpropedit")
+    box(s, PROPEDIT)
     s.click(s.wait_button("Write anyway"))
     s.wait(lambda: os.stat(attached).st_mtime_ns != stamp, "mkvpropedit to write the file")
     assert [n for n, _ in e2elib.extracted_chapters(attached)] == ["One", "Two", "Three"]
 
     # A full disk: the chapters of a long list do not fit.
-    open_file(s, "SpB_mV_FiBa_Open_Files", os.path.join(outside, "many.chapters.xml"))
-    s.wait(lambda: any("number 1" in t for r in (tree(s, "TMatroskaTreeView") or {}).get("rows", []) for t in r["texts"]),
-           "the long chapter list")
+    open_long_list(s, "SpB_mV_FiBa_Open_Files", os.path.join(outside, "many.chapters.xml"), "TMatroskaTreeView")
     fill(disk)
-    save_as(s, "TMatroskaTreeView", movie)
-    text = box(s, "MKVToolNix: mkvpropedit")
-    shot(s, "chapters-full-disk")
-    assert FULL in text and text.endswith(UNCHANGED), text
-    assert "chapters.xml" not in text, text
-    close_box(s, "MKVToolNix: mkvpropedit")
-    assert content(movie) == original, "the MKV changed"
+    save_fails_on_full_disk(s, "TMatroskaTreeView", movie, original, "chapters-full-disk", "chapters.xml")
     assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"]
 
     # The tags editor on the same full disk.
     s.click(s.wait_widget("SpB_Sidebar_Matroska"))
     s.click(s.wait_widget("SpB_MToolBar_Tags"))
     s.wait_window("Matroska Tags")
-    open_file(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"))
-    s.wait(lambda: any("number 1" in t for r in (tree(s, "TTagsTreeView") or {}).get("rows", []) for t in r["texts"]),
-           "the long tag list")
-    save_as(s, "TTagsTreeView", movie)
-    text = box(s, "MKVToolNix: mkvpropedit")
-    shot(s, "tags-full-disk")
-    assert FULL in text and text.endswith(UNCHANGED), text
-    assert "tags.xml" not in text, text
-    close_box(s, "MKVToolNix: mkvpropedit")
-    assert content(movie) == original, "the MKV changed"
+    open_long_list(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"), "TTagsTreeView")
+    save_fails_on_full_disk(s, "TTagsTreeView", movie, original, "tags-full-disk", "tags.xml")
     read = e2elib.extracted_tags(movie)
     assert any(("TITLE", "Old title") in simple for _, simple in read), read
     # Detached, the folder goes with the rest of the work folder.

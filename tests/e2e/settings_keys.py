@@ -8,7 +8,6 @@ and all) and another user's file in the save pattern outlive the saves; only an 
 the program's own save is cleared away."""
 import json
 import os
-import subprocess
 
 import e2elib
 
@@ -52,16 +51,9 @@ def files(s):
     return os.path.join(folder, "Morvane.ini"), os.path.join(folder, "Hotkeys.mvh")
 
 
-def wm_active_title(s):
-    p = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=s.env, capture_output=True, text=True)
-    return p.stdout if p.returncode == 0 else ""
-
-
 def close(s, proc):
     s.wait_window("Morvane")
-    # Right after the start the window manager may not have given the window the focus yet: the
-    # keys would go nowhere.
-    s.wait(lambda: "Morvane" in wm_active_title(s), "the window manager to activate the window")
+    s.wait_wm_active()
     s.close_window()
     assert s.wait_exit(proc, "the program to end after Alt+F4") == 0, proc.returncode
 

@@ -4,14 +4,8 @@ every visible, enabled control that takes the focus by Tab. The pages: the Matro
 file open (its chapter tree and chapter panel), the other chapter editors, the database, both disc
 pages, the three Matroska tools and each page of the settings."""
 import os
-import subprocess
 
 import e2elib
-
-
-def active_title(s):
-    p = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=s.env, capture_output=True, text=True)
-    return p.stdout if p.returncode == 0 else ""
 
 
 def walk_page(s, page, problems):
@@ -36,7 +30,7 @@ def test(s):
     mkv = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), e2elib.chapters_xml(
         [("One", "00:00:00.000"), ("Two", "00:00:00.500")]))
     s.start(mkv)
-    s.wait(lambda: "Morvane" in active_title(s), "the window manager to activate the window")
+    s.wait_wm_active()
     problems = []
 
     # The Matroska editor with the file: from a chapter in the tree.

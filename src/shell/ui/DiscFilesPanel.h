@@ -85,7 +85,6 @@ public:
     // Key actions of the disc-files bindings; false for names without an operation.
     bool KeyAction(const QString &action);
     void FocusTree();
-    // The captions that follow the page and the auto-load option, in the current language.
 
 private:
     TDisc_Files *files() const;
@@ -96,6 +95,7 @@ private:
     void setSwitchGlyph(TSpeedButton *button, bool on);
     void toggleSwitch(bool TDisc_Files::*option, TSpeedButton *button);
     void loadList(bool all);
+    // Binds the captions that follow the page, the auto-load option and the counts.
     void updateCaptions();
     void showFiles(TDiscType kind, const QStringList &list, bool onlyShow, bool keepPage);
     void afterScan(TDiscType kind);

@@ -261,13 +261,14 @@ QStringList bindingEvents(QObject *o, TEventKind event)
     }
 }
 
-// The object whose events a binding's filter reads: a page control's tab row for its mouse
-// events (as the binder's own choice in shell/ui/EventBinder.cpp).
+// The object whose events a binding's filter reads: a page control's tab row for its mouse and
+// focus events (as the binder's own choice in shell/ui/EventBinder.cpp).
 QObject *filteredObject(QObject *o, TEventKind event)
 {
     using E = TEventKind;
     if (auto *tabs = qobject_cast<QTabWidget *>(o);
-        tabs && (event == E::MouseUp || event == E::MouseDown || event == E::MouseWheel || event == E::DragDrop))
+        tabs && (event == E::MouseUp || event == E::MouseDown || event == E::MouseWheel || event == E::DragDrop
+                 || event == E::FocusEnter || event == E::FocusExit))
         return tabs->tabBar();
     return o;
 }
@@ -317,11 +318,7 @@ void fireBinding(QWidget *window, QObject *o, TEventKind event)
     if (auto *l = qobject_cast<QListWidget *>(o); l && event == E::SelectItem)
         return void(emit l->currentRowChanged(l->currentRow()));
     // The rest reaches the binder's filter; mouse and focus events of a page control its tab row.
-    QObject *target = o;
-    if (auto *pc = qobject_cast<QTabWidget *>(o);
-        pc && (event == E::MouseUp || event == E::MouseDown || event == E::MouseWheel || event == E::DragDrop
-               || event == E::FocusEnter || event == E::FocusExit))
-        target = pc->tabBar();
+    QObject *target = filteredObject(o, event);
     auto *w = qobject_cast<QWidget *>(target);
     // A control on a page not shown yet has no size: the binder reads releases inside it.
     if (w && w->rect().isEmpty())
