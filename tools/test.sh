@@ -21,8 +21,8 @@ export QT_QPA_PLATFORM=offscreen
 # debug info. The normal build makes the benchmarks and the suite runs each once on small inputs
 # (label "bench", no timing): one that crashes or no longer reads its input fails. The sanitizer
 # build leaves them out.
-fast=(-DCMAKE_UNITY_BUILD=ON -DMORVANE_PCH=ON)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "${fast[@]}" \
+source tools/build-options.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "${fast_build[@]}" \
     -DMORVANE_BENCH=ON
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
@@ -44,7 +44,7 @@ esac
 # every report.
 # In the fast run each test program runs as one process: a sanitized process costs more to start
 # than most tests take, and one per test cost the run about a quarter of an hour of CPU time.
-cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON "${fast[@]}" -DMORVANE_BENCH=OFF \
+cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON "${fast_build[@]}" -DMORVANE_BENCH=OFF \
     "-DMORVANE_TESTS_PER_PROGRAM=$per_program" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 # The playlist cross-check's libbluray reader exists only where libbluray is installed.
