@@ -5,6 +5,7 @@
 #include "common/TestSupport.h"
 #include "base/Texts.h"
 #include "database/ChapterDBPageLogic.h"
+#include "database/ChapterDBSettingsTable.h"
 #include "database/ui/ChapterDBPage.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
@@ -13,6 +14,7 @@
 #include "model/MatroskaTags.h"
 #include "model/MatroskaTagsXml.h"
 #include "model/SimpleChapters.h"
+#include "settings/SettingsFile.h"
 #include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
@@ -625,6 +627,42 @@ TEST_F(ChapterDBPageTest, RememberingWithoutASecretServiceIsTold)
             EXPECT_FALSE(StatusText().isEmpty());
         }
     }
+    SetSecretStore(nullptr);
+}
+
+// A server password that came from the settings file while no secret service runs serves this
+// run only. The status line says so after the file was read; the page says it once more after
+// its first work with the server (after the work's own word, which would hide it), and then
+// no more.
+TEST_F(ChapterDBPageTest, TheServerPasswordNotKeptIsSaidAgainAfterTheFirstUse)
+{
+    auto owned = std::make_unique<MemorySecrets>();
+    owned->service = false;
+    SetSecretStore(std::move(owned));
+    const QString path = testsupport::makeTempDir(QStringLiteral("dbpage-serverpass")) + "/Morvane.ini";
+    ASSERT_TRUE(testsupport::writeFile(path, QStringLiteral("[Morvane]\n[Chapter_Database]\nServer_Host=127.0.0.1\n"
+                                                            "Server_Port=%1\nServer_Database=%2\nServer_User=%3\n"
+                                                            "Server_Pass=%4\n")
+                                                 .arg(db->server.port())
+                                                 .arg(db->database, db->user, db->password)
+                                                 .toUtf8()));
+    SetChapterDBServerPassword(QString());
+    TSettingsRegistry registry;
+    RegisterChapterDBServerSettings(registry);
+    TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+    ASSERT_EQ(file.Load(path), QString());
+    ASSERT_EQ(StatusText(), ServerPasswordNotKeptText());
+
+    SetStatusText(StatusColorDefault, QString());
+    ASSERT_TRUE(logIn(kAlice)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(StatusText(), ServerPasswordNotKeptText());
+    EXPECT_EQ(StatusColor(), StatusColorError);
+
+    addMovie(kAlice.id, QStringLiteral("Heat"));
+    SetStatusText(StatusColorDefault, QString());
+    searchFor(QStringLiteral("Heat"));
+    EXPECT_EQ(resultTitles(), QStringList{QStringLiteral("Heat")});
+    EXPECT_NE(StatusText(), ServerPasswordNotKeptText());
     SetSecretStore(nullptr);
 }
 
