@@ -5,7 +5,6 @@
 #include "common/TestSupport.h"
 #include "base/Texts.h"
 #include "database/ChapterDBPageLogic.h"
-#include "database/ChapterDBSettingsTable.h"
 #include "database/ui/ChapterDBPage.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
@@ -14,7 +13,6 @@
 #include "model/MatroskaTags.h"
 #include "model/MatroskaTagsXml.h"
 #include "model/SimpleChapters.h"
-#include "settings/SettingsFile.h"
 #include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
@@ -639,18 +637,14 @@ TEST_F(ChapterDBPageTest, TheServerPasswordNotKeptIsSaidAgainAfterTheFirstUse)
     auto owned = std::make_unique<MemorySecrets>();
     owned->service = false;
     SetSecretStore(std::move(owned));
-    const QString path = testsupport::makeTempDir(QStringLiteral("dbpage-serverpass")) + "/Morvane.ini";
-    ASSERT_TRUE(testsupport::writeFile(path, QStringLiteral("[Morvane]\n[Chapter_Database]\nServer_Host=127.0.0.1\n"
-                                                            "Server_Port=%1\nServer_Database=%2\nServer_User=%3\n"
-                                                            "Server_Pass=%4\n")
-                                                 .arg(db->server.port())
-                                                 .arg(db->database, db->user, db->password)
-                                                 .toUtf8()));
-    SetChapterDBServerPassword(QString());
+    // The key as the settings file's reader hands it over.
     TSettingsRegistry registry;
-    RegisterChapterDBServerSettings(registry);
-    TSettingsFile file(TSettingsKeyTable::Instance(), registry);
-    ASSERT_EQ(file.Load(path), QString());
+    RegisterDBServerPasswordSetting(registry);
+    const TSettingBinding *key = registry.Find(QStringLiteral("Chapter_Database"), QStringLiteral("Server_Pass"));
+    ASSERT_TRUE(key && key->isPresent());
+    SetChapterDBServerPassword(QString());
+    key->set(TSettingValue(db->password));
+    registry.RunAfterLoad();
     ASSERT_EQ(StatusText(), ServerPasswordNotKeptText());
 
     SetStatusText(StatusColorDefault, QString());
