@@ -39,6 +39,17 @@ def ogg_rows(s):
     return [r["texts"][1:] for r in tree_rows(s, "TFlatTreeView")]
 
 
+def type_time(s, row, name, text):
+    """Chooses the chapter of the row, types text over its time and leaves the field with Escape."""
+    s.click(tree_rows(s, "TFlatTreeView")[row])
+    s.wait_widget("LaE_mV_OGG_ChapName", check=lambda w: w["text"] == name)
+    s.click(s.widget("LaE_mV_OGG_ChapTime"))
+    s.wait_focus("LaE_mV_OGG_ChapTime")
+    s.key("ctrl+a")
+    s.type(text)
+    s.key("Escape")
+
+
 def test(s):
     days = [datetime.date.today()]  # the converter's date field starts with the day of the start
     source = os.path.join(s.files, "chapters.txt")
@@ -57,13 +68,7 @@ def test(s):
 
     # A letter O for a zero: no time at any point of the typing. Escape leaves the field; the
     # time is refused with the format help, and the tree keeps the chapter's time.
-    s.click(tree_rows(s, "TFlatTreeView")[2])
-    s.wait_widget("LaE_mV_OGG_ChapName", check=lambda w: w["text"] == "End")
-    s.click(s.widget("LaE_mV_OGG_ChapTime"))
-    s.wait_focus("LaE_mV_OGG_ChapTime")
-    s.key("ctrl+a")
-    s.type("O0:02:10.000")
-    s.key("Escape")
+    type_time(s, 2, "End", "O0:02:10.000")
     s.wait_window("Incorrect time format")
     s.key("Return")
     s.wait(lambda: "Morvane" in s.dump().get("active", ""), "the format help to close")
@@ -77,13 +82,7 @@ def test(s):
     except e2elib.E2EFailure as e:
         raise e2elib.E2EFailure(f"{e}\nexpected {read}\nseen {seen_rows}")
 
-    s.click(tree_rows(s, "TFlatTreeView")[1])
-    s.wait_widget("LaE_mV_OGG_ChapName", check=lambda w: w["text"] == "Middle")
-    s.click(s.widget("LaE_mV_OGG_ChapTime"))
-    s.wait_focus("LaE_mV_OGG_ChapTime")
-    s.key("ctrl+a")
-    s.type("00:01:30.000")
-    s.key("Escape")
+    type_time(s, 1, "Middle", "00:01:30.000")
     s.wait(lambda: ogg_rows(s) == [["00:00:00.000", "Intro"], ["00:01:30.000", "Middle"], ["00:02:05.000", "End"],
                                    ["00:03:07.250", "Credits"]], "the new time in the tree")
     s.click(s.widget("SpB_mV_FiBa_Files_save"))
