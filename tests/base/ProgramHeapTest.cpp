@@ -24,6 +24,12 @@
 #endif
 #endif
 
+#if defined(__GLIBC__) && !defined(MORVANE_OWN_MALLOC)
+#if __GLIBC_PREREQ(2, 33)
+#define MORVANE_MALLINFO2 1 // counts the blocks mapped apart
+#endif
+#endif
+
 namespace {
 
 constexpr qint64 kReserve = qint64(64) << 20;
@@ -100,7 +106,7 @@ TEST(ProgramHeap, RecordsBuiltUnderAReserveLieInLargePages)
 // until everything above it is freed).
 TEST(ProgramHeap, LargeBlocksAreMappedApartAroundAReserve)
 {
-#if defined(__GLIBC__) && !defined(MORVANE_OWN_MALLOC)
+#if defined(MORVANE_MALLINFO2)
     // Larger than the room at the heap's top, which a request takes first.
     constexpr std::size_t kLarge = std::size_t(4 * kReserve);
     auto mappedApart = [] {
@@ -118,7 +124,7 @@ TEST(ProgramHeap, LargeBlocksAreMappedApartAroundAReserve)
     }
     EXPECT_TRUE(mappedApart()) << "after the reserve";
 #else
-    GTEST_SKIP() << "needs glibc's allocator";
+    GTEST_SKIP() << "needs glibc's allocator (2.33 or later, for mallinfo2)";
 #endif
 }
 
