@@ -40,6 +40,7 @@ run python3 tools/make_settings_data.py "$docs"
 # The handler list keeps the names the code spells, so it follows src/ as well.
 run python3 tools/make_event_handlers.py "$docs"
 run python3 tools/make_component_names.py "$docs"
+run python3 tools/make_control_texts.py "$docs"
 run bash tools/make_langtags_hand_rows.sh "$docs"
 run python3 tools/make_langtags.py
 run bash tools/make_dummy_vobsub.sh

@@ -12,11 +12,21 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define MORVANE_OWN_MALLOC 1 // the sanitizers bring an allocator of their own
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define MORVANE_OWN_MALLOC 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(MORVANE_OWN_MALLOC)
+#if __GLIBC_PREREQ(2, 33)
+#define MORVANE_MALLINFO2 1 // counts the blocks mapped apart
 #endif
 #endif
 
@@ -88,6 +98,34 @@ TEST(ProgramHeap, RecordsBuiltUnderAReserveLieInLargePages)
     for (void *p : records)
         std::free(p);
     EXPECT_LT(Break(), withRecords - std::uintptr_t(kReserve / 4));
+}
+
+// The reserve takes its block from the heap by switching off the separate mappings for that one
+// call: afterwards, and while the reserve still stands, a block larger than the heap's free room
+// is mapped apart again (it would otherwise grow the heap, and its memory stay with the process
+// until everything above it is freed).
+TEST(ProgramHeap, LargeBlocksAreMappedApartAroundAReserve)
+{
+#if defined(MORVANE_MALLINFO2)
+    // Larger than the room at the heap's top, which a request takes first.
+    constexpr std::size_t kLarge = std::size_t(4 * kReserve);
+    auto mappedApart = [] {
+        const std::size_t before = mallinfo2().hblks;
+        void *block = std::malloc(kLarge);
+        const std::size_t during = mallinfo2().hblks;
+        std::free(block);
+        return block && during == before + 1;
+    };
+    {
+        const std::uintptr_t before = Break();
+        const THeapReserve room(kReserve);
+        ASSERT_GE(Break(), before + std::uintptr_t(kReserve / 2)) << "the reserve took its block from the heap";
+        EXPECT_TRUE(mappedApart()) << "while the reserve stands";
+    }
+    EXPECT_TRUE(mappedApart()) << "after the reserve";
+#else
+    GTEST_SKIP() << "needs glibc's allocator (2.33 or later, for mallinfo2)";
+#endif
 }
 
 } // namespace

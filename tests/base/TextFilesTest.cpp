@@ -255,6 +255,8 @@ TEST(TextFiles, ASaveRemovesOnlyTheLeftoversOfItsOwnSaves)
         {".morvane-save-aB3dE", Plain, true, false},
         {".morvane-save-aB3dE9x", Plain, true, false},
         {".morvane-save-aB-dE9", Plain, true, false},
+        {".morvane-save-aB3d\xC3\x89" "9", Plain, true, false}, // letters and digits outside ASCII are
+        {".morvane-save-aB3dE\xD9\xA3", Plain, true, false},    // none the writer makes
         {".morvane-save-Lnk123", Link, true, false}, // a link to the user's copy
         {".morvane-save-Hrd123", HardLink, true, false},
         {".morvane-save-Dir123", Folder, true, false},
@@ -269,7 +271,7 @@ TEST(TextFiles, ASaveRemovesOnlyTheLeftoversOfItsOwnSaves)
         ASSERT_TRUE(testsupport::writeFile(dir + "/Other.txt.morvane-save-aB3dE9", content)); // another file's
         ASSERT_TRUE(MakeOld(dir + "/Other.txt.morvane-save-aB3dE9"));
         for (const Case &c : cases) {
-            const QString path = file + QLatin1String(c.tail);
+            const QString path = file + QString::fromUtf8(c.tail);
             switch (c.kind) {
             case Plain: ASSERT_TRUE(testsupport::writeFile(path, content)); break;
             case Link: ASSERT_TRUE(QFile::link(file + ".mine", path)); break;
@@ -290,7 +292,7 @@ TEST(TextFiles, ASaveRemovesOnlyTheLeftoversOfItsOwnSaves)
         QStringList expected = before;
         for (const Case &c : cases)
             if (c.goes)
-                expected.removeOne(name + QLatin1String(c.tail));
+                expected.removeOne(name + QString::fromUtf8(c.tail));
         EXPECT_EQ(Entries(dir), expected);
         EXPECT_EQ(testsupport::readFile(file + ".mine"), content);
     }

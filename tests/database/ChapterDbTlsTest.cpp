@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QThread>
 
+#include <cstring>
+
 #include <dlfcn.h>
 
 namespace {
@@ -191,46 +193,55 @@ TEST(ChapterDbTls, RequirementIsGivenBackAfterEachConnection)
 
 // Option numbers are MariaDB Connector/C's own: another client library (a stand-in that counts
 // its calls) is never given one. Without TLS required it is passed through unchanged; with TLS
-// required the connection is refused, naming the library, and the library is not called.
+// required the connection is refused, naming the library, and the library is not called. The
+// same holds for a stand-in that loads Connector/C beside it: Connector/C's marker is found
+// through its handle, but it comes from another file than the function that connects.
 TEST(ChapterDbTls, OnlyMariaDbConnectorCIsToldToRequireTls)
 {
-    const QByteArray fakeFile =
-        (QCoreApplication::applicationDirPath() + QStringLiteral("/programs/fakeclient/libfakemysqlclient.so")).toLocal8Bit();
-    void *fake = ::dlopen(fakeFile.constData(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(fake, nullptr) << ::dlerror();
     void *connectorC = ::dlopen("libmariadb.so.3", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(connectorC, nullptr) << ::dlerror();
     EXPECT_TRUE(MySqlClientLibraryIn(connectorC).ConnectorC);
 
-    const TMySqlClientLibrary other = MySqlClientLibraryIn(fake);
-    ASSERT_NE(other.Connect, nullptr);
-    EXPECT_FALSE(other.ConnectorC);
-    EXPECT_EQ(other.File, QString::fromLocal8Bit(fakeFile));
-    const auto connects = reinterpret_cast<int (*)()>(::dlsym(fake, "fake_client_connects"));
-    const auto options = reinterpret_cast<int (*)()>(::dlsym(fake, "fake_client_options"));
-    ASSERT_TRUE(connects && options);
+    for (const char *stand : {"libfakemysqlclient.so", "libfakemysqlclientonmariadb.so"}) {
+        SCOPED_TRACE(stand);
+        const QByteArray fakeFile = (QCoreApplication::applicationDirPath() + QStringLiteral("/programs/fakeclient/")
+                                     + QLatin1String(stand))
+                                        .toLocal8Bit();
+        void *fake = ::dlopen(fakeFile.constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(fake, nullptr) << ::dlerror();
+        if (std::strcmp(stand, "libfakemysqlclientonmariadb.so") == 0)
+            ASSERT_NE(::dlvsym(fake, "mariadb_get_infov", "libmariadb_3"), nullptr) << "Connector/C beside it";
 
-    int handle = 0;
-    const auto connect = [&] {
-        return ConnectThroughClient(other, &handle, "127.0.0.1", "user", "pw", nullptr, 3306, nullptr, 0);
-    };
-    {
-        TRequireClientTls tls(false);
-        EXPECT_EQ(connect(), &handle);
-        EXPECT_FALSE(tls.Failed());
+        const TMySqlClientLibrary other = MySqlClientLibraryIn(fake);
+        ASSERT_NE(other.Connect, nullptr);
+        EXPECT_FALSE(other.ConnectorC);
+        EXPECT_EQ(other.File, QString::fromLocal8Bit(fakeFile));
+        const auto connects = reinterpret_cast<int (*)()>(::dlsym(fake, "fake_client_connects"));
+        const auto options = reinterpret_cast<int (*)()>(::dlsym(fake, "fake_client_options"));
+        ASSERT_TRUE(connects && options);
+
+        int handle = 0;
+        const auto connect = [&] {
+            return ConnectThroughClient(other, &handle, "127.0.0.1", "user", "pw", nullptr, 3306, nullptr, 0);
+        };
+        {
+            TRequireClientTls tls(false);
+            EXPECT_EQ(connect(), &handle);
+            EXPECT_FALSE(tls.Failed());
+        }
+        EXPECT_EQ(connects(), 1);
+        {
+            TRequireClientTls tls(true);
+            EXPECT_EQ(connect(), nullptr);
+            EXPECT_TRUE(tls.Failed());
+            EXPECT_TRUE(tls.FailureText().contains(QLatin1String("is not MariaDB Connector/C")))
+                << tls.FailureText().toStdString();
+            EXPECT_TRUE(tls.FailureText().contains(QString::fromLocal8Bit(fakeFile))) << tls.FailureText().toStdString();
+        }
+        EXPECT_EQ(connects(), 1);
+        EXPECT_EQ(options(), 0);
+        ::dlclose(fake);
     }
-    EXPECT_EQ(connects(), 1);
-    {
-        TRequireClientTls tls(true);
-        EXPECT_EQ(connect(), nullptr);
-        EXPECT_TRUE(tls.Failed());
-        EXPECT_TRUE(tls.FailureText().contains(QLatin1String("is not MariaDB Connector/C")))
-            << tls.FailureText().toStdString();
-        EXPECT_TRUE(tls.FailureText().contains(QString::fromLocal8Bit(fakeFile))) << tls.FailureText().toStdString();
-    }
-    EXPECT_EQ(connects(), 1);
-    EXPECT_EQ(options(), 0);
-    ::dlclose(fake);
     ::dlclose(connectorC);
 }
 

@@ -1,6 +1,9 @@
 """OGG/OGM editor and converter: open a chapter list (times with and without a fraction) through
-the file dialog, change a time, save: the whole file is what the list now holds; the converter
-writes it in two formats (CUE sheet and OGM text) that mkvmerge accepts with every time kept."""
+the file dialog, type a time that is no time and leave with Escape (refused: the tree keeps the
+chapter's time), change a time, save: the whole file is what the list now holds; the converter
+writes it in two formats (CUE sheet and OGM text), each whole as expected, and mkvmerge accepts
+both with every time kept."""
+import datetime
 import os
 
 import e2elib
@@ -32,7 +35,23 @@ def choose_format(s, text):
     s.wait_widget("CoB_mV_Convert_OutFormat", check=lambda w: w["text"] == text)
 
 
+def ogg_rows(s):
+    return [r["texts"][1:] for r in tree_rows(s, "TFlatTreeView")]
+
+
+def type_time(s, row, name, text):
+    """Chooses the chapter of the row, types text over its time and leaves the field with Escape."""
+    s.click(tree_rows(s, "TFlatTreeView")[row])
+    s.wait_widget("LaE_mV_OGG_ChapName", check=lambda w: w["text"] == name)
+    s.click(s.widget("LaE_mV_OGG_ChapTime"))
+    s.wait_focus("LaE_mV_OGG_ChapTime")
+    s.key("ctrl+a")
+    s.type(text)
+    s.key("Escape")
+
+
 def test(s):
+    days = [datetime.date.today()]  # the converter's date field starts with the day of the start
     source = os.path.join(s.files, "chapters.txt")
     with open(source, "w", encoding="utf-8") as f:
         # Times without a fraction read another way than those with one.
@@ -43,20 +62,29 @@ def test(s):
     s.click(s.wait_widget("SpB_mV_ChapEditsBa_OGG"))
     s.wait_window("OGG/OGM")
     open_file(s, source)
-    s.wait(lambda: [r["texts"][1:] for r in tree_rows(s, "TFlatTreeView")] ==
-           [["00:00:00.000", "Intro"], ["00:01:00.000", "Middle"], ["00:02:05.000", "End"],
-            ["00:03:07.250", "Credits"]], "the four chapters with their times in the OGG tree")
+    read = [["00:00:00.000", "Intro"], ["00:01:00.000", "Middle"], ["00:02:05.000", "End"],
+            ["00:03:07.250", "Credits"]]
+    s.wait(lambda: ogg_rows(s) == read, "the four chapters with their times in the OGG tree")
 
-    s.click(tree_rows(s, "TFlatTreeView")[1])
-    s.wait_widget("LaE_mV_OGG_ChapName", check=lambda w: w["text"] == "Middle")
-    s.click(s.widget("LaE_mV_OGG_ChapTime"))
-    s.wait_focus("LaE_mV_OGG_ChapTime")
-    s.key("ctrl+a")
-    s.type("00:01:30.000")
-    s.key("Escape")
-    s.wait(lambda: [r["texts"][1:] for r in tree_rows(s, "TFlatTreeView")] ==
-           [["00:00:00.000", "Intro"], ["00:01:30.000", "Middle"], ["00:02:05.000", "End"],
-            ["00:03:07.250", "Credits"]], "the new time in the tree")
+    # A letter O for a zero: no time at any point of the typing. Escape leaves the field; the
+    # time is refused with the format help, and the tree keeps the chapter's time.
+    type_time(s, 2, "End", "O0:02:10.000")
+    s.wait_window("Incorrect time format")
+    s.key("Return")
+    s.wait(lambda: "Morvane" in s.dump().get("active", ""), "the format help to close")
+    seen_rows = []
+
+    def kept():
+        seen_rows[:] = [ogg_rows(s)]
+        return seen_rows[0] == read
+    try:
+        s.wait(kept, "the tree with every time as read")
+    except e2elib.E2EFailure as e:
+        raise e2elib.E2EFailure(f"{e}\nexpected {read}\nseen {seen_rows}")
+
+    type_time(s, 1, "Middle", "00:01:30.000")
+    s.wait(lambda: ogg_rows(s) == [["00:00:00.000", "Intro"], ["00:01:30.000", "Middle"], ["00:02:05.000", "End"],
+                                   ["00:03:07.250", "Credits"]], "the new time in the tree")
     s.click(s.widget("SpB_mV_FiBa_Files_save"))
 
     # Numbered from 00 (the default), every time with its milliseconds.
@@ -87,6 +115,24 @@ def test(s):
         new = s.wait(lambda: [n for n in set(os.listdir(s.files)) - before if n.endswith(ext)],
                      f"the converter's {text} file")
         outputs.append(os.path.join(s.files, new[0]))
+    days.append(datetime.date.today())  # a run across midnight dates either day
+
+    # Each file whole: the CUE sheet counts in frames of 1/75 s (3:07.25 is frame 18.75, written
+    # 19) and dates itself today in its date field; the OGM text numbers from 01.
+
+    def cue(date):
+        tracks = "".join(f'\tTRACK {n:02d} AUDIO\n\t\tTITLE "{name}"\n\t\tPERFORMER ""\n\t\tINDEX 01 {at}\n'
+                         for n, (name, at) in enumerate([("Intro", "00:00:00"), ("Middle", "01:30:00"),
+                                                         ("End", "02:05:00"), ("Credits", "03:07:19")], 1))
+        return (f'REM GENRE ""\nREM DATE "{date}"\nTITLE ""\nPERFORMER ""\nFILE "" WAVE\n' + tracks).encode()
+    ogm = ("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\nCHAPTER02=00:01:30.000\nCHAPTER02NAME=Middle\n"
+           "CHAPTER03=00:02:05.000\nCHAPTER03NAME=End\nCHAPTER04=00:03:07.250\nCHAPTER04NAME=Credits\n").encode()
+    with open(outputs[0], "rb") as f:
+        written = f.read()
+    assert written in (cue(d.strftime("%d.%m.%Y")) for d in days), (outputs[0], written)
+    with open(outputs[1], "rb") as f:
+        written = f.read()
+    assert written == ogm, (outputs[1], written)
 
     raw = e2elib.make_mkv(os.path.join(s.files, "plain.mkv"))
     for out in outputs:

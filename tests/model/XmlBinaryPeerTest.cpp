@@ -36,6 +36,8 @@ const TBinaryForm kTaken[] = {
     {"hex", "000102030405060708090a0b0c0d0e0f", true},
     {"hex", "0x00 0x01 02 03 04 05 06 07\n 08 09 0A 0B 0C 0D 0E 0F", true},
     {"Hex", "00010203040506070809 0a0b0c0d0e0f", true},
+    {"hex", "0X00 0X01 0X02 0X03 0X04 0X05 0X06 0X07 0x08 0X09 0X0A 0X0B 0X0C 0X0D 0X0E 0X0F", true},
+    {"hex", "0X00 0XFF", false},
     {"ascii", "ABCDEFGHIJKLMNOP", true},
     {nullptr, "AP8=", false},
     {nullptr, "00ff", false}, // hex digits, but base64 without the attribute

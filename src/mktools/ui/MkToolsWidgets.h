@@ -82,12 +82,8 @@ inline void onOtherButtonRelease(QWidget *button, const QObject *context, const 
                                  std::source_location where = std::source_location::current())
 {
     OnMouseRelease(
-        button, context,
-        [run](Qt::MouseButton b, Qt::KeyboardModifiers) {
-            if (b != Qt::LeftButton)
-                run();
-        },
-        where);
+        button, Qt::MouseButtons(Qt::AllButtons) & ~Qt::MouseButtons(Qt::LeftButton), context,
+        [run](Qt::MouseButton, Qt::KeyboardModifiers) { run(); }, where);
 }
 
 } // namespace mkui

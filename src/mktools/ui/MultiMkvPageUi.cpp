@@ -280,10 +280,7 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     connect(PathEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetSourcePath);
     connect(PathButton, &QToolButton::clicked, this, [this] { OpenSource(false); });
     // The right button opens the file for a split (a click signal does not tell the button).
-    OnMouseRelease(PathButton, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
-        if (b == Qt::RightButton)
-            OpenSource(true);
-    });
+    OnMouseRelease(PathButton, Qt::RightButton, this, [this](Qt::MouseButton, Qt::KeyboardModifiers) { OpenSource(true); });
     connect(SplitCheck, &QCheckBox::toggled, this, &TMT_MultiMKV::SetSplitMode);
     connect(EndTimeEdit, &QLineEdit::textChanged, this, &TMT_MultiMKV::SetEndTime);
     connect(ChapOptions, &QComboBox::currentIndexChanged, this, &TMT_MultiMKV::SetChapOption);

@@ -261,9 +261,12 @@ QLabel *TSettingsPageUi::labelFor(const QString &control, const QString &caption
 {
     auto *l = new QLabel(caption);
     QString name = QStringLiteral("Lbl_") + control.section(QLatin1Char('_'), 1);
+    bool language = false;
     for (const QStringList &r : PageDataRows(QStringLiteral("language_labels"), {QStringLiteral("Label"), QStringLiteral("Combo")}))
-        if (r.value(1).contains(control))
+        if (r.value(1).contains(control)) {
             name = r.value(0).section(QLatin1Char('`'), 1, 1);
+            language = true;
+        }
     // Only labels that some rule or the caption pass names are registered.
     static const QSet<QString> named = [] {
         QSet<QString> s;
@@ -279,7 +282,9 @@ QLabel *TSettingsPageUi::labelFor(const QString &control, const QString &caption
         return l;
     if (named.contains(name)) {
         add(l, name, int(K::Label));
-        m_labels.insert(control, l);
+        // Only a language label opens the language-tag dialog and says so.
+        if (language)
+            m_labels.insert(control, l);
     } else if (CaptionAreaOf(name)) {
         add(l, name, int(K::Label)); // for the caption pass only
     }
@@ -1344,9 +1349,13 @@ void TSettingsPageUi::hookControl(QWidget *control)
     if (m_hooked.contains(control))
         return;
     m_hooked.insert(control);
-    for (QEvent::Type type : {QEvent::Enter, QEvent::FocusIn, QEvent::Leave, QEvent::FocusOut, QEvent::MouseButtonRelease,
-                              QEvent::KeyPress})
+    for (QEvent::Type type : {QEvent::Enter, QEvent::FocusIn, QEvent::Leave, QEvent::FocusOut, QEvent::KeyPress})
         FilterEvent(control, type, this, [this, control](QEvent *event) { return controlEvent(control, event); });
+    // A release does something only on a colour sample, a field that opens a dialog or a
+    // language label; a button's click is its clicked signal.
+    if (qobject_cast<QLabel *>(control) || qobject_cast<TPanel *>(control) || qobject_cast<QLineEdit *>(control))
+        FilterEvent(control, QEvent::MouseButtonRelease, this,
+                    [this, control](QEvent *event) { return controlEvent(control, event); });
 }
 
 bool TSettingsPageUi::controlEvent(QObject *watched, QEvent *event)

@@ -118,7 +118,7 @@ private:
     bool controlEvent(QObject *watched, QEvent *event);
     QSet<QObject *> m_hooked;
     QList<TSettingsListModel *> m_lists;
-    QHash<QString, QLabel *> m_labels;
+    QHash<QString, QLabel *> m_labels; // the language labels, by the combo they serve
     QHash<QString, QWidget *> m_holders;   // where the "Often used" lists go
     QHash<QString, int> m_listCaptions;
 };

@@ -33,6 +33,11 @@ void OnMouseRelease(QWidget *widget, std::function<void(Qt::MouseButton, Qt::Key
                     std::source_location where = std::source_location::current());
 void OnMouseRelease(QWidget *widget, const QObject *context, std::function<void(Qt::MouseButton, Qt::KeyboardModifiers)> fn,
                     std::source_location where = std::source_location::current());
+// As above for the releases of these buttons only: a control whose click is its clicked signal
+// and whose other buttons do something else (the window's event table tells the two apart).
+void OnMouseRelease(QWidget *widget, Qt::MouseButtons buttons, const QObject *context,
+                    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers)> fn,
+                    std::source_location where = std::source_location::current());
 
 // The hooks set and still alive, in the order they were set: the control, its event and the
 // routine that set it ("TBlurayTrackEditing::BuildTracks").
@@ -41,6 +46,8 @@ struct TEventHook
     QObject *Watched;
     QEvent::Type Type;
     QString By;
+    // The mouse buttons whose events the hook sees (all for a hook that does not say).
+    Qt::MouseButtons Buttons = Qt::AllButtons;
 };
 QList<TEventHook> InstalledHooks();
 // While set, a hook reports its event here instead of running, and the event stops there when

@@ -1,6 +1,6 @@
 // The whole window, every feature built: each listed handler runs a real routine, each binding
-// names a component the window has and is connected, and no control answers one event in two
-// ways (one way per control).
+// names a component the window has and is connected, and no control answers one action of the
+// user in two ways (one way per control).
 #include "ProgramRunner.h"
 #include "common/TestSupport.h"
 #include "shell/EventHandlers.h"
@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,6 +262,56 @@ QStringList bindingEvents(QObject *o, TEventKind event)
     }
 }
 
+// What the user does to reach a route, from the signal, the toolkit event or the hook that
+// reads it: a click is the click signal (or a button's press or release signal, an action's
+// trigger), a left release the binder reads for a click, or a release hook for the left button;
+// a release of the right or middle button is a click of that button. Pressing alone (the start
+// of a drag) is its own action, as a double click is. Every other event is the action it names.
+QStringList userActions(const QString &event, Qt::MouseButtons buttons = Qt::AllButtons)
+{
+    static const QStringList clicks = {QStringLiteral("clicked"), QStringLiteral("pressed"), QStringLiteral("released"),
+                                       QStringLiteral("triggered")};
+    if (clicks.contains(event))
+        return {QStringLiteral("click")};
+    if (event == QLatin1String("MouseButtonRelease")) {
+        QStringList out;
+        if (buttons & Qt::LeftButton)
+            out << QStringLiteral("click");
+        if (buttons & Qt::RightButton)
+            out << QStringLiteral("right click");
+        if (buttons & Qt::MiddleButton)
+            out << QStringLiteral("middle click");
+        return out;
+    }
+    if (event == QLatin1String("MouseButtonPress"))
+        return {QStringLiteral("press")};
+    if (event == QLatin1String("MouseButtonDblClick") || event == QLatin1String("doubleClicked"))
+        return {QStringLiteral("double click")};
+    return {event};
+}
+
+// The buttons a binding of this event reads: a click the left one, a mouse-up handler each.
+Qt::MouseButtons bindingButtons(TEventKind event)
+{
+    return event == TEventKind::Click || event == TEventKind::Execute ? Qt::MouseButtons(Qt::LeftButton)
+                                                                        : Qt::MouseButtons(Qt::AllButtons);
+}
+
+// A hook's event in the table, with its buttons when it reads only some.
+QString hookEventName(const TEventHook &h, const QString &type)
+{
+    if (h.Buttons == Qt::MouseButtons(Qt::AllButtons))
+        return type;
+    if ((h.Buttons | Qt::LeftButton) == Qt::MouseButtons(Qt::AllButtons))
+        return type + QStringLiteral(" not LeftButton");
+    QStringList names;
+    for (const auto &[b, name] : {std::pair{Qt::LeftButton, "LeftButton"}, std::pair{Qt::RightButton, "RightButton"},
+                                  std::pair{Qt::MiddleButton, "MiddleButton"}})
+        if (h.Buttons & b)
+            names << QLatin1String(name);
+    return type + QLatin1Char(' ') + names.join(QLatin1Char('|'));
+}
+
 // The object whose events a binding's filter reads: a page control's tab row for its mouse and
 // focus events (as the binder's own choice in shell/ui/EventBinder.cpp).
 QObject *filteredObject(QObject *o, TEventKind event)
@@ -414,9 +465,12 @@ void fireBinding(QWidget *window, QObject *o, TEventKind event)
     Q_UNUSED(window);
 }
 
-// Sends an event of the hook's type to the control.
-void fireHook(QObject *o, QEvent::Type type)
+// Sends an event of the hook's type to the control (a mouse event with a button it reads).
+void fireHook(QObject *o, QEvent::Type type, Qt::MouseButtons buttons = Qt::AllButtons)
 {
+    const Qt::MouseButton button = buttons & Qt::LeftButton    ? Qt::LeftButton
+                                   : buttons & Qt::RightButton ? Qt::RightButton
+                                                               : Qt::MiddleButton;
     auto *w = qobject_cast<QWidget *>(o);
     const QPointF at = w ? QPointF(w->rect().center()) : QPointF(1, 1);
     auto send = [o](QEvent &e) { QCoreApplication::sendEvent(o, &e); };
@@ -434,8 +488,7 @@ void fireHook(QObject *o, QEvent::Type type)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
-        QMouseEvent e(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
+        QMouseEvent e(type, at, at, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
         return send(e);
     }
     case QEvent::Wheel: {
@@ -474,12 +527,15 @@ QString tableLine(const QStringList &row)
 // The window's event table, data/shell/event_table.json: every (control, event) the assembled
 // window reacts to and what it reaches. Rows are of three kinds:
 //   "named"  control, event, handler name: a binding of the window's binder;
-//   "hook"   control, event, the routine that set an OnEvent / OnMouseRelease hook;
+//   "hook"   control, event (with the mouse buttons it reads when not all), the routine that
+//            set an OnEvent / OnMouseRelease hook;
 //   "signal" control, signal, receivers beyond the binder's: a direct connect.
 // The table and the window agree both ways, every named binding and every hook fires on its
-// control and reaches its handler or hook, and no control answers one event in two ways (a
-// named binding, a direct connect of its signal, a hook: one of them, once). MORVANE_WRITE_EVENT_TABLE=path writes the table
-// the window has instead (tools/make_event_table.sh).
+// control and reaches its handler or hook, and no control answers one thing the user does in
+// two ways (a named binding, a direct connect of a signal, a hook: one of them, once; a click is
+// one action whether its clicked, pressed or released signal or a release hook reads it).
+// MORVANE_WRITE_EVENT_TABLE=path writes the table the window has instead
+// (tools/make_event_table.sh).
 TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
 {
     const QString config = testsupport::makeTempDir(QStringLiteral("eventtable"));
@@ -493,7 +549,8 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
 
         QList<QStringList> rows;
         QHash<QPair<QObject *, int>, int> bySignal;
-        // Every route by which a control answers an event, whatever its handler is called.
+        // Every route by which a control answers what the user does, whatever its handler is
+        // called and whichever signal or event brings it.
         QHash<QPair<QObject *, QString>, QStringList> routes;
         for (const TEventBinding &b : w.Binder().Bound()) {
             rows.append(QStringList{QStringLiteral("named"), b.Component, EventKindName(b.Event), b.Handler});
@@ -501,14 +558,19 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
                 for (const QMetaMethod &m : binderSignals(o, b.Event))
                     ++bySignal[{o, m.methodIndex()}];
                 const bool bySignalOnly = !binderSignals(o, b.Event).isEmpty();
+                QSet<QString> actions;
                 for (const QString &event : bindingEvents(o, b.Event))
-                    routes[{bySignalOnly ? o : filteredObject(o, b.Event), event}] << QStringLiteral("named ") + b.Handler;
+                    for (const QString &action : userActions(event, bindingButtons(b.Event)))
+                        actions.insert(action);
+                for (const QString &action : std::as_const(actions))
+                    routes[{bySignalOnly ? o : filteredObject(o, b.Event), action}] << QStringLiteral("named ") + b.Handler;
             }
         }
         const QList<TEventHook> hooks = InstalledHooks();
         for (const TEventHook &h : hooks) {
-            rows.append(QStringList{QStringLiteral("hook"), controlName(h.Watched), eventTypeName(h.Type), h.By});
-            routes[{h.Watched, eventTypeName(h.Type)}] << QStringLiteral("hook ") + h.By;
+            rows.append(QStringList{QStringLiteral("hook"), controlName(h.Watched), hookEventName(h, eventTypeName(h.Type)), h.By});
+            for (const QString &action : userActions(eventTypeName(h.Type), h.Buttons))
+                routes[{h.Watched, action}] << QStringLiteral("hook ") + h.By;
         }
         for (const QString &name : reg.Names()) {
             QObject *o = reg.TryFind(name);
@@ -524,11 +586,12 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
                         continue;
                     rows.append(QStringList{QStringLiteral("signal"), name, QString::fromLatin1(m.name()), QString::number(own)});
                     if (!kBothWays.contains(name + QLatin1Char(' ') + QString::fromLatin1(m.name())))
-                        routes[{o, QString::fromLatin1(m.name())}] << QStringLiteral("connect");
+                        for (const QString &action : userActions(QString::fromLatin1(m.name())))
+                            routes[{o, action}] << QStringLiteral("connect ") + QString::fromLatin1(m.name());
                 }
             }
         }
-        // One route per control and event: a named binding, a direct connect, or a hook.
+        // One route per control and action: a named binding, a direct connect, or a hook.
         QStringList doubled;
         for (auto it = routes.cbegin(); it != routes.cend(); ++it)
             if (it.value().size() > 1)
@@ -569,7 +632,7 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
             noBinding << r.join(QLatin1Char(' '));
         EXPECT_EQ(notInTable.join(QLatin1Char('\n')).toStdString(), "") << "bindings the table lacks";
         EXPECT_EQ(noBinding.join(QLatin1Char('\n')).toStdString(), "") << "rows of the table with no binding";
-        EXPECT_EQ(doubled.join(QLatin1Char('\n')).toStdString(), "") << "controls that answer one event in two ways";
+        EXPECT_EQ(doubled.join(QLatin1Char('\n')).toStdString(), "") << "controls that answer one action in two ways";
 
         // Fire every named binding on its control: its handler is called.
         // Hooks stay still meanwhile, and let the event on to the binder's filter.
@@ -598,7 +661,7 @@ TEST(EventWiringWindow, TheEventTableIsTheWindowsWiring)
         QStringList deaf;
         for (const TEventHook &h : InstalledHooks()) {
             seen.clear();
-            fireHook(h.Watched, h.Type);
+            fireHook(h.Watched, h.Type, h.Buttons);
             if (!seen.contains(QPair<QObject *, QEvent::Type>{h.Watched, h.Type}))
                 deaf << controlName(h.Watched) + QLatin1Char(' ') + eventTypeName(h.Type) + QLatin1Char(' ') + h.By;
         }

@@ -6,7 +6,11 @@
 #include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "shell/Bars.h"
+#include "shell/CaptionMap.h"
 #include "shell/FileDialogs.h"
+#include "shell/ui/CaptionPass.h"
+#include "shell/ui/ComponentRegistry.h"
+#include "shell/ui/Controls.h"
 #include "shell/ui/FileDialogRunner.h"
 #include "shell/ui/SideWindow.h"
 
@@ -25,6 +29,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMultiHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -33,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -336,6 +343,297 @@ TEST_F(LanguageSwitchWindowTest, EveryTextOfTheTablesFollowsTheLanguage)
             if (s.Object && s.Read() != s.English)
                 lost << s.Where + QStringLiteral(": ") + s.Read() + QStringLiteral(" for ") + s.English;
         EXPECT_TRUE(lost.isEmpty()) << lost.size() << " texts do not come back:\n" << lost.join(QLatin1Char('\n')).toStdString();
+        w.close();
+    });
+}
+
+namespace {
+
+using P = TCaptionProperty;
+
+// One text the documents give a named control (data/shell/control_texts.json).
+struct TOwnText
+{
+    QString Slot; // caption, label, item, placeholder, help
+    int Index = 0;
+    char Table = 'c';
+    int Id = 0;
+};
+
+// The texts of the three tables and of our own table in both languages, read from the data
+// files (not through the program's lookup, which the guard checks).
+class TTableTexts
+{
+public:
+    TTableTexts()
+    {
+        for (const char *table : {"components", "dialogs", "help"})
+            for (int lang : {0, 1}) {
+                QFile f(QStringLiteral(":/data/texts/%1_%2.json").arg(QLatin1String(table), lang ? QStringLiteral("ger") : QStringLiteral("eng")));
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
+                for (const QJsonValue row : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("rows")).toArray())
+                    m_texts.insert({table[0], row.toArray().at(0).toString().toInt(), lang}, row.toArray().at(1).toString());
+            }
+        QFile own(QStringLiteral(":/data/texts/own_components.json"));
+        if (own.open(QIODevice::ReadOnly))
+            for (const QJsonValue row : QJsonDocument::fromJson(own.readAll()).object().value(QStringLiteral("rows")).toArray())
+                m_own.insert(row.toArray().at(0).toString(), row.toArray().at(1).toString());
+    }
+    bool Loaded() const { return m_texts.size() > 2000 && !m_own.isEmpty(); }
+    // table 'c', 'd' or 'h'; lang 0 English, 1 German (an empty German cell shows the English).
+    QString Text(char table, int id, int lang) const
+    {
+        const QString t = m_texts.value({table, id, lang});
+        return t.isEmpty() && lang ? m_texts.value({table, id, 0}) : t;
+    }
+    QString Own(const QString &english, int lang) const { return lang ? m_own.value(english, english) : english; }
+    QString Caption(const QList<TCaptionPiece> &pieces, int lang) const
+    {
+        QString out;
+        for (const TCaptionPiece &p : pieces)
+            out += p.Kind == TCaptionPiece::Literal ? p.Text
+                 : p.Kind == TCaptionPiece::Own     ? Own(p.Text, lang)
+                                                    : Text(p.Kind == TCaptionPiece::Help ? 'h' : 'c', p.Id, lang);
+        return out;
+    }
+    // Every text of a language, trimmed.
+    QSet<QString> All(int lang) const
+    {
+        QSet<QString> out;
+        for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+            if (std::get<2>(it.key()) == lang && !it.value().trimmed().isEmpty())
+                out << it.value().trimmed();
+        for (auto it = m_own.cbegin(); it != m_own.cend(); ++it)
+            out << (lang ? it.value() : it.key()).trimmed();
+        return out;
+    }
+    QSet<QString> Tables() const
+    {
+        QSet<QString> out;
+        for (const QString &t : m_texts)
+            out << t.trimmed();
+        return out;
+    }
+
+private:
+    QMap<std::tuple<char, int, int>, QString> m_texts;
+    QHash<QString, QString> m_own;
+};
+
+QMultiHash<QString, TOwnText> documentedTexts()
+{
+    QMultiHash<QString, TOwnText> out;
+    QFile f(QStringLiteral(":/data/shell/control_texts.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QJsonValue row : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("rows")).toArray()) {
+        const QJsonArray r = row.toArray();
+        const QString table = r.at(3).toString();
+        out.insert(r.at(0).toString(), {r.at(1).toString(), r.at(2).toInt(), table == QLatin1String("dialog") ? 'd'
+                                                                          : table == QLatin1String("help") ? 'h'
+                                                                                                           : 'c',
+                                        r.at(4).toInt()});
+    }
+    return out;
+}
+
+// A control that shows a caption of its own; the others show theirs on their label.
+bool hasOwnCaption(QObject *o)
+{
+    return qobject_cast<QAction *>(o) || qobject_cast<TTabSheet *>(o) || qobject_cast<QAbstractButton *>(o)
+           || qobject_cast<QLabel *>(o) || qobject_cast<QGroupBox *>(o);
+}
+
+// The property a documented slot names on this control.
+P documentedProperty(QObject *o, const QString &slot)
+{
+    if (slot == QLatin1String("caption"))
+        return hasOwnCaption(o) ? P::Caption : P::Label;
+    if (slot == QLatin1String("label"))
+        return P::Label;
+    if (slot == QLatin1String("item"))
+        return P::Item;
+    return P::Placeholder;
+}
+
+// Reads a property; the label of an edit without a label of its own is its grey text.
+bool readShown(QObject *o, P p, int index, QString &text)
+{
+    if (p == P::Label && !TCaptionPass::EditLabel(qobject_cast<QWidget *>(o)))
+        p = P::Placeholder;
+    return TCaptionPass::ReadProperty(o, p, index, text);
+}
+
+// Lists of chapter names to choose from: names in many languages, data.
+const QSet<QString> kDataLists = {QStringLiteral("CoB_ChapNaming_Name1"), QStringLiteral("CoB_Set_MVs_MatroskaAutoChapName"),
+                                  QStringLiteral("CoB_Set_MVs_OGGAutoChapName"), QStringLiteral("CoB_Set_MVs_AVCHDAutoChapName")};
+
+const QRegularExpression &textPieces()
+{
+    static const QRegularExpression pieces(QStringLiteral(" - |: |:$|\\n|\\r"));
+    return pieces;
+}
+
+} // namespace
+
+// Each named control shows its own texts, in English and in German: the caption, label, items
+// and grey text the documents give it (data/shell/control_texts.json) and the rows of the
+// caption map, and a hint made of texts of the tables holds only the control's own texts
+// (the texts shown on entering it and its captions). A text of the right language taken from
+// another row (the database page's "Language" label reading dialog text 128 instead of
+// component text 128) is a fault, and so is a text of the other language anywhere.
+TEST_F(LanguageSwitchWindowTest, EveryNamedControlShowsItsOwnTexts)
+{
+    const QMultiHash<QString, TOwnText> documented = documentedTexts();
+    ASSERT_GT(documented.size(), 300) << "data/shell/control_texts.json";
+    apptest::runProgram(config, [&documented](TFrm_mrv &w) {
+        w.show();
+        apptest::openPanelsBuiltOnDemand(w);
+        TCaptionPass *pass = w.findChild<TCaptionPass *>();
+        ASSERT_TRUE(pass);
+        auto find = [&](const QString &name) -> QObject * {
+            if (QObject *o = pass->Target(name))
+                return o;
+            if (QObject *o = w.Components().TryFind(name))
+                return o;
+            return Frm_DFF ? Frm_DFF->Components().TryFind(name) : nullptr;
+        };
+        const TTableTexts tables;
+        ASSERT_TRUE(tables.Loaded());
+        const QSet<QString> english = tables.All(0), german = tables.All(1);
+        const QSet<QString> germanOnly = german - english, englishOnly = english - german;
+        const QSet<QString> tableTexts = tables.Tables(); // our own texts may be a hint without a row
+        // A caption the control breaks over lines for its width ("Chapter\neditors", "Kapitel-\nEditoren").
+        auto unbroken = [](QString t) {
+            return t.replace(QStringLiteral("-\n"), QStringLiteral("-")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        };
+        auto pieces = [](const QString &text) {
+            QStringList out;
+            for (const QString &p : text.split(textPieces(), Qt::SkipEmptyParts))
+                if (!p.trimmed().isEmpty())
+                    out << p.trimmed();
+            return out;
+        };
+
+        int compared = 0, hints = 0;
+        for (const char *language : {"eng_def", "ger_def", "eng_def"}) {
+            SetLanguage(QString::fromLatin1(language));
+            const bool inGerman = QLatin1String(language) == QLatin1String("ger_def");
+            const int lang = inGerman ? 1 : 0;
+            QStringList faults;
+            // What each property of each control may show now: the texts of its caption rows (the
+            // data rows and the state rows in force) and of its documented rows (several when
+            // they depend on the state). A property with both must show a text of each.
+            struct TExpected
+            {
+                QString Name;
+                QSet<QString> Rows, Documented;
+                QStringList From;
+            };
+            QMap<std::tuple<QObject *, int, int>, TExpected> expected;
+            QHash<QObject *, QSet<QString>> own, documentedHelp; // control -> its texts of this language
+            QList<TCaptionRow> rows = CaptionRows();
+            rows << StateCaptionRows(pass->State());
+            for (const TCaptionRow &r : std::as_const(rows)) {
+                QObject *o = pass->Target(r.Target);
+                if (!o || r.Property == P::Selection)
+                    continue;
+                const QString text = tables.Caption(r.Pieces, lang);
+                own[o] << text.trimmed();
+                for (const QString &p : pieces(text))
+                    own[o] << p;
+                if (r.Property == P::Hint) {
+                    documentedHelp[o] << text.trimmed();
+                    continue; // a joined hint: read with the other hints
+                }
+                TExpected &e = expected[{o, int(r.Property), r.Index}];
+                e.Name = r.Target;
+                e.Rows << text;
+                e.From << QStringLiteral("caption row");
+            }
+            for (auto it = documented.cbegin(); it != documented.cend(); ++it) {
+                const TOwnText &t = it.value();
+                QObject *o = find(it.key());
+                if (!o)
+                    continue;
+                const QString text = tables.Text(t.Table, t.Id, lang);
+                own[o] << text.trimmed();
+                if (t.Slot == QLatin1String("help")) {
+                    documentedHelp[o] << text.trimmed();
+                    continue;
+                }
+                TExpected &e = expected[{o, int(documentedProperty(o, t.Slot)), t.Index}];
+                e.Name = it.key();
+                e.Documented << text;
+                e.From << QStringLiteral("documented %1 %2%3").arg(t.Slot, QString(QLatin1Char(t.Table))).arg(t.Id);
+            }
+            // Every control of the main window that the caption map lists and that shows a caption
+            // of its own has its own row: a text without one could be any row's. (The side
+            // window's captions follow its disc type, which it sets itself.)
+            for (const TCaptionArea &a : CaptionAreas())
+                for (const QString &t : a.Targets) {
+                    QObject *o = a.Window == cwMain ? pass->Target(t) : nullptr;
+                    QString shown;
+                    if (o && hasOwnCaption(o) && !expected.contains({o, int(P::Caption), 0})
+                        && readShown(o, P::Caption, 0, shown) && !shown.isEmpty())
+                        faults << QStringLiteral("%1 shows \"%2\" without a row of its own").arg(t, shown);
+                }
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+                const auto &[o, property, index] = it.key();
+                const P p = P(property);
+                if (p == P::Item)
+                    if (auto *cb = qobject_cast<QComboBox *>(o); !cb || index >= cb->count())
+                        continue;
+                QString shown;
+                if (!readShown(o, p, index, shown))
+                    continue;
+                shown = unbroken(shown);
+                ++compared;
+                const TExpected &e = it.value();
+                if ((!e.Rows.isEmpty() && !e.Rows.contains(shown)) || (!e.Documented.isEmpty() && !e.Documented.contains(shown)))
+                    faults << QStringLiteral("%1 %2[%3] shows \"%4\", its own: \"%5\" (%6)")
+                                  .arg(e.Name)
+                                  .arg(property)
+                                  .arg(index)
+                                  .arg(shown, (e.Rows + e.Documented).values().join(QStringLiteral("\" | \"")),
+                                       e.From.join(QStringLiteral(", ")));
+            }
+            // The hint of a control whose texts shown on entering are documented: the whole hint,
+            // or each piece of it that is a text of the tables, is one of the control's own.
+            QList<QObject *> hinted = own.keys();
+            for (QObject *o : std::as_const(hinted)) {
+                QString hint;
+                if (auto *widget = qobject_cast<QWidget *>(o))
+                    hint = widget->toolTip();
+                else if (auto *a = qobject_cast<QAction *>(o); a && a->toolTip() != a->text().remove(QLatin1Char('&')))
+                    hint = a->toolTip();
+                if (hint.isEmpty() || !documentedHelp.contains(o))
+                    continue;
+                ++hints;
+                if (own.value(o).contains(hint.trimmed()))
+                    continue;
+                QStringList foreign;
+                for (const QString &p : pieces(hint))
+                    if (tableTexts.contains(p) && !own.value(o).contains(p))
+                        foreign << p;
+                if (!foreign.isEmpty())
+                    faults << QStringLiteral("%1 hint \"%2\": \"%3\" is none of its own texts (%4)")
+                                  .arg(o->objectName(), hint, foreign.join(QStringLiteral("\", \"")),
+                                       own.value(o).values().join(QStringLiteral(" | ")));
+            }
+            // No text of the other language anywhere.
+            const QSet<QString> &other = inGerman ? englishOnly : germanOnly;
+            for (const TShownSlot &s : textSlots())
+                for (const QString &piece : pieces(s.Read()))
+                    if (other.contains(piece) && !(s.Object && kDataLists.contains(s.Object->objectName())))
+                        faults << s.Where + QStringLiteral(" shows the other language's \"") + piece + QLatin1Char('"');
+            faults.removeDuplicates();
+            EXPECT_TRUE(faults.isEmpty()) << language << ": " << faults.size() << " texts:\n"
+                                          << faults.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_GT(compared, 2000);
+        EXPECT_GT(hints, 100);
         w.close();
     });
 }

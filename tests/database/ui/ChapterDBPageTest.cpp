@@ -628,6 +628,38 @@ TEST_F(ChapterDBPageTest, RememberingWithoutASecretServiceIsTold)
     SetSecretStore(nullptr);
 }
 
+// A server password that came from the settings file while no secret service runs serves this
+// run only. The status line says so after the file was read; the page says it once more after
+// its first work with the server (after the work's own word, which would hide it), and then
+// no more.
+TEST_F(ChapterDBPageTest, TheServerPasswordNotKeptIsSaidAgainAfterTheFirstUse)
+{
+    auto owned = std::make_unique<MemorySecrets>();
+    owned->service = false;
+    SetSecretStore(std::move(owned));
+    // The key as the settings file's reader hands it over.
+    TSettingsRegistry registry;
+    RegisterDBServerPasswordSetting(registry);
+    const TSettingBinding *key = registry.Find(QStringLiteral("Chapter_Database"), QStringLiteral("Server_Pass"));
+    ASSERT_TRUE(key && key->isPresent());
+    SetChapterDBServerPassword(QString());
+    key->set(TSettingValue(db->password));
+    registry.RunAfterLoad();
+    ASSERT_EQ(StatusText(), ServerPasswordNotKeptText());
+
+    SetStatusText(StatusColorDefault, QString());
+    ASSERT_TRUE(logIn(kAlice)) << dialogs.shown.join('|').toStdString();
+    EXPECT_EQ(StatusText(), ServerPasswordNotKeptText());
+    EXPECT_EQ(StatusColor(), StatusColorError);
+
+    addMovie(kAlice.id, QStringLiteral("Heat"));
+    SetStatusText(StatusColorDefault, QString());
+    searchFor(QStringLiteral("Heat"));
+    EXPECT_EQ(resultTitles(), QStringList{QStringLiteral("Heat")});
+    EXPECT_NE(StatusText(), ServerPasswordNotKeptText());
+    SetSecretStore(nullptr);
+}
+
 // Downloads into files ask before replacing the tags file as well; downloads whose chapters
 // text the reader refuses report the error, not success, and count nothing.
 TEST_F(ChapterDBPageTest, DownloadsAskBeforeReplacingTagsAndReportReaderErrors)

@@ -256,6 +256,9 @@ TEST_F(MatroskaEditorFilesTest, ChaptersFromAnotherFormatAreNeverProposedOverThe
         {"ffprobe XML", cfffprobe_xml, "film.xml", nullptr, "film.chapters.xml"},
         {"ffprobe XML, that name taken", cfffprobe_xml, "film.xml", "film.chapters.xml", "film.chapters2.xml"},
         {"OGG text", cfOGG_txt, "list.txt", nullptr, "list.xml"},
+        // Only the last extension goes: the rest of a dotted name stays its name.
+        {"ffprobe XML, a dotted name", cfffprobe_xml, "film.part1.xml", nullptr, "film.part1.chapters.xml"},
+        {"OGG text, a dotted name", cfOGG_txt, "list.v2.txt", nullptr, "list.v2.xml"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -278,6 +279,56 @@ TEST_F(SettingsPageTest, FavouritesGoIntoEveryComboAndListsReorder)
     page().AddOftenLanguage();
     EXPECT_EQ(LanguageFavs(), (QStringList{"fr", "de"}));
     EXPECT_EQ(often->SelectedRow(), 1);
+}
+
+// Only a language label opens the language-tag dialog, says so in its hint and removes a
+// language with the middle button. The labels of the chapter-name lists and of the number-length
+// fields used to do the same to their own boxes: a middle click took a chapter name away.
+TEST_F(SettingsPageTest, OnlyTheLanguageLabelsAreLanguageLabels)
+{
+    Features().Settings->OpenSettingsTab();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    int asked = 0;
+    page().AskLanguageTag = [&asked](const QString &) {
+        ++asked;
+        return QString("fi");
+    };
+    auto release = [](QWidget *w, Qt::MouseButton button) {
+        w->resize(qMax(w->width(), 40), qMax(w->height(), 16));
+        QTest::mouseClick(w, button, {}, w->rect().center());
+    };
+    const struct
+    {
+        const char *label, *box;
+        bool language;
+    } cases[] = {{"Lbl_Set_MVs_MatroskaAutoChapLng", "CBE_Set_MVs_MatroskaAutoChapLngIETF", true},
+                 {"Lbl_Set_Disc2mkv_Lng", "CBE_Set_Disc2mkv_LngIETF", true},
+                 {"Lbl_Set_MVs_MatroskaAutoChapName", "CoB_Set_MVs_MatroskaAutoChapName", false},
+                 {"Lbl_Set_MVs_OGGAutoChapName", "CoB_Set_MVs_OGGAutoChapName", false},
+                 {"Lbl_Set_MVs_AVCHDAutoChapName", "CoB_Set_MVs_AVCHDAutoChapName", false},
+                 {"Lbl_Set_MVs_MatroskaNumLenght", nullptr, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto *label = get<QLabel>(c.label);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->toolTip() == LangHelpText(266).trimmed(), c.language) << label->toolTip().toStdString();
+        auto *box = c.box ? get<QComboBox>(c.box) : nullptr;
+        QStringList items;
+        for (int i = 0; box && i < box->count(); ++i)
+            items << box->itemText(i);
+        asked = 0;
+        release(label, Qt::LeftButton);
+        EXPECT_EQ(asked, c.language ? 1 : 0);
+        if (!c.language && box) {
+            box->setCurrentIndex(0);
+            release(label, Qt::MiddleButton);
+            QStringList after;
+            for (int i = 0; i < box->count(); ++i)
+                after << box->itemText(i);
+            EXPECT_EQ(after, items);
+        }
+    }
 }
 
 TEST_F(SettingsPageTest, DroppedFolderFillsTheToolField)
