@@ -1,7 +1,8 @@
 """Help of the disc pages in the status line, as a user meets it: the mouse moved onto each control
 of the DVD and the Blu-ray page shows that control's help, and a control without help of its own
 takes the help of the control before off the line; the same when the Tab key brings the focus to
-each control of the page. In English, then in German after the language is switched at run time."""
+each control of the page. In English, then in German after the language is switched at run time;
+nothing the German window shows holds a word that only the English texts have."""
 import json
 import os
 
@@ -119,9 +120,11 @@ def switch_to_german(s):
 def test(s):
     s.start()
     s.wait_wm_active()
+    german_since = None
     for language in ("eng", "ger"):
         if language == "ger":
             switch_to_german(s)
+            german_since = len(e2elib.shown_texts(s))
         text = help_texts(language)
         for page in ("DVD", "BD"):
             s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
@@ -129,6 +132,7 @@ def test(s):
             s.wait_widget(f"LaE_D2m_{page}_PathSource")
             hover_page(s, page, text)
             tab_page(s, page, text)
+    e2elib.expect_no_english_words(s, german_since)
 
 
 if __name__ == "__main__":
