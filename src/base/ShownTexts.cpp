@@ -1,5 +1,7 @@
 #include "ShownTexts.h"
 
+#include "Texts.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,6 +59,7 @@ void WatchShownTextsFromEnvironment()
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
         const QJsonObject line{{QStringLiteral("place"), QLatin1String(ShownTextPlaceName(place))},
+                               {QStringLiteral("german"), LanguageColumn() == LanguageColumnGerman},
                                {QStringLiteral("text"), text}};
         f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     });

@@ -15,5 +15,6 @@ void WatchShownTexts(TShownTextWatcher watcher);
 void NoteShownText(TShownTextPlace place, const QString &text);
 const char *ShownTextPlaceName(TShownTextPlace place);
 // For the end-to-end tests only: with MORVANE_SHOWN_TEXTS naming a file, every shown text is
-// appended to it as one line of JSON, {"place": "status line", "text": "..."}.
+// appended to it as one line of JSON, {"place": "status line", "german": true, "text": "..."}
+// ("german": shown while German was chosen).
 void WatchShownTextsFromEnvironment();

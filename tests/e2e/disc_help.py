@@ -120,11 +120,9 @@ def switch_to_german(s):
 def test(s):
     s.start()
     s.wait_wm_active()
-    german_since = None
     for language in ("eng", "ger"):
         if language == "ger":
             switch_to_german(s)
-            german_since = len(e2elib.shown_texts(s))
         text = help_texts(language)
         for page in ("DVD", "BD"):
             s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
@@ -132,7 +130,7 @@ def test(s):
             s.wait_widget(f"LaE_D2m_{page}_PathSource")
             hover_page(s, page, text)
             tab_page(s, page, text)
-    e2elib.expect_no_english_words(s, german_since)
+    e2elib.expect_no_english_words(s)
 
 
 if __name__ == "__main__":

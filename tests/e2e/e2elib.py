@@ -588,20 +588,21 @@ def english_only_words():
     return _ENGLISH_ONLY
 
 
-def shown_texts(s):
-    """What the program showed so far: (place, text) in order."""
+def shown_texts(s, german_only=False):
+    """What the program showed so far: (place, text) in order; german_only: what it showed while
+    German was chosen (a start shows English until it has read the stored language)."""
     try:
         with open(s.env["MORVANE_SHOWN_TEXTS"], encoding="utf-8") as f:
-            return [(d["place"], d["text"]) for d in map(json.loads, f)]
+            return [(d["place"], d["text"]) for d in map(json.loads, f) if d["german"] or not german_only]
     except OSError:
         return []
 
 
-def expect_no_english_words(s, since=0, data=()):
-    """Fails for a text shown after the first `since` whose words, once the data strings (file
+def expect_no_english_words(s, data=()):
+    """Fails for a text shown while German was chosen whose words, once the data strings (file
     names) are taken out, hold one that only the English texts have."""
     findings = []
-    for place, text in shown_texts(s)[since:]:
+    for place, text in shown_texts(s, german_only=True):
         rest = text
         for d in sorted(data, key=len, reverse=True):
             rest = rest.replace(d, " ")
