@@ -16,10 +16,15 @@ read for texts that bypass the tables:
   - a tr() call (the toolkit's translator holds only the toolkit's own texts),
   - an OwnText(...), TLangText::Own(...) or own SetLanguageText(...) text that has no row,
   - an English sentence written as a literal where it reaches the user: handed to the status
-    line, a message box, a log, a hint, a caption or an item of a control, thrown or failed with
-    (also after an "if (...)"), handed to a call or braced value named ...Error (TReadError{...}),
-    or kept in an error, message, note, problem, reason, why or text (also returned by a
-    function named so, or by one whose name ends in Text, Reason or Why).
+    line, a message box (also QMessageBox::warning and the like, setInformativeText,
+    statusBar()->showMessage), a log, a hint, a caption or an item of a control, thrown or failed
+    with (also after an "if (...)"), handed to a call or braced value named ...Error
+    (TReadError{...}) or Fail..., kept in an error, failure, message, note, problem, reason, why
+    or text (also returned by a function named so, or by one whose name ends in Text, Reason or
+    Why), or pasted into a text of the tables (.arg(...), +). One step further: kept in a local
+    variable or returned by a lambda that then goes one of these ways, returned by a function of
+    another name whose call (in its own file first) goes one of these ways, or handed out in a
+    QString &, QStringList & parameter of a function that answers bool.
     A sentence is a literal with two words of letters and a blank. Data that reads like a
     sentence is listed in ALLOWED_LITERALS,
   - in a ui/ folder, a text of the tables (LangComponentText and the others, OwnText) handed
@@ -147,11 +152,14 @@ SINK_CALLS = {
     'setItemText', 'setHeaderLabels', 'setHorizontalHeaderLabels', 'addButton',
     'QLabel', 'QPushButton', 'QCheckBox', 'QRadioButton', 'QGroupBox', 'QAction', 'QTreeWidgetItem',
     'QListWidgetItem', 'QTableWidgetItem', 'SetCaption',
+    # the toolkit's own boxes and status bar: QMessageBox::warning(...), statusBar()->showMessage(...)
+    'warning', 'critical', 'information', 'question', 'about', 'setInformativeText', 'setDetailedText',
+    'showMessage',
 }
 # Calls and braced values named so carry a text the user is shown: TIfoReadError{...}.
-SINK_NAME = re.compile(r'(?:Error|Exception|Failure)$')
+SINK_NAME = re.compile(r'(?:Error|Exception|Failure)$|^Fail[A-Z]')
 # Variables and fields that carry a text the user is shown (a reason, a why, a text).
-SHOWN_NAME = re.compile(r'(?i)(?:error|message|problem|notes?|notice|hint|caption|title|warning|reason|why|text)$')
+SHOWN_NAME = re.compile(r'(?i)(?:error|failure|message|problem|notes?|notice|hint|caption|title|warning|reason|why|text)$')
 # Functions returning such a text: ...Error(), ...Message(), ...Text(), ...Reason(), ...Why().
 SHOWN_FUNCTION = re.compile(r'(?i)(?:error|message|problem|notes?|notice|hint|caption|title|warning)(?:text)?$'
                             r'|(?:Text|Reason|Why)$|^(?:text|reason|why)$')
@@ -260,12 +268,25 @@ def braced_type(code, i):
     return m.group(2).split(':')[-1]
 
 
+FUNCTION_HEAD = re.compile(
+    r'([A-Za-z_]\w*)\s*\(([^;{}()]*(?:\([^;{}()]*\)[^;{}()]*)*)\)\s*(?:const\s*)?(?:override\s*)?(?:noexcept\s*)?\{')
+
+
+def function_head(code, start):
+    """(name, parameters, result type) of the function whose body holds `start` (roughly: the last
+    header before it)."""
+    window = code[max(0, start - 6000):start]
+    heads = [m for m in FUNCTION_HEAD.finditer(window) if m.group(1) not in ('if', 'for', 'while', 'switch', 'catch')]
+    if not heads:
+        return ('', '', '')
+    m = heads[-1]
+    result = re.search(r'([\w:<>]+)\s+(?:[\w:]+::)?$', window[:m.start()])
+    return (m.group(1), m.group(2), result.group(1) if result else '')
+
+
 def function_name(code, start):
     """The name of the function whose body holds `start` (roughly: the last header before it)."""
-    heads = [m.group(1) for m in re.finditer(
-        r'([A-Za-z_]\w*)\s*\([^;{}()]*(?:\([^;{}()]*\)[^;{}()]*)*\)\s*(?:const\s*)?(?:override\s*)?\{',
-        code[max(0, start - 6000):start]) if m.group(1) not in ('if', 'for', 'while', 'switch', 'catch')]
-    return heads[-1] if heads else ''
+    return function_head(code, start)[0]
 
 
 CONTROL_HEAD = re.compile(r'\s*(?:(?:if|for|while|switch)\s*(?:constexpr\s*)?\(|else\b|do\b)')
@@ -286,37 +307,176 @@ def without_control_heads(statement):
         statement = statement[i:]
 
 
-def shown_literal(code, start):
-    """Why the literal at `start` reaches the user, or None."""
-    calls, statement = enclosing(code, start)
-    statement = without_control_heads(statement)
-    if calls and (calls[0] in TABLE_WRAPPERS or calls[0] in ('QStringLiteral', 'QLatin1String', 'QString')
-                  and len(calls) > 1 and calls[1] in TABLE_WRAPPERS):
+TABLE_TEXT = re.compile(r'(?<![\w.:>])(?:OwnText|LangComponentText|LangDialogText|LangHelpText)\s*\(|TLangText::')
+LITERAL_WRAPPERS = ('QStringLiteral', 'QLatin1String', 'QString', 'u', 'QStringView')
+LOCAL_DECLARATION = re.compile(r'^\s*(?:static\s+)?(?:const\s+)?(?:QString|auto|QLatin1String|QStringView|char\s*\*|'
+                               r'const\s+char\s*\*|std::string)\s*&?\s*(\w+)\s*(?:=|\{)\s*$')
+OUT_PARAMETER = r'(?:QString|QStringList|std::string)\s*&\s*{name}\b'
+
+
+def statement_end(code, start):
+    """Where the statement around `start` ends: its ";" at the depth of `start`."""
+    depth, i = 0, start
+    while i < len(code):
+        c = code[i]
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            if depth == 0:
+                return i
+            depth -= 1
+        elif c == ';' and depth == 0:
+            return i
+        i += 1
+    return i
+
+
+def block_end(code, start):
+    """The end of the block that holds `start`."""
+    depth, i = 0, start
+    while i < len(code):
+        if code[i] == '{':
+            depth += 1
+        elif code[i] == '}':
+            if depth == 0:
+                return i
+            depth -= 1
+        i += 1
+    return i
+
+
+def lambda_start(code, brace):
+    """The "[" that opens the lambda whose body opens at `brace`, or -1 when the brace opens no lambda."""
+    head = code[max(0, brace - 300):brace]
+    m = re.search(r'\[[^\[\]{};]*\]\s*(?:\([^{};]*\))?\s*(?:mutable\s*)?(?:->\s*[\w:<> ]+)?\s*$', head)
+    if not m:
+        return -1
+    before = head[:m.start()].rstrip()
+    # an index (a[i]) or a type (int a[3]) is no lambda
+    if before and (before[-1].isalnum() or before[-1] in '_)]'):
+        return -1
+    return brace - len(head) + m.start()
+
+
+def innermost_brace(code, start):
+    """The "{" of the innermost block around `start`, or -1."""
+    depth, i = 0, start - 1
+    while i >= 0:
+        if code[i] == '}':
+            depth += 1
+        elif code[i] == '{':
+            if depth == 0:
+                return i
+            depth -= 1
+        i -= 1
+    return -1
+
+
+class TShownCheck:
+    """Why a literal reaches the user, following it through a local variable, a lambda, the result of
+    a function (in every file) or an out-parameter, one step each."""
+
+    def __init__(self, files):
+        self.files = files  # where -> blanked code
+        self.calls = {}     # function name -> [(where, position of a call)]
+
+    def calls_of(self, name):
+        if name not in self.calls:
+            rx = re.compile(r'(?<![\w])' + re.escape(name) + r'\s*\(')
+            found = []
+            for where, code in self.files.items():
+                for m in rx.finditer(code):
+                    # not the definition: a call stands after an operator, a "(", "," or "return"
+                    before = code[:m.start()].rstrip()
+                    if before.endswith(('::', '.', '->')) or re.search(r'(?:[=(,!+<{?:]|\breturn)$', before):
+                        found.append((where, m.start()))
+            self.calls[name] = found
+        return self.calls[name]
+
+    def why(self, code, start, follow=True):
+        calls, statement = enclosing(code, start)
+        statement = without_control_heads(statement)
+        if calls and (calls[0] in TABLE_WRAPPERS or calls[0] in LITERAL_WRAPPERS
+                      and len(calls) > 1 and calls[1] in TABLE_WRAPPERS):
+            return None
+        for c in calls:
+            if c in SINK_CALLS or SINK_NAME.search(c):
+                return f'handed to {c}()'
+        if re.match(r'\s*throw\b', statement):
+            return 'thrown'
+        inner = [c for c in calls if c not in LITERAL_WRAPPERS]
+        whole = statement + code[start:statement_end(code, start)]
+        if TABLE_TEXT.search(whole) and (inner[:1] == ['arg'] or not inner and re.search(
+                r'\+\s*$', statement) or not inner and re.match(r'\s*(?:QStringLiteral|QLatin1String)?\s*\(?\s*'
+                                                             + CPP_STRING + r'\s*\)?\s*\+', code[start:])):
+            return 'pasted into a text of the tables'
+        assign = re.search(r'([A-Za-z_][\w.>-]*?)\s*(?:\+?=|<<)[^=]', statement)
+        if assign and not re.search(r'==|!=', statement[assign.start():]):
+            name = re.split(r'\.|->', assign.group(1))[-1]
+            if SHOWN_NAME.search(name):
+                return f'kept in {name}'
+        head_name, params, result = function_head(code, start)
+        if re.match(r'\s*return\b', statement) and SHOWN_FUNCTION.search(head_name):
+            return f'returned by {head_name}()'
+        if not follow:
+            return None
+        # an out-parameter of a function that answers whether it worked: out = "...",
+        # names.append("..."), names << "..." (others hand out data: the lines of a file)
+        target = re.match(r'\s*([A-Za-z_]\w*)\s*(?:\.\s*(?:append|push_back|prepend)\s*\(|\+?=[^=]|<<)', statement)
+        if target and result == 'bool' and re.search(OUT_PARAMETER.format(name=target.group(1)), params):
+            return f'handed out in {target.group(1)}'
+        brace = innermost_brace(code, start)
+        lam = lambda_start(code, brace) if brace >= 0 else -1
+        if lam >= 0 and re.match(r'\s*return\b', statement):
+            # the lambda's result: where the lambda is called, or the variable that keeps it
+            _, before = enclosing(code, lam)
+            local = LOCAL_DECLARATION.match(without_control_heads(before))
+            if local:
+                return self.uses(code, lam, local.group(1), f'returned by the lambda {local.group(1)}')
+            why = self.why(code, lam, follow=False)
+            return why and f'returned by a lambda {why}'
+        local = LOCAL_DECLARATION.match(re.sub(r'(?:QStringLiteral|QLatin1String|QString|QStringView)\s*\(\s*$', '', statement))
+        if local:
+            return self.uses(code, start, local.group(1), f'kept in {local.group(1)}')
+        if re.match(r'\s*return\b', statement) and head_name and lam < 0:
+            # the calls in its own file first: a name local to a file may stand for another
+            # function elsewhere
+            calls = self.calls_of(head_name)
+            here = next((w for w, c in self.files.items() if c is code), None)
+            for where, pos in sorted(calls, key=lambda c: c[0] != here):
+                why = self.why(self.files[where], pos, follow=False)
+                if why:
+                    return f'returned by {head_name}(), which is {why} in {where}'
         return None
-    for c in calls:
-        if c in SINK_CALLS or SINK_NAME.search(c):
-            return f'handed to {c}()'
-    if re.match(r'\s*throw\b', statement):
-        return 'thrown'
-    assign = re.search(r'([A-Za-z_][\w.>-]*?)\s*(?:\+?=|<<)[^=]', statement)
-    if assign and not re.search(r'==|!=', statement[assign.start():]):
-        name = re.split(r'\.|->', assign.group(1))[-1]
-        if SHOWN_NAME.search(name):
-            return f'kept in {name}'
-    if re.match(r'\s*return\b', statement) and SHOWN_FUNCTION.search(function_name(code, start)):
-        return f'returned by {function_name(code, start)}()'
-    return None
+
+    def uses(self, code, start, name, how):
+        """Why one of the uses of a local name after `start` in its block reaches the user."""
+        end = block_end(code, start)
+        for m in re.finditer(r'(?<![\w.>])' + re.escape(name) + r'\b(?!\s*=[^=])', code[start:end]):
+            pos = start + m.start()
+            if pos < statement_end(code, start):
+                continue  # the declaration itself
+            why = self.why(code, pos, follow=False)
+            if why:
+                return f'{how}, {why}'
+        return None
+
+
+def shown_literal(code, start, check=None):
+    """Why the literal at `start` reaches the user, or None."""
+    return (check or TShownCheck({})).why(code, start, follow=check is not None)
 
 
 def check_literals(src, problems, allowed=ALLOWED_LITERALS):
     """English sentences written as literals where they reach the user."""
-    for where, code in source_files(src):
-        code = blank_comments(code)
+    files = {where: blank_comments(code) for where, code in source_files(src)}
+    check = TShownCheck(files)
+    for where, code in files.items():
         for m in LITERAL_GROUP.finditer(code):
             text = cpp_literal(m.group(0))
             if not is_sentence(text) or (where, text) in allowed:
                 continue
-            why = shown_literal(code, m.start())
+            why = shown_literal(code, m.start(), check)
             if why:
                 line = code.count('\n', 0, m.start()) + 1
                 problems.append(f'{where}:{line}: English text {why}, not from the tables: "{text}"')

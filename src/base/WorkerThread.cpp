@@ -1,4 +1,5 @@
 #include "WorkerThread.h"
+#include "Texts.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -160,7 +161,7 @@ void TWorkerThread::run()
         } catch (const std::exception &e) {
             m_failure = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            m_failure = QStringLiteral("Unknown exception");
+            m_failure = OwnText(QStringLiteral("Unknown exception"));
         }
         try {
             WorkDone();
@@ -169,7 +170,7 @@ void TWorkerThread::run()
                 m_failure = QString::fromLocal8Bit(e.what());
         } catch (...) {
             if (m_failure.isEmpty())
-                m_failure = QStringLiteral("Unknown exception");
+                m_failure = OwnText(QStringLiteral("Unknown exception"));
         }
     }
     // Behind everything posted before, on the owner's thread, whether or not the receiver is

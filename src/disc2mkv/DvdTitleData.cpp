@@ -182,7 +182,7 @@ bool VobIDDuration(const TTitle_Data &title, int k, const QString &vobID, qint64
 
 QString MissingDuration(const TTitle_Data &title, const QString &vobID)
 {
-    return QStringLiteral("VobID %1 of title %2 has no duration in its program chain.")
+    return OwnText(QStringLiteral("VobID %1 of title %2 has no duration in its program chain."))
         .arg(vobID, title.Name);
 }
 

@@ -154,7 +154,7 @@ QString ToolErrorText(const TMTX &mtx, const QString &tool)
         return LangDialogText(63) + QLatin1Char(' ') + tool;
     if (mtx.WasCancelled())
         return LangDialogText(132);
-    return QStringLiteral("%1 failed").arg(tool);
+    return OwnText(QStringLiteral("%1 failed")).arg(tool);
 }
 
 } // namespace

@@ -1505,7 +1505,7 @@ bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &
     }
     if (!xml.hasError())
         return true;
-    const QString where = QStringLiteral("%1 (line %2, column %3)")
+    const QString where = OwnText(QStringLiteral("%1 (line %2, column %3)"))
                               .arg(xml.errorString())
                               .arg(xml.lineNumber())
                               .arg(xml.columnNumber());

@@ -1,6 +1,7 @@
 #include "MessageDialogs.h"
 
 #include "StatusBar.h"
+#include "base/ShownTexts.h"
 #include "base/Texts.h"
 
 namespace {
@@ -52,6 +53,10 @@ IDialogs *Dialogs() { return g_dialogs; }
 int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
                 const QList<TDialogButton> &buttons)
 {
+    NoteShownText(TShownTextPlace::Box, caption);
+    NoteShownText(TShownTextPlace::Box, message);
+    for (const TDialogButton &b : buttons)
+        NoteShownText(TShownTextPlace::Box, b.caption);
     return g_dialogs ? g_dialogs->QuestionDlg(caption, message, kind, buttons) : int(mrCancel);
 }
 

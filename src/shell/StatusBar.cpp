@@ -1,5 +1,7 @@
 #include "StatusBar.h"
 
+#include "base/ShownTexts.h"
+
 #include <iterator>
 
 namespace {
@@ -85,6 +87,7 @@ QString StatusText() { return g_statusText; }
 namespace {
 void showStatus(TColor color, const QString &text, bool beep)
 {
+    NoteShownText(TShownTextPlace::StatusLine, text);
     g_statusText = text;
     g_statusColor = color;
     g_helpShown = false;

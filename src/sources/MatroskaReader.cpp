@@ -145,12 +145,13 @@ QString Hex(quint32 id)
 // The Matroska name of an ID of the reader's table; empty for an unknown one.
 QString ElementName(quint32 id);
 
+// The element as the messages name it; the Matroska name and the ID are data in every language.
 QString At(const TEbmlElement &e)
 {
     const QString name = ElementName(e.ID);
     if (name.isEmpty())
-        return QStringLiteral("element %1 at position %2").arg(Hex(e.ID)).arg(e.Position);
-    return QStringLiteral("%1 element (%2) at position %3").arg(name, Hex(e.ID)).arg(e.Position);
+        return OwnText(QStringLiteral("element %1 at position %2")).arg(Hex(e.ID)).arg(e.Position);
+    return OwnText(QStringLiteral("%1 element (%2) at position %3")).arg(name, Hex(e.ID)).arg(e.Position);
 }
 
 int LeadingBitLength(quint8 b)
@@ -206,7 +207,7 @@ struct TMatroska_Parser::TReader
                      .arg(pos));
         const uchar *bytes = S().Get(pos, n);
         if (!bytes)
-            FailRead(pos, QStringLiteral("the element header at position %1").arg(pos));
+            FailRead(pos, OwnText(QStringLiteral("the element header at position %1")).arg(pos));
         return bytes;
     }
 
@@ -215,7 +216,7 @@ struct TMatroska_Parser::TReader
     {
         const uchar *bytes = S().Get(e.DataPosition, e.Size);
         if (!bytes)
-            FailRead(e.DataPosition, QStringLiteral("the value of the ") + At(e));
+            FailRead(e.DataPosition, OwnText(QStringLiteral("the value of the %1")).arg(At(e)));
         return bytes;
     }
 

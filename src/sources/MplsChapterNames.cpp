@@ -1,6 +1,7 @@
 #include "sources/MplsChapterNames.h"
 
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "base/XmlGuard.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ bool Ttnmt_Parser::ReadNames(const QString &fileName, QStringList &names)
             }
             const QXmlStreamAttributes attrs = xml.attributes();
             if (attrs.size() < 2) {
-                names.append(QStringLiteral("%1: the root element \"chapters\" lacks its attributes")
+                names.append(OwnText(QStringLiteral("%1: the root element \"chapters\" lacks its attributes"))
                                  .arg(fileName));
                 return false;
             }
@@ -95,7 +96,7 @@ bool Ttnmt_Parser::ReadNames(const QString &fileName, QStringList &names)
         }
     }
     if (xml.hasError()) {
-        names.append(QStringLiteral("%1 (line %2, column %3): %4")
+        names.append(OwnText(QStringLiteral("%1 (line %2, column %3): %4"))
                          .arg(fileName)
                          .arg(xml.lineNumber())
                          .arg(xml.columnNumber())

@@ -1,6 +1,8 @@
 // The DVD structure of a conversion: which title sets, titles, angles and menus a scan keeps,
 // the multi-title VobID list and the stream lists, and the title's track helpers.
+#include "base/Texts.h"
 #include "common/DiscFixtures.h"
+#include "common/EnglishWords.h"
 #include "common/IfoTestSupport.h"
 #include "common/TestSupport.h"
 #include "disc2mkv/DiscPageSettings.h"
@@ -314,6 +316,35 @@ TEST_F(DvdTitleData, VobIDListOfTheMultiTitleOutput)
     EXPECT_FALSE(ifo.BuildVobIDList());
     EXPECT_TRUE(ifo.ErrorText.contains(QStringLiteral("99"))) << ifo.ErrorText.toStdString();
     EXPECT_EQ(ifo.VobIDText, "1");
+}
+
+// The failures of the VobID list in German: nothing of them stays English but the data (the
+// VobID and the title's name).
+TEST_F(DvdTitleData, NoEnglishWordsInTheGermanFailuresOfTheVobIDList)
+{
+    SetMinimum(1, 1);
+    Ifo source;
+    source.Chains = {MakeChain({C(10, 0, 1), C(10, 0, 2)}, {1}, 20)};
+    const QString root = WriteDisc({{"VTS_01_0.IFO", BuildIfo(source)}});
+    TDVD2mkv dvd(root);
+    ASSERT_EQ(dvd.IFOs.Count(), 1) << dvd.ErrorText.toStdString();
+    TIFO_Data &ifo = *dvd.GetIFO(0);
+    SetLanguage(QStringLiteral("ger_def"));
+    QStringList failures;
+    Select(ifo, {});
+    EXPECT_FALSE(ifo.BuildVobIDList());
+    failures << ifo.ErrorText;
+    static const QStringList strayThird = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("99")};
+    ifo.GetTitle(0)->VobIDList = &strayThird;
+    Select(ifo, {0});
+    EXPECT_FALSE(ifo.BuildVobIDList());
+    failures << ifo.ErrorText;
+    SetLanguage(QStringLiteral("eng_def"));
+    for (const QString &text : failures) {
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(englishwords::EnglishWordsIn(text, {ifo.GetTitle(0)->Name}), QStringList()) << text.toStdString();
+    }
+    EXPECT_TRUE(failures[1].contains(QStringLiteral("99"))) << failures[1].toStdString();
 }
 
 TEST_F(DvdTitleData, StreamListsHoldWhatAllSelectedTitlesShare)

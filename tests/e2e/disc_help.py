@@ -1,7 +1,8 @@
 """Help of the disc pages in the status line, as a user meets it: the mouse moved onto each control
 of the DVD and the Blu-ray page shows that control's help, and a control without help of its own
 takes the help of the control before off the line; the same when the Tab key brings the focus to
-each control of the page. In English, then in German after the language is switched at run time."""
+each control of the page. In English, then in German after the language is switched at run time;
+nothing the German window shows holds a word that only the English texts have."""
 import json
 import os
 
@@ -129,6 +130,7 @@ def test(s):
             s.wait_widget(f"LaE_D2m_{page}_PathSource")
             hover_page(s, page, text)
             tab_page(s, page, text)
+    e2elib.expect_no_english_words(s)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ asserts. A failing test leaves a screenshot of the screen and the last dump next
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,6 +17,7 @@ import traceback
 
 # Generous bounds: the suite has to pass on a loaded two-core machine.
 WAIT = float(os.environ.get("MORVANE_E2E_WAIT", "60"))
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
 
 
 class E2EFailure(AssertionError):
@@ -157,6 +159,8 @@ class Session:
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
             "QT_QPA_PLATFORM": "xcb",
             "MORVANE_GEOMETRY_DUMP": self.dump_file,
+            # every text shown on the status line, in a message box, a hint or a log
+            "MORVANE_SHOWN_TEXTS": os.path.join(self.root, "shown.jsonl"),
         })
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
         for k in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "SESSION_MANAGER"):
@@ -550,3 +554,60 @@ def walk_tab(s, key="Tab", limit=300):
             raise E2EFailure(f"{key} goes round {loop}, never back to {describe(s, start)}")
         seen.append(current)
     raise E2EFailure(f"{key} does not come back to {describe(s, start)} within {limit} presses")
+
+
+# ---- the language of what the program shows ---------------------------------------------------
+def _words(text):
+    return {w for w in re.findall(r"\w+", text) if len(w) >= 2 and w.isalpha()}
+
+
+_ENGLISH_ONLY = None
+
+
+def english_only_words():
+    """The words of the English texts of the tables that no German text holds, less the names of
+    Matroska elements (data in every language)."""
+    global _ENGLISH_ONLY
+    if _ENGLISH_ONLY is None:
+        english, german = set(), set()
+
+        def rows(name):
+            with open(os.path.join(DATA, name), encoding="utf-8") as f:
+                return json.load(f)["rows"]
+        for table in ("components", "dialogs", "help"):
+            for row in rows(f"texts/{table}_eng.json"):
+                english |= _words(row[1])
+            for row in rows(f"texts/{table}_ger.json"):
+                german |= _words(row[1])
+        for eng, ger in rows("texts/own_components.json"):
+            english |= _words(eng)
+            german |= _words(ger)
+        for row in rows("sources/matroska_element_ids.json"):
+            german |= _words(row[1])
+        _ENGLISH_ONLY = english - german
+    return _ENGLISH_ONLY
+
+
+def shown_texts(s, german_only=False):
+    """What the program showed so far: (place, text) in order; german_only: what it showed while
+    German was chosen (a start shows English until it has read the stored language)."""
+    try:
+        with open(s.env["MORVANE_SHOWN_TEXTS"], encoding="utf-8") as f:
+            return [(d["place"], d["text"]) for d in map(json.loads, f) if d["german"] or not german_only]
+    except OSError:
+        return []
+
+
+def expect_no_english_words(s, data=()):
+    """Fails for a text shown while German was chosen whose words, once the data strings (file
+    names) are taken out, hold one that only the English texts have."""
+    findings = []
+    for place, text in shown_texts(s, german_only=True):
+        rest = text
+        for d in sorted(data, key=len, reverse=True):
+            rest = rest.replace(d, " ")
+        words = sorted(_words(rest) & english_only_words())
+        if words:
+            findings.append(f"{place}: {text!r} {words}")
+    if findings:
+        raise E2EFailure("English words in the German window:\n" + "\n".join(findings))

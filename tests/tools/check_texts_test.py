@@ -72,6 +72,49 @@ class PlantedSources(unittest.TestCase):
                 if found:
                     self.assertTrue(hits[0].startswith('src/shell/Formats.cpp:3:'), hits)
 
+    def test_every_form_a_sentence_takes_to_the_user(self):
+        # (form, whole file): each plants the same English sentence on its way to the user.
+        s = 'QStringLiteral("The file could not be found.")'
+        forms = [
+            ('status line', f'void f() {{ SetStatusText(StatusColorError, {s}); }}'),
+            ('question box', f'void f() {{ QuestionDlg(caption, {s}, kind, buttons); }}'),
+            ('error box', f'void f() {{ ShowErrorMessage({s}); }}'),
+            ('thrown', f'void f() {{ throw std::runtime_error({s}.toStdString()); }}'),
+            ('failed with', f'void f() {{ Fail({s}); }}'),
+            ('error field', f'void f() {{ m_error = {s}; }}'),
+            ('error value', f'void f() {{ errors.append(TParseError{{{s}}}); }}'),
+            ('hint', f'void f() {{ button->setToolTip({s}); }}'),
+            ('function named for it', f'QString MissingText() {{ return {s}; }}'),
+            ('local variable', f'void f() {{ const QString shown = {s}; ShowErrorMessage(shown); }}'),
+            ('local variable, piece', f'void f() {{ QString s = {s}; SetStatusText(c, OwnText(QStringLiteral("Mode:")) + s); }}'),
+            ('lambda result', f'void f() {{ const auto say = [] {{ return {s}; }}; ShowErrorMessage(say()); }}'),
+            ('lambda called in place', f'void f() {{ ShowErrorMessage([&] {{ return {s}; }}()); }}'),
+            ('QMessageBox::warning', f'void f() {{ QMessageBox::warning(this, caption, {s}); }}'),
+            ('QMessageBox::critical', f'void f() {{ QMessageBox::critical(this, caption, {s}); }}'),
+            ('informative text', f'void f() {{ box.setInformativeText({s}); }}'),
+            ('detailed text', f'void f() {{ box.setDetailedText({s}); }}'),
+            ('status bar message', f'void f() {{ statusBar()->showMessage({s}); }}'),
+            ('returned by another name', f'QString Missing() {{ return {s}; }}\nvoid g() {{ ErrorText = Missing(); }}'),
+            ('out-parameter', f'bool read(QString &out) {{ out = {s}; return false; }}'),
+            ('out-list', f'bool read(QStringList &names) {{ names.append({s}); return false; }}'),
+            ('piece of a table text', f'void f() {{ m_x = OwnText(QStringLiteral("Mode:")).arg({s}); }}'),
+        ]
+        for form, code in forms:
+            with self.subTest(form=form):
+                problems = self.run_check({'shell/Forms.cpp': code + '\n'})
+                self.assertTrue([p for p in problems if 'English text' in p], problems)
+        # Data on the same roads stays quiet.
+        quiet = [
+            'void f() { const QString key = QStringLiteral("Open Text Favorites"); if (action == key) run(); }',
+            'void f() { const auto name = [] { return QStringLiteral("Open Text Favorites"); }; lookUp(name()); }',
+            'QString Missing() { return QStringLiteral("Open Text Favorites"); }\nvoid g() { lookUp(Missing()); }',
+            'bool read(QString &out) { out = OwnText(QStringLiteral("The file could not be read.")); return false; }',
+            'void f() { QMessageBox::warning(this, caption, OwnText(QStringLiteral("The file could not be read."))); }',
+        ]
+        for code in quiet:
+            with self.subTest(code=code):
+                self.assertEqual([p for p in self.run_check({'shell/Forms.cpp': code + '\n'}) if 'English text' in p], [])
+
     def test_texts_returned_by_a_function_named_for_them(self):
         cases = [
             ('QString TooLargeText(const QString &name)', 'return QStringLiteral("The file %1 is too large.").arg(name);',

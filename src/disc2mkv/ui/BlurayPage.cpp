@@ -1,5 +1,6 @@
 #include "disc2mkv/ui/BlurayPage.h"
 
+#include "base/ShownTexts.h"
 #include "base/Texts.h"
 #include "disc2mkv/DiscEditorHandOver.h"
 #include "disc2mkv/DiscPageTexts.h"
@@ -340,6 +341,7 @@ void TBD2mkvEditor::Log(const QString &text, bool clear)
 
 void TBD2mkvEditor::AddLogLine(const QString &line)
 {
+    NoteShownText(TShownTextPlace::Log, line);
     m_log->appendPlainText(line);
     ShowTab(m_logPage);
 }
@@ -349,6 +351,7 @@ void TBD2mkvEditor::UpdateLastLogLine(const QString &text, bool append)
     // Progress only reaches a loaded page.
     if (!m_logWhite || m_log->document()->isEmpty())
         return;
+    NoteShownText(TShownTextPlace::Log, text);
     QTextBlock last = m_log->document()->lastBlock();
     QTextCursor c(last);
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::MoveAnchor);
@@ -368,6 +371,7 @@ void TBD2mkvEditor::SetLogLine(int index, const QString &line)
     QTextBlock b = m_log->document()->findBlockByNumber(index);
     if (!b.isValid())
         return;
+    NoteShownText(TShownTextPlace::Log, line);
     QTextCursor c(b);
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     c.insertText(line);

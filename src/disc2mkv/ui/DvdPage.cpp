@@ -1,5 +1,6 @@
 #include "disc2mkv/ui/DvdPage.h"
 
+#include "base/ShownTexts.h"
 #include "base/Texts.h"
 #include "disc2mkv/ui/DiscDragTree.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
@@ -276,6 +277,7 @@ void TDVD2mkvEditor::Log(const QString &text, bool clear)
 
 void TDVD2mkvEditor::AppendLogText(const QString &line)
 {
+    NoteShownText(TShownTextPlace::Log, line);
     m_log->appendPlainText(line);
     ShowTab(m_logPage);
 }

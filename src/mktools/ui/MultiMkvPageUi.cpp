@@ -1,6 +1,7 @@
 #include "MultiMkvPageUi.h"
 #include "shell/ui/ControlServicesUi.h"
 
+#include "base/ShownTexts.h"
 #include "base/Texts.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MultiMkvEditing.h"
@@ -879,11 +880,13 @@ void TMT_MultiMKV::JoinFolder(const QString &folder)
 
 void TMT_MultiMKV::AddLogLine(const QString &line)
 {
+    NoteShownText(TShownTextPlace::Log, line);
     Log->appendPlainText(line);
 }
 
 void TMT_MultiMKV::ReplaceLastLogLine(const QString &line)
 {
+    NoteShownText(TShownTextPlace::Log, line);
     QTextCursor c(Log->document()->lastBlock());
     c.select(QTextCursor::BlockUnderCursor);
     if (Log->document()->blockCount() > 1) {

@@ -1,5 +1,7 @@
 #include "LanguageTexts.h"
 
+#include "base/ShownTexts.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -88,6 +90,7 @@ void showInSlot(QObject *o, TLanguageTextSlot slot, const QString &text)
             a->setText(text);
         break;
     case TLanguageTextSlot::Hint:
+        NoteShownText(TShownTextPlace::Hint, text);
         if (w)
             w->setToolTip(text.trimmed());
         else if (auto *a = qobject_cast<QAction *>(o))

@@ -3,6 +3,7 @@
 #include "GeometryDump.h"
 #include "MainWindow.h"
 #include "base/ProgramHeap.h"
+#include "base/ShownTexts.h"
 #include "langtags/LegacyLanguages.h"
 #include "model/ui/DesktopOpener.h"
 #include "shell/SingleInstance.h"
@@ -28,6 +29,7 @@ public:
         // Blu-ray chapter-name files name their language by a three-letter code.
         Ttnmt_Parser::LanguageConverter = [](const QString &code) { return LanguageToBCP47(code); };
         StartGeometryDumpFromEnvironment();
+        WatchShownTextsFromEnvironment();
     }
 
     void CreateMainWindow() override

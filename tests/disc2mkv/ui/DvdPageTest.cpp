@@ -1,6 +1,7 @@
 // The DVD page on the offscreen platform over the fixture disc: PgcDemux and BDSup2Sub played
 // by the fake tool, real mkvmerge.
 #include "common/DiscFixtures.h"
+#include "common/EnglishWords.h"
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "FakeEditors.h"
@@ -242,6 +243,35 @@ TEST_F(DvdPage, OneClickConvertsTheCheckedTitles)
     EXPECT_EQ(matroska.Trees[0]->GetEdition(0)->Name, LangComponentText(79));
     EXPECT_TRUE(log.contains(LangDialogText(128)));
     EXPECT_TRUE(tagsEditor.Tabs.empty());
+}
+
+// A German run of the page: its log lines and its status line hold no word that only the English
+// texts have (file names, the tools' names and the titles' names are data).
+TEST_F(DvdPage, NoEnglishWordsInAGermanRun)
+{
+    PREPARE_OR_SKIP();
+    SetLanguage(QStringLiteral("ger_def"));
+    englishwords::TWatch watch({videoTs, target, tools.path()});
+    SetMode(dem1Click);
+    editor->Start();
+    ASSERT_TRUE(editor->Scan());
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    watch.AddData(t1->Title->OutputName);
+    for (int r = 0; r < editor->Model()->RootCount(); ++r)
+        for (const auto &c : editor->Model()->Root(r)->Children)
+            if (c.get() != t1)
+                editor->ToggleCheckMark(c.get());
+    editor->CreateMkv();
+    ASSERT_TRUE(WaitIdle());
+    // A run that fails, and a start without a source.
+    TDVDRunResult failed;
+    editor->BatchFinished(failed);
+    editor->SetSourcePath(QString());
+    editor->Start();
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_GE(watch.Shown(TShownTextPlace::Log).size(), 5);
+    EXPECT_EQ(watch.Findings(), QStringList()) << watch.Shown(TShownTextPlace::Log).join('\n').toStdString();
 }
 
 TEST_F(DvdPage, BatchDemuxShowsTracksAndBatchMarksCount)

@@ -1,0 +1,54 @@
+"""Messages of the German window, as a user meets them: with German stored, an MKV cut inside its
+clusters and then a chapters file whose tags do not match are opened through the Open dialog
+with real keys; every message that reached the status line or a message box, and every hint and
+log line shown on the way, holds no word that only the English texts have."""
+import json
+import os
+
+import e2elib
+
+OPEN = "SpB_mV_FiBa_Open_Files"
+
+
+def open_file(s, path):
+    """Through the Open dialog: the file's path typed, Return; then the message it brings, a box
+    closed with Return or the status line."""
+    before = len(e2elib.shown_texts(s))
+    s.click(s.wait_widget(OPEN))
+    s.wait_focus("fileNameEdit")
+    s.type(path)
+    s.key("Return")
+
+    def said():
+        new = [(p, t) for p, t in e2elib.shown_texts(s)[before:] if p in ("message box", "status line")]
+        return new if any(path.rsplit("/", 1)[-1] in t or p == "message box" for p, t in new) else None
+    s.wait(said, f"a message about {path}")
+    # A box is closed as a user closes it.
+    if any(p == "message box" for p, _ in e2elib.shown_texts(s)[before:]):
+        s.wait(lambda: "Morvane" not in s.dump().get("active", "Morvane"), "the message box")
+        s.key("Return")
+        s.wait(lambda: "Morvane" in s.dump().get("active", ""), "the message box to close")
+
+
+def test(s):
+    chapters = e2elib.chapters_xml([("Eins", "00:00:00.000"), ("Zwei", "00:00:01.000")])
+    cut = e2elib.make_mkv(os.path.join(s.files, "schnitt.mkv"), chapters_xml=chapters)
+    os.truncate(cut, os.path.getsize(cut) * 2 // 3)
+    broken = os.path.join(s.files, "kaputt.xml")
+    with open(broken, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n<Chapters><EditionEntry><ChapterAtom>\n</EditionEntry></Chapters>\n')
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        f.write("[Morvane]\nLanguage=ger_def\n")
+    s.start()
+    with open(os.path.join(e2elib.DATA, "texts", "components_ger.json"), encoding="utf-8") as f:
+        disc_page = {int(r[0]): r[1] for r in json.load(f)["rows"]}[3]
+    s.wait_widget("SpB_Sidebar_Disk2mkv", check=lambda w: w["text"] == disc_page, what="the side bar in German")
+    for path in (cut, broken):
+        open_file(s, path)
+    e2elib.expect_no_english_words(s, data=(s.files, s.root))
+
+
+if __name__ == "__main__":
+    e2elib.main(test)
