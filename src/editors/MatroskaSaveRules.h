@@ -3,6 +3,7 @@
 // where the chapters XML handed to mkvpropedit lives, and whether a tree can be written at all.
 #include <QString>
 
+class TChapterAtom;
 class TMkChapters;
 
 enum TMatroskaSaveKind { mskNone, mskXml, mskMatroska };
@@ -26,6 +27,8 @@ QString KeptHandOverXmlName(const QString &matroskaFile, const QString &configur
 // data of odd length or with other characters, a time that is no time), as a short
 // description; empty when the tree can be written.
 QString UnwritableChapterValue(const TMkChapters &chapters);
+// The same for one chapter and those nested in it.
+QString UnwritableAtomValue(const TChapterAtom &atom);
 
 // What a save would write of the tree, for telling whether a tab changed since it was loaded
 // or saved: a hash of every value the chapters XML writer reads (an atom without a UID hashes
