@@ -215,3 +215,11 @@ QString UnreadableMatroskaChapters(const QString &matroskaFile)
     TMkChapters chapters;
     return reader.GetChapters(chapters, false) ? QString() : reader.ErrorText;
 }
+
+QString UnreadableChaptersXml(const QString &xmlFile, const TChapterEditOptions &options)
+{
+    TMkChapters chapters;
+    QString error;
+    LoadChaptersXml(chapters, error, xmlFile, false, nullptr, false, options);
+    return error == QLatin1String("invalid") ? QString() : error;
+}

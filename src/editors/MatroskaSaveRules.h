@@ -4,6 +4,7 @@
 #include <QString>
 
 class TChapterAtom;
+struct TChapterEditOptions;
 class TMkChapters;
 
 enum TMatroskaSaveKind { mskNone, mskXml, mskMatroska };
@@ -39,3 +40,6 @@ QString ChaptersFingerprint(const TMkChapters &chapters);
 // error). Empty when they can (also past a repaired size), when the file holds none, and for a
 // file that is no Matroska file (the writing tool says so itself).
 QString UnreadableMatroskaChapters(const QString &matroskaFile);
+// The same for a chapters XML file: its reader's error; empty when it is read whole and for an
+// XML file of another kind (its loader decides about it).
+QString UnreadableChaptersXml(const QString &xmlFile, const TChapterEditOptions &options);

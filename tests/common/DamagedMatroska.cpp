@@ -183,7 +183,7 @@ QString RefusedContent(const QString &dir, const QString &name, TDamaged which, 
         const QByteArray end = tags ? QByteArray("</Tag>") : QByteArray("</EditionEntry>");
         xml.insert(xml.lastIndexOf(end), open.repeated(levels) + close.repeated(levels));
     }
-    const QString file = tags ? Muxed(dir, name, {}, xml) : Muxed(dir, name, xml, {});
+    const QString file = tags ? Muxed(dir, name, OneTwoChapters, xml) : Muxed(dir, name, xml, {});
     if (file.isEmpty() || how == TRefused::DeepNesting)
         return file;
     // ChapString (0x85) or TagString (0x4487) "Two" with a one-byte size.

@@ -36,8 +36,9 @@ enum class TRefused {
 };
 
 // Writes dir/name: the tiny video with the chapters (TDamaged::Chapters) or the global tags
-// (TDamaged::Tags, then without chapters) of OneTwoChapters / OneTwoTags damaged as asked. Empty
-// (and a failure added) when a tool is missing or the file is not laid out as expected.
+// (TDamaged::Tags, then beside OneTwoChapters whole) of OneTwoChapters / OneTwoTags damaged as
+// asked. Empty (and a failure added) when a tool is missing or the file is not laid out as
+// expected.
 QString RefusedContent(const QString &dir, const QString &name, TDamaged which, TRefused how);
 // The same tiny video with OneTwoChapters and OneTwoTags whole.
 QString SoundContent(const QString &dir, const QString &name);

@@ -15,6 +15,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/StatusBar.h"
 #include "shell/ui/MainWindow.h"
 #include "sources/LoadSystem.h"
 
@@ -38,23 +39,30 @@ struct TRefusedDialogs : IDialogs
     }
 };
 
-// Every tab of both editors as a save would write it.
-QStringList EditorsState()
+// Every tab of the tags editor as a save would write it.
+QStringList TagsState()
 {
     QStringList out;
-    IMatroska *matroska = Features().Matroska;
     IMT_Tags *tags = Features().MT_Tags;
-    for (int i = 0; i < matroska->EditorTabCount(); ++i) {
-        QString text;
-        EXPECT_TRUE(SaveChaptersXmlText(*matroska->MatroskaTabChapters(i), text));
-        out << matroska->EditorTabCaption(i) + QLatin1Char('\n') + text;
-    }
     for (int i = 0; i < tags->EditorTabCount(); ++i) {
         QString text;
         EXPECT_TRUE(SaveTagsXmlText(tags->TagsTabTags(i), text));
         out << tags->EditorTabCaption(i) + QLatin1Char('\n') + text;
     }
     return out;
+}
+
+// The same of both editors.
+QStringList EditorsState()
+{
+    QStringList out;
+    IMatroska *matroska = Features().Matroska;
+    for (int i = 0; i < matroska->EditorTabCount(); ++i) {
+        QString text;
+        EXPECT_TRUE(SaveChaptersXmlText(*matroska->MatroskaTabChapters(i), text));
+        out << matroska->EditorTabCaption(i) + QLatin1Char('\n') + text;
+    }
+    return out + TagsState();
 }
 
 int SimpleTagCount(const TMkTags &tags)
@@ -172,6 +180,25 @@ TEST(RefusedReadsWindow, RefusedChaptersAndTagsLeaveEveryTabAsItWas)
             }
         }
 
+        // The Matroska editor opens a file's tags with its chapters: tags refused there leave the
+        // tags editor as it was, and the status line says why beside the chapters loaded.
+        for (const bool parser : {true, false}) {
+            SCOPED_TRACE(parser ? "tags beside chapters, built-in reader" : "tags beside chapters, mkvextract");
+            ::LoadSystem->UseMatroskaParser = parser;
+            const QStringList before = TagsState();
+            const int chapterTabs = matroska->EditorTabCount();
+            dialogs.Messages.clear();
+            matroska->ActivateEditor();
+            loads->LoadFiles({deepTagsMkv}, false);
+            ASSERT_TRUE(apptest::waitForFileLoad());
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
+            EXPECT_EQ(matroska->EditorTabCount(), chapterTabs + 1);
+            EXPECT_EQ(TagsState(), before);
+            EXPECT_TRUE(StatusText().contains(QFileInfo(deepTagsMkv).fileName() + QStringLiteral(": ")))
+                << StatusText().toStdString();
+            EXPECT_EQ(StatusColor(), StatusColorWarning);
+        }
+
         // A tab read again from its file, which can no longer be read, keeps what it showed.
         ::LoadSystem->UseMatroskaParser = true;
         const QString copy = dir + QStringLiteral("/reloaded.mkv");
@@ -188,6 +215,21 @@ TEST(RefusedReadsWindow, RefusedChaptersAndTagsLeaveEveryTabAsItWas)
         EXPECT_EQ(dialogs.Messages.size(), 1);
         EXPECT_EQ(EditorsState(), before);
         EXPECT_FALSE(tags->EditorTabChanged(tags->CurrentEditorTab()));
+
+        // The same for chapters XML in the Matroska editor.
+        const QString xmlCopy = dir + QStringLiteral("/reloaded.xml");
+        ASSERT_TRUE(testsupport::writeFile(xmlCopy, damagedmkv::OneTwoChapters));
+        matroska->ActivateEditor();
+        loads->LoadSingleFile(xmlCopy);
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        ASSERT_TRUE(testsupport::writeFile(xmlCopy, testsupport::readFile(deepChaptersXml)));
+        const QStringList beforeChapters = EditorsState();
+        dialogs.Messages.clear();
+        matroska->ReloadFile();
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        EXPECT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_EQ(EditorsState(), beforeChapters);
+        EXPECT_FALSE(matroska->EditorTabChanged(matroska->CurrentEditorTab()));
 
         SetDialogs(windowDialogs);
     });
