@@ -680,11 +680,24 @@ public:
             SetStatusText(StatusColorWarning, LangDialogText(101), true);
             return false;
         }
+        // A file that gives nothing now (refused, or without chapters) leaves the tab as it was.
+        std::vector<Record> before;
+        before.reserve(size_t(t->Chapters.Count()));
+        for (int i = 0; i < t->Chapters.Count(); ++i)
+            before.push_back(t->Chapters.At(i));
         View().ShowChapterFields(-1, -1);
         t->Model->Clear();
         t->Focused = -1;
         const int slot = TabIndex;
         reload(t->Labels.PathText, t->EditionIndex);
+        Tab *again = TabAt(slot);
+        if (again && again->Chapters.IsEmpty() && !before.empty()) {
+            again->Model->Change([&](List &list) {
+                for (Record &r : before)
+                    list.Append(std::move(r));
+            });
+            return true;
+        }
         MarkSaved(slot);
         return true;
     }

@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,43 +72,45 @@ bool isHexData(const QString &text)
 bool isTime(const QString &text) { return DetectTimeFormat(text) != tfUnknown; }
 } // namespace
 
+QString UnwritableAtomValue(const TChapterAtom &atom)
+{
+    const TChapterAtom *a = &atom;
+    const QString where = QStringLiteral("ChapterAtom ") + a->NumberText + QStringLiteral(" - ");
+    if (!a->ChapterUID.isEmpty() && !IsValidUIDText(a->ChapterUID))
+        return where + QStringLiteral("ChapterUID: ") + a->ChapterUID;
+    if (!isTime(a->StartText))
+        return where + QStringLiteral("ChapterTimeStart: ") + a->StartText;
+    if (!a->EndText.isEmpty() && !isTime(a->EndText))
+        return where + QStringLiteral("ChapterTimeEnd: ") + a->EndText;
+    if (!a->SegmentEditionUID.isEmpty() && !IsValidUIDText(a->SegmentEditionUID))
+        return where + QStringLiteral("ChapterSegmentEditionUID: ") + a->SegmentEditionUID;
+    if (!a->SegmentUID.isEmpty() && !isHexData(a->SegmentUID))
+        return where + QStringLiteral("ChapterSegmentUID: ") + a->SegmentUID;
+    // The writer's rule: blanks and leading zeros do not count, an empty number is left out.
+    for (const TChapterTrackNumber *t : a->Tracks)
+        if (!t->TrackUID.trimmed().isEmpty() && MuxableTrackUID(t->TrackUID).isEmpty())
+            return where + QStringLiteral("ChapterTrackUID: ") + t->TrackUID;
+    for (const TChapterProcess *p : a->Processes) {
+        if (!p->PrivateData.isEmpty() && !isHexData(p->PrivateData))
+            return where + QStringLiteral("ChapProcessPrivate: ") + p->PrivateData;
+        for (const TChapterProcessCommand *c : p->Commands)
+            if (!isHexData(c->Data))
+                return where + QStringLiteral("ChapProcessData: ") + c->Data;
+    }
+    for (const TChapterAtom *child : a->Atoms)
+        if (QString found = UnwritableAtomValue(*child); !found.isEmpty())
+            return found;
+    return {};
+}
+
 QString UnwritableChapterValue(const TMkChapters &chapters)
 {
-    QString found;
-    std::function<bool(const TOwningList<TChapterAtom> &)> walk = [&](const TOwningList<TChapterAtom> &list) {
-        for (const TChapterAtom *a : list) {
-            const QString where = QStringLiteral("ChapterAtom ") + a->NumberText + QStringLiteral(" - ");
-            if (!a->ChapterUID.isEmpty() && !IsValidUIDText(a->ChapterUID))
-                found = where + QStringLiteral("ChapterUID: ") + a->ChapterUID;
-            else if (!isTime(a->StartText))
-                found = where + QStringLiteral("ChapterTimeStart: ") + a->StartText;
-            else if (!a->EndText.isEmpty() && !isTime(a->EndText))
-                found = where + QStringLiteral("ChapterTimeEnd: ") + a->EndText;
-            else if (!a->SegmentEditionUID.isEmpty() && !IsValidUIDText(a->SegmentEditionUID))
-                found = where + QStringLiteral("ChapterSegmentEditionUID: ") + a->SegmentEditionUID;
-            else if (!a->SegmentUID.isEmpty() && !isHexData(a->SegmentUID))
-                found = where + QStringLiteral("ChapterSegmentUID: ") + a->SegmentUID;
-            // The writer's rule: blanks and leading zeros do not count, an empty number is left out.
-            for (const TChapterTrackNumber *t : a->Tracks)
-                if (found.isEmpty() && !t->TrackUID.trimmed().isEmpty() && MuxableTrackUID(t->TrackUID).isEmpty())
-                    found = where + QStringLiteral("ChapterTrackUID: ") + t->TrackUID;
-            for (const TChapterProcess *p : a->Processes) {
-                if (found.isEmpty() && !p->PrivateData.isEmpty() && !isHexData(p->PrivateData))
-                    found = where + QStringLiteral("ChapProcessPrivate: ") + p->PrivateData;
-                for (const TChapterProcessCommand *c : p->Commands)
-                    if (found.isEmpty() && !isHexData(c->Data))
-                        found = where + QStringLiteral("ChapProcessData: ") + c->Data;
-            }
-            if (!found.isEmpty() || walk(a->Atoms))
-                return true;
-        }
-        return false;
-    };
     for (const TEditionEntry *e : chapters.Editions) {
         if (!e->EditionUID.isEmpty() && !IsValidUIDText(e->EditionUID))
             return QStringLiteral("EditionEntry ") + e->NumberText + QStringLiteral(" - EditionUID: ") + e->EditionUID;
-        if (walk(e->Atoms))
-            return found;
+        for (const TChapterAtom *a : e->Atoms)
+            if (QString found = UnwritableAtomValue(*a); !found.isEmpty())
+                return found;
     }
     return {};
 }
@@ -213,4 +214,12 @@ QString UnreadableMatroskaChapters(const QString &matroskaFile)
         return reader.ErrorText;
     TMkChapters chapters;
     return reader.GetChapters(chapters, false) ? QString() : reader.ErrorText;
+}
+
+QString UnreadableChaptersXml(const QString &xmlFile, const TChapterEditOptions &options)
+{
+    TMkChapters chapters;
+    QString error;
+    LoadChaptersXml(chapters, error, xmlFile, false, nullptr, false, options);
+    return error == QLatin1String("invalid") ? QString() : error;
 }

@@ -3,6 +3,8 @@
 // where the chapters XML handed to mkvpropedit lives, and whether a tree can be written at all.
 #include <QString>
 
+class TChapterAtom;
+struct TChapterEditOptions;
 class TMkChapters;
 
 enum TMatroskaSaveKind { mskNone, mskXml, mskMatroska };
@@ -26,6 +28,8 @@ QString KeptHandOverXmlName(const QString &matroskaFile, const QString &configur
 // data of odd length or with other characters, a time that is no time), as a short
 // description; empty when the tree can be written.
 QString UnwritableChapterValue(const TMkChapters &chapters);
+// The same for one chapter and those nested in it.
+QString UnwritableAtomValue(const TChapterAtom &atom);
 
 // What a save would write of the tree, for telling whether a tab changed since it was loaded
 // or saved: a hash of every value the chapters XML writer reads (an atom without a UID hashes
@@ -36,3 +40,6 @@ QString ChaptersFingerprint(const TMkChapters &chapters);
 // error). Empty when they can (also past a repaired size), when the file holds none, and for a
 // file that is no Matroska file (the writing tool says so itself).
 QString UnreadableMatroskaChapters(const QString &matroskaFile);
+// The same for a chapters XML file: its reader's error; empty when it is read whole and for an
+// XML file of another kind (its loader decides about it).
+QString UnreadableChaptersXml(const QString &xmlFile, const TChapterEditOptions &options);

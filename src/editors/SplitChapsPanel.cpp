@@ -237,16 +237,29 @@ void TSplit_Chaps::Apply(ISplitEditor &editor, const QString &newName, bool exit
                 loadable = true;
             } else if (splitter.ResultCode() == srcTooFewChapters) {
                 ShowSplitResult(false, true);
+            } else if (splitter.ResultCode() == srcUnwritableValue) {
+                // What the save refuses, the split refuses alike.
+                ShowErrorMessage(splitter.ErrorText());
             }
         }
     } else {
-        for (int tab = 0; tab < editor.TabCount(); ++tab)
-            if (!splitTab(editor, splitter, tab))
-                FailedTabs += editor.TabFileName(tab) + QLatin1Char('\n');
+        bool refused = false;
+        for (int tab = 0; tab < editor.TabCount(); ++tab) {
+            if (splitTab(editor, splitter, tab))
+                continue;
+            FailedTabs += editor.TabFileName(tab);
+            if (splitter.ResultCode() == srcUnwritableValue) {
+                FailedTabs += QStringLiteral(": ") + splitter.ErrorText();
+                refused = true;
+            }
+            FailedTabs += QLatin1Char('\n');
+        }
         if (splitter.PartCount() > 0) {
             if (!reportWriteFailures(splitter) || !FailedTabs.isEmpty())
                 ShowSplitResult(FailedTabs.isEmpty(), false);
             loadable = true;
+        } else if (refused) {
+            ShowSplitResult(false, false);
         }
     }
     if (loadable && Load)

@@ -2,6 +2,7 @@
 #include "base/Texts.h"
 
 #include "MatroskaEditorSettings.h"
+#include "MatroskaSaveRules.h"
 
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
@@ -189,11 +190,39 @@ bool TSplitChapters::SplitEdition(const TEditionEntry &edition, int editionNumbe
     return true;
 }
 
+QString TSplitChapters::unwritableInParts(const TEditionEntry &edition)
+{
+    if (!BuildParts(edition.Atoms.Count()))
+        return {};
+    for (qsizetype k = 0; k < PartStarts.Count(); ++k)
+        for (int i = PartStarts[k]; i <= PartEnds[k]; ++i)
+            if (QString why = UnwritableAtomValue(*edition.GetAtom(i)); !why.isEmpty())
+                return why;
+    return {};
+}
+
 bool TSplitChapters::SplitMkChapters(const QString &path, const TMkChapters &chapters, int editionIndex)
 {
     if (chapters.Count() == 0) {
         Code = srcNoEdition;
         return false;
+    }
+    if (editionIndex >= chapters.Count()) {
+        Code = srcNoEdition;
+        return false;
+    }
+    // A part the muxer would refuse is never written, and neither are the others: half a split
+    // reported as done is worse than none.
+    if (Save) {
+        const int from = editionIndex < 0 ? 0 : editionIndex;
+        const int to = editionIndex < 0 ? chapters.Count() - 1 : editionIndex;
+        for (int i = from; i <= to; ++i) {
+            if (QString why = unwritableInParts(*chapters.GetEdition(i)); !why.isEmpty()) {
+                Error = why;
+                Code = srcUnwritableValue;
+                return false;
+            }
+        }
     }
     takeSourcePath(path);
     if (editionIndex < 0) {
@@ -203,10 +232,6 @@ bool TSplitChapters::SplitMkChapters(const QString &path, const TMkChapters &cha
             any = SplitEdition(*chapters.GetEdition(i), i + 1) || any;
         Code = any ? srcPartsMade : srcTooFewChapters;
         return any;
-    }
-    if (editionIndex >= chapters.Count()) {
-        Code = srcNoEdition;
-        return false;
     }
     return SplitEdition(*chapters.GetEdition(editionIndex), 0);
 }

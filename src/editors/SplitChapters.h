@@ -74,6 +74,9 @@ public:
     bool SplitEdition(const TEditionEntry &edition, int editionNumber);
 
 private:
+    // The first value of the chapters the edition's parts take that the writer cannot write
+    // (the check of every save), named by its place in the source; empty when none.
+    QString unwritableInParts(const TEditionEntry &edition);
     void takeSourcePath(const QString &path);
     // False when the file exists and may not be replaced.
     bool mayWrite(const QString &fileName);

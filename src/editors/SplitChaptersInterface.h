@@ -21,6 +21,8 @@ enum TSplitResultCode {
     srcUnreadableXml = 1,
     srcTooFewChapters = 2, // also: nothing to split with these values
     srcNoEdition = 3,      // no edition, or the edition number lies beyond them
+    srcUnwritableValue = 4, // a part would hold a value the writer cannot write (the error names
+                            // it); nothing was written
 };
 
 // A part that could not be written, with the reason.

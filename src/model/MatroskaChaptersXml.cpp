@@ -45,11 +45,14 @@ bool IsBinaryChapterElement(QStringView name)
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
-// A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without leading
-// zeros); empty when the text is none. mkvmerge refuses the whole file for one bad UID.
+// A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without a plus
+// sign and leading zeros); empty when the text is none. mkvmerge refuses the whole file for one
+// bad UID.
 QString MuxableUIDText(const QString &text)
 {
     QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(u'+'))
+        digits = digits.mid(1);
     while (digits.size() > 1 && digits.front() == u'0')
         digits = digits.mid(1);
     // Most UIDs stand as they are: kept shared, not copied.
@@ -823,7 +826,13 @@ private:
         case afHidden: atom->FlagHidden = XmlTextToBool(f.text, false); break;
         case afEnabled: atom->FlagEnabled = XmlTextToBool(f.text, true); break;
         case afSegmentUID: atom->SegmentUID = f.text; break;
-        case afSegmentEditionUID: atom->SegmentEditionUID = f.text; break;
+        case afSegmentEditionUID: {
+            // Read as the muxer reads it; a text that is no UID stays as it is, and the check
+            // before any write names it.
+            const QString uid = MuxableUID(f.text);
+            atom->SegmentEditionUID = uid.isEmpty() ? f.text : uid;
+            break;
+        }
         case afPhysicalEquiv: atom->PhysicalEquiv = f.text; break;
         }
     }

@@ -25,23 +25,37 @@ QDomElement FirstChildNamed(const QDomNode &node, const QString &name)
     return node.firstChildElement(name);
 }
 
+// The kind of a target UID element. mkvmerge takes the element names of the file format
+// ("TagTrackUID") as well as the short ones its tools write ("TrackUID"), and so does this.
+bool TargetUIDKind(QStringView name, TUIDType &kind)
+{
+    if (name.startsWith(u"Tag"))
+        name = name.mid(3);
+    if (name == QLatin1String("TrackUID"))
+        kind = utTrack;
+    else if (name == QLatin1String("EditionUID"))
+        kind = utEdition;
+    else if (name == QLatin1String("ChapterUID"))
+        kind = utChapter;
+    else if (name == QLatin1String("AttachmentUID"))
+        kind = utAttachment;
+    else
+        return false;
+    return true;
+}
+
 void ReadTargets(const QDomElement &element, TTargetsClass *targets)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString name = child.tagName();
+        TUIDType kind = utTrack;
         if (name == QLatin1String("TargetTypeValue"))
             targets->TargetTypeValue = child.text();
         else if (name == QLatin1String("TargetType"))
             targets->TargetType = child.text();
-        else if (name == QLatin1String("TrackUID"))
-            targets->AppendTarget(utTrack, child.text());
-        else if (name == QLatin1String("EditionUID"))
-            targets->AppendTarget(utEdition, child.text());
-        else if (name == QLatin1String("ChapterUID"))
-            targets->AppendTarget(utChapter, child.text());
-        else if (name == QLatin1String("AttachmentUID"))
-            targets->AppendTarget(utAttachment, child.text());
+        else if (TargetUIDKind(name, kind))
+            targets->AppendTarget(kind, child.text());
     }
 }
 
@@ -245,28 +259,13 @@ private:
                 continue;
             }
             TUIDType kind = utTrack;
-            const bool uid = UIDKind(name, kind);
+            const bool uid = TargetUIDKind(name, kind);
             if (!Text(text))
                 return false;
             if (uid)
                 targets->AppendTarget(kind, text);
         }
         return !m_failed;
-    }
-
-    static bool UIDKind(QStringView name, TUIDType &kind)
-    {
-        if (name == QLatin1String("TrackUID"))
-            kind = utTrack;
-        else if (name == QLatin1String("EditionUID"))
-            kind = utEdition;
-        else if (name == QLatin1String("ChapterUID"))
-            kind = utChapter;
-        else if (name == QLatin1String("AttachmentUID"))
-            kind = utAttachment;
-        else
-            return false;
-        return true;
     }
 
     // level: that of the simple tag (1 for those of a tag).

@@ -212,7 +212,7 @@ int SplitCommandLine(TGUIcli &cl, QTextStream &err)
             problem = OwnText(QStringLiteral("the file does not exist"));
         } else if (QFileInfo(file).suffix().toLower() == QLatin1String("xml")) {
             split = splitter.SplitXmlFile(file, editionNumber - 1);
-            if (!split && splitter.ResultCode() == srcUnreadableXml)
+            if (!split && (splitter.ResultCode() == srcUnreadableXml || splitter.ResultCode() == srcUnwritableValue))
                 problem = splitter.ErrorText();
         } else {
             if (!loader)

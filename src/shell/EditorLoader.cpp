@@ -538,6 +538,9 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
             return;
         QString error;
         f.MT_Tags->LoadTagsXmlIntoTab(error, file, false, runner.TagsXML.get());
+        // The chapters were read, the tags refused: said as the built-in reader's route says it.
+        if (!error.isEmpty())
+            AddNotes(run, name, {error});
     };
     if (ok) {
         QString error;

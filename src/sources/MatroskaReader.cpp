@@ -1034,9 +1034,9 @@ struct TMatroska_Parser::TReader
             Fail(OwnText(QStringLiteral("%1 at position %2")).arg(NestedTooDeepText(e.ID == K.ChapterAtom)).arg(e.Position));
     }
 
-    void ReadChapters(TMkChapters &chapters, bool append, BoolTri lastEndTimeAsDuration)
+    void ReadChapters(TMkChapters &chapters, BoolTri lastEndTimeAsDuration)
     {
-        int n = append ? chapters.Count() : 0;
+        int n = 0;
         VisitChildren(p.ChaptersElement, [&](const TEbmlElement &c) {
             if (c.ID != K.EditionEntry)
                 return true;
@@ -1197,9 +1197,8 @@ struct TMatroska_Parser::TReader
     }
 
     // ---- tags ----
-    void ReadTags(TMkTags &tags)
+    void ReadTags(TTagsClass *set)
     {
-        TTagsClass *set = tags.AppendTags();
         VisitChildren(p.TagsElement, [&](const TEbmlElement &c) {
             if (c.ID != K.Tag)
                 return true;
@@ -1338,24 +1337,30 @@ bool TMatroska_Parser::GetChapters(TMkChapters &chapters, bool append,
         return true;
     if (!m_source)
         return false;
-    chapters.SetLoading(true, false);
-    const int before = chapters.Editions.Count();
+    // Read into a tree of its own and handed over only when whole: a refused read leaves the
+    // caller's tree as it was, appended to or not.
+    TMkChapters read;
+    read.SetLoading(true, false);
     TReader r{*this};
     try {
-        r.ReadChapters(chapters, append, options.LastEndTimeAsDuration);
-        chapters.SetLoading(false, true);
-        return true;
+        r.ReadChapters(read, options.LastEndTimeAsDuration);
     } catch (const TMkError &e) {
         ErrorText = e.Text;
+        return false;
     } catch (const std::bad_alloc &) {
         ErrorText = OwnText(QStringLiteral("Out of memory while reading the file"));
+        return false;
     }
-    // Appended chapters come whole or not at all: what the tree held before stays alone.
-    if (append)
-        while (chapters.Editions.Count() > before)
-            chapters.Editions.Take(chapters.Editions.Count() - 1);
-    chapters.SetLoading(false, append);
-    return false;
+    // Taken from the back: a file may hold many editions.
+    std::vector<std::unique_ptr<TEditionEntry>> editions(size_t(read.Editions.Count()));
+    for (size_t i = editions.size(); i-- > 0;)
+        editions[i] = read.Editions.Take(int(i));
+    chapters.SetLoading(true, false);
+    int at = append ? chapters.Editions.Count() : 0;
+    for (std::unique_ptr<TEditionEntry> &edition : editions)
+        chapters.Editions.Insert(at++, std::move(edition));
+    chapters.SetLoading(false, true);
+    return true;
 }
 
 bool TMatroska_Parser::GetTags(std::unique_ptr<TMkTags> &tags, bool append)
@@ -1371,11 +1376,14 @@ bool TMatroska_Parser::GetTags(TMkTags &tags, bool append)
         return true;
     if (!m_source)
         return false;
-    if (!append && tags.Count() > 0)
-        tags.Clear();
+    // Read into a set of its own and handed over only when whole, as the chapters.
+    auto set = std::make_unique<TTagsClass>();
     TReader r{*this};
     try {
-        r.ReadTags(tags);
+        r.ReadTags(set.get());
+        if (!append && tags.Count() > 0)
+            tags.Clear();
+        tags.AdoptTags(std::move(set));
         return true;
     } catch (const TMkError &e) {
         ErrorText = e.Text;

@@ -154,13 +154,14 @@ public:
     TMatroska_Parser(const TMatroska_Parser &) = delete;
     TMatroska_Parser &operator=(const TMatroska_Parser &) = delete;
 
-    // Reads the located Chapters element into chapters (made when none). True also when no
-    // Chapters element was located (nothing added). The edition durations follow
-    // options.LastEndTimeAsDuration.
+    // Reads the located Chapters element into chapters (made when none): after its editions with
+    // append, else in front of them. True also when no Chapters element was located (nothing
+    // added). The edition durations follow options.LastEndTimeAsDuration. A read that fails
+    // leaves chapters as they were: they are taken whole or not at all.
     bool GetChapters(std::unique_ptr<TMkChapters> &chapters, bool append,
                      const TChapterEditOptions &options = {});
     bool GetChapters(TMkChapters &chapters, bool append, const TChapterEditOptions &options = {});
-    // The same for the Tags element.
+    // The same for the Tags element: one set more with append, else the only set.
     bool GetTags(std::unique_ptr<TMkTags> &tags, bool append);
     bool GetTags(TMkTags &tags, bool append);
     // Fills VideoData.FirstVideoTime and, unless firstOnly, LastVideoTime. Needs mptTracks and

@@ -1,6 +1,7 @@
 #include "common/DamagedMatroska.h"
 
 #include "common/TestSupport.h"
+#include "base/XmlGuard.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -110,13 +111,10 @@ QByteArray Void(qint64 total)
            + QByteArray(int(total - 1 - sizeLen), '\0');
 }
 
-} // namespace
-
-QString ElementWithSize(const QString &dir, const QString &name, TDamaged which, TPlace place, qint64 declaredSize,
-                        int cutBytes)
+// The tiny video the damaged files are made from; empty (and a failure added) without ffmpeg
+// or mkvmerge.
+QString TinyVideo(const QString &dir)
 {
-    const quint32 damaged = which == TDamaged::Tags ? kTags : kChapters;
-    const char *const elementName = which == TDamaged::Tags ? "Tags" : "Chapters";
     // A tiny video keeps every position within the two bytes mkvmerge gives a SeekPosition.
     const QString video = dir + QStringLiteral("/tiny.mkv");
     if (!QFile::exists(video)
@@ -133,6 +131,85 @@ QString ElementWithSize(const QString &dir, const QString &name, TDamaged which,
         ADD_FAILURE() << "needs mkvmerge";
         return {};
     }
+    return video;
+}
+
+// mkvmerge's file of the video with the chapters and tags XML texts given (none when empty).
+QString Muxed(const QString &dir, const QString &name, const QByteArray &chapters, const QByteArray &tags)
+{
+    const QString video = TinyVideo(dir);
+    if (video.isEmpty())
+        return {};
+    const QString target = dir + QStringLiteral("/") + name;
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-o"), target};
+    if (!chapters.isEmpty()) {
+        const QString xml = target + QStringLiteral(".chapters.xml");
+        testsupport::writeFile(xml, chapters);
+        args << QStringLiteral("--chapters") << xml;
+    }
+    if (!tags.isEmpty()) {
+        const QString xml = target + QStringLiteral(".tags.xml");
+        testsupport::writeFile(xml, tags);
+        args << QStringLiteral("--global-tags") << xml;
+    }
+    args << QStringLiteral("--no-global-tags") << QStringLiteral("--no-track-tags")
+         << QStringLiteral("--disable-track-statistics-tags") << video;
+    QByteArray out;
+    if (testsupport::runTool(QStringLiteral("mkvmerge"), args, &out) > 1) {
+        ADD_FAILURE() << "mkvmerge: " << out.toStdString();
+        return {};
+    }
+    return target;
+}
+
+} // namespace
+
+QString SoundContent(const QString &dir, const QString &name)
+{
+    return Muxed(dir, name, OneTwoChapters, OneTwoTags);
+}
+
+QString RefusedContent(const QString &dir, const QString &name, TDamaged which, TRefused how)
+{
+    const bool tags = which == TDamaged::Tags;
+    QByteArray xml = tags ? OneTwoTags : OneTwoChapters;
+    if (how == TRefused::DeepNesting) {
+        // The third entry is the first level; MaxChapterNesting + 1 levels in all.
+        const int levels = MaxChapterNesting + 1;
+        const QByteArray open = tags ? QByteArray("<Simple><Name>DEEP</Name><String>x</String>")
+                                     : QByteArray("<ChapterAtom><ChapterTimeStart>00:00:01.500</ChapterTimeStart>"
+                                                  "<ChapterDisplay><ChapterString>Deep</ChapterString></ChapterDisplay>");
+        const QByteArray close = tags ? QByteArray("</Simple>") : QByteArray("</ChapterAtom>");
+        const QByteArray end = tags ? QByteArray("</Tag>") : QByteArray("</EditionEntry>");
+        xml.insert(xml.lastIndexOf(end), open.repeated(levels) + close.repeated(levels));
+    }
+    const QString file = tags ? Muxed(dir, name, OneTwoChapters, xml) : Muxed(dir, name, xml, {});
+    if (file.isEmpty() || how == TRefused::DeepNesting)
+        return file;
+    // ChapString (0x85) or TagString (0x4487) "Two" with a one-byte size.
+    const QByteArray string = tags ? QByteArray("\x44\x87\x83Two", 6) : QByteArray("\x85\x83Two", 5);
+    QByteArray d = testsupport::readFile(file);
+    const qsizetype at = d.indexOf(string);
+    if (at < 0 || d.indexOf(string, at + 1) >= 0) {
+        ADD_FAILURE() << "no single string \"Two\" in the mkvmerge file";
+        return {};
+    }
+    d[at + string.size() - 4] = char(0x80 | 60);
+    if (!testsupport::writeFile(file, d)) {
+        ADD_FAILURE() << "cannot write " << file.toStdString();
+        return {};
+    }
+    return file;
+}
+
+QString ElementWithSize(const QString &dir, const QString &name, TDamaged which, TPlace place, qint64 declaredSize,
+                        int cutBytes)
+{
+    const quint32 damaged = which == TDamaged::Tags ? kTags : kChapters;
+    const char *const elementName = which == TDamaged::Tags ? "Tags" : "Chapters";
+    const QString video = TinyVideo(dir);
+    if (video.isEmpty())
+        return {};
     const QString xml = dir + QStringLiteral("/one_two.xml");
     const QString source = dir + QStringLiteral("/") + name + QStringLiteral(".source.mkv");
     testsupport::writeFile(xml, OneTwoChapters);

@@ -27,6 +27,22 @@ extern const char *const OneTwoTags;
 // laid out as expected.
 QString ElementWithSize(const QString &dir, const QString &name, TDamaged which, TPlace place,
                         qint64 declaredSize, int cutBytes = 0);
+// How a file made by mkvmerge holds chapters or simple tags that every reader refuses.
+enum class TRefused {
+    DeepNesting,    // behind One and Two a third chapter or simple tag with one level too many
+                    // nested in it (made by mkvmerge from XML)
+    OversizedString // the ChapString or TagString "Two" says it is longer than its parent (a
+                    // byte edit of mkvmerge's file)
+};
+
+// Writes dir/name: the tiny video with the chapters (TDamaged::Chapters) or the global tags
+// (TDamaged::Tags, then beside OneTwoChapters whole) of OneTwoChapters / OneTwoTags damaged as
+// asked. Empty (and a failure added) when a tool is missing or the file is not laid out as
+// expected.
+QString RefusedContent(const QString &dir, const QString &name, TDamaged which, TRefused how);
+// The same tiny video with OneTwoChapters and OneTwoTags whole.
+QString SoundContent(const QString &dir, const QString &name);
+
 inline QString ChaptersWithSize(const QString &dir, const QString &name, TPlace place, qint64 declaredSize,
                                 int cutBytes = 0)
 {

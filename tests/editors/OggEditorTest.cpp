@@ -4,7 +4,9 @@
 #include "editors/OggEditor.h"
 #include "settings/SettingsInterface.h"
 #include "settings/SettingsKeysInterface.h"
+#include "shell/FeatureServices.h"
 #include "shell/FileDialogs.h"
+#include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 
@@ -163,6 +165,42 @@ protected:
     PagesView view;
     RecordingDialogs dialogs;
 };
+
+// Reading a tab's file again replaces its chapters only when the file gives some: one refused
+// now (or emptied) leaves the tab as it was, unchanged.
+TEST_F(OggEditor, AReloadThatGivesNothingKeepsTheTab)
+{
+    struct Reloads : ILoadSystem
+    {
+        std::function<void()> Give; // none: the load is refused
+        void ReloadFile(const QString &, int) override
+        {
+            if (Give)
+                Give();
+        }
+    } loads;
+    Features().LoadSystem = &loads;
+    const QString file = makeTempDir(QStringLiteral("ogg-reload")) + QStringLiteral("/a.txt");
+    ASSERT_TRUE(writeFile(file, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=A\n"));
+    const int slot = tabWith({0, 60, 120});
+    core().TabAt(slot)->Labels.PathText = file;
+    core().MarkSaved(slot);
+    ogg->ReloadFile();
+    EXPECT_EQ(names(), (QStringList{"1:A", "2:B", "3:C"}));
+    EXPECT_EQ(seconds(), (QList<qint64>{0, 60, 120}));
+    EXPECT_FALSE(core().TabChanged(slot));
+
+    loads.Give = [&] {
+        TOGGChapData r;
+        r.Name = QStringLiteral("Z");
+        r.Number = QStringLiteral("1");
+        core().TabAt(slot)->Model->AppendRecord(r);
+    };
+    ogg->ReloadFile();
+    EXPECT_EQ(names(), QStringList{"1:Z"});
+    EXPECT_FALSE(core().TabChanged(slot));
+    Features().LoadSystem = nullptr;
+}
 
 TEST_F(OggEditor, SlotsStayWhileTabsCloseAndPagePositionsDecide)
 {

@@ -282,4 +282,43 @@ TEST_F(SplitChapsPanelTest, PartsThatCannotBeWrittenAreReportedInsteadOfSuccess)
     EXPECT_EQ(editor.added.size(), 2); // the parts still go to the editor
 }
 
+// The window's split saves no part the save of a tab would refuse: it names the value as the
+// save does and writes nothing; parts only loaded into the editor are made as before.
+TEST_F(SplitChapsPanelTest, PartsWithAValueTheSaveRefusesAreNotWritten)
+{
+    TSplit_Chaps panel(&view);
+    SplitFakeEditor editor(mvMatroska);
+    editor.tabs.push_back(matroskaTab(dir + "/film.xml", 6));
+    editor.tabs.push_back(matroskaTab(dir + "/other.xml", 6));
+    editor.tabs[0].chapters->GetEdition(0)->Atoms.At(4)->SegmentEditionUID = QStringLiteral("0");
+    editor.tabs[0].chapters->UpdateNumbering();
+    const QString why = QStringLiteral("ChapterAtom 1.5 - ChapterSegmentEditionUID: 0");
+    panel.Save = true;
+    panel.Apply(editor, QString(), false);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].endsWith(why)) << dialogs.shown[0].toStdString();
+    EXPECT_TRUE(editor.added.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir + "/film_1.xml"));
+
+    // Every tab: the other one is split, the refused one listed with its reason.
+    panel.AllTabs = true;
+    panel.Apply(editor, QString(), false);
+    EXPECT_EQ(panel.FailedTabs, dir + "/film.xml: " + why + "\n");
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/film_1.xml"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/other_2.xml"));
+    // ... and said also when no tab gave a part.
+    editor.tabs.pop_back();
+    panel.Apply(editor, QString(), false);
+    EXPECT_EQ(dialogs.shown.size(), 3);
+
+    // Into the editor only: the tab there refuses the value when it is saved.
+    editor.added.clear();
+    panel.Save = false;
+    panel.AllTabs = false;
+    panel.Apply(editor, QString(), false);
+    EXPECT_EQ(editor.added, (QStringList{"film_1.xml (5)", "film_2.xml (1)"}));
+    EXPECT_EQ(dialogs.shown.size(), 3);
+}
+
 } // namespace

@@ -184,6 +184,53 @@ TEST_F(ChaptersXmlPeer, DuplicateUIDsAndBadTrackNumbersSurviveTheRoundTrip)
     EXPECT_EQ(simple, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\nCHAPTER02=00:00:30.000\nCHAPTER02NAME=Two\n");
 }
 
+// A number mkvmerge reads with a plus sign, leading zeros or blanks around it is read as the
+// number it reads, in every element that holds one.
+TEST_F(ChaptersXmlPeer, NumbersAreReadAsMkvmergeReadsThem)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    // EditionUID, ChapterUID, ChapterSegmentEditionUID and ChapterTrackNumber, in that order.
+    auto numbers = [](const TMkChapters &tree) {
+        const TEditionEntry *e = tree.GetEdition(0);
+        const TChapterAtom *a = e ? e->Atoms.At(0) : nullptr;
+        if (!a)
+            return QStringList();
+        return QStringList{e->EditionUID, a->ChapterUID, a->SegmentEditionUID,
+                           a->Tracks.IsEmpty() ? QString() : a->Tracks.At(0)->TrackUID};
+    };
+    for (const char *text : {"+8", "+08", "08", " 8 "}) {
+        SCOPED_TRACE(text);
+        const QString t = QString::fromLatin1(text);
+        const QString input = QStringLiteral(
+            "<?xml version=\"1.0\"?><Chapters><EditionEntry><EditionUID>%1</EditionUID>"
+            "<ChapterAtom><ChapterUID>%1</ChapterUID><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+            "<ChapterSegmentUID format=\"hex\">00112233445566778899aabbccddeeff</ChapterSegmentUID>"
+            "<ChapterSegmentEditionUID>%1</ChapterSegmentEditionUID>"
+            "<ChapterTrack><ChapterTrackNumber>%1</ChapterTrackNumber></ChapterTrack>"
+            "<ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>"
+            "</EditionEntry></Chapters>").arg(t);
+        const QString file = dir + QStringLiteral("/numbers.xml");
+        ASSERT_TRUE(testsupport::writeFile(file, input.toUtf8()));
+        const QString back = dir + QStringLiteral("/numbers-back.xml");
+        ASSERT_FALSE(MuxAndExtract(file, back, false).isEmpty());
+        TMkChapters peer;
+        QString error;
+        LoadChaptersXml(peer, error, back, false);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(numbers(peer), (QStringList{"8", "8", "8", "8"}));
+
+        TMkChapters quick, streamed, fromFile;
+        ASSERT_TRUE(LoadChaptersXmlText(quick, input, error)) << error.toStdString();
+        ASSERT_TRUE(LoadChaptersXmlTextStreamed(streamed, input, error)) << error.toStdString();
+        LoadChaptersXml(fromFile, error, file, false);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(numbers(quick), numbers(peer));
+        EXPECT_EQ(numbers(streamed), numbers(peer));
+        EXPECT_EQ(numbers(fromFile), numbers(peer));
+    }
+}
+
 TEST_F(ChaptersXmlPeer, MkvextractOutputIsRead)
 {
     REQUIRE_TOOL("mkvmerge");

@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 
+#include <QDomDocument>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -182,6 +183,85 @@ TEST(TagsPeer, DefaultFlagsSurviveASaveThroughMkvpropedit)
     LoadTagsXml(&back, error, dir + "/back.xml", false);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(defaults(back), "0" + QString(made.size() - 1, '1'));
+}
+
+// Targets named as the file format names them (TagTrackUID...) or as the tools write them
+// (TrackUID...): both are read as mkvmerge reads them, and written in the short form.
+TEST(TagsPeer, TargetsInBothSpellingsAreReadAsMkvmergeReadsThem)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = makeTempDir("tagspeer");
+    // The edition and chapter the tags name: mkvmerge drops tags of targets the file lacks.
+    ASSERT_TRUE(writeFile(dir + "/chapters.xml",
+                          "<?xml version=\"1.0\"?><Chapters><EditionEntry><EditionUID>222</EditionUID><ChapterAtom>"
+                          "<ChapterUID>333</ChapterUID><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+                          "</ChapterAtom></EditionEntry></Chapters>"));
+    auto tag = [](const QByteArray &value, const QByteArray &targets) {
+        return "<Tag><Targets>" + targets + "</Targets><Simple><Name>N</Name><String>" + value + "</String></Simple></Tag>";
+    };
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?><Tags>"
+        + tag("track", "<TargetTypeValue>50</TargetTypeValue><TagTrackUID>111</TagTrackUID>")
+        + tag("edition", "<TargetTypeValue>50</TargetTypeValue><TagEditionUID>222</TagEditionUID>")
+        + tag("chapter", "<TargetTypeValue>30</TargetTypeValue><TagChapterUID>333</TagChapterUID>")
+        + tag("attachment", "<TargetTypeValue>50</TargetTypeValue><TagAttachmentUID>444</TagAttachmentUID>")
+        + tag("mixed", "<TargetTypeValue>50</TargetTypeValue><TrackUID>555</TrackUID><TagTrackUID>666</TagTrackUID>"
+                       "<ChapterUID>333</ChapterUID><TagEditionUID>222</TagEditionUID>")
+        + tag("global", "<TargetTypeValue>50</TargetTypeValue>") + "</Tags>";
+    ASSERT_TRUE(writeFile(dir + "/tags.xml", xml));
+
+    // What mkvmerge makes of the file, read back from mkvextract's short names.
+    const QString srt = dir + "/sub.srt";
+    ASSERT_TRUE(writeFile(srt, "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    QByteArray out;
+    ASSERT_EQ(runTool("mkvmerge", {"-o", dir + "/t.mkv", "--chapters", dir + "/chapters.xml", "--global-tags",
+                                   dir + "/tags.xml", "--disable-track-statistics-tags", srt},
+                      &out),
+              0)
+        << out.toStdString();
+    ASSERT_EQ(runTool("mkvextract", {dir + "/t.mkv", "tags", dir + "/back.xml"}, &out), 0) << out.toStdString();
+    // "value: kind uid, ..." of every tag.
+    auto targets = [](const TMkTags &tags) {
+        QStringList lines;
+        for (int s = 0; s < tags.Count(); ++s)
+            for (int t = 0; t < tags.GetTags(s)->Count(); ++t) {
+                const TTagClass *tag = tags.GetTags(s)->GetTag(t);
+                QStringList uids;
+                for (int u = 0; u < tag->GetTargets()->Count(); ++u)
+                    uids << QStringLiteral("%1 %2").arg(int(tag->GetTargets()->GetTarget(u)->Kind))
+                                .arg(tag->GetTargets()->GetTarget(u)->UID);
+                lines << tag->GetSimpleTag(1)->Value + ": " + uids.join(", ");
+            }
+        return lines;
+    };
+    TMkTags peer;
+    QString error;
+    LoadTagsXml(&peer, error, dir + "/back.xml", false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(targets(peer).size(), 6) << targets(peer).join('\n').toStdString();
+    ASSERT_EQ(targets(peer).last(), "global: ");
+
+    // The file read through the stream and through the document alike.
+    TMkTags fromFile;
+    LoadTagsXml(&fromFile, error, dir + "/tags.xml", false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(targets(fromFile), targets(peer));
+    auto document = std::make_unique<QDomDocument>();
+    ASSERT_TRUE(document->setContent(xml));
+    TMkTags fromDocument;
+    LoadTagsXml(&fromDocument, error, QString(), false, std::move(document));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(targets(fromDocument), targets(peer));
+
+    // Written as the program writes targets.
+    QString written;
+    ASSERT_TRUE(SaveTagsXmlText(&fromFile, written));
+    EXPECT_FALSE(written.contains("<TagTrackUID>")) << written.toStdString();
+    EXPECT_EQ(written.count("<TrackUID>"), 3);
+    EXPECT_EQ(written.count("<EditionUID>"), 2);
+    EXPECT_EQ(written.count("<ChapterUID>"), 2);
+    EXPECT_EQ(written.count("<AttachmentUID>"), 1);
 }
 
 } // namespace

@@ -108,6 +108,77 @@ TEST(CommandLineTest, SplitRunsByModesAndOptions)
     }
 }
 
+// A value mkvmerge refuses in a part is never written: the split names it, as the window's save
+// does, writes no part and exits with 1. What mkvmerge takes is read as it reads it, and every
+// part written is one mkvmerge takes.
+TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-unwritable"));
+    const struct
+    {
+        const char *value; // ChapterSegmentEditionUID of the second of three chapters
+        const char *read;  // as mkvmerge reads it; none: refused
+    } cases[] = {
+        {"0", nullptr},
+        {"-1", nullptr},
+        {"AP8=", nullptr},
+        {"0x10", nullptr},
+        {"18446744073709551616", nullptr},
+        {"+8", "8"},
+        {"08", "8"},
+        {" +08 ", "8"},
+        {"18446744073709551615", "18446744073709551615"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString base = QStringLiteral("s%1").arg(++n);
+        const QString file = dir + "/" + base + ".xml";
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>\n";
+        for (int i = 0; i < 3; ++i) {
+            xml += QStringLiteral("<ChapterAtom><ChapterTimeStart>00:0%1:00.000000000</ChapterTimeStart>").arg(i).toUtf8();
+            if (i == 1)
+                xml += QByteArray("<ChapterSegmentUID format=\"hex\">00112233445566778899aabbccddeeff</ChapterSegmentUID>"
+                                  "<ChapterSegmentEditionUID>")
+                       + c.value + "</ChapterSegmentEditionUID>";
+            xml += "<ChapterDisplay><ChapterString>C</ChapterString></ChapterDisplay></ChapterAtom>\n";
+        }
+        xml += "</EditionEntry></Chapters>\n";
+        ASSERT_TRUE(testsupport::writeFile(file, xml));
+        // The oracle: mkvmerge takes the source file or refuses it.
+        QByteArray out;
+        EXPECT_EQ(testsupport::runTool("mkvmerge", {"-o", dir + "/" + base + ".mks", "--chapters", file}, &out),
+                  c.read ? 0 : 2)
+            << out.toStdString();
+
+        TGUIcli cl({"morvane", "-S", "individual", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        const int code = SplitCommandLine(cl, err);
+        const QStringList parts = QDir(dir).entryList({base + "_*"}, QDir::Files);
+        if (!c.read) {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(errors, file + ": not split: ChapterAtom 1.2 - ChapterSegmentEditionUID: " + c.value + "\n");
+            EXPECT_TRUE(parts.isEmpty()) << parts.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(code, 0) << errors.toStdString();
+        ASSERT_EQ(parts, (QStringList{base + "_1.xml", base + "_2.xml"}));
+        for (const QString &part : parts) {
+            const QString mks = dir + "/" + part + ".mks";
+            ASSERT_EQ(testsupport::runTool("mkvmerge", {"-o", mks, "--chapters", dir + "/" + part}, &out), 0)
+                << out.toStdString();
+            if (part.endsWith("_2.xml")) {
+                ASSERT_EQ(testsupport::runTool("mkvextract", {mks, "chapters", "-"}, &out), 0);
+                EXPECT_TRUE(out.contains("<ChapterSegmentEditionUID>" + QByteArray(c.read) + "</ChapterSegmentEditionUID>"))
+                    << out.toStdString();
+            }
+        }
+    }
+}
+
 // A file that is not split says why: what the path is, or why its text was not read.
 TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
 {

@@ -158,14 +158,15 @@ TEST(MatroskaParserChapters, NoChaptersAndBrokenChapters)
     ASSERT_TRUE(ch);
     EXPECT_EQ(ch->Count(), 0);
 
-    // A display whose size runs past its atom: false, the error kept, what was read stays.
+    // A display whose size runs past its atom: false, the error kept, nothing of it taken (the
+    // edition read before it neither).
     const QByteArray good = Master("EditionEntry", {Master("ChapterAtom", {UInt("ChapterUID", 1)})});
     const QByteArray bad = El("EditionEntry", El("ChapterAtom", IdBytes(Id("ChapterDisplay")) + SizeBytes(50) + "x"));
     QString error;
     const auto partial = ReadChapters(El("Chapters", good + bad + QByteArray(60, '\xEC')), &error);
     EXPECT_TRUE(error.contains("beyond its parent")) << error.toStdString();
     ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->Count(), 2);
+    EXPECT_EQ(partial->Count(), 0);
     EXPECT_FALSE(partial->Loading);
 
     // The nesting limit of the chapters XML route holds here too: as deep is read, deeper is

@@ -184,8 +184,10 @@ void TMatroska::ReloadFile()
         return;
     }
     // Chapters the file no longer gives whole never replace the tab's.
-    if (MatroskaSaveKind(path) == mskMatroska) {
-        const QString why = UnreadableMatroskaChapters(path);
+    const TMatroskaSaveKind kind = MatroskaSaveKind(path);
+    if (kind == mskMatroska || kind == mskXml) {
+        const QString why = kind == mskMatroska ? UnreadableMatroskaChapters(path)
+                                                : UnreadableChaptersXml(path, MatroskaSettings.ChapterOptions);
         if (!why.isEmpty()) {
             ShowChapterLoadError(path + QLatin1Char('\n') + why);
             return;

@@ -974,13 +974,11 @@ bool TMT_Tags::LoadTagsFromParser(TMatroska_Parser *parser, bool append)
     bool made = false;
     TMT_TagsTab *tab = loadTargetTab(append, made);
     const bool appending = append && !made;
-    const bool done = parser->GetTags(*tab->Tags, appending);
-    if (!done) {
+    // The reader hands over whole sets only: a refused append leaves the tab as it was.
+    if (!parser->GetTags(*tab->Tags, appending)) {
         if (made) {
             removeTab(m_current);
             m_current = m_pages->currentIndex();
-        } else {
-            FillTagsTree(tab, false);
         }
         return false;
     }
@@ -1009,13 +1007,21 @@ void TMT_Tags::ReloadTagsTab()
     }
     if (m_clipboard.Source() == tab->Tags.get())
         m_clipboard.Clear();
+    // A file that gives nothing now (refused, or without tags) leaves the tab as it was.
+    const std::unique_ptr<TMkTags> before = tab->Tags->Clone();
     changeTree(tab, [tab] { tab->Tags->Clear(); });
     if (ILoadSystem *loader = Features().LoadSystem)
         loader->ReloadTagsFile(tab->FileName());
-    // The file as read again is the tab's unchanged state.
-    for (const auto &t : m_tabs)
-        if (t.get() == tab)
-            MarkTabSaved(tab);
+    for (const auto &t : m_tabs) {
+        if (t.get() != tab)
+            continue;
+        if (tab->Tags->Count() == 0 && before->Count() > 0) {
+            changeTree(tab, [&] { before->CloneInto(tab->Tags.get()); });
+            FillTagsTree(tab, false);
+        } else {
+            MarkTabSaved(tab); // the file as read again is the tab's unchanged state
+        }
+    }
 }
 
 void TMT_Tags::PlayTabFile()
