@@ -499,15 +499,13 @@ bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlL
         } else if (declaration.Clean && !marked) {
             // Taken only where the declaration reads as itself in it, as it does in every
             // encoding that writes ASCII as ASCII (not in EBCDIC, or UTF-16 without its mark).
-            QStringDecoder decoder(declaration.Encoding.constData());
-            if (decoder.isValid())
-                input.m_text = decoder.decode(bytes);
             const QByteArrayView head = QByteArrayView(bytes).first(bytes.indexOf("?>") + 2);
-            if (!decoder.isValid() || !input.m_text.startsWith(QLatin1StringView(head))) {
-                input.m_text.clear();
+            QStringDecoder decoder(declaration.Encoding.constData());
+            if (!decoder.isValid() || QString(decoder.decode(head)) != QLatin1StringView(head)) {
                 errorText = EncodingNotReadText(declaration.Encoding);
                 return false;
             }
+            input.m_text = QStringDecoder(declaration.Encoding.constData()).decode(bytes);
         } else {
             // A declaration the readers refuse, or another encoding named behind a UTF-8 mark,
             // which decides: they read the text as UTF-8 and report the declaration.

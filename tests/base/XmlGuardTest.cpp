@@ -209,13 +209,16 @@ TEST(XmlGuard, FormsAroundTheCountAreReadAsTheReadersReadThem)
             SCOPED_TRACE(count);
             QString error;
             TXmlInput input;
-            const bool opened = OpenXml(c.xml(count), input, error) && CheckXmlShape(input, error);
+            // Refused forms are refused by the gate itself; the shape check runs a reader.
+            bool opened = OpenXml(c.xml(count), input, error);
+            if (opened && count < 200000)
+                opened = CheckXmlShape(input, error);
             const TAtLimit expected = count == MaxXmlAttributes ? c.atLimit : c.says.isEmpty() ? kNotWellFormed : kRefused;
             EXPECT_EQ(opened, expected != kRefused) << error.toStdString();
             if (expected == kRefused) {
                 EXPECT_TRUE(error.startsWith(c.says)) << error.toStdString();
             }
-            if (!opened || count > 200000 / 2)
+            if (!opened || count == 200000)
                 continue; // a reader given 200,000 attributes would take minutes
             const TReaderView view = ReaderView(input);
             EXPECT_LE(view.mostAttributes, MaxXmlAttributes);
