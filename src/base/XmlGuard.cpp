@@ -46,7 +46,7 @@ public:
             else if (StartsAt(lt, "<![CDATA["))
                 pos = Past(lt + 9, "]]>");
             else if (StartsAt(lt, "<!DOCTYPE"))
-                pos = DocumentType(lt + 9);
+                pos = Declaration(lt + 9, true);
             else if (StartsAt(lt, "<?"))
                 pos = Past(lt + 2, "?>");
             else if (StartsAt(lt, "</") || StartsAt(lt, "<!"))
@@ -177,23 +177,6 @@ private:
         }
     }
 
-    // From behind "<!DOCTYPE": past its ">" (the identifiers are quoted texts that may hold "["
-    // or ">"); -1 when it never ends or something in it is refused.
-    qsizetype DocumentType(qsizetype i)
-    {
-        while (i >= 0 && i < m_n) {
-            if (IsQuote(i))
-                i = PastQuoted(i);
-            else if (U(i) == u'[')
-                i = InternalSubset(i + 1);
-            else if (U(i) == u'>')
-                return i + 1;
-            else
-                ++i;
-        }
-        return -1;
-    }
-
     // From behind the "[": past the "]" that ends the declarations.
     qsizetype InternalSubset(qsizetype i)
     {
@@ -216,12 +199,16 @@ private:
         return -1;
     }
 
-    // Past the ">" of a declaration whose quoted texts may hold one.
-    qsizetype Declaration(qsizetype i) const
+    // Past the ">" of a declaration whose quoted texts may hold one; of the document type
+    // (whose identifiers may hold "[" too) past the declarations in its "[...]" as well. -1 when
+    // it never ends or something in it is refused.
+    qsizetype Declaration(qsizetype i, bool documentType = false)
     {
         while (i >= 0 && i < m_n) {
             if (IsQuote(i))
                 i = PastQuoted(i);
+            else if (documentType && U(i) == u'[')
+                i = InternalSubset(i + 1);
             else if (U(i) == u'>')
                 return i + 1;
             else
