@@ -86,7 +86,7 @@ private:
 // the document types give it), when the document types declare more than MaxXmlAttributes
 // attributes, or an entity that holds markup, or a parameter entity (the readers put either
 // into the stream as markup; no file of chapters or tags declares them). Input that is not
-// well-formed passes: the reader reports it where the pass and the reader part.
+// well-formed passes: the reader stops at the fault, before the two could read the rest apart.
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits = {});
 // The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
 // does), counted as the XML readers count: CR LF, CR and LF each end a line.
