@@ -46,7 +46,7 @@ TEST(XmlGuard, AttributesAreCountedInStartTagsOnly)
         {"in a CDATA section", "<r><![CDATA[ <x" + many + "/> ]]></r>", 0},
         {"in an instruction", "<?p <x" + many + "/> ?><r/>", 0},
         {"after a document type with an internal subset",
-         "<!DOCTYPE r [\n<!ATTLIST r a CDATA #IMPLIED>\n<!-- ] > -->\n<!ENTITY e '>'>\n]>\n<r" + many + "/>", 6},
+         "<!DOCTYPE r [\n<!ATTLIST r a CDATA \"<x>\">\n<!-- ] > -->\n<!ENTITY e '>'>\n]>\n<r" + many + "/>", 6},
         {"after an end tag", "<r><x></x ><y" + many + "/></r>", 1},
         {"not well-formed before it", "<r <x" + many + "/>", 1},
         {"cut off in a value", "<r a=\"" + many, 0},
