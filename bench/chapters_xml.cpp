@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -214,45 +215,62 @@ BENCHMARK(BM_LoadTagsXml)
 // `attributes` (more than the limit: refused before any reader sees them); true: elements of as
 // many as the limit allows, read through the platform's reader (an instruction keeps the quick
 // reader out), which checks each attribute against every other one of its element.
-QByteArray MakeAttributesXml(bool spread, int attributes)
+// How the attributes stand: on one element (refused), spread over elements of as many as the
+// limit (read), and two forms that once took the count around: one element behind a document
+// type whose instruction holds a quote, and one element in EBCDIC behind a declaration in ASCII.
+enum TAttributesForm { kOneElement, kSpread, kBehindDocumentType, kEbcdic };
+
+QByteArray MakeAttributesXml(TAttributesForm form, int attributes)
 {
-    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters><?instruction?>\n  <EditionEntry>\n";
-    const int perElement = spread ? MaxXmlAttributes : attributes;
+    const QByteArray declaration = form == kEbcdic ? "<?xml version=\"1.0\" encoding=\"IBM037\"?>"
+                                                   : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    QByteArray x = form == kBehindDocumentType ? "\n<!DOCTYPE Chapters [ <?note don't ?> ]>\n" : "\n";
+    x += "<Chapters><?instruction?>\n  <EditionEntry>\n";
+    const int perElement = form == kSpread ? MaxXmlAttributes : attributes;
     for (int done = 0; done < attributes; done += perElement) {
         x += "    <ChapterAtom><ChapterTimeStart>00:00:01.000</ChapterTimeStart><ChapterDisplay";
         for (int a = 0; a < perElement && done + a < attributes; ++a)
             x += " a" + QByteArray::number(a) + "=\"\"";
         x += "><ChapterString>x</ChapterString></ChapterDisplay></ChapterAtom>\n";
     }
-    return x + "  </EditionEntry>\n</Chapters>\n";
+    x += "  </EditionEntry>\n</Chapters>\n";
+    if (form == kEbcdic) {
+        QStringEncoder ebcdic("IBM037");
+        x = ebcdic(QString::fromLatin1(x));
+    }
+    return declaration + x;
 }
 
-// Argument 0: spread (1) or on one element (0); argument 1: the number of attributes.
+// Argument 0: the form (TAttributesForm); argument 1: the number of attributes.
 void BM_AttributesInBulk(benchmark::State &state)
 {
-    const bool spread = state.range(0) != 0;
+    const auto form = TAttributesForm(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("attributes.xml"));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(MakeAttributesXml(spread, int(state.range(1)))) < 0) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(MakeAttributesXml(form, int(state.range(1)))) < 0) {
         state.SkipWithError("fixture not written");
         return;
     }
     f.close();
+    const QLatin1String says(form == kEbcdic ? "encoding" : "attributes");
     for (auto _ : state) {
         TMkChapters tree;
         QString error;
         LoadChaptersXml(tree, error, path, false);
-        if (spread != error.isEmpty() || (!spread && !error.contains(QLatin1String("attributes")))) {
-            state.SkipWithError(spread ? error.toStdString().c_str() : "not refused");
+        const bool read = form == kSpread;
+        if (read != error.isEmpty() || (!read && !error.contains(says))) {
+            state.SkipWithError(read ? error.toStdString().c_str() : "not refused");
             break;
         }
     }
     state.counters["bytes"] = double(QFile(path).size());
 }
 BENCHMARK(BM_AttributesInBulk)
-    ->Args({0, benchsmoke::Size(12500)})->Args({0, benchsmoke::Size(50000)})->Args({0, benchsmoke::Size(200000)})
-    ->Args({1, benchsmoke::Size(25600)})->Args({1, benchsmoke::Size(256000)})
+    ->Args({kOneElement, benchsmoke::Size(12500)})->Args({kOneElement, benchsmoke::Size(50000)})
+    ->Args({kOneElement, benchsmoke::Size(200000)})
+    ->Args({kSpread, benchsmoke::Size(25600)})->Args({kSpread, benchsmoke::Size(256000)})
+    ->Args({kBehindDocumentType, benchsmoke::Size(200000)})->Args({kEbcdic, benchsmoke::Size(200000)})
     ->Unit(benchmark::kMillisecond);
 
 // The first load and the first save in a new process. Argument 2: 0 = nothing used before

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,20 +14,81 @@ namespace {
 
 const char *const Extensions[] = {".txt", ".tsv", ".qpf", ".ini", ".dgi", ".cue", ".csv", ".chp", ".chf", ".json"};
 
-// The expressions as written, on the texts the detection tries in turn (the text as it stands,
-// then without blanks at line ends and empty lines...).
+// The lines of a text whose line breaks are normalised (each line ends with CR LF).
+QStringList Lines(const QString &text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString Joined(const QStringList &lines)
+{
+    QString out;
+    for (const QString &line : lines)
+        out += line + QStringLiteral("\r\n");
+    return out;
+}
+
+// The line without the given characters at its end.
+QString CutEnd(QString line, const QString &cut)
+{
+    while (!line.isEmpty() && cut.contains(line.back()))
+        line.chop(1);
+    return line;
+}
+
+// The texts the detection tries in turn, written here from what it promises rather than with
+// the program's own DetectionText, so that a fault there cannot hide on both sides: the text
+// as it stands; without blanks at line ends (tabs too, except in ".tsv" tables) and without
+// lines of nothing but white space; and for ".tsv" the text without blanks and tabs at line
+// ends and without the lines they empty, but with the one tab after a first line that ends in
+// "NonDrop".
+QStringList TriedTexts(const QString &ext, const QString &text)
+{
+    const bool tsv = ext == QLatin1String(".tsv");
+    QStringList tidy;
+    for (const QString &line : Lines(text))
+        if (!line.trimmed().isEmpty())
+            tidy.append(CutEnd(line, tsv ? QStringLiteral(" ") : QStringLiteral(" \t")));
+    QStringList tried = {text, Joined(tidy)};
+    if (tsv) {
+        QStringList table;
+        for (const QString &line : Lines(text)) {
+            const QString kept = CutEnd(line, QStringLiteral(" \t"));
+            if (kept.isEmpty())
+                continue;
+            table.append(table.isEmpty() && kept.endsWith(QLatin1String("NonDrop")) ? kept + QLatin1Char('\t') : kept);
+        }
+        tried.append(Joined(table));
+    }
+    return tried;
+}
+
+// An OGG list as mkvmerge reads it: each line without blanks around it, empty lines left out.
+QString OggReading(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : Lines(text))
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    return Joined(lines);
+}
+
+// The expressions as written, on each text the detection tries; the OGG expressions also on
+// each of them as mkvmerge reads an OGG list.
 TChapterFormat RawDetect(const QString &ext, QString text)
 {
     TLoadSystem::NormalizeLineBreaks(text);
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1String("\r\n");
-    for (int pass = 0; pass < DetectionPasses; ++pass) {
-        const QString tried = DetectionText(ext, text, pass);
-        if (pass > 0 && tried.isNull())
-            continue;
-        for (const auto &row : DetectPatternsFor(ext))
-            if (TRegEx::matches(row.second, tried))
+    for (const QString &tried : TriedTexts(ext, text)) {
+        for (const auto &row : DetectPatternsFor(ext)) {
+            const bool ogg = row.first == cfOGG_txt || row.first == cfHybridOGG_chp;
+            if (TRegEx::matches(row.second, tried) || (ogg && TRegEx::matches(row.second, OggReading(tried))))
                 return row.first;
+        }
     }
     return cfUnknown;
 }

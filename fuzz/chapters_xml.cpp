@@ -24,7 +24,7 @@ QString Saved(TMkChapters &chapters, const QString &input)
     QString text;
     if (!SaveChaptersXmlText(chapters, text))
         abort();
-    for (const QString name : {QStringLiteral("EditionUID>"), QStringLiteral("ChapterUID>")}) {
+    for (const QString &name : {QStringLiteral("EditionUID>"), QStringLiteral("ChapterUID>")}) {
         const QString open = QLatin1Char('<') + name;
         for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at + 1)) {
             const qsizetype from = at + open.size();

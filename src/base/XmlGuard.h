@@ -1,7 +1,9 @@
 #pragma once
-// XML from outside is checked by a streaming pass before a document is built from it: the
-// document parser slows with the square of the nesting depth, and the recursive walks over a
-// document (and the document's own clean-up) would overflow the stack.
+// XML from outside is checked by streaming passes before a document is built from it: the
+// document parser slows with the square of the nesting depth, the platform's readers with the
+// square of an element's attributes, and the recursive walks over a document (and the
+// document's own clean-up) would overflow the stack.
+#include <QBuffer>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -9,6 +11,7 @@
 
 class QDomDocument;
 class QDomNode;
+class QXmlStreamReader;
 
 // Deepest element nesting taken from outside: four elements per level of the deepest chapter
 // tree the chapters reader takes.
@@ -22,29 +25,84 @@ inline constexpr qint64 MaxXmlFileBytes = 256LL * 1024 * 1024;
 // a node (2.5 GB at this limit), and its parse time grows with nodes times depth. A real file of
 // MaxXmlFileBytes holds fewer (some 28 bytes a node).
 inline constexpr qint64 MaxXmlNodes = 8'000'000;
-// Most attributes one element may carry. Real files carry a few (ffprobe's stream elements some
-// forty); the platform's XML readers check each attribute against every earlier one of its
-// element, so one element of 200,000 attributes took a minute.
+// Most attributes one element may carry, those a document type gives it by default included;
+// and most attributes all the document types of a file may declare. Real files carry a few
+// (ffprobe's stream elements some forty) and declare none; the platform's readers check each
+// attribute against every earlier one of its element, and every element against every declared
+// attribute, so one element of 200,000 attributes took a minute.
 inline constexpr int MaxXmlAttributes = 256;
 
-// One linear pass over the markup, nothing built: false with a message (naming the line) when an
-// element carries more than MaxXmlAttributes attributes. Input that is not well-formed passes:
-// the parser reports it. Every route runs it before the platform's readers see the text.
-bool CheckXmlAttributes(QByteArrayView xml, QString &errorText);
-bool CheckXmlAttributes(QStringView xml, QString &errorText);
+// The limits of the checks below. Smaller ones serve the fuzz target: a way around a limit of
+// two attributes fits in a few bytes, one around 256 takes kilobytes.
+struct TXmlLimits
+{
+    int Attributes = MaxXmlAttributes;
+    int Depth = MaxXmlDepth;
+    qint64 Nodes = MaxXmlNodes;
+};
+
+class TXmlInput;
+
+// Settles the encoding of bytes from outside (see TXmlInput), then CheckXmlAttributes on what
+// the readers will read. false with the message when the file is in an encoding the program
+// does not read, or when the checks refuse it. Every route of XML from outside opens it so.
+bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+
+// XML bytes from outside as the platform's readers read them. Left alone, the readers decode the
+// bytes by the encoding the document declares, and a check that reads the bytes sees other
+// characters than they do (in EBCDIC a "<" is no "<" byte). So the encoding is settled here,
+// once: a byte-order mark decides, else the XML declaration, else UTF-8. UTF-8 goes to the
+// readers as it stands when its declaration names no other encoding in a form they read alike;
+// anything else is decoded here and goes to them as text, which they read as it is (a
+// declaration in it no longer switches them). Made only by OpenXml, after CheckXmlAttributes.
+class TXmlInput
+{
+public:
+    TXmlInput() = default;
+    TXmlInput(const TXmlInput &) = delete;
+    TXmlInput &operator=(const TXmlInput &) = delete;
+
+    bool IsText() const { return m_isText; }
+    // Size of the input in bytes (as read from the file).
+    qsizetype Size() const { return m_size; }
+    // Hands the input to a stream reader (UTF-8 through a device, which the reader decodes a
+    // block at a time: given the bytes whole it decodes them all at once, twice their size).
+    // One reader at a time.
+    void Feed(QXmlStreamReader &reader);
+    // QDomDocument::setContent on the input.
+    bool SetContent(QDomDocument &document, QString *message, int *line, int *column) const;
+
+private:
+    friend bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
+    QByteArray m_bytes;
+    QString m_text;
+    QBuffer m_device;
+    qsizetype m_size = 0;
+    bool m_isText = false;
+};
+
+// One linear pass over the markup as the readers read it, nothing built: false with a message
+// (naming the line) when an element carries more than MaxXmlAttributes attributes (with those
+// the document types give it), when the document types declare more than MaxXmlAttributes
+// attributes, or an entity that holds markup, or a parameter entity (the readers put either
+// into the stream as markup; no file of chapters or tags declares them). Input that is not
+// well-formed passes: the reader stops at the fault, before the two could read the rest apart.
+bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits = {});
 // The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
 // does), counted as the XML readers count: CR LF, CR and LF each end a line.
 qint64 XmlLineOf(QByteArrayView xml, qsizetype offset);
 
-// CheckXmlAttributes, then streams through xml; false with a message when it nests deeper than
-// MaxXmlDepth or holds more than MaxXmlNodes nodes (attributes count: the document makes a node
-// of each). Not well-formed input passes: the document parser reports it.
-bool CheckXmlShape(const QByteArray &xml, QString &errorText);
-bool CheckXmlShape(const QString &xml, QString &errorText);
+// Streams through the input; false with a message when it nests deeper than MaxXmlDepth or
+// holds more than MaxXmlNodes nodes (attributes count: the document makes a node of each). Not
+// well-formed input passes: the document parser reports it.
+bool CheckXmlShape(TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+// CheckXmlAttributes, then the same for a text.
+bool CheckXmlShape(const QString &xml, QString &errorText, const TXmlLimits &limits = {});
 
-// CheckXmlShape, then the document. false with the message ("message (line L, column C)" when
-// not well-formed) in errorText.
-bool ParseXmlDocument(const QByteArray &xml, QDomDocument &document, QString &errorText);
+// OpenXml (for bytes) and CheckXmlShape, then the document. false with the message ("message
+// (line L, column C)" when not well-formed) in errorText.
+bool ParseXmlDocument(QByteArray xml, QDomDocument &document, QString &errorText);
+bool ParseXmlDocument(TXmlInput &input, QDomDocument &document, QString &errorText);
 bool ParseXmlDocument(const QString &xml, QDomDocument &document, QString &errorText);
 
 // Deepest element nesting below node (node's own children at 1), found without recursion;

@@ -1491,6 +1491,9 @@ void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
 bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &errorText,
                     const QString &fileName)
 {
+    // As the document parser reads it: no namespaces (whose look-ups walk every declaration in
+    // scope for each prefixed name).
+    xml.setNamespaceProcessing(false);
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -1550,7 +1553,7 @@ bool ParseXmlFile(const QString &fileName, QDomDocument &document, QString &erro
     if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
         return false;
     QString message;
-    if (!ParseXmlDocument(bytes, document, message)) {
+    if (!ParseXmlDocument(std::move(bytes), document, message)) {
         errorText = QStringLiteral("\"%1\": %2").arg(fileName, message);
         return false;
     }
@@ -1780,11 +1783,13 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  // Checked first as the loader checks a file it opens: the same file says the
                  // same on every route.
                  QString refused;
-                 if (!CheckXmlShape(bytes, refused)) {
+                 TXmlInput input;
+                 if (!OpenXml(std::move(bytes), input, refused) || !CheckXmlShape(input, refused)) {
                      error = QStringLiteral("\"%1\": %2").arg(fileName, refused);
                      return false;
                  }
-                 QXmlStreamReader xml(bytes);
+                 QXmlStreamReader xml;
+                 input.Feed(xml);
                  return StreamDocument(xml, reader, error, fileName);
              });
 }

@@ -9,7 +9,6 @@
 #include "model/MatroskaChaptersXml.h"
 #include "model/XmlBinaryValues.h"
 
-#include <QBuffer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -460,17 +459,15 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
             return;
         QString refused;
-        if (!CheckXmlAttributes(QByteArrayView(bytes), refused)) {
+        TXmlInput input;
+        if (!OpenXml(std::move(bytes), input, refused)) {
             errorText = QStringLiteral("%1: %2").arg(fileName, refused);
             return;
         }
         // A simple tag of some 125 bytes in the file becomes about twice that in records and texts.
-        const THeapReserve room(qint64(bytes.size()) * 2);
-        // Read through a device the stream reader decodes a block at a time: given the bytes
-        // whole it decodes them all into one text first, twice their size in fresh memory.
-        QBuffer device(&bytes);
-        device.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(&device);
+        const THeapReserve room(qint64(input.Size()) * 2);
+        QXmlStreamReader xml;
+        input.Feed(xml);
         TTagsStreamReader reader(xml);
         if (std::unique_ptr<TTagsClass> set = reader.Read()) {
             AdoptTagsSet(tags, std::move(set), append);
@@ -482,7 +479,7 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         }
         document = std::make_unique<QDomDocument>();
         QString message;
-        if (!ParseXmlDocument(bytes, *document, message)) {
+        if (!ParseXmlDocument(input, *document, message)) {
             errorText = QStringLiteral("%1: %2").arg(fileName, message);
             return;
         }

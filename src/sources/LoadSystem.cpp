@@ -270,7 +270,8 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
     } else if (IsPlainChaptersXml(bytes)) {
         return cfMatroskaChapters_xml;
     }
-    if (!CheckXmlShape(bytes, error)) {
+    TXmlInput input;
+    if (!OpenXml(std::move(bytes), input, error) || !CheckXmlShape(input, error)) {
         if (errorText)
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
         return cfUnknown;
@@ -278,7 +279,7 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(bytes, &message, &line, &column)) {
+    if (!input.SetContent(document, &message, &line, &column)) {
         // Not well-formed: where and why, as on the other XML routes.
         document = QDomDocument();
         if (errorText)

@@ -28,11 +28,12 @@ bool LoadXml(const QString &fileName, QDomDocument &document, QString &errorText
     QString error;
     if (!ReadFileBytes(fileName, bytes, errorText, MaxXmlFileBytes))
         return false;
-    if (!CheckXmlShape(bytes, error)) {
+    TXmlInput input;
+    if (!OpenXml(std::move(bytes), input, error) || !CheckXmlShape(input, error)) {
         errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
         return false;
     }
-    return document.setContent(bytes);
+    return input.SetContent(document, nullptr, nullptr, nullptr);
 }
 
 // Runs a reader of an XML list through Guarded with the list's file as a document; read is false

@@ -55,11 +55,13 @@ bool Ttnmt_Parser::ReadNames(const QString &fileName, QStringList &names)
         names.append(error);
         return false;
     }
-    if (!CheckXmlAttributes(QByteArrayView(bytes), error)) {
+    TXmlInput input;
+    if (!OpenXml(std::move(bytes), input, error)) {
         names.append(QStringLiteral("%1: %2").arg(fileName, error));
         return false;
     }
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml;
+    input.Feed(xml);
     // Attribute order matters below, and the xmlns declaration has to show up as an attribute.
     xml.setNamespaceProcessing(false);
     QStringList found;

@@ -1,9 +1,13 @@
 // The checks that run before any XML from outside reaches the platform's readers.
 #include "base/XmlGuard.h"
 
+#include <QDomDocument>
 #include <QStringEncoder>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -13,6 +17,13 @@ QByteArray Attributes(int count)
     for (int i = 0; i < count; ++i)
         out += " a" + QByteArray::number(i) + "=\"\"";
     return out;
+}
+
+// OpenXml, then the shape check, as the routes of files run them.
+bool Opened(const QByteArray &bytes, QString &error)
+{
+    TXmlInput input;
+    return OpenXml(bytes, input, error) && CheckXmlShape(input, error);
 }
 
 // Where the attributes of an element end and other markup begins: only real start tags count.
@@ -36,7 +47,6 @@ TEST(XmlGuard, AttributesAreCountedInStartTagsOnly)
         {"in an instruction", "<?p <x" + many + "/> ?><r/>", 0},
         {"after a document type with an internal subset",
          "<!DOCTYPE r [\n<!ATTLIST r a CDATA \"<x>\">\n<!-- ] > -->\n<!ENTITY e '>'>\n]>\n<r" + many + "/>", 6},
-        {"in the internal subset", "<!DOCTYPE r [ <!ENTITY e \"<x" + QByteArray(many).replace('"', '\'') + ">\"> ]><r/>", 0},
         {"after an end tag", "<r><x></x ><y" + many + "/></r>", 1},
         {"not well-formed before it", "<r <x" + many + "/>", 1},
         {"cut off in a value", "<r a=\"" + many, 0},
@@ -44,7 +54,8 @@ TEST(XmlGuard, AttributesAreCountedInStartTagsOnly)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
-        EXPECT_EQ(CheckXmlAttributes(QByteArrayView(c.xml), error), c.line == 0);
+        TXmlInput input;
+        EXPECT_EQ(OpenXml(c.xml, input, error), c.line == 0);
         const QString says = QStringLiteral("The element in line %1 carries more than %2 attributes").arg(c.line).arg(MaxXmlAttributes);
         EXPECT_EQ(error.startsWith(says), c.line > 0) << error.toStdString();
         // The same for the text, and in UTF-16 (the readers take it by its byte-order mark).
@@ -54,15 +65,194 @@ TEST(XmlGuard, AttributesAreCountedInStartTagsOnly)
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
         const QByteArray wide = utf16(QString::fromUtf8(c.xml));
         QString wideError;
-        EXPECT_EQ(CheckXmlAttributes(QByteArrayView(wide), wideError), c.line == 0);
+        TXmlInput wideInput;
+        EXPECT_EQ(OpenXml(wide, wideInput, wideError), c.line == 0);
         EXPECT_EQ(wideError, error);
-        // The shape check runs it first.
+        // The shape check of a text runs it first.
         QString shapeError;
         if (c.line > 0) {
-            EXPECT_FALSE(CheckXmlShape(c.xml, shapeError));
+            EXPECT_FALSE(CheckXmlShape(QString::fromUtf8(c.xml), shapeError));
             EXPECT_EQ(shapeError, error);
         }
     }
+}
+
+// The readers' view of a document: the most attributes an element had, and whether they read it
+// to its end.
+struct TReaderView
+{
+    qsizetype mostAttributes = 0;
+    int deepest = 0;
+    bool read = false;
+};
+
+TReaderView ReaderView(TXmlInput &input)
+{
+    TReaderView view;
+    QXmlStreamReader reader;
+    input.Feed(reader);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            view.mostAttributes = qMax(view.mostAttributes, reader.attributes().size());
+            view.deepest = qMax(view.deepest, ++depth);
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    view.read = !reader.hasError();
+    return view;
+}
+
+QByteArray Ebcdic(const QByteArray &ascii)
+{
+    QStringEncoder encode("IBM037");
+    return encode(QString::fromLatin1(ascii));
+}
+
+// Ways around the count that a pass over the bytes did not see: markup the readers take in
+// another place than such a pass (a quote in an instruction of a document type sent it to the
+// end of the file), attributes a document type gives an element, elements an entity brings
+// along, and encodings in which markup is no ASCII. Each is written with `count` attributes: at
+// the limit it is read as it stands (or refused, where no real file writes it), one above and at
+// 200,000 refused before any reader sees it; whatever passes, the reader sees no element of more
+// attributes than the limit.
+TEST(XmlGuard, FormsAroundTheCountAreReadAsTheReadersReadThem)
+{
+    const auto names = [](int count, const char *prefix, const char *rest) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += " " + QByteArray(prefix) + QByteArray::number(i) + rest;
+        return out;
+    };
+    // The readers give an element only the defaults that are not empty.
+    const auto defaults = [&](int count) { return "<!ATTLIST x" + names(count, "d", " CDATA \"v\"") + ">"; };
+    const auto encoded = [](const char *encoding, const QByteArray &xml) {
+        QStringEncoder encode(encoding);
+        return QByteArray(encode(QString::fromUtf8(xml)));
+    };
+    // UTF-7 may write "<" and ">" as they are; here they are written in its base64 form.
+    const auto utf7 = [](QByteArray xml) { return xml.replace("<", "+ADw-").replace(">", "+AD4-"); };
+    const QByteArray root = "<Chapters>\n<EditionEntry";
+    const QByteArray end = "/></Chapters>";
+    const QString element = QStringLiteral("The element in line ");
+    const QString declares = QStringLiteral("The document type in line ");
+    const QString entity = QStringLiteral("The document type in line 1 declares an entity that holds markup");
+    enum TAtLimit { kRead, kRefused, kNotWellFormed };
+    const struct
+    {
+        const char *name;
+        std::function<QByteArray(int count)> xml;
+        QString says; // when refused
+        TAtLimit atLimit;
+    } cases[] = {
+        {"an instruction with a quote in the document type",
+         [&](int n) { return "<!DOCTYPE Chapters [ <?note don't ?> ]>\n" + root + Attributes(n) + end; },
+         element + "3 ", kRead},
+        {"EBCDIC behind a declaration in ASCII",
+         [&](int n) { return "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + Ebcdic("\n" + root + Attributes(n) + end); },
+         QStringLiteral("The file is written in the encoding IBM037, which the program does not read"), kRefused},
+        {"a comment with a quote and a bracket in the document type",
+         [&](int n) { return "<!DOCTYPE Chapters [ <!-- don't ] > --> ]>\n" + root + Attributes(n) + end; },
+         element + "3 ", kRead},
+        {"quoted texts with brackets and > in declarations",
+         [&](int n) {
+             return "<!DOCTYPE Chapters SYSTEM \"a[b>\" [ <!ENTITY e '\"]>'> <!NOTATION n SYSTEM \"]>\"> "
+                    "<!ATTLIST q v CDATA \"]>\"> ]>\n"
+                    + root + Attributes(n) + end;
+         },
+         element + "3 ", kRead},
+        {"a document type inside the root", [&](int n) { return "<r><!DOCTYPE q [ <?p ' ?> ]>\n<x" + Attributes(n) + "/></r>"; },
+         element + "2 ", kRead},
+        {"defaults of an attribute list",
+         [&](int n) { return "<!DOCTYPE r [" + defaults(n) + "]>\n<r><x/></r>"; }, declares + "1 declares more than", kRead},
+        {"an attribute list after the root's start",
+         [&](int n) { return "<r>\n<!DOCTYPE q [" + defaults(n) + "]><x/></r>"; }, declares + "2 declares more than", kRead},
+        {"an attribute list of each attribute",
+         [&](int n) { return "<!DOCTYPE r [" + names(n, "<!ATTLIST x d", " CDATA \"v\">") + "]>\n<r><x/></r>"; },
+         declares + "1 declares more than", kRead},
+        {"defaults and written attributes together",
+         [&](int n) { return "<!DOCTYPE r [" + defaults(200) + "]>\n<r>\n<x" + Attributes(n - 200) + "/></r>"; },
+         element + "3 ", kRead},
+        {"an entity holding an element",
+         [&](int n) { return "<!DOCTYPE r [<!ENTITY e \"<x" + QByteArray(Attributes(n)).replace('"', '\'') + "/>\">]><r>&e;</r>"; },
+         entity, kRefused},
+        {"an entity holding an element as character references",
+         [&](int n) { return "<!DOCTYPE r [<!ENTITY e \"&#x3C;x" + QByteArray(Attributes(n)).replace('"', '\'') + "/>\">]><r>&e;</r>"; },
+         entity, kRefused},
+        {"a parameter entity",
+         [&](int n) { return "<!DOCTYPE r [<!ENTITY % p '" + QByteArray(defaults(n)).replace('\'', '"') + "'> %p; ]><r><x/></r>"; },
+         entity, kRefused},
+        {"UTF-16 with its byte-order mark",
+         [&](int n) { return QByteArray("\xFF\xFE", 2) + encoded("UTF-16LE", root + Attributes(n) + end); }, element + "2 ", kRead},
+        {"UTF-16 without one", [&](int n) { return encoded("UTF-16BE", root + Attributes(n) + end); }, element + "2 ", kRead},
+        {"UTF-32", [&](int n) { return encoded("UTF-32LE", root + Attributes(n) + end); }, element + "2 ", kRead},
+        {"UTF-7, whose markup is no ASCII",
+         [&](int n) { return "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + utf7("\n" + root + Attributes(n) + end); },
+         element + "3 ", kRead},
+        {"Latin-1", [&](int n) { return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Chapters>\xE9\n<EditionEntry" + Attributes(n) + end; },
+         element + "3 ", kRead},
+        {"a UTF-8 byte-order mark before another encoding's declaration",
+         [&](int n) { return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"IBM037\"?>\n" + root + Attributes(n) + end; },
+         element + "3 ", kRead},
+        {"a declaration whose quoted version holds ?>",
+         [&](int n) { return "<?xml version=\"?>\" encoding=\"IBM037\"?>" + Ebcdic("\n" + root + Attributes(n) + end); },
+         QString(), kNotWellFormed},
+        {"an encoding no one knows",
+         [&](int n) { return "<?xml version=\"1.0\" encoding=\"x-morvane\"?>\n" + root + Attributes(n) + end; },
+         QStringLiteral("The file is written in the encoding x-morvane, which the program does not read"), kRefused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int count : {MaxXmlAttributes, MaxXmlAttributes + 1, 200000}) {
+            SCOPED_TRACE(count);
+            QString error;
+            TXmlInput input;
+            // Refused forms are refused by the gate itself; the shape check runs a reader.
+            bool opened = OpenXml(c.xml(count), input, error);
+            if (opened && count < 200000)
+                opened = CheckXmlShape(input, error);
+            const TAtLimit expected = count == MaxXmlAttributes ? c.atLimit : c.says.isEmpty() ? kNotWellFormed : kRefused;
+            EXPECT_EQ(opened, expected != kRefused) << error.toStdString();
+            if (expected == kRefused) {
+                EXPECT_TRUE(error.startsWith(c.says)) << error.toStdString();
+            }
+            if (!opened || count == 200000)
+                continue; // a reader given 200,000 attributes would take minutes
+            const TReaderView view = ReaderView(input);
+            EXPECT_LE(view.mostAttributes, MaxXmlAttributes);
+            EXPECT_EQ(view.read, expected == kRead);
+            if (expected == kRead) {
+                EXPECT_EQ(view.mostAttributes, MaxXmlAttributes);
+            }
+        }
+    }
+}
+
+// The readers read what the checks read: a declaration of another encoding cannot make them
+// decode the bytes another way.
+TEST(XmlGuard, TheReadersGetTheCheckedCharacters)
+{
+    const QByteArray latin = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r a=\"\x80\xE9\"/>";
+    TXmlInput input;
+    QString error;
+    ASSERT_TRUE(OpenXml(latin, input, error)) << error.toStdString();
+    EXPECT_TRUE(input.IsText());
+    QDomDocument document;
+    ASSERT_TRUE(ParseXmlDocument(input, document, error)) << error.toStdString();
+    EXPECT_EQ(document.documentElement().attribute(QStringLiteral("a")), QStringLiteral(u"\u20AC\u00E9"));
+    // UTF-8 goes as it stands: the readers find the same fault in the same place.
+    const QByteArray utf8 = "<?xml version=\"1.0\"\n encoding=\"UTF-8\"?>\n<r>\xC3\xA9</x>";
+    ASSERT_TRUE(OpenXml(utf8, input, error)) << error.toStdString();
+    EXPECT_FALSE(input.IsText());
+    EXPECT_FALSE(ParseXmlDocument(input, document, error));
+    QDomDocument reference;
+    QString message;
+    int line = 0;
+    int column = 0;
+    ASSERT_FALSE(reference.setContent(utf8, &message, &line, &column));
+    EXPECT_EQ(error, QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column));
 }
 
 // An element of 200,000 attributes is refused before any reader looks at it: the platform's
@@ -71,7 +261,7 @@ TEST(XmlGuard, AnElementOfThousandsOfAttributesIsRefusedAtOnce)
 {
     const QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters>\n<EditionEntry" + Attributes(200000) + "/></Chapters>";
     QString error;
-    EXPECT_FALSE(CheckXmlShape(xml, error));
+    EXPECT_FALSE(Opened(xml, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("The element in line 3 carries more than"))) << error.toStdString();
 }
 
@@ -87,11 +277,11 @@ TEST(XmlGuard, AttributesCountAsNodes)
         xml += element;
     xml += "</r>";
     QString error;
-    EXPECT_FALSE(CheckXmlShape(xml, error));
+    EXPECT_FALSE(Opened(xml, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("More than %1 XML nodes").arg(MaxXmlNodes))) << error.toStdString();
     // As many elements without attributes are no problem.
     xml = "<r>" + QByteArray("<a/>").repeated(qsizetype(elements)) + "</r>";
-    EXPECT_TRUE(CheckXmlShape(xml, error)) << error.toStdString();
+    EXPECT_TRUE(Opened(xml, error)) << error.toStdString();
 }
 
 } // namespace

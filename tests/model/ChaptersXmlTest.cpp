@@ -401,6 +401,11 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
                    "</ChapterProcess></ChapterAtom></EditionEntry></Chapters>"),
         QByteArray("<Chapters>\n<EditionEntry\n>\n<ChapterAtom/>\n<ChapterAtom ></ChapterAtom >\n"
                    "</EditionEntry></Chapters>\n<!--after-->\n"),
+        QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><Chapters><EditionEntry><ChapterAtom>"
+                   "<ChapterDisplay><ChapterString>\x80 \x93x\x94</ChapterString></ChapterDisplay>"
+                   "</ChapterAtom></EditionEntry></Chapters>"),
+        // A prefix without its declaration: the document parser reads no namespaces.
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><x:note y:a='1'/></ChapterAtom></EditionEntry></Chapters>"),
         // Not well-formed: every one an error.
         doc(QStringLiteral("a & b")).toUtf8(),
         doc(QStringLiteral("&unknown;")).toUtf8(),

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTextStream>
 
 #include <dirent.h>
@@ -237,6 +238,27 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
              return "<Chapters>\n<EditionEntry" + attributes + "><ChapterAtom/></EditionEntry></Chapters>";
          }(),
          "The element in line 2 carries more than 256 attributes"},
+        // Forms that once took the count around it, with the split stalling for minutes.
+        {"crowded-behind-doctype.xml",
+         [] {
+             QByteArray attributes;
+             for (int i = 0; i < 200000; ++i)
+                 attributes += " a" + QByteArray::number(i) + "=\"\"";
+             return "<!DOCTYPE Chapters [ <?note don't ?> ]>\n<Chapters>\n<EditionEntry" + attributes
+                    + "><ChapterAtom/></EditionEntry></Chapters>";
+         }(),
+         "The element in line 3 carries more than 256 attributes"},
+        {"crowded-ebcdic.xml",
+         [] {
+             QByteArray attributes;
+             for (int i = 0; i < 200000; ++i)
+                 attributes += " a" + QByteArray::number(i) + "=\"\"";
+             QStringEncoder ebcdic("IBM037");
+             return "<?xml version=\"1.0\" encoding=\"IBM037\"?>"
+                    + QByteArray(ebcdic(QString::fromLatin1("\n<Chapters>\n<EditionEntry" + attributes
+                                                            + "><ChapterAtom/></EditionEntry></Chapters>")));
+         }(),
+         "The file is written in the encoding IBM037, which the program does not read"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

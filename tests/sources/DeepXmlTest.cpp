@@ -8,10 +8,12 @@
 #include "base/XmlGuard.h"
 #include "sources/LoadSystem.h"
 #include "common/FakeTool.h"
+#include "sources/MplsChapterNames.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ struct DeepCase {
     QByteArray (*fixture)(int levels);
     std::function<QString(const QString &path)> errorOf;
     bool buildsDocument = true;
+    bool readsText = false; // takes the file's bytes as UTF-8 text
 };
 
 QByteArray DeepTags(int levels)
@@ -90,7 +93,7 @@ const DeepCase DeepCases[] = {
          QString error;
          LoadTagsXmlText(&tags, QString::fromUtf8(testsupport::readFile(path)), error);
          return error;
-     }},
+     }, true, true},
     {"format peek", DeepAtoms,
      [](const QString &path) {
          TLoadSystem ls;
@@ -160,20 +163,64 @@ TEST(DeepXml, NoDocumentOfMillionsOfNodes)
     }
 }
 
+QByteArray AttributesOf(int count)
+{
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    return attributes;
+}
+
+// Forms of a file that once took the count around it: behind a document type whose instruction
+// holds a quote, and in EBCDIC behind a declaration in ASCII. Each with the line its second line
+// becomes, and what is said.
+struct TCrowdedForm
+{
+    const char *name;
+    QByteArray (*form)(const QByteArray &xml);
+    int lineOfSecond;
+    const char *says; // %1 is the line, %2 the limit
+    bool bytesOnly = false; // an encoding: no form of a text
+
+    QString Says() const
+    {
+        const QString text = QString::fromLatin1(says);
+        return bytesOnly ? text : text.arg(lineOfSecond).arg(MaxXmlAttributes);
+    }
+};
+
+const TCrowdedForm CrowdedForms[] = {
+    {"as it stands", [](const QByteArray &xml) { return xml; }, 2, "The element in line %1 carries more than %2 attributes"},
+    {"behind a document type", [](const QByteArray &xml) { return "<!DOCTYPE x [ <?note don't ?> ]>\n" + xml; }, 3,
+     "The element in line %1 carries more than %2 attributes"},
+    {"in EBCDIC",
+     [](const QByteArray &xml) {
+         QStringEncoder ebcdic("IBM037");
+         return QByteArray("<?xml version=\"1.0\" encoding=\"IBM037\"?>") + QByteArray(ebcdic(QString::fromLatin1(xml)));
+     },
+     2, "The file is written in the encoding IBM037, which the program does not read", true},
+};
+
+// The fixture with count attributes on its innermost element, which begins its second line.
+QByteArray Crowded(const QByteArray &fixture, int count)
+{
+    QByteArray xml = fixture;
+    const qsizetype close = xml.indexOf("</");
+    const qsizetype open = xml.lastIndexOf('<', close - 1);
+    xml.insert(xml.indexOf('>', open), AttributesOf(count));
+    xml.insert(open, '\n');
+    return xml;
+}
+
 // An element of more attributes than the limit is refused by every route with the limit's
 // message, before the platform's readers (whose check of each attribute against every other one
-// took a minute for 200,000 of them) see it; as many as the limit are read.
+// took a minute for 200,000 of them) see it, also in the forms that took a pass over the bytes
+// around the count; as many as the limit are read.
 TEST(DeepXml, AnElementOfTooManyAttributesIsRefusedOnEveryRoute)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("crowdedxml"));
-    const auto attributesOf = [](int count) {
-        QByteArray attributes;
-        for (int i = 0; i < count; ++i)
-            attributes += " a" + QByteArray::number(i) + "=\"\"";
-        return attributes;
-    };
     const QString full = dir + QStringLiteral("/full.xml");
-    ASSERT_TRUE(testsupport::writeFile(full, "<Chapters><EditionEntry" + attributesOf(MaxXmlAttributes)
+    ASSERT_TRUE(testsupport::writeFile(full, "<Chapters><EditionEntry" + AttributesOf(MaxXmlAttributes)
                                                  + "><ChapterAtom/></EditionEntry></Chapters>"));
     TMkChapters chapters;
     QString fullError;
@@ -183,21 +230,28 @@ TEST(DeepXml, AnElementOfTooManyAttributesIsRefusedOnEveryRoute)
 
     int n = 0;
     for (const int count : {MaxXmlAttributes + 1, 200000}) {
-        const QByteArray attributes = attributesOf(count);
-        for (const DeepCase &c : DeepCases) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(count);
-            // On the fixture's innermost element, in its second line.
-            QByteArray xml = c.fixture(1);
-            const qsizetype close = xml.indexOf("</");
-            const qsizetype open = xml.lastIndexOf('<', close - 1);
-            xml.insert(xml.indexOf('>', open), attributes);
-            xml.insert(open, '\n');
-            const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
-            ASSERT_TRUE(testsupport::writeFile(path, xml));
-            const QString error = c.errorOf(path);
-            const QString says = QStringLiteral("The element in line 2 carries more than %1 attributes").arg(MaxXmlAttributes);
-            EXPECT_TRUE(error.contains(says)) << error.toStdString();
+        for (const TCrowdedForm &form : CrowdedForms) {
+            for (const DeepCase &c : DeepCases) {
+                if (c.readsText && form.bytesOnly)
+                    continue;
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(form.name);
+                SCOPED_TRACE(count);
+                const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+                ASSERT_TRUE(testsupport::writeFile(path, form.form(Crowded(c.fixture(1), count))));
+                const QString error = c.errorOf(path);
+                EXPECT_TRUE(error.contains(form.Says())) << error.toStdString();
+            }
+            // The chapter names of a Blu-ray playlist.
+            SCOPED_TRACE(form.name);
+            const QString names = dir + QStringLiteral("/names%1.xml").arg(n++);
+            ASSERT_TRUE(testsupport::writeFile(
+                names, form.form(Crowded("<chapters xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                         "xsi:noNamespaceSchemaLocation=\"x.xsd\"><name>N</name></chapters>",
+                                         count))));
+            QStringList read;
+            EXPECT_FALSE(Ttnmt_Parser::ReadNames(names, read));
+            EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(form.Says())) << read.join(QLatin1Char(' ')).toStdString();
         }
     }
 }
@@ -213,12 +267,19 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
     // Cut off in the middle (a full disk): no file without chapters either.
     const QString cut = dir + QStringLiteral("/cut.xml");
     ASSERT_TRUE(testsupport::writeFile(cut, DeepAtoms(3).left(30)));
+    // Crowded in the forms that once passed the count.
+    const QString behind = dir + QStringLiteral("/behind.xml");
+    ASSERT_TRUE(testsupport::writeFile(behind, CrowdedForms[1].form(Crowded(DeepAtoms(1), 200000))));
+    const QString ebcdic = dir + QStringLiteral("/ebcdic.xml");
+    ASSERT_TRUE(testsupport::writeFile(ebcdic, CrowdedForms[2].form(Crowded(DeepAtoms(1), 200000))));
     const struct {
         QString file;
         const char *says;
     } cases[] = {
         {deep, "nested deeper than"},
         {cut, "chapters.xml: "},
+        {behind, "The element in line 3 carries more than 256 attributes"},
+        {ebcdic, "The file is written in the encoding IBM037"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);

@@ -800,7 +800,7 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
             return nullptr;
         }
         auto doc = std::make_unique<QDomDocument>();
-        if (!ParseXmlDocument(bytes, *doc, error)) {
+        if (!ParseXmlDocument(std::move(bytes), *doc, error)) {
             refused = QStringLiteral("%1: %2").arg(info.fileName(), error);
             return nullptr;
         }
