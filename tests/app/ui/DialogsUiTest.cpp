@@ -1,11 +1,21 @@
+// Every question the program asks, in the window's message box (shell/ui/DialogsUi.h): its
+// caption and answers in both languages, the answer of each button, of Enter, of Escape and of
+// the window's close. The table holds the questions of every feature, so it lives with the
+// assembled program.
 #include "base/Texts.h"
+#include "database/ChapterDBQuestions.h"
 #include "shell/MessageDialogs.h"
+#include "shell/Startup.h"
 #include "shell/StatusBar.h"
+#include "shell/UnsavedTabs.h"
 #include "shell/ui/DialogsUi.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -23,10 +33,16 @@ struct SeenBox
     QString title, text;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // Escape or the window's close left the box open (the test closed it another way).
+    bool stayedOpen = false;
 };
 
+constexpr int kEscape = -1; // the Escape key
+constexpr int kClose = -2;  // the window's close, as the title bar's button and Alt+F4 ask for it
+
 // Runs a dialog routine while a timer waits for the message box, records it and presses the
-// button at clickIndex (-1: closes the box with Escape).
+// button at clickIndex, or Escape (kEscape), or closes the box as the window manager does
+// (kClose).
 int runAndClick(const std::function<int()> &routine, int clickIndex, SeenBox *seen)
 {
     QTimer timer;
@@ -48,10 +64,18 @@ int runAndClick(const std::function<int()> &routine, int clickIndex, SeenBox *se
         const auto buttons = box->buttons();
         for (QAbstractButton *b : buttons)
             seen->buttons << b->text();
-        if (clickIndex >= 0 && clickIndex < buttons.size())
+        if (clickIndex >= 0 && clickIndex < buttons.size()) {
             buttons[clickIndex]->click();
+            return;
+        }
+        if (clickIndex == kClose)
+            box->close();
         else
+            QTest::keyClick(box, Qt::Key_Escape);
+        if (box->isVisible()) {
+            seen->stayedOpen = true;
             box->reject();
+        }
     });
     timer.start();
     return routine();
@@ -87,7 +111,9 @@ struct UiCase
     std::function<int()> run;
     std::function<QString()> caption;
     std::function<QStringList()> buttons;
-    QList<QPair<int, int>> clicks; // button index (-1 Escape) -> routine answer
+    QList<QPair<int, int>> clicks; // button index -> routine answer
+    int safe = 0;                  // the routine's answer that changes nothing
+    int enter = 0;                 // the button Enter presses: the first that destroys nothing
 };
 
 int none(const std::function<void()> &f)
@@ -102,6 +128,7 @@ QList<UiCase> cases()
     const auto C = [](int id) { return LangComponentText(id); };
     const auto okOnly = [] { return QStringList{QStringLiteral("OK")}; };
     const QList<QPair<int, int>> click0{{0, 0}};
+    const auto unsaved = [](const QStringList &captions) { return int(AskSaveChangedTabs(captions)); };
     return {
         {"ShowTimeFormatHelp", [] { return none([] { ShowTimeFormatHelp(); }); }, [=] { return D(3); }, okOnly,
          click0},
@@ -128,20 +155,57 @@ QList<UiCase> cases()
         {"ShowMultiMKVError", [] { return none([] { ShowMultiMKVError(QStringLiteral("x"), false); }); },
          [=] { return C(796); }, okOnly, click0},
         {"AskOverwriteFile", [] { return int(AskOverwriteFile()); }, [=] { return D(296); },
-         [=] { return QStringList{D(296), C(28)}; }, {{0, 1}, {1, 0}, {-1, 0}}},
+         [=] { return QStringList{D(296), C(28)}; }, {{0, 1}, {1, 0}}, 0, 1},
+        {"AskWriteUnguarded", [] { return int(AskWriteUnguarded(QStringLiteral("/v/a.mkv"), QStringLiteral("x"))); },
+         [] { return ExternalToolCaption(QStringLiteral("mkvpropedit")); },
+         [=] { return QStringList{C(28), OwnText(QStringLiteral("Write anyway"))}; }, {{0, 0}, {1, 1}}, 0},
+        {"AskReplaceUnreadableChapters",
+         [] { return int(AskReplaceUnreadableChapters(QStringLiteral("/v/a.mkv"), QStringLiteral("x"))); },
+         [=] { return D(8); }, [=] { return QStringList{C(28), OwnText(QStringLiteral("Replace chapters"))}; },
+         {{0, 0}, {1, 1}}, 0},
         {"AskKeyframeType", [] { return int(AskKeyframeType()); }, [=] { return D(50); },
-         [=] { return QStringList{D(52), D(53), C(28)}; }, {{0, mvoALL}, {1, mvoOnly}, {2, mvoExit}, {-1, mvoExit}}},
+         [=] { return QStringList{D(52), D(53), C(28)}; }, {{0, mvoALL}, {1, mvoOnly}, {2, mvoExit}}, mvoExit},
         {"ExternalProgramNotFound", [] { return int(ExternalProgramNotFound(QStringLiteral("java"))); },
          [] { return QStringLiteral("java.exe:"); }, [=] { return QStringList{QStringLiteral("OK"), D(62)}; },
-         {{0, mvoOK}, {1, mvoSetExternProg}, {-1, mvoOK}}},
+         {{0, mvoOK}, {1, mvoSetExternProg}}, mvoOK},
+        {"ExternalProgramsNotFound", [] { return int(ExternalProgramsNotFound(QStringLiteral("x"))); },
+         [=] { return C(336); }, [=] { return QStringList{QStringLiteral("OK"), D(62)}; },
+         {{0, mvoOK}, {1, mvoSetExternProg}}, mvoOK},
         {"AskSegmentLinking", [] { return int(AskSegmentLinking()); }, [=] { return C(209); },
-         [=] { return QStringList{C(210), C(211), C(28)}; },
-         {{0, mvoChapter}, {1, mvoPlayTime}, {2, mvoNO}, {-1, mvoNO}}},
+         [=] { return QStringList{C(210), C(211), C(28)}; }, {{0, mvoChapter}, {1, mvoPlayTime}, {2, mvoNO}}, mvoNO},
         {"AskAutoMuxAfterAudio", [] { return int(AskAutoMuxAfterAudio(2)); },
          [=] { return D(226) + QStringLiteral(" (2)"); }, [=] { return QStringList{D(228), C(28)}; },
-         {{0, mvoOK}, {1, mvoNO}}},
+         {{0, mvoOK}, {1, mvoNO}}, mvoNO},
         {"AskEditionNames", [] { return int(AskEditionNames()); }, [=] { return D(254); },
-         [=] { return QStringList{D(253), C(28)}; }, {{0, mvoOK}, {1, mvoNO}, {-1, mvoNO}}},
+         [=] { return QStringList{D(253), C(28)}; }, {{0, mvoOK}, {1, mvoNO}}, mvoNO},
+        // Closing tabs or the program with unsaved changes: saving and discarding both change data.
+        {"AskSaveChangedTabs", [=] { return unsaved({QStringLiteral("a.xml"), QStringLiteral("b.xml")}); },
+         [] { return OwnText(QStringLiteral("Unsaved changes")); },
+         [=] { return QStringList{C(10), OwnText(QStringLiteral("Discard")), C(28)}; },
+         {{0, int(TUnsavedAnswer::Save)}, {1, int(TUnsavedAnswer::Discard)}, {2, int(TUnsavedAnswer::Cancel)}},
+         int(TUnsavedAnswer::Cancel), 2},
+        // The settings file could not be read: "Continue" runs in English and saves the settings
+        // at the end; "Terminate" runs and writes nothing.
+        {"SettingsFailureTerminates",
+         [] {
+             // "Continue" switches to English; the next case is asked in the language of the test.
+             const QString language = LanguageName();
+             const int terminates = SettingsFailureTerminates(QStringLiteral("x"));
+             SetLanguage(language);
+             return terminates;
+         },
+         [=] { return D(1); }, [=] { return QStringList{C(5), C(6)}; }, {{0, 0}, {1, 1}}, 1},
+        // The chapter database page.
+        {"AskUploadDetailsCorrect", [] { return int(AskUploadDetailsCorrect()); }, [=] { return C(247); },
+         [=] { return QStringList{C(620), C(28)}; }, {{0, 1}, {1, 0}}, 0},
+        {"AskAlreadyUploaded", [] { return int(AskAlreadyUploaded()); }, [=] { return C(247); },
+         [=] { return QStringList{D(276), D(275), C(28)}; },
+         {{0, int(TAlreadyUploadedAnswer::EditUploaded)},
+          {1, int(TAlreadyUploadedAnswer::UploadAnyway)},
+          {2, int(TAlreadyUploadedAnswer::Cancel)}},
+         int(TAlreadyUploadedAnswer::Cancel)},
+        {"AskEditMissingDownloadFolder", [] { return int(AskEditMissingDownloadFolder()); },
+         [=] { return C(247); }, [=] { return QStringList{D(62), C(28)}; }, {{0, 1}, {1, 0}}, 0},
     };
 }
 
@@ -154,6 +218,7 @@ protected:
     {
         SetDialogs(nullptr);
         SetLanguage(QStringLiteral("eng_def"));
+        ResetStatusColors();
     }
 
     void runAll()
@@ -216,19 +281,83 @@ TEST_F(DialogsUiTest, EnterNeverChoosesTheAnswerThatOverwrites)
     SetLanguage(QStringLiteral("eng_def"));
     for (const UiCase &c : cases()) {
         SCOPED_TRACE(c.name);
-        const bool overwrite = QLatin1String(c.name) == QLatin1String("AskOverwriteFile");
-        const int index = overwrite ? 1 : 0;
         int expected = -1;
         for (const auto &click : c.clicks)
-            if (click.first == index)
+            if (click.first == c.enter)
                 expected = click.second;
-        if (expected < 0)
-            continue;
+        ASSERT_GE(expected, 0);
         QString pressed;
         EXPECT_EQ(runAndPressEnter(c.run, &pressed), expected);
-        EXPECT_EQ(pressed, c.buttons().at(index));
+        EXPECT_EQ(pressed, c.buttons().at(c.enter));
     }
     QString pressed;
     EXPECT_FALSE(runAndPressEnter([] { return int(AskOverwriteFile()); }, &pressed));
     EXPECT_EQ(pressed, QStringLiteral("Cancel"));
+}
+
+// Every question closes with Escape and with the window's close (the title bar's button,
+// Alt+F4) and then takes its safe answer, the one that changes nothing: the shared dialog decides
+// that for every set of answers, so no question can be left without.
+TEST_F(DialogsUiTest, EscapeAndCloseGiveEveryQuestionItsSafeAnswer)
+{
+    SetLanguage(QStringLiteral("eng_def"));
+    for (const UiCase &c : cases()) {
+        for (const int how : {kEscape, kClose}) {
+            SCOPED_TRACE(std::string(c.name) + (how == kEscape ? " Escape" : " close"));
+            SeenBox seen;
+            const int answer = runAndClick(c.run, how, &seen);
+            ASSERT_TRUE(seen.found);
+            EXPECT_FALSE(seen.stayedOpen) << "the box stays open";
+            EXPECT_EQ(answer, c.safe);
+        }
+    }
+}
+
+// The table above holds every question the program asks: each call of the shared dialog in the
+// sources is one of these, by file. A new question gets its row above and its count here.
+TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
+{
+    // File, calls, and the rows of the table that ask them; "one answer": messages with a single
+    // answer, which Escape and the close always give.
+    const struct
+    {
+        const char *file;
+        int calls;
+        QStringList rows;
+    } sites[] = {
+        {"shell/MessageDialogs.cpp", 5,
+         {"ShowTimeFormatHelp", "ShowErrorMessage", "AskOverwriteFile", "AskWriteUnguarded",
+          "AskReplaceUnreadableChapters", "AskKeyframeType", "ExternalProgramNotFound", "ExternalProgramsNotFound",
+          "AskSegmentLinking", "AskAutoMuxAfterAudio", "AskEditionNames"}},
+        {"shell/UnsavedTabs.cpp", 1, {"AskSaveChangedTabs"}},
+        {"shell/Startup.cpp", 1, {"SettingsFailureTerminates"}},
+        {"database/ChapterDBQuestions.cpp", 3,
+         {"AskUploadDetailsCorrect", "AskAlreadyUploaded", "AskEditMissingDownloadFolder"}},
+        {"shell/EditorDispatch.cpp", 2, {"one answer"}},
+        {"settings/Settings.cpp", 3, {"one answer"}},
+        {"editors/SplitChapsPanel.cpp", 1, {"one answer"}},
+        {"mktools/ui/CutJoinDialog.cpp", 1, {"one answer"}},
+    };
+    QStringList rows;
+    for (const UiCase &c : cases())
+        rows << QString::fromLatin1(c.name);
+    QMap<QString, int> expected;
+    for (const auto &site : sites) {
+        expected.insert(QString::fromLatin1(site.file), site.calls);
+        for (const QString &row : site.rows)
+            EXPECT_TRUE(row == QLatin1String("one answer") || rows.contains(row)) << row.toStdString();
+    }
+    // A call: the name not preceded by a word, "::" or a declaration's return type.
+    const QRegularExpression call(QStringLiteral("(?<![\\w:])(?<!int )(?<!->)QuestionDlg\\("));
+    const QString root = QStringLiteral(MORVANE_SOURCE_DIR "/src/");
+    QMap<QString, int> found;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const int n = int(QString::fromUtf8(f.readAll()).count(call));
+        if (n)
+            found.insert(f.fileName().mid(root.size()), n);
+    }
+    EXPECT_EQ(found, expected);
 }
