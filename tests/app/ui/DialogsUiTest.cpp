@@ -40,10 +40,8 @@ struct SeenBox
 constexpr int kEscape = -1; // the Escape key
 constexpr int kClose = -2;  // the window's close, as the title bar's button and Alt+F4 ask for it
 
-// Runs a dialog routine while a timer waits for the message box, records it and presses the
-// button at clickIndex, or Escape (kEscape), or closes the box as the window manager does
-// (kClose).
-int runAndClick(const std::function<int()> &routine, int clickIndex, SeenBox *seen)
+// Runs a dialog routine while a timer waits for its message box and hands the box to act.
+int runWithBox(const std::function<int()> &routine, const std::function<void(QMessageBox *)> &act)
 {
     QTimer timer;
     QElapsedTimer clock;
@@ -53,10 +51,21 @@ int runAndClick(const std::function<int()> &routine, int clickIndex, SeenBox *se
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
             if (clock.elapsed() > 5000)
-                timer.stop(); // the routine showed nothing; let the test fail on `found`
+                timer.stop(); // the routine showed nothing; let the test fail on what act records
             return;
         }
         timer.stop();
+        act(box);
+    });
+    timer.start();
+    return routine();
+}
+
+// Runs a dialog routine, records its message box and presses the button at clickIndex, or
+// Escape (kEscape), or closes the box as the window manager does (kClose).
+int runAndClick(const std::function<int()> &routine, int clickIndex, SeenBox *seen)
+{
+    return runWithBox(routine, [&](QMessageBox *box) {
         seen->found = true;
         seen->title = box->windowTitle();
         seen->text = box->text();
@@ -77,32 +86,17 @@ int runAndClick(const std::function<int()> &routine, int clickIndex, SeenBox *se
             box->reject();
         }
     });
-    timer.start();
-    return routine();
 }
 
 // Runs a dialog routine and presses Enter in its message box; notes the default button's text.
 int runAndPressEnter(const std::function<int()> &routine, QString *defaultButton)
 {
-    QTimer timer;
-    QElapsedTimer clock;
-    clock.start();
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            if (clock.elapsed() > 5000)
-                timer.stop();
-            return;
-        }
-        timer.stop();
+    return runWithBox(routine, [&](QMessageBox *box) {
         *defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
         QTest::keyClick(box, Qt::Key_Return);
         if (box->isVisible())
             box->reject(); // Enter pressed nothing
     });
-    timer.start();
-    return routine();
 }
 
 struct UiCase
