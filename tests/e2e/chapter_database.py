@@ -240,11 +240,7 @@ def close_question(s, how, label, what):
     """Closes the open question (label: its text) without an answer of its own: Escape, Alt+F4 or
     the title bar's close button ("title"), once the window manager has made it the active window."""
     s.wait(lambda: any(w.get("text") == label for w in s.widgets(name="qt_msgbox_label")), what)
-    # The window manager may place the box after the first dump that shows it: read it anew.
-    def active():
-        box = next(iter(s.widgets(cls="QMessageBox")), None)
-        return box and (s.active_frame() or {}).get("client", (None,))[:2] == tuple(box["rect"][:2])
-    s.wait(active, f"{what} to be active")
+    s.wait_box_active(what)
     if how == "title":
         s.click_title_close()
     else:

@@ -417,6 +417,15 @@ class Session:
         return {"frame": (x - left, y - top, w + left + right, h + top + bottom), "client": (x, y, w, h),
                 "extents": (left, right, top, bottom)}
 
+    def wait_box_active(self, what):
+        """Waits until a message box shows and the window manager has made it the active window
+        (it may place the box after the first dump that shows it: the box is read anew)."""
+        def active():
+            box = next(iter(self.widgets(cls="QMessageBox")), None)
+            return box if box and (self.active_frame() or {}).get("client", (None,))[:2] == tuple(box["rect"][:2]) \
+                else None
+        return self.wait(active, f"{what} to be active")
+
     def click_title_close(self):
         """Clicks the close button at the right end of the active window's title bar."""
         f = self.wait(self.active_frame, "a framed active window")

@@ -14,11 +14,7 @@ TAGS = ('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTyp
 
 def question(s):
     """The text of the open question (its label), once the window manager has made it active."""
-    # The window manager may place the box after the first dump that shows it: read it anew.
-    def active():
-        box = next(iter(s.widgets(cls="QMessageBox")), None)
-        return box and (s.active_frame() or {}).get("client", (None,))[:2] == tuple(box["rect"][:2])
-    s.wait(active, "the question at the end to be active")
+    s.wait_box_active("the question at the end")
     return s.wait_widget("qt_msgbox_label")["text"]
 
 
