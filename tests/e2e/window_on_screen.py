@@ -43,8 +43,8 @@ def check(s, width, height, stored):
     except e2elib.E2EFailure:
         raise e2elib.E2EFailure(f"{width}x{height}, stored {stored}: the window is {seen[0]}")
     outer, client = seen[0]["frame"], seen[0]["client"][2:]
-    status = s.wait_widget("StB_mrv")
-    assert inside(status["rect"], width, height), (width, height, stored, status["rect"])
+    # The dump follows the window a moment later than the X server.
+    s.wait_widget("StB_mrv", "the status line on the screen", check=lambda w: inside(w["rect"], width, height))
     x, y, w, h = stored or DEFAULT
     if x >= 0 and x + w < width:
         # Moved up only as far as it must, keeping its size and its left edge.
