@@ -47,6 +47,31 @@ void linkingDialog(const QString &name, const QString &text, bool isError)
 
 } // namespace
 
+TDialogKeys DialogKeys(const QList<TDialogButton> &buttons)
+{
+    TDialogKeys keys;
+    if (buttons.isEmpty())
+        return keys;
+    auto find = [&buttons](auto &&test) {
+        for (int i = 0; i < buttons.size(); ++i)
+            if (test(buttons.at(i)))
+                return i;
+        return -1;
+    };
+    const int firstKeeping = find([](const TDialogButton &b) { return !b.destroys; });
+    if (buttons.size() == 1)
+        keys.Escape = 0;
+    for (const int result : {int(mrCancel), int(mrAbort), int(mrClose)})
+        if (keys.Escape < 0)
+            keys.Escape = find([result](const TDialogButton &b) { return b.result == result; });
+    if (keys.Escape < 0)
+        keys.Escape = find([](const TDialogButton &b) { return b.result == mrNo && !b.destroys; });
+    if (keys.Escape < 0)
+        keys.Escape = firstKeeping >= 0 ? firstKeeping : int(buttons.size()) - 1;
+    keys.Enter = firstKeeping >= 0 ? firstKeeping : keys.Escape;
+    return keys;
+}
+
 void SetDialogs(IDialogs *dialogs) { g_dialogs = dialogs; }
 IDialogs *Dialogs() { return g_dialogs; }
 
@@ -176,6 +201,16 @@ bool AskWriteUnguarded(const QString &file, const QString &why)
                                 TMsgDlgType::mtWarning,
                                 {{LangComponentText(28), mrCancel}, {OwnText(QStringLiteral("Write anyway")), mrOk, true}});
     return r == mrOk;
+}
+
+bool AskReplaceUnreadableChapters(const QString &file, const QString &why)
+{
+    const QString message = OwnText(QStringLiteral("The chapters in this file could not be read:")) + LF + file + LF
+                            + why + LF + LF
+                            + OwnText(QStringLiteral("Saving replaces them with the chapters of this tab. Replace them anyway?"));
+    return QuestionDlg(LangDialogText(8), message, TMsgDlgType::mtWarning,
+                       {{LangComponentText(28), mrCancel}, {OwnText(QStringLiteral("Replace chapters")), mrOk, true}})
+           == mrOk;
 }
 
 TMorvaneOption AskKeyframeType()

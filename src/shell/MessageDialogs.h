@@ -38,12 +38,25 @@ struct TDialogButton
     }
 };
 
+// The keys of every dialog, decided here for any set of answers so that no caller can leave one
+// out (indexes into the answers). Escape, the title bar's close button and Alt+F4 give the safe
+// answer, the one that changes nothing: the only answer; else Cancel, Abort or Close; else No
+// unless it destroys; else the first answer that destroys nothing (an acknowledgement beside
+// a way to go on, "OK" beside "Edit settings"); else the last one. Enter presses the first
+// answer that destroys nothing, else the safe one.
+struct TDialogKeys
+{
+    int Enter = -1;
+    int Escape = -1;
+};
+TDialogKeys DialogKeys(const QList<TDialogButton> &buttons);
+
 class IDialogs
 {
 public:
     virtual ~IDialogs() = default;
-    // Shows a modal dialog; answers the result of the pressed button, mrCancel when the dialog
-    // was closed without one.
+    // Shows a modal dialog; answers the result of the pressed button. Closed without one
+    // (Escape, the window's close) it answers its safe answer (DialogKeys).
     virtual int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType kind,
                             const QList<TDialogButton> &buttons) = 0;
 };
@@ -75,6 +88,9 @@ bool AskOverwriteFile();
 // Before mkvpropedit writes into a Matroska file of which nothing could be kept to put it back
 // (why says what stood in the way): true only when the user chose to write anyway.
 bool AskWriteUnguarded(const QString &file, const QString &why);
+// Before a save replaces the chapters of a Matroska file that could not be read (why says what
+// went wrong): true only when the user chose to replace them.
+bool AskReplaceUnreadableChapters(const QString &file, const QString &why);
 // mvoALL, mvoOnly or mvoExit.
 TMorvaneOption AskKeyframeType();
 // mvoSetExternProg when the user wants to edit the settings, mvoOK otherwise.

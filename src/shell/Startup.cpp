@@ -66,8 +66,9 @@ void setDefaultHooks(TStartupHooks &h)
     h.FreeTabManagement = [] { FreeTabManagement(); };
 }
 
-// One question dialog of the error kind; true when the user chose "Terminate".
-bool settingsFailureTerminates(const QString &errorText)
+} // namespace
+
+bool SettingsFailureTerminates(const QString &errorText)
 {
     const QString message = LangDialogText(16) + QStringLiteral("\r\n\r\n") + errorText;
     SetStatusText(StatusColorError, QString());
@@ -78,7 +79,6 @@ bool settingsFailureTerminates(const QString &errorText)
         SetLanguage(QStringLiteral("eng_def"));
     return result == mrClose;
 }
-} // namespace
 
 TStartupHooks &StartupHooks()
 {
@@ -138,7 +138,7 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
     window.HoldCaptions(true);
     o.Settings->LoadSettings(errorText);
     window.HoldCaptions(false);
-    if (!errorText.isEmpty() && settingsFailureTerminates(errorText)) {
+    if (!errorText.isEmpty() && SettingsFailureTerminates(errorText)) {
         TerminateRequested = true;
         return;
     }

@@ -80,6 +80,11 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
 // Window builder, run by the main window's creation while Frm_mrv already refers to it.
 void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form);
 
+// The question after the settings file could not be read: "Continue" (in English) or
+// "Terminate"; true for "Terminate", which is also what Escape and the window's close give:
+// nothing runs and nothing is written.
+bool SettingsFailureTerminates(const QString &errorText);
+
 // Set by "Terminate" of the settings-failure dialog: no editors, no files, no event loop.
 extern bool TerminateRequested;
 

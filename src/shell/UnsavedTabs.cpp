@@ -1,6 +1,7 @@
 #include "UnsavedTabs.h"
 
 #include "ChapterEditorInterface.h"
+#include "EditorDispatch.h"
 #include "FeatureServices.h"
 #include "FileDialogs.h"
 #include "MessageDialogs.h"
@@ -19,14 +20,25 @@ QString captionOf(const TChangedTab &t)
     return caption.isEmpty() ? QStringLiteral("(%1)").arg(t.Page + 1) : caption;
 }
 
-// Asks about the tabs and saves them when asked; true when the caller may go on.
-bool confirm(const QList<TChangedTab> &changed)
+// The caption with the editor's name: one file can be open in several editors at once (its
+// chapters in the Matroska editor, its tags in the tags editor).
+QString captionWithEditorOf(const TChangedTab &t)
+{
+    for (const TMorvanes e : {mvMatroska, mvOGG, mvAVCHD, mvMTTags})
+        if (ChapterEditorOf(e) == t.Editor)
+            return captionOf(t) + QStringLiteral(" (") + LangComponentText(EditorCaptionTextId(e)) + QLatin1Char(')');
+    return captionOf(t);
+}
+
+// Asks about the tabs and saves them when asked; true when the caller may go on. nameEditors:
+// the tabs may belong to several editors.
+bool confirm(const QList<TChangedTab> &changed, bool nameEditors)
 {
     if (changed.isEmpty())
         return true;
     QStringList captions;
     for (const TChangedTab &t : changed)
-        captions << captionOf(t);
+        captions << (nameEditors ? captionWithEditorOf(t) : captionOf(t));
     switch (AskSaveChangedTabs(captions)) {
     case TUnsavedAnswer::Discard: return true;
     case TUnsavedAnswer::Cancel: return false;
@@ -67,7 +79,7 @@ bool ConfirmDiscardTabs(IChapterEditor &editor, const QList<int> &pages)
     for (int page : pages)
         if (editor.EditorTabChanged(page))
             changed.append({&editor, page});
-    return confirm(changed);
+    return confirm(changed, false);
 }
 
 bool ConfirmDiscardAllEditors()
@@ -77,5 +89,5 @@ bool ConfirmDiscardAllEditors()
         for (int page = 0; page < editor->EditorTabCount(); ++page)
             if (editor->EditorTabChanged(page))
                 changed.append({editor, page});
-    return confirm(changed);
+    return confirm(changed, true);
 }

@@ -19,6 +19,6 @@ TUnsavedAnswer AskSaveChangedTabs(const QStringList &captions);
 // (nothing changed, discarded, or every changed tab saved).
 bool ConfirmDiscardTabs(IChapterEditor &editor, const QList<int> &pages);
 
-// The end of the program: one question about the changed tabs of every tab editor. true when
-// the program may end.
+// The end of the program: one question about the changed tabs of every tab editor, each named
+// with its editor ("road.mkv (Matroska Tags)"). true when the program may end.
 bool ConfirmDiscardAllEditors();

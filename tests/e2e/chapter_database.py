@@ -145,22 +145,16 @@ def test(s):
     if not names["checked"]:
         s.tick(names)
         s.wait_widget("ChB_DB_Main_TopInfo_ChapNames", check=lambda w: w["checked"])
+    # The question before the upload closes with Escape, Alt+F4 and its title bar's close button,
+    # each time without an upload.
+    for close in ("Escape", "alt+F4", "title"):
+        s.click(s.wait_widget("BiB_DB_Main_TopInfo_UpEdit"))
+        close_question(s, close, "Are all the details correct?", "the question before the upload")
+        assert db.sql("SELECT COUNT(*) FROM chapterdb.movies") == "0\n", f"uploaded after {close}"
+    s.wait_widget("LaE_DB_Main_TopInfo_Title", check=lambda w: w["text"] == "E2E Movie")
     s.click(s.wait_widget("BiB_DB_Main_TopInfo_UpEdit"))
     # The question before the upload: its own Upload button (the page's has a name).
-    s.wait(lambda: s.widgets(cls="QMessageBox"), "the question before the upload")
-    # The first dump that shows a new dialog may come before the window manager has placed it:
-    # while the question stays open, its button is clicked again where it is now.
-    last_click = [0.0]
-
-    def answered():
-        if not s.widgets(cls="QMessageBox"):
-            return True
-        button = next((w for w in s.widgets(cls="QPushButton") if w["text"] == "Upload" and not w["name"]), None)
-        if button and time.monotonic() - last_click[0] > 2:
-            s.click(button)
-            last_click[0] = time.monotonic()
-        return False
-    s.wait(answered, "the question's Upload button to close the question")
+    answer_upload_question(s)
     uid = db.sql("SELECT u_id FROM chapterdb.users WHERE u_name = 'e2e-user'").strip()
     s.wait(lambda: db.sql("SELECT COUNT(*) FROM chapterdb.movies") == "1\n", "the record on the server")
     # Every column of the record as the page showed it; the chapters as the tab holds them.
@@ -200,12 +194,61 @@ def test(s):
            "the downloaded chapters in the new tab")
     s.wait(lambda: db.sql("SELECT m_downloads FROM chapterdb.movies") == "1\n", "the download counted")
 
+    # The same title again: the question about the title already uploaded closes with Escape and
+    # the title bar's close button and uploads nothing.
+    for close in ("Escape", "title"):
+        s.click(s.wait_widget("SpB_Sidebar_database"))
+        s.click(menu_item(s, "Chapter database"))
+        s.click(menu_item(s, "Upload chapters"))
+        fill(s, "LaE_DB_Main_TopInfo_Title", "E2E Movie")
+        fill(s, "LaE_DB_Main_TopInfo_Episode", "Pilot")
+        s.click(s.wait_widget("BiB_DB_Main_TopInfo_UpEdit"))
+        answer_upload_question(s)
+        close_question(s, close, "A title with this name has already been uploaded by you. To avoid double "
+                       "uploads, you should edit this.", "the question about the title already uploaded")
+        assert db.sql("SELECT COUNT(*) FROM chapterdb.movies") == "1\n", f"uploaded again after {close}"
+        s.click(s.wait_widget("BiB_DB_Main_TopInfo_Exit"))
+
     # Killed without a chance to save, the program leaves no password in the file either.
     assert db.password not in read_ini()
     program.send_signal(signal.SIGKILL)
     program.wait()
     assert db.password not in read_ini()
     assert f"Server_User={db.user}" in read_ini()
+
+
+def answer_upload_question(s):
+    """Answers the question before an upload with its Upload button (the page's has a name)."""
+    s.wait(lambda: s.widgets(cls="QMessageBox"), "the question before the upload")
+    # The first dump that shows a new dialog may come before the window manager has placed it:
+    # while the question stays open, its button is clicked again where it is now.
+    last_click = [0.0]
+
+    def answered():
+        # Gone, or another question in its place (the title is on the server already).
+        if not any(w.get("text") == "Are all the details correct?" for w in s.widgets(name="qt_msgbox_label")):
+            return True
+        button = next((w for w in s.widgets(cls="QPushButton") if w["text"] == "Upload" and not w["name"]), None)
+        if button and time.monotonic() - last_click[0] > 2:
+            s.click(button)
+            last_click[0] = time.monotonic()
+        return False
+    s.wait(answered, "the question's Upload button to close the question")
+
+
+def close_question(s, how, label, what):
+    """Closes the open question (label: its text) without an answer of its own: Escape, Alt+F4 or
+    the title bar's close button ("title"), once the window manager has made it the active window."""
+    s.wait(lambda: any(w.get("text") == label for w in s.widgets(name="qt_msgbox_label")), what)
+    s.wait_box_active(what)
+    if how == "title":
+        s.click_title_close()
+    else:
+        s.key(how)
+    try:
+        s.wait(lambda: not s.widgets(cls="QMessageBox"), f"{what} to close")
+    except e2elib.E2EFailure:
+        raise e2elib.E2EFailure(f"{how} does not close {what}")
 
 
 def unpack_blob(blob):

@@ -136,8 +136,9 @@ def chapters_xml(names_and_times):
 class Session:
     """One X server, window manager and program run; use as a context manager."""
 
-    def __init__(self, name):
+    def __init__(self, name, screen="1280x1024"):
         self.name = name
+        self.screen = screen
         self.out_dir = os.environ.get("MORVANE_E2E_OUT", os.getcwd())
         self.program = os.environ["MORVANE_PROGRAM"]
         self.root = tempfile.mkdtemp(prefix=f"morvane-e2e-{name}-")
@@ -169,7 +170,7 @@ class Session:
     # ---- set-up and tear-down -------------------------------------------------------------
     def __enter__(self):
         r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{self.screen}x24",
                                  "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
@@ -400,6 +401,42 @@ class Session:
         """Closes the active window the way a user does: the window manager's Alt+F4."""
         self.key("alt+F4")
 
+    def active_frame(self):
+        """The active window as the X server has it: {"frame": (x, y, w, h) with the window
+        manager's frame, "client": (x, y, w, h) without it, "extents": (left, right, top, bottom)};
+        None while no window is active or the window manager has not framed it yet."""
+        wid = subprocess.run(["xdotool", "getactivewindow"], env=self.env, capture_output=True,
+                             text=True).stdout.strip()
+        if not wid:
+            return None
+        info = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True, text=True).stdout
+        values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        extents = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], env=self.env,
+                                 capture_output=True, text=True).stdout
+        if "=" not in extents:
+            return None
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        w, h = int(values["Width"]), int(values["Height"])
+        return {"frame": (x - left, y - top, w + left + right, h + top + bottom), "client": (x, y, w, h),
+                "extents": (left, right, top, bottom)}
+
+    def wait_box_active(self, what):
+        """Waits until a message box shows and the window manager has made it the active window
+        (it may place the box after the first dump that shows it: the box is read anew)."""
+        def active():
+            box = next(iter(self.widgets(cls="QMessageBox")), None)
+            return box if box and (self.active_frame() or {}).get("client", (None,))[:2] == tuple(box["rect"][:2]) \
+                else None
+        return self.wait(active, f"{what} to be active")
+
+    def click_title_close(self):
+        """Clicks the close button at the right end of the active window's title bar."""
+        f = self.wait(self.active_frame, "a framed active window")
+        x, y, w, _ = f["client"]
+        left, right, top, _ = f["extents"]
+        self.click({"rect": [x + w + right - top, y - top, top, top]})
+
 
 def start_disc_run(s, page, source, target):
     """Open a disc page (DVD or BD) from the side bar, type its source and target with real keys
@@ -416,8 +453,9 @@ def start_disc_run(s, page, source, target):
     s.click(s.wait_widget(f"SpB_D2m_{page}_Start"))
 
 
-def main(test):
-    """Runs test(session) and turns its outcome into the exit code ctest reads."""
+def main(test, **session):
+    """Runs test(session) and turns its outcome into the exit code ctest reads; session: what
+    Session takes besides the name (the screen's size)."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     for tool in ("Xvfb", "openbox", "xdotool", "xprop"):
         if shutil.which(tool) is None:
@@ -425,7 +463,7 @@ def main(test):
             sys.exit(1)
     start = time.monotonic()
     try:
-        with Session(name) as s:
+        with Session(name, **session) as s:
             test(s)
     except Exception:
         traceback.print_exc()

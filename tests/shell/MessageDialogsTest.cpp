@@ -397,3 +397,39 @@ TEST(UnsavedTabsQuestion, FollowsTheLanguage)
     SetLanguage(QStringLiteral("eng_def"));
     SetDialogs(nullptr);
 }
+
+// Escape and the window's close give the answer that changes nothing, whatever the set: the only
+// answer, Cancel, Abort or Close, a No that destroys nothing, else the first answer that destroys
+// nothing. Enter never presses an answer that destroys data.
+TEST(DialogKeys, EscapeTakesTheSafeAnswerOfEverySet)
+{
+    const auto b = [](int result, bool destroys = false) { return TDialogButton{QStringLiteral("x"), result, destroys}; };
+    const struct
+    {
+        const char *name;
+        QList<TDialogButton> buttons;
+        int enter, escape;
+    } cases[] = {
+        {"none", {}, -1, -1},
+        {"one answer", {b(mrOk)}, 0, 0},
+        {"one answer that destroys", {b(mrOk, true)}, 0, 0},
+        {"ok, cancel", {b(mrOk), b(mrCancel)}, 0, 1},
+        {"overwrite, cancel", {b(mrOk, true), b(mrCancel)}, 1, 1},
+        {"upload, abort", {b(mrOk), b(mrAbort)}, 0, 1},
+        {"edit, still upload, abort", {b(mrOk), b(mrIgnore), b(mrAbort)}, 0, 2},
+        {"cancel before abort", {b(mrAbort), b(mrOk), b(mrCancel)}, 0, 2},
+        {"continue, terminate", {b(mrIgnore), b(mrClose)}, 0, 1},
+        {"yes, no", {b(mrYes), b(mrNo)}, 0, 1},
+        {"delete, no that discards", {b(mrYes, true), b(mrNo, true)}, 1, 1},
+        {"save, discard, cancel", {b(mrYes, true), b(mrNo, true), b(mrCancel)}, 2, 2},
+        {"ok, edit settings", {b(mrOk), b(mrIgnore)}, 0, 0},
+        {"all, only", {b(mrAll), b(mrOk)}, 0, 0},
+        {"replace, keep going", {b(mrOk, true), b(mrIgnore)}, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDialogKeys keys = DialogKeys(c.buttons);
+        EXPECT_EQ(keys.Enter, c.enter);
+        EXPECT_EQ(keys.Escape, c.escape);
+    }
+}

@@ -389,7 +389,9 @@ TEST_F(StartupTest, SettingsFailureTerminateEndsWithoutEditorsFilesOrSaving)
     EXPECT_GE(log("free unique server"), 0);
 }
 
-TEST_F(StartupTest, SettingsFailureDialogClosedOtherwiseKeepsLanguage)
+// Without a dialog to ask (mrCancel, no answer of the question) the start goes on in the language
+// it has; in the window, Escape and the close give Terminate (the dialog table of the app tests).
+TEST_F(StartupTest, SettingsFailureWithoutAnAnswerKeepsLanguage)
 {
     g_settingsError = QStringLiteral("broken");
     SetLanguage(QStringLiteral("ger_def"));

@@ -3,6 +3,7 @@
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "database/ChapterDBPageLogic.h"
+#include "database/ChapterDBQuestions.h"
 #include "database/DatabasePassword.h"
 #include "editors/EditorsInterface.h"
 #include "langtags/LanguageLists.h"
@@ -1547,9 +1548,7 @@ void TChapterDB::DownloadToFiles()
 {
     const TChapterDBPageSettings &s = ChapterDBPageSettings();
     if (s.DownloadFolder.isEmpty() || !QFileInfo(s.DownloadFolder).isDir()) {
-        const int answer = QuestionDlg(CT(247), DT(294), TMsgDlgType::mtError,
-                                       {{DT(62), mrOk}, {CT(28), mrCancel}});
-        if (answer == mrOk)
+        if (AskEditMissingDownloadFolder())
             if (ISettings *settings = Features().Settings)
                 settings->OpenSettingsPage(0);
         return;
@@ -1804,8 +1803,7 @@ void TChapterDB::CommitUploadEdit()
         return;
     }
     SetStatusText(StatusColorDefault, QString());
-    const int answer = QuestionDlg(CT(247), DT(176), TMsgDlgType::mtConfirmation, {{CT(620), mrOk}, {CT(28), mrAbort}});
-    if (answer == mrAbort || answer == mrCancel)
+    if (!AskUploadDetailsCorrect())
         return;
     KeepStatusText = true;
     const QString title = LaE_DB_Main_TopInfo_Title->text().trimmed();
@@ -1828,15 +1826,14 @@ void TChapterDB::CommitUploadEdit()
         },
         [this, title, uploaded](bool) {
             if (*uploaded) {
-                const int a = QuestionDlg(CT(247), DT(274), TMsgDlgType::mtWarning,
-                                          {{DT(276), mrOk}, {DT(275), mrIgnore}, {CT(28), mrAbort}});
-                if (a == mrOk) {
+                const TAlreadyUploadedAnswer a = AskAlreadyUploaded();
+                if (a == TAlreadyUploadedAnswer::EditUploaded) {
                     m_chaps->removeRows(0, m_chaps->rowCount());
                     StartEdit();
                     SearchAll();
                     return;
                 }
-                if (a != mrIgnore)
+                if (a != TAlreadyUploadedAnswer::UploadAnyway)
                     return;
             }
             commitRecord(title);

@@ -136,13 +136,14 @@ TDiscPage::TPathButtons TDiscPage::BuildStartPanel(TComponentRegistry &reg, QWid
     m_startPanel = start;
     auto *grid = new QGridLayout(start);
     grid->setContentsMargins(6, 6, 6, 2);
+    // Made in the order they stand on the page, row by row, which the Tab key follows.
     m_source = discui::Edit(reg, start, DiscPageName(n.Source));
     SetLanguageText(m_source, TLanguageTextSlot::Placeholder, TLangText::Dialog(n.SourceFolderText));
-    m_target = discui::Edit(reg, start, DiscPageName(n.Target));
-    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, TLangText::Dialog(122));
     TPathButtons b;
     b.SourceFolder = discui::Tool(reg, start, DiscPageName(n.SourceFolder), QStringLiteral("media-optical"), TLangText::Dialog(n.SourceFolderText));
     b.SourceFile = discui::Tool(reg, start, DiscPageName(n.SourceFile), QStringLiteral("document-open"), TLangText::Dialog(n.SourceFileText));
+    m_target = discui::Edit(reg, start, DiscPageName(n.Target));
+    SetLanguageText(m_target, TLanguageTextSlot::Placeholder, TLangText::Dialog(122));
     b.TargetFolder = discui::Tool(reg, start, DiscPageName(n.TargetFolder), QStringLiteral("folder-open"), TLangText::Dialog(122));
     auto *sourceLabel = WithLanguageText(new QLabel(start), TLanguageTextSlot::Caption, TLangText::Component(535) + QStringLiteral(":"));
     sourceLabel->setBuddy(m_source);

@@ -364,14 +364,9 @@ bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
         return true;
     if (ConfirmUnreadableChapters)
         return ConfirmUnreadableChapters(matroskaFile, why);
-    const QString message = OwnText(QStringLiteral("The chapters in this file could not be read:")) + QLatin1Char('\n')
-                            + matroskaFile + QLatin1Char('\n') + why + QLatin1String("\n\n")
-                            + OwnText(QStringLiteral("Saving replaces them with the chapters of this tab. Replace them anyway?"));
-    const int r = QuestionDlg(LangDialogText(8), message, TMsgDlgType::mtWarning,
-                              {{LangComponentText(28), mrCancel},
-                               {OwnText(QStringLiteral("Replace chapters")), mrOk, true}});
+    const bool replace = AskReplaceUnreadableChapters(matroskaFile, why);
     SetStatusText(StatusColorIdle, QString(), false);
-    return r == mrOk;
+    return replace;
 }
 
 void TMatroska::SaveAllChapters(bool quiet)

@@ -41,8 +41,70 @@ void TSpeedButton::SetFontColor(quint32 color)
     setPalette(p);
 }
 
+TTabRow::TTabRow(QWidget *parent) : QTabBar(parent)
+{
+    setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    takeFocusWhenShowing();
+}
+
+void TTabRow::SetShown(bool shown)
+{
+    m_shown = shown;
+    setVisible(shown);
+    takeFocusWhenShowing();
+}
+
+void TTabRow::showEvent(QShowEvent *event)
+{
+    QTabBar::showEvent(event);
+    if (texts() != m_laidOut) {
+        // Measured again as after a change of font: the text sizes kept are dropped, the tabs laid out.
+        QEvent remeasure(QEvent::FontChange);
+        QTabBar::changeEvent(&remeasure);
+    }
+}
+
+void TTabRow::tabLayoutChange()
+{
+    QTabBar::tabLayoutChange();
+    m_laidOut = texts();
+    takeFocusWhenShowing();
+}
+
+QStringList TTabRow::texts() const
+{
+    QStringList t;
+    for (int i = 0; i < count(); ++i)
+        t << tabText(i);
+    return t;
+}
+
+void TTabRow::tabInserted(int index)
+{
+    QTabBar::tabInserted(index);
+    takeFocusWhenShowing();
+}
+
+void TTabRow::tabRemoved(int index)
+{
+    QTabBar::tabRemoved(index);
+    takeFocusWhenShowing();
+}
+
+void TTabRow::takeFocusWhenShowing()
+{
+    bool showsTab = false;
+    for (int i = 0; i < count() && !showsTab; ++i)
+        showsTab = isTabVisible(i);
+    setFocusPolicy(m_shown && showsTab ? Qt::TabFocus : Qt::NoFocus);
+    // The last tab went while the row had the focus: it goes on to the next control.
+    if (focusPolicy() == Qt::NoFocus && hasFocus())
+        focusNextPrevChild(true);
+}
+
 TPageControl::TPageControl(QWidget *parent) : QTabWidget(parent)
 {
+    setTabBar(new TTabRow(this));
     setDocumentMode(true);
     // The arrows that scroll a long tab row are for the mouse; the keys move along the row
     // from its focused tab. As stops of the Tab key they would be controls without help.
@@ -60,10 +122,9 @@ TTabSheet *TPageControl::AddPage(const QString &name, const QString &caption)
 
 void TPageControl::SetTabsVisible(bool visible)
 {
-    tabBar()->setVisible(visible);
     // The page control hands the focus on to its tab row: a hidden row that still took the
     // focus would be a stop of the Tab key that nothing can leave.
-    tabBar()->setFocusPolicy(visible ? Qt::TabFocus : Qt::NoFocus);
+    static_cast<TTabRow *>(tabBar())->SetShown(visible);
 }
 bool TPageControl::TabsVisible() const { return !tabBar()->isHidden(); }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -40,6 +41,32 @@ class TTabSheet : public QWidget
     Q_OBJECT
 public:
     explicit TTabSheet(QWidget *parent = nullptr) : QWidget(parent) {}
+};
+
+// The tab row of every page control. It measures its tabs again when it shows with other texts
+// than it laid them out for: texts set while it was hidden (a change of language) would otherwise
+// keep the widths of the texts before, as the toolkit forgets a pending layout when a tab's
+// visibility is set to what it already is. It is a stop of the Tab key only while it shows a tab:
+// a row the window hides, or one without a tab to show (no file open), is nothing a user can see
+// the focus on. Without a meta-object of its own: to look-ups by class it is the tab bar it was.
+class TTabRow : public QTabBar
+{
+public:
+    explicit TTabRow(QWidget *parent = nullptr);
+    // Whether the page control shows the row at all.
+    void SetShown(bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void tabLayoutChange() override;
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
+
+private:
+    QStringList texts() const;
+    void takeFocusWhenShowing();
+    bool m_shown = true;
+    QStringList m_laidOut; // the texts of the last layout
 };
 
 class TPageControl : public QTabWidget

@@ -26,22 +26,15 @@ int TDialogsUi::QuestionDlg(const QString &caption, const QString &message, TMsg
     case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); break;
     case TMsgDlgType::mtCustom: box.setIcon(QMessageBox::NoIcon); break;
     }
-    QList<QPair<QAbstractButton *, int>> map;
-    QPushButton *escape = nullptr;
-    QPushButton *safe = nullptr; // the first answer that keeps the data
-    for (const TDialogButton &b : buttons) {
-        QPushButton *pb = box.addButton(b.caption, QMessageBox::ActionRole);
-        map.append({pb, b.result});
-        if (b.result == mrCancel || buttons.size() == 1)
-            escape = pb;
-        if (!safe && !b.destroys)
-            safe = pb;
-    }
-    // Enter must never overwrite: without a safe answer it presses the escape one.
-    if (QPushButton *def = safe ? safe : escape)
-        box.setDefaultButton(def);
-    if (escape)
-        box.setEscapeButton(escape);
+    QList<QPair<QPushButton *, int>> map;
+    for (const TDialogButton &b : buttons)
+        map.append({box.addButton(b.caption, QMessageBox::ActionRole), b.result});
+    // Escape and the window's close give the safe answer; Enter never one that destroys data.
+    const TDialogKeys keys = DialogKeys(buttons);
+    if (keys.Enter >= 0)
+        box.setDefaultButton(map.at(keys.Enter).first);
+    if (keys.Escape >= 0)
+        box.setEscapeButton(map.at(keys.Escape).first);
     // A question asked in the middle of a long step (a write that waits for a tool) would
     // otherwise show the wait cursor over its buttons.
     const bool waiting = QGuiApplication::overrideCursor() != nullptr;
@@ -54,5 +47,6 @@ int TDialogsUi::QuestionDlg(const QString &caption, const QString &message, TMsg
     for (const auto &m : map)
         if (m.first == clicked)
             return m.second;
-    return mrCancel;
+    // Closed by other means (the box ends with its window).
+    return keys.Escape >= 0 ? map.at(keys.Escape).second : int(mrCancel);
 }

@@ -20,6 +20,7 @@
 #include "shell/LoadSystemInterface.h"
 #include "shell/FileDialogs.h"
 #include "shell/MorvaneBase.h"
+#include "shell/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,8 +32,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSplitter>
 #include <QUrl>
+#include <QWindow>
 
 TFrm_mrv *Frm_mrv = nullptr;
 
@@ -368,6 +371,48 @@ void TFrm_mrv::FormShow()
         setWindowState(windowState() | Qt::WindowMaximized);
         Tag = 0;
     }
+}
+
+void TFrm_mrv::placeOnScreen()
+{
+    QList<QRect> screens;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (QScreen *s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen())
+            screens.append(s->availableGeometry());
+    // Unknown before the window manager has framed the window: empty then.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const TWindowPlacement now{pos(), size()};
+    const TWindowPlacement placed = PlaceWindowOnScreen(now, frame, minimumSize(), screens);
+    if (placed.ClientSize != now.ClientSize)
+        resize(placed.ClientSize);
+    if (placed.FramePos != now.FramePos)
+        move(placed.FramePos);
+}
+
+void TFrm_mrv::ShowOnScreen()
+{
+    // The normal place, also of a window that shows maximised: it is where it comes back to.
+    placeOnScreen();
+    show();
+    QWindow *handle = windowHandle();
+    if (!handle)
+        return;
+    // Once the window manager has framed the window its frame is known: the whole frame, title
+    // bar and border included, goes onto the screen. Only this once; later moves are the user's.
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    auto framed = [this, handle, connections] {
+        if (connections->isEmpty() || handle->frameMargins().isNull())
+            return;
+        for (const QMetaObject::Connection &c : *connections)
+            disconnect(c);
+        connections->clear();
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            placeOnScreen();
+    };
+    for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        connections->append(connect(handle, signal, this, framed));
 }
 
 void TFrm_mrv::FormDropFiles(const QStringList &paths, const TDropTarget &target)

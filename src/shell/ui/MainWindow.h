@@ -74,6 +74,11 @@ public:
     // ancestor (a label stands for the field it labels), or an editor tab's tree.
     TDropTarget DropTargetAt(const QPoint &pos) const;
 
+    // Shows the window at start, with its stored place and size brought whole onto the usable area
+    // of a screen (shell/WindowPlacement.h): before it shows, and once more as soon as the window
+    // manager's frame is known.
+    void ShowOnScreen();
+
     // Shows an area page (stand-in for the side bar's choice until the bars take it).
     void ShowAreaPage(int index);
 
@@ -95,6 +100,7 @@ private:
     void buildActions();
     void buildPopupMenus();
     void buildNonVisual();
+    void placeOnScreen();
     QMenu *addMenu(QWidget *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
     QAction *addSeparator(QMenu *menu, const QString &name = QString());

@@ -40,7 +40,7 @@ public:
         SetFileDialogRunner(m_runner.get());
         // After "Terminate" in the settings-failure dialog the window is never shown.
         if (!TerminateRequested)
-            m_window->show();
+            m_window->ShowOnScreen();
         MainWindowToFront() = [w = m_window.get()] {
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->show();

@@ -298,3 +298,115 @@ TEST(ChapterPanelWindow, TabRowKeepsItsHeightOnEveryRoadBack)
         w.close();
     });
 }
+
+namespace {
+
+// The width a tab of the row needs for what it shows now, as the row itself measures it.
+struct TTabNeed : QTabBar
+{
+    static int Of(const QTabBar *row, int index) { return (row->*(&TTabNeed::tabSizeHint))(index).width(); }
+};
+
+// Tabs of the visible tab rows that are narrower than their text needs, as "row of PgC_x:
+// 'Kommentar' 77 of 86 px". A row too short for all its tabs (which scrolls) is left out.
+QStringList clippedTabs(QWidget &window)
+{
+    QStringList clipped;
+    for (QTabBar *row : window.findChildren<QTabBar *>()) {
+        if (!row->isVisible())
+            continue;
+        int need = 0;
+        for (int i = 0; i < row->count(); ++i)
+            if (row->isTabVisible(i))
+                need += TTabNeed::Of(row, i);
+        if (need > row->width())
+            continue;
+        for (int i = 0; i < row->count(); ++i)
+            if (row->isTabVisible(i) && row->tabRect(i).width() < TTabNeed::Of(row, i))
+                clipped << QStringLiteral("row of %1: '%2' %3 of %4 px")
+                               .arg(row->parentWidget()->objectName(), row->tabText(i))
+                               .arg(row->tabRect(i).width())
+                               .arg(TTabNeed::Of(row, i));
+    }
+    return clipped;
+}
+
+} // namespace
+
+// After a run-time switch of the language every tab row lays out its tabs for their new texts,
+// also the chapter panel's row, which the split tool hid while the switch ran and which shows
+// again once the tool is left and a chapter of another file is picked.
+TEST(ChapterPanelWindow, TabRowsFitTheirTextsAfterALanguageSwitch)
+{
+    const QString config = testsupport::makeTempDir(QStringLiteral("chaptabwidths"));
+    const QString dir = testsupport::makeTempDir(QStringLiteral("chaptabwidthsfiles"));
+    for (const char *name : {"/first.xml", "/second.xml"})
+        ASSERT_TRUE(testsupport::writeFile(dir + QLatin1String(name), nestedChapters(3, 1)));
+    apptest::runProgram(config, [&](TFrm_mrv &w) {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const TMainWindowControls &c = w.Controls();
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QApplication::processEvents();
+            }
+        };
+        auto pickChapter = [&] {
+            QTreeView *tree = visibleChapterTree(w);
+            ASSERT_TRUE(tree);
+            const QModelIndex first = tree->model()->index(0, 0, tree->model()->index(0, 0));
+            ASSERT_TRUE(first.isValid());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+            settle();
+        };
+        SideBar->SelectPage(QStringLiteral("SpB_Sidebar_chapters"));
+        ChapEditsBar->SelectEditor(QStringLiteral("SpB_mV_ChapEditsBa_Matroska"));
+        Features().LoadSystem->LoadSingleFile(dir + QStringLiteral("/first.xml"));
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        pickChapter();
+        EXPECT_TRUE(clippedTabs(w).isEmpty()) << clippedTabs(w).join(QLatin1Char('\n')).toStdString();
+
+        c.Act_Feature_SplitChaps->trigger();
+        c.Mit_mrv_mVSettings->trigger();
+        auto *language = w.Component<QComboBox>(QStringLiteral("CBE_Set_GUI_GeneralLng"));
+        language->setCurrentIndex(1);
+        ASSERT_EQ(LanguageName(), QStringLiteral("ger_def"));
+        SideBar->SelectPage(QStringLiteral("SpB_Sidebar_chapters"));
+        Features().LoadSystem->LoadSingleFile(dir + QStringLiteral("/second.xml"));
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        w.Component<QAbstractButton>(QStringLiteral("BiB_SplitChaps_Exit"))->click();
+        settle();
+        pickChapter();
+        EXPECT_TRUE(clippedTabs(w).isEmpty()) << clippedTabs(w).join(QLatin1Char('\n')).toStdString();
+        // Every tab row of the window is one that measures itself again (shell/ui/Controls.h).
+        for (QTabBar *row : w.findChildren<QTabBar *>())
+            EXPECT_TRUE(dynamic_cast<TTabRow *>(row)) << row->parentWidget()->objectName().toStdString();
+        w.close();
+    });
+}
+
+// At a fresh start without a file, in English and at a German start, the keyboard focus rests on
+// a control the user sees, not on the tab row of an editor without tabs (no pixel high).
+TEST(ChapterPanelWindow, AtAFreshStartTheFocusIsOnAControlTheUserSees)
+{
+    for (const char *language : {"eng_def", "ger_def"}) {
+        SCOPED_TRACE(language);
+        const QString config = testsupport::makeTempDir(QStringLiteral("startfocus-") + QLatin1String(language));
+        ASSERT_TRUE(testsupport::writeFile(config + QStringLiteral("/Morvane.ini"),
+                                           QByteArray("[Morvane]\nLanguage=") + language + "\n"));
+        apptest::runProgram(config, [&](TFrm_mrv &w) {
+            w.show();
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            EXPECT_EQ(LanguageName(), QLatin1String(language));
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            EXPECT_TRUE(focus->isVisible() && focus->width() > 1 && focus->height() > 1)
+                << focus->metaObject()->className() << " of "
+                << (focus->parentWidget() ? focus->parentWidget()->objectName().toStdString() : std::string()) << ", "
+                << focus->width() << "x" << focus->height();
+            w.close();
+        });
+    }
+}

@@ -265,3 +265,52 @@ TEST(UnsavedTabsWindow, ASaveWhoseCommitFailsIsToldAndTheTabStaysUnsaved)
         SetDialogs(windowDialogs);
     });
 }
+
+// The question at the end of the program names the editor of every changed tab: one file open in
+// the Matroska editor (its chapters) and in the tags editor shows once for each, told apart.
+TEST(UnsavedTabsWindow, ExitQuestionNamesTheEditorOfEveryTab)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("unsaved-names"));
+    ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("chapters")) && QDir(dir).mkpath(QStringLiteral("tags")));
+    ASSERT_TRUE(testsupport::writeFile(dir + "/chapters/road.xml", kChapters));
+    ASSERT_TRUE(testsupport::writeFile(dir + "/tags/road.xml", kTags));
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        TScriptedDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        Features().Matroska->ActivateEditor();
+        Features().LoadSystem->LoadSingleFile(dir + "/chapters/road.xml");
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        Features().Matroska->AddElement(itLast, dtEdition);
+        Features().MT_Tags->ActivateEditor();
+        Features().LoadSystem->LoadSingleTagsFile(dir + "/tags/road.xml");
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        Features().MT_Tags->AddElement(itLast, dtTags);
+        const struct
+        {
+            const char *language;
+            QString matroska, tags;
+        } languages[] = {{"eng_def", QStringLiteral("road.xml (Matroska)"), QStringLiteral("road.xml (Matroska Tags)")},
+                         {"ger_def", QStringLiteral("road.xml (Matroska)"), QStringLiteral("road.xml (Matroska-Tags)")}};
+        for (const auto &l : languages) {
+            SCOPED_TRACE(l.language);
+            SetLanguage(QString::fromLatin1(l.language));
+            dialogs.Messages.clear();
+            dialogs.Answers = {mrCancel};
+            w.close();
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            const QStringList lines = dialogs.Messages.first().split(QStringLiteral("\r\n"));
+            EXPECT_TRUE(lines.contains(QStringLiteral("    ") + l.matroska)) << dialogs.Messages.first().toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("    ") + l.tags)) << dialogs.Messages.first().toStdString();
+            EXPECT_TRUE(w.isVisible());
+        }
+        SetLanguage(QStringLiteral("eng_def"));
+        dialogs.Answers = {mrNo};
+        w.close();
+        SetDialogs(windowDialogs);
+    });
+}
