@@ -212,13 +212,19 @@ def test(s):
     os.makedirs(temp, exist_ok=True)
     s.env["TMPDIR"] = temp
     s.start()
+    # The program comes back in the tags editor, where it ended.
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.wait_window("Matroska Tags")
+    open_long_list(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"), "TTagsTreeView")
+    s.click(s.wait_widget("SpB_Sidebar_chapters"))
+    s.click(s.wait_widget("SpB_mV_ChapEditsBa_Matroska"))
     open_long_list(s, "SpB_mV_FiBa_Open_Files", os.path.join(outside, "many.chapters.xml"), "TMatroskaTreeView")
     fill(disk)
     save_fails_on_full_disk(s, "TMatroskaTreeView", movie, original, "chapters-full-temp", "chapters.xml", UNTOUCHED, temp)
     s.click(s.wait_widget("SpB_Sidebar_Matroska"))
     s.click(s.wait_widget("SpB_MToolBar_Tags"))
     s.wait_window("Matroska Tags")
-    open_long_list(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"), "TTagsTreeView")
     save_fails_on_full_disk(s, "TTagsTreeView", movie, original, "tags-full-temp", "tags.xml", UNTOUCHED, temp)
     assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"]
     # Detached, the folder goes with the rest of the work folder.
