@@ -13,6 +13,7 @@
 #include "common/DamagedMatroska.h"
 #include "common/DiscFixtures.h"
 #include "common/TestSupport.h"
+#include "common/ToolsTestMedia.h"
 #include "mktools/LinkingJob.h"
 #include "mktools/MultiMkvJob.h"
 #include "model/MatroskaChapters.h"
@@ -112,17 +113,6 @@ const QString &Untouched()
 {
     static const QString text = OwnText(QStringLiteral("The file is unchanged."));
     return text;
-}
-
-// Chapters XML far larger than any room left beside the chapters in a file.
-QByteArray LongChaptersXml()
-{
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>";
-    for (int i = 0; i < 3000; ++i)
-        xml += "<ChapterAtom><ChapterTimeStart>00:00:00." + QByteArray::number(i % 1000).rightJustified(3, '0')
-               + "</ChapterTimeStart><ChapterDisplay><ChapterString>A chapter with a long name, number "
-               + QByteArray::number(i) + "</ChapterString></ChapterDisplay></ChapterAtom>";
-    return xml + "</EditionEntry></Chapters>\n";
 }
 
 QByteArray IdentifiedBy(const QString &file)
@@ -236,7 +226,7 @@ TEST(MkToolsFullDisk, MultiMkvWritesLeaveTheFileAsItWas)
     ASSERT_NE(written.Chapters, source.Chapters);
 
     // The restore: a backup with far more chapters than the file holds now does not fit.
-    ASSERT_TRUE(testsupport::writeFile(job.ChaptersBackupFile(), LongChaptersXml()));
+    ASSERT_TRUE(testsupport::writeFile(job.ChaptersBackupFile(), toolmedia::manyChaptersXml()));
     for (const auto &m : moments) {
         SCOPED_TRACE(std::string("restore, ") + m.name);
         ASSERT_TRUE(place.Fill(m.fullFromTheStart));
@@ -259,7 +249,7 @@ TEST(MkToolsFullDisk, MultiMkvWritesLeaveTheFileAsItWas)
     QString error;
     const int code = RunMkvMergeOptions(TMultiMKV::SplitOptionsFile(later), nullptr, {}, error);
     ASSERT_TRUE(code == 0 || code == 1) << error.toStdString();
-    ASSERT_TRUE(testsupport::writeFile(TMultiMKV::EditionChaptersFile(later), LongChaptersXml()));
+    ASSERT_TRUE(testsupport::writeFile(TMultiMKV::EditionChaptersFile(later), toolmedia::manyChaptersXml()));
     const QString cut = split.EditionOutputFile(later);
     const TSeenFile made = Seen(cut);
     place.FillBeforeTheTool();

@@ -517,14 +517,8 @@ TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
     ASSERT_TRUE(testsupport::writeFile(file, original));
     ASSERT_TRUE(testsupport::fillFileSystem(disk));
     // Far more chapters than the room left.
-    QByteArray manyXml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>";
-    for (int i = 0; i < 3000; ++i)
-        manyXml += "<ChapterAtom><ChapterTimeStart>00:00:00." + QByteArray::number(i % 1000).rightJustified(3, '0')
-                   + "</ChapterTimeStart><ChapterDisplay><ChapterString>A chapter with a long name, number "
-                   + QByteArray::number(i) + "</ChapterString></ChapterDisplay></ChapterAtom>";
-    manyXml += "</EditionEntry></Chapters>\n";
     TMkChapters many;
-    LoadChaptersXml(many, error, writeFile(dir.filePath("many.xml"), manyXml), false);
+    LoadChaptersXml(many, error, writeFile(dir.filePath("many.xml"), toolmedia::manyChaptersXml()), false);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     dialogs.Messages.clear();
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(&many, file, false));

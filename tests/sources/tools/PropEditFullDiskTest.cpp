@@ -33,12 +33,7 @@ const QByteArray kOldTags = "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><Targe
 // Far more than the room left: a few thousand chapters or tags with long names.
 QByteArray ManyChapters()
 {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>";
-    for (int i = 0; i < 3000; ++i)
-        xml += "<ChapterAtom><ChapterTimeStart>00:00:00." + QByteArray::number(i % 1000).rightJustified(3, '0')
-               + "</ChapterTimeStart><ChapterDisplay><ChapterString>A chapter with a long name, number "
-               + QByteArray::number(i) + "</ChapterString></ChapterDisplay></ChapterAtom>";
-    return xml + "</EditionEntry></Chapters>\n";
+    return toolmedia::manyChaptersXml();
 }
 
 QByteArray ManyTags()
