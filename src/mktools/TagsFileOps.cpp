@@ -67,7 +67,7 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     // The hand-over file could not be written (mostly a full disk): the text says so, without
     // a temporary name, and that the Matroska file was not touched.
     auto notWritten = [&](const QString &error) {
-        const bool temporary = path != r.KeptXmlPath;
+        const bool temporary = path.isEmpty() || path != r.KeptXmlPath;
         r.Outcome = TTagsIntoMatroska::XmlError;
         r.ErrorText = HandOverFailureText(file, temporary ? (temp.isValid() ? temp.path() : QDir::tempPath())
                                                           : QFileInfo(path).absolutePath(),
