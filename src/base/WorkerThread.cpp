@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QTime>
 
+#include <condition_variable>
 #include <exception>
 
 namespace {
@@ -83,6 +84,63 @@ TWorkerThread::~TWorkerThread()
         wait();
     }
     AfterWait();
+}
+
+struct TWorkerThread::TAsk
+{
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool Given = false;
+    bool Yes = false;
+    // The run stopped waiting (cancelled): a question not yet shown is not shown.
+    std::atomic<bool> Abandoned{false};
+};
+
+void TWorkerThread::RequestCancel()
+{
+    m_cancel.store(true);
+    std::shared_ptr<TAsk> asking;
+    {
+        std::lock_guard<std::mutex> lock(m_askMutex);
+        asking = m_asking;
+    }
+    if (!asking)
+        return;
+    // Under its lock: a run between its check of the token and its wait still gets the wake.
+    {
+        std::lock_guard<std::mutex> lock(asking->Mutex);
+    }
+    asking->Wake.notify_all();
+}
+
+bool TWorkerThread::AskOwner(std::function<bool()> question)
+{
+    auto ask = std::make_shared<TAsk>();
+    {
+        std::lock_guard<std::mutex> lock(m_askMutex);
+        m_asking = ask;
+    }
+    Post([ask, question = std::move(question)] {
+        if (ask->Abandoned)
+            return;
+        const bool yes = question();
+        {
+            std::lock_guard<std::mutex> lock(ask->Mutex);
+            ask->Given = true;
+            ask->Yes = yes;
+        }
+        ask->Wake.notify_all();
+    });
+    bool yes = false;
+    {
+        std::unique_lock<std::mutex> lock(ask->Mutex);
+        ask->Wake.wait(lock, [&] { return ask->Given || Cancelled(); });
+        yes = ask->Given && ask->Yes && !Cancelled();
+        ask->Abandoned = !ask->Given;
+    }
+    std::lock_guard<std::mutex> lock(m_askMutex);
+    m_asking.reset();
+    return yes;
 }
 
 void TWorkerThread::CancelAndWait()

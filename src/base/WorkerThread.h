@@ -1,9 +1,10 @@
 #pragma once
 // One long run on a thread of its own (indexing, disc conversions, multi-MKV jobs, the linking
-// reader). The worker never waits for the thread that started it: log lines, results and its
-// end are posted to a receiver object there and the worker goes on. So the owner may always
-// cancel a worker and wait for it (Reset, closing the page) without a deadlock, and must do so
-// before it frees anything the worker reads.
+// reader). The worker does not wait for the thread that started it: log lines, results and its
+// end are posted to a receiver object there and the worker goes on. The one exception, a
+// question to the user (AskOwner), is waited for only until the run is cancelled. So the owner
+// may always cancel a worker and wait for it (Reset, closing the page) without a deadlock, and
+// must do so before it frees anything the worker reads.
 //
 // Each worker has its own cancel token: cancelling one run never reaches another one, and a new
 // worker never clears a request made to an older one.
@@ -28,7 +29,8 @@ public:
     explicit TWorkerThread(QObject *parent = nullptr);
     ~TWorkerThread() override;
 
-    void RequestCancel() { m_cancel.store(true); }
+    // Also wakes a run that waits for an answer (AskOwner).
+    void RequestCancel();
     bool Cancelled() const { return m_cancel.load(); }
     // For the tool runners: a set token kills the running program.
     const std::atomic<bool> *CancelToken() const { return &m_cancel; }
@@ -69,6 +71,9 @@ protected:
 
     // Runs fn on the receiver's thread; returns at once.
     void Post(std::function<void()> fn);
+    // Runs question on the receiver's thread (a dialog there keeps the window answering) and
+    // waits for its answer; false without it once the run is cancelled, also while waiting.
+    bool AskOwner(std::function<bool()> question);
     // A log line with the time of now; the empty line is not logged.
     void PostLogLine(const QString &line);
 
@@ -88,6 +93,11 @@ private:
     class TRelay;
 
     std::atomic<bool> m_cancel{false};
+    // The question AskOwner waits for, so that a cancel wakes it. The question itself holds
+    // only its shared state: it may run after the worker is gone.
+    struct TAsk;
+    std::mutex m_askMutex;
+    std::shared_ptr<TAsk> m_asking;
     QPointer<QObject> m_receiver;
     QString m_failure;
     // The hand-over goes through a queue of our own behind a mutex, so what a call carries is

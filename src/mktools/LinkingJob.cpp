@@ -117,8 +117,8 @@ bool TMatroskaLinking::HardLinking(bool remove)
             }
         }
         TMTX mtx;
-        mtx.Parameters << TMTX::FileArg(file->Path) << args;
-        if (!mtx.EditSegmentInfo())
+        mtx.ConfirmUnguarded = ConfirmUnguarded;
+        if (!mtx.EditSegmentInfo(file->Path, args))
             ErrorText += file->Path + QLatin1Char('\n') + mtx.ErrorText + QStringLiteral("\n\n");
     }
     return ErrorText.isEmpty();
@@ -320,19 +320,21 @@ bool TMatroskaLinking::SaveMainFile()
     }
     const QString chaptersFile = Folder + MainFile->Name + QStringLiteral("_chapters.xml");
     QString err;
-    SaveChaptersXml(*MainFile->Chapters, err, chaptersFile, false);
-    if (!err.isEmpty()) {
-        ErrorText = err;
+    // The files for mkvpropedit could not be written (mostly a full disk): the main file was
+    // not touched, and the text says so.
+    auto notWritten = [this, &err] {
+        ErrorText = HandOverFailureText(MainFile->Path, Folder, 0, err, false);
         return false;
-    }
+    };
+    SaveChaptersXml(*MainFile->Chapters, err, chaptersFile, false);
+    if (!err.isEmpty())
+        return notWritten();
     QString tagsFile;
     if (MainFile->Tags && MainFile->Tags->Count() > 0) {
         tagsFile = Folder + MainFile->Name + QStringLiteral("_tags.xml");
         SaveTagsXml(MainFile->Tags.get(), err, tagsFile);
-        if (!err.isEmpty()) {
-            ErrorText = err;
-            return false;
-        }
+        if (!err.isEmpty())
+            return notWritten();
     }
     return SaveMainFileTools(chaptersFile, tagsFile);
 }
@@ -348,6 +350,7 @@ bool TMatroskaLinking::SaveMainFileTools(const QString &chaptersFile, const QStr
             configError = ErrorText; // the chapters and tags are still saved
     }
     TMTX mtx;
+    mtx.ConfirmUnguarded = ConfirmUnguarded;
     if (!mtx.SaveChapsTags(MainFile->Path, chaptersFile, tagsFile, attachments)) {
         ErrorText = configError.isEmpty() ? mtx.ErrorText : configError + QStringLiteral("\n\n") + mtx.ErrorText;
         if (mtx.ErrorType == metNoPropEditExe && mtx.ErrorText.isEmpty())

@@ -124,6 +124,10 @@ public:
     std::atomic<bool> *CancelToken = nullptr;
     // The chapter switches the chapter reads follow (the page sets the Matroska editor's).
     TChapterEditOptions ChapterOptions;
+    // Asked on the thread that links before mkvpropedit writes into a file of which nothing
+    // could be kept to put it back; unset, such a file is not written (see
+    // TMTX::ConfirmUnguarded).
+    TConfirmUnguarded ConfirmUnguarded;
 
     // ---- reading (any thread) ----
     // Reads the Matroska files of a folder (".webm" too for hard linking); true when more than

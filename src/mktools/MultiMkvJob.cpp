@@ -571,20 +571,23 @@ bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
         if (!BuildOutputChapters())
             return false;
         QString err;
-        SaveChaptersXml(*OutputChapters, err, chaptersFile, true);
-        if (!err.isEmpty()) {
-            ErrorText = err;
+        // The files for mkvpropedit could not be written (mostly a full disk): the source was
+        // not touched, and the text says so.
+        auto notWritten = [this, &err] {
+            ErrorText = HandOverFailureText(SourceFile, SourceFolder, 0, err, false);
             return false;
-        }
+        };
+        SaveChaptersXml(*OutputChapters, err, chaptersFile, true);
+        if (!err.isEmpty())
+            return notWritten();
         BuildOutputTags();
         SaveTagsXml(OutputTags.get(), err, tagsFile);
-        if (!err.isEmpty()) {
-            ErrorText = err;
-            return false;
-        }
+        if (!err.isEmpty())
+            return notWritten();
 
         TMTX mtx;
         mtx.CancelToken = CancelToken;
+        mtx.ConfirmUnguarded = ConfirmUnguarded;
         if (!mtx.SaveChapsTags(SourceFile, chaptersFile, tagsFile)) {
             ErrorText = ToolErrorText(mtx, QStringLiteral("mkvpropedit"));
             return false;
@@ -628,6 +631,7 @@ bool TMultiMKV::RestoreOriginal()
     const QString tags = TagsBackupFile();
     TMTX mtx;
     mtx.CancelToken = CancelToken;
+    mtx.ConfirmUnguarded = ConfirmUnguarded;
     if (!mtx.SaveChapsTags(SourceFile, chapters, QFileInfo(tags).isFile() ? tags : QString())) {
         ErrorText = ToolErrorText(mtx, QStringLiteral("mkvpropedit"));
         return false;

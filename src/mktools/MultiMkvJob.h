@@ -16,6 +16,7 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
 #include "model/OwningList.h"
+#include "sources/tools/ConfirmUnguarded.h"
 
 #include <QList>
 #include <QString>
@@ -130,6 +131,10 @@ public:
     // holds every written edition (the page opens copies in the editors).
     std::function<void(TMultiMKV &job)> AfterWrite;
     TOverwriteQuestion AskOverwrite;
+    // Asked on the caller's thread before WriteChaptersAndTags or RestoreOriginal writes into a
+    // file of which nothing could be kept to put it back; unset, such a file is not written (see
+    // TMTX::ConfirmUnguarded).
+    TConfirmUnguarded ConfirmUnguarded;
     // Optional; stops the video-time scan of ReadSource and ends a running MKVToolNix program.
     std::atomic<bool> *CancelToken = nullptr;
     // The chapter switches the chapter reads follow (the page sets the Matroska editor's).
@@ -189,9 +194,12 @@ bool JoinFilesFinal(TMultiMKV *job, const QStringList &files, QString &outputPat
 int RunMkvMergeOptions(const QString &optionsFile, const std::atomic<bool> *cancelToken,
                        const std::function<void(const QString &piece)> &onOutput,
                        QString &errorText);
-// mstSplitAddChapters: mkvpropedit puts the edition's "chapters.xml" into its output file.
+// mstSplitAddChapters: mkvpropedit puts the edition's "chapters.xml" into its output file;
+// confirmUnguarded is asked (on the calling thread) before an output that cannot be kept is
+// written (see TMTX::ConfirmUnguarded).
 bool InsertEditionChapters(const TMultiMKV &job, const TMultiEdition &edition,
-                           const std::atomic<bool> *cancelToken, QString &errorText);
+                           const std::atomic<bool> *cancelToken, const TConfirmUnguarded &confirmUnguarded,
+                           QString &errorText);
 
 // Unit settings (section "Matroska_MultiMKV"); any thread may read them.
 void SetMultiMKVLanguage(const QString &ietf); // "LngIETF", default "en"

@@ -477,11 +477,13 @@ int RunMkvMergeOptions(const QString &optionsFile, const std::atomic<bool> *canc
 }
 
 bool InsertEditionChapters(const TMultiMKV &job, const TMultiEdition &edition,
-                           const std::atomic<bool> *cancelToken, QString &errorText)
+                           const std::atomic<bool> *cancelToken, const TConfirmUnguarded &confirmUnguarded,
+                           QString &errorText)
 {
     errorText.clear();
     TMTX mtx;
     mtx.CancelToken = cancelToken;
+    mtx.ConfirmUnguarded = confirmUnguarded;
     if (mtx.SaveChapsTags(job.EditionOutputFile(edition), TMultiMKV::EditionChaptersFile(edition), QString()))
         return true;
     errorText = mtx.ErrorText.isEmpty() ? LangDialogText(63) + QStringLiteral(" mkvpropedit") : mtx.ErrorText;

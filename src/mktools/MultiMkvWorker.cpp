@@ -131,6 +131,11 @@ void TMT_MultiMKVThread::ProcessEditions()
     if (Cancelled() || !Job)
         return;
     TMultiMKV &job = *Job;
+    // Asked in the window while this run waits; a cancel ends the wait with no.
+    IMultiMKVWorkerPage *page = m_page;
+    const TConfirmUnguarded confirmUnguarded = [this, page](const QString &file, const QString &why) {
+        return AskOwner([page, file, why] { return page->ConfirmUnguarded(file, why); });
+    };
     for (int i = 0; i < job.EditionCount(); ++i) {
         if (Cancelled())
             return;
@@ -145,7 +150,7 @@ void TMT_MultiMKVThread::ProcessEditions()
             continue;
         if (edition.Task == mstSplitAddChapters) {
             Log(mltAddChaps);
-            if (!InsertEditionChapters(job, edition, CancelToken(), m_errorText)) {
+            if (!InsertEditionChapters(job, edition, CancelToken(), confirmUnguarded, m_errorText)) {
                 Log(mltErrorText);
                 continue;
             }

@@ -57,6 +57,9 @@ public:
     // A split run ended (also when cancelled); failure: the message of an exception that ended
     // it (logged already).
     virtual void SplitFinished(const QString &failure) {}
+    // Before mkvpropedit puts an edition's chapters into an output of which nothing could be
+    // kept to put it back: true writes anyway (the worker waits for the answer).
+    virtual bool ConfirmUnguarded(const QString &file, const QString &why) = 0;
 };
 
 // No signals of its own: the base's Ended is the only one.

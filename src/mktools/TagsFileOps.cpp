@@ -64,11 +64,18 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     if (keepXml)
         r.KeptXmlPath = KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName);
     QString path = keepXml ? r.KeptXmlPath : tempXml;
-    if (path.isEmpty()) {
+    // The hand-over file could not be written (mostly a full disk): the text says so, without
+    // a temporary name, and that the Matroska file was not touched.
+    auto notWritten = [&](const QString &error) {
+        const bool temporary = path.isEmpty() || path != r.KeptXmlPath;
         r.Outcome = TTagsIntoMatroska::XmlError;
-        r.ErrorText = temp.errorString();
+        r.ErrorText = HandOverFailureText(file, temporary ? (temp.isValid() ? temp.path() : QDir::tempPath())
+                                                          : QFileInfo(path).absolutePath(),
+                                          0, error, temporary);
         return r;
-    }
+    };
+    if (path.isEmpty())
+        return notWritten(temp.errorString());
 
     QString error;
     std::unique_ptr<TMkTags> stats = withStatistics ? statisticsSource(file) : nullptr;
@@ -76,12 +83,11 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
         if (keepXml) {
             // The kept file holds the user's tags alone; the statistics go only into the file.
             SaveTagsXml(tags, error, path);
-            if (!error.isEmpty()) {
-                r.Outcome = TTagsIntoMatroska::XmlError;
-                r.ErrorText = error;
-                return r;
-            }
+            if (!error.isEmpty())
+                return notWritten(error);
             path = tempXml;
+            if (path.isEmpty())
+                return notWritten(temp.errorString());
         }
         if (!tags->SaveXmlWithStatisticsFrom(path, stats.get()))
             error = tags->ErrorText.isEmpty() ? QStringLiteral("XML") : tags->ErrorText;
@@ -91,9 +97,7 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     if (!error.isEmpty()) {
         if (path != r.KeptXmlPath)
             QFile::remove(path);
-        r.Outcome = TTagsIntoMatroska::XmlError;
-        r.ErrorText = error;
-        return r;
+        return notWritten(error);
     }
 
     TMTX runner;

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 class TMkTags;
 
 // Where the XML is kept beside the Matroska file: the folder + xmlName + ".xml", or, without a
@@ -29,15 +27,13 @@ struct TTagsIntoMatroska
     QString KeptXmlPath; // the XML kept beside the Matroska file, empty when none
 };
 
-// Asked before a file is written of which nothing could be kept to put it back (file, why).
-using TConfirmUnguarded = std::function<bool(const QString &file, const QString &why)>;
-
 // Writes tags into file. keepXml keeps the XML beside the file; withStatistics merges the
 // file's own track statistics tags (read with the program's reader) into what is written.
 // The hand-over XML is a file of a temporary folder of this call, removed with it, unless it
-// is the kept XML. confirmUnguarded: see TMTX::ConfirmUnguarded.
+// is the kept XML. confirmUnguarded: see TMTX::ConfirmUnguarded (an empty one writes no file
+// that cannot be kept).
 TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, bool keepXml, bool withStatistics,
-                                           const TConfirmUnguarded &confirmUnguarded = {});
+                                           const TConfirmUnguarded &confirmUnguarded);
 
 // One tab for the save-all pass.
 struct TTagsSaveAllItem
@@ -58,4 +54,4 @@ struct TTagsSaveAllResult
 // WebM video and audio extensions) through mkvpropedit without statistics. Every tab bound to
 // a file that could not be written is reported, also one whose extension cannot be written.
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded = {});
+                                   const TConfirmUnguarded &confirmUnguarded);

@@ -1,6 +1,7 @@
 // The worker base: its own cancel token per run, exceptions kept inside, the end always
-// delivered after everything posted before it, and a cancel-and-wait that cannot hang on the
-// owner's thread.
+// delivered after everything posted before it, a question answered on the owner's thread, and a
+// cancel-and-wait that cannot hang on the owner's thread, also while the worker waits for an
+// answer.
 #include "base/WorkerThread.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ public:
     std::function<void(TTestWorker *)> Body;
     int *WorkDoneCalls = nullptr;
 
+    using TWorkerThread::AskOwner;
     using TWorkerThread::Post;
     using TWorkerThread::PostLogLine;
 
@@ -178,4 +180,62 @@ TEST(WorkerThread, TheEndQueuedWhileTheOwnerDrainsIsHandedOverWhole)
     TEndSeen seen;
     ASSERT_TRUE(RunToEnd(w, seen));
     EXPECT_EQ(calls, 1);
+}
+
+TEST(WorkerThread, AQuestionIsAnsweredOnTheOwnersThread)
+{
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        auto *w = new TTestWorker;
+        bool askedOnOwner = false;
+        int asked = 0;
+        std::atomic<int> got{-1};
+        w->Body = [&, answer](TTestWorker *t) {
+            got = t->AskOwner([&, answer] {
+                askedOnOwner = QThread::currentThread() == qApp->thread();
+                ++asked;
+                return answer;
+            });
+        };
+        TEndSeen seen;
+        ASSERT_TRUE(RunToEnd(w, seen));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(askedOnOwner);
+        EXPECT_EQ(got.load(), answer ? 1 : 0);
+    }
+}
+
+TEST(WorkerThread, ACancelEndsTheWaitForAnAnswerAndTheQuestionIsNotShown)
+{
+    // The owner cancels and waits without serving an event while the worker waits for its
+    // answer: the wait ends with no, and the question still queued is never put.
+    auto *w = new TTestWorker;
+    std::atomic<bool> asking{false};
+    std::atomic<int> got{-1};
+    int asked = 0;
+    w->Body = [&](TTestWorker *t) {
+        asking = true;
+        got = t->AskOwner([&asked] {
+            ++asked;
+            return true;
+        });
+    };
+    QPointer<TTestWorker> guard(w);
+    TEndSeen seen;
+    QObject::connect(w, &TWorkerThread::Ended, qApp, [&seen](TWorkerThread *) { ++seen.Count; });
+    w->start();
+    QDeadlineTimer started(10000);
+    while (!asking && !started.hasExpired())
+        QThread::msleep(1);
+    w->CancelAndWait();
+    EXPECT_TRUE(w->isFinished());
+    EXPECT_EQ(got.load(), 0);
+    QDeadlineTimer deadline(10000);
+    while ((guard || seen.Count == 0) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(seen.Count, 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(guard);
 }

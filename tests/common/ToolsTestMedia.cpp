@@ -95,4 +95,14 @@ QByteArray extracted(const QString &file, const char *what)
     return testsupport::readFile(target);
 }
 
+QByteArray manyChaptersXml()
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>";
+    for (int i = 0; i < 3000; ++i)
+        xml += "<ChapterAtom><ChapterTimeStart>00:00:00." + QByteArray::number(i % 1000).rightJustified(3, '0')
+               + "</ChapterTimeStart><ChapterDisplay><ChapterString>A chapter with a long name, number "
+               + QByteArray::number(i) + "</ChapterString></ChapterDisplay></ChapterAtom>";
+    return xml + "</EditionEntry></Chapters>\n";
+}
+
 } // namespace toolmedia

@@ -1,5 +1,6 @@
 #pragma once
 // Small media files made once per build tree with ffmpeg/mkvmerge for the tool tests.
+#include <QByteArray>
 #include <QString>
 
 namespace toolmedia {
@@ -16,5 +17,9 @@ QString copyTo(const QString &file, const QString &name = QStringLiteral("movie.
 // when it lists none), and mkvextract's "chapters" or "tags" XML (its output when it fails).
 int peerChapterEntries(const QString &file);
 QByteArray extracted(const QString &file, const char *what);
+
+// Chapters XML of 3000 chapters with long names: far more than the room a full disk, or the
+// space around the chapters in a file, leaves.
+QByteArray manyChaptersXml();
 
 } // namespace toolmedia

@@ -3,7 +3,9 @@ is full. A file with a large attachment cannot be kept before writing: Save asks
 leaves the file alone, "Write anyway" writes. On a full disk that also holds the home folder and
 its cache (one partition), both editors' writes fail, the box names the full disk and says the
 file is unchanged, no temporary file is named, and mkvextract reads the file byte for byte as it
-was. Needs a small file system of its own (root); without one the road is skipped."""
+was. Started again with the temporary folder on that disk too, the XML for mkvpropedit cannot
+even be written: the boxes say the same. Needs a small file system of its own (root); without one
+the road is skipped."""
 import ctypes
 import errno
 import os
@@ -16,6 +18,7 @@ SKIP = 77  # ctest counts it as skipped
 CLONE_NEWNS = 0x00020000
 
 UNCHANGED = "The file is unchanged: its previous chapters and tags were put back."
+UNTOUCHED = "The file is unchanged."
 FULL = "There is not enough free space on the disk that holds"
 PROPEDIT = "MKVToolNix: mkvpropedit"
 
@@ -116,14 +119,16 @@ def open_long_list(s, button, path, tree_class):
            f"the long list of {os.path.basename(path)}")
 
 
-def save_fails_on_full_disk(s, tree_class, movie, original, shot_name, list_name):
-    """Save File As into movie on the full disk: the box names the full disk, says the file is
-    unchanged and names no temporary file (list_name); the file is byte for byte as it was."""
+def save_fails_on_full_disk(s, tree_class, movie, original, shot_name, list_name, verdict=UNCHANGED, temp=None):
+    """Save File As into movie on the full disk: the box names the full disk with the movie, says
+    the file is unchanged (verdict) and names no temporary file (list_name, the folder temp); the
+    file is byte for byte as it was."""
     save_as(s, tree_class, movie)
     text = box(s, PROPEDIT)
     shot(s, shot_name)
-    assert FULL in text and text.endswith(UNCHANGED), text
+    assert f'{FULL} "{movie}"' in text and text.endswith(verdict), text
     assert list_name not in text, text
+    assert temp is None or temp not in text, text
     close_box(s, PROPEDIT)
     assert content(movie) == original, "the MKV changed"
 
@@ -196,6 +201,32 @@ def test(s):
     save_fails_on_full_disk(s, "TTagsTreeView", movie, original, "tags-full-disk", "tags.xml")
     read = e2elib.extracted_tags(movie)
     assert any(("TITLE", "Old title") in simple for _, simple in read), read
+
+    # One partition for everything: started again with the temporary folder on the disk, the
+    # XML for mkvpropedit cannot be written. The boxes say the same, without a temporary path.
+    os.remove(os.path.join(disk, "filler"))
+    first = s.program_procs[-1]
+    s.close_window()
+    s.wait_exit(first)
+    temp = os.path.join(disk, "tmp")
+    os.makedirs(temp, exist_ok=True)
+    s.env["TMPDIR"] = temp
+    s.start()
+    # The program comes back in the tags editor, where it ended.
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.wait_window("Matroska Tags")
+    open_long_list(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"), "TTagsTreeView")
+    s.click(s.wait_widget("SpB_Sidebar_chapters"))
+    s.click(s.wait_widget("SpB_mV_ChapEditsBa_Matroska"))
+    open_long_list(s, "SpB_mV_FiBa_Open_Files", os.path.join(outside, "many.chapters.xml"), "TMatroskaTreeView")
+    fill(disk)
+    save_fails_on_full_disk(s, "TMatroskaTreeView", movie, original, "chapters-full-temp", "chapters.xml", UNTOUCHED, temp)
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.wait_window("Matroska Tags")
+    save_fails_on_full_disk(s, "TTagsTreeView", movie, original, "tags-full-temp", "tags.xml", UNTOUCHED, temp)
+    assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"]
     # Detached, the folder goes with the rest of the work folder.
     subprocess.run(["umount", "-l", disk], capture_output=True)
 

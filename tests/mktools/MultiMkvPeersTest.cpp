@@ -50,7 +50,7 @@ bool RunEdition(const TMultiMKV &job, const TMultiEdition &e, QString &error)
     if (split < 0 || split >= 2)
         return false;
     if (e.Task == mstSplitAddChapters)
-        return InsertEditionChapters(job, e, nullptr, error);
+        return InsertEditionChapters(job, e, nullptr, {}, error);
     if (e.Task == mstSplitAndJoin) {
         const int join = RunMkvMergeOptions(TMultiMKV::JoinOptionsFile(e), nullptr, {}, error);
         return join >= 0 && join < 2;

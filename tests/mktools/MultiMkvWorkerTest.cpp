@@ -1,6 +1,7 @@
 // The multi-MKV worker: a split of a real multi-MKV file by real mkvmerge and mkvpropedit, the
-// log lines of every exit code and the progress of a scripted mkvmerge, and the cancel of a
-// join whose mkvmerge hangs.
+// question in the window before an output that cannot be kept gets its chapters, the log lines
+// of every exit code and the progress of a scripted mkvmerge, and the cancel of a join whose
+// mkvmerge hangs.
 #include "MultiMkvTestSupport.h"
 
 #include "base/Texts.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -63,6 +65,15 @@ public:
         SplitFailure = failure;
     }
     QString SplitFailure;
+    // Before an output that cannot be kept is written: the questions put and the answer given.
+    QStringList Questions;
+    bool Answer = false;
+    bool ConfirmUnguarded(const QString &file, const QString &why) override
+    {
+        check();
+        Questions << file + QStringLiteral(": ") + why;
+        return Answer;
+    }
 
 private:
     void check() { OnMainThread = OnMainThread && QThread::currentThread() == qApp->thread(); }
@@ -177,6 +188,49 @@ TEST(MultiMkvWorker, SplitsTheSelectedEditionsOfARealFile)
     ASSERT_TRUE(two.Ok);
     EXPECT_NEAR(double(two.Duration), 2.0 * Sec, 0.25 * Sec);
     EXPECT_FALSE(QFileInfo::exists(job->EditionOutputFile(*job->GetEdition(2))));
+}
+
+// A source with an attachment of more than 64 MiB passes it on to its cuts, of which nothing is
+// then kept before mkvpropedit writes: the worker asks in the window and waits for the answer.
+TEST(MultiMkvWorker, ACutThatCannotBeKeptGetsItsChaptersOnlyWhenTheWindowSaysSo)
+{
+    auto job = SplitJob({{1, 2}, {2, 3}});
+    if (!job)
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    ASSERT_EQ(job->EditionCount(), 2);
+    job->GetEdition(0)->Selected = false;
+    const QString big = testsupport::makeTempDir(QStringLiteral("multimkv-big")) + QStringLiteral("/big.bin");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 * 1024 * 1024 + 1));
+    }
+    ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvpropedit"), {job->SourceFile, QStringLiteral("--add-attachment"), big}), 0);
+    QFile::remove(big);
+    job->SplitOption = msoEditions;
+    ASSERT_TRUE(job->SplitEditions()) << job->ErrorText.toStdString();
+    const TMultiEdition &later = *job->GetEdition(1);
+    ASSERT_EQ(later.Task, mstSplitAddChapters);
+    const QString cut = job->EditionOutputFile(later);
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        MultiMkvRecordingPage page;
+        page.Answer = answer;
+        QObject receiver;
+        auto *w = new TMT_MultiMKVThread(&page, &receiver);
+        w->Job = job;
+        w->SplitTask = true;
+        ASSERT_TRUE(RunToEnd(w));
+        EXPECT_TRUE(page.OnMainThread);
+        ASSERT_EQ(page.Questions.size(), 1);
+        EXPECT_TRUE(page.Questions[0].startsWith(cut + QStringLiteral(": "))) << page.Questions[0].toStdString();
+        EXPECT_TRUE(page.Questions[0].contains(QStringLiteral("64 MiB"))) << page.Questions[0].toStdString();
+        const QString declined = OwnText(QStringLiteral("Not saved: writing without a way to put the file back was declined."));
+        EXPECT_EQ(page.Log.contains(declined), !answer) << page.Log.join('|').toStdString();
+        const TFileInfo info = Inspect(cut);
+        ASSERT_TRUE(info.Ok);
+        EXPECT_EQ(info.ChapterNames.isEmpty(), !answer) << info.ChapterNames.join('|').toStdString();
+    }
 }
 
 TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)

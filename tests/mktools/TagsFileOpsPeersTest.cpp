@@ -145,7 +145,7 @@ TEST_F(TagsFileOpsPeers, EditedTagsOfAnMkvGoBackExactlyWithStatistics)
     global->DeleteSimpleTag(2);
 
     // "Save" of a tab loaded from the file: its tags (statistics included) go back as they are.
-    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tags.get(), mkv, false, false);
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tags.get(), mkv, false, false, {});
     ASSERT_EQ(r.Outcome, TTagsIntoMatroska::Written) << r.ErrorText.toStdString();
     EXPECT_FALSE(QFileInfo::exists(r.XmlPath)); // the hand-over file is gone
     EXPECT_FALSE(QFileInfo::exists(mkv + ".tags.xml"));
@@ -173,7 +173,7 @@ TEST_F(TagsFileOpsPeers, XmlTagsSavedIntoAnMkvKeepItsStatistics)
     tags.GetTags(0)->GetTag(0)->GetSimpleTag(1)->Value = QStringLiteral("New title");
 
     // Kept beside the file (right mouse button): the kept XML holds only the user's tags.
-    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, mkv, true, true);
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, mkv, true, true, {});
     ASSERT_EQ(r.Outcome, TTagsIntoMatroska::Written) << r.ErrorText.toStdString();
     ASSERT_EQ(r.KeptXmlPath, mkv + ".tags.xml");
     TMkTags kept;
@@ -188,7 +188,7 @@ TEST_F(TagsFileOpsPeers, XmlTagsSavedIntoAnMkvKeepItsStatistics)
     EXPECT_FALSE(dump.contains("video track")); // the old track tag was replaced
 
     // Without statistics they are gone.
-    const TTagsIntoMatroska plain = SaveTagsIntoMatroskaFile(&tags, mkv, false, false);
+    const TTagsIntoMatroska plain = SaveTagsIntoMatroskaFile(&tags, mkv, false, false, {});
     ASSERT_EQ(plain.Outcome, TTagsIntoMatroska::Written);
     EXPECT_EQ(statisticsTagCount(*tagsOf(mkv)), 0);
 }
@@ -217,7 +217,7 @@ TEST_F(TagsFileOpsPeers, TagsOfAnMkvSavedAsXmlAndBackHoldEachTrackTagOnce)
     tab.DumpAsText(expected);
     expected.replace("LanguageIETF=,", "LanguageIETF=und,");
 
-    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tab, mkv, false, true);
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tab, mkv, false, true, {});
     ASSERT_EQ(r.Outcome, TTagsIntoMatroska::Written) << r.ErrorText.toStdString();
     EXPECT_EQ(statisticsTagCount(*tagsOf(mkv)), stats);
     // Binary values read back in lower case hex.
@@ -235,14 +235,14 @@ TEST_F(TagsFileOpsPeers, FailingPropeditKeepsTheFileAndSaysSo)
     writeFile(fake, junk);
     TMkTags tags;
     tags.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
-    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, fake, false, true);
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, fake, false, true, {});
     EXPECT_EQ(r.Outcome, TTagsIntoMatroska::ToolError);
     EXPECT_TRUE(r.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged.")))) << r.ErrorText.toStdString();
     EXPECT_FALSE(r.ErrorText.contains(QStringLiteral("tags.xml"))) << r.ErrorText.toStdString();
     EXPECT_TRUE(r.XmlPath.isEmpty()) << r.XmlPath.toStdString();
     EXPECT_EQ(readFile(fake), junk);
 
-    const TTagsIntoMatroska missing = SaveTagsIntoMatroskaFile(&tags, dir + "/none.mkv", false, false);
+    const TTagsIntoMatroska missing = SaveTagsIntoMatroskaFile(&tags, dir + "/none.mkv", false, false, {});
     EXPECT_EQ(missing.Outcome, TTagsIntoMatroska::FileMissing);
     EXPECT_EQ(missing.ErrorText, LangDialogText(11));
 }
@@ -296,6 +296,30 @@ TEST_F(TagsFileOpsPeers, AFullDiskOrAFileThatCannotBeKeptLeavesTheTagsAsTheyWere
     EXPECT_TRUE(readFile(file) == original);
     QFile::remove(disk + QStringLiteral("/filler")); // room for mkvextract's output beside the file
     EXPECT_EQ(extracted(file), oldTags);
+
+    // The temporary folder on the full disk as well: the XML for mkvpropedit cannot be written.
+    // The message says the same as above and names no temporary file.
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/tmp")));
+    qputenv("TMPDIR", QFile::encodeName(disk + QStringLiteral("/tmp")));
+    ASSERT_TRUE(fillFileSystem(disk));
+    const TTagsIntoMatroska noTemp = SaveTagsIntoMatroskaFile(&many, file, false, false, [&](const QString &, const QString &) {
+        ++asked;
+        return true;
+    });
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(noTemp.Outcome, TTagsIntoMatroska::XmlError);
+    EXPECT_TRUE(noTemp.ErrorText.startsWith(OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                                                .arg(file)
+                                                .section(QLatin1Char('('), 0, 0)))
+        << noTemp.ErrorText.toStdString();
+    EXPECT_TRUE(noTemp.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged.")))) << noTemp.ErrorText.toStdString();
+    EXPECT_FALSE(noTemp.ErrorText.contains(QStringLiteral("tags.xml")) || noTemp.ErrorText.contains(disk + QStringLiteral("/tmp")))
+        << noTemp.ErrorText.toStdString();
+    EXPECT_TRUE(readFile(file) == original);
+    QFile::remove(disk + QStringLiteral("/filler"));
+    EXPECT_EQ(extracted(file), oldTags);
     unmountFileSystem(disk);
 
     // Chapters whose size reaches beyond the end of the file: nothing can be kept.
@@ -338,7 +362,7 @@ TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
                                                   {&c, webmv, true},
                                                   {&empty, dir + "/empty.xml", true},
                                                   {&a, dir + "/unbound.xml", false}},
-                                                 false);
+                                                 false, {});
     EXPECT_EQ(r.Written, 1);
     EXPECT_TRUE(QFileInfo::exists(good));
     EXPECT_TRUE(r.Errors.contains(locked + "\n")) << r.Errors.toStdString();

@@ -328,7 +328,7 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
         }
     } else {
         if (!temp.isValid()) {
-            ShowErrorMessage(temp.errorString());
+            ExternalToolError(QStringLiteral("mkvpropedit"), HandOverFailureText(matroskaFile, QDir::tempPath(), 0, temp.errorString(), true));
             return false;
         }
         xml = temp.filePath(QStringLiteral("chapters.xml"));
@@ -336,7 +336,10 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     QString error;
     SaveChaptersXml(*chapters, error, xml, kept && MatroskaSettings.useComments);
     if (!error.isEmpty()) {
-        ShowErrorMessage(error);
+        // Mostly a full disk: the same box as a write that failed later says so, and that the
+        // Matroska file was not touched.
+        ExternalToolError(QStringLiteral("mkvpropedit"),
+                          HandOverFailureText(matroskaFile, QFileInfo(xml).absolutePath(), 0, error, !kept));
         return false;
     }
     TMTX runner;
@@ -435,7 +438,7 @@ void TMatroska::SaveAllChapters(bool quiet)
         QString error;
         SaveChaptersXml(*tab->Chapters, error, xml, kept && MatroskaSettings.useComments);
         if (!error.isEmpty()) {
-            add(path, error);
+            add(path, HandOverFailureText(path, kept ? QFileInfo(xml).absolutePath() : temp.path(), 0, error, !kept));
             failed = true;
             continue;
         }

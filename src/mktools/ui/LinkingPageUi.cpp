@@ -683,6 +683,8 @@ void TMT_Menu::Start()
     m_sourceIsMenuConfig = kind == lskMenuConfig;
     m_job = std::make_unique<TMatroskaLinking>(m_mode);
     m_job->ChapterOptions = MatroskaChapterOptions();
+    // The linking itself (hard links, the main file's save) runs on this thread.
+    m_job->ConfirmUnguarded = AskWriteUnguarded;
     auto *reader = new TMenuThread(this, this);
     reader->Job = m_job.get();
     reader->SourceIsMenuConfig = m_sourceIsMenuConfig;

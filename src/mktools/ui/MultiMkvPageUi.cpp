@@ -423,6 +423,8 @@ void TMT_MultiMKV::Start()
     auto job = std::make_shared<TMultiMKV>(m_splitMode);
     job->ChapterOptions = MatroskaChapterOptions();
     job->AskOverwrite = [](const QStringList &) { return AskOverwriteFile(); };
+    // The write and the restore run on this thread; the split's worker asks through the page.
+    job->ConfirmUnguarded = AskWriteUnguarded;
     bool ok = false;
     {
         TWaitCursor busy;
@@ -942,6 +944,11 @@ void TMT_MultiMKV::SplitFinished(const QString &failure)
     // The log has the line already; the status says the run did not end well.
     if (!failure.isEmpty())
         SetStatusText(StatusColorError, failure, true);
+}
+
+bool TMT_MultiMKV::ConfirmUnguarded(const QString &file, const QString &why)
+{
+    return AskWriteUnguarded(file, why);
 }
 
 // ---- drag and drop -----------------------------------------------------------------------------

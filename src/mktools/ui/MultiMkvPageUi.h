@@ -126,6 +126,7 @@ public:
     void ShowWorkerError(const QString &text) override;
     void JoinFinished(int exitCode) override;
     void SplitFinished(const QString &failure) override;
+    bool ConfirmUnguarded(const QString &file, const QString &why) override;
 
 private:
     void build(TPanel *multi, TComponentRegistry &registry, TImageList *images16);

@@ -1046,7 +1046,8 @@ bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
     QApplication::restoreOverrideCursor();
     switch (r.Outcome) {
     case TTagsIntoMatroska::FileMissing: fail(11); return false;
-    case TTagsIntoMatroska::XmlError: ShowErrorMessage(r.ErrorText); return false;
+    // The hand-over XML was not written: the same box as a write that failed later.
+    case TTagsIntoMatroska::XmlError: ExternalToolError(QStringLiteral("mkvpropedit"), r.ErrorText); return false;
     case TTagsIntoMatroska::ToolError:
         // The text says what became of the user's file.
         HandleMkvToolNixResult(r.ToolErrorType, r.ErrorText, file);

@@ -148,6 +148,53 @@ bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFil
     return ok;
 }
 
+namespace {
+
+// The room left on the disk that holds path when it is too little for bytes more (with a margin
+// for what the file system needs itself); -1 when there is room or it cannot be told.
+qint64 tooLittleRoom(const QString &path, qint64 bytes)
+{
+    const QStorageInfo disk(path);
+    if (!disk.isValid())
+        return -1;
+    const qint64 free = disk.bytesAvailable();
+    return free >= 0 && free < bytes + 1024 * 1024 ? free : -1;
+}
+
+QString fullDiskText(const QString &what, qint64 free)
+{
+    return OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free).")).arg(what).arg(free);
+}
+
+bool sameDisk(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev;
+}
+
+} // namespace
+
+QString HandOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
+                            const QString &errorText, bool temporaryFolder)
+{
+    QString text = errorText.trimmed();
+    const qint64 free = tooLittleRoom(folder, bytes);
+    if (free >= 0) {
+        QString full;
+        if (sameDisk(folder, QFileInfo(matroskaFile).absolutePath()))
+            full = fullDiskText(matroskaFile, free);
+        else if (temporaryFolder)
+            full = OwnText(QStringLiteral("There is not enough free space on the disk that holds the temporary folder (%1 bytes free).")).arg(free);
+        else
+            full = fullDiskText(folder, free);
+        // The temporary file's name says nothing the full disk does not.
+        text = temporaryFolder || text.isEmpty() ? full : text + QStringLiteral("\n\n") + full;
+    }
+    const QString unchanged = OwnText(QStringLiteral("The file is unchanged."));
+    return text.isEmpty() ? unchanged : text + QStringLiteral("\n\n") + unchanged;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Options file
 
@@ -476,6 +523,7 @@ bool TMTX::BeginCall(const QString &file, bool toolFound, TMTXErrorType missing)
     ErrorText.clear();
     ErrorType = metNone;
     Declined = false;
+    m_argumentsNotWritten = false;
     if (toolFound)
         return true;
     ErrorType = missing;
@@ -489,26 +537,6 @@ bool TMTX::RunTask(TMTXTask task, const QString &toolPath)
         return true;
     ErrorType = metException;
     return false;
-}
-
-bool TMTX::RunPropEdit(TMTXTask task)
-{
-    if (!RunTask(task, MKVpropeditPath()))
-        return false;
-    const int code = ExitCode();
-    if (code != 0) {
-        ErrorType = metPropEditError;
-        // The tool's own words first; a run that was killed or said nothing gets ours.
-        QString why;
-        if (code < 0)
-            why = OwnText(QStringLiteral("mkvpropedit was ended before it finished."));
-        else if (Output.trimmed().isEmpty())
-            why = OwnText(QStringLiteral("mkvpropedit ended with exit code %1.")).arg(code);
-        const QString said = Output.trimmed();
-        ErrorText = said.isEmpty() ? why : why.isEmpty() ? Output : said + QStringLiteral("\n\n") + why;
-        return false;
-    }
-    return true;
 }
 
 bool TMTX::RunMerge(TMTXTask task)
@@ -549,6 +577,7 @@ bool TMTX::RunMTX(const QString &toolPath)
 // all arguments go there and the command line holds only that file.
 bool TMTX::PassArgumentsByFile(QString &errorText)
 {
+    m_argumentsNotWritten = true;
     if (!PrepareTempDir(QString())) {
         errorText = ErrorText;
         return false;
@@ -560,6 +589,7 @@ bool TMTX::PassArgumentsByFile(QString &errorText)
     const std::string text = args.dump(-1, ' ', false, json::error_handler_t::replace);
     if (!SaveTextFileBytes(file, QByteArray::fromStdString(text), errorText))
         return false;
+    m_argumentsNotWritten = false;
     Parameters = QStringList{QLatin1Char('@') + file};
     return true;
 }
@@ -903,27 +933,45 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
     // What mkvpropedit may change is kept in memory first: a run that fails half-way (a full
     // disk, the tool killed) leaves a file without its chapters and tags, which is then put
     // back. A file whose layout cannot be kept is written unguarded only when the caller's
-    // question allows it.
+    // question allows it; a caller without a question does not write it.
     TMatroskaSnapshot snapshot;
     QString notKept;
     // A file that is no Matroska file is refused by mkvpropedit itself: nothing to ask.
-    if (!snapshot.Take(file, notKept) && ConfirmUnguarded && QFileInfo(file).isFile() && !snapshot.NoMatroska()
-        && !ConfirmUnguarded(file, notKept)) {
-        ErrorType = metNone;
-        ErrorText = OwnText(QStringLiteral("Not saved: writing without a way to put the file back was declined."));
-        Declined = true;
-        return false;
+    if (!snapshot.Take(file, notKept) && QFileInfo(file).isFile() && !snapshot.NoMatroska()) {
+        if (!ConfirmUnguarded) {
+            ErrorType = metNone;
+            ErrorText = OwnText(QStringLiteral("Not saved: nothing of the file could be kept to put it back if writing fails (%1).")).arg(notKept);
+            Declined = true;
+            return false;
+        }
+        if (!ConfirmUnguarded(file, notKept)) {
+            ErrorType = metNone;
+            ErrorText = OwnText(QStringLiteral("Not saved: writing without a way to put the file back was declined."));
+            Declined = true;
+            return false;
+        }
     }
     const TFileStamp before = snapshot.Taken() ? TFileStamp{} : fileStamp(file);
-    if (RunPropEdit(task)) {
+    if (!RunTask(task, MKVpropeditPath())) { // not started: the file was not touched
+        snapshot.Discard();
+        if (m_argumentsNotWritten)
+            return HandOverFailed(m_tempDir ? m_tempDir->path() : QDir::tempPath(), 0);
+        return false;
+    }
+    const int code = ExitCode();
+    if (code == 0) {
         snapshot.Discard();
         return true;
     }
-    if (ErrorType != metPropEditError) { // not started: the file was not touched
-        snapshot.Discard();
-        return false;
-    }
-    QString message = ErrorText;
+    ErrorType = metPropEditError;
+    // The tool's own words first; a run that was killed or said nothing gets ours.
+    QString why;
+    if (code < 0)
+        why = OwnText(QStringLiteral("mkvpropedit was ended before it finished."));
+    else if (Output.trimmed().isEmpty())
+        why = OwnText(QStringLiteral("mkvpropedit ended with exit code %1.")).arg(code);
+    const QString said = Output.trimmed();
+    QString message = said.isEmpty() ? why : why.isEmpty() ? Output : said + QStringLiteral("\n\n") + why;
     auto add = [&message](const QString &text) {
         message = message.trimmed();
         message += (message.isEmpty() ? QString() : QStringLiteral("\n\n")) + text;
@@ -937,7 +985,9 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             verdict = OwnText(QStringLiteral("The file is unchanged."));
             snapshot.Discard();
         } else if (snapshot.Restore(repairError)) {
-            verdict = OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
+            verdict = task == mtEditSegmentInfo
+                          ? OwnText(QStringLiteral("The file is unchanged: its previous segment information was put back."))
+                          : OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
             snapshot.Discard();
         } else if (!snapshot.KeptCopy().isEmpty()) {
             verdict = OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1). A copy of the parts of the file that hold them is kept in \"%2\"."))
@@ -954,17 +1004,21 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
     }
     // mkvpropedit names no cause for a full disk ("an unknown error"): the room left says it,
     // for a run that got as far as writing.
-    const QStorageInfo disk(QFileInfo(file).absolutePath());
-    if (changed && QFileInfo(file).isFile() && disk.isValid()) {
-        const qint64 free = disk.bytesAvailable();
-        if (free >= 0 && free < newBytes + 1024 * 1024)
-            add(OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
-                    .arg(file)
-                    .arg(free));
+    if (changed && QFileInfo(file).isFile()) {
+        const qint64 free = tooLittleRoom(QFileInfo(file).absolutePath(), newBytes);
+        if (free >= 0)
+            add(fullDiskText(file, free));
     }
     if (!verdict.isEmpty())
         add(verdict);
     ErrorText = message;
+    return false;
+}
+
+bool TMTX::HandOverFailed(const QString &folder, qint64 bytes)
+{
+    ErrorType = metPropEditError;
+    ErrorText = HandOverFailureText(InputFile, folder, bytes, ErrorText, true);
     return false;
 }
 
@@ -980,10 +1034,9 @@ bool TMTX::SaveChapsTagsXml(const QString &file, const std::optional<QByteArray>
 {
     if (!BeginCall(file, MKVpropeditFound(), metNoPropEditExe))
         return false;
-    if (!PrepareTempDir(QString())) {
-        ErrorType = metException;
-        return false;
-    }
+    const qint64 bytes = chaptersXml.value_or(QByteArray()).size() + tagsXml.value_or(QByteArray()).size();
+    if (!PrepareTempDir(QString()))
+        return HandOverFailed(QDir::tempPath(), bytes);
     auto place = [&](const std::optional<QByteArray> &xml, const QString &name, QString &arg) {
         if (!xml)
             return true;
@@ -992,19 +1045,12 @@ bool TMTX::SaveChapsTagsXml(const QString &file, const std::optional<QByteArray>
             return true;
         }
         arg = m_tempDir->filePath(name);
-        QString err;
-        if (!SaveTextFileBytes(arg, *xml, err)) {
-            ErrorText = err;
-            return false;
-        }
-        return true;
+        return SaveTextFileBytes(arg, *xml, ErrorText);
     };
     QString chapsArg, tagsArg;
     if (!place(chaptersXml, QStringLiteral("chapters.xml"), chapsArg)
-        || !place(tagsXml, QStringLiteral("tags.xml"), tagsArg)) {
-        ErrorType = metException;
-        return false;
-    }
+        || !place(tagsXml, QStringLiteral("tags.xml"), tagsArg))
+        return HandOverFailed(m_tempDir->path(), bytes);
     return SaveChapsTags(file, chapsArg, tagsArg, attachments);
 }
 
@@ -1045,11 +1091,12 @@ bool TMTX::TrackStatsTags(const QString &file, bool del)
     return RunGuardedPropEdit(del ? mtSaveTags : mtAddTrackStatsTags, file, 0);
 }
 
-bool TMTX::EditSegmentInfo()
+bool TMTX::EditSegmentInfo(const QString &file, const QStringList &edits)
 {
-    ErrorText.clear();
-    ErrorType = metNone;
-    return RunPropEdit(mtEditSegmentInfo);
+    if (!BeginCall(file, MKVpropeditFound(), metNoPropEditExe))
+        return false;
+    Parameters << FileArg(file) << edits;
+    return RunGuardedPropEdit(mtEditSegmentInfo, file, 0);
 }
 
 bool TMTX::MuxFromOptionsFile(const QString &optionsFile)

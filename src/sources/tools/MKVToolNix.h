@@ -7,6 +7,7 @@
 // program has ended (the mux excepted: the caller reads its output). The arguments reach the
 // program through a JSON options file, where MKVToolNix takes every value literally. Outcomes come back as a
 // Boolean with ErrorType and ErrorText; nothing throws.
+#include "ConfirmUnguarded.h"
 #include "ProcessUTF8.h"
 #include "sources/MatroskaReader.h" // TFirstVideoData
 
@@ -74,6 +75,14 @@ bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFil
 
 // Quotes a text so that bash takes it as one literal word.
 QString ShellQuote(const QString &text);
+
+// Why a write into matroskaFile did not start: a file mkvpropedit was to get (bytes long) could
+// not be written into folder (errorText). On a disk without room for it the text names the full
+// disk with its free space (the Matroska file's disk when folder lies on it; a temporary folder
+// by what it is, its path being of no use to anyone), else it is errorText; either way it ends
+// with "The file is unchanged."
+QString HandOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
+                            const QString &errorText, bool temporaryFolder);
 
 // ---------------------------------------------------------------------------------------------
 // Types
@@ -202,10 +211,11 @@ public:
     // The Matroska file written by MP4ToMKVChapsTemp; removed with the runner.
     QString TempMKVFile;
     // Asked before mkvpropedit writes into a file of which nothing could be kept to put it back
-    // after a failed run (why says what stood in the way); false leaves the file alone. Unset,
-    // such a file is written unguarded. Called on the runner's thread.
-    std::function<bool(const QString &file, const QString &why)> ConfirmUnguarded;
-    // The last write was not run because ConfirmUnguarded answered false (ErrorType metNone).
+    // after a failed run; false leaves the file alone. Unset, such a file is not written either:
+    // no write goes unguarded unasked. Called on the runner's thread.
+    TConfirmUnguarded ConfirmUnguarded;
+    // The last write was not run: nothing of the file could be kept, and ConfirmUnguarded
+    // answered false or was not set (ErrorType metNone, ErrorText says which).
     bool Declined = false;
 
     // mkvmerge -J file.
@@ -240,8 +250,8 @@ public:
     // Deletes (del) or adds the track statistics tags; waits for mkvpropedit and reports its
     // result in both cases.
     bool TrackStatsTags(const QString &file, bool del);
-    // mkvpropedit with the arguments the caller has put into Parameters.
-    bool EditSegmentInfo();
+    // mkvpropedit with the edits of the segment information ("-s", "prev-uid=...", "-d", ...).
+    bool EditSegmentInfo(const QString &file, const QStringList &edits);
     // Starts mkvmerge @optionsFile and returns while it runs; then WaitMux reads its output.
     bool MuxFromOptionsFile(const QString &optionsFile);
     // Reads the running mux's output into Output (onPiece gets each new piece) until it ends;
@@ -265,12 +275,16 @@ private:
     bool BeginCall(const QString &file, bool toolFound, TMTXErrorType missing);
     // Runs the tool for task; metException when it could not be started.
     bool RunTask(TMTXTask task, const QString &toolPath);
-    // mkvpropedit for task: true only when it ended with exit code 0 (else metPropEditError).
-    bool RunPropEdit(TMTXTask task);
-    // RunPropEdit on file, which is put back as it was when the run fails after it changed it.
-    // After a failure ErrorText says what became of the file (unchanged, put back, or not) and
-    // names a full disk (newBytes: what was to be written).
+    // The one way mkvpropedit runs: for task on file, with the arguments in Parameters; true only
+    // when it ended with exit code 0 (else metPropEditError). What it may change is kept first
+    // and put back when the run fails after it changed the file; a file that cannot be kept is
+    // written only when ConfirmUnguarded allows it. After a failure ErrorText says what became of
+    // the file (unchanged, put back, or not) and names a full disk (newBytes: what was to be
+    // written).
     bool RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes);
+    // A file for mkvpropedit (bytes long) could not be written into folder, a temporary folder
+    // of this run: metPropEditError with HandOverFailureText of ErrorText.
+    bool HandOverFailed(const QString &folder, qint64 bytes);
     // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
     bool RunMerge(TMTXTask task);
     bool RunMTX(const QString &toolPath);
@@ -284,6 +298,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_tempDir;
     QByteArray m_outputBytes;
+    // The arguments could not be written into the temporary folder (the run did not start).
+    bool m_argumentsNotWritten = false;
 };
 
 // A chapters or tags file argument that makes mkvpropedit remove them (callers that pass the

@@ -520,14 +520,8 @@ TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
     ASSERT_TRUE(testsupport::writeFile(file, original));
     ASSERT_TRUE(testsupport::fillFileSystem(disk));
     // Far more chapters than the room left.
-    QByteArray manyXml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>";
-    for (int i = 0; i < 3000; ++i)
-        manyXml += "<ChapterAtom><ChapterTimeStart>00:00:00." + QByteArray::number(i % 1000).rightJustified(3, '0')
-                   + "</ChapterTimeStart><ChapterDisplay><ChapterString>A chapter with a long name, number "
-                   + QByteArray::number(i) + "</ChapterString></ChapterDisplay></ChapterAtom>";
-    manyXml += "</EditionEntry></Chapters>\n";
     TMkChapters many;
-    LoadChaptersXml(many, error, writeFile(dir.filePath("many.xml"), manyXml), false);
+    LoadChaptersXml(many, error, writeFile(dir.filePath("many.xml"), toolmedia::manyChaptersXml()), false);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     dialogs.Messages.clear();
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(&many, file, false));
@@ -545,6 +539,26 @@ TEST_F(MatroskaEditorFilesTest, AFailedWriteLeavesTheFileAsItWasAndTheBoxSaysSo)
     const auto kept = extracted(file, dir.path());
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Count(), 2);
+
+    // The temporary folder on the full disk too (one partition for everything): the chapters
+    // XML for mkvpropedit cannot be written. The same box says the same, without the path of a
+    // temporary file.
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const QString temp = disk + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const QString full = OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                             .arg(file)
+                             .section(QLatin1Char('('), 0, 0);
+    dialogs.Messages.clear();
+    EXPECT_FALSE(editor->SaveChaptersIntoMatroska(&many, file, false));
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    const QString noTemp = dialogs.Messages[0];
+    EXPECT_TRUE(noTemp.contains(full)) << noTemp.toStdString();
+    EXPECT_TRUE(noTemp.endsWith(OwnText(QStringLiteral("The file is unchanged.")))) << noTemp.toStdString();
+    EXPECT_FALSE(noTemp.contains(QStringLiteral("chapters.xml")) || noTemp.contains(temp)) << noTemp.toStdString();
+    EXPECT_TRUE(testsupport::readFile(file) == original);
+    qputenv("TMPDIR", oldTemp);
     QFile::remove(disk + QStringLiteral("/filler"));
     testsupport::unmountFileSystem(disk);
 }

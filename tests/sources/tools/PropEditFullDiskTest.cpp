@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -32,12 +33,7 @@ const QByteArray kOldTags = "<?xml version=\"1.0\"?>\n<Tags><Tag><Targets><Targe
 // Far more than the room left: a few thousand chapters or tags with long names.
 QByteArray ManyChapters()
 {
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>";
-    for (int i = 0; i < 3000; ++i)
-        xml += "<ChapterAtom><ChapterTimeStart>00:00:00." + QByteArray::number(i % 1000).rightJustified(3, '0')
-               + "</ChapterTimeStart><ChapterDisplay><ChapterString>A chapter with a long name, number "
-               + QByteArray::number(i) + "</ChapterString></ChapterDisplay></ChapterAtom>";
-    return xml + "</EditionEntry></Chapters>\n";
+    return toolmedia::manyChaptersXml();
 }
 
 QByteArray ManyTags()
@@ -80,14 +76,21 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
     if (!testsupport::mountSmallFileSystem(disk, why, original.size() + 64 * 1024))
         GTEST_SKIP() << "no small file system: " << why.toStdString();
     // The copies go to the user's cache folder: one on another disk, and, as on a machine with
-    // one partition, one in a home folder on the very disk that is full.
+    // one partition, one in a home folder on the very disk that is full; there the temporary
+    // folder may lie as well, and the XML for mkvpropedit cannot even be written.
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const QString putBack = OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."));
     const struct {
         const char *name;
         QString folder;
+        QString temp;    // empty: the system's
+        QString verdict; // what the message ends with
     } caches[] = {
-        {"cache on another disk", testsupport::makeTempDir(QStringLiteral("propedit-cache"))},
-        {"cache on the full disk", disk + QStringLiteral("/home/.cache")},
+        {"cache on another disk", testsupport::makeTempDir(QStringLiteral("propedit-cache")), QString(), putBack},
+        {"cache on the full disk", disk + QStringLiteral("/home/.cache"), QString(), putBack},
+        {"cache and temporary folder on the full disk", disk + QStringLiteral("/home/.cache"), disk + QStringLiteral("/tmp"),
+         OwnText(QStringLiteral("The file is unchanged."))},
     };
     const struct {
         const char *name;
@@ -101,6 +104,12 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
     for (const auto &cache : caches) {
         ASSERT_TRUE(QDir().mkpath(cache.folder));
         qputenv("XDG_CACHE_HOME", cache.folder.toLocal8Bit());
+        if (cache.temp.isEmpty()) {
+            qputenv("TMPDIR", oldTemp);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(cache.temp));
+            qputenv("TMPDIR", cache.temp.toLocal8Bit());
+        }
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(cache.name) + ", " + c.name);
             QFile::remove(disk + "/filler");
@@ -110,15 +119,23 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
             TMTX mtx;
             EXPECT_FALSE(mtx.SaveChapsTagsXml(file, c.chapters, c.tags));
             EXPECT_EQ(mtx.ErrorType, metPropEditError);
-            // The cause: the tool's own words and the full disk; and that nothing was lost.
-            EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("mkvpropedit")) || mtx.ErrorText.contains(QStringLiteral("Error")))
-                << mtx.ErrorText.toStdString();
+            // The cause: the tool's own words (when it ran) and the full disk; and that nothing
+            // was lost.
+            if (cache.temp.isEmpty()) {
+                EXPECT_TRUE(mtx.ErrorText.contains(QStringLiteral("mkvpropedit")) || mtx.ErrorText.contains(QStringLiteral("Error")))
+                    << mtx.ErrorText.toStdString();
+            }
             const QString full = OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
                                      .arg(file)
                                      .section(QLatin1Char('('), 0, 0);
             EXPECT_TRUE(mtx.ErrorText.contains(full)) << mtx.ErrorText.toStdString();
-            EXPECT_TRUE(mtx.ErrorText.endsWith(OwnText(QStringLiteral("The file is unchanged: its previous chapters and tags were put back."))))
-                << mtx.ErrorText.toStdString();
+            EXPECT_TRUE(mtx.ErrorText.endsWith(cache.verdict)) << mtx.ErrorText.toStdString();
+            // No temporary file or folder is named: nobody could find it.
+            for (const QString &name : {QStringLiteral("chapters.xml"), QStringLiteral("tags.xml"), QStringLiteral("arguments.json")})
+                EXPECT_FALSE(mtx.ErrorText.contains(name)) << mtx.ErrorText.toStdString();
+            if (!cache.temp.isEmpty()) {
+                EXPECT_FALSE(mtx.ErrorText.contains(cache.temp)) << mtx.ErrorText.toStdString();
+            }
             EXPECT_TRUE(testsupport::readFile(file) == original);
             EXPECT_EQ(toolmedia::extracted(file, "chapters"), oldChapters);
             EXPECT_EQ(toolmedia::extracted(file, "tags"), oldTags);
@@ -126,6 +143,8 @@ TEST(PropEditFullDisk, TheFileKeepsItsChaptersAndTagsAndTheMessageSaysWhy)
             EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
         }
     }
+
+    qputenv("TMPDIR", oldTemp);
 
     // With room, the same write goes through and leaves no copy behind.
     QFile::remove(disk + "/filler");
@@ -208,6 +227,18 @@ TEST(PropEditFullDisk, AFileThatCannotBeKeptIsWrittenOnlyWhenTheQuestionAllowsIt
             EXPECT_TRUE(asked[0].contains(QStringLiteral("reaches beyond the end of the file"))) << asked[0].toStdString();
             EXPECT_TRUE(testsupport::readFile(f.file) == before);
 
+            // A runner without a question writes no such file either: nothing is written
+            // unguarded unasked.
+            TMTX unasked;
+            EXPECT_FALSE(unasked.SaveChapsTagsXml(f.file, w.chapters, w.tags));
+            EXPECT_TRUE(unasked.Declined);
+            EXPECT_EQ(unasked.ErrorType, metNone);
+            EXPECT_TRUE(unasked.ErrorText.startsWith(OwnText(QStringLiteral("Not saved: nothing of the file could be kept to put it back if writing fails (%1)."))
+                                                         .section(QLatin1Char('('), 0, 0)))
+                << unasked.ErrorText.toStdString();
+            EXPECT_TRUE(unasked.ErrorText.contains(QStringLiteral("reaches beyond the end of the file"))) << unasked.ErrorText.toStdString();
+            EXPECT_TRUE(testsupport::readFile(f.file) == before);
+
             // Allowed, the write runs as before.
             TMTX allowing;
             allowing.ConfirmUnguarded = [](const QString &, const QString &) { return true; };
@@ -216,6 +247,38 @@ TEST(PropEditFullDisk, AFileThatCannotBeKeptIsWrittenOnlyWhenTheQuestionAllowsIt
             EXPECT_TRUE(toolmedia::extracted(f.file, w.chapters ? "chapters" : "tags").contains(w.chapters ? "Two" : "Old title"));
             ASSERT_TRUE(testsupport::writeFile(f.file, before));
         }
+    }
+    // Every other kind of write through mkvpropedit goes through the same gate: the statistics
+    // tags and the segment information (the hard links) of such a file are not written unasked,
+    // and are written when the question allows it.
+    const QByteArray before = testsupport::readFile(repaired);
+    const QStringList link = {QStringLiteral("-s"), QStringLiteral("prev-uid=00112233445566778899aabbccddeeff")};
+    const struct {
+        const char *name;
+        std::function<bool(TMTX &)> write;
+        QString says; // what mkvmerge -J then shows
+    } kinds[] = {
+        {"statistics tags", [&](TMTX &m) { return m.TrackStatsTags(repaired, false); }, QString()},
+        {"segment information", [&](TMTX &m) { return m.EditSegmentInfo(repaired, link); },
+         QStringLiteral("00112233445566778899aabbccddeeff")},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        TMTX unasked;
+        EXPECT_FALSE(k.write(unasked));
+        EXPECT_TRUE(unasked.Declined);
+        EXPECT_TRUE(unasked.ErrorText.contains(QStringLiteral("reaches beyond the end of the file"))) << unasked.ErrorText.toStdString();
+        EXPECT_TRUE(testsupport::readFile(repaired) == before);
+        int asked = 0;
+        TMTX allowing;
+        allowing.ConfirmUnguarded = [&asked](const QString &, const QString &) { return ++asked > 0; };
+        EXPECT_TRUE(k.write(allowing)) << allowing.ErrorText.toStdString();
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(testsupport::readFile(repaired) == before);
+        QByteArray identified;
+        EXPECT_LE(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-J"), repaired}, &identified), 1);
+        EXPECT_TRUE(identified.contains(k.says.toUtf8())) << identified.toStdString();
+        ASSERT_TRUE(testsupport::writeFile(repaired, before));
     }
     qputenv("XDG_CACHE_HOME", oldCache);
 }

@@ -684,9 +684,9 @@ TEST(MKVToolNixPropEdit, ValuesArriveAsTyped)
     for (const QString &value : HostileValues) {
         TMTX mtx;
         mtx.CurrentDirectory = dir;
-        mtx.Parameters << TMTX::FileArg(file) << QStringLiteral("--edit") << QStringLiteral("info")
-                       << QStringLiteral("--set") << QStringLiteral("title=") + value;
-        ASSERT_TRUE(mtx.EditSegmentInfo()) << mtx.ErrorText.toStdString();
+        ASSERT_TRUE(mtx.EditSegmentInfo(file, {QStringLiteral("--edit"), QStringLiteral("info"), QStringLiteral("--set"),
+                                               QStringLiteral("title=") + value}))
+            << mtx.ErrorText.toStdString();
         EXPECT_EQ(QString::fromStdString(identifyJson(file)["container"]["properties"]["title"].get<std::string>()),
                   value);
     }
@@ -742,8 +742,7 @@ TEST(MKVToolNixPropEdit, ArgumentListsAndFailures)
         TMTX mtx;
         EXPECT_TRUE(mtx.SaveChapsTags(QStringLiteral("/m/f.mkv"), MTXRemoveFileArg, MTXRemoveFileArg));
         TMTX seg;
-        seg.Parameters << QStringLiteral("/m/f.mkv") << QStringLiteral("--edit") << QStringLiteral("info");
-        EXPECT_TRUE(seg.EditSegmentInfo());
+        EXPECT_TRUE(seg.EditSegmentInfo(QStringLiteral("/m/f.mkv"), {QStringLiteral("--edit"), QStringLiteral("info")}));
     }
     EXPECT_EQ(dir.calls(QStringLiteral("mkvpropedit")),
               QList<QStringList>({{"/m/f.mkv", "--disable-language-ietf"},
