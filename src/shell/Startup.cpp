@@ -71,10 +71,13 @@ void setDefaultHooks(TStartupHooks &h)
 bool SettingsFailureTerminates(const QString &errorText)
 {
     const QString message = LangDialogText(16) + QStringLiteral("\r\n\r\n") + errorText;
-    SetStatusText(StatusColorError, QString());
-    const int result = QuestionDlg(LangDialogText(1), message, TMsgDlgType::mtError,
-                                   {{LangComponentText(5), mrIgnore}, {LangComponentText(6), mrClose}});
-    SetStatusText(StatusColorIdle, QString());
+    int result = mrClose;
+    {
+        // What the load said on the status line (passwords kept for this run only) stays.
+        const TStatusLineAroundBox line(StatusColorIdle);
+        result = QuestionDlg(LangDialogText(1), message, TMsgDlgType::mtError,
+                             {{LangComponentText(5), mrIgnore}, {LangComponentText(6), mrClose}});
+    }
     if (result == mrIgnore)
         SetLanguage(QStringLiteral("eng_def"));
     return result == mrClose;

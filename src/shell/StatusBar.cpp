@@ -107,6 +107,20 @@ void SetStatusText(TColor color, const QString &text, bool beep)
     showStatus(color, text, beep);
 }
 
+TStatusLineAroundBox::TStatusLineAroundBox(TColor after)
+    : m_color(StatusColor()), m_text(StatusText()), m_after(after)
+{
+    SetStatusText(StatusColorError, QString());
+}
+
+TStatusLineAroundBox::~TStatusLineAroundBox()
+{
+    if (m_text.isEmpty())
+        SetStatusText(m_after, QString());
+    else
+        SetStatusText(m_color, m_text);
+}
+
 void ShowHelpText(const QString &text, bool force)
 {
     if (EventsSuppressed)
