@@ -176,13 +176,16 @@ void TSettings::LoadSettings(QString &errorText)
     const auto *store = dynamic_cast<const THotKeys *>(HotKeysStore);
     if (!store || store->HotkeysReadError().isEmpty())
         return;
-    const TStatusLineAroundBox line(StatusColorDefault);
+    const TStatusLineWord loadWord;
+    SetStatusText(StatusColorError, QString());
     QuestionDlg(OwnText(QStringLiteral("Key bindings")),
                 store->HotkeysReadError() + QStringLiteral("\r\n\r\n")
                     + OwnText(QStringLiteral("The built-in key bindings are used. The file stays as it is; before "
                                              "changed key bindings are saved, it is kept as \"%1\"."))
                           .arg(store->UnreadableCopyName()),
                 TMsgDlgType::mtWarning, {{OwnText(QStringLiteral("OK")), mrOk}});
+    SetStatusText(StatusColorDefault, QString());
+    loadWord.Restore();
 }
 
 void TSettings::SaveSettings()

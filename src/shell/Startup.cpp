@@ -71,13 +71,10 @@ void setDefaultHooks(TStartupHooks &h)
 bool SettingsFailureTerminates(const QString &errorText)
 {
     const QString message = LangDialogText(16) + QStringLiteral("\r\n\r\n") + errorText;
-    int result = mrClose;
-    {
-        // What the load said on the status line (passwords kept for this run only) stays.
-        const TStatusLineAroundBox line(StatusColorIdle);
-        result = QuestionDlg(LangDialogText(1), message, TMsgDlgType::mtError,
-                             {{LangComponentText(5), mrIgnore}, {LangComponentText(6), mrClose}});
-    }
+    SetStatusText(StatusColorError, QString());
+    const int result = QuestionDlg(LangDialogText(1), message, TMsgDlgType::mtError,
+                                   {{LangComponentText(5), mrIgnore}, {LangComponentText(6), mrClose}});
+    SetStatusText(StatusColorIdle, QString());
     if (result == mrIgnore)
         SetLanguage(QStringLiteral("eng_def"));
     return result == mrClose;
@@ -141,6 +138,9 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
     window.HoldCaptions(true);
     o.Settings->LoadSettings(errorText);
     window.HoldCaptions(false);
+    // What the load said (passwords that serve this run only) outlasts the box of a stopped load
+    // and the editor shown after it.
+    const TStatusLineWord loadWord;
     if (!errorText.isEmpty() && SettingsFailureTerminates(errorText)) {
         TerminateRequested = true;
         return;
@@ -156,6 +156,7 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
         ShowEditorByName(MorvanesName(mvMatroska));
     // The editors made after the settings load take the captions of the language it chose.
     ReapplyCaptions();
+    loadWord.Restore();
 }
 
 void MainFormResize(IMainWindowSetup &window)

@@ -107,17 +107,11 @@ void SetStatusText(TColor color, const QString &text, bool beep)
     showStatus(color, text, beep);
 }
 
-TStatusLineAroundBox::TStatusLineAroundBox(TColor after)
-    : m_color(StatusColor()), m_text(StatusText()), m_after(after)
-{
-    SetStatusText(StatusColorError, QString());
-}
+TStatusLineWord::TStatusLineWord() : m_color(StatusColor()), m_text(StatusText()) {}
 
-TStatusLineAroundBox::~TStatusLineAroundBox()
+void TStatusLineWord::Restore() const
 {
-    if (m_text.isEmpty())
-        SetStatusText(m_after, QString());
-    else
+    if (!m_text.isEmpty() && StatusText().isEmpty())
         SetStatusText(m_color, m_text);
 }
 

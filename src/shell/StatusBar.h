@@ -62,21 +62,17 @@ QString StatusText();
 // load's or a save's message) is held against help while the pointer stays where it stood
 // when the text came, see ShowHelpText.
 void SetStatusText(TColor color, const QString &text, bool beep = false);
-// While a message box shows, the status line is blank in the error colour; when the box closes,
-// the line shows again what it said before (a word of the settings load), else it is blank in
-// `after`.
-class TStatusLineAroundBox
+// A word on the status line that the next steps may blank (a message box, the editor shown
+// after a stopped settings load): Restore puts it back unless a newer word stands there.
+class TStatusLineWord
 {
 public:
-    explicit TStatusLineAroundBox(TColor after);
-    ~TStatusLineAroundBox();
-    TStatusLineAroundBox(const TStatusLineAroundBox &) = delete;
-    TStatusLineAroundBox &operator=(const TStatusLineAroundBox &) = delete;
+    TStatusLineWord();
+    void Restore() const;
 
 private:
     TColor m_color;
     QString m_text;
-    TColor m_after;
 };
 
 // Help text on hover: nothing while EventsSuppressed, nor while ShowHelpStB is off unless

@@ -70,20 +70,35 @@ def test(s):
         # What the load said stays on the status line when the box has gone.
         s.wait(lambda: s.dump().get("status") == not_kept("eng_def"), "the status line naming both passwords")
 
+    def close(program):
+        s.wait_wm_active()
+        s.close_window()
+        assert s.wait_exit(program, "the program to end after Alt+F4") == 0, program.returncode
+
     # A normal close through the window manager.
     server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
     program, running = start_stopped(server_pass, user_pass)
     go_on()
     assert read_ini() == running
-    s.wait_wm_active()
-    s.close_window()
-    assert s.wait_exit(program, "the program to end after Alt+F4") == 0, program.returncode
+    close(program)
     closed = read_ini()
     assert server_pass not in closed and user_pass not in closed, closed
     # The unread lines keep their text; the passwords' keys stay, empty.
     for line in ("ColorTimeError=notacolour\n", "; my own note\n", "Server_Host=127.0.0.1\n", "Server_User=morvane\n",
                  "Server_Pass=\n", "User_Pass= \n", "RememberUserData=1\n"):
         assert line in closed, (line, closed)
+
+    # Read whole, in German: the same word of both.
+    server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
+    with open(ini, "w", encoding="utf-8") as f:
+        f.write(settings("Language=ger_def\n", server_pass, user_pass))
+    program = s.start()
+    s.wait(lambda: s.dump().get("status") == not_kept("ger_def"), "the German status line naming both passwords")
+    running = read_ini()
+    assert server_pass not in running and user_pass not in running, running
+    close(program)
+    closed = read_ini()
+    assert server_pass not in closed and user_pass not in closed, closed
 
     # Typed in again, and the program killed without a chance to save.
     server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
@@ -92,17 +107,6 @@ def test(s):
     program.send_signal(signal.SIGKILL)
     program.wait()
     assert read_ini() == running
-
-    # Read whole, in German: the same word of both.
-    server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
-    with open(ini, "w", encoding="utf-8") as f:
-        f.write(settings("Language=ger_def\n", server_pass, user_pass))
-    program = s.start()
-    s.wait(lambda: s.dump().get("status") == not_kept("ger_def"), "the German status line naming both passwords")
-    text = read_ini()
-    assert server_pass not in text and user_pass not in text, text
-    program.send_signal(signal.SIGKILL)
-    program.wait()
 
 
 if __name__ == "__main__":
