@@ -174,7 +174,12 @@ QString TSettingsFile::CurrentText(int i) const
         return *c;
     if (const std::optional<QString> v = m_doc.Value(d.section, d.key))
         return *v;
-    // A key missing from the file gets its default in the form the saver writes.
+    return defaultFileText(i);
+}
+
+// A key missing from the file gets its default in the form the saver writes.
+QString TSettingsFile::defaultFileText(int i) const
+{
     TSettingValue value;
     QString error;
     const QString def = m_resolved.at(i) ? m_defaults.at(i) : defaultText(i);
@@ -302,7 +307,10 @@ void TSettingsFile::writeKey(TIniDocument &doc, int i) const
         // an owner that did not exist during the load: it never got the stored value.
         if (inFile && (m_unread.at(i) ? text == m_snapshot.at(i) : !m_applied.at(i)))
             return;
-        doc.SetValue(d.section, d.key, text);
+        // Missing, unread and not changed since: the owner still holds what it had before any
+        // reading, not the key's default.
+        const bool unreadMissing = !inFile && m_unread.at(i) && text == m_snapshot.at(i);
+        doc.SetValue(d.section, d.key, unreadMissing ? defaultFileText(i) : text);
         return;
     }
     if (!inFile || m_changed.contains(i))

@@ -57,6 +57,7 @@ public:
 
 private:
     QString defaultText(int keyIndex) const;
+    QString defaultFileText(int keyIndex) const;
     QString readKey(int keyIndex);
     QString readKeys();
     QVector<int> secretKeys() const;

@@ -195,6 +195,9 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
     testsupport::writeFile(path, stored);
     Owners o;
     TSettingsFile f = makeFile(o);
+    // An owner whose variable never got its default (the load stopped before it).
+    TColor colorWarning = 0;
+    o.registry.Bind("Statusbar", "ColorWarning", BindColorVar(colorWarning));
     const QString error = f.Load(path);
     EXPECT_TRUE(error.contains("red")) << error.toStdString();
     // Read before the failure; nothing after it.
@@ -214,8 +217,10 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
     EXPECT_EQ(doc.Value("Morvane", "Language"), QString("ger_def"));
     EXPECT_EQ(doc.Value("DGIndexNV", "Folder"), QString("/new/dg"));
     EXPECT_EQ(doc.Value("Morvane", "Looping"), QString("0"));
-    // Keys missing from the file still get their defaults.
+    // Keys missing from the file still get their defaults, also where the owner holds what it
+    // had before any reading (that used to be written: black bars in every later run).
     EXPECT_EQ(doc.Value("Statusbar", "ColorHelp"), QString("$00FACE87"));
+    EXPECT_EQ(doc.Value("Statusbar", "ColorWarning"), QString("$00AAE8EE"));
 }
 
 // A password leaves the file as soon as the load ends, wherever the reading stopped: at a colour
