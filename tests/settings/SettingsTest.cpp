@@ -295,6 +295,16 @@ TEST_F(SettingsTest, KeyBindingsAreSavedWithTheSettingsAndTheirFailureIsTold)
 // failed: the box used to say "The settings file could not be saved." while that file was
 // written. With a file size limit between the two files' sizes, and on a small file system
 // with that much room left.
+// The small file system a test mounted goes when the test ends, however it ends.
+struct TUnmountAtEnd {
+    QString dir;
+    ~TUnmountAtEnd()
+    {
+        if (!dir.isEmpty())
+            testsupport::unmountFileSystem(dir);
+    }
+};
+
 class KeyBindingsSaveFaultTest : public SettingsTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -303,14 +313,7 @@ TEST_P(KeyBindingsSaveFaultTest, OnlyTheKeyBindingsFileFailingNamesThatFile)
 {
     const bool littleRoom = GetParam();
     const QString dir = testsupport::makeTempDir("keysfail");
-    struct TUnmount {
-        QString dir;
-        ~TUnmount()
-        {
-            if (!dir.isEmpty())
-                testsupport::unmountFileSystem(dir);
-        }
-    } mount;
+    TUnmountAtEnd mount;
     if (littleRoom) {
         QString why;
         if (!testsupport::mountSmallFileSystem(dir, why, 512 * 1024))
@@ -451,14 +454,7 @@ TEST_P(SettingsDiskFaultTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
     const QByteArray old = "[Morvane]\nLanguage=eng_def\nLastEditor=mvOGG\n";
     const QString dir = testsupport::makeTempDir("fulldisk");
     QString why;
-    struct TUnmount {
-        QString dir;
-        ~TUnmount()
-        {
-            if (!dir.isEmpty())
-                testsupport::unmountFileSystem(dir);
-        }
-    } mount;
+    TUnmountAtEnd mount;
     if (c.fault == FullFileSystem) {
         if (!testsupport::mountSmallFileSystem(dir, why))
             GTEST_SKIP() << "no small file system: " << why.toStdString();
