@@ -65,6 +65,8 @@ def test(s):
         return program, expected
 
     def go_on():
+        # Clicked where the window manager put the box.
+        s.wait_box_active("the box of the stopped reading")
         s.click(s.wait_button(table_text("components", 5, "eng_def")))
         s.wait_window("Morvane")
         # What the load said stays on the status line when the box has gone.
