@@ -17,63 +17,93 @@ int &probed()
     return state;
 }
 
-// The file gave a server password that no secret service took: it serves this run only. Said
-// after the load and again when the server is first used with it (a file opened at start takes
-// the status line at once).
-bool &serverPasswordLost()
+// The login password of this run that no secret service took.
+QString &runUserPassword()
 {
-    static bool lost = false;
-    return lost;
+    static QString password;
+    return password;
 }
 
-bool &serverPasswordLostAtUse()
+// Keys of the settings file whose password no service took: said after the load and again at
+// the first use of the server.
+struct TNotKept
 {
-    static bool lost = false;
-    return lost;
+    bool server = false;
+    bool user = false;
+    bool any() const { return server || user; }
+};
+
+TNotKept &notKeptAfterLoad()
+{
+    static TNotKept keys;
+    return keys;
 }
 
-void sayServerPasswordNotKept()
+TNotKept &notKeptAtUse()
 {
-    SetStatusText(StatusColorError, ServerPasswordNotKeptText(), true);
+    static TNotKept keys;
+    return keys;
+}
+
+void sayNotKept(const TNotKept &keys)
+{
+    if (keys.any())
+        SetStatusText(StatusColorError, PasswordsNotKeptText(keys.server, keys.user), true);
+}
+
+// Both keys are registered with one after-load step that says what neither service took.
+void registerNotKeptWord(TSettingsRegistry &registry)
+{
+    // Said after the whole file was read: the status line's own section would reset it.
+    registry.AfterLoad(QStringLiteral("chapterdb-passwords"),
+                       [] { sayNotKept(std::exchange(notKeptAfterLoad(), {})); });
 }
 } // namespace
 
-QString ServerPasswordNotKeptText()
+QString PasswordsNotKeptText(bool server, bool user)
 {
-    return OwnText(QStringLiteral("No secret service runs: the server password from the settings file (Server_Pass) "
-                                  "serves this run only and will not be kept."));
+    QStringList keys;
+    if (server)
+        keys << QStringLiteral("Server_Pass");
+    if (user)
+        keys << QStringLiteral("User_Pass");
+    return (keys.size() > 1 ? OwnText(QStringLiteral("No secret service runs: the passwords from the settings file (%1) "
+                                                     "serve this run only and will not be kept."))
+                            : OwnText(QStringLiteral("No secret service runs: the password from the settings file (%1) "
+                                                     "serves this run only and will not be kept.")))
+        .arg(keys.join(QStringLiteral(", ")));
 }
 
 void RegisterDBUserPasswordSetting(TSettingsRegistry &registry)
 {
     registry.BindTable(QStringLiteral("Chapter_Database"),
-                       {{"User_Pass", BindText([] { return QString(); },
-                                               [&registry](const QString &clear) {
-                                                   // Out of the file at once, kept elsewhere or not at all:
-                                                   // never in the clear on the disk for the run.
-                                                   if (clear.isEmpty())
-                                                       return;
-                                                   RememberDBUserPassword(clear);
-                                                   registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
-                                                                           QStringLiteral("User_Pass"));
-                                               })}});
+                       {{"User_Pass", BindSecret([](const QString &clear) {
+                             if (!RememberDBUserPassword(clear))
+                                 notKeptAfterLoad().user = notKeptAtUse().user = true;
+                         })}});
+    registerNotKeptWord(registry);
 }
 
 QString RememberedDBUserPassword()
 {
     const std::optional<QString> secret = SecretStore().Read(kKey);
     probed() = SecretStore().Available() ? 1 : 0;
-    return secret.value_or(QString());
+    return secret ? *secret : runUserPassword();
 }
 
 bool RememberDBUserPassword(const QString &password)
 {
     const bool ok = SecretStore().Write(kKey, password);
     probed() = SecretStore().Available() ? 1 : 0;
+    runUserPassword() = ok ? QString() : password;
     return ok;
 }
 
-void ForgetDBUserPassword() { SecretStore().Remove(kKey); }
+void ForgetDBUserPassword()
+{
+    runUserPassword().clear();
+    SecretStore().Remove(kKey);
+}
 
 bool DBPasswordCanBeRemembered()
 {
@@ -87,29 +117,15 @@ bool DBPasswordCanBeRemembered()
 void RegisterDBServerPasswordSetting(TSettingsRegistry &registry)
 {
     registry.BindTable(QStringLiteral("Chapter_Database"),
-                       {{"Server_Pass", BindText([] { return QString(); },
-                                                 [&registry](const QString &clear) {
-                                                     if (clear.isEmpty())
-                                                         return;
-                                                     // Serves the run from memory; out of the file at once,
-                                                     // whether a secret service took it or not.
-                                                     SetChapterDBServerPassword(clear);
-                                                     if (!SecretStore().Write(kServerKey, clear))
-                                                         serverPasswordLost() = serverPasswordLostAtUse() = true;
-                                                     registry.WriteAfterLoad(QStringLiteral("Chapter_Database"),
-                                                                             QStringLiteral("Server_Pass"));
-                                                 })}});
-    // Said after the whole file was read: the status line's own section would reset it.
-    registry.AfterLoad(QStringLiteral("chapterdb-server-password"), [] {
-        if (std::exchange(serverPasswordLost(), false))
-            sayServerPasswordNotKept();
-    });
+                       {{"Server_Pass", BindSecret([](const QString &clear) {
+                             // Serves the run from memory, whether a secret service took it or not.
+                             SetChapterDBServerPassword(clear);
+                             if (!SecretStore().Write(kServerKey, clear))
+                                 notKeptAfterLoad().server = notKeptAtUse().server = true;
+                         })}});
+    registerNotKeptWord(registry);
 }
 
-void SayServerPasswordNotKeptAtFirstUse()
-{
-    if (std::exchange(serverPasswordLostAtUse(), false))
-        sayServerPasswordNotKept();
-}
+void SayPasswordsNotKeptAtFirstUse() { sayNotKept(std::exchange(notKeptAtUse(), {})); }
 
 QString RememberedDBServerPassword() { return SecretStore().Read(kServerKey).value_or(QString()); }

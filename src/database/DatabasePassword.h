@@ -3,30 +3,32 @@
 // password of the program's server account ("Server_Pass"). Both are kept in the desktop's secret
 // service, never in the settings file: the two keys stay in the file, empty. A password found
 // there (typed in by the user, or written by an older version) leaves the file as soon as the
-// file was read, and moves into the secret service; without one it is not remembered beyond the
-// run (the server password read from the file still serves this run from memory).
+// file was read, wherever the reading stopped, and moves into the secret service; without one
+// it serves this run only, from memory, and the status line says so.
 #include "settings/SettingsKeysInterface.h"
 
 #include <QString>
 
 void RegisterDBUserPasswordSetting(TSettingsRegistry &registry);
 
-// The remembered password; empty when none is stored or no secret service runs.
+// The remembered password: the secret service's, else the one this run was given (from the
+// settings file or a log-in) while no service took it; empty when there is none.
 QString RememberedDBUserPassword();
-// False when no secret service took it (the password is then not remembered).
+// False when no secret service took it (it is then remembered for this run only).
 bool RememberDBUserPassword(const QString &password);
 void ForgetDBUserPassword();
 // Whether a secret service answers (asks it once per run).
 bool DBPasswordCanBeRemembered();
 
 // The "Server_Pass" key: reads as empty, a clear value set into it moves to the secret service
-// and serves the connection of this run. It leaves the file as soon as the file was read;
-// without a service the status line says after the load that it is not kept
-// (ServerPasswordNotKeptText).
+// and serves the connection of this run.
 void RegisterDBServerPasswordSetting(TSettingsRegistry &registry);
-// The same word once more when the page has used the server for the first time in a run whose
-// server password no service took; nothing otherwise. Window's thread.
-void SayServerPasswordNotKeptAtFirstUse();
-QString ServerPasswordNotKeptText();
+// Passwords from the settings file that no service took are said after the load (both keys in
+// one word, PasswordsNotKeptText), and once more when the page has used the server for the first
+// time (a file opened at start takes the status line at once); nothing otherwise. Window's
+// thread.
+void SayPasswordsNotKeptAtFirstUse();
+// The word for the keys whose password no service took.
+QString PasswordsNotKeptText(bool server, bool user);
 // The server account's password from the secret service; empty when none is stored.
 QString RememberedDBServerPassword();

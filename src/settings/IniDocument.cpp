@@ -162,6 +162,33 @@ bool TIniDocument::SaveToFile(const QString &path, QString *errorText) const
     return false;
 }
 
+bool TIniDocument::setLineValue(Line &l, const QString &value)
+{
+    if (valueOf(l.raw, l.eq) == value)
+        return false;
+    // Blanks the user put after "=" stay.
+    const QByteArray old = l.raw.mid(l.eq + 1);
+    qsizetype lead = 0;
+    while (lead < old.size() && (old.at(lead) == ' ' || old.at(lead) == '\t'))
+        ++lead;
+    l.raw = l.raw.left(l.eq + 1) + old.left(lead) + value.toUtf8();
+    return true;
+}
+
+bool TIniDocument::ClearEveryValue(const QString &section, const QString &key)
+{
+    bool changed = false;
+    for (int i = 1; i < m_sections.size(); ++i) {
+        Section &s = m_sections[i];
+        if (s.name != section)
+            continue;
+        for (Line &l : s.lines)
+            if (l.key == key)
+                changed = setLineValue(l, QString()) || changed;
+    }
+    return changed;
+}
+
 int TIniDocument::sectionIndex(const QString &section) const { return m_sectionIndex.value(section, -1); }
 
 bool TIniDocument::HasSection(const QString &section) const { return sectionIndex(section) >= 0; }
@@ -213,15 +240,7 @@ bool TIniDocument::SetValue(const QString &section, const QString &key, const QS
     Section &s = m_sections[si];
     const auto it = s.keyIndex.constFind(key);
     if (it != s.keyIndex.constEnd()) {
-        Line &l = s.lines[*it];
-        if (valueOf(l.raw, l.eq) != value) {
-            // Blanks the user put after "=" stay.
-            const QByteArray old = l.raw.mid(l.eq + 1);
-            qsizetype lead = 0;
-            while (lead < old.size() && (old.at(lead) == ' ' || old.at(lead) == '\t'))
-                ++lead;
-            l.raw = l.raw.left(l.eq + 1) + old.left(lead) + value.toUtf8();
-        }
+        setLineValue(s.lines[*it], value);
         return true;
     }
     // After the last non-blank line of the section, so a blank separator stays in front of the

@@ -39,6 +39,10 @@ public:
     // Sets a value (see the class comment). A value holding a line break is refused (false):
     // it would end the line and could add keys of its own.
     bool SetValue(const QString &section, const QString &key, const QString &value);
+    // Empties every value of the key in every section of that name, also the copies that
+    // reading passes over (a password must not stay behind in one); adds no key. True when a
+    // line changed.
+    bool ClearEveryValue(const QString &section, const QString &key);
 
     // Section names in file order (duplicates once), and the keys of a section in file order.
     QStringList Sections() const;
@@ -63,6 +67,8 @@ private:
     };
 
     static Line parseLine(const QByteArray &raw);
+    // A key line's new value; false when it already held it.
+    static bool setLineValue(Line &l, const QString &value);
     void reindex();
     int sectionIndex(const QString &section) const;
     // A new line with the file's line end.

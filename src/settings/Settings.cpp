@@ -48,6 +48,7 @@ TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry 
         m_keyBindingsError = store && !store->HotkeysError().isEmpty()
                                  ? store->HotkeysError()
                                  : OwnText(QStringLiteral("The key bindings were not saved."));
+        m_keyBindingsFile = store ? QFileInfo(store->HotkeysFileName()).fileName() : QStringLiteral("Hotkeys.mvh");
     });
 }
 
@@ -175,6 +176,7 @@ void TSettings::LoadSettings(QString &errorText)
     const auto *store = dynamic_cast<const THotKeys *>(HotKeysStore);
     if (!store || store->HotkeysReadError().isEmpty())
         return;
+    const TStatusLineWord loadWord;
     SetStatusText(StatusColorError, QString());
     QuestionDlg(OwnText(QStringLiteral("Key bindings")),
                 store->HotkeysReadError() + QStringLiteral("\r\n\r\n")
@@ -183,13 +185,15 @@ void TSettings::LoadSettings(QString &errorText)
                           .arg(store->UnreadableCopyName()),
                 TMsgDlgType::mtWarning, {{OwnText(QStringLiteral("OK")), mrOk}});
     SetStatusText(StatusColorDefault, QString());
+    loadWord.Restore();
 }
 
 void TSettings::SaveSettings()
 {
     m_keyBindingsError.clear();
     m_keyBindingsNotice.clear();
-    m_lastSaveError = m_file.Save(FilePath());
+    const QString fileError = m_file.Save(FilePath());
+    m_lastSaveError = fileError;
     if (!m_keyBindingsError.isEmpty())
         m_lastSaveError += (m_lastSaveError.isEmpty() ? QString() : QStringLiteral("\r\n")) + m_keyBindingsError;
     if (!m_keyBindingsNotice.isEmpty())
@@ -197,11 +201,17 @@ void TSettings::SaveSettings()
                     {{OwnText(QStringLiteral("OK")), mrOk}});
     if (m_lastSaveError.isEmpty())
         return;
-    // The window closes all the same; the user learns that the changes were not kept.
-    SetStatusText(StatusColorError, QString());
+    // The window closes all the same; the user learns which file kept none of the changes.
+    QStringList failures;
     // Dialog text 2 speaks of creating the file; this is a save of one that may exist.
-    QuestionDlg(LangDialogText(1), OwnText(QStringLiteral("The settings file could not be saved.")) + QStringLiteral("\r\n\r\n") + m_lastSaveError,
-                TMsgDlgType::mtError, {{OwnText(QStringLiteral("OK")), mrOk}});
+    if (!fileError.isEmpty())
+        failures << OwnText(QStringLiteral("The settings file could not be saved.")) + QStringLiteral("\r\n\r\n") + fileError;
+    if (!m_keyBindingsError.isEmpty())
+        failures << OwnText(QStringLiteral("The key bindings file \"%1\" could not be saved.")).arg(m_keyBindingsFile)
+                        + QStringLiteral("\r\n\r\n") + m_keyBindingsError;
+    SetStatusText(StatusColorError, QString());
+    QuestionDlg(fileError.isEmpty() ? OwnText(QStringLiteral("Key bindings")) : LangDialogText(1),
+                failures.join(QStringLiteral("\r\n\r\n")), TMsgDlgType::mtError, {{OwnText(QStringLiteral("OK")), mrOk}});
     SetStatusText(StatusColorDefault, QString());
 }
 

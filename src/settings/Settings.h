@@ -111,6 +111,7 @@ private:
     QStringList m_ownRecent; // when there is no base object
     QString m_lastSaveError;
     QString m_keyBindingsError;
+    QString m_keyBindingsFile; // its name, when its save failed
     QString m_keyBindingsNotice;
 };
 

@@ -174,7 +174,12 @@ QString TSettingsFile::CurrentText(int i) const
         return *c;
     if (const std::optional<QString> v = m_doc.Value(d.section, d.key))
         return *v;
-    // A key missing from the file gets its default in the form the saver writes.
+    return defaultFileText(i);
+}
+
+// A key missing from the file gets its default in the form the saver writes.
+QString TSettingsFile::defaultFileText(int i) const
+{
     TSettingValue value;
     QString error;
     const QString def = m_resolved.at(i) ? m_defaults.at(i) : defaultText(i);
@@ -209,42 +214,49 @@ QString TSettingsFile::readKey(int i)
 
 QString TSettingsFile::Load(const QString &path)
 {
-    m_registry.TakeWritesAfterLoad();
     QString error;
     if (!QFile::exists(path) && !writeNewFile(path, error))
         return error;
     if (!m_doc.LoadFromFile(path, &error))
         return error;
     error = readKeys();
-    writeAskedKeys(path);
+    // Whatever stopped the reading, the passwords leave the file now.
+    takeSecrets();
+    clearSecrets(path);
     m_registry.RunAfterLoad();
     return error;
 }
 
-// Only the keys asked for change; the rest of the file stays as it is, also what the load could
-// not read. A failure leaves them to the next save, which reports it.
-void TSettingsFile::writeAskedKeys(const QString &path)
+QVector<int> TSettingsFile::secretKeys() const
 {
-    const QList<QPair<QString, QString>> asked = m_registry.TakeWritesAfterLoad();
-    if (asked.isEmpty())
-        return;
-    TIniDocument doc;
-    if (!doc.LoadFromFile(path))
-        return;
-    bool changed = false;
-    for (const auto &[section, key] : asked) {
-        const int i = m_table.Find(section, key);
-        const TSettingBinding *b = m_registry.Find(section, key);
-        if (i < 0 || !b)
-            continue;
-        const QString text = Encode(i, b->get());
-        if (doc.Value(section, key) == text)
-            continue;
-        doc.SetValue(section, key, text);
-        m_doc.SetValue(section, key, text);
-        changed = true;
+    QVector<int> keys;
+    for (int i = 0; i < int(m_table.Keys().size()); ++i) {
+        const TSettingKeyDef &d = m_table.Keys().at(i);
+        if (const TSettingBinding *b = m_registry.Find(d.section, d.key); b && b->secret)
+            keys.append(i);
     }
-    if (changed && doc.SaveToFile(path))
+    return keys;
+}
+
+// A password the reading did not reach (it stopped at a value before it) goes to its owner all
+// the same: unlike the other unread keys, it must not keep its text in the file.
+void TSettingsFile::takeSecrets()
+{
+    for (int i : secretKeys())
+        if (!m_applied.at(i)) {
+            m_unread[i] = false;
+            readKey(i);
+        }
+}
+
+// Only the password lines change; the rest of the file stays as it is, also what the load could
+// not read. A failure leaves them to the next save, which reports it.
+void TSettingsFile::clearSecrets(const QString &path)
+{
+    bool held = false;
+    for (int i : secretKeys())
+        held = m_doc.ClearEveryValue(m_table.Keys().at(i).section, m_table.Keys().at(i).key) || held;
+    if (held && m_doc.SaveToFile(path))
         keepPrivate(path);
 }
 
@@ -295,7 +307,10 @@ void TSettingsFile::writeKey(TIniDocument &doc, int i) const
         // an owner that did not exist during the load: it never got the stored value.
         if (inFile && (m_unread.at(i) ? text == m_snapshot.at(i) : !m_applied.at(i)))
             return;
-        doc.SetValue(d.section, d.key, text);
+        // Missing, unread and not changed since: the owner still holds what it had before any
+        // reading, not the key's default.
+        const bool unreadMissing = !inFile && m_unread.at(i) && text == m_snapshot.at(i);
+        doc.SetValue(d.section, d.key, unreadMissing ? defaultFileText(i) : text);
         return;
     }
     if (!inFile || m_changed.contains(i))
@@ -309,6 +324,13 @@ QString TSettingsFile::Save(const QString &path)
     // Read again: what others wrote into the file meanwhile stays.
     if (!doc.LoadFromFile(path, &error))
         return error;
+    // A password typed into the file during the run goes to its owner, not back to the disk.
+    for (int i : secretKeys()) {
+        const TSettingKeyDef &d = m_table.Keys().at(i);
+        if (const std::optional<QString> typed = doc.Value(d.section, d.key); typed && !typed->isEmpty())
+            m_registry.Find(d.section, d.key)->set(*typed);
+        doc.ClearEveryValue(d.section, d.key);
+    }
     const bool normal = Hooks.windowIsNormal ? Hooks.windowIsNormal() : true;
     QVector<int> deferred;
     for (const TSettingSectionDef &s : m_table.Sections()) {

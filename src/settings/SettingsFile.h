@@ -2,7 +2,8 @@
 // Reads the settings file into the owners and writes it back from them, in the key table's
 // order. Loading stops at the first value that cannot be read (a colour that is no colour);
 // that key and every key after it keep their text in the file and are written back unchanged
-// unless their owner changed them during the run. Saving writes a whole new file atomically
+// unless their owner changed them during the run. The passwords are the exception: they leave
+// the file at every load, wherever it stopped, and no save writes them. Saving writes a whole new file atomically
 // and reports a failure instead of leaving a half-written file.
 #include "IniDocument.h"
 #include "SettingsKeyTable.h"
@@ -34,8 +35,9 @@ public:
     TSettingsFileHooks Hooks;
 
     // Reads the file (made with the single line "[Morvane]" when it is missing). Empty on
-    // success, else the message that stopped the reading. Then writes the keys owners asked for
-    // (TSettingsRegistry::WriteAfterLoad) and runs the registry's after-load steps.
+    // success, else the message that stopped the reading. Then, wherever the reading stopped,
+    // hands the passwords (BindSecret) to their owners and writes their keys empty at once, and
+    // runs the registry's after-load steps.
     QString Load(const QString &path);
     // Writes every section. Empty on success, else why the file was not written.
     QString Save(const QString &path);
@@ -55,9 +57,12 @@ public:
 
 private:
     QString defaultText(int keyIndex) const;
+    QString defaultFileText(int keyIndex) const;
     QString readKey(int keyIndex);
     QString readKeys();
-    void writeAskedKeys(const QString &path);
+    QVector<int> secretKeys() const;
+    void takeSecrets();
+    void clearSecrets(const QString &path);
     void writeKey(TIniDocument &doc, int keyIndex) const;
     bool boolOf(const QString &section, const QString &key) const;
 

@@ -36,6 +36,8 @@ struct TSettingBinding
     std::function<bool()> present;
     // objectName of the settings-page control that edits the value (empty: none).
     QString component;
+    // A password (BindSecret): never written back, taken out of the file wherever it stands.
+    bool secret = false;
 
     bool isPresent() const { return get && set && (!present || present()); }
 };
@@ -105,6 +107,21 @@ inline TSettingBinding BindColor(std::function<TColor()> get, std::function<void
             {}, {}};
 }
 
+// A password the file must not hold: it reads as empty, and a clear text found in the file goes
+// to `take` (into the secret service, or memory for the run). The load takes it and writes the
+// key empty in every place it stands as soon as it ends, also when it stopped before the key;
+// a save takes one typed into the file meanwhile and writes it empty again.
+inline TSettingBinding BindSecret(std::function<void(const QString &clear)> take)
+{
+    TSettingBinding b = BindText([] { return QString(); },
+                                 [take](const QString &clear) {
+                                     if (!clear.isEmpty())
+                                         take(clear);
+                                 });
+    b.secret = true;
+    return b;
+}
+
 // An enumeration variable stored by value name: names[i] is the name of value i.
 template <class E>
     requires std::is_enum_v<E>
@@ -149,12 +166,10 @@ public:
     void OnSectionRead(const QString &section, const QString &owner, std::function<void()> step);
     // Runs before the section is written; one per owner as above.
     void BeforeSectionSaved(const QString &section, const QString &owner, std::function<void()> step);
-    // Runs once the whole file was read, after every section's step (a word on the status line
-    // that the sections read later would reset); one per owner.
+    // Runs once the file was read (or the reading stopped), after every section's step and
+    // after the passwords left the file (a word on the status line that the sections read later
+    // would reset); one per owner.
     void AfterLoad(const QString &owner, std::function<void()> step);
-    // Asked by an owner while the file is read: its key is written into the file as soon as
-    // the load ends, not only at the next save (a password that moved into the secret service).
-    void WriteAfterLoad(const QString &section, const QString &key);
 
     // The binding of a key whose owner exists, else nullptr.
     const TSettingBinding *Find(const QString &section, const QString &key) const;
@@ -163,8 +178,6 @@ public:
     void RunSectionRead(const QString &section) const;
     void RunBeforeSectionSaved(const QString &section) const;
     void RunAfterLoad() const;
-    // The keys asked for by WriteAfterLoad since the last call ({section, key}), once each.
-    QList<QPair<QString, QString>> TakeWritesAfterLoad() const;
     void Clear();
 
     TSettingsRegistry();

@@ -32,7 +32,6 @@ struct TSettingsRegistry::TData
     QHash<QString, QVector<TStep>> afterRead;
     QHash<QString, QVector<TStep>> beforeSave;
     QVector<TStep> afterLoad;
-    QList<QPair<QString, QString>> writesAfterLoad;
 };
 
 TSettingsRegistry::TSettingsRegistry() : d(std::make_unique<TData>()) {}
@@ -76,13 +75,6 @@ void TSettingsRegistry::AfterLoad(const QString &owner, std::function<void()> st
     putStep(d->afterLoad, owner, std::move(step));
 }
 
-void TSettingsRegistry::WriteAfterLoad(const QString &section, const QString &key)
-{
-    const QPair<QString, QString> name(section, key);
-    if (!d->writesAfterLoad.contains(name))
-        d->writesAfterLoad.append(name);
-}
-
 const TSettingBinding *TSettingsRegistry::Find(const QString &section, const QString &key) const
 {
     const auto it = d->bindings.constFind(fullName(section, key));
@@ -112,15 +104,12 @@ void TSettingsRegistry::RunAfterLoad() const
             s.run();
 }
 
-QList<QPair<QString, QString>> TSettingsRegistry::TakeWritesAfterLoad() const { return std::exchange(d->writesAfterLoad, {}); }
-
 void TSettingsRegistry::Clear()
 {
     d->bindings.clear();
     d->afterRead.clear();
     d->beforeSave.clear();
     d->afterLoad.clear();
-    d->writesAfterLoad.clear();
 }
 
 TSettingsRegistry &SettingsRegistry()

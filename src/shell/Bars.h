@@ -256,16 +256,17 @@ public:
     explicit TXBar(IBarsView *view = nullptr);
     ~TXBar() override;
 
-    // The colours start at zero until the settings give them.
-    TColor PanelBar = 0;
-    TColor PanelDown = 0;
-    TColor PanelDownFocused = 0;
-    TColor PanelSpB = 0;
-    TColor PanelSpBActive = 0;
-    TColor PanelSpBMouseEnter = 0;
-    TColor SpBFont = 0;
-    TColor SpBFontActive = 0;
-    TColor SpBFontMouseEnter = 0;
+    // The defaults until the settings give the colours: a load that stopped before their
+    // section (a colour that is no colour) leaves them so, not black.
+    TColor PanelBar = XBarDefault::PanelBar;
+    TColor PanelDown = XBarDefault::PanelDown;
+    TColor PanelDownFocused = XBarDefault::PanelDownFocused;
+    TColor PanelSpB = XBarDefault::PanelSpB;
+    TColor PanelSpBActive = XBarDefault::PanelSpBActive;
+    TColor PanelSpBMouseEnter = XBarDefault::PanelSpBMouseEnter;
+    TColor SpBFont = XBarDefault::SpBFont;
+    TColor SpBFontActive = XBarDefault::SpBFontActive;
+    TColor SpBFontMouseEnter = XBarDefault::SpBFontMouseEnter;
     TXBars FocusedBar = xbNone;
 
     // IXBar

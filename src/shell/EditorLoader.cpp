@@ -823,8 +823,13 @@ void TEditorLoader::LoadCommandLinePath(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir()) {
-        if (!Loader.ScanDiscFolder(path))
+        // A folder that holds nothing to open (one named like a chapter file among them) says
+        // why, in the words the split finds for it.
+        if (!Loader.ScanDiscFolder(path)) {
+            ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + path + QStringLiteral(":\n- ")
+                                 + SpecialFileReason(path));
             return;
+        }
     } else if (info.isFile()) {
         Loader.Files = {path};
     } else if (path.indexOf(QLatin1Char('|')) >= 1) {

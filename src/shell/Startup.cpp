@@ -138,6 +138,9 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
     window.HoldCaptions(true);
     o.Settings->LoadSettings(errorText);
     window.HoldCaptions(false);
+    // What the load said (passwords that serve this run only) outlasts the box of a stopped load
+    // and the editor shown after it.
+    const TStatusLineWord loadWord;
     if (!errorText.isEmpty() && SettingsFailureTerminates(errorText)) {
         TerminateRequested = true;
         return;
@@ -153,6 +156,7 @@ void CreateEditors(IMainWindowSetup &window, TFrm_mrv *form)
         ShowEditorByName(MorvanesName(mvMatroska));
     // The editors made after the settings load take the captions of the language it chose.
     ReapplyCaptions();
+    loadWord.Restore();
 }
 
 void MainFormResize(IMainWindowSetup &window)

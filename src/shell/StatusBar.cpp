@@ -107,6 +107,14 @@ void SetStatusText(TColor color, const QString &text, bool beep)
     showStatus(color, text, beep);
 }
 
+TStatusLineWord::TStatusLineWord() : m_color(StatusColor()), m_text(StatusText()) {}
+
+void TStatusLineWord::Restore() const
+{
+    if (!m_text.isEmpty() && StatusText().isEmpty())
+        SetStatusText(m_color, m_text);
+}
+
 void ShowHelpText(const QString &text, bool force)
 {
     if (EventsSuppressed)

@@ -62,6 +62,19 @@ QString StatusText();
 // load's or a save's message) is held against help while the pointer stays where it stood
 // when the text came, see ShowHelpText.
 void SetStatusText(TColor color, const QString &text, bool beep = false);
+// A word on the status line that the next steps may blank (a message box, the editor shown
+// after a stopped settings load): Restore puts it back unless a newer word stands there.
+class TStatusLineWord
+{
+public:
+    TStatusLineWord();
+    void Restore() const;
+
+private:
+    TColor m_color;
+    QString m_text;
+};
+
 // Help text on hover: nothing while EventsSuppressed, nor while ShowHelpStB is off unless
 // forced, nor while a held message shows and the pointer has not moved since it came (the
 // control under a resting pointer is entered again when a dialog closes: no new entry);

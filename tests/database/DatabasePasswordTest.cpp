@@ -16,8 +16,8 @@ class DatabasePasswordTest : public ::testing::TestWithParam<bool>
 };
 
 // A clear password read from an older settings file moves into the secret service (when one
-// runs); the value the saver writes back is always empty. Without a service it is simply not
-// remembered.
+// runs); the value the saver writes back is always empty. Without a service it is remembered for
+// this run only, from memory (it used to be dropped at once), and so is one a log-in remembers.
 TEST_P(DatabasePasswordTest, ClearPasswordNeverGoesBackToTheFile)
 {
     auto owned = std::make_unique<MemoryStore>();
@@ -28,16 +28,18 @@ TEST_P(DatabasePasswordTest, ClearPasswordNeverGoesBackToTheFile)
     RegisterDBUserPasswordSetting(registry);
     const TSettingBinding *b = registry.Find("Chapter_Database", "User_Pass");
     ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->secret);
     EXPECT_TRUE(SettingsBindingFaults(registry).isEmpty());
     b->set(QString("s3cret"));
     EXPECT_EQ(std::get<QString>(b->get()), "");
-    EXPECT_EQ(RememberedDBUserPassword(), GetParam() ? "s3cret" : "");
+    EXPECT_EQ(RememberedDBUserPassword(), "s3cret");
     EXPECT_EQ(DBPasswordCanBeRemembered(), GetParam());
     EXPECT_EQ(store->secrets.size(), GetParam() ? 1 : 0);
     // An empty value (the file as this version writes it) leaves the stored one alone.
     b->set(QString());
-    EXPECT_EQ(RememberedDBUserPassword(), GetParam() ? "s3cret" : "");
+    EXPECT_EQ(RememberedDBUserPassword(), "s3cret");
     EXPECT_EQ(RememberDBUserPassword("other"), GetParam());
+    EXPECT_EQ(RememberedDBUserPassword(), "other");
     ForgetDBUserPassword();
     EXPECT_EQ(RememberedDBUserPassword(), "");
     SetSecretStore(nullptr);

@@ -195,6 +195,9 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
     testsupport::writeFile(path, stored);
     Owners o;
     TSettingsFile f = makeFile(o);
+    // An owner whose variable never got its default (the load stopped before it).
+    TColor colorWarning = 0;
+    o.registry.Bind("Statusbar", "ColorWarning", BindColorVar(colorWarning));
     const QString error = f.Load(path);
     EXPECT_TRUE(error.contains("red")) << error.toStdString();
     // Read before the failure; nothing after it.
@@ -214,47 +217,90 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
     EXPECT_EQ(doc.Value("Morvane", "Language"), QString("ger_def"));
     EXPECT_EQ(doc.Value("DGIndexNV", "Folder"), QString("/new/dg"));
     EXPECT_EQ(doc.Value("Morvane", "Looping"), QString("0"));
-    // Keys missing from the file still get their defaults.
+    // Keys missing from the file still get their defaults, also where the owner holds what it
+    // had before any reading (that used to be written: black bars in every later run).
     EXPECT_EQ(doc.Value("Statusbar", "ColorHelp"), QString("$00FACE87"));
+    EXPECT_EQ(doc.Value("Statusbar", "ColorWarning"), QString("$00AAE8EE"));
 }
 
-// An owner that took a value out of the file (a password into the secret service) has its key
-// written as soon as the load ends; every other line stays as it stood, also the ones after a
-// value the load could not read. The after-load steps run last, once per load.
-TEST_F(SettingsFileTest, KeyAskedForDuringTheLoadIsWrittenAtOnceAndNothingElse)
+// A password leaves the file as soon as the load ends, wherever the reading stopped: at a colour
+// before its section (it used to stay there in the clear for the run, after a close and after a
+// kill), after it, or nowhere; its owner gets it all the same. A copy the reading passes over (a
+// second line of the key, a second section of the name) goes too. Every other line stays as it
+// stood, also the ones after the stop; the after-load steps run last, once per load; a load
+// that finds no password writes nothing. A password typed into the file during the run goes to
+// its owner at the close and not back to the disk.
+TEST_F(SettingsFileTest, PasswordsLeaveTheFileAtOnceWhereverTheReadingStopped)
 {
-    const QByteArray stored = "[Morvane]\nLooping=0\n"
-                              "[Chapter_Database]\nUser_Pass=s3cret\nRememberUserData=1\n"
-                              "[Statusbar]\nColorOK=red\n"
-                              "[Foreign]\nKey = spaced\n";
-    testsupport::writeFile(path, stored);
-    Owners o;
-    QString taken;
-    o.registry.Bind("Chapter_Database", "User_Pass",
-                    BindText([] { return QString(); }, [&](const QString &clear) {
-                        taken = clear;
-                        o.registry.WriteAfterLoad("Chapter_Database", "User_Pass");
-                    }));
-    QStringList seenAfterLoad;
-    o.registry.AfterLoad("test", [&] { seenAfterLoad << QString::fromUtf8(testsupport::readFile(path)); });
-    TSettingsFile f = makeFile(o);
-    EXPECT_TRUE(f.Load(path).contains("red"));
-    EXPECT_EQ(taken, "s3cret");
-    QByteArray expected = stored;
-    expected.replace("User_Pass=s3cret", "User_Pass=");
-    EXPECT_EQ(testsupport::readFile(path), expected);
-    ASSERT_EQ(seenAfterLoad.size(), 1);
-    EXPECT_EQ(seenAfterLoad.first().toUtf8(), expected);
-    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+        const char *stop; // in the load's message; empty: none
+        bool remember;    // RememberUserData, after the password in the file, was read
+    } cases[] = {
+        {"stop before",
+         "[Morvane]\nColorTimeError=notacolour\nLooping=0\n[Chapter_Database]\nUser_Pass=s3cret\nRememberUserData=1\n"
+         "[Foreign]\nKey = spaced\n",
+         "notacolour", false},
+        {"stop after",
+         "[Morvane]\nLooping=0\n[Chapter_Database]\nUser_Pass=s3cret\nRememberUserData=1\n[Statusbar]\nColorOK=red\n"
+         "[Foreign]\nKey = spaced\n",
+         "red", true},
+        {"no stop", "[Chapter_Database]\r\nUser_Pass= s3cret\r\nRememberUserData=1\r\n", "", true},
+        {"copies",
+         "[Chapter_Database]\nUser_Pass=s3cret\nRememberUserData=1\nUser_Pass=again-s3cret\n[Morvane]\n"
+         "ColorTimeError=bad\n[Chapter_Database]\nUser_Pass=third-s3cret\n",
+         "bad", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(path, c.stored);
+        Owners o;
+        TColor timeError = 0;
+        o.registry.Bind("Morvane", "ColorTimeError", BindColorVar(timeError));
+        QStringList taken;
+        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) { taken << clear; }));
+        QStringList seenAfterLoad;
+        o.registry.AfterLoad("test", [&] { seenAfterLoad << QString::fromUtf8(testsupport::readFile(path)); });
+        TSettingsFile f = makeFile(o);
+        const QString error = f.Load(path);
+        EXPECT_EQ(error.isEmpty(), !*c.stop) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.stop))) << error.toStdString();
+        EXPECT_EQ(o.remember, c.remember);
+        EXPECT_EQ(taken, QStringList{"s3cret"});
+        QByteArray expected = c.stored;
+        expected.replace("s3cret", "").replace("again-", "").replace("third-", "");
+        EXPECT_EQ(testsupport::readFile(path), expected);
+        ASSERT_EQ(seenAfterLoad.size(), 1);
+        EXPECT_EQ(seenAfterLoad.first().toUtf8(), expected);
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
-    // A load that finds nothing to take writes nothing.
-    const QDateTime written = QFileInfo(path).lastModified();
-    taken.clear();
-    EXPECT_TRUE(f.Load(path).contains("red"));
-    EXPECT_EQ(taken, "");
-    EXPECT_EQ(testsupport::readFile(path), expected);
-    EXPECT_EQ(QFileInfo(path).lastModified(), written);
-    EXPECT_EQ(seenAfterLoad.size(), 2);
+        // A load that finds nothing to take writes nothing.
+        const QDateTime written = QFileInfo(path).lastModified();
+        EXPECT_EQ(f.Load(path), error);
+        EXPECT_EQ(taken.size(), 1);
+        EXPECT_EQ(testsupport::readFile(path), expected);
+        EXPECT_EQ(QFileInfo(path).lastModified(), written);
+        EXPECT_EQ(seenAfterLoad.size(), 2);
+
+        // Typed in during the run: taken at the close, and the file keeps what the load could not
+        // read.
+        QByteArray typed = expected;
+        typed.replace("User_Pass=", "User_Pass=typed-in");
+        testsupport::writeFile(path, typed);
+        ASSERT_EQ(f.Save(path), QString());
+        EXPECT_EQ(taken, QStringList({"s3cret", "typed-in"}));
+        const QByteArray saved = testsupport::readFile(path);
+        EXPECT_FALSE(saved.contains("typed-in") || saved.contains("s3cret")) << saved.toStdString();
+        TIniDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(path));
+        EXPECT_EQ(doc.Value("Chapter_Database", "User_Pass"), QString(""));
+        EXPECT_EQ(doc.Value("Chapter_Database", "RememberUserData"), QString("1"));
+        if (*c.stop) {
+            EXPECT_TRUE(saved.contains(QByteArray("=") + c.stop + "\n")) << saved.toStdString();
+        }
+    }
 }
 
 TEST_F(SettingsFileTest, OwnerMadeAfterTheLoadDoesNotOverwriteTheStoredValue)

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -290,6 +291,75 @@ TEST_F(SettingsTest, KeyBindingsAreSavedWithTheSettingsAndTheirFailureIsTold)
     HotKeysStore = nullptr;
 }
 
+// A close with room for the settings file but not for the key bindings names the file that
+// failed: the box used to say "The settings file could not be saved." while that file was
+// written. With a file size limit between the two files' sizes, and on a small file system
+// with that much room left.
+// The small file system a test mounted goes when the test ends, however it ends.
+struct TUnmountAtEnd {
+    QString dir;
+    ~TUnmountAtEnd()
+    {
+        if (!dir.isEmpty())
+            testsupport::unmountFileSystem(dir);
+    }
+};
+
+class KeyBindingsSaveFaultTest : public SettingsTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(KeyBindingsSaveFaultTest, OnlyTheKeyBindingsFileFailingNamesThatFile)
+{
+    const bool littleRoom = GetParam();
+    const QString dir = testsupport::makeTempDir("keysfail");
+    TUnmountAtEnd mount;
+    if (littleRoom) {
+        QString why;
+        if (!testsupport::mountSmallFileSystem(dir, why, 512 * 1024))
+            GTEST_SKIP() << "no small file system: " << why.toStdString();
+        mount.dir = dir;
+    }
+    SettingsFilePath = dir + "/Morvane.ini";
+    THotKeys store(dir + "/Hotkeys.mvh");
+    HotKeysStore = &store;
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
+    s->SaveSettings();
+    ASSERT_EQ(s->LastSaveError(), QString());
+    const qint64 iniSize = QFileInfo(SettingsFilePath).size();
+    const qint64 keysSize = QFileInfo(store.HotkeysFileName()).size();
+    ASSERT_LT(iniSize * 2, keysSize); // room for one, not the other
+
+    store.SetGlobalHotkey(0, 'O', ssCtrl);
+    w->h = 777;
+    if (littleRoom) {
+        ASSERT_TRUE(testsupport::fillFileSystem(dir));
+        QFile filler(dir + "/filler");
+        ASSERT_TRUE(filler.resize(filler.size() - (iniSize + keysSize) / 2));
+        s->SaveSettings();
+    } else {
+        testsupport::withFileSizeLimit((iniSize + keysSize) / 2, [&] { s->SaveSettings(); });
+    }
+    HotKeysStore = nullptr;
+    EXPECT_EQ(stored("Morvane", "FrmHeight"), "777");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString box = dialogs.messages.first();
+    EXPECT_TRUE(box.startsWith(OwnText("Key bindings") + ": "
+                               + OwnText("The key bindings file \"%1\" could not be saved.").arg("Hotkeys.mvh")
+                               + "\r\n\r\n"))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains(OwnText("The settings file could not be saved."))) << box.toStdString();
+    EXPECT_TRUE(box.contains(qt_error_string(littleRoom ? ENOSPC : EFBIG))) << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, KeyBindingsSaveFaultTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "LittleRoom" : "FileSizeLimit");
+                         });
+
 // A save killed between naming its temporary file and putting it in place leaves that file
 // beside the settings file (with the passwords in it). The next save removes such leftovers of
 // its own; a fresh one (a save running at this moment) stays, and so do the user's copies of the
@@ -384,14 +454,7 @@ TEST_P(SettingsDiskFaultTest, ADiskThatTakesNothingKeepsTheOldFileAndSaysWhy)
     const QByteArray old = "[Morvane]\nLanguage=eng_def\nLastEditor=mvOGG\n";
     const QString dir = testsupport::makeTempDir("fulldisk");
     QString why;
-    struct TUnmount {
-        QString dir;
-        ~TUnmount()
-        {
-            if (!dir.isEmpty())
-                testsupport::unmountFileSystem(dir);
-        }
-    } mount;
+    TUnmountAtEnd mount;
     if (c.fault == FullFileSystem) {
         if (!testsupport::mountSmallFileSystem(dir, why))
             GTEST_SKIP() << "no small file system: " << why.toStdString();

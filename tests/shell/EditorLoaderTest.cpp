@@ -4,6 +4,7 @@
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
+#include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "model/ChapterLimits.h"
 #include "model/MatroskaChapters.h"
@@ -487,16 +488,26 @@ TEST_F(EditorLoaderTest, UnreadableFilesAreRefusedWithTheirReason)
     EXPECT_TRUE(g_received.isEmpty());
 
     ActiveEditor = mvMatroska;
-    for (const QByteArray &name : {QByteArray("bad-\xff\xfe.txt"), QByteArray("gone.txt")}) {
-        SCOPED_TRACE(name.toStdString());
+    // A folder named like a chapter file holds nothing to open: the window says what the split
+    // says of it (it used to open nothing without a word).
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/folder.xml")));
+    const struct
+    {
+        QByteArray name;
+        QString says;
+    } named[] = {
+        {"bad-\xff\xfe.txt", QStringLiteral("no UTF-8")},
+        {"gone.txt", QStringLiteral("gone.txt:\n- ")},
+        {"folder.xml", QStringLiteral("folder.xml:\n- ") + SpecialFileReason(dir + QStringLiteral("/folder.xml"))},
+    };
+    for (const auto &n : named) {
+        SCOPED_TRACE(n.name.toStdString());
         dialogs.messages.clear();
-        Wait([&] { loader->LoadCommandLinePath(dir + QLatin1Char('/') + QString::fromLocal8Bit(name)); });
+        Wait([&] { loader->LoadCommandLinePath(dir + QLatin1Char('/') + QString::fromLocal8Bit(n.name)); });
         ASSERT_EQ(dialogs.messages.size(), 1);
-        if (name.startsWith("bad"))
-            EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("no UTF-8"))) << dialogs.messages.first().toStdString();
-        else
-            EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("gone.txt:\n- "))) << dialogs.messages.first().toStdString();
+        EXPECT_TRUE(dialogs.messages.first().contains(n.says)) << dialogs.messages.first().toStdString();
     }
+    EXPECT_TRUE(SpecialFileReason(dir + QStringLiteral("/folder.xml")).contains(QStringLiteral("is a folder")));
     EXPECT_TRUE(g_received.isEmpty());
 }
 

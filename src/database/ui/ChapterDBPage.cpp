@@ -304,7 +304,7 @@ void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)>
             if (done)
                 done(o.Ok);
             // After the job's own word, which would hide it.
-            SayServerPasswordNotKeptAtFirstUse();
+            SayPasswordsNotKeptAtFirstUse();
             startNextRequest();
         });
 }

@@ -22,46 +22,71 @@ class SettingsPasswordsTest : public ::testing::TestWithParam<bool>
 };
 
 // Both passwords typed into the settings file are gone from it as soon as it was read, with a
-// secret service or without one (they used to stay in the clear for the whole run, and after a
-// killed run for good); the server password serves the run either way and is kept in the secret
-// service when one runs.
+// secret service or without one, and also when the reading stopped at a colour before their
+// section (they used to stay in the clear for the whole run, and after a killed run for good;
+// the reading's stop kept them there through the close too). Both serve the run either way and
+// are kept in the secret service when one runs; without one the status line names both alike
+// (the login password used to be dropped without a word). What the reading did not reach keeps
+// its text.
 TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
 {
-    auto owned = std::make_unique<MemoryStore>();
-    MemoryStore *store = owned.get();
-    store->service = GetParam();
-    SetSecretStore(std::move(owned));
+    const bool service = GetParam();
     const TChapterDBServer before = ChapterDBServer();
+    for (const QByteArray &stop : {QByteArray(), QByteArray("ColorTimeError=notacolour\n")}) {
+        SCOPED_TRACE(stop.toStdString());
+        auto owned = std::make_unique<MemoryStore>();
+        owned->service = service;
+        SetSecretStore(std::move(owned));
+        SetChapterDBServerPassword(QString());
+        SetStatusText(StatusColorDefault, QString());
 
-    const QString path = testsupport::makeTempDir(QStringLiteral("dbpass")) + "/Morvane.ini";
-    testsupport::writeFile(path, "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
-                                 "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n");
-    TSettingsRegistry registry;
-    RegisterChapterDBServerSettings(registry);
-    RegisterDBUserPasswordSetting(registry);
-    TSettingsFile file(TSettingsKeyTable::Instance(), registry);
-    ASSERT_EQ(file.Load(path), QString());
-    // Out of the file at once, not only at the close.
-    const QByteArray running = testsupport::readFile(path);
-    EXPECT_FALSE(running.contains("s3cret")) << running.toStdString();
-    EXPECT_TRUE(running.contains("Server_User=morvane")) << running.toStdString();
-    ASSERT_EQ(file.Save(path), QString());
+        const QString path = testsupport::makeTempDir(QStringLiteral("dbpass")) + "/Morvane.ini";
+        testsupport::writeFile(path, "[Morvane]\n" + stop + "[Chapter_Database]\nServer_Host=db.example\n"
+                                     "Server_User=morvane\nServer_Pass=server-s3cret\nUser_Pass=user-s3cret\n");
+        TSettingsRegistry registry;
+        TColor timeError = 0;
+        registry.Bind("Morvane", "ColorTimeError", BindColorVar(timeError));
+        RegisterChapterDBServerSettings(registry);
+        RegisterDBUserPasswordSetting(registry);
+        TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+        const QString error = file.Load(path);
+        EXPECT_EQ(error.isEmpty(), stop.isEmpty()) << error.toStdString();
+        // Out of the file at once, not only at the close.
+        const QByteArray running = testsupport::readFile(path);
+        EXPECT_FALSE(running.contains("s3cret")) << running.toStdString();
+        EXPECT_TRUE(running.contains("Server_User=morvane")) << running.toStdString();
+        EXPECT_EQ(StatusText(), service ? QString() : PasswordsNotKeptText(true, true));
+        EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
+        EXPECT_EQ(RememberedDBUserPassword(), "user-s3cret");
+        ASSERT_EQ(file.Save(path), QString());
 
-    const QByteArray text = testsupport::readFile(path);
-    EXPECT_FALSE(text.contains("s3cret")) << text.toStdString();
-    TIniDocument doc;
-    ASSERT_TRUE(doc.LoadFromFile(path));
-    EXPECT_EQ(doc.Value("Chapter_Database", "Server_Pass"), QString(""));
-    EXPECT_EQ(doc.Value("Chapter_Database", "User_Pass"), QString(""));
-    EXPECT_EQ(doc.Value("Chapter_Database", "Server_User"), QString("morvane"));
+        const QByteArray text = testsupport::readFile(path);
+        EXPECT_FALSE(text.contains("s3cret")) << text.toStdString();
+        TIniDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(path));
+        EXPECT_EQ(doc.Value("Chapter_Database", "Server_Pass"), QString(""));
+        EXPECT_EQ(doc.Value("Chapter_Database", "User_Pass"), QString(""));
+        EXPECT_EQ(doc.Value("Chapter_Database", "Server_User"), QString("morvane"));
+        EXPECT_EQ(doc.Value("Chapter_Database", "Server_Host"), QString("db.example"));
+        if (!stop.isEmpty()) {
+            EXPECT_EQ(doc.Value("Morvane", "ColorTimeError"), QString("notacolour"));
+        }
 
-    EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
-    EXPECT_EQ(RememberedDBServerPassword(), GetParam() ? "server-s3cret" : "");
-    EXPECT_EQ(RememberedDBUserPassword(), GetParam() ? "user-s3cret" : "");
-
-    // The next run reads the empty key and keeps the password it has.
-    ASSERT_EQ(file.Load(path), QString());
-    EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
+        EXPECT_EQ(RememberedDBServerPassword(), service ? "server-s3cret" : "");
+        // The next run reads the empty keys and keeps the passwords it has.
+        SetStatusText(StatusColorDefault, QString());
+        EXPECT_EQ(file.Load(path).isEmpty(), stop.isEmpty());
+        EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
+        EXPECT_EQ(RememberedDBUserPassword(), "user-s3cret");
+        EXPECT_EQ(StatusText(), QString());
+        // Said once more at the first use of the server, then no more.
+        for (int use = 0; use < 2; ++use) {
+            SetStatusText(StatusColorDefault, QString());
+            SayPasswordsNotKeptAtFirstUse();
+            EXPECT_EQ(StatusText(), !service && use == 0 ? PasswordsNotKeptText(true, true) : QString());
+        }
+        ForgetDBUserPassword();
+    }
 
     SetChapterDBServerHost(before.Host);
     SetChapterDBServerUser(before.User);
@@ -110,7 +135,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     if (service) {
         EXPECT_EQ(StatusText(), QString());
     } else {
-        EXPECT_EQ(StatusText(), ServerPasswordNotKeptText());
+        EXPECT_EQ(StatusText(), PasswordsNotKeptText(true, false));
         EXPECT_EQ(StatusColor(), StatusColorError);
     }
     QString error;
@@ -119,8 +144,8 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     // first word), and then no more.
     for (int use = 0; use < 2; ++use) {
         SetStatusText(StatusColorDefault, QString());
-        SayServerPasswordNotKeptAtFirstUse();
-        EXPECT_EQ(StatusText(), !service && use == 0 ? ServerPasswordNotKeptText() : QString());
+        SayPasswordsNotKeptAtFirstUse();
+        EXPECT_EQ(StatusText(), !service && use == 0 ? PasswordsNotKeptText(true, false) : QString());
     }
 
     ASSERT_EQ(file.Save(path), QString());

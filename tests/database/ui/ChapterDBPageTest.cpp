@@ -645,18 +645,18 @@ TEST_F(ChapterDBPageTest, TheServerPasswordNotKeptIsSaidAgainAfterTheFirstUse)
     SetChapterDBServerPassword(QString());
     key->set(TSettingValue(db->password));
     registry.RunAfterLoad();
-    ASSERT_EQ(StatusText(), ServerPasswordNotKeptText());
+    ASSERT_EQ(StatusText(), PasswordsNotKeptText(true, false));
 
     SetStatusText(StatusColorDefault, QString());
     ASSERT_TRUE(logIn(kAlice)) << dialogs.shown.join('|').toStdString();
-    EXPECT_EQ(StatusText(), ServerPasswordNotKeptText());
+    EXPECT_EQ(StatusText(), PasswordsNotKeptText(true, false));
     EXPECT_EQ(StatusColor(), StatusColorError);
 
     addMovie(kAlice.id, QStringLiteral("Heat"));
     SetStatusText(StatusColorDefault, QString());
     searchFor(QStringLiteral("Heat"));
     EXPECT_EQ(resultTitles(), QStringList{QStringLiteral("Heat")});
-    EXPECT_NE(StatusText(), ServerPasswordNotKeptText());
+    EXPECT_NE(StatusText(), PasswordsNotKeptText(true, false));
     SetSecretStore(nullptr);
 }
 
