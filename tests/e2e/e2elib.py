@@ -188,6 +188,11 @@ class Session:
         self.wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
             text=True).stdout, "the window manager")
+        # The first key the server gets from xdotool moves its keyboard to the test device; the
+        # window manager takes its key bindings anew on the mapping change that follows, and a key
+        # pressed then was lost (the first Alt+F4 of 2 in 16 fresh servers under load). A key
+        # that does nothing goes first, while no program runs.
+        self.xdo("key", "shift")
         return self
 
     def __exit__(self, exc_type, exc, tb):
