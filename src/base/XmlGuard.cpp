@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -388,7 +389,7 @@ private:
         }
         if (!m_entities.contains(entityName)) {
             m_entities.insert(entityName, std::move(entity));
-            m_lastName.clear(); // a name not declared before may be now
+            m_lastKnown = false; // a name not declared before may be now
         }
         return Declaration(i);
     }
@@ -491,9 +492,11 @@ private:
                 continue;
             // Most references name the same few entities: their cost is looked up once.
             const QString &name = Name(amp + 1, end);
-            if (m_lastName.isNull() || name != m_lastName) {
+            if (!m_lastKnown || name != m_lastName) {
                 m_lastCost = ReferenceCost(name);
-                m_lastName = name;
+                m_lastName.resize(name.size()); // a copy of its own, so that neither buffer is made anew
+                std::copy(name.cbegin(), name.cend(), m_lastName.begin());
+                m_lastKnown = true;
             }
             if (Expanded(m_lastCost)) {
                 Refuse(TCrowding::Expansion, amp);
@@ -593,6 +596,7 @@ private:
     QString m_name;
     QString m_lastName;
     qint64 m_lastCost = 0;
+    bool m_lastKnown = false;
     TCrowding m_found = TCrowding::None;
     qsizetype m_foundAt = -1;
 };
@@ -803,7 +807,7 @@ bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlL
 
 qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits)
 {
-    return qMax(size, limits.Expansion);
+    return qMax(size * limits.ExpansionPerCharacter, limits.Expansion);
 }
 
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits)

@@ -48,11 +48,14 @@ struct TXmlLimits
     int Attributes = MaxXmlAttributes;
     int Depth = MaxXmlDepth;
     qint64 Nodes = MaxXmlNodes;
+    // What entity references and attribute defaults may add: so many characters for each of the
+    // text, at least Expansion.
+    int ExpansionPerCharacter = 1;
     qint64 Expansion = MinXmlExpansion;
 };
 
 // Most characters entity references and attribute defaults may add to a text of `size`
-// characters (or bytes): its size, at least limits.Expansion.
+// characters (or bytes): its size, at least MinXmlExpansion (with the default limits).
 qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits = {});
 
 class TXmlInput;
