@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QStringEncoder>
@@ -271,6 +272,75 @@ BENCHMARK(BM_AttributesInBulk)
     ->Args({kOneElement, benchsmoke::Size(200000)})
     ->Args({kSpread, benchsmoke::Size(25600)})->Args({kSpread, benchsmoke::Size(256000)})
     ->Args({kBehindDocumentType, benchsmoke::Size(200000)})->Args({kEbcdic, benchsmoke::Size(200000)})
+    ->Unit(benchmark::kMillisecond);
+
+// Entities in bulk, in a chapters file: `uses` references to an entity of 4,000 characters in
+// one chapter's name; as many to an entity of four references to one of 1,000; two references
+// to one of 2,000 in an attribute of each of `uses` chapters' displays; an attribute list that
+// gives each of `uses` displays a default of 100,000 characters, read as a document
+// (as the routes of playlists and the format peek read it). Up to the bound (a mebibyte here)
+// they are read, above it refused before any reader expands them.
+enum TEntitiesForm { kReferences, kNested, kInAttributes, kDefaults };
+
+QByteArray MakeEntitiesXml(TEntitiesForm form, int uses)
+{
+    const QByteArray declarations[] = {
+        "<!ENTITY a '" + QByteArray(4000, 'a') + "'>",
+        "<!ENTITY a '" + QByteArray(1000, 'a') + "'><!ENTITY b '&a;&a;&a;&a;'>",
+        "<!ENTITY a '" + QByteArray(2000, 'a') + "'>",
+        "<!ATTLIST ChapterDisplay v CDATA '" + QByteArray(100000, 'v') + "'>",
+    };
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Chapters [" + declarations[form] + "]>\n";
+    x += "<Chapters>\n  <EditionEntry>\n";
+    const QByteArray name = form == kReferences ? QByteArray("&a;").repeated(uses) : form == kNested ? QByteArray("&b;").repeated(uses) : "x";
+    x += "    <ChapterAtom><ChapterTimeStart>00:00:01.000</ChapterTimeStart><ChapterDisplay><ChapterString>" + name
+         + "</ChapterString></ChapterDisplay></ChapterAtom>\n";
+    // Each display gets the default: `uses` of them in all.
+    const int more = form == kInAttributes ? uses : form == kDefaults ? uses - 1 : 1;
+    const QByteArray attribute = form == kInAttributes ? " v=\"&a;&a;\"" : "";
+    for (int i = 0; i < more; ++i)
+        x += "    <ChapterAtom><ChapterTimeStart>00:00:02.000</ChapterTimeStart><ChapterDisplay" + attribute
+             + "><ChapterString>y</ChapterString></ChapterDisplay></ChapterAtom>\n";
+    return x + "  </EditionEntry>\n</Chapters>\n";
+}
+
+// Argument 0: the form (TEntitiesForm); argument 1: the number of uses.
+void BM_EntitiesInBulk(benchmark::State &state)
+{
+    const auto form = TEntitiesForm(state.range(0));
+    const int uses = int(state.range(1));
+    const QByteArray xml = MakeEntitiesXml(form, uses);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("entities.xml"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) < 0) {
+        state.SkipWithError("fixture not written");
+        return;
+    }
+    f.close();
+    const qint64 per[] = {4000, 4000, 4000, 100000};
+    const bool read = qint64(uses) * per[form] <= XmlExpansionBound(xml.size());
+    for (auto _ : state) {
+        QString error;
+        if (form == kDefaults) {
+            QDomDocument document;
+            ParseXmlDocument(xml, document, error);
+        } else {
+            TMkChapters tree;
+            LoadChaptersXml(tree, error, path, false);
+        }
+        if (read != error.isEmpty() || (!read && !error.contains(QLatin1String("entity references")))) {
+            state.SkipWithError(read ? error.toStdString().c_str() : "not refused");
+            break;
+        }
+    }
+    state.counters["bytes"] = double(xml.size());
+}
+BENCHMARK(BM_EntitiesInBulk)
+    ->Args({kReferences, benchsmoke::Size(250)})->Args({kReferences, benchsmoke::Size(10000)})
+    ->Args({kNested, benchsmoke::Size(250)})->Args({kNested, benchsmoke::Size(10000)})
+    ->Args({kInAttributes, benchsmoke::Size(250)})->Args({kInAttributes, benchsmoke::Size(10000)})
+    ->Args({kDefaults, benchsmoke::Size(10)})->Args({kDefaults, benchsmoke::Size(2000)})
     ->Unit(benchmark::kMillisecond);
 
 // The first load and the first save in a new process. Argument 2: 0 = nothing used before

@@ -1,7 +1,9 @@
 // The XML guard against the platform's readers: whatever the guard lets through, the stream
 // reader and the document parser meet no element of more attributes or deeper than the limits,
-// read from bytes (in any encoding) or from a text. The first byte picks small limits, so that a
-// way around them fits into a short input.
+// and entities and defaults add no more text than the expansion bound (the stream reader's
+// tokens no more characters than they take of the input; the document no more than the input
+// holds); read from bytes (in any encoding) or from a text. The first byte picks small limits,
+// so that a way around them fits into a short input; the bound does not grow with the input.
 #include "base/XmlGuard.h"
 
 #include <QDomDocument>
@@ -13,21 +15,34 @@
 
 namespace {
 
-void CheckReader(QXmlStreamReader &reader, const TXmlLimits &limits)
+// added: the most characters entities and defaults may add.
+void CheckReader(QXmlStreamReader &reader, const TXmlLimits &limits, qint64 added)
 {
     int depth = 0;
+    qint64 taken = 0; // of the input, up to the last token
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        qint64 seen = 0;
         if (token == QXmlStreamReader::StartElement) {
             if (reader.attributes().size() > limits.Attributes || ++depth > limits.Depth)
                 abort();
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                seen += attribute.value().size();
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
+        } else if (token == QXmlStreamReader::Characters) {
+            seen = reader.text().size();
         }
+        // What a token gives beyond the characters it took came from entities and defaults.
+        added -= qMax<qint64>(0, seen - (reader.characterOffset() - taken));
+        taken = reader.characterOffset();
+        if (added < 0)
+            abort();
     }
 }
 
-void CheckDocument(const QDomDocument &document, const TXmlLimits &limits)
+// text: the most characters of texts, comments and attribute values the document may hold.
+void CheckDocument(const QDomDocument &document, const TXmlLimits &limits, qint64 text)
 {
     if (XmlElementDepth(document, limits.Depth) > limits.Depth)
         abort();
@@ -35,6 +50,15 @@ void CheckDocument(const QDomDocument &document, const TXmlLimits &limits)
     QDomNode n = document.firstChild();
     while (!n.isNull()) {
         if (n.isElement() && n.attributes().count() > limits.Attributes)
+            abort();
+        if (n.isCharacterData())
+            text -= n.toCharacterData().length();
+        if (n.isElement()) {
+            const QDomNamedNodeMap attributes = n.attributes();
+            for (int i = 0; i < attributes.count(); ++i)
+                text -= attributes.item(i).nodeValue().size();
+        }
+        if (text < 0)
             abort();
         if (!n.firstChild().isNull()) {
             n = n.firstChild();
@@ -57,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     limits.Attributes = 1 + data[0] % 4;
     limits.Depth = 2 + (data[0] >> 2) % 8;
     limits.Nodes = 10000;
+    limits.ExpansionPerCharacter = 0;
+    limits.Expansion = 8 << ((data[0] >> 5) & 3);
     const bool asText = data[0] & 0x80;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
@@ -65,21 +91,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString text = QString::fromUtf8(bytes);
         if (!CheckXmlShape(text, error, limits))
             return 0;
+        const qint64 added = XmlExpansionBound(text.size(), limits);
         QXmlStreamReader reader(text);
-        CheckReader(reader, limits);
+        CheckReader(reader, limits, added);
         QDomDocument document;
         if (document.setContent(text))
-            CheckDocument(document, limits);
+            CheckDocument(document, limits, text.size() + added);
         return 0;
     }
     TXmlInput input;
     if (!OpenXml(bytes, input, error, limits) || !CheckXmlShape(input, error, limits))
         return 0;
+    const qint64 added = XmlExpansionBound(input.Size(), limits);
     QXmlStreamReader reader;
     input.Feed(reader);
-    CheckReader(reader, limits);
+    CheckReader(reader, limits, added);
     QDomDocument document;
+    // Decoded, the input holds at most as many characters as bytes.
     if (input.SetContent(document, nullptr, nullptr, nullptr))
-        CheckDocument(document, limits);
+        CheckDocument(document, limits, input.Size() + added);
     return 0;
 }

@@ -8,13 +8,97 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
 // What the pass refuses.
-enum class TCrowding { None, Element, DeclaredAttributes, Entity };
+enum class TCrowding { None, Element, DeclaredAttributes, Entity, Expansion };
+
+// More than any text: the expansion of an entity that refers to itself.
+constexpr qint64 Unbounded = qint64(1) << 60;
+
+qint64 Sum(qint64 a, qint64 b)
+{
+    return qMin(a + b, Unbounded);
+}
+
+// The most characters one reference may add: the readers stop at one whose expansion, nested
+// references included, grows the text by more.
+qint64 ReaderExpansionLimit()
+{
+    static const qint64 limit = QXmlStreamReader().entityExpansionLimit();
+    return limit;
+}
+
+bool IsPredefinedEntity(QStringView name)
+{
+    return name == u"amp" || name == u"lt" || name == u"gt" || name == u"quot" || name == u"apos";
+}
+
+// The character of a character reference, `body` being what stands between "&#" and ";";
+// 0x110000 when there is none.
+char32_t CharacterOf(QStringView body)
+{
+    const bool hex = body.startsWith(u'x');
+    if (body.size() < (hex ? 2 : 1))
+        return 0x110000;
+    char32_t value = 0;
+    for (qsizetype k = hex ? 1 : 0; k < body.size(); ++k) {
+        const char16_t c = body[k].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return 0x110000;
+        value = qMin<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+    }
+    return value;
+}
+
+// Where the name of a reference whose "&" stands before `from` ends: at its ";", or -1 when a
+// character comes first that ends no reference (the readers stop there).
+template <class At> qsizetype ReferenceEnd(At &&at, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = at(i);
+        if (c == u';')
+            return i > from ? i : -1;
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c == u' ' || c == u'\t' || c == u'\r'
+            || c == u'\n')
+            return -1;
+    }
+    return -1;
+}
+
+// The replacement text of an entity value, as the readers keep it: its character references
+// read, the references to entities left as they stand.
+QString ReplacementText(QStringView value)
+{
+    QString out;
+    out.reserve(value.size());
+    const auto at = [&value](qsizetype i) { return value[i].unicode(); };
+    for (qsizetype i = 0; i < value.size();) {
+        if (value[i] == u'&' && i + 1 < value.size() && value[i + 1] == u'#') {
+            const qsizetype end = ReferenceEnd(at, i + 2, value.size());
+            const char32_t c = end < 0 ? 0x110000 : CharacterOf(value.sliced(i + 2, end - i - 2));
+            if (c > 0 && c < 0x110000) {
+                out += QChar::fromUcs4(c);
+                i = end + 1;
+                continue;
+            }
+        }
+        out += value[i++];
+    }
+    return out;
+}
 
 // Follows the markup as the platform's readers read it, nothing built, and finds what would make
 // them slow: start tags with too many attributes, and what a document type adds to them. A
@@ -24,6 +108,10 @@ enum class TCrowding { None, Element, DeclaredAttributes, Entity };
 // Entities with markup and parameter entities are refused where they are declared: the readers
 // put their text into the stream as markup, where a declaration or a start tag may begin in one
 // text and end in another. Comments, CDATA, instructions and quoted values are skipped whole.
+// What entity references add to the text is counted, as the readers expand them (the
+// replacement text of each reference read again, with the references in it), and so are the
+// defaults an attribute list gives each element of its name; all together must stay within
+// XmlExpansionBound.
 // Where the markup is not what XML allows, the reader stops with an error at or before that
 // point; the pass goes on with the next "<" (or stops where a comment, section, instruction or
 // value never ends: the reader reads up to the end of the text in it).
@@ -31,7 +119,10 @@ template <class View>
 class TMarkupScan
 {
 public:
-    TMarkupScan(View text, const TXmlLimits &limits) : m_d(text), m_n(text.size()), m_limits(limits) {}
+    TMarkupScan(View text, const TXmlLimits &limits)
+        : m_d(text), m_n(text.size()), m_limits(limits), m_bound(XmlExpansionBound(text.size(), limits))
+    {
+    }
 
     // The first thing refused, its kind and the offset of its "<"; None when nothing is.
     TCrowding Run()
@@ -40,6 +131,8 @@ public:
         while (pos >= 0 && m_found == TCrowding::None) {
             const qsizetype lt = FindUnit(u'<', pos);
             if (lt < 0)
+                break;
+            if (!m_entities.isEmpty() && !References(pos, lt))
                 break;
             if (StartsAt(lt, "<!--"))
                 pos = Past(lt + 4, "-->");
@@ -71,6 +164,23 @@ public:
     }
 
 private:
+    // The defaults an element of a name gets: how many, and their characters.
+    struct TDefaults
+    {
+        int Count = 0;
+        qint64 Text = 0;
+    };
+    struct TEntity
+    {
+        QString Replacement; // the value with its character references read
+        bool External = false;
+        // Counted when first referred to: the characters of its expansion, and whether a name
+        // in it was not declared then.
+        qint64 Length = -1;
+        bool Open = false;
+        bool Visiting = false;
+    };
+
     char16_t U(qsizetype i) const
     {
         if constexpr (std::is_same_v<View, QStringView>)
@@ -91,6 +201,31 @@ private:
             return m_d.indexOf(QChar(c), from);
         else
             return m_d.indexOf(char(c), from);
+    }
+    // The same before `to`.
+    qsizetype FindUnit(char16_t c, qsizetype from, qsizetype to) const
+    {
+        const View part = m_d.sliced(from, to - from);
+        qsizetype at = -1;
+        if constexpr (std::is_same_v<View, QStringView>)
+            at = part.indexOf(QChar(c));
+        else
+            at = part.indexOf(char(c));
+        return at < 0 ? -1 : from + at;
+    }
+    // The characters (UTF-16 units) of from..to, as the readers count them.
+    qint64 Units(qsizetype from, qsizetype to) const
+    {
+        if constexpr (std::is_same_v<View, QStringView>) {
+            return to - from;
+        } else {
+            qint64 units = 0;
+            for (qsizetype i = from; i < to; ++i) {
+                const uchar c = uchar(m_d[i]);
+                units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+            }
+            return units;
+        }
     }
     QString Text(qsizetype from, qsizetype to) const
     {
@@ -148,16 +283,23 @@ private:
         while (i < m_n && !IsBlank(i) && !IsTagEnd(i))
             ++i;
         int allowed = m_limits.Attributes;
-        if (!m_defaults.isEmpty())
-            allowed -= m_defaults.value(Text(lt + 1, i));
+        TDefaults defaults;
+        if (!m_defaults.isEmpty()) {
+            defaults = m_defaults.value(Text(lt + 1, i));
+            allowed -= defaults.Count;
+        }
         int count = 0;
         i = Attributes(i, count, allowed);
-        return count > allowed ? Refuse(TCrowding::Element, lt) : i;
+        if (count > allowed)
+            return Refuse(TCrowding::Element, lt);
+        if (m_found != TCrowding::None)
+            return -1;
+        return Expanded(defaults.Text) ? Refuse(TCrowding::Expansion, lt) : i;
     }
 
     // From the element's name on: past the last attribute read, with their number in count (it
-    // stops one past limit); -1 when a value never ends.
-    qsizetype Attributes(qsizetype i, int &count, int limit) const
+    // stops one past limit); -1 when a value never ends or the references in one are refused.
+    qsizetype Attributes(qsizetype i, int &count, int limit)
     {
         for (;;) {
             i = SkipBlanks(i);
@@ -171,9 +313,12 @@ private:
             i = SkipBlanks(i + 1);
             if (i >= m_n || !IsQuote(i))
                 return i;
+            const qsizetype value = i + 1;
             i = PastQuoted(i);
             if (i < 0 || ++count > limit)
                 return i;
+            if (!m_entities.isEmpty() && !References(value, i - 1))
+                return -1;
         }
     }
 
@@ -217,59 +362,187 @@ private:
         return -1;
     }
 
+    // An entity that holds markup (a "<", as it stands or as a character reference, which the
+    // replacement text gets in its place) is refused. The first declaration of a name counts, as
+    // for the readers; an external one expands to nothing (they do not fetch it).
     qsizetype Entity(qsizetype lt)
     {
         qsizetype i = SkipBlanks(lt + 8);
         if (i < m_n && U(i) == u'%')
             return Refuse(TCrowding::Entity, lt);
+        const qsizetype name = i;
         while (i < m_n && !IsBlank(i) && !IsQuote(i) && U(i) != u'>')
             ++i;
+        const QString entityName = Text(name, i);
         i = SkipBlanks(i);
+        TEntity entity;
+        entity.External = true;
         if (i < m_n && IsQuote(i)) {
             const qsizetype end = PastQuoted(i);
             if (end < 0)
                 return -1;
-            if (HoldsMarkup(i + 1, end - 1))
+            entity.Replacement = ReplacementText(Text(i + 1, end - 1));
+            if (entity.Replacement.contains(u'<'))
                 return Refuse(TCrowding::Entity, lt);
+            entity.External = false;
             i = end;
+        }
+        if (!m_entities.contains(entityName)) {
+            m_entities.insert(entityName, std::move(entity));
+            m_lastKnown = false; // a name not declared before may be now
         }
         return Declaration(i);
     }
 
-    // Whether the text of an entity value holds a "<", as it stands or as a character reference
-    // (which the value's text gets in its place).
-    bool HoldsMarkup(qsizetype from, qsizetype to) const
+    // The characters a reference to the entity of `name` puts in place of its own, as the
+    // readers expand it; nothing for one they replace by one character or leave as it is.
+    qint64 ReferenceCost(const QString &name)
     {
-        for (qsizetype i = from; i < to; ++i) {
-            if (U(i) == u'<')
-                return true;
-            if (U(i) != u'&' || i + 2 >= to || U(i + 1) != u'#')
-                continue;
-            const bool hex = U(i + 2) == u'x';
-            quint32 value = 0;
-            qsizetype k = i + (hex ? 3 : 2);
-            for (; k < to && U(k) != u';'; ++k) {
-                const char16_t c = U(k);
-                int digit = -1;
-                if (c >= u'0' && c <= u'9')
-                    digit = c - u'0';
-                else if (hex && c >= u'a' && c <= u'f')
-                    digit = c - u'a' + 10;
-                else if (hex && c >= u'A' && c <= u'F')
-                    digit = c - u'A' + 10;
-                if (digit < 0)
+        if (name.startsWith(u'#') || IsPredefinedEntity(name))
+            return 0;
+        const auto it = m_entities.find(name);
+        if (it == m_entities.end())
+            return 0; // not declared (yet): the readers stop at it or leave it
+        Expand(*it);
+        // The readers stop at a reference that grows the text by more than their limit; one that
+        // reaches a name not declared yet may grow up to it.
+        const qint64 most = name.size() + 2 + ReaderExpansionLimit();
+        return it->Open ? most : qMin(it->Length, most);
+    }
+
+    // Counts the characters of the entity's expansion: those of its replacement text, each
+    // reference in it replaced by its own expansion. Without recursion: a chain of entities may
+    // be as long as the file allows.
+    void Expand(TEntity &top)
+    {
+        if (top.Length >= 0)
+            return;
+        struct TFrame
+        {
+            TEntity *Entity;
+            qsizetype Pos = 0;
+            qint64 Length = 0;
+            bool Open = false;
+        };
+        std::vector<TFrame> stack{{&top}};
+        top.Visiting = true;
+        while (!stack.empty()) {
+            TFrame &f = stack.back();
+            const QStringView text(f.Entity->Replacement);
+            const auto at = [&text](qsizetype i) { return text[i].unicode(); };
+            TEntity *next = nullptr;
+            while (!next && f.Pos < text.size()) {
+                const qsizetype amp = text.indexOf(u'&', f.Pos);
+                if (amp < 0) {
+                    f.Length = Sum(f.Length, text.size() - f.Pos);
                     break;
-                value = qMin<quint32>(value * (hex ? 16 : 10) + quint32(digit), 0x110000);
+                }
+                f.Length = Sum(f.Length, amp - f.Pos);
+                const qsizetype end = ReferenceEnd(at, amp + 1, text.size());
+                if (end < 0) {
+                    f.Length = Sum(f.Length, 1);
+                    f.Pos = amp + 1;
+                    continue;
+                }
+                f.Pos = end + 1;
+                const QStringView name = text.sliced(amp + 1, end - amp - 1);
+                if (name.startsWith(u'#') || IsPredefinedEntity(name)) {
+                    f.Length = Sum(f.Length, name.startsWith(u'#') && CharacterOf(name.sliced(1)) > 0xFFFF ? 2 : 1);
+                    continue;
+                }
+                const auto it = m_entities.find(name.toString());
+                if (it == m_entities.end()) {
+                    f.Open = true;
+                } else if (it->Visiting) {
+                    f.Length = Unbounded; // it refers to itself: the readers stop there
+                } else if (it->Length >= 0) {
+                    f.Length = Sum(f.Length, it->Length);
+                    f.Open = f.Open || it->Open;
+                } else {
+                    next = &*it;
+                }
             }
-            if (k < to && U(k) == u';' && value == u'<')
-                return true;
+            if (next) {
+                next->Visiting = true;
+                stack.push_back({next});
+                continue;
+            }
+            const TFrame done = stack.back();
+            stack.pop_back();
+            done.Entity->Visiting = false;
+            done.Entity->Length = done.Length;
+            done.Entity->Open = done.Open;
+            if (!stack.empty()) {
+                TFrame &parent = stack.back();
+                parent.Length = Sum(parent.Length, done.Length);
+                parent.Open = parent.Open || done.Open;
+            }
         }
-        return false;
+    }
+
+    // Counts what the references to entities in from..to (a text or a quoted value) add to the
+    // text; false, refused at the reference, when the sum passes the bound. With `text` (the
+    // characters of from..to): less those of each reference, plus those it is replaced by.
+    bool References(qsizetype from, qsizetype to, qint64 *text = nullptr)
+    {
+        const auto at = [this](qsizetype i) { return U(i); };
+        for (qsizetype amp = FindUnit(u'&', from, to); amp >= 0; amp = FindUnit(u'&', amp + 1, to)) {
+            const qsizetype end = ReferenceEnd(at, amp + 1, to);
+            if (end < 0)
+                continue;
+            // Most references name the same few entities: their cost is looked up once.
+            const QString &name = Name(amp + 1, end);
+            if (!m_lastKnown || name != m_lastName) {
+                m_lastCost = ReferenceCost(name);
+                m_lastName.resize(name.size()); // a copy of its own, so that neither buffer is made anew
+                std::copy(name.cbegin(), name.cend(), m_lastName.begin());
+                m_lastKnown = true;
+            }
+            if (Expanded(m_lastCost)) {
+                Refuse(TCrowding::Expansion, amp);
+                return false;
+            }
+            if (text) {
+                qint64 by = m_lastCost;
+                if (name.startsWith(u'#'))
+                    by = CharacterOf(QStringView(name).sliced(1)) > 0xFFFF ? 2 : 1;
+                else if (IsPredefinedEntity(name))
+                    by = 1;
+                *text = Sum(*text - Units(amp, end + 1), by);
+            }
+            amp = end;
+        }
+        return true;
+    }
+
+    // The text of from..to in a buffer used again and again.
+    const QString &Name(qsizetype from, qsizetype to)
+    {
+        m_name.resize(to - from);
+        QChar *out = m_name.data();
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = U(i);
+            if (!std::is_same_v<View, QStringView> && c >= 0x80) {
+                m_name = Text(from, to);
+                break;
+            }
+            out[i - from] = QChar(c);
+        }
+        return m_name;
+    }
+
+    // Adds characters to the expansion; whether it passed the bound.
+    bool Expanded(qint64 characters)
+    {
+        m_expanded = Sum(m_expanded, characters);
+        return m_expanded > m_bound;
     }
 
     // An attribute list: its element's name, then for each attribute a name, a type and either
     // #REQUIRED, #IMPLIED or a default value in quotes (after #FIXED or not); the types hold no
-    // quotes. Each attribute counts towards the declared ones, each default towards its element.
+    // quotes. Each attribute counts towards the declared ones, each default towards its element,
+    // with its text: the readers give it to every element of the name (the document parser a
+    // copy each). The references in a default are expanded here, once.
     qsizetype AttributeList(qsizetype lt)
     {
         qsizetype i = SkipBlanks(lt + 9);
@@ -277,21 +550,35 @@ private:
         while (i < m_n && !IsBlank(i) && U(i) != u'>')
             ++i;
         const qsizetype nameEnd = i;
-        int defaults = 0;
+        TDefaults defaults;
         while (i >= 0 && i < m_n) {
             if (U(i) == u'>') {
-                if (defaults > 0)
-                    m_defaults[Text(name, nameEnd)] += defaults;
+                if (defaults.Count > 0) {
+                    TDefaults &element = m_defaults[Text(name, nameEnd)];
+                    element.Count += defaults.Count;
+                    element.Text = Sum(element.Text, defaults.Text);
+                }
                 return i + 1;
             }
             const bool quoted = IsQuote(i);
             const bool keyword = StartsAt(i, "#REQUIRED") || StartsAt(i, "#IMPLIED");
             if (quoted || keyword) {
-                defaults += quoted;
+                defaults.Count += quoted;
                 if (++m_declared > m_limits.Attributes)
                     return Refuse(TCrowding::DeclaredAttributes, lt);
             }
-            i = quoted ? PastQuoted(i) : i + 1;
+            if (!quoted) {
+                ++i;
+                continue;
+            }
+            const qsizetype value = i + 1;
+            i = PastQuoted(i);
+            if (i < 0)
+                return -1;
+            qint64 text = Units(value, i - 1);
+            if (!References(value, i - 1, &text))
+                return -1;
+            defaults.Text = Sum(defaults.Text, text);
         }
         return -1;
     }
@@ -299,9 +586,17 @@ private:
     View m_d;
     qsizetype m_n;
     const TXmlLimits &m_limits;
+    const qint64 m_bound;
     // Declared so far: attributes with a default by element name, and all of them.
-    QHash<QString, int> m_defaults;
+    QHash<QString, TDefaults> m_defaults;
     int m_declared = 0;
+    // Declared so far: the entities by name; what their references and the defaults added.
+    QHash<QString, TEntity> m_entities;
+    qint64 m_expanded = 0;
+    QString m_name;
+    QString m_lastName;
+    qint64 m_lastCost = 0;
+    bool m_lastKnown = false;
     TCrowding m_found = TCrowding::None;
     qsizetype m_foundAt = -1;
 };
@@ -325,6 +620,13 @@ template <class View> bool CheckAttributes(View xml, QString &errorText, const T
                                            "file of chapters or tags needs; the file is not read."))
                         .arg(line)
                         .arg(limits.Attributes);
+        break;
+    case TCrowding::Expansion:
+        errorText = OwnText(QStringLiteral("Up to line %1, entity references and the defaults of attribute lists add "
+                                           "more than %2 characters to the text, more than any file of chapters or "
+                                           "tags needs; the file is not read."))
+                        .arg(line)
+                        .arg(XmlExpansionBound(xml.size(), limits));
         break;
     default:
         errorText = OwnText(QStringLiteral("The document type in line %1 declares an entity that holds markup, or a "
@@ -501,6 +803,11 @@ bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlL
     }
     return input.m_isText ? CheckAttributes(QStringView(input.m_text), errorText, limits)
                           : CheckAttributes(QByteArrayView(input.m_bytes), errorText, limits);
+}
+
+qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits)
+{
+    return qMax(size * limits.ExpansionPerCharacter, limits.Expansion);
 }
 
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits)

@@ -31,6 +31,15 @@ inline constexpr qint64 MaxXmlNodes = 8'000'000;
 // attribute against every earlier one of its element, and every element against every declared
 // attribute, so one element of 200,000 attributes took a minute.
 inline constexpr int MaxXmlAttributes = 256;
+// Least number of characters that entity references and the defaults of attribute lists may add
+// to the text the readers read of a file; a larger file may add as many as it holds itself. The
+// readers bound one reference (Qt: 4,096 characters, nested ones included), not their number: a
+// file of 34 KB that refers 10,000 times to an entity of 4,000 characters gave them 40 million,
+// and one of 100 KB whose attribute list gives 2,000 elements a default of 100,000 characters
+// made the document parser copy 200 million. A character so added costs the readers about what
+// one of the file costs, so a file costs at most what one of twice its size (or of 1 MiB) does.
+// Real files of chapters and tags declare no entities and no defaults.
+inline constexpr qint64 MinXmlExpansion = 1024 * 1024;
 
 // The limits of the checks below. Smaller ones serve the fuzz target: a way around a limit of
 // two attributes fits in a few bytes, one around 256 takes kilobytes.
@@ -39,7 +48,15 @@ struct TXmlLimits
     int Attributes = MaxXmlAttributes;
     int Depth = MaxXmlDepth;
     qint64 Nodes = MaxXmlNodes;
+    // What entity references and attribute defaults may add: so many characters for each of the
+    // text, at least Expansion.
+    int ExpansionPerCharacter = 1;
+    qint64 Expansion = MinXmlExpansion;
 };
+
+// Most characters entity references and attribute defaults may add to a text of `size`
+// characters (or bytes): its size, at least MinXmlExpansion (with the default limits).
+qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits = {});
 
 class TXmlInput;
 
@@ -85,8 +102,10 @@ private:
 // (naming the line) when an element carries more than MaxXmlAttributes attributes (with those
 // the document types give it), when the document types declare more than MaxXmlAttributes
 // attributes, or an entity that holds markup, or a parameter entity (the readers put either
-// into the stream as markup; no file of chapters or tags declares them). Input that is not
-// well-formed passes: the reader stops at the fault, before the two could read the rest apart.
+// into the stream as markup; no file of chapters or tags declares them), or when entity
+// references and attribute defaults add more characters than XmlExpansionBound to what the
+// readers read. Input that is not well-formed passes: the reader stops at the fault, before the
+// two could read the rest apart.
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits = {});
 // The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
 // does), counted as the XML readers count: CR LF, CR and LF each end a line.

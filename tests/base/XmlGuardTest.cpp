@@ -230,6 +230,140 @@ TEST(XmlGuard, FormsAroundTheCountAreReadAsTheReadersReadThem)
     }
 }
 
+// The characters the stream reader reads of a document (texts other than blanks, attribute
+// values with the defaults), and whether it read it to its end.
+struct TReaderText
+{
+    qint64 characters = 0;
+    bool read = false;
+};
+
+template <class Feed> TReaderText ReaderText(Feed &&feed)
+{
+    TReaderText seen;
+    QXmlStreamReader reader;
+    feed(reader);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters && !reader.isWhitespace())
+            seen.characters += reader.text().size();
+        if (token == QXmlStreamReader::StartElement)
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                seen.characters += attribute.value().size();
+    }
+    seen.read = !reader.hasError();
+    return seen;
+}
+
+// What entity references and the defaults of attribute lists add to the text is counted as the
+// readers expand it: references nested in entities, references made of character references,
+// references in attribute values and in defaults, a default given to every element of its name.
+// Each row puts one use per line, each adding `per` characters (`once` more where the document
+// type declares it): as many uses as the bound takes are read, and the reader then sees what was
+// counted; one more is refused at the line of that use, on the route of bytes and of a text.
+// 10,000 uses (a 34 KB file of 40 million characters in the first row) are refused at once.
+TEST(XmlGuard, ExpansionIsCountedAsTheReadersExpand)
+{
+    const qint64 limit = QXmlStreamReader().entityExpansionLimit();
+    const QByteArray k = QByteArray(1024, 'k');
+    // A document whose head ends with a line end, its uses from the next line but one on.
+    const auto uses = [](const QByteArray &head, const QByteArray &use) {
+        return [=](int n) { return head + "<r>\n" + (use + "\n").repeated(n) + "</r>\n"; };
+    };
+    const auto entities = [](const QByteArray &declarations) { return "<!DOCTYPE r [" + declarations + "]>\n"; };
+    enum TAtLimit { kRead, kNotWellFormed };
+    const struct
+    {
+        const char *name;
+        std::function<QByteArray(int uses)> xml;
+        int firstLine; // of the first use
+        qint64 per;
+        qint64 once = 0;
+        qint64 sees = -1; // the characters the reader sees of a use, when not `per`
+        TAtLimit atLimit = kRead;
+    } cases[] = {
+        {"references to a large entity", uses(entities("<!ENTITY a '" + k + "'>"), "<c>&a;</c>"), 3, 1024},
+        {"an entity of entities", uses(entities("<!ENTITY a '" + k.left(256) + "'><!ENTITY b '&a;&a;&a;&a;'>"), "<c>&b;</c>"), 3, 1024},
+        {"references made of character references in an entity",
+         uses(entities("<!ENTITY a '" + k.left(256) + "'><!ENTITY b '&#38;a;&#x26;a;&#38;a;&#38;a;'>"), "<c>&b;</c>"), 3, 1024},
+        {"a chain of a thousand entities",
+         [&](int n) {
+             QByteArray chain;
+             for (int i = 0; i < 1000; ++i)
+                 chain += "<!ENTITY e" + QByteArray::number(i) + " '&e" + QByteArray::number(i + 1) + ";'>\n";
+             return uses(entities(chain + "<!ENTITY e1000 '" + k + "'>"), "<c>&e0;</c>")(n);
+         },
+         1003, 1024},
+        {"predefined entities and character references in an entity",
+         uses(entities("<!ENTITY a '" + k.left(1019) + "&amp;&lt;&#65;&#x1F600;'>"), "<c>&a;</c>"), 3, 1024},
+        {"characters, not bytes", uses(entities("<!ENTITY a '" + QByteArray("\xC3\xA9").repeated(1024) + "'>"), "<c>&a;</c>"), 3, 1024},
+        {"references in attribute values", uses(entities("<!ENTITY a '" + k.left(512) + "'>"), "<c v='&a;' w='&a;'/>"), 3, 1024},
+        {"the default of an attribute list", uses(entities("<!ATTLIST c v CDATA '" + k + "'>"), "<c/>"), 3, 1024},
+        {"a default of references",
+         uses(entities("<!ENTITY a '" + k.left(511) + "'><!ATTLIST c v CDATA '&a;&amp;&a;&#65;'>"), "<c/>"), 3, 1024, 1022},
+        {"a document type inside the root",
+         [&](int n) { return "<r>\n<!DOCTYPE q [<!ENTITY a '" + k + "'>]>\n" + QByteArray("<c>&a;</c>\n").repeated(n) + "</r>"; }, 3, 1024},
+        {"an entity beyond the readers' own limit", uses(entities("<!ENTITY a '" + k.repeated(5) + "'>"), "<c>&a;</c>"), 3,
+         3 + limit, 0, 0, kNotWellFormed},
+        {"an entity that refers to itself", uses(entities("<!ENTITY a 'x&a;'>"), "<c>&a;</c>"), 3, 3 + limit, 0, 0, kNotWellFormed},
+        // The reader leaves a name the document type does not declare to the external one.
+        {"an entity of a name not declared",
+         uses("<!DOCTYPE r SYSTEM 'r.dtd' [<!ENTITY a 'x&n;'>]>\n", "<c>&a;</c>"), 3, 3 + limit, 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 fits = (MinXmlExpansion - c.once) / c.per;
+        for (const qint64 n : {fits, fits + 1, qint64(10000)}) {
+            SCOPED_TRACE(n);
+            const QByteArray xml = c.xml(int(n));
+            ASSERT_LE(XmlExpansionBound(xml.size()), MinXmlExpansion);
+            QString error;
+            TXmlInput input;
+            const bool opened = OpenXml(xml, input, error);
+            QString textError;
+            EXPECT_EQ(CheckXmlAttributes(QStringView(QString::fromUtf8(xml)), textError), opened);
+            EXPECT_EQ(textError, error);
+            if (n > fits) {
+                EXPECT_FALSE(opened);
+                const QString says = QStringLiteral("Up to line %1, entity references and the defaults of attribute lists "
+                                                    "add more than %2 characters")
+                                         .arg(c.firstLine + fits)
+                                         .arg(MinXmlExpansion);
+                EXPECT_TRUE(error.startsWith(says)) << error.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(opened) << error.toStdString();
+            EXPECT_TRUE(CheckXmlShape(input, error)) << error.toStdString();
+            const TReaderText seen = ReaderText([&](QXmlStreamReader &reader) { input.Feed(reader); });
+            EXPECT_EQ(seen.read, c.atLimit == kRead);
+            if (c.atLimit == kRead) {
+                EXPECT_EQ(seen.characters, n * (c.sees < 0 ? c.per : c.sees));
+            }
+        }
+    }
+}
+
+// Entities as a file may use them, a few short ones many times, are read as they stand.
+TEST(XmlGuard, OrdinaryEntitiesAreRead)
+{
+    // 100,000 references to two short entities, 1 MB.
+    const QByteArray xml = "<!DOCTYPE r [<!ENTITY lang 'eng'><!ENTITY t 'T &amp; &#233;'>]>\n<r>"
+                           + QByteArray("<c l='&lang;'>&t;</c>").repeated(50000) + "</r>";
+    QDomDocument document;
+    QString error;
+    ASSERT_TRUE(ParseXmlDocument(xml, document, error)) << error.toStdString();
+    const QDomElement last = document.documentElement().lastChildElement();
+    EXPECT_EQ(last.text(), QStringLiteral(u"T & \u00E9"));
+    EXPECT_EQ(last.attribute(QStringLiteral("l")), QStringLiteral("eng"));
+    // A chain of entities longer than any stack holds is counted all the same.
+    QByteArray chain = "<!DOCTYPE r [";
+    for (int i = 0; i < 200000; ++i)
+        chain += "<!ENTITY e" + QByteArray::number(i) + " '&e" + QByteArray::number(i + 1) + ";'>";
+    chain += "<!ENTITY e200000 'x'>]><r>&e0;</r>";
+    TXmlInput input;
+    EXPECT_TRUE(OpenXml(chain, input, error)) << error.toStdString();
+}
+
 // The readers read what the checks read: a declaration of another encoding cannot make them
 // decode the bytes another way.
 TEST(XmlGuard, TheReadersGetTheCheckedCharacters)

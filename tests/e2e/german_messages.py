@@ -1,6 +1,6 @@
 """Messages of the German window, as a user meets them: with German stored, an MKV cut inside its
-clusters and then a chapters file whose tags do not match are opened through the Open dialog
-with real keys; every message that reached the status line or a message box, and every hint and
+clusters, a chapters file whose tags do not match and one whose entities expand too far are
+opened through the Open dialog with real keys; every message that reached the status line or a message box, and every hint and
 log line shown on the way, holds no word that only the English texts have."""
 import json
 import os
@@ -37,6 +37,11 @@ def test(s):
     broken = os.path.join(s.files, "kaputt.xml")
     with open(broken, "w", encoding="utf-8") as f:
         f.write('<?xml version="1.0"?>\n<Chapters><EditionEntry><ChapterAtom>\n</EditionEntry></Chapters>\n')
+    expanding = os.path.join(s.files, "entitaeten.xml")
+    with open(expanding, "w", encoding="utf-8") as f:
+        f.write(f"<?xml version=\"1.0\"?>\n<!DOCTYPE Chapters [<!ENTITY a '{'a' * 4000}'>]>\n<Chapters><EditionEntry>"
+                f"<ChapterAtom><ChapterDisplay><ChapterString>{'&a;' * 10000}</ChapterString></ChapterDisplay>"
+                "</ChapterAtom></EditionEntry></Chapters>\n")
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
@@ -45,7 +50,7 @@ def test(s):
     with open(os.path.join(e2elib.DATA, "texts", "components_ger.json"), encoding="utf-8") as f:
         disc_page = {int(r[0]): r[1] for r in json.load(f)["rows"]}[3]
     s.wait_widget("SpB_Sidebar_Disk2mkv", check=lambda w: w["text"] == disc_page, what="the side bar in German")
-    for path in (cut, broken):
+    for path in (cut, broken, expanding):
         open_file(s, path)
     e2elib.expect_no_english_words(s, data=(s.files, s.root))
 

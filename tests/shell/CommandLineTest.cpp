@@ -259,6 +259,12 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
                                                             + "><ChapterAtom/></EditionEntry></Chapters>")));
          }(),
          "The file is written in the encoding IBM037, which the program does not read"},
+        // 40 million characters from 34 KB: the split stalled for seconds and wrote them.
+        {"expanding.xml",
+         chaptersXml({4})
+             .replace("?>\n", "?>\n<!DOCTYPE Chapters [<!ENTITY a '" + QByteArray(4000, 'a') + "'>]>\n")
+             .replace(">C1<", ">\n" + QByteArray("&a;").repeated(10000) + "<"),
+         "Up to line 6, entity references and the defaults of attribute lists add more than 1048576 characters"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +281,27 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
         EXPECT_EQ(SplitCommandLine(cl, err), 1);
         EXPECT_EQ(errors, file + ": not split: " + window + "\n");
     }
+}
+
+// Chapter names written through entities are split with their text.
+TEST(CommandLineTest, SplitReadsNamesFromEntities)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-entities"));
+    const QString file = dir + QStringLiteral("/named.xml");
+    QByteArray xml = chaptersXml({4});
+    xml.replace("?>\n", "?>\n<!DOCTYPE Chapters [<!ENTITY part 'Part'>]>\n").replace(">C", ">&part; &#67;");
+    ASSERT_TRUE(testsupport::writeFile(file, xml));
+    TGUIcli cl({"morvane", "-S", "individual", "2", file});
+    QString errors;
+    QTextStream err(&errors);
+    ASSERT_EQ(SplitCommandLine(cl, err), 0) << errors.toStdString();
+    TMkChapters part;
+    QString error;
+    LoadChaptersXml(part, error, dir + QStringLiteral("/named_2.xml"), false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const TOwningList<TChapterAtom> &atoms = part.GetEdition(0)->Atoms;
+    ASSERT_FALSE(atoms.IsEmpty());
+    EXPECT_EQ(atoms.At(atoms.Count() - 1)->GetDisplay(0)->ChapterString, QStringLiteral("Part C4"));
 }
 
 // The nesting limit holds on this route as on the others: a chapter nested as deep as the limit

@@ -256,6 +256,67 @@ TEST(DeepXml, AnElementOfTooManyAttributesIsRefusedOnEveryRoute)
     }
 }
 
+// The fixture behind a document type that declares an entity of 4,000 characters, with `uses`
+// references to it in its innermost element, in the third line.
+QByteArray Expanding(const QByteArray &fixture, int uses)
+{
+    QByteArray xml = "<!DOCTYPE x [<!ENTITY a '" + QByteArray(4000, 'a') + "'>]>\n" + fixture;
+    xml.insert(xml.indexOf("</"), "\n" + QByteArray("&a;").repeated(uses));
+    return xml;
+}
+
+const char *const ExpandingSays = "Up to line 3, entity references and the defaults of attribute lists add more than 1048576 "
+                                  "characters to the text";
+
+// Entity references that would give the readers more text than the file's own size (at least a
+// mebibyte) are refused by every route before a reader expands them: 10,000 references to an
+// entity of 4,000 characters, a file of 34 KB, were 40 million characters to them.
+TEST(DeepXml, EntitiesThatExpandTooFarAreRefusedOnEveryRoute)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("expandingxml"));
+    int n = 0;
+    for (const DeepCase &c : DeepCases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(path, Expanding(c.fixture(1), 10000)));
+        const QString error = c.errorOf(path);
+        EXPECT_TRUE(error.contains(QLatin1String(ExpandingSays))) << error.toStdString();
+    }
+    const QString names = dir + QStringLiteral("/names.xml");
+    ASSERT_TRUE(testsupport::writeFile(names, Expanding("<chapters><name>N</name></chapters>", 10000)));
+    QStringList read;
+    EXPECT_FALSE(Ttnmt_Parser::ReadNames(names, read));
+    EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(QLatin1String(ExpandingSays))) << read.join(QLatin1Char(' ')).toStdString();
+}
+
+// A chapters file that names its chapters through entities reads as before: the references
+// are replaced, on the quick route's fallback and on the document's.
+TEST(DeepXml, ChapterNamesFromEntitiesAreRead)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("entityxml"));
+    const QString path = dir + QStringLiteral("/named.xml");
+    QByteArray atoms;
+    for (int i = 0; i < 1000; ++i)
+        atoms += "<ChapterAtom><ChapterTimeStart>00:00:01.000</ChapterTimeStart><ChapterDisplay>"
+                 "<ChapterString>&part; " + QByteArray::number(i + 1) + " &amp; &#233;</ChapterString>"
+                 "</ChapterDisplay></ChapterAtom>\n";
+    ASSERT_TRUE(testsupport::writeFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Chapters [<!ENTITY part 'Part'>]>\n<Chapters><EditionEntry>\n" + atoms
+                                             + "</EditionEntry></Chapters>\n"));
+    TMkChapters chapters;
+    QString error;
+    LoadChaptersXml(chapters, error, path, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(chapters.Count(), 1);
+    ASSERT_EQ(chapters.GetEdition(0)->Atoms.Count(), 1000);
+    const TChapterDisplay *display = chapters.GetEdition(0)->Atoms.At(999)->GetDisplay(0);
+    EXPECT_EQ(display->ChapterString, QStringLiteral(u"Part 1000 & \u00E9"));
+    QStringList names;
+    LoadChapterNamesXml(error, path, names);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(names.size(), 1000);
+    EXPECT_EQ(names.last(), QStringLiteral(u"Part 1000 & \u00E9"));
+}
+
 // Extracted chapters are read the same way; a refused file is an extraction error, not a file
 // without chapters (a later save would drop them).
 TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
@@ -272,6 +333,8 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
     ASSERT_TRUE(testsupport::writeFile(behind, CrowdedForms[1].form(Crowded(DeepAtoms(1), 200000))));
     const QString ebcdic = dir + QStringLiteral("/ebcdic.xml");
     ASSERT_TRUE(testsupport::writeFile(ebcdic, CrowdedForms[2].form(Crowded(DeepAtoms(1), 200000))));
+    const QString expanding = dir + QStringLiteral("/expanding.xml");
+    ASSERT_TRUE(testsupport::writeFile(expanding, Expanding(DeepAtoms(1), 10000)));
     const struct {
         QString file;
         const char *says;
@@ -280,6 +343,7 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
         {cut, "chapters.xml: "},
         {behind, "The element in line 3 carries more than 256 attributes"},
         {ebcdic, "The file is written in the encoding IBM037"},
+        {expanding, ExpandingSays},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);
