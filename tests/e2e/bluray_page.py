@@ -105,9 +105,7 @@ def test(s):
     s.wait(lambda: chapter_rows() == expected_chapters, f"the chapters {expected_chapters} in the tab")
 
     # The tags the mux handed over: a tab of the tags editor with the MKV's edition tags.
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Tags"))
-    s.wait_window("Matroska Tags")
+    s.open_tags_editor()
     expected_rows = []
     for _, count, kind, simple in tags:
         expected_rows += [("Tag", "", "", "")]

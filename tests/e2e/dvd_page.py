@@ -220,9 +220,7 @@ def multi_title_run(s, target):
         [[e] for e in EDITIONS.values()], tags
 
     # The tags tab the mux opened holds exactly these tags.
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Tags"))
-    s.wait_window("Matroska Tags")
+    s.open_tags_editor()
     expected_rows = []
     for _, count, kind, simple in tags:
         expected_rows += [("Tag", "", "", ""), ("Targets", kind, f"{count} Target UID(s)", "")]

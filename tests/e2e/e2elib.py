@@ -402,6 +402,21 @@ class Session:
             return check(path) if check else True
         return self.wait(pred, what or f"file {path}")
 
+    def open_through_dialog(self, button, path):
+        """Opens a file as a user does: the button's Open dialog, the path typed over what the
+        name field holds, Return."""
+        self.click(self.wait_widget(button))
+        self.wait_focus("fileNameEdit")
+        self.key("ctrl+a")
+        self.type(path)
+        self.key("Return")
+
+    def open_tags_editor(self):
+        """The tags editor, through the side bar's Matroska tools."""
+        self.click(self.wait_widget("SpB_Sidebar_Matroska"))
+        self.click(self.wait_widget("SpB_MToolBar_Tags"))
+        self.wait_window("Matroska Tags")
+
     def close_window(self):
         """Closes the active window the way a user does: the window manager's Alt+F4."""
         self.key("alt+F4")

@@ -48,13 +48,8 @@ def test(s):
     s.wait(lambda: any(len(w["rows"]) == 4 for w in s.widgets(cls="TMatroskaTreeView")), "the added chapter")
 
     # The tags: the same file in the tags editor, a SimpleTag added ("E" in its tree).
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Tags"))
-    s.wait_window("Matroska Tags")
-    s.click(s.wait_widget("SpB_MT_FiBa_OpenFiles"))
-    s.wait_focus("fileNameEdit")
-    s.type(road)
-    s.key("Return")
+    s.open_tags_editor()
+    s.open_through_dialog("SpB_MT_FiBa_OpenFiles", road)
     title = s.wait(lambda: next((r for r in s.rows_of_class("TTagsTreeView") if r["texts"][2] == "TITLE"), None),
                    "the TITLE tag")
     s.click(title)

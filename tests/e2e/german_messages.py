@@ -14,10 +14,7 @@ def open_file(s, path):
     """Through the Open dialog: the file's path typed, Return; then the message it brings, a box
     closed with Return or the status line."""
     before = len(e2elib.shown_texts(s))
-    s.click(s.wait_widget(OPEN))
-    s.wait_focus("fileNameEdit")
-    s.type(path)
-    s.key("Return")
+    s.open_through_dialog(OPEN, path)
 
     def said():
         new = [(p, t) for p, t in e2elib.shown_texts(s)[before:] if p in ("message box", "status line")]

@@ -104,17 +104,9 @@ def save_as(s, tree_class, target):
     s.key("Return")
 
 
-def open_file(s, button, path):
-    s.click(s.wait_widget(button))
-    s.wait_focus("fileNameEdit")
-    s.key("ctrl+a")
-    s.type(path)
-    s.key("Return")
-
-
 def open_long_list(s, button, path, tree_class):
     """Opens the long list at path into the editor whose tree is of tree_class."""
-    open_file(s, button, path)
+    s.open_through_dialog(button, path)
     s.wait(lambda: any("number 1" in t for r in (tree(s, tree_class) or {}).get("rows", []) for t in r["texts"]),
            f"the long list of {os.path.basename(path)}")
 
@@ -194,9 +186,7 @@ def test(s):
     assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"]
 
     # The tags editor on the same full disk.
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Tags"))
-    s.wait_window("Matroska Tags")
+    s.open_tags_editor()
     open_long_list(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"), "TTagsTreeView")
     save_fails_on_full_disk(s, "TTagsTreeView", movie, original, "tags-full-disk", "tags.xml")
     read = e2elib.extracted_tags(movie)
@@ -213,18 +203,14 @@ def test(s):
     s.env["TMPDIR"] = temp
     s.start()
     # The program comes back in the tags editor, where it ended.
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Tags"))
-    s.wait_window("Matroska Tags")
+    s.open_tags_editor()
     open_long_list(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"), "TTagsTreeView")
     s.click(s.wait_widget("SpB_Sidebar_chapters"))
     s.click(s.wait_widget("SpB_mV_ChapEditsBa_Matroska"))
     open_long_list(s, "SpB_mV_FiBa_Open_Files", os.path.join(outside, "many.chapters.xml"), "TMatroskaTreeView")
     fill(disk)
     save_fails_on_full_disk(s, "TMatroskaTreeView", movie, original, "chapters-full-temp", "chapters.xml", UNTOUCHED, temp)
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Tags"))
-    s.wait_window("Matroska Tags")
+    s.open_tags_editor()
     save_fails_on_full_disk(s, "TTagsTreeView", movie, original, "tags-full-temp", "tags.xml", UNTOUCHED, temp)
     assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"]
     # Detached, the folder goes with the rest of the work folder.

@@ -21,10 +21,7 @@ def check_start_focus(s, language):
 
 
 def open_file(s, path):
-    s.click(s.wait_widget("SpB_mV_FiBa_Open_Files"))
-    s.wait_focus("fileNameEdit")
-    s.type(path)
-    s.key("Return")
+    s.open_through_dialog("SpB_mV_FiBa_Open_Files", path)
     name = os.path.basename(path)
     s.wait(lambda: name in e2elib.tab_texts(s), f"the tab of {name}")
 

@@ -57,13 +57,8 @@ def test(s):
     assert "Added by hand" in expected and "SORT_WITH" in expected, expected
 
     s.start()
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Tags"))
-    s.wait_window("Matroska Tags")
-    s.click(s.wait_widget("SpB_MT_FiBa_OpenFiles"))
-    s.wait_focus("fileNameEdit")
-    s.type(movie)
-    s.key("Return")
+    s.open_tags_editor()
+    s.open_through_dialog("SpB_MT_FiBa_OpenFiles", movie)
     title = s.wait(lambda: next((r for r in rows(s) if r["texts"][2] == "TITLE"), None), "the TITLE tag")
 
     # Change the value in the value field.

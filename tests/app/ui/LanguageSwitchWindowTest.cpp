@@ -176,12 +176,7 @@ TEST_F(LanguageSwitchWindowTest, ASwitchAtRunTimeReachesTheFileDialogsTheFavouri
         expectLeftoversIn(w);
         expectFileDialogsIn(&w, kEnglishDialog);
 
-        Features().Settings->OpenSettingsTab();
-        auto *language = w.Component<QComboBox>(QStringLiteral("CBE_Set_GUI_GeneralLng"));
-        ASSERT_TRUE(language);
-        language->setCurrentIndex(1);
-        ASSERT_EQ(LanguageName(), QStringLiteral("ger_def"));
-        Features().Settings->OpenSettingsTab(); // leaves the page again
+        ASSERT_TRUE(apptest::chooseGermanOnSettingsPage(w));
         EXPECT_EQ(LangComponentText(503), QStringLiteral("Bearbeiten - Text-Favorit"));
         expectLeftoversIn(w);
         expectFileDialogsIn(&w, kGermanDialog);

@@ -193,12 +193,7 @@ TEST_F(NoEnglishWordsWindowTest, ASwitchToGermanShowsNoEnglishWordsOnItsRoads)
     std::unique_ptr<englishwords::TWatch> watch;
     apptest::runProgram(config, [&](TFrm_mrv &w) {
         w.show();
-        Features().Settings->OpenSettingsTab();
-        auto *language = w.Component<QComboBox>(QStringLiteral("CBE_Set_GUI_GeneralLng"));
-        ASSERT_TRUE(language);
-        language->setCurrentIndex(1);
-        ASSERT_EQ(LanguageName(), QStringLiteral("ger_def"));
-        Features().Settings->OpenSettingsTab(); // leaves the page again
+        ASSERT_TRUE(apptest::chooseGermanOnSettingsPage(w));
         watch = std::make_unique<englishwords::TWatch>();
         addData(*watch);
         walkRoads(w, files, *watch);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the program's whole start and end sequence around a test body that gets the window.
 #include "app/RegisterFeatures.h"
+#include "base/Texts.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/DiscTitleProfilesPanel.h"
 #include "model/CuttingJoin.h"
@@ -15,6 +16,7 @@
 #include "shell/ui/SideWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QString>
 
@@ -72,6 +74,20 @@ inline void openPanelsBuiltOnDemand(TFrm_mrv &w)
     std::unique_ptr<TTitleProfile> reference;
     ShowDiscTitleProfiles(reference, false);
     ActiveEditor = editor;
+}
+
+// German chosen in the settings page's language box, as a user chooses it, and the page left
+// again; false when the box is missing or the window did not switch.
+inline bool chooseGermanOnSettingsPage(TFrm_mrv &w)
+{
+    Features().Settings->OpenSettingsTab();
+    auto *language = w.Component<QComboBox>(QStringLiteral("CBE_Set_GUI_GeneralLng"));
+    if (!language)
+        return false;
+    language->setCurrentIndex(1);
+    const bool switched = LanguageName() == QStringLiteral("ger_def");
+    Features().Settings->OpenSettingsTab(); // leaves the page again
+    return switched;
 }
 
 // Waits, with a generous bound, until a file the window was given has been read.
