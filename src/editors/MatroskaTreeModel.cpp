@@ -396,6 +396,20 @@ void TMatroskaTreeModel::ClearAll()
     endResetModel();
 }
 
+std::vector<std::unique_ptr<TEditionEntry>> TMatroskaTreeModel::TakeAll()
+{
+    std::vector<std::unique_ptr<TEditionEntry>> editions;
+    beginResetModel();
+    if (m_chapters) {
+        while (!m_chapters->Editions.IsEmpty())
+            editions.push_back(m_chapters->Editions.Take(0));
+        m_chapters->Clear();
+    }
+    structureChanged();
+    endResetModel();
+    return editions;
+}
+
 void TMatroskaTreeModel::ElementChanged(const TXMLIndex &path)
 {
     const QModelIndex first = IndexOf(path, 0);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TMkChapters;
 class TChapterNode;
@@ -70,6 +71,8 @@ public:
     // Deletes an element; closeGap moves later chapters of a non-ordered edition earlier.
     bool Remove(const TXMLIndex &path, bool closeGap);
     void ClearAll();
+    // The same, the editions handed out instead of deleted (to be put back with InsertEdition).
+    std::vector<std::unique_ptr<TEditionEntry>> TakeAll();
     // Texts of one element (and, with children, of the whole tree) changed.
     void ElementChanged(const TXMLIndex &path);
     void AllChanged();

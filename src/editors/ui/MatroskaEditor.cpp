@@ -925,10 +925,13 @@ void TMatroska::DeleteAllElements()
     emptyTab(tab);
 }
 
-void TMatroska::emptyTab(TMatroskaTab *tab)
+void TMatroska::emptyTab(TMatroskaTab *tab, std::vector<std::unique_ptr<TEditionEntry>> *kept)
 {
     clearSettingsPanel();
-    tab->Model->ClearAll();
+    if (kept)
+        *kept = tab->Model->TakeAll();
+    else
+        tab->Model->ClearAll();
     tab->BuiltEditions = 0;
     tab->FocusedEdition = nullptr;
     tab->FocusedAtom = nullptr;

@@ -246,7 +246,8 @@ private:
     void focusChanged(TMatroskaTab *tab);
     void clearSettingsPanel();
     // Removes every edition of the tab (the panel follows).
-    void emptyTab(TMatroskaTab *tab);
+    // kept: takes the editions instead of deleting them.
+    void emptyTab(TMatroskaTab *tab, std::vector<std::unique_ptr<TEditionEntry>> *kept = nullptr);
     // The current tab when it has a focused element (its path), else none.
     TMatroskaTab *focusedElementTab(TXMLIndex &path) const;
     // The settings sheet's tab names the focused chapter or edition, in the current language.

@@ -193,12 +193,24 @@ void TMatroska::ReloadFile()
             return;
         }
     }
-    DeleteAllElements();
+    // Whatever the route, a file that gives no chapters now (refused, no longer of a format the
+    // program reads, or none left in it) leaves the tab as it was, changes and all: its editions
+    // are kept aside, not copied (a copy gets new UIDs).
+    std::vector<std::unique_ptr<TEditionEntry>> before;
+    if (tab->HasNodes())
+        emptyTab(tab, &before);
     if (ILoadSystem *loader = Features().LoadSystem)
         loader->ReloadFile(path, -1);
+    if (indexOfTab(tab) < 0)
+        return;
+    if (!tab->HasNodes() && !before.empty()) {
+        for (std::unique_ptr<TEditionEntry> &edition : before)
+            tab->Model->InsertEdition(tab->Chapters->Count(), std::move(edition));
+        RebuildChapterTree(tab, false);
+        return;
+    }
     // The file as read again is the tab's unchanged state (the load ends before it returns).
-    if (indexOfTab(tab) >= 0)
-        MarkTabSaved(tab);
+    MarkTabSaved(tab);
 }
 
 // ---- saving -----------------------------------------------------------------------------------------

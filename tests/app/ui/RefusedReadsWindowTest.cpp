@@ -231,6 +231,25 @@ TEST(RefusedReadsWindow, RefusedChaptersAndTagsLeaveEveryTabAsItWas)
         EXPECT_EQ(EditorsState(), beforeChapters);
         EXPECT_FALSE(matroska->EditorTabChanged(matroska->CurrentEditorTab()));
 
+        // And for a text list in the Matroska editor, whose reload goes through the loader alone:
+        // a file that no longer holds a list, or holds a cut one.
+        const QString listCopy = dir + QStringLiteral("/reloaded.txt");
+        for (const char *now : {"no chapters here\n", "CHAPTER01=00:00:01.000\n", ""}) {
+            SCOPED_TRACE(now);
+            ASSERT_TRUE(testsupport::writeFile(listCopy, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\n"
+                                                         "CHAPTER02=00:00:01.000\nCHAPTER02NAME=Two\n"));
+            matroska->ActivateEditor();
+            loads->LoadSingleFile(listCopy);
+            ASSERT_TRUE(apptest::waitForFileLoad());
+            ASSERT_TRUE(matroska->EditorTabCaption(matroska->CurrentEditorTab()).contains(QStringLiteral("reloaded")));
+            ASSERT_TRUE(testsupport::writeFile(listCopy, now));
+            const QStringList beforeList = EditorsState();
+            matroska->ReloadFile();
+            ASSERT_TRUE(apptest::waitForFileLoad());
+            EXPECT_EQ(EditorsState(), beforeList);
+            EXPECT_FALSE(matroska->EditorTabChanged(matroska->CurrentEditorTab()));
+        }
+
         SetDialogs(windowDialogs);
     });
 }
