@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,13 @@ void ExpectFullDiskMessage(const QString &message, const QString &file, const QS
     EXPECT_TRUE(message.contains(full)) << message.toStdString();
     EXPECT_TRUE(message.trimmed().endsWith(verdict)) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("arguments.json"))) << message.toStdString();
-    EXPECT_FALSE(message.contains(QStringLiteral("/tmp/"))) << message.toStdString();
+    // The paths named are the user's: the file and what lies beside it, wherever the tests run.
+    static const QRegularExpression named(QStringLiteral("/[^\\s\"]+"));
+    const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    for (auto it = named.globalMatch(message); it.hasNext();) {
+        const QString path = it.next().captured();
+        EXPECT_TRUE(path.startsWith(folder)) << path.toStdString() << "\n" << message.toStdString();
+    }
 }
 
 const QString &PutBack()
