@@ -4,6 +4,7 @@
 #include "langtags/LanguageLists.h"
 #include "langtags/ui/LanguageCombos.h"
 #include "settings/Settings.h"
+#include "settings/SettingsPageTable.h"
 #include "settings/ui/SettingsListView.h"
 #include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
@@ -15,6 +16,7 @@
 #include "shell/StatusBar.h"
 #include "shell/ui/BarsUi.h"
 #include "shell/ui/Controls.h"
+#include "shell/ui/Icons.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QCheckBox>
@@ -128,6 +130,17 @@ TEST_F(SettingsPageTest, OpensOnTheGuiPageFillsOnceAndTheMenuEntryTogglesBack)
     // The back button leaves as well.
     window->Pages().Settings.SpB_mrv_Settings_BacktoEditor->click();
     EXPECT_EQ(ActiveEditor, mvOGG);
+}
+
+// The back button shows the icon of the editor it returns to: the image list has one for each,
+// so that the button, black on the black bar, can be seen.
+TEST(SettingsPageBackButton, HasAnIconForEveryEditorItReturnsTo)
+{
+    TImageList images(32);
+    FillImageList(images, QStringLiteral("ImL_32"));
+    for (const TMorvanes editor : {mvMatroska, mvOGG, mvAVCHD, mvConverter, mvDatabase, mvBD2mkv, mvDVD2mkv, mvMTMenu,
+                                   mvMTTags, mvMTMultiMKV})
+        EXPECT_FALSE(images.Icon(BackToEditorImage(editor)).isNull()) << int(editor);
 }
 
 // Each language box of the page lists the favourites and selects its setting's tag after the
