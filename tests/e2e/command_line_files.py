@@ -1,7 +1,8 @@
 """Files named on the command line, in English and at a German start, at 1366x768.
 
 Started with a Matroska file, the keyboard works at once: the focus is on the file's chapter tree
-and Down goes to its first chapter, without a click first. Started with a file cut short and a
+and Down goes to its first chapter, without a click first. Its edition deleted, Ctrl+S writes
+nothing and the status line says why. Started with a file cut short and a
 chapters file that cannot be read, the box names the refused file and what was said of the cut
 one, and the status line still says it when the box has closed."""
 import json
@@ -41,7 +42,19 @@ def keys_work_at_once(s, movie, language):
     s.key("Down")
     s.wait(lambda: [r["texts"][1] for r in (tree(s) or {}).get("rows", []) if r["selected"]] == ["One"],
            f"Down to the first chapter ({language})")
+    # The edition deleted, Ctrl+S: nothing is written, and the status line says why.
+    before = open(movie, "rb").read()
+    s.key("Up", "Delete")
+    s.wait(lambda: not (tree(s) or {}).get("rows"), "the tab emptied")
+    s.key("ctrl+s")
+    said = own_text("Nothing was saved: the tab holds no chapters.", language)
+    s.wait(lambda: s.dump().get("status") == said, f"the status line to say why nothing was saved ({language})")
+    assert open(movie, "rb").read() == before, "the file changed"
+    # The changed tab is asked about at the end: its changes are thrown away.
     s.close_window()
+    s.wait_box_active("the question about the changed tab")
+    s.click(s.wait(lambda: next((b for b in s.widgets(cls="QPushButton") if b.get("text", "").replace("&", "")
+                                 in ("Discard", "Verwerfen")), None), "the discard button"))
     s.wait_exit(program)
 
 
