@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include "StatusBar.h"
+#include "base/ShownTexts.h"
 #include "base/Texts.h"
 
 #include <QDir>
@@ -31,7 +32,15 @@ TFileDialog::TFileDialog(TFileDialogMode mode, QObject *parent) : QObject(parent
 bool TFileDialog::Execute()
 {
     Files.clear();
+    NoteFileDialogTexts(Title, Filter);
     return g_runner && g_runner->Run(*this);
+}
+
+void NoteFileDialogTexts(const QString &title, const QString &filter)
+{
+    NoteShownText(TShownTextPlace::FileDialog, title);
+    for (const TFilterEntry &e : ParseDialogFilter(filter))
+        NoteShownText(TShownTextPlace::FileDialog, e.Description);
 }
 
 void SetFileDialogRunner(IFileDialogRunner *runner) { g_runner = runner; }

@@ -1,7 +1,9 @@
 """Messages of the German window, as a user meets them: with German stored, an MKV cut inside its
 clusters, a chapters file whose tags do not match and one whose entities expand too far are
-opened through the Open dialog with real keys; every message that reached the status line or a message box, and every hint and
-log line shown on the way, holds no word that only the English texts have."""
+opened through the Open dialog with real keys; the chapters are saved where no file can be made;
+the tags editor shows a track target's UID list. Every message that reached the status line or a
+message box, every hint, log line, window title and column header shown on the way, holds no
+word that only the English texts have."""
 import json
 import os
 
@@ -49,7 +51,46 @@ def test(s):
     s.wait_widget("SpB_Sidebar_Disk2mkv", check=lambda w: w["text"] == disc_page, what="the side bar in German")
     for path in (cut, broken, expanding):
         open_file(s, path)
-    e2elib.expect_no_english_words(s, data=(s.files, s.root))
+    save_where_nothing_can_be_made(s)
+    tags_target_list(s)
+    e2elib.expect_no_english_words(s, data=(s.files, s.root, SYSTEM_FOLDER))
+
+
+SYSTEM_FOLDER = "/sys/kapitel.xml"
+
+
+def save_where_nothing_can_be_made(s):
+    """The cut file's chapters saved as XML where the system lets no one make a file: the box
+    says why in German, the system's words included."""
+    tree = s.wait(lambda: next(iter(s.widgets(cls="TMatroskaTreeView")), None), "the chapter tree")
+    s.click(tree["rows"][0])
+    s.key("s")
+    s.wait_focus("fileNameEdit")
+    s.key("ctrl+a")
+    s.type(SYSTEM_FOLDER)
+    s.key("Return")
+    text = s.wait(lambda: (s.widget("qt_msgbox_label") or {}).get("text"), "the box of the failed save")
+    assert "Keine Berechtigung" in text, text
+    s.key("Return")
+    s.wait(lambda: not s.widgets(cls="QMessageBox"), "the box to close")
+
+
+def tags_target_list(s):
+    """A tags file with a track target in the tags editor: the target UID list's column headers
+    are German."""
+    tags = os.path.join(s.files, "ziele.xml")
+    with open(tags, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>'
+                "<TrackUID>123</TrackUID></Targets><Simple><Name>TITLE</Name><String>Alt</String></Simple>"
+                "</Tag></Tags>")
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.open_through_dialog("SpB_MT_FiBa_OpenFiles", tags)
+    s.click(s.wait(lambda: next((r for w in s.widgets(cls="TTagsTreeView") for r in w["rows"]
+                                 if r["texts"][1] == "Targets"), None), "the Targets row"))
+    s.wait(lambda: [r["texts"] for r in s.rows("LiV_MT_Edit_TagTargetUIDs")] == [["TagTrackUID", "123"]],
+           "the target UID list")
+    s.wait(lambda: ("column header", "TagUID-Typ") in e2elib.shown_texts(s), "the list's column header noted")
 
 
 if __name__ == "__main__":

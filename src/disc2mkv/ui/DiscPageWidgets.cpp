@@ -6,6 +6,7 @@
 #include "shell/ui/Icons.h"
 #include "shell/ui/MainWindow.h"
 
+#include "base/ShownTexts.h"
 #include "base/Texts.h"
 #include "shell/StatusBar.h"
 
@@ -129,6 +130,8 @@ void BindBrowseButton(QObject *page, QToolButton *button, QWidget *dialogParent,
                       const QString &filter, std::function<void(const QString &)> take)
 {
     QObject::connect(button, &QToolButton::clicked, page, [=, &from] {
+        NoteShownText(TShownTextPlace::FileDialog, LangDialogText(title));
+        NoteShownText(TShownTextPlace::FileDialog, filter);
         const QString chosen =
             filter.isEmpty() ? QFileDialog::getExistingDirectory(dialogParent->window(), LangDialogText(title), from)
                              : QFileDialog::getOpenFileName(dialogParent->window(), LangDialogText(title), from, filter);

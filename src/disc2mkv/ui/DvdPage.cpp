@@ -26,6 +26,7 @@
 #include "shell/EventHandlers.h"
 #include "shell/ui/EventHooks.h"
 #include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
 #include "shell/KeyDispatch.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
@@ -46,7 +47,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -1155,8 +1155,15 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
         return;
     QString file = fileIn;
     if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(m_tree->window(), QString(), m_targetPath,
-                                            QStringLiteral("Subtitles (*.srt *.idx *.sup *.ass *.ssa *.usf *.xml *.ogx *.ogg)"));
+        // The window's dialog: its title and filter in the user's language, and the patterns
+        // match names in capitals too (a disc's "SUB.SRT").
+        if (AskSubtitleFile) {
+            file = AskSubtitleFile();
+        } else if (TFileDialog *d = ShellDialogs().OpD_mrv) {
+            ExecuteOpenDialog(odExternSubs, m_targetPath);
+            if (d->Execute())
+                file = d->FileName;
+        }
         if (file.isEmpty())
             return;
     }

@@ -192,7 +192,8 @@ bool sameDisk(const QString &a, const QString &b)
 QString HandOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
                             const QString &errorText, bool temporaryFolder)
 {
-    QString text = errorText.trimmed();
+    // A temporary folder that could not be made gives the system's bare words.
+    QString text = SystemErrorText(errorText.trimmed());
     const qint64 free = tooLittleRoom(folder, bytes);
     // Out of inodes, a disk refuses a new file as it does without room ("No space left on
     // device") while its bytes are free: said as what it is.
@@ -799,7 +800,7 @@ bool TMTX::PrepareTempDir(const QString &parent)
     m_tempDir = std::make_unique<QTemporaryDir>();
     if (m_tempDir->isValid())
         return true;
-    ErrorText = m_tempDir->errorString();
+    ErrorText = SystemErrorText(m_tempDir->errorString());
     m_tempDir.reset();
     return false;
 }

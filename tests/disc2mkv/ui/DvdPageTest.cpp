@@ -15,6 +15,7 @@
 #include "model/CuttingJoin.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/Bars.h"
+#include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
 #include "disc2mkv/ui/DvdTitleTreeModel.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -713,6 +714,43 @@ TEST_F(DvdPage, TrackEditingAfterABatchDemux)
     ASSERT_EQ(title->Tracks.Count(), before + 3);
     EXPECT_EQ(title->Tracks.At(firstSub)->TrackName, LangComponentText(864));
     EXPECT_EQ(t1->Children[size_t(firstSub)]->Track, title->Tracks.At(firstSub));
+
+    // Without a file named: the window's open dialog for subtitles, titled and filtered in the
+    // user's language (the window's dialog also shows a disc's names in capitals).
+    {
+        SetLanguage(QStringLiteral("ger_def"));
+        const QString capitals = QDir(target).filePath(QStringLiteral("EXTRA2.SRT"));
+        ASSERT_TRUE(QFile::copy(srt, capitals));
+        struct TSubtitleDialog : IFileDialogRunner
+        {
+            QString Answer, Title, Filter;
+            bool Run(TFileDialog &d) override
+            {
+                Title = d.Title;
+                Filter = d.Filter;
+                d.FileName = Answer;
+                d.Files = {Answer};
+                return true;
+            }
+        } runner;
+        runner.Answer = capitals;
+        TFileDialog open(TFileDialogMode::Open);
+        ShellDialogs().OpD_mrv = &open;
+        SetFileDialogRunner(&runner);
+        englishwords::TWatch watch({capitals, target});
+        editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+        editor->LoadSubtitleFile(QString(), false);
+        SetFileDialogRunner(nullptr);
+        ShellDialogs().OpD_mrv = nullptr;
+        SetLanguage(QStringLiteral("eng_def"));
+        EXPECT_EQ(runner.Title, QStringLiteral("Eine Untertiteldatei auswählen"));
+        const QList<TFilterEntry> filters = ParseDialogFilter(runner.Filter);
+        ASSERT_FALSE(filters.isEmpty());
+        EXPECT_EQ(filters.first().Description, QStringLiteral("Alle unterstützten Untertitelformate"));
+        EXPECT_TRUE(watch.Shown(TShownTextPlace::FileDialog).contains(runner.Title));
+        EXPECT_EQ(watch.Findings().filter(QStringLiteral("file dialog: ") + filters.first().Description), QStringList());
+        EXPECT_EQ(title->Tracks.Count(), before + 4);
+    }
 
     // The cut-and-join dialog gets the title's duration, video and work folder.
     TCutting_Join *opened = nullptr;
