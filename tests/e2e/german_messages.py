@@ -24,7 +24,8 @@ def open_file(s, path):
     s.wait(said, f"a message about {path}")
     # A box is closed as a user closes it.
     if any(p == "message box" for p, _ in e2elib.shown_texts(s)[before:]):
-        s.wait(lambda: "Morvane" not in s.dump().get("active", "Morvane"), "the message box")
+        # Active for the window manager too, or the key goes to the window below.
+        s.wait_box_active("the message box")
         s.key("Return")
         s.wait(lambda: "Morvane" in s.dump().get("active", ""), "the message box to close")
 
@@ -69,7 +70,8 @@ def save_where_nothing_can_be_made(s):
     s.key("ctrl+a")
     s.type(SYSTEM_FOLDER)
     s.key("Return")
-    text = s.wait(lambda: (s.widget("qt_msgbox_label") or {}).get("text"), "the box of the failed save")
+    s.wait_box_active("the box of the failed save")
+    text = s.wait(lambda: (s.widget("qt_msgbox_label") or {}).get("text"), "the box's text")
     assert "Keine Berechtigung" in text, text
     s.key("Return")
     s.wait(lambda: not s.widgets(cls="QMessageBox"), "the box to close")
