@@ -48,8 +48,9 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                      bool skipCheck = false, const TChapterEditOptions &options = {});
 
 // Parses XML held in a text (chapters stored in the database, downloads) and reads it without
-// the root check. Text that is not well-formed XML gives false and the parser's message;
-// the tree is then untouched. True when errorText is empty.
+// the root check, through the same checks and limits as a file. A text they refuse, one that is
+// not well-formed and one the reader fails on give false and the message; the tree is then
+// untouched. True when errorText is empty.
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
                          bool append = false, const TChapterEditOptions &options = {});
 // The same through the platform's stream reader alone, without the quick tokenizer (for the

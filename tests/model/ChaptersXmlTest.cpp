@@ -1298,6 +1298,8 @@ TEST_F(ChaptersXml, ChapterNamesOnly)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Chapters nested deeper than the reader takes stop it with a message: a text leaves the tree as
+// it was (the database page shows nothing of a refused record), a file keeps what was read.
 TEST_F(ChaptersXml, DeepNestingStopsWithAMessage)
 {
     QString atoms;
@@ -1306,12 +1308,23 @@ TEST_F(ChaptersXml, DeepNestingStopsWithAMessage)
     for (int i = 0; i < 400; ++i)
         atoms += QStringLiteral("</ChapterAtom>");
     TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterUID>7</ChapterUID></ChapterAtom>")));
+    const QString before = Written(tree);
     QString error;
     EXPECT_FALSE(LoadChaptersXmlText(tree, Wrap(atoms), error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
     EXPECT_FALSE(tree.Loading);
     EXPECT_TRUE(tree.NumberingActive);
-    EXPECT_EQ(tree.Count(), 1); // what was read stays
+    EXPECT_EQ(Written(tree), before);
+
+    const QString file = testsupport::makeTempDir(QStringLiteral("deepchapters")) + QStringLiteral("/deep.xml");
+    ASSERT_TRUE(testsupport::writeFile(file, Wrap(atoms).toUtf8()));
+    TMkChapters fromFile;
+    LoadChaptersXml(fromFile, error, file, false);
+    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
+    EXPECT_FALSE(fromFile.Loading);
+    ASSERT_EQ(fromFile.Count(), 1); // what was read stays
+    EXPECT_EQ(fromFile.GetEdition(0)->Atoms.Count(), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
