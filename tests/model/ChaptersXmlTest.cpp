@@ -629,6 +629,79 @@ TEST_F(ChaptersXml, QuickReadingDecodesUtf8AsTheStreamReader)
     }
 }
 
+// The quick reading takes exactly what the stream reader takes: character references of digits
+// only (QString::toUInt, which read them once, skips blanks and takes a sign), names up to the
+// stream reader's 4,096 characters, declarations by XML's grammar. Each case reads alike (or is
+// refused alike) through the quick route, the stream reader alone and a file; `quick` says
+// whether the quick reading takes it itself.
+TEST_F(ChaptersXml, QuickReadingTakesWhatTheStreamReaderTakes)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const auto named = [&](const QByteArray &string) {
+        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><ChapterDisplay><ChapterString>"
+               + string + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
+    };
+    const auto inAtom = [&](const QByteArray &markup) {
+        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID>" + markup
+               + "</ChapterAtom></EditionEntry></Chapters>";
+    };
+    const auto declared = [](const QByteArray &head) {
+        return head + "\n<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID></ChapterAtom></EditionEntry></Chapters>";
+    };
+    const QByteArray longest(4096, 'n');
+    const QByteArray tooLong(4097, 'n');
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        bool read;
+        bool quick;
+    } cases[] = {
+        {"hexadecimal reference", named("&#x41;"), true, true},
+        {"decimal reference", named("&#65;"), true, true},
+        {"leading zeros", named("&#x0041;&#00065;"), true, true},
+        {"beyond the BMP", named("&#x1F600;"), true, true},
+        {"LF in a reference", named("&#x\n41;"), false, false},
+        {"tab in a reference", named("&#\t65;"), false, false},
+        {"CR in a reference", named("&#x41\r;"), false, false},
+        {"blank in a reference", named("&#x 41;"), false, false},
+        {"plus sign", named("&#+65;"), false, false},
+        {"minus sign", named("&#-65;"), false, false},
+        {"no digits", named("&#x;"), false, false},
+        {"upper-case X", named("&#X41;"), false, false},
+        {"two x", named("&#xx41;"), false, false},
+        {"element name of 4,096", inAtom("<" + longest + "/>"), true, true},
+        {"element name of 4,097", inAtom("<" + tooLong + "/>"), false, false},
+        {"start and end tag of 4,097", inAtom("<" + tooLong + "></" + tooLong + ">"), false, false},
+        {"attribute name of 4,096", inAtom("<x " + longest + "='1'/>"), true, true},
+        {"attribute name of 4,097", inAtom("<x " + tooLong + "='1'/>"), false, false},
+        {"document type name of 4,097",
+         "<!DOCTYPE " + tooLong + ">" + declared("").mid(1), false, false},
+        {"declaration with blanks around =", declared("<?xml version = '1.0' encoding = \"utf-8\" standalone='no' ?>"), true, true},
+        {"UTF-8 named twice", declared("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-8\"?>"), false, false},
+        {"standalone before encoding", declared("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>"), false, false},
+        {"version 1.1", declared("<?xml version=\"1.1\"?>"), false, false},
+    };
+    const QString file = testsupport::makeTempDir(QStringLiteral("quickstream")) + QStringLiteral("/c.xml");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsPlainChaptersXml(c.xml), c.quick);
+        const QString text = QString::fromUtf8(c.xml);
+        TMkChapters quick, streamed, fromFile;
+        QString quickError, streamedError, fileError;
+        EXPECT_EQ(LoadChaptersXmlText(quick, text, quickError), c.read) << quickError.toStdString();
+        EXPECT_EQ(LoadChaptersXmlTextStreamed(streamed, text, streamedError), c.read) << streamedError.toStdString();
+        EXPECT_EQ(quickError, streamedError);
+        ASSERT_TRUE(testsupport::writeFile(file, c.xml));
+        LoadChaptersXml(fromFile, fileError, file, false);
+        EXPECT_EQ(fileError.isEmpty(), c.read) << fileError.toStdString();
+        if (c.read) {
+            EXPECT_EQ(Masked(Written(quick)), Masked(Written(streamed)));
+            EXPECT_EQ(Masked(Written(fromFile)), Masked(Written(streamed)));
+        }
+    }
+}
+
 TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)
 {
     TMkChapters tree;

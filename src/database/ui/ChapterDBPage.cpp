@@ -1780,8 +1780,13 @@ void TChapterDB::InfoChapsTabChange()
             const TMovieData &m = m_db.SearchResults[m_selected];
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
             m_chapters = std::make_unique<TMkChapters>();
+            // A text the reader refuses leaves the view empty, and says why, as when it is shown.
             QString error;
-            LoadChaptersXmlText(*m_chapters, m.m_chaps, error, false, MatroskaChapterOptions());
+            if (!m.m_chaps.isEmpty() && !LoadChaptersXmlText(*m_chapters, m.m_chaps, error, false, MatroskaChapterOptions())) {
+                clearChapters();
+                ShowErrorMessage(error);
+                return;
+            }
         } else {
             m_chapters = std::make_unique<TMkChapters>();
         }
