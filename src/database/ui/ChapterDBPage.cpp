@@ -1293,6 +1293,10 @@ void TChapterDB::showLoadedMovie(int index)
     QString error;
     if (!LoadChaptersXmlText(*chapters, m.m_chaps, error, false, MatroskaChapterOptions()) || !error.isEmpty()) {
         clearChapters();
+        // The record's details all the same, so that a tab's chapters can take the place of the
+        // refused ones; filled before the message, whose wait may bring new search results.
+        if (m_dbTask == dbtEdit)
+            fillLanguageInfo(m);
         ShowErrorMessage(error);
         return;
     }

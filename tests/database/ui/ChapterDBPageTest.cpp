@@ -787,8 +787,8 @@ TEST_F(ChapterDBPageTest, EditWithChaptersWithoutDurationKeepsTheStoredDuration)
 
 // A record whose chapters text the reader refuses (chapters nested deeper than it reads, behind a
 // whole edition; a declaration of two encodings) shows no chapters and says why: when it is
-// shown, and when it is chosen again as the chapters of an edit, where the edition read before
-// the fault used to show without a word.
+// shown (in edit mode with the record's details, which stayed empty), and when it is chosen again
+// as the chapters of an edit, where the edition read before the fault used to show without a word.
 TEST_F(ChapterDBPageTest, ARefusedChaptersTextShowsNothingAndSaysWhy)
 {
     const QString deep = QString::fromLatin1(kChapters)
@@ -835,6 +835,8 @@ TEST_F(ChapterDBPageTest, ARefusedChaptersTextShowsNothingAndSaysWhy)
         select(int(titles.indexOf(QString::fromLatin1(c.title))));
         idle();
         saysWhy();
+        // The record's details show all the same: a tab's chapters can replace the refused ones.
+        EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), QString::fromLatin1(c.title));
         source->setCurrentIndex(1);
         idle();
         EXPECT_GT(chaps.rowCount(), 0); // the tab's chapters
