@@ -669,6 +669,7 @@ QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder)
     // A half at the very end, which the encoder still holds, as a text's UTF-8 has it.
     if (QChar::isHighSurrogate(last))
         out += QStringView(&last, 1).toUtf8();
+    out.squeeze(); // the room asked for a block at a time
     return out;
 }
 
@@ -768,7 +769,8 @@ TXmlDeclaration ReadXmlDeclaration(QByteArrayView text)
             return false;
         const char quote = text[i++];
         const qsizetype from = i;
-        while (i < n && (letter(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '_' || text[i] == '-'))
+        while (i < n && (letter(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '_'
+                         || text[i] == '-'))
             ++i;
         if (i >= n || text[i] != quote)
             return false;
@@ -871,7 +873,8 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
         // Decoded by the mark or the declaration, or a text: the name no longer holds, and the
         // readers must not decode by it.
         if (declaration.EncodingFrom >= 0)
-            std::fill(bytes.begin() + start + declaration.EncodingFrom, bytes.begin() + start + declaration.EncodingTo, ' ');
+            std::fill(bytes.begin() + start + declaration.EncodingFrom, bytes.begin() + start + declaration.EncodingTo,
+                      ' ');
     }
     m_bytes = std::move(bytes);
     return CheckAttributes(QByteArrayView(m_bytes), errorText, limits);
