@@ -26,6 +26,7 @@
 #include <string>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -1663,12 +1664,40 @@ struct TChaptersRootSink
 
 } // namespace
 
+namespace {
+
+// Bytes whose byte-order mark or declaration names another encoding than UTF-8, decoded by the
+// gate into UTF-8 (a block at a time), which the quick pass may then take; false for UTF-8 and
+// for what the gate refuses (the document route says why).
+bool DecodedElsewhere(const QByteArray &bytes, TXmlInput &input)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes, u'<');
+    if (!marked) {
+        const TXmlDeclaration declaration = ReadXmlDeclaration(bytes);
+        if (declaration.Kind != TXmlDeclaration::Read || declaration.Encoding.isEmpty()
+            || QStringConverter::encodingForName(declaration.Encoding.constData()) == QStringConverter::Utf8)
+            return false;
+    } else if (*marked == QStringConverter::Utf8) {
+        return false;
+    }
+    QString refused;
+    return OpenXml(bytes, input, refused);
+}
+
+} // namespace
+
 bool IsPlainChaptersXml(const QByteArray &bytes)
 {
-    TChaptersRootSink sink;
-    TQuickXmlTokens<TChaptersRootSink> quick(bytes, sink);
-    return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes
-        && sink.rootIsChapters && sink.rootHasEdition;
+    const auto plain = [](QByteArrayView utf8) {
+        TChaptersRootSink sink;
+        TQuickXmlTokens<TChaptersRootSink> quick(utf8, sink);
+        return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && sink.rootIsChapters
+            && sink.rootHasEdition;
+    };
+    if (plain(bytes))
+        return true;
+    TXmlInput input;
+    return DecodedElsewhere(bytes, input) && plain(input.Utf8());
 }
 
 namespace {
@@ -1826,10 +1855,17 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         const THeapReserve room(TreeBytes(bytes.size()));
-        reader->SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
-        TQuickXmlTokens<TChaptersXmlReader> quick(bytes, *reader);
-        if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())
-            return false;
+        const auto plain = [&reader](QByteArrayView utf8) {
+            reader->SetLineOf([utf8](qint64 at) { return XmlLineOf(utf8, at); });
+            TQuickXmlTokens<TChaptersXmlReader> quick(utf8, *reader);
+            return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && reader->IsChapters();
+        };
+        TXmlInput input;
+        if (!plain(bytes)) {
+            reader->Reset();
+            if (!DecodedElsewhere(bytes, input) || !plain(input.Utf8()))
+                return false;
+        }
         // Held as read: numbering and the rest come when the chapters go into their tree.
         read.Clear();
         TMkChapters &source = reader->Tree();

@@ -24,7 +24,9 @@ bool IsChaptersXml(const QDomDocument &document);
 // The same answer for a file's bytes without building the document, for the plain files
 // programs write: true when the quick reader takes the whole text (so it is well-formed), it
 // stays within the nesting and node limits of CheckXmlShape and its root is "Chapters" with an
-// "EditionEntry" child. False decides nothing: the document parser has to look.
+// "EditionEntry" child. Bytes in another encoding than UTF-8 (by their byte-order mark or
+// declaration) are looked at as the gate decodes them (OpenXml). False decides nothing: the
+// document parser has to look.
 bool IsPlainChaptersXml(const QByteArray &bytes);
 // IsPlainChaptersXml, reading the chapters in the same pass: when it answers true, `read` holds
 // the file's editions and comment as the reader left them (not yet numbered) and failure the

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -247,7 +248,7 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
         "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
         "   <ChapterDisplay><ChapterString> spaced &amp; <![CDATA[<raw>]]> </ChapterString>"
         "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
-        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b \xC3\xA9</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
         "   <ChapterTrack><!--T--><ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack>\n"
         "   <Unknown><ChapterAtom/></Unknown>\n"
         "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
@@ -288,7 +289,8 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
 }
 
 // Chapters read by the file-kind check go into a tree as the same file read by the reader: the
-// whole tree with comments, after the present editions with append, and the reader's failure.
+// whole tree with comments, after the present editions with append, and the reader's failure;
+// also of a file in another encoding than UTF-8.
 TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
 {
     const QByteArray xml =
@@ -299,7 +301,7 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
         "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
         "   <ChapterDisplay><ChapterString>a &amp; &#66;</ChapterString>"
         "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
-        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b \xC3\xA9</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
         "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
         "<ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
         "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
@@ -307,28 +309,48 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
         "  </ChapterAtom>\n  <ChapterAtom/>\n </EditionEntry>\n <EditionEntry/>\n</Chapters>\n<!--G-->\n";
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlread"));
     const QString file = dir + QStringLiteral("/c.xml");
-    ASSERT_TRUE(testsupport::writeFile(file, xml));
-    for (const bool append : {false, true}) {
-        SCOPED_TRACE(append);
-        TMkChapters fromFile, fromCheck;
-        Read(fromFile, Wrap(QStringLiteral("<ChapterAtom/>")));
-        Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom/>")));
-        SeedChapterUIDGenerator(1);
-        QString error;
-        LoadChaptersXml(fromFile, error, file, append);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    // The same in other encodings, which the check reads as the gate decodes them.
+    const auto in = [&xml](QStringConverter::Encoding encoding, const char *name) {
+        const QString text = QString::fromUtf8(xml).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                            QStringLiteral("encoding=\"%1\"").arg(QLatin1String(name)));
+        return QByteArray(QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(text));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", xml},
+        {"Latin-1", in(QStringConverter::Latin1, "ISO-8859-1")},
+        {"UTF-16 with its mark", in(QStringConverter::Utf16LE, "UTF-16")},
+    };
+    for (const auto &f : files) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(f.name);
+            SCOPED_TRACE(append);
+            ASSERT_TRUE(testsupport::writeFile(file, f.bytes));
+            EXPECT_TRUE(IsPlainChaptersXml(f.bytes));
+            TMkChapters fromFile, fromCheck;
+            Read(fromFile, Wrap(QStringLiteral("<ChapterAtom/>")));
+            Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom/>")));
+            SeedChapterUIDGenerator(1);
+            QString error;
+            LoadChaptersXml(fromFile, error, file, append);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-        SeedChapterUIDGenerator(1);
-        TMkChapters read;
-        QString failure;
-        ASSERT_TRUE(ReadPlainChaptersXml(xml, read, failure));
-        EXPECT_TRUE(failure.isEmpty());
-        LoadReadChaptersXml(fromCheck, error, read, failure, append);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_EQ(read.Count(), 0);
-        EXPECT_EQ(fromCheck.Count(), append ? 3 : 2);
-        EXPECT_EQ(fromCheck.FileComment, fromFile.FileComment);
-        EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+            SeedChapterUIDGenerator(1);
+            TMkChapters read;
+            QString failure;
+            ASSERT_TRUE(ReadPlainChaptersXml(f.bytes, read, failure));
+            EXPECT_TRUE(failure.isEmpty());
+            LoadReadChaptersXml(fromCheck, error, read, failure, append);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(read.Count(), 0);
+            EXPECT_EQ(fromCheck.Count(), append ? 3 : 2);
+            EXPECT_EQ(fromCheck.FileComment, fromFile.FileComment);
+            EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+            EXPECT_TRUE(Written(fromCheck).contains(QStringLiteral(u"b \u00E9")));
+        }
     }
 
     // A reader failure comes with the chapters read before it, as from the file.
@@ -541,6 +563,11 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
                       "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
          false},
         {"CDATA", "<Chapters><EditionEntry><a><![CDATA[x]]></a></EditionEntry></Chapters>", false},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Chapters><EditionEntry><ChapterAtom>"
+                             "<ChapterDisplay><ChapterString>\xE9</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry>"
+                             "</Chapters>",
+         true},
+        {"two encodings declared", "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"ISO-8859-1\"?>" + minimal, false},
         {"deepest taken", deep(MaxXmlDepth - 2), true},
         {"one level deeper", deep(MaxXmlDepth - 1), false},
         {"most nodes taken", wide(units, rest), true},
