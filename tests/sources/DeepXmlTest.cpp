@@ -13,6 +13,7 @@
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -178,6 +179,7 @@ TEST(DeepXml, NoDocumentOfMillionsOfNodes)
         const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
         ASSERT_TRUE(testsupport::writeFile(path, wide));
         const QString error = c.errorOf(path);
+        QFile::remove(path); // 32 MB each, run after run
         EXPECT_TRUE(error.contains(QStringLiteral("XML nodes"))) << error.toStdString();
     }
 }
@@ -291,6 +293,7 @@ TEST(DeepXml, ADeclarationOfTwoEncodingsIsRefusedOnEveryRoute)
             ASSERT_TRUE(testsupport::writeFile(path, c.readsText ? form.bytes.left(form.bytes.indexOf("?>") + 2) + Crowded(c.fixture(1), 50000)
                                                                  : form.bytes));
             const QString error = c.errorOf(path);
+            QFile::remove(path);
             EXPECT_TRUE(error.contains(testsupport::DeclarationRefusedSays(form.line))) << error.toStdString();
         }
     }
