@@ -175,6 +175,8 @@ public:
     const TSettingBinding *Find(const QString &section, const QString &key) const;
     // "Section.Key" of every binding, its owner present or not.
     QStringList BoundNames() const;
+    // Section and key of every password (BindSecret), its owner present or not.
+    QList<QPair<QString, QString>> SecretKeys() const;
     void RunSectionRead(const QString &section) const;
     void RunBeforeSectionSaved(const QString &section) const;
     void RunAfterLoad() const;
