@@ -47,14 +47,28 @@ void TSecretLineScan::keep(QByteArray &into, bool &tooLong, char32_t u) const
         into.append(char(u & 0xFF)).append(char(u >> 8));
 }
 
+void TSecretLineScan::keepRun(QByteArray &into, bool &tooLong, const char *data, qsizetype size)
+{
+    if (tooLong || size == 0)
+        return;
+    if (into.size() + size > kMaxPiece) {
+        tooLong = true;
+        into.clear();
+        return;
+    }
+    into.append(data, size);
+}
+
 void TSecretLineScan::sectionNamed(const QString &name)
 {
-    m_inSection = true;
     m_section = name;
     // A name too long for any key's section is none of them (a null name matches none).
     m_firstOfName = !name.isNull() && !m_sections.contains(name);
     if (m_firstOfName)
         m_sections.insert(name);
+    m_keysSection = false;
+    for (const TSecretKey &k : m_keys)
+        m_keysSection = m_keysSection || (!name.isNull() && k.section == name);
 }
 
 void TSecretLineScan::endLine(qint64 at)
@@ -94,8 +108,8 @@ void TSecretLineScan::unit(char32_t u, qint64 at, qint64 size)
             return;
         if (u == '[') {
             m_mode = TMode::Section;
-        } else if (u == ';' || u == '#' || u == '=') {
-            m_mode = TMode::Skip; // a comment, or a key that is empty
+        } else if (u == ';' || u == '#' || u == '=' || !m_keysSection) {
+            m_mode = TMode::Skip; // a comment, a key that is empty, or none of the keys' section
         } else {
             m_mode = TMode::Key;
             keep(m_head, m_headTooLong, u);
@@ -115,7 +129,7 @@ void TSecretLineScan::unit(char32_t u, qint64 at, qint64 size)
             return;
         }
         m_mode = TMode::Skip;
-        if (m_headTooLong || !m_inSection || m_section.isNull())
+        if (m_headTooLong || !m_keysSection)
             return;
         const QString key = decode(m_head).trimmed();
         for (int k = 0; k < m_keys.size(); ++k) {
@@ -150,11 +164,19 @@ void TSecretLineScan::feedUnits(const char *data, qsizetype size)
     qsizetype i = 0;
     if (m_width == 1) {
         while (i < size) {
-            if (m_mode == TMode::Skip && !m_afterCR) {
-                // Most of a large file is the rest of lines that are no password's.
+            // The bytes up to the next one that matters go in one step: most of a file is names
+            // and the rest of lines that are no password's.
+            const bool key = m_mode == TMode::Key, section = m_mode == TMode::Section;
+            const bool value = m_mode == TMode::Value && m_cutFrom >= 0;
+            if (!m_afterCR && (m_mode == TMode::Skip || key || section || value)) {
                 qsizetype j = i;
-                while (j < size && data[j] != '\n' && data[j] != '\r')
+                while (j < size && data[j] != '\n' && data[j] != '\r' && !(key && data[j] == '=')
+                       && !(section && data[j] == ']'))
                     ++j;
+                if (key || section)
+                    keepRun(m_head, m_headTooLong, data + i, j - i);
+                else if (value)
+                    keepRun(m_value, m_valueTooLong, data + i, j - i);
                 m_offset += j - i;
                 i = j;
                 if (i == size)

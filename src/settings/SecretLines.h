@@ -45,6 +45,7 @@ private:
     void endLine(qint64 at);
     void sectionNamed(const QString &name);
     void keep(QByteArray &into, bool &tooLong, char32_t u) const;
+    static void keepRun(QByteArray &into, bool &tooLong, const char *data, qsizetype size);
     QString decode(const QByteArray &raw) const;
 
     QList<TSecretKey> m_keys;
@@ -65,7 +66,7 @@ private:
     TMode m_mode = TMode::Lead;
     QByteArray m_head;        // a section's name or a line's key so far, as raw bytes
     bool m_headTooLong = false;
-    bool m_inSection = false;   // past the first section line
+    bool m_keysSection = false; // the current section is one of the keys'
     bool m_firstOfName = false; // the current section is the first of its name
     int m_valueKey = -1;        // key of the value being read
     bool m_valueRead = false;   // the reader reads this line's value
