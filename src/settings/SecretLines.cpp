@@ -10,7 +10,7 @@ constexpr qsizetype kMaxPiece = 16 * 1024 * 1024;
 constexpr qint64 kReadPiece = 1024 * 1024;
 
 // What QByteArray::trimmed takes off a line, less the line ends.
-bool isBlank(char32_t u) { return u == ' ' || u == '\t' || u == '\v' || u == '\f'; }
+bool isLineBlank(char32_t u) { return u == ' ' || u == '\t' || u == '\v' || u == '\f'; }
 } // namespace
 
 TSecretLineScan::TSecretLineScan(QList<TSecretKey> keys) : m_keys(std::move(keys))
@@ -104,7 +104,7 @@ void TSecretLineScan::unit(char32_t u, qint64 at, qint64 size)
     }
     switch (m_mode) {
     case TMode::Lead:
-        if (isBlank(u))
+        if (isLineBlank(u))
             return;
         if (u == '[') {
             m_mode = TMode::Section;

@@ -226,7 +226,7 @@ QHash<QString, QString> &heldSecrets()
     return held;
 }
 
-QString nameOf(const TSecretKey &k) { return k.section + QLatin1Char('.') + k.key; }
+QString secretName(const TSecretKey &k) { return k.section + QLatin1Char('.') + k.key; }
 
 QList<TSecretKey> secretKeysOf(const TSettingsRegistry &registry)
 {
@@ -248,7 +248,7 @@ QHash<QString, QString> takeFromFile(const QString &path, const QList<TSecretKey
         keepPrivate(path);
     QHash<QString, QString> named;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        named.insert(nameOf(keys.at(it.key())), it.value());
+        named.insert(secretName(keys.at(it.key())), it.value());
     return named;
 }
 } // namespace
@@ -268,8 +268,9 @@ QString TSettingsFile::Load(const QString &path)
     QList<TSecretKey> keys = secretKeysOf(m_registry);
     keys.append({kLanguageSection, kLanguageKey, true});
     QHash<QString, QString> now = takeFromFile(path, keys);
+    const QString languageName = secretName(keys.last());
     const std::optional<QString> language =
-        now.contains(nameOf(keys.last())) ? std::optional<QString>(now.take(nameOf(keys.last()))) : std::nullopt;
+        now.contains(languageName) ? std::optional<QString>(now.take(languageName)) : std::nullopt;
     for (auto it = now.constBegin(); it != now.constEnd(); ++it)
         m_taken.insert(it.key(), it.value());
 
