@@ -1857,6 +1857,70 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
     }
 }
 
+bool IsChaptersXmlInput(TXmlInput &input)
+{
+    QXmlStreamReader xml;
+    input.Feed(xml);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxXmlDepth)
+                return false;
+            if (depth == 1 && xml.qualifiedName() != QLatin1String("Chapters"))
+                return false;
+            if (depth == 2 && xml.qualifiedName() == QLatin1String("EditionEntry"))
+                return true;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters &read, QString &failure,
+                          QString &errorText, const TChapterEditOptions &options)
+{
+    read.Clear();
+    failure.clear();
+    errorText.clear();
+    try {
+        QString refused;
+        if (!CheckXmlShape(input, refused)) {
+            errorText = QStringLiteral("\"%1\": %2").arg(fileName, refused);
+            return false;
+        }
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
+        const THeapReserve room(TreeBytes(input.Size()));
+        QXmlStreamReader xml;
+        input.Feed(xml);
+        if (!StreamDocument(xml, *reader, errorText, fileName))
+            return false;
+        if (!reader->IsChapters()) {
+            errorText = kInvalid;
+            return false;
+        }
+        TMkChapters &source = reader->Tree();
+        while (!source.Editions.IsEmpty())
+            read.Editions.Append(source.Editions.Take(0));
+        read.FileComment = reader->FileComment();
+        read.LoadNotes = reader->Notes();
+        failure = reader->Failure();
+        return true;
+    } catch (const std::bad_alloc &) {
+        errorText = OwnText(QStringLiteral("Out of memory while reading the chapters"));
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = OwnText(QStringLiteral("Unknown failure while reading the chapters"));
+    }
+    read.Clear();
+    failure.clear();
+    return false;
+}
+
 void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,
                          const QString &failure, bool append)
 {

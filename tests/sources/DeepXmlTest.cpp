@@ -96,11 +96,15 @@ const DeepCase DeepCases[] = {
      }, true, true},
     {"format peek", DeepAtoms,
      [](const QString &path) {
+         // As the window opens a file: the peek reads the chapters of a chapters file.
          TLoadSystem ls;
          QDomDocument document;
          QString error;
-         EXPECT_EQ(ls.PeekXmlFormat(path, document, &error), cfUnknown);
+         TMkChapters read;
+         QString failure;
+         EXPECT_EQ(ls.PeekXmlFormat(path, document, &error, &read, &failure), cfUnknown);
          EXPECT_TRUE(document.isNull());
+         EXPECT_EQ(read.Count(), 0);
          return error;
      }},
     {"ChapterGrabber", DeepGrabber,
