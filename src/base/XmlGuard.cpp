@@ -134,11 +134,12 @@ public:
     TCrowding Run()
     {
         qsizetype pos = 0;
+        qsizetype lt = 0;
         while (pos >= 0 && m_found == TCrowding::None) {
-            const qsizetype lt = FindUnit(u'<', pos);
+            lt = FindUnit(u'<', pos);
             if (lt < 0) {
-                // The reader reads a text after the last tag before it finds the fault.
-                if (pos < m_n && TextBefore(pos, m_n))
+                // The readers hand on what stands after the last tag before they find the fault.
+                if (TextBefore(pos, m_n))
                     EndOfText(m_n);
                 break;
             }
@@ -152,11 +153,13 @@ public:
                 if (pos >= 0 && !IsBlankOnly(lt + 9, pos - 3))
                     Node(lt);
             } else if (StartsAt(lt, "<!DOCTYPE")) {
+                // The readers hand on the comments and instructions of its declarations with the
+                // text before it; the rest is no text of the document.
                 pos = Declaration(lt + 9, true);
                 Node(lt);
-                // No text of the document.
+                if (pos >= 0 && !EndOfText(lt))
+                    break;
                 m_runStart = pos;
-                m_runExtra = 0;
             } else if (StartsAt(lt, "<?")) {
                 pos = Past(lt + 2, "?>");
                 Node(lt);
@@ -177,6 +180,9 @@ public:
                 m_runStart = pos;
             }
         }
+        // Markup that never ends: the readers hand on what came before it.
+        if (pos < 0 && m_found == TCrowding::None)
+            EndOfText(lt);
         return m_found;
     }
     qsizetype FoundAt() const { return m_foundAt; }
@@ -436,11 +442,14 @@ private:
         while (i >= 0 && i < m_n) {
             if (U(i) == u']')
                 return i + 1;
-            if (StartsAt(i, "<!--"))
-                i = Past(i + 4, "-->");
-            else if (StartsAt(i, "<?"))
-                i = Past(i + 2, "?>");
-            else if (StartsAt(i, "<!ENTITY"))
+            if (StartsAt(i, "<!--") || StartsAt(i, "<?")) {
+                // Handed on as comments and instructions: counted with the text before the
+                // document type.
+                const qsizetype at = i;
+                i = StartsAt(i, "<?") ? Past(i + 2, "?>") : Past(i + 4, "-->");
+                if (i >= 0)
+                    m_runExtra = Sum(m_runExtra, Units(at, i));
+            } else if (StartsAt(i, "<!ENTITY"))
                 i = Entity(i);
             else if (StartsAt(i, "<!ATTLIST"))
                 i = AttributeList(i);

@@ -461,6 +461,8 @@ TEST(XmlGuard, OneTextLongerThanTheLimitIsRefused)
         {"nor an instruction", "<r><a>" + x.left(40) + "<?p " + x.left(20) + "?></a></r>", 1},
         {"a section alone", "<r><![CDATA[" + x + "]]></r>", 1},
         {"a comment before the root", "<!--" + x + "-->\n<r/>", 1},
+        {"an instruction after it", "<r/>\n<?p " + x + "?>", 1},
+        {"before one that never ends", "<?p " + x + "?>\n<?q ", 1},
         {"references as they expand", ten + "<r>" + QByteArray("&t;").repeated(6) + x.left(4) + "</r>", 0},
         {"one more character behind them", ten + "<r>" + QByteArray("&t;").repeated(6) + x.left(5) + "</r>", 2},
         {"predefined ones count as written", "<r>" + QByteArray("&amp;").repeated(12) + "</r>", 0},
@@ -471,6 +473,9 @@ TEST(XmlGuard, OneTextLongerThanTheLimitIsRefused)
         {"a default one longer", "<!DOCTYPE r [\n<!ATTLIST a b CDATA '" + x + "y'>]><r/>", 2},
         {"an entity one longer", "<!DOCTYPE r [\n<!ENTITY t '" + x + "y'>]><r/>", 2},
         {"the document type is no text", "<!DOCTYPE r [<!ENTITY t '" + x + "'>" + x + "]><r/>", 0},
+        {"but ends one", "<?p " + x + "?>\n<!DOCTYPE r><r/>", 1},
+        {"whose instructions and comments go with the text before it",
+         "<?p " + x.left(30) + "?>\n<!DOCTYPE r [<!--" + x.left(20) + "--><?q " + x.left(10) + "?>]><r/>", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
