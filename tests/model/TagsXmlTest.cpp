@@ -385,7 +385,7 @@ TEST(TagsXml, FileAndDocumentReadAlike)
         // readers resolve.
         "<?xml version=\"1.0\"?>\n<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">\n<Tags>" + Simple("<Name>N</Name><String>S</String>")
             + "</Tags>",
-        "<!DOCTYPE Tags [<!ENTITY n 'Na&#109;e'><!ATTLIST Binary format CDATA 'base64'>"
+        "<!DOCTYPE Tags [<!ENTITY n 'Na&#109;e'><!ATTLIST Binary format CDATA 'hex'>"
         "<!ATTLIST Simple x CDATA 'y'>]>\n<Tags>" + Simple("<Name>&n; &amp; &n;</Name><Binary>AAEC</Binary>") + "</Tags>",
     };
     for (const QString &xml : cases) {
