@@ -120,8 +120,9 @@ private:
 // into the stream as markup; no file of chapters or tags declares them), or when entity
 // references and attribute defaults add more characters than XmlExpansionBound to what the
 // readers read; when the defaults given to elements are more than MaxXmlDefaults, the nodes
-// surely more than MaxXmlNodes (it counts fewer than the shape check, never more), or one text
-// longer than MaxXmlTextLength. Input that is not well-formed passes: the reader stops at the
+// more than MaxXmlNodes (counted as the shape check counts them, some texts less; a default
+// that an element also carries as written counts twice, as it does towards the attributes), or
+// one text longer than MaxXmlTextLength. Input that is not well-formed passes: the reader stops at the
 // fault, before the two could read the rest apart.
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits = {});
 // The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
