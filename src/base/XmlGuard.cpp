@@ -17,7 +17,7 @@
 namespace {
 
 // What the pass refuses.
-enum class TCrowding { None, Element, DeclaredAttributes, Entity, Expansion };
+enum class TCrowding { None, Element, DeclaredAttributes, Entity, Expansion, Defaults, Nodes, Text };
 
 // More than any text: the expansion of an entity that refers to itself.
 constexpr qint64 Unbounded = qint64(1) << 60;
@@ -113,6 +113,12 @@ QString ReplacementText(QStringView value)
 // replacement text of each reference read again, with the references in it), and so are the
 // defaults an attribute list gives each element of its name; all together must stay within
 // XmlExpansionBound.
+// The nodes are counted as the shape check counts the stream reader's tokens (elements with
+// their attributes and defaults, comments, instructions, sections, the document type, texts),
+// a few of them less: a text that is blank but for references, each piece of a text that
+// references split. So is the length of each text the readers take as one: the characters
+// between two tags of elements, whatever stands between them, and each attribute value,
+// default and entity value.
 // Where the markup is not what XML allows, the reader stops with an error at or before that
 // point; the pass goes on with the next "<" (or stops where a comment, section, instruction or
 // value never ends: the reader reads up to the end of the text in it).
@@ -129,25 +135,55 @@ public:
     TCrowding Run()
     {
         qsizetype pos = 0;
+        qsizetype lt = 0;
         while (pos >= 0 && m_found == TCrowding::None) {
-            const qsizetype lt = FindUnit(u'<', pos);
-            if (lt < 0)
+            lt = FindUnit(u'<', pos);
+            if (lt < 0) {
+                // The readers hand on what stands after the last tag before they find the fault.
+                if (TextBefore(pos, m_n))
+                    EndOfText(m_n);
                 break;
-            if (!m_entities.isEmpty() && !References(pos, lt))
+            }
+            if (!TextBefore(pos, lt))
                 break;
-            if (StartsAt(lt, "<!--"))
+            if (StartsAt(lt, "<!--")) {
                 pos = Past(lt + 4, "-->");
-            else if (StartsAt(lt, "<![CDATA["))
+                Node(lt);
+            } else if (StartsAt(lt, "<![CDATA[")) {
                 pos = Past(lt + 9, "]]>");
-            else if (StartsAt(lt, "<!DOCTYPE"))
+                if (pos >= 0 && !IsBlankOnly(lt + 9, pos - 3))
+                    Node(lt);
+            } else if (StartsAt(lt, "<!DOCTYPE")) {
+                // The readers hand on the comments and instructions of its declarations with the
+                // text before it; the rest is no text of the document.
                 pos = Declaration(lt + 9, true);
-            else if (StartsAt(lt, "<?"))
+                Node(lt);
+                if (pos >= 0 && !EndOfText(lt))
+                    break;
+                m_runStart = pos;
+            } else if (StartsAt(lt, "<?")) {
                 pos = Past(lt + 2, "?>");
-            else if (StartsAt(lt, "</") || StartsAt(lt, "<!"))
+                Node(lt);
+            } else if (StartsAt(lt, "</")) {
+                if (!EndOfText(lt))
+                    break;
                 pos = lt + 2;
-            else
-                pos = StartTag(lt);
+                while (pos < m_n && !IsBlank(pos) && !IsTagEnd(pos))
+                    ++pos;
+                pos = PastTagEnd(SkipBlanks(pos));
+                m_runStart = pos;
+            } else if (StartsAt(lt, "<!")) {
+                pos = lt + 2;
+            } else {
+                if (!EndOfText(lt))
+                    break;
+                pos = PastTagEnd(StartTag(lt));
+                m_runStart = pos;
+            }
         }
+        // Markup that never ends: the readers hand on what came before it.
+        if (pos < 0 && m_found == TCrowding::None)
+            EndOfText(lt);
         return m_found;
     }
     qsizetype FoundAt() const { return m_foundAt; }
@@ -259,6 +295,15 @@ private:
         const char16_t c = U(i);
         return c == u'>' || c == u'/' || c == u'<';
     }
+    // Past the "/>" or ">" at i, if one stands there.
+    qsizetype PastTagEnd(qsizetype i) const
+    {
+        if (i >= 0 && i < m_n && U(i) == u'/')
+            ++i;
+        if (i >= 0 && i < m_n && U(i) == u'>')
+            ++i;
+        return i;
+    }
     qsizetype SkipBlanks(qsizetype i) const
     {
         while (i < m_n && IsBlank(i))
@@ -278,6 +323,67 @@ private:
         return -1;
     }
 
+    // Counts nodes; false, refused at `at`, past the limit.
+    bool Node(qsizetype at, qint64 nodes = 1)
+    {
+        m_nodes += nodes;
+        if (m_nodes <= m_limits.Nodes)
+            return true;
+        Refuse(TCrowding::Nodes, at);
+        return false;
+    }
+
+    // Whether from..to holds only blanks and references (which may stand for blanks).
+    bool IsBlankOnly(qsizetype from, qsizetype to) const
+    {
+        const auto at = [this](qsizetype i) { return U(i); };
+        for (qsizetype i = from; i < to; ++i) {
+            if (IsBlank(i))
+                continue;
+            if (U(i) != u'&')
+                return false;
+            const qsizetype end = ReferenceEnd(at, i + 1, to);
+            if (end < 0)
+                return false;
+            i = end;
+        }
+        return true;
+    }
+
+    // Whether from..to, `extra` characters added by references, holds more characters than
+    // the limit of a text (a character takes at least one unit of the view). Counted as
+    // written, but for what references to declared entities add.
+    bool LongerThanText(qsizetype from, qsizetype to, qint64 extra) const
+    {
+        return to - from + extra > m_limits.TextLength && Units(from, to) + extra > m_limits.TextLength;
+    }
+
+    // The text from..to before the markup at `to`: a node unless blank; what its references
+    // add counts towards the expansion and its run. false when refused.
+    bool TextBefore(qsizetype from, qsizetype to)
+    {
+        if (from >= to)
+            return true;
+        if (!m_entities.isEmpty()) {
+            qint64 extra = 0;
+            if (!References(from, to, nullptr, &extra))
+                return false;
+            m_runExtra = Sum(m_runExtra, extra);
+        }
+        return IsBlankOnly(from, to) || Node(from);
+    }
+
+    // An element's tag at `at` ends the run of text before it; false when that is too long.
+    bool EndOfText(qsizetype at)
+    {
+        if (LongerThanText(m_runStart, at, m_runExtra)) {
+            Refuse(TCrowding::Text, m_runStart);
+            return false;
+        }
+        m_runExtra = 0;
+        return true;
+    }
+
     qsizetype StartTag(qsizetype lt)
     {
         qsizetype i = lt + 1;
@@ -294,6 +400,11 @@ private:
         if (count > allowed)
             return Refuse(TCrowding::Element, lt);
         if (m_found != TCrowding::None)
+            return -1;
+        m_defaultsGiven += defaults.Count;
+        if (m_defaultsGiven > m_limits.Defaults)
+            return Refuse(TCrowding::Defaults, lt);
+        if (!Node(lt, 1 + count + defaults.Count))
             return -1;
         return Expanded(defaults.Text) ? Refuse(TCrowding::Expansion, lt) : i;
     }
@@ -318,8 +429,11 @@ private:
             i = PastQuoted(i);
             if (i < 0 || ++count > limit)
                 return i;
-            if (!m_entities.isEmpty() && !References(value, i - 1))
+            qint64 extra = 0;
+            if (!m_entities.isEmpty() && !References(value, i - 1, nullptr, &extra))
                 return -1;
+            if (LongerThanText(value, i - 1, extra))
+                return Refuse(TCrowding::Text, value);
         }
     }
 
@@ -329,11 +443,14 @@ private:
         while (i >= 0 && i < m_n) {
             if (U(i) == u']')
                 return i + 1;
-            if (StartsAt(i, "<!--"))
-                i = Past(i + 4, "-->");
-            else if (StartsAt(i, "<?"))
-                i = Past(i + 2, "?>");
-            else if (StartsAt(i, "<!ENTITY"))
+            if (StartsAt(i, "<!--") || StartsAt(i, "<?")) {
+                // Handed on as comments and instructions: counted with the text before the
+                // document type.
+                const qsizetype at = i;
+                i = StartsAt(i, "<?") ? Past(i + 2, "?>") : Past(i + 4, "-->");
+                if (i >= 0)
+                    m_runExtra = Sum(m_runExtra, Units(at, i));
+            } else if (StartsAt(i, "<!ENTITY"))
                 i = Entity(i);
             else if (StartsAt(i, "<!ATTLIST"))
                 i = AttributeList(i);
@@ -382,6 +499,8 @@ private:
             const qsizetype end = PastQuoted(i);
             if (end < 0)
                 return -1;
+            if (LongerThanText(i + 1, end - 1, 0))
+                return Refuse(TCrowding::Text, i + 1);
             entity.Replacement = ReplacementText(Text(i + 1, end - 1));
             if (entity.Replacement.contains(u'<'))
                 return Refuse(TCrowding::Entity, lt);
@@ -483,8 +602,9 @@ private:
 
     // Counts what the references to entities in from..to (a text or a quoted value) add to the
     // text; false, refused at the reference, when the sum passes the bound. With `text` (the
-    // characters of from..to): less those of each reference, plus those it is replaced by.
-    bool References(qsizetype from, qsizetype to, qint64 *text = nullptr)
+    // characters of from..to): less those of each reference, plus those it is replaced by. With
+    // `added`: plus what each reference to a declared entity adds to the characters written.
+    bool References(qsizetype from, qsizetype to, qint64 *text = nullptr, qint64 *added = nullptr)
     {
         const auto at = [this](qsizetype i) { return U(i); };
         for (qsizetype amp = FindUnit(u'&', from, to); amp >= 0; amp = FindUnit(u'&', amp + 1, to)) {
@@ -511,6 +631,8 @@ private:
                     by = 1;
                 *text = Sum(*text - Units(amp, end + 1), by);
             }
+            if (added && m_lastCost > 0)
+                *added = Sum(*added, qMax<qint64>(0, m_lastCost - Units(amp, end + 1)));
             amp = end;
         }
         return true;
@@ -579,6 +701,8 @@ private:
             qint64 text = Units(value, i - 1);
             if (!References(value, i - 1, &text))
                 return -1;
+            if (text > m_limits.TextLength)
+                return Refuse(TCrowding::Text, value);
             defaults.Text = Sum(defaults.Text, text);
         }
         return -1;
@@ -594,6 +718,12 @@ private:
     // Declared so far: the entities by name; what their references and the defaults added.
     QHash<QString, TEntity> m_entities;
     qint64 m_expanded = 0;
+    // Nodes and defaults given so far; where the text before the next tag of an element began,
+    // and what references added to it.
+    qint64 m_nodes = 0;
+    qint64 m_defaultsGiven = 0;
+    qsizetype m_runStart = 0;
+    qint64 m_runExtra = 0;
     QString m_name;
     QString m_lastName;
     qint64 m_lastCost = 0;
@@ -615,6 +745,22 @@ template <class View> bool CheckAttributes(View xml, QString &errorText, const T
                                            "chapters or tags needs; the file is not read."))
                         .arg(line)
                         .arg(limits.Attributes);
+        break;
+    case TCrowding::Defaults:
+        errorText = OwnText(QStringLiteral("Up to line %1, the defaults of attribute lists give the elements more than %2 "
+                                           "attributes, more than any file of chapters or tags needs; the file is not "
+                                           "read."))
+                        .arg(line)
+                        .arg(limits.Defaults);
+        break;
+    case TCrowding::Nodes:
+        errorText = OwnText(QStringLiteral("More than %1 XML nodes (line %2)")).arg(limits.Nodes).arg(line);
+        break;
+    case TCrowding::Text:
+        errorText = OwnText(QStringLiteral("The text that begins in line %1 is longer than %2 characters, longer than any "
+                                           "chapter name or tag value needs; the file is not read."))
+                        .arg(line)
+                        .arg(limits.TextLength);
         break;
     case TCrowding::DeclaredAttributes:
         errorText = OwnText(QStringLiteral("The document type in line %1 declares more than %2 attributes, more than any "

@@ -23,8 +23,21 @@ inline constexpr int MaxChapterNesting = MaxXmlDepth / 4;
 inline constexpr qint64 MaxXmlFileBytes = 256LL * 1024 * 1024;
 // Most elements, texts and other nodes a document is built of: a document takes some 300 bytes
 // a node (2.5 GB at this limit), and its parse time grows with nodes times depth. A real file of
-// MaxXmlFileBytes holds fewer (some 28 bytes a node).
+// MaxXmlFileBytes holds fewer (some 28 bytes a node). An attribute is a node of its element, and
+// so is each default an attribute list gives it.
 inline constexpr qint64 MaxXmlNodes = 8'000'000;
+// Most attributes all the defaults of attribute lists together give the elements of a file. The
+// readers build each as an attribute of its element, and a default costs no byte of the file
+// where it is given: 256 defaults on each of 19,000 elements of a 5 MB file took the document
+// route ten seconds and 2.5 GB (mkvmerge, which leaves the document type alone, half a
+// second). At this limit they cost it a fifth of a second; real files declare none.
+inline constexpr qint64 MaxXmlDefaults = 100'000;
+// Longest text the readers take as one: the characters between two tags of elements (texts,
+// sections, comments and the expansion of references in them), or one attribute value, default
+// or entity value. A chapter name is a line, a tag value at most a long text or a picture
+// written as hex; 16 Mi characters hold a picture of 8 MiB. The readers and the trees copy a
+// text several times: one of 100 MB took the window a minute and 806 MB.
+inline constexpr qint64 MaxXmlTextLength = 16 * 1024 * 1024;
 // Most attributes one element may carry, those a document type gives it by default included;
 // and most attributes all the document types of a file may declare. Real files carry a few
 // (ffprobe's stream elements some forty) and declare none; the platform's readers check each
@@ -52,6 +65,8 @@ struct TXmlLimits
     // text, at least Expansion.
     int ExpansionPerCharacter = 1;
     qint64 Expansion = MinXmlExpansion;
+    qint64 Defaults = MaxXmlDefaults;
+    qint64 TextLength = MaxXmlTextLength;
 };
 
 // Most characters entity references and attribute defaults may add to a text of `size`
@@ -133,8 +148,11 @@ private:
 // attributes, or an entity that holds markup, or a parameter entity (the readers put either
 // into the stream as markup; no file of chapters or tags declares them), or when entity
 // references and attribute defaults add more characters than XmlExpansionBound to what the
-// readers read. Input that is not well-formed passes: the reader stops at the fault, before the
-// two could read the rest apart.
+// readers read; when the defaults given to elements are more than MaxXmlDefaults, the nodes
+// more than MaxXmlNodes (counted as the shape check counts them, some texts less; a default
+// that an element also carries as written counts twice, as it does towards the attributes), or
+// one text longer than MaxXmlTextLength. Input that is not well-formed passes: the reader stops at the
+// fault, before the two could read the rest apart.
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits = {});
 // The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
 // does), counted as the XML readers count: CR LF, CR and LF each end a line.

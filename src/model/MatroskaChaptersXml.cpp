@@ -394,7 +394,13 @@ public:
         m_renewedUIDs = 0;
         m_droppedTracks = 0;
         m_droppedTrackSets = 0;
+        m_run = 0;
+        m_longestText = 0;
     }
+    // The most characters handed on between two tags of elements (texts and comments), as the
+    // XML check counts a text; the quick drivers leave a file of one longer than
+    // MaxXmlTextLength to the checked route.
+    qint64 LongestText() const { return m_longestText; }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
@@ -425,6 +431,7 @@ public:
     // at for the binary elements only; where: the driver's position of the start tag.
     void StartElement(QStringView name, TXmlBinaryForm form, qint64 where, QStringView format = {})
     {
+        m_run = 0;
         if (Failed())
             return;
         m_where = where;
@@ -543,6 +550,7 @@ public:
 
     void EndElement()
     {
+        m_run = 0;
         if (Failed() || m_stack.size() <= 1)
             return;
         TFrame &f = m_stack.back();
@@ -596,8 +604,9 @@ public:
 
     void Characters(QStringView text, bool whitespaceOnly)
     {
-        // Blank text between elements is no node of the document.
-        if (Failed() || whitespaceOnly)
+        // Blank text between elements is no node of the document. Past the longest text taken,
+        // the driver hands the file to the checked route, which refuses it: nothing is kept.
+        if (Failed() || whitespaceOnly || !Taken(text.size()))
             return;
         TFrame &top = m_stack.back();
         if (top.textOwner >= 0) {
@@ -615,7 +624,7 @@ public:
 
     void Comment(const QString &text)
     {
-        if (Failed())
+        if (Failed() || !Taken(text.size()))
             return;
         TFrame &top = m_stack.back();
         if (top.kind == fkDocument) {
@@ -960,6 +969,16 @@ private:
     int m_renewedUIDs = 0;
     int m_droppedTracks = 0;
     int m_droppedTrackSets = 0;
+    qint64 m_run = 0;
+    qint64 m_longestText = 0;
+
+    // Counts characters handed on towards the text between two tags; false past the limit.
+    bool Taken(qint64 characters)
+    {
+        m_run += characters;
+        m_longestText = std::max(m_longestText, m_run);
+        return m_run <= MaxXmlTextLength;
+    }
 };
 
 // A quick tokenizer for the plain chapters files that programs write: UTF-8, names of ASCII
@@ -1765,7 +1784,8 @@ bool ReadChecked(TXmlInput &input, TChaptersXmlReader &reader, QString &error, c
         const QByteArrayView bytes = input.Utf8();
         reader.SetLineOf([bytes](qint64 at) { return XmlLineOf(bytes, at); });
         TQuickXmlTokens<TChaptersXmlReader> tokens(bytes, reader);
-        if (tokens.Run() && tokens.Depth() <= MaxXmlDepth && tokens.Nodes() <= MaxXmlNodes)
+        if (tokens.Run() && tokens.Depth() <= MaxXmlDepth && tokens.Nodes() <= MaxXmlNodes
+            && reader.LongestText() <= MaxXmlTextLength)
             return true;
         reader.Reset();
         reader.SetLineOf({});
@@ -1806,7 +1826,8 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  {
                      reader.SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
                      TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
-                     if (quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes)
+                     if (quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes
+                         && reader.LongestText() <= MaxXmlTextLength)
                          return true;
                      reader.Reset();
                      reader.SetLineOf({});
@@ -1858,7 +1879,8 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
         const auto plain = [&reader](QByteArrayView utf8) {
             reader->SetLineOf([utf8](qint64 at) { return XmlLineOf(utf8, at); });
             TQuickXmlTokens<TChaptersXmlReader> quick(utf8, *reader);
-            return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && reader->IsChapters();
+            return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && reader->IsChapters()
+                && reader->LongestText() <= MaxXmlTextLength;
         };
         TXmlInput input;
         if (!plain(bytes)) {
@@ -1881,6 +1903,70 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
         failure.clear();
         return false;
     }
+}
+
+bool IsChaptersXmlInput(TXmlInput &input)
+{
+    QXmlStreamReader xml;
+    input.Feed(xml);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxXmlDepth)
+                return false;
+            if (depth == 1 && xml.qualifiedName() != QLatin1String("Chapters"))
+                return false;
+            if (depth == 2 && xml.qualifiedName() == QLatin1String("EditionEntry"))
+                return true;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters &read, QString &failure,
+                          QString &errorText, const TChapterEditOptions &options)
+{
+    read.Clear();
+    failure.clear();
+    errorText.clear();
+    try {
+        QString refused;
+        if (!CheckXmlShape(input, refused)) {
+            errorText = QStringLiteral("\"%1\": %2").arg(fileName, refused);
+            return false;
+        }
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
+        const THeapReserve room(TreeBytes(input.Size()));
+        QXmlStreamReader xml;
+        input.Feed(xml);
+        if (!StreamDocument(xml, *reader, errorText, fileName))
+            return false;
+        if (!reader->IsChapters()) {
+            errorText = kInvalid;
+            return false;
+        }
+        TMkChapters &source = reader->Tree();
+        while (!source.Editions.IsEmpty())
+            read.Editions.Append(source.Editions.Take(0));
+        read.FileComment = reader->FileComment();
+        read.LoadNotes = reader->Notes();
+        failure = reader->Failure();
+        return true;
+    } catch (const std::bad_alloc &) {
+        errorText = OwnText(QStringLiteral("Out of memory while reading the chapters"));
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = OwnText(QStringLiteral("Unknown failure while reading the chapters"));
+    }
+    read.Clear();
+    failure.clear();
+    return false;
 }
 
 void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,

@@ -17,6 +17,8 @@
 class TSimpleChaps;
 
 // Names of a Blu-ray playlist's chapters by language: each entry an IETF tag and its names.
+class TXmlInput;
+
 using TChapterNamesTable = QList<QPair<QString, QStringList>>;
 
 // True when the document's root element is "Chapters" with at least one "EditionEntry" child.
@@ -33,6 +35,16 @@ bool IsPlainChaptersXml(const QByteArray &bytes);
 // reader's message (empty when none), for LoadReadChaptersXml. On false both are empty.
 bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
                           const TChapterEditOptions &options = {});
+// For input the quick pass does not take, opened by OpenXml: whether its root is "Chapters"
+// with an "EditionEntry" child, as IsChaptersXml answers for its document. Streams up to that
+// child and builds nothing; false when the root is another, when the root ends first, and at a
+// fault or nesting deeper than MaxXmlDepth before it (the document route says why).
+bool IsChaptersXmlInput(TXmlInput &input);
+// Reads such input as LoadChaptersXml's stream route reads a file, the shape check first: true
+// with `read` and `failure` as ReadPlainChaptersXml gives them; false with the message
+// ("\"fileName\": ...") in errorText when the check refuses it or it is not well-formed.
+bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters &read, QString &failure,
+                          QString &errorText, const TChapterEditOptions &options = {});
 // What LoadChaptersXml does with a file, for chapters ReadPlainChaptersXml read: they are taken
 // over (read is left empty), after the present editions with append, and errorText is the
 // reader's failure; with append and a failure nothing is taken.
