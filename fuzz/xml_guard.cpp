@@ -7,9 +7,12 @@
 // (in any encoding) or from a text. A file the pass refuses for its nodes the shape check
 // refuses too. The first byte picks small limits, so that a way around them fits into a short
 // input; the bound does not grow with the input.
+// The guard decodes the bytes itself: where the stream reader reads the bytes as they stand to
+// their end, it reads the guard's UTF-8 token for token alike, at the same lines and columns.
 #include "base/XmlGuard.h"
 
 #include <QDomDocument>
+#include <QStringList>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -57,6 +60,26 @@ void CheckReader(QXmlStreamReader &reader, const TXmlLimits &limits, qint64 adde
         if (added < 0)
             abort();
     }
+}
+
+// Every token of the reader with what it holds and where.
+QStringList Tokens(QXmlStreamReader &reader)
+{
+    QStringList tokens;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType type = reader.readNext();
+        QString token = QStringLiteral("%1 %2:%3 %4[%5]")
+                            .arg(int(type))
+                            .arg(reader.lineNumber())
+                            .arg(reader.columnNumber())
+                            .arg(reader.name(), reader.text());
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            token += QStringLiteral(" %1=%2").arg(attribute.qualifiedName(), attribute.value());
+        tokens << token;
+    }
+    if (reader.hasError())
+        tokens << reader.errorString();
+    return tokens;
 }
 
 // text: the most characters of texts, comments and attribute values the document may hold.
@@ -154,6 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QXmlStreamReader reader;
     input.Feed(reader);
     CheckReader(reader, limits, added);
+    {
+        QXmlStreamReader direct(bytes);
+        const QStringList own = Tokens(direct);
+        if (!direct.hasError()) {
+            QXmlStreamReader gated;
+            input.Feed(gated);
+            if (Tokens(gated) != own)
+                abort();
+        }
+    }
     QDomDocument document;
     // Decoded, the input holds at most as many characters as bytes.
     if (input.SetContent(document, nullptr, nullptr, nullptr))

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -784,54 +785,38 @@ template <class View> bool CheckAttributes(View xml, QString &errorText, const T
     return false;
 }
 
-// The XML declaration at the start of bytes (behind a byte-order mark of `start` bytes), read as
-// ASCII: whether its pseudo-attributes read cleanly (names, "=", values in
-// quotes that end before the first "?>"; then the readers read the same ones), and the encoding
-// it names.
-struct TDeclaration
+QString DeclarationRefusedText(qint64 line)
 {
-    bool Clean = true;
-    QByteArray Encoding;
-};
+    return OwnText(QStringLiteral("The XML declaration in line %1 is not written as XML prescribes (the version, then "
+                                  "the encoding, then standalone, each at most once); the file is not read."))
+        .arg(line);
+}
 
-TDeclaration DeclarationOf(QByteArrayView bytes, qsizetype start)
+// bytes decoded by decoder and written as UTF-8, a block at a time: the whole file as text took
+// twice its size on top of the bytes and the UTF-8. Both converters keep what a block leaves
+// open (the first bytes of a character, the first half of a surrogate pair) for the next.
+QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder)
 {
-    TDeclaration declaration;
-    const QByteArrayView rest = bytes.sliced(start);
-    if (!rest.startsWith("<?xml") || rest.size() < 6 || !QByteArrayView(" \t\r\n?").contains(rest[5]))
-        return declaration;
-    const qsizetype close = rest.indexOf("?>");
-    declaration.Clean = false;
-    if (close < 0)
-        return declaration; // the reader reads to the end and refuses it
-    const auto blank = [&rest](qsizetype i) { return QByteArrayView(" \t\r\n").contains(rest[i]); };
-    for (qsizetype i = 5;;) {
-        while (i < close && blank(i))
-            ++i;
-        if (i >= close)
-            break;
-        const qsizetype name = i;
-        while (i < close && !blank(i) && rest[i] != '=')
-            ++i;
-        const QByteArrayView key = rest.sliced(name, i - name);
-        while (i < close && blank(i))
-            ++i;
-        if (i >= close || rest[i] != '=')
-            return declaration;
-        ++i;
-        while (i < close && blank(i))
-            ++i;
-        if (i >= close || (rest[i] != '"' && rest[i] != '\''))
-            return declaration;
-        const qsizetype end = rest.indexOf(rest[i], i + 1);
-        if (end < 0 || end > close)
-            return declaration;
-        if (key == "encoding" && declaration.Encoding.isEmpty())
-            declaration.Encoding = rest.sliced(i + 1, end - i - 1).toByteArray();
-        i = end + 1;
+    constexpr qsizetype block = qsizetype(1) << 20;
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    QStringEncoder utf8(QStringConverter::Utf8);
+    QString text;
+    char16_t last = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += block) {
+        text = decoder.decode(bytes.sliced(at, qMin(block, bytes.size() - at)));
+        if (text.isEmpty())
+            continue;
+        const qsizetype size = out.size();
+        out.resize(size + utf8.requiredSpace(text.size()));
+        out.truncate(utf8.appendToBuffer(out.data() + size, text) - out.constData());
+        last = text.back().unicode();
     }
-    declaration.Clean = true;
-    return declaration;
+    // A half at the very end, which the encoder still holds, as a text's UTF-8 has it.
+    if (QChar::isHighSurrogate(last))
+        out += QStringView(&last, 1).toUtf8();
+    out.squeeze(); // the room asked for a block at a time
+    return out;
 }
 
 QString EncodingNotReadText(const QByteArray &name)
@@ -892,12 +877,97 @@ template <class Parse> bool SetContentBy(QDomDocument &document, QString &errorT
 
 } // namespace
 
+TXmlDeclaration ReadXmlDeclaration(QByteArrayView text)
+{
+    TXmlDeclaration declaration;
+    const qsizetype n = text.size();
+    const auto blank = [&](qsizetype i) {
+        return i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n');
+    };
+    // "<?xml" and a blank, "?" or the end: the reader takes it for a declaration (another name
+    // that begins so is an instruction).
+    if (!text.startsWith("<?xml") || !(n == 5 || blank(5) || text[5] == '?'))
+        return declaration;
+    declaration.Kind = TXmlDeclaration::Refused;
+    qsizetype i = 5;
+    const auto blanks = [&] {
+        const qsizetype from = i;
+        while (blank(i))
+            ++i;
+        return i > from;
+    };
+    const auto word = [&](QByteArrayView w) {
+        if (!text.sliced(i).startsWith(w))
+            return false;
+        i += w.size();
+        return true;
+    };
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    // Eq and a quoted value whose characters all fit one of the three values' forms; ok then
+    // checks the form. The value is left in `value`.
+    QByteArray value;
+    const auto quoted = [&](auto &&ok) {
+        blanks();
+        if (!word("="))
+            return false;
+        blanks();
+        if (i >= n || (text[i] != '"' && text[i] != '\''))
+            return false;
+        const char quote = text[i++];
+        const qsizetype from = i;
+        while (i < n && (letter(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '_'
+                         || text[i] == '-'))
+            ++i;
+        if (i >= n || text[i] != quote)
+            return false;
+        value = text.sliced(from, i - from).toByteArray();
+        if (!ok(QByteArrayView(value))) {
+            i = from;
+            return false;
+        }
+        ++i;
+        return true;
+    };
+    const auto fault = [&] {
+        declaration.Fault = i;
+        return declaration;
+    };
+    // VersionNum: "1." and digits.
+    const auto version = [](QByteArrayView v) {
+        return v.size() > 2 && v.startsWith("1.")
+            && std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // EncName: a letter, then letters, digits, ".", "_" and "-".
+    const auto encoding = [&letter](QByteArrayView v) { return !v.isEmpty() && letter(v[0]); };
+    const auto yesNo = [](QByteArrayView v) { return v == "yes" || v == "no"; };
+    if (!blanks() || !word("version") || !quoted(version))
+        return fault();
+    declaration.Version = value;
+    bool blank1 = blanks();
+    if (blank1 && text.sliced(i).startsWith("encoding")) {
+        const qsizetype from = i;
+        i += 8;
+        if (!quoted(encoding))
+            return fault();
+        declaration.Encoding = value;
+        declaration.EncodingFrom = from;
+        declaration.EncodingTo = i;
+        blank1 = blanks();
+    }
+    if (blank1 && word("standalone")) {
+        if (!quoted(yesNo))
+            return fault();
+        blanks();
+    }
+    if (!word("?>"))
+        return fault();
+    declaration.Kind = TXmlDeclaration::Read;
+    declaration.End = i;
+    return declaration;
+}
+
 void TXmlInput::Feed(QXmlStreamReader &reader)
 {
-    if (m_isText) {
-        reader.addData(m_text);
-        return;
-    }
     m_device.close();
     m_device.setBuffer(&m_bytes);
     m_device.open(QIODevice::ReadOnly);
@@ -906,49 +976,65 @@ void TXmlInput::Feed(QXmlStreamReader &reader)
 
 bool TXmlInput::SetContent(QDomDocument &document, QString *message, int *line, int *column) const
 {
-    return m_isText ? bool(document.setContent(m_text, message, line, column))
-                    : bool(document.setContent(m_bytes, message, line, column));
+    return document.setContent(m_bytes, message, line, column);
+}
+
+bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits)
+{
+    errorText.clear();
+    m_device.close();
+    m_bytes.clear();
+    m_size = bytes.size();
+    m_transcoded = false;
+    // A byte-order mark (or the zero bytes around the first "<" of UTF-16 and UTF-32) decides.
+    const std::optional<QStringConverter::Encoding> marked =
+        decoded ? std::optional(QStringConverter::Utf8) : QStringConverter::encodingForData(bytes, u'<');
+    if (marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);
+        bytes = TranscodedToUtf8(bytes, decoder); // without the mark
+        m_transcoded = true;
+    }
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    TXmlDeclaration declaration = ReadXmlDeclaration(QByteArrayView(bytes).sliced(start));
+    if (declaration.Kind == TXmlDeclaration::Refused) {
+        errorText = DeclarationRefusedText(XmlLineOf(bytes, start + declaration.Fault));
+        return false;
+    }
+    const QByteArray &name = declaration.Encoding;
+    if (!name.isEmpty() && QStringConverter::encodingForName(name.constData()) != QStringConverter::Utf8) {
+        if (!marked) {
+            // Taken only where the declaration reads as itself in it, as it does in every
+            // encoding that writes ASCII as ASCII (not in EBCDIC, or UTF-16 without its mark).
+            const QByteArrayView head = QByteArrayView(bytes).first(declaration.End);
+            QStringDecoder decoder(name.constData());
+            if (!decoder.isValid() || QString(decoder.decode(head)) != QLatin1StringView(head)) {
+                errorText = EncodingNotReadText(name);
+                return false;
+            }
+            QStringDecoder whole(name.constData());
+            bytes = TranscodedToUtf8(bytes, whole);
+            m_transcoded = true;
+            declaration = ReadXmlDeclaration(bytes);
+        }
+        // Decoded by the mark or the declaration, or a text: the name no longer holds, and the
+        // readers must not decode by it.
+        if (declaration.EncodingFrom >= 0)
+            std::fill(bytes.begin() + start + declaration.EncodingFrom, bytes.begin() + start + declaration.EncodingTo,
+                      ' ');
+    }
+    m_bytes = std::move(bytes);
+    return CheckAttributes(QByteArrayView(m_bytes), errorText, limits);
 }
 
 bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
-    errorText.clear();
-    input.m_device.close();
-    input.m_text.clear();
-    input.m_bytes.clear();
-    input.m_size = bytes.size();
-    // A byte-order mark (or the zero bytes around the first "<" of UTF-16 and UTF-32) decides.
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes, u'<');
-    input.m_isText = true;
-    if (marked && *marked != QStringConverter::Utf8) {
-        input.m_text = QStringDecoder(*marked).decode(bytes);
-    } else {
-        const TDeclaration declaration = DeclarationOf(bytes, marked ? 3 : 0);
-        const bool utf8 = declaration.Encoding.isEmpty()
-            || QStringConverter::encodingForName(declaration.Encoding.constData()) == QStringConverter::Utf8;
-        if (declaration.Clean && utf8) {
-            // UTF-8 as the readers take it by themselves, and they read no other encoding in
-            // the declaration than this pass did.
-            input.m_bytes = std::move(bytes);
-            input.m_isText = false;
-        } else if (declaration.Clean && !marked) {
-            // Taken only where the declaration reads as itself in it, as it does in every
-            // encoding that writes ASCII as ASCII (not in EBCDIC, or UTF-16 without its mark).
-            const QByteArrayView head = QByteArrayView(bytes).first(bytes.indexOf("?>") + 2);
-            QStringDecoder decoder(declaration.Encoding.constData());
-            if (!decoder.isValid() || QString(decoder.decode(head)) != QLatin1StringView(head)) {
-                errorText = EncodingNotReadText(declaration.Encoding);
-                return false;
-            }
-            input.m_text = QStringDecoder(declaration.Encoding.constData()).decode(bytes);
-        } else {
-            // A declaration the readers refuse, or another encoding named behind a UTF-8 mark,
-            // which decides: they read the text as UTF-8 and report the declaration.
-            input.m_text = QStringDecoder(QStringConverter::Utf8).decode(bytes);
-        }
-    }
-    return input.m_isText ? CheckAttributes(QStringView(input.m_text), errorText, limits)
-                          : CheckAttributes(QByteArrayView(input.m_bytes), errorText, limits);
+    return input.Open(std::move(bytes), false, errorText, limits);
+}
+
+bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
+{
+    // As the readers take a text: as UTF-8.
+    return input.Open(text.toUtf8(), true, errorText, limits);
 }
 
 qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits)
@@ -976,10 +1062,8 @@ bool CheckXmlShape(TXmlInput &input, QString &errorText, const TXmlLimits &limit
 
 bool CheckXmlShape(const QString &xml, QString &errorText, const TXmlLimits &limits)
 {
-    if (!CheckXmlAttributes(QStringView(xml), errorText, limits))
-        return false;
-    QXmlStreamReader reader(xml);
-    return CheckStream(reader, errorText, limits);
+    TXmlInput input;
+    return OpenXmlText(xml, input, errorText, limits) && CheckXmlShape(input, errorText, limits);
 }
 
 bool ParseXmlDocument(TXmlInput &input, QDomDocument &document, QString &errorText)
@@ -1000,11 +1084,8 @@ bool ParseXmlDocument(QByteArray xml, QDomDocument &document, QString &errorText
 bool ParseXmlDocument(const QString &xml, QDomDocument &document, QString &errorText)
 {
     document = QDomDocument();
-    if (!CheckXmlShape(xml, errorText))
-        return false;
-    return SetContentBy(document, errorText, [&](QString *message, int *line, int *column) {
-        return bool(document.setContent(xml, message, line, column));
-    });
+    TXmlInput input;
+    return OpenXmlText(xml, input, errorText) && ParseXmlDocument(input, document, errorText);
 }
 
 int XmlElementDepth(const QDomNode &node, int limit)

@@ -75,18 +75,42 @@ qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits = {});
 
 class TXmlInput;
 
-// Settles the encoding of bytes from outside (see TXmlInput), then CheckXmlAttributes on what
-// the readers will read. false with the message when the file is in an encoding the program
-// does not read, or when the checks refuse it. Every route of XML from outside opens it so.
-bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+// The XML declaration at the start of a text in an encoding that writes ASCII as ASCII, read by
+// XML 1.0's grammar: "<?xml", blanks, the version, then the encoding, then standalone, each at
+// most once and in that order, "=" with blanks or none around it, values in single or double
+// quotes. The platform's readers are laxer (they take every encoding named and decode by the
+// last), so whatever reads a declaration by itself reads it by this.
+struct TXmlDeclaration
+{
+    enum TKind { Absent, Read, Refused };
+    TKind Kind = Absent;
+    qsizetype End = 0;    // past its "?>" when read
+    qsizetype Fault = -1; // where the grammar refused it
+    QByteArray Version;
+    QByteArray Encoding;  // as written; empty when none is named
+    // The encoding pseudo-attribute, from its name to its closing quote (-1 when none).
+    qsizetype EncodingFrom = -1;
+    qsizetype EncodingTo = -1;
+};
+TXmlDeclaration ReadXmlDeclaration(QByteArrayView text);
 
-// XML bytes from outside as the platform's readers read them. Left alone, the readers decode the
-// bytes by the encoding the document declares, and a check that reads the bytes sees other
-// characters than they do (in EBCDIC a "<" is no "<" byte). So the encoding is settled here,
-// once: a byte-order mark decides, else the XML declaration, else UTF-8. UTF-8 goes to the
-// readers as it stands when its declaration names no other encoding in a form they read alike;
-// anything else is decoded here and goes to them as text, which they read as it is (a
-// declaration in it no longer switches them). Made only by OpenXml, after CheckXmlAttributes.
+// Settles the encoding of bytes from outside (see TXmlInput), then CheckXmlAttributes on what
+// the readers will read. false with the message when the XML declaration is not written as XML
+// writes it, when the file is in an encoding the program does not read, or when the checks
+// refuse it. Every route of XML from outside opens it so.
+bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+// The same for a text (chapters kept in the database): its declaration is read as a file's, and
+// the encoding it names no longer matters, the text being characters.
+bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+
+// XML from outside as the platform's readers get it: UTF-8 bytes whose XML declaration this
+// program read by XML's grammar and which names UTF-8 or no encoding. Left alone, the readers
+// decode the bytes by the encoding the document declares (the last one of several), and a check
+// that reads the bytes sees other characters than they do (in EBCDIC a "<" is no "<" byte). So
+// the encoding is settled here, once: a byte-order mark decides, else the declaration, else
+// UTF-8. UTF-8 goes on as it stands; anything else is decoded here and written as UTF-8 a block
+// at a time, the encoding of its declaration blanked out (lines and columns stay as they were).
+// Made only by OpenXml, after CheckXmlAttributes.
 class TXmlInput
 {
 public:
@@ -94,23 +118,28 @@ public:
     TXmlInput(const TXmlInput &) = delete;
     TXmlInput &operator=(const TXmlInput &) = delete;
 
-    bool IsText() const { return m_isText; }
+    // Whether the bytes were decoded here (not UTF-8 as read).
+    bool Transcoded() const { return m_transcoded; }
     // Size of the input in bytes (as read from the file).
     qsizetype Size() const { return m_size; }
-    // Hands the input to a stream reader (UTF-8 through a device, which the reader decodes a
-    // block at a time: given the bytes whole it decodes them all at once, twice their size).
-    // One reader at a time.
+    // What the readers get.
+    QByteArrayView Utf8() const { return m_bytes; }
+    // Hands the input to a stream reader through a device, which the reader decodes a block at a
+    // time (given the bytes whole it decodes them all at once, twice their size). One reader at a
+    // time.
     void Feed(QXmlStreamReader &reader);
     // QDomDocument::setContent on the input.
     bool SetContent(QDomDocument &document, QString *message, int *line, int *column) const;
 
 private:
     friend bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
+    friend bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
+    // bytes: the file's, or a text's as UTF-8 (decoded, its declaration's encoding says nothing).
+    bool Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits);
     QByteArray m_bytes;
-    QString m_text;
     QBuffer m_device;
     qsizetype m_size = 0;
-    bool m_isText = false;
+    bool m_transcoded = false;
 };
 
 // One linear pass over the markup as the readers read it, nothing built: false with a message
@@ -133,10 +162,10 @@ qint64 XmlLineOf(QByteArrayView xml, qsizetype offset);
 // holds more than MaxXmlNodes nodes (attributes count: the document makes a node of each). Not
 // well-formed input passes: the document parser reports it.
 bool CheckXmlShape(TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
-// CheckXmlAttributes, then the same for a text.
+// OpenXmlText, then the same for a text.
 bool CheckXmlShape(const QString &xml, QString &errorText, const TXmlLimits &limits = {});
 
-// OpenXml (for bytes) and CheckXmlShape, then the document. false with the message ("message
+// OpenXml (OpenXmlText for a text) and CheckXmlShape, then the document. false with the message ("message
 // (line L, column C)" when not well-formed) in errorText.
 bool ParseXmlDocument(QByteArray xml, QDomDocument &document, QString &errorText);
 bool ParseXmlDocument(TXmlInput &input, QDomDocument &document, QString &errorText);

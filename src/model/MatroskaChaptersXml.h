@@ -26,7 +26,9 @@ bool IsChaptersXml(const QDomDocument &document);
 // The same answer for a file's bytes without building the document, for the plain files
 // programs write: true when the quick reader takes the whole text (so it is well-formed), it
 // stays within the nesting and node limits of CheckXmlShape and its root is "Chapters" with an
-// "EditionEntry" child. False decides nothing: the document parser has to look.
+// "EditionEntry" child. Bytes in another encoding than UTF-8 (by their byte-order mark or
+// declaration) are looked at as the gate decodes them (OpenXml). False decides nothing: the
+// document parser has to look.
 bool IsPlainChaptersXml(const QByteArray &bytes);
 // IsPlainChaptersXml, reading the chapters in the same pass: when it answers true, `read` holds
 // the file's editions and comment as the reader left them (not yet numbered) and failure the
@@ -60,8 +62,9 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                      bool skipCheck = false, const TChapterEditOptions &options = {});
 
 // Parses XML held in a text (chapters stored in the database, downloads) and reads it without
-// the root check. Text that is not well-formed XML gives false and the parser's message;
-// the tree is then untouched. True when errorText is empty.
+// the root check, through the same checks and limits as a file. A text they refuse, one that is
+// not well-formed and one the reader fails on give false and the message; the tree is then
+// untouched. True when errorText is empty.
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
                          bool append = false, const TChapterEditOptions &options = {});
 // The same through the platform's stream reader alone, without the quick tokenizer (for the

@@ -662,10 +662,13 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
 bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
 {
     errorText.clear();
-    if (!CheckXmlAttributes(QStringView(xml), errorText))
+    // Through the gate of a file: the readers get what it checked.
+    TXmlInput input;
+    if (!OpenXmlText(xml, input, errorText))
         return false;
     if (tags) {
-        QXmlStreamReader stream(xml);
+        QXmlStreamReader stream;
+        input.Feed(stream);
         TTagsStreamReader reader(stream);
         if (std::unique_ptr<TTagsClass> set = reader.Read()) {
             AdoptTagsSet(tags, std::move(set), false);
@@ -677,7 +680,7 @@ bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
         }
     }
     auto document = std::make_unique<QDomDocument>();
-    if (!ParseXmlDocument(xml, *document, errorText))
+    if (!ParseXmlDocument(input, *document, errorText))
         return false;
     LoadTagsXml(tags, errorText, QString(), false, std::move(document));
     return errorText.isEmpty();

@@ -198,7 +198,7 @@ TEST(XmlGuard, FormsAroundTheCountAreReadAsTheReadersReadThem)
          element + "3 ", kRead},
         {"a declaration whose quoted version holds ?>",
          [&](int n) { return "<?xml version=\"?>\" encoding=\"IBM037\"?>" + Ebcdic("\n" + root + Attributes(n) + end); },
-         QString(), kNotWellFormed},
+         QStringLiteral("The XML declaration in line 1 is not written as XML prescribes"), kRefused},
         {"an encoding no one knows",
          [&](int n) { return "<?xml version=\"1.0\" encoding=\"x-morvane\"?>\n" + root + Attributes(n) + end; },
          QStringLiteral("The file is written in the encoding x-morvane, which the program does not read"), kRefused},
@@ -372,14 +372,14 @@ TEST(XmlGuard, TheReadersGetTheCheckedCharacters)
     TXmlInput input;
     QString error;
     ASSERT_TRUE(OpenXml(latin, input, error)) << error.toStdString();
-    EXPECT_TRUE(input.IsText());
+    EXPECT_TRUE(input.Transcoded());
     QDomDocument document;
     ASSERT_TRUE(ParseXmlDocument(input, document, error)) << error.toStdString();
     EXPECT_EQ(document.documentElement().attribute(QStringLiteral("a")), QStringLiteral(u"\u20AC\u00E9"));
     // UTF-8 goes as it stands: the readers find the same fault in the same place.
     const QByteArray utf8 = "<?xml version=\"1.0\"\n encoding=\"UTF-8\"?>\n<r>\xC3\xA9</x>";
     ASSERT_TRUE(OpenXml(utf8, input, error)) << error.toStdString();
-    EXPECT_FALSE(input.IsText());
+    EXPECT_FALSE(input.Transcoded());
     EXPECT_FALSE(ParseXmlDocument(input, document, error));
     QDomDocument reference;
     QString message;

@@ -8,10 +8,12 @@
 #include "base/XmlGuard.h"
 #include "sources/LoadSystem.h"
 #include "common/FakeTool.h"
+#include "common/XmlDeclarationForms.h"
 #include "sources/MplsChapterNames.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -128,6 +130,24 @@ const DeepCase DeepCases[] = {
          LoadChaptersXml(chapters, error, path, false);
          return error;
      }, false},
+    // The chapters of a database record; it builds no document, but takes no more nodes than one.
+    {"chapters text", DeepAtoms,
+     [](const QString &path) {
+         TMkChapters chapters;
+         QString error;
+         EXPECT_FALSE(LoadChaptersXmlText(chapters, QString::fromUtf8(testsupport::readFile(path)), error));
+         EXPECT_EQ(chapters.Count(), 0);
+         return error;
+     }, true, true},
+    {"tags xml appended", DeepTags,
+     [](const QString &path) {
+         TMkTags tags;
+         QString error;
+         EXPECT_TRUE(LoadTagsXmlText(&tags, QStringLiteral("<Tags><Tag><Targets/><Simple><Name>A</Name></Simple></Tag></Tags>"), error));
+         LoadTagsXml(&tags, error, path, true);
+         EXPECT_EQ(tags.Count(), 1); // a refused append leaves the tags as they were
+         return error;
+     }},
 };
 
 TEST(DeepXml, EveryReaderStopsWithAMessage)
@@ -163,6 +183,7 @@ TEST(DeepXml, NoDocumentOfMillionsOfNodes)
         const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
         ASSERT_TRUE(testsupport::writeFile(path, wide));
         const QString error = c.errorOf(path);
+        QFile::remove(path); // 32 MB each, run after run
         EXPECT_TRUE(error.contains(QStringLiteral("XML nodes"))) << error.toStdString();
     }
 }
@@ -257,6 +278,38 @@ TEST(DeepXml, AnElementOfTooManyAttributesIsRefusedOnEveryRoute)
             EXPECT_FALSE(Ttnmt_Parser::ReadNames(names, read));
             EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(form.Says())) << read.join(QLatin1Char(' ')).toStdString();
         }
+    }
+}
+
+// A declaration that names two encodings (the checks took the first, the readers decode by the
+// last) is refused by every route with its line, before any reader decodes the body: 50,000
+// attributes in EBCDIC behind one kept a split busy for seconds and a reader for minutes.
+TEST(DeepXml, ADeclarationOfTwoEncodingsIsRefusedOnEveryRoute)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("twoencodings"));
+    int n = 0;
+    for (const DeepCase &c : DeepCases) {
+        for (const testsupport::TTwoEncodingsForm &form : testsupport::TwoEncodingsForms(Crowded(c.fixture(1), 50000))) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(form.name);
+            const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+            // A text is characters: as the same declaration before the document in ASCII.
+            ASSERT_TRUE(testsupport::writeFile(path, c.readsText ? form.bytes.left(form.bytes.indexOf("?>") + 2) + Crowded(c.fixture(1), 50000)
+                                                                 : form.bytes));
+            const QString error = c.errorOf(path);
+            QFile::remove(path);
+            EXPECT_TRUE(error.contains(testsupport::DeclarationRefusedSays(form.line))) << error.toStdString();
+        }
+    }
+    for (const testsupport::TTwoEncodingsForm &form :
+         testsupport::TwoEncodingsForms(Crowded("<chapters><name>N</name></chapters>", 50000))) {
+        SCOPED_TRACE(form.name);
+        const QString names = dir + QStringLiteral("/names%1.xml").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(names, form.bytes));
+        QStringList read;
+        EXPECT_FALSE(Ttnmt_Parser::ReadNames(names, read));
+        EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(testsupport::DeclarationRefusedSays(form.line)))
+            << read.join(QLatin1Char(' ')).toStdString();
     }
 }
 
@@ -425,6 +478,8 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
     ASSERT_TRUE(testsupport::writeFile(defaulted, BoundForms[0].form(DeepAtoms(1))));
     const QString longText = dir + QStringLiteral("/long.xml");
     ASSERT_TRUE(testsupport::writeFile(longText, BoundForms[1].form(DeepAtoms(1))));
+    const QString twoEncodings = dir + QStringLiteral("/two-encodings.xml");
+    ASSERT_TRUE(testsupport::writeFile(twoEncodings, testsupport::TwoEncodingsForms(Crowded(DeepAtoms(1), 50000)).first().bytes));
     const struct {
         QString file;
         const char *says;
@@ -436,6 +491,7 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
         {expanding, ExpandingSays},
         {defaulted, BoundForms[0].says},
         {longText, BoundForms[1].says},
+        {twoEncodings, "The XML declaration in line 1 is not written as XML prescribes"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);
