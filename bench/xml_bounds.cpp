@@ -3,7 +3,9 @@
 // file in the same run: millions of empty elements behind an instruction, defaults of attribute
 // lists given to thousands of elements, a chapter name of 100 MB, a single CDATA section among
 // 20,000 chapters (and the same file without it), millions of empty elements in a tags file
-// behind the document type mkvextract writes.
+// behind the document type mkvextract writes; and a chapters file declared ISO-8859-1 beside the
+// same file in UTF-8, whose memory the readers' decoding in blocks keeps alike.
+#include "BenchChild.h"
 #include "BenchSmoke.h"
 #include "base/XmlGuard.h"
 #include "model/MatroskaChapters.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-enum TForm { kEmptyElements, kChapterDefaults, kTagDefaults, kLongName, kCdata, kPlain, kTagsEmptyElements };
+enum TForm { kEmptyElements, kChapterDefaults, kTagDefaults, kLongName, kCdata, kPlain, kTagsEmptyElements, kLatin1, kUtf8 };
 
 QTemporaryDir *g_dir = nullptr;
 QString g_video; // a second of video for mkvmerge's tags
@@ -80,6 +82,13 @@ QByteArray Make(TForm form, qint64 n)
         x = head + "<Chapters><EditionEntry>\n";
         for (int i = 0; i < n; ++i)
             x += Chapter(i, "Chapter " + QByteArray::number(i) + (form == kCdata && i == 0 ? "<![CDATA[ & more]]>" : ""));
+        return x + "</EditionEntry></Chapters>\n";
+    case kLatin1:
+    case kUtf8:
+        x = QByteArray("<?xml version=\"1.0\" encoding=\"") + (form == kLatin1 ? "ISO-8859-1" : "UTF-8")
+            + "\"?>\n<Chapters><EditionEntry>\n";
+        for (int i = 0; i < n; ++i)
+            x += Chapter(i, (form == kLatin1 ? QByteArray("Cha\xEEne ") : QByteArray("Cha\xC3\xAEne ")) + QByteArray::number(i));
         return x + "</EditionEntry></Chapters>\n";
     case kTagsEmptyElements:
         return head + "<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>"
@@ -157,23 +166,41 @@ void BM_Route(benchmark::State &state)
     state.counters["refused"] = refused;
 }
 
+// The same route in a process of its own, for the most memory it takes ("peak_rss_mb").
+void BM_RouteInChild(benchmark::State &state)
+{
+    const auto form = TForm(state.range(0));
+    benchchild::Measure(state, "route", {QString::number(form), FileOf(state)});
+    state.counters["bytes"] = double(QFile(FileOf(state)).size());
+}
+
 // mkvmerge on the same file: the chapters alone, the tags as global tags of a second of video.
-// It refuses some of them (exit code 2); any end of its own counts.
+// It refuses some of them (exit code 2); any end of its own counts. Its most memory in
+// "peak_rss_mb" where GNU time is installed.
 void BM_Mkvmerge(benchmark::State &state)
 {
     const auto form = TForm(state.range(0));
     const QString &path = FileOf(state);
-    const QStringList args = IsTags(form) ? QStringList{"-q", "-o", "/dev/null", "--global-tags", path, g_video}
-                                          : QStringList{"-q", "-o", "/dev/null", "--chapters", path};
+    QStringList args = IsTags(form) ? QStringList{"-q", "-o", "/dev/null", "--global-tags", path, g_video}
+                                    : QStringList{"-q", "-o", "/dev/null", "--chapters", path};
+    QString program = QStringLiteral("mkvmerge");
+    const QString time = QStringLiteral("/usr/bin/time");
+    const QString peakFile = g_dir->filePath(QStringLiteral("mkvmerge_peak.txt"));
+    if (QFile::exists(time)) {
+        args = QStringList{"-f", "%M", "-o", peakFile, program} + args;
+        program = time;
+    }
     for (auto _ : state) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("mkvmerge"), args);
+        p.start(program, args);
         if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit) {
             state.SkipWithError("mkvmerge did not end");
             break;
         }
         state.counters["exit_code"] = p.exitCode();
+        if (QFile f(peakFile); program == time && f.open(QIODevice::ReadOnly))
+            state.counters["peak_rss_mb"] = f.readAll().trimmed().split('\n').last().toDouble() / 1024;
     }
     state.counters["bytes"] = double(QFile(path).size());
 }
@@ -188,16 +215,30 @@ void Rows(benchmark::internal::Benchmark *b)
     b->Args({kCdata, benchsmoke::Size(20000, 100)});
     b->Args({kPlain, benchsmoke::Size(20000, 100)});
     b->Args({kTagsEmptyElements, benchsmoke::Size(7900000)});
+    b->Args({kLatin1, benchsmoke::Size(50000, 100)});
+    b->Args({kUtf8, benchsmoke::Size(50000, 100)});
+}
+
+void MemoryRows(benchmark::internal::Benchmark *b)
+{
+    b->Args({kLatin1, benchsmoke::Size(50000, 100)});
+    b->Args({kUtf8, benchsmoke::Size(50000, 100)});
 }
 
 } // namespace
 
 BENCHMARK(BM_Route)->Apply(Rows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteInChild)->Apply(MemoryRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mkvmerge)->Apply(Rows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    benchchild::Register("route", [](const QStringList &args, benchchild::TTimer &) {
+        return args.size() == 2 && ReadByRoute(TForm(args[0].toInt()), args[1]).isEmpty();
+    });
+    if (int rc = 0; benchchild::IsChild(argc, argv, &rc))
+        return rc;
     for (const char *tool : {"ffmpeg", "mkvmerge"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             std::fprintf(stderr, "needs ffmpeg and mkvmerge\n");
