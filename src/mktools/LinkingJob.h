@@ -193,7 +193,7 @@ private:
     void CompleteChapters(TMKFileData &file, bool firstEditionOnly, const TLinkingSettings &settings) const;
     void ClearFiles();
     void AddTitleTag(TEditionEntry *edition, const QString &title, const QString &language);
-    bool SaveMainFileTools(const QString &chaptersFile, const QString &tagsFile);
+    bool SaveMainFileTools(TMTX &mtx, const QString &chaptersFile, const QString &tagsFile);
     bool ApplyMenuConfig(const QByteArray &json, bool fromConfigFile);
     bool FindConfigAttachment(const QString &mkvPath, QByteArray *data, quint64 *uid, QString &error);
     // Whether the Matroska file carries an attachment of that file name.
