@@ -190,6 +190,16 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
                 return false;
             }
         }
+        // Someone else's file (a file of that name the user keeps) is replaced only when asked.
+        if (QFileInfo::exists(target) && !m_madeMainFiles.contains(target)
+            && !(ConfirmReplace && ConfirmReplace(path))) {
+            ErrorText = LangDialogText(297) + QLatin1Char('\n') + path + QStringLiteral("\n\n")
+                        + OwnText(QStringLiteral("The file is unchanged."));
+            return false;
+        }
+        // From here on the file is this job's, also when mkvmerge fails half-way.
+        if (!m_madeMainFiles.contains(target))
+            m_madeMainFiles << target;
         const QString uid = RandomHexText(32);
         TMTX mtx;
         if (!mtx.SplitMainVideo(source->Path, path, uid)) {

@@ -128,6 +128,9 @@ public:
     // could be kept to put it back; unset, such a file is not written (see
     // TMTX::ConfirmUnguarded).
     TConfirmUnguarded ConfirmUnguarded;
+    // Asked on the thread that links before the main play file replaces a file that exists and
+    // that this job did not make; false keeps the file. Unset, such a file is not replaced.
+    std::function<bool(const QString &file)> ConfirmReplace;
 
     // ---- reading (any thread) ----
     // Reads the Matroska files of a folder (".webm" too for hard linking); true when more than
@@ -202,4 +205,6 @@ private:
 
     // The add of the configuration attachment has not been saved yet.
     bool m_configAddPending = false;
+    // The main play files this job made: made again without a question.
+    QStringList m_madeMainFiles;
 };

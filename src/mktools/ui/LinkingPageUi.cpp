@@ -685,6 +685,7 @@ void TMT_Menu::Start()
     m_job->ChapterOptions = MatroskaChapterOptions();
     // The linking itself (hard links, the main file's save) runs on this thread.
     m_job->ConfirmUnguarded = AskWriteUnguarded;
+    m_job->ConfirmReplace = [](const QString &file) { return !WarningOverrideFile || AskOverwriteFile({file}); };
     auto *reader = new TMenuThread(this, this);
     reader->Job = m_job.get();
     reader->SourceIsMenuConfig = m_sourceIsMenuConfig;
