@@ -167,6 +167,7 @@ QString TMatroskaLinking::MainFileNameFor(int index) const
 bool TMatroskaLinking::CreateMainPlayFile(int index)
 {
     ErrorText.clear();
+    ReplaceDeclined = false;
     const TMKFileData *source = Files.At(index);
     if (!source) {
         ErrorText = OwnText(QStringLiteral("There is no file at position %1 to make the main play file from.")).arg(index + 1);
@@ -195,6 +196,7 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
             && !(ConfirmReplace && ConfirmReplace(path))) {
             ErrorText = LangDialogText(297) + QLatin1Char('\n') + path + QStringLiteral("\n\n")
                         + OwnText(QStringLiteral("The file is unchanged."));
+            ReplaceDeclined = true;
             return false;
         }
         // From here on the file is this job's, also when mkvmerge fails half-way.

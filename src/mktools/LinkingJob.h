@@ -131,6 +131,9 @@ public:
     // Asked on the thread that links before the main play file replaces a file that exists and
     // that this job did not make; false keeps the file. Unset, such a file is not replaced.
     std::function<bool(const QString &file)> ConfirmReplace;
+    // The last main play file was not made because ConfirmReplace answered no (or was unset):
+    // ErrorText says so; nothing went wrong.
+    bool ReplaceDeclined = false;
 
     // ---- reading (any thread) ----
     // Reads the Matroska files of a folder (".webm" too for hard linking); true when more than

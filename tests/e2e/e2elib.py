@@ -210,6 +210,15 @@ class Session:
             shutil.rmtree(self.root, ignore_errors=True)
         return False
 
+    def screenshot(self, tag):
+        """With MORVANE_E2E_SHOTS set, a picture of the screen beside the test's output, to look at
+        what a user sees; nothing otherwise."""
+        if not os.environ.get("MORVANE_E2E_SHOTS"):
+            return
+        shot = os.path.join(self.out_dir, f"e2e-{self.name}-{tag}.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", shot], env=self.env,
+                       capture_output=True, timeout=60)
+
     def keep_evidence(self):
         shot = os.path.join(self.out_dir, f"e2e-{self.name}-failure.png")
         try:

@@ -825,7 +825,7 @@ void TMT_Menu::CreateOrPlayMainFile(bool play, bool report)
     }
     m_busy = false;
     if (!ok)
-        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
     else if (report)
         ShowMatroskaLinkingError(LangDialogText(220), false);
 }
@@ -886,7 +886,7 @@ void TMT_Menu::CreateSimpleMediumLinking()
     }
     m_busy = false;
     if (!ok) {
-        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
         return;
     }
     ShowMatroskaLinkingError(LangDialogText(222), false);
@@ -1119,7 +1119,7 @@ void TMT_Menu::SaveMenu()
     }
     m_busy = false;
     if (!ok) {
-        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
         return;
     }
     ShowMatroskaLinkingError(LangDialogText(224), false);

@@ -460,11 +460,11 @@ TEST_F(LinkingPageTest, MainPlayFileOverAUsersFileAsksFirst)
         EXPECT_EQ(testsupport::readFile(users) == mine, !c.replaced);
         EXPECT_EQ(bool(page->Linking()->MainFile), c.replaced);
         if (!c.replaced) {
-            // The question, then the box that says the file stayed.
+            // The question, then the box that says the file stayed: a note, not an error.
             ASSERT_EQ(dialogs.Messages.size(), 2);
             EXPECT_EQ(dialogs.Captions.first(), LangDialogText(296));
-            EXPECT_TRUE(dialogs.Messages.last().endsWith("\n" + question + "\n\n" + OwnText(QStringLiteral("The file is unchanged."))))
-                << dialogs.Messages.last().toStdString();
+            EXPECT_EQ(dialogs.Captions.last(), LangComponentText(704));
+            EXPECT_EQ(dialogs.Messages.last(), question + "\n\n" + OwnText(QStringLiteral("The file is unchanged.")));
         } else {
             EXPECT_EQ(dialogs.Messages.last(), LangDialogText(220));
             EXPECT_FALSE(Identify(users).isEmpty());
