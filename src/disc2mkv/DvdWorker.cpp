@@ -275,8 +275,11 @@ bool TDVD2mkvThread::RunMkvMerge(bool join, bool keepFolder)
     run.Output = [this, page](const QString &piece) { Post([page, piece] { page->ShowMkvMergeOutput(piece); }); };
     run.NotStarted = [this, page](const QString &reason) {
         Post([page, reason] { page->ShowMkvMergeOutput(reason); });
-        if (!Cancelled())
-            AddLogStep(ltMKVFileError);
+        if (Cancelled())
+            return;
+        // The log the user watches says why, not only that it failed.
+        AddLogStep(ltMKVFileError);
+        PostLogLine(reason);
     };
     run.ConfirmReplace = [this, page](const QStringList &existing) {
         return AskOwner([page, existing] { return page->ConfirmReplace(existing); });

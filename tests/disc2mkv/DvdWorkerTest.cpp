@@ -442,6 +442,8 @@ TEST_F(DvdWorker, MuxReplacesAFileItDidNotMakeOnlyWhenAsked)
             EXPECT_EQ(page.ItemsMuxed, 0);
             EXPECT_FALSE(page.Log.contains(D(131))) << page.Log.join('\n').toStdString();
             EXPECT_EQ(page.Log.count(D(141)), 2) << page.Log.join('\n').toStdString();
+            EXPECT_EQ(page.Log.count(D(297) + "\n" + film + "\n\n" + OwnText(QStringLiteral("The file is unchanged."))), 2)
+                << page.Log.join('\n').toStdString();
             EXPECT_EQ(page.MkvMergeOutput.count(D(297) + "\n" + film + "\n\n" + OwnText(QStringLiteral("The file is unchanged."))), 2)
                 << page.MkvMergeOutput.join('\n').toStdString();
             EXPECT_TRUE(first->ReadyForBatch && second->ReadyForBatch);
