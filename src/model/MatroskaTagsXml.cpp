@@ -24,12 +24,43 @@ QDomElement FirstChildNamed(const QDomNode &node, const QString &name)
     return node.firstChildElement(name);
 }
 
-// The kind of a target UID element. mkvmerge takes the element names of the file format
-// ("TagTrackUID") as well as the short ones its tools write ("TrackUID"), and so does this.
+// mkvmerge takes the element names of the file format ("TagName", "TagTrackUID") as well as the
+// short ones its tools write ("Name", "TrackUID"), and so does this; the writer uses the short ones.
+QStringView ShortTagsName(QStringView name)
+{
+    static const struct
+    {
+        QStringView formatName, shortName;
+    } kAliases[] = {
+        {u"TagTargets", u"Targets"},
+        {u"TagTargetTypeValue", u"TargetTypeValue"},
+        {u"TagTargetType", u"TargetType"},
+        {u"TagTrackUID", u"TrackUID"},
+        {u"TagEditionUID", u"EditionUID"},
+        {u"TagChapterUID", u"ChapterUID"},
+        {u"TagAttachmentUID", u"AttachmentUID"},
+        {u"TagSimple", u"Simple"},
+        {u"TagName", u"Name"},
+        {u"TagString", u"String"},
+        {u"TagBinary", u"Binary"},
+        {u"TagDefault", u"DefaultLanguage"},
+    };
+    if (name.startsWith(u"Tag"))
+        for (const auto &alias : kAliases)
+            if (name == alias.formatName)
+                return alias.shortName;
+    return name;
+}
+
+bool IsSimpleName(QStringView name)
+{
+    return ShortTagsName(name) == QLatin1String("Simple");
+}
+
+// The kind of a target UID element (named either way).
 bool TargetUIDKind(QStringView name, TUIDType &kind)
 {
-    if (name.startsWith(u"Tag"))
-        name = name.mid(3);
+    name = ShortTagsName(name);
     if (name == QLatin1String("TrackUID"))
         kind = utTrack;
     else if (name == QLatin1String("EditionUID"))
@@ -43,29 +74,102 @@ bool TargetUIDKind(QStringView name, TUIDType &kind)
     return true;
 }
 
-void ReadTargets(const QDomElement &element, TTargetsClass *targets)
+// A TargetTypeValue as mkvmerge reads it: blanks and tabs around, an optional plus sign, decimal
+// digits up to 2^64 - 1 (line feeds around the number, as any other character, make it refuse
+// the file). The number without plus sign and leading zeros; false when the text is none, since
+// a value the writer left out or wrote as it stands would come back as 50 or be refused.
+bool TargetTypeValueOf(QStringView text, QString &value)
+{
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.mid(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    if (text.startsWith(u'+'))
+        text = text.mid(1);
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    bool ok = false;
+    const qulonglong number = text.toULongLong(&ok, 10);
+    if (!ok)
+        return false;
+    value = QString::number(number);
+    return true;
+}
+
+QString NoTargetTypeValueText(QStringView element, qint64 line)
+{
+    return OwnText(QStringLiteral("%1 in line %2 holds no whole number from 0 to 18446744073709551615; mkvmerge "
+                                  "refuses such a file."))
+        .arg(element.toString())
+        .arg(line);
+}
+
+// mkvmerge refuses an empty language element, unless a TagLanguageIETF makes the TagLanguage
+// unused; read as it stands, the empty language would be left out by the writer and come back
+// as "und".
+QString EmptyLanguageText(QStringView element, qint64 line)
+{
+    return OwnText(QStringLiteral("%1 in line %2 holds no language; mkvmerge refuses an empty language."))
+        .arg(element.toString())
+        .arg(line);
+}
+
+// The language of a simple tag once its children are read: the IETF tag, else the one made of
+// the legacy code. false with the message when the language that counts is empty.
+bool SettleLanguage(TSimpleTagClass *simple, bool hasIETF, qint64 ietfLine, bool hasLegacy, const QString &legacy,
+                    qint64 legacyLine, QString &errorText)
+{
+    if (hasIETF && simple->TagLanguageIETF.isEmpty()) {
+        errorText = EmptyLanguageText(u"TagLanguageIETF", ietfLine);
+        return false;
+    }
+    if (!simple->TagLanguageIETF.isEmpty())
+        return true;
+    if (!hasLegacy) {
+        simple->TagLanguageIETF = QStringLiteral("und");
+        return true;
+    }
+    if (legacy.isEmpty()) {
+        errorText = EmptyLanguageText(u"TagLanguage", legacyLine);
+        return false;
+    }
+    simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+    return true;
+}
+
+bool ReadTargets(const QDomElement &element, TTargetsClass *targets, QString &errorText)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        const QString name = child.tagName();
+        const QString tagName = child.tagName();
+        const QStringView name = ShortTagsName(tagName);
         TUIDType kind = utTrack;
-        if (name == QLatin1String("TargetTypeValue"))
-            targets->TargetTypeValue = child.text();
-        else if (name == QLatin1String("TargetType"))
+        if (name == QLatin1String("TargetTypeValue")) {
+            if (!TargetTypeValueOf(child.text(), targets->TargetTypeValue)) {
+                errorText = NoTargetTypeValueText(tagName, child.lineNumber());
+                return false;
+            }
+        } else if (name == QLatin1String("TargetType")) {
             targets->TargetType = child.text();
-        else if (TargetUIDKind(name, kind))
+        } else if (TargetUIDKind(name, kind)) {
             targets->AppendTarget(kind, child.text());
+        }
     }
+    return true;
 }
 
 // A Binary element's text as the hex text the tree keeps, read in the form its format attribute
 // names; false with the message when mkvmerge would refuse it.
-bool ReadBinaryValue(const QString &text, QStringView format, qint64 line, QString &value, QString &errorText)
+bool ReadBinaryValue(QStringView element, const QString &text, QStringView format, qint64 line, QString &value,
+                     QString &errorText)
 {
     const TXmlBinaryFault fault = XmlBinaryToHex(text, XmlBinaryFormOf(format), value);
     if (fault == xbkNone)
         return true;
-    errorText = XmlBinaryFaultText(fault, u"Binary", line, format);
+    errorText = XmlBinaryFaultText(fault, element, line, format);
     return false;
 }
 
@@ -76,27 +180,34 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
         errorText = NestedTooDeepText(false, element.lineNumber());
         return false;
     }
-    QString legacy = QStringLiteral("und");
+    QString legacy;
+    bool hasLegacy = false, hasIETF = false;
+    qint64 legacyLine = 0, ietfLine = 0;
     // Matroska's default is 1, and mkvextract leaves the element out when it is 1: absent must
     // not turn into "not default" on the next save.
     simple->DefaultLanguage = true;
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        const QString name = child.tagName();
+        const QString tagName = child.tagName();
+        const QStringView name = ShortTagsName(tagName);
         if (name == QLatin1String("Name")) {
             simple->Name = child.text();
         } else if (name == QLatin1String("String")) {
             simple->Value = child.text();
             simple->IsString = true;
         } else if (name == QLatin1String("Binary")) {
-            if (!ReadBinaryValue(child.text(), child.attribute(QStringLiteral("format")), child.lineNumber(),
+            if (!ReadBinaryValue(tagName, child.text(), child.attribute(QStringLiteral("format")), child.lineNumber(),
                                  simple->Value, errorText))
                 return false;
             simple->IsString = false;
         } else if (name == QLatin1String("TagLanguageIETF")) {
             simple->TagLanguageIETF = child.text();
+            hasIETF = true;
+            ietfLine = child.lineNumber();
         } else if (name == QLatin1String("TagLanguage")) {
             legacy = child.text();
+            hasLegacy = true;
+            legacyLine = child.lineNumber();
         } else if (name == QLatin1String("DefaultLanguage")) {
             simple->DefaultLanguage = XmlTextToBool(child.text(), true);
         } else if (name == QLatin1String("Simple")) {
@@ -104,9 +215,7 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
                 return false;
         }
     }
-    if (simple->TagLanguageIETF.isEmpty())
-        simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
-    return true;
+    return SettleLanguage(simple, hasIETF, ietfLine, hasLegacy, legacy, legacyLine, errorText);
 }
 
 // One pass over the text with the stream reader, read as the document route reads the
@@ -136,7 +245,7 @@ public:
             TTagClass *tag = set->AppendTag();
             bool simple = false;
             while (Next(QXmlStreamReader::StartElement)) {
-                const QStringView name = m_xml.qualifiedName();
+                const QStringView name = ShortTagsName(m_xml.qualifiedName());
                 if (name == QLatin1String("Targets")) {
                     if (!ReadTargets(tag->GetTargets()))
                         return nullptr;
@@ -246,10 +355,17 @@ private:
     {
         QString text;
         while (Next(QXmlStreamReader::StartElement)) {
-            const QStringView name = m_xml.qualifiedName();
+            const QStringView name = ShortTagsName(m_xml.qualifiedName());
             if (name == QLatin1String("TargetTypeValue")) {
-                if (!Text(targets->TargetTypeValue))
+                // The name is gone once the text is read.
+                const QString element = m_xml.qualifiedName().toString();
+                const qint64 line = m_xml.lineNumber();
+                if (!Text(text))
                     return false;
+                if (!TargetTypeValueOf(text, targets->TargetTypeValue)) {
+                    m_refusal = NoTargetTypeValueText(element, line);
+                    return Fail();
+                }
                 continue;
             }
             if (name == QLatin1String("TargetType")) {
@@ -274,13 +390,15 @@ private:
             m_refusal = NestedTooDeepText(false, m_xml.lineNumber());
             return Fail();
         }
-        QString legacy = QStringLiteral("und");
+        QString legacy;
+        bool hasLegacy = false, hasIETF = false;
+        qint64 legacyLine = 0, ietfLine = 0;
         simple->DefaultLanguage = true;
         QString text;
         enum { kOther, kName, kString, kBinary, kIETF, kLegacy, kDefault };
         while (Next(QXmlStreamReader::StartElement)) {
             // The name is gone once the text is read.
-            const QStringView name = m_xml.qualifiedName();
+            const QStringView name = ShortTagsName(m_xml.qualifiedName());
             if (name == QLatin1String("Simple")) {
                 if (!ReadSimple(simple->AppendChild(), level + 1))
                     return false;
@@ -293,10 +411,12 @@ private:
                              : name == QLatin1String("TagLanguage")     ? kLegacy
                              : name == QLatin1String("DefaultLanguage") ? kDefault
                                                                         : kOther;
-            QString format;
+            QString format, element;
             const qint64 line = m_xml.lineNumber();
-            if (kind == kBinary)
+            if (kind == kBinary) {
                 format = m_xml.attributes().value(QLatin1StringView("format")).toString();
+                element = m_xml.qualifiedName().toString();
+            }
             if (!Text(text))
                 return false;
             switch (kind) {
@@ -306,20 +426,28 @@ private:
                 simple->IsString = true;
                 break;
             case kBinary:
-                if (!ReadBinaryValue(text, format, line, simple->Value, m_refusal))
+                if (!ReadBinaryValue(element, text, format, line, simple->Value, m_refusal))
                     return Fail();
                 simple->IsString = false;
                 break;
-            case kIETF: simple->TagLanguageIETF = text; break;
-            case kLegacy: legacy = text; break;
+            case kIETF:
+                simple->TagLanguageIETF = text;
+                hasIETF = true;
+                ietfLine = line;
+                break;
+            case kLegacy:
+                legacy = text;
+                hasLegacy = true;
+                legacyLine = line;
+                break;
             case kDefault: simple->DefaultLanguage = XmlTextToBool(text, true); break;
             default: break;
             }
         }
         if (m_failed)
             return false;
-        if (simple->TagLanguageIETF.isEmpty())
-            simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+        if (!SettleLanguage(simple, hasIETF, ietfLine, hasLegacy, legacy, legacyLine, m_refusal))
+            return Fail();
         return true;
     }
 
@@ -443,7 +571,12 @@ bool IsTagsXml(const QDomDocument &document)
     if (root.isNull())
         return false;
     const QDomElement tag = FirstChildNamed(document.documentElement(), QStringLiteral("Tag"));
-    return !tag.isNull() && !FirstChildNamed(tag, QStringLiteral("Simple")).isNull();
+    if (tag.isNull())
+        return false;
+    for (QDomElement child = tag.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        if (IsSimpleName(child.tagName()))
+            return true;
+    return false;
 }
 
 void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
@@ -501,10 +634,15 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         TTagClass *tag = set->AppendTag();
         for (QDomElement child = tagElement.firstChildElement(); !child.isNull();
              child = child.nextSiblingElement()) {
-            if (child.tagName() == QLatin1String("Targets")) {
-                ReadTargets(child, tag->GetTargets());
-            } else if (child.tagName() == QLatin1String("Simple")) {
-                QString refusal;
+            const QString tagName = child.tagName();
+            const QStringView name = ShortTagsName(tagName);
+            QString refusal;
+            if (name == QLatin1String("Targets")) {
+                if (!ReadTargets(child, tag->GetTargets(), refusal)) {
+                    errorText = fileName.isEmpty() ? refusal : QStringLiteral("%1: %2").arg(fileName, refusal);
+                    return;
+                }
+            } else if (name == QLatin1String("Simple")) {
                 if (!ReadSimple(child, tag->AppendSimpleTag(), 1, refusal)) {
                     errorText = fileName.isEmpty() ? refusal : QStringLiteral("%1: %2").arg(fileName, refusal);
                     return;

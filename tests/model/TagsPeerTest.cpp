@@ -4,6 +4,8 @@
 #include "common/TestSupport.h"
 
 #include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -262,6 +264,173 @@ TEST(TagsPeer, TargetsInBothSpellingsAreReadAsMkvmergeReadsThem)
     EXPECT_EQ(written.count("<EditionUID>"), 2);
     EXPECT_EQ(written.count("<ChapterUID>"), 2);
     EXPECT_EQ(written.count("<AttachmentUID>"), 1);
+}
+
+// What mkvmerge puts into a file from a tags file (global tags of a one-track file), as
+// mkvextract gives it back; empty with the tool's words in refusal when mkvmerge refuses it.
+QString MuxedAndExtracted(const QString &dir, const QString &tagsFile, QString *refusal = nullptr)
+{
+    const QString srt = dir + "/sub.srt";
+    if (!QFile::exists(srt))
+        EXPECT_TRUE(writeFile(srt, "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    const QString mkv = dir + "/muxed.mkv";
+    const QString back = dir + "/extracted.xml";
+    QFile::remove(mkv);
+    QFile::remove(back);
+    QByteArray out;
+    const int rc = runTool("mkvmerge", {"-o", mkv, "--global-tags", tagsFile, "--disable-track-statistics-tags", srt},
+                           &out);
+    if (rc != 0) {
+        if (refusal)
+            *refusal = QString::fromUtf8(out);
+        EXPECT_EQ(rc, 2) << out.toStdString();
+        return {};
+    }
+    EXPECT_EQ(runTool("mkvextract", {mkv, "tags", back}, &out), 0) << out.toStdString();
+    return back;
+}
+
+QString Dump(const QString &file, QString &error)
+{
+    TMkTags tags;
+    LoadTagsXml(&tags, error, file, false);
+    QString dump;
+    tags.DumpAsText(dump);
+    return dump;
+}
+
+// The element names of the file format, which mkvmerge reads as its short ones: read as mkvmerge
+// reads them (the oracle: what mkvextract gives back from the file mkvmerge made of the same
+// tags file), saved in the short spelling, and the saved file again muxed to the same.
+TEST(TagsPeer, FormatNamesAreReadAsMkvmergeReadsThem)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = makeTempDir("tagspeer");
+    const struct
+    {
+        const char *spelling;
+        const char *tag; // one Tag element
+        const char *meant; // a line of our dump the spelling must give
+    } cases[] = {
+        {"TagTargetTypeValue",
+         "<Tag><Targets><TagTargetTypeValue>70</TagTargetTypeValue></Targets><Simple><Name>A</Name><String>a</String></Simple></Tag>",
+         "++Targets: TargetTypeValue=70, TargetType="},
+        {"TagTargetType",
+         "<Tag><Targets><TargetTypeValue>70</TargetTypeValue><TagTargetType>COLLECTION</TagTargetType></Targets>"
+         "<Simple><Name>A</Name><String>a</String></Simple></Tag>",
+         "++Targets: TargetTypeValue=70, TargetType=COLLECTION"},
+        {"TagTargets",
+         "<Tag><TagTargets><TargetTypeValue>30</TargetTypeValue><TrackUID>111</TrackUID></TagTargets>"
+         "<Simple><Name>A</Name><String>a</String></Simple></Tag>",
+         "+++Target: TagTrackUID=111"},
+        {"TagName", "<Tag><Targets/><Simple><TagName>TITLE</TagName><String>t</String></Simple></Tag>",
+         "++SimpleTag: Name=TITLE, String=t, LanguageIETF=und, Default=1"},
+        {"TagString", "<Tag><Targets/><Simple><Name>TITLE</Name><TagString>hello</TagString></Simple></Tag>",
+         "++SimpleTag: Name=TITLE, String=hello, LanguageIETF=und, Default=1"},
+        {"TagBinary",
+         "<Tag><Targets/><Simple><Name>DATA</Name><TagBinary format=\"hex\">0a0b</TagBinary></Simple></Tag>",
+         "++SimpleTag: Name=DATA, Binary=0a0b, LanguageIETF=und, Default=1"},
+        {"TagDefault",
+         "<Tag><Targets/><Simple><Name>A</Name><String>a</String><TagLanguage>ger</TagLanguage><TagDefault>0</TagDefault></Simple></Tag>",
+         "++SimpleTag: Name=A, String=a, LanguageIETF=de, Default=0"},
+        {"TagSimple",
+         "<Tag><Targets/><Simple><Name>A</Name><String>a</String><TagSimple><Name>B</Name><String>b</String></TagSimple></Simple>"
+         "<TagSimple><Name>C</Name><String>c</String></TagSimple></Tag>",
+         "+++SimpleTag: Name=B, String=b, LanguageIETF=und, Default=1"},
+        {"all at once",
+         "<Tag><TagTargets><TagTargetTypeValue>70</TagTargetTypeValue><TagTargetType>COLLECTION</TagTargetType>"
+         "<TagTrackUID>222</TagTrackUID></TagTargets><TagSimple><TagName>TITLE</TagName><TagString>x</TagString>"
+         "<TagLanguage>fre</TagLanguage><TagDefault>0</TagDefault><TagSimple><TagName>RAW</TagName>"
+         "<TagBinary>AAE=</TagBinary></TagSimple></TagSimple></Tag>",
+         "+++SimpleTag: Name=RAW, Binary=0001, LanguageIETF=und, Default=1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spelling);
+        const QString file = dir + "/in.xml";
+        ASSERT_TRUE(writeFile(file, QByteArray("<?xml version=\"1.0\"?>\n<Tags>") + c.tag + "</Tags>\n"));
+        // read
+        QString error;
+        const QString ours = Dump(file, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(ours.split('\n').contains(c.meant)) << ours.toStdString();
+        // mux and extract: the oracle
+        QString refusal;
+        const QString peer = MuxedAndExtracted(dir, file, &refusal);
+        ASSERT_FALSE(peer.isEmpty()) << refusal.toStdString();
+        EXPECT_EQ(Dump(peer, error), ours);
+        // save: the program's own spelling, read and muxed to the same
+        TMkTags tags;
+        LoadTagsXml(&tags, error, file, false);
+        const QString saved = dir + "/saved.xml";
+        SaveTagsXml(&tags, error, saved);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QByteArray written = testsupport::readFile(saved);
+        EXPECT_FALSE(QString::fromUtf8(written).contains(
+            QRegularExpression("<Tag(Targets|TargetType|Simple|Name|String|Binary|Default|TrackUID)")))
+            << written.toStdString();
+        EXPECT_EQ(Dump(saved, error), ours);
+        const QString savedPeer = MuxedAndExtracted(dir, saved, &refusal);
+        ASSERT_FALSE(savedPeer.isEmpty()) << refusal.toStdString();
+        EXPECT_EQ(Dump(savedPeer, error), ours);
+    }
+}
+
+// TargetTypeValue texts and empty languages: the program reads what mkvmerge reads, to the same
+// value, and refuses what mkvmerge refuses; what it reads it writes so that mkvmerge takes it.
+TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = makeTempDir("tagspeer");
+    const struct
+    {
+        const char *targets;
+        const char *simple;
+        bool read;
+    } cases[] = {
+        {"<TargetTypeValue> \t+070\t</TargetTypeValue>", "", true},
+        {"<TargetTypeValue>18446744073709551615</TargetTypeValue>", "", true},
+        {"<TargetTypeValue>7&#x30;</TargetTypeValue>", "", true},
+        {"<TargetTypeValue></TargetTypeValue>", "", false},
+        {"<TagTargetTypeValue>  </TagTargetTypeValue>", "", false},
+        {"<TargetTypeValue>\n50\n</TargetTypeValue>", "", false},
+        {"<TargetTypeValue>0x46</TargetTypeValue>", "", false},
+        {"<TargetTypeValue>-1</TargetTypeValue>", "", false},
+        {"<TargetTypeValue>18446744073709551616</TargetTypeValue>", "", false},
+        {"", "<TagLanguage>ger</TagLanguage>", true},
+        {"", "<TagLanguage></TagLanguage>", false},
+        {"", "<TagLanguageIETF></TagLanguageIETF>", false},
+        {"", "<TagLanguage>ger</TagLanguage><TagLanguageIETF> </TagLanguageIETF>", false},
+        {"", "<TagLanguage></TagLanguage><TagLanguageIETF>fr</TagLanguageIETF>", true},
+    };
+    for (const auto &c : cases) {
+        const QByteArray xml = QByteArray("<?xml version=\"1.0\"?>\n<Tags><Tag><Targets>") + c.targets
+            + "</Targets><Simple><Name>A</Name><String>x</String>" + c.simple + "</Simple></Tag></Tags>\n";
+        SCOPED_TRACE(xml.toStdString());
+        const QString file = dir + "/in.xml";
+        ASSERT_TRUE(writeFile(file, xml));
+        QString refusal;
+        const QString peer = MuxedAndExtracted(dir, file, &refusal);
+        // The table holds what mkvmerge does.
+        ASSERT_EQ(!peer.isEmpty(), c.read) << refusal.toStdString();
+        QString error;
+        const QString ours = Dump(file, error);
+        if (!c.read) {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_TRUE(error.contains(" in line 2 ")) << error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(Dump(peer, error), ours);
+        TMkTags tags;
+        LoadTagsXml(&tags, error, file, false);
+        SaveTagsXml(&tags, error, dir + "/saved.xml");
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QString savedPeer = MuxedAndExtracted(dir, dir + "/saved.xml", &refusal);
+        ASSERT_FALSE(savedPeer.isEmpty()) << refusal.toStdString();
+        EXPECT_EQ(Dump(savedPeer, error), ours);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ TEST(TagsXml, Recognition)
         bool isTags;
     } cases[] = {
         {"<Tags><Tag><Simple/></Tag></Tags>", true},
+        {"<Tags><Tag><TagSimple/></Tag></Tags>", true}, // the file format's name, as mkvmerge takes it
         {"<Tags><Other/><Tag><Simple/></Tag></Tags>", true},
         // the first Tag holds only Targets, even when a later one has simple tags
         {"<Tags><Tag><Targets/></Tag><Tag><Simple/></Tag></Tags>", false},
@@ -376,7 +378,7 @@ TEST(TagsXml, FileAndDocumentReadAlike)
         Doc(Simple("<Name><![CDATA[   ]]></Name><String>1 &amp; 2 &lt; &#13;&#10;3</String>")),
         Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage> ger </TagLanguage>")),
         Doc(Simple("<x:Name xmlns:x=\"urn:a\">N</x:Name><Name>M</Name><DefaultLanguage> 0 </DefaultLanguage>")),
-        Doc("<Tag><Targets><TargetTypeValue>\n  50\n</TargetTypeValue><TrackUID>  </TrackUID>"
+        Doc("<Tag><Targets><TargetTypeValue> \t 50\t</TargetTypeValue><TrackUID>  </TrackUID>"
             "<ChapterUID>1<i/>2</ChapterUID></Targets><Simple><Name>T</Name>"
             "<Simple><Simple><Name>deep</Name></Simple></Simple></Simple></Tag>"
             "<Other>text<Simple><Name>S</Name></Simple><Targets><EditionUID>9</EditionUID></Targets></Other>"),
@@ -399,6 +401,176 @@ TEST(TagsXml, FileAndDocumentReadAlike)
         ASSERT_TRUE(SaveTagsXmlText(&streamed, a));
         ASSERT_TRUE(SaveTagsXmlText(&walked, b));
         EXPECT_EQ(a, b);
+    }
+}
+
+// Streamed text and handed-over document, each dumped and written.
+QStringList ReadBothWays(const QString &xml, QString &error)
+{
+    QStringList out;
+    TMkTags streamed;
+    if (!LoadTagsXmlText(&streamed, xml, error))
+        return out;
+    auto document = std::make_unique<QDomDocument>();
+    if (!document->setContent(xml)) {
+        error = "no document";
+        return out;
+    }
+    TMkTags walked;
+    LoadTagsXml(&walked, error, QString(), false, std::move(document));
+    if (!error.isEmpty())
+        return out;
+    QString dump, written;
+    streamed.DumpAsText(dump);
+    out << dump;
+    walked.DumpAsText(dump);
+    out << dump;
+    SaveTagsXmlText(&streamed, written);
+    out << written;
+    SaveTagsXmlText(&walked, written);
+    out << written;
+    return out;
+}
+
+// The element names of the file format (TagName, TagTargets, ...) mean what the short names
+// mean, in their place only; nothing written uses them.
+TEST(TagsXml, FormatNamesReadAsTheShortOnes)
+{
+    const struct
+    {
+        const char *format;
+        const char *shortForm;
+    } cases[] = {
+        {"<Tag><Targets><TagTargetTypeValue>70</TagTargetTypeValue></Targets><Simple/></Tag>",
+         "<Tag><Targets><TargetTypeValue>70</TargetTypeValue></Targets><Simple/></Tag>"},
+        {"<Tag><Targets><TagTargetType>COLLECTION</TagTargetType></Targets><Simple/></Tag>",
+         "<Tag><Targets><TargetType>COLLECTION</TargetType></Targets><Simple/></Tag>"},
+        {"<Tag><TagTargets><TargetTypeValue>30</TargetTypeValue><TrackUID>7</TrackUID></TagTargets><Simple/></Tag>",
+         "<Tag><Targets><TargetTypeValue>30</TargetTypeValue><TrackUID>7</TrackUID></Targets><Simple/></Tag>"},
+        {"<Tag><Targets/><Simple><TagName>TITLE</TagName></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>TITLE</Name></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><TagString>hello</TagString></Simple></Tag>",
+         "<Tag><Targets/><Simple><String>hello</String></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><String>x</String><TagBinary format=\"hex\">0A0b</TagBinary></Simple></Tag>",
+         "<Tag><Targets/><Simple><String>x</String><Binary format=\"hex\">0A0b</Binary></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><TagBinary>AAE=</TagBinary></Simple></Tag>",
+         "<Tag><Targets/><Simple><Binary>AAE=</Binary></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><TagDefault>0</TagDefault></Simple></Tag>",
+         "<Tag><Targets/><Simple><DefaultLanguage>0</DefaultLanguage></Simple></Tag>"},
+        {"<Tag><Targets/><TagSimple><Name>A</Name><TagSimple><Name>B</Name></TagSimple></TagSimple></Tag>",
+         "<Tag><Targets/><Simple><Name>A</Name><Simple><Name>B</Name></Simple></Simple></Tag>"},
+        // Both spellings in one element count as the same element twice: a later one wins, a
+        // second Targets adds to the first (mkvmerge refuses either repetition).
+        {"<Tag><Targets/><Simple><Name>A</Name><TagName>B</TagName><TagString>s</TagString><String>t</String></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>A</Name><Name>B</Name><String>s</String><String>t</String></Simple></Tag>"},
+        {"<Tag><TagTargets><TagTargetTypeValue>30</TagTargetTypeValue><EditionUID>1</EditionUID></TagTargets>"
+         "<Targets><TargetTypeValue>40</TargetTypeValue><TagChapterUID>2</TagChapterUID></Targets><Simple/></Tag>",
+         "<Tag><Targets><TargetTypeValue>30</TargetTypeValue><EditionUID>1</EditionUID></Targets>"
+         "<Targets><TargetTypeValue>40</TargetTypeValue><ChapterUID>2</ChapterUID></Targets><Simple/></Tag>"},
+        {"<Tag><Targets/><Simple><TagLanguage>ger</TagLanguage><TagDefault>0</TagDefault><DefaultLanguage>1</DefaultLanguage>"
+         "</Simple></Tag>",
+         "<Tag><Targets/><Simple><TagLanguage>ger</TagLanguage><DefaultLanguage>1</DefaultLanguage></Simple></Tag>"},
+        // Out of their place, or no name mkvmerge knows: skipped like any other element.
+        {"<Tag><Targets><TagName>N</TagName><TagTargets><TrackUID>3</TrackUID></TagTargets></Targets>"
+         "<Simple><Name>A</Name><TagTargetType>T</TagTargetType><SimpleTag><Name>B</Name></SimpleTag>"
+         "<TagTag>1</TagTag><Tagname>C</Tagname></Simple></Tag>",
+         "<Tag><Targets/><Simple><Name>A</Name></Simple></Tag>"},
+    };
+    const QRegularExpression formatName("<Tag(Targets|TargetType|Simple|Name|String|Binary|Default|TrackUID|"
+                                        "EditionUID|ChapterUID)");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        QString error;
+        const QStringList read = ReadBothWays(Doc(c.format), error);
+        ASSERT_EQ(read.size(), 4) << error.toStdString();
+        const QStringList expected = ReadBothWays(Doc(c.shortForm), error);
+        ASSERT_EQ(expected.size(), 4) << error.toStdString();
+        EXPECT_EQ(read, expected);
+        EXPECT_FALSE(read[2].contains(formatName)) << read[2].toStdString();
+    }
+}
+
+// TargetTypeValue as mkvmerge reads it (blanks and tabs around, a plus sign, leading zeros, up
+// to 2^64 - 1) and what it refuses; an empty language that counts is refused as mkvmerge refuses
+// it. Either way the file is read or refused alike on both routes, and what is read is written
+// the same again.
+TEST(TagsXml, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
+{
+    const struct
+    {
+        QString targets;
+        QString simple;
+        QString value;    // TargetTypeValue, or the language when simple is given; empty: refused
+        QString element;  // named in the refusal
+    } cases[] = {
+        {"<TargetTypeValue>70</TargetTypeValue>", {}, "70", {}},
+        {"<TargetTypeValue> \t+0070 \t</TargetTypeValue>", {}, "70", {}},
+        {"<TargetTypeValue>0</TargetTypeValue>", {}, "0", {}},
+        {"<TargetTypeValue>300</TargetTypeValue>", {}, "300", {}},
+        {"<TargetTypeValue>18446744073709551615</TargetTypeValue>", {}, "18446744073709551615", {}},
+        {"<TargetTypeValue>7&#x30;</TargetTypeValue>", {}, "70", {}},
+        {"<TargetTypeValue><![CDATA[60]]></TargetTypeValue>", {}, "60", {}},
+        {"<TargetTypeValue></TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue/>", {}, {}, "TargetTypeValue"},
+        {"<TagTargetTypeValue>  </TagTargetTypeValue>", {}, {}, "TagTargetTypeValue"},
+        {"<TargetTypeValue>\n50\n</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>50&#13;</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>+</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>++5</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>-1</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>0x46</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>5 0</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>&#160;50</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {QString::fromUtf8("<TargetTypeValue>\u0665\u0660</TargetTypeValue>"), {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>18446744073709551616</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        // The later of two counts, as for every element.
+        {"<TargetTypeValue></TargetTypeValue><TargetTypeValue>30</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>30</TargetTypeValue><TargetTypeValue>x</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {{}, "<TagLanguage>ger</TagLanguage>", "de", {}},
+        {{}, "<TagLanguage></TagLanguage>", {}, "TagLanguage"},
+        {{}, "<TagLanguage> </TagLanguage>", {}, "TagLanguage"},
+        {{}, "<TagLanguageIETF></TagLanguageIETF>", {}, "TagLanguageIETF"},
+        {{}, "<TagLanguage>ger</TagLanguage><TagLanguageIETF/>", {}, "TagLanguageIETF"},
+        // The TagLanguage is not used beside a TagLanguageIETF, so it may be empty.
+        {{}, "<TagLanguage></TagLanguage><TagLanguageIETF>fr</TagLanguageIETF>", "fr", {}},
+        {{}, "<TagLanguageIETF>fr</TagLanguageIETF><TagLanguage/>", "fr", {}},
+    };
+    for (const auto &c : cases) {
+        // The element stands in line 4 (the declaration, <Tags>, <Tag> before it).
+        const QString xml = "<?xml version=\"1.0\"?>\n<Tags>\n<Tag><Targets>" + c.targets + "</Targets>\n<Simple>"
+            + c.simple + "<Name>A</Name></Simple></Tag></Tags>";
+        const int line = c.simple.isEmpty() ? 3 : 4;
+        const QString where = c.element + QStringLiteral(" in line %1").arg(line);
+        SCOPED_TRACE(xml.toStdString());
+        QString error;
+        const QStringList read = ReadBothWays(xml, error);
+        if (c.value.isEmpty()) {
+            EXPECT_TRUE(read.isEmpty());
+            EXPECT_TRUE(error.startsWith(where)) << error.toStdString();
+            auto document = std::make_unique<QDomDocument>();
+            ASSERT_TRUE(document->setContent(xml));
+            TMkTags walked;
+            LoadTagsXml(&walked, error, QString(), false, std::move(document));
+            EXPECT_TRUE(error.startsWith(where)) << error.toStdString();
+            TMkTags kept;
+            kept.AppendTags();
+            EXPECT_FALSE(LoadTagsXmlText(&kept, xml, error));
+            EXPECT_TRUE(error.startsWith(where)) << error.toStdString();
+            EXPECT_EQ(kept.Count(), 1);
+            continue;
+        }
+        ASSERT_EQ(read.size(), 4) << error.toStdString();
+        EXPECT_EQ(read[0], read[1]);
+        EXPECT_EQ(read[2], read[3]);
+        TMkTags tags;
+        ASSERT_TRUE(LoadTagsXmlText(&tags, xml, error));
+        if (c.simple.isEmpty())
+            EXPECT_EQ(tags.GetTags(0)->GetTag(0)->GetTargets()->TargetTypeValue, c.value);
+        else
+            EXPECT_EQ(FirstSimple(tags)->TagLanguageIETF, c.value);
+        const QStringList again = ReadBothWays(read[2], error);
+        ASSERT_EQ(again.size(), 4) << error.toStdString();
+        EXPECT_EQ(again[2], read[2]);
     }
 }
 
