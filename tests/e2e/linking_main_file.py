@@ -12,16 +12,25 @@ UNCHANGED = "The file is unchanged."
 
 
 def box_text(s, what):
-    s.wait_box_active(what)
-    return s.wait_widget("qt_msgbox_label")["text"].replace("\r\n", "\n")
+    """The text of the one box on the screen, once the window manager has made it active (read
+    from one dump: a box that follows another may show beside the closing one for a moment)."""
+    def one_active_box():
+        widgets = s.dump().get("widgets", [])
+        boxes = [w for w in widgets if w.get("class") == "QMessageBox"]
+        labels = [w for w in widgets if w.get("name") == "qt_msgbox_label"]
+        if len(boxes) != 1 or len(labels) != 1:
+            return None
+        frame = s.active_frame()
+        return labels[0]["text"] if frame and frame["client"][:2] == tuple(boxes[0]["rect"][:2]) else None
+    return s.wait(one_active_box, f"{what} to be active").replace("\r\n", "\n")
 
 
 def close_box(s, key, what):
-    """Closes the active box with key; another box may follow at once, so the box is gone when
-    its text is."""
+    """Closes the box on the screen with key; another box may follow at once, so the box is gone
+    when no label holds its text."""
     text = s.wait_widget("qt_msgbox_label")["text"]
     s.key(key)
-    s.wait(lambda: not s.widgets(cls="QMessageBox") or s.widget("qt_msgbox_label")["text"] != text, what)
+    s.wait(lambda: all(w.get("text") != text for w in s.widgets(name="qt_msgbox_label")), what)
 
 
 def test(s):
