@@ -659,10 +659,13 @@ def shown_texts(s, german_only=False):
     """What the program showed so far: (place, text) in order; german_only: what it showed while
     German was chosen (a start shows English until it has read the stored language)."""
     try:
-        with open(s.env["MORVANE_SHOWN_TEXTS"], encoding="utf-8") as f:
-            return [(d["place"], d["text"]) for d in map(json.loads, f) if d["german"] or not german_only]
+        with open(s.env["MORVANE_SHOWN_TEXTS"], encoding="utf-8", errors="replace") as f:
+            lines = f.read().split("\n")
     except OSError:
         return []
+    # Read while the program writes: a last line without its line end may be half written.
+    return [(d["place"], d["text"]) for d in map(json.loads, filter(None, lines[:-1]))
+            if d["german"] or not german_only]
 
 
 def expect_no_english_words(s, data=()):
