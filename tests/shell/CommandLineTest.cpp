@@ -1,6 +1,8 @@
 #include "shell/CommandLine.h"
 
+#include "base/XmlGuard.h"
 #include "common/TestSupport.h"
+#include "common/XmlDeclarationForms.h"
 #include "model/ChapterLimits.h"
 #include "model/MatroskaChaptersXml.h"
 #include "shell/FeatureServices.h"
@@ -250,12 +252,13 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("cli-deep"));
     const int levels = 10000;
-    const struct
+    struct TCase
     {
-        const char *name;
+        QString name;
         QByteArray content;
-        const char *says;
-    } cases[] = {
+        QString says;
+    };
+    QList<TCase> cases = {
         {"deep.xml", "<a>" + QByteArray("<b>").repeated(levels) + QByteArray("</b>").repeated(levels) + "</a>",
          "Elements nested deeper than 1024 levels (line 1)"},
         {"deep-chapters.xml",
@@ -297,15 +300,38 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
              .replace("?>\n", "?>\n<!DOCTYPE Chapters [<!ENTITY a '" + QByteArray(4000, 'a') + "'>]>\n")
              .replace(">C1<", ">\n" + QByteArray("&a;").repeated(10000) + "<"),
          "Up to line 6, entity references and the defaults of attribute lists add more than 1048576 characters"},
+        // Defaults given to 100,250 elements' attributes; a chapter name of 16 Mi characters and one.
+        {"defaulted.xml",
+         [] {
+             QByteArray attributes;
+             for (int i = 0; i < 250; ++i)
+                 attributes += " a" + QByteArray::number(i) + " CDATA 'v'";
+             return chaptersXml({401}).replace("?>\n", "?>\n<!DOCTYPE Chapters [<!ATTLIST ChapterString" + attributes + ">]>\n");
+         }(),
+         "Up to line 405, the defaults of attribute lists give the elements more than 100000 attributes"},
+        {"long-name.xml", chaptersXml({4}).replace(">C1<", ">" + QByteArray(MaxXmlTextLength + 1, 'n') + "<"),
+         "The text that begins in line 4 is longer than 16777216 characters"},
     };
+    // Two encodings named: the split read the EBCDIC of the second for seconds and wrote its parts.
+    QByteArray attributes;
+    for (int i = 0; i < 50000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QByteArray body = chaptersXml({12}).replace("<EditionEntry>", "<EditionEntry" + attributes + ">");
+    body = body.mid(body.indexOf('\n')); // behind the form's declaration
+    int form = 0;
+    for (const testsupport::TTwoEncodingsForm &f : testsupport::TwoEncodingsForms(body))
+        cases.append({QStringLiteral("two-encodings-%1.xml").arg(++form), f.bytes, testsupport::DeclarationRefusedSays(f.line)});
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         const QString file = dir + "/" + c.name;
         ASSERT_TRUE(testsupport::writeFile(file, c.content));
+        // As the window's loader asks: the chapters of a chapters file read with the kind.
         TLoadSystem loader;
         QDomDocument document;
         QString window;
-        EXPECT_EQ(loader.PeekXmlFormat(file, document, &window), cfUnknown);
+        TMkChapters read;
+        QString failure;
+        EXPECT_EQ(loader.PeekXmlFormat(file, document, &window, &read, &failure), cfUnknown);
         EXPECT_TRUE(window.contains(c.says)) << window.toStdString();
         TGUIcli cl({"morvane", "-S", "x-chapters", "2", file});
         QString errors;
