@@ -26,6 +26,7 @@
 #include "shell/EventHandlers.h"
 #include "shell/ui/EventHooks.h"
 #include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
 #include "shell/KeyDispatch.h"
 #include "shell/LoadSystemInterface.h"
 #include "shell/MessageDialogs.h"
@@ -1083,6 +1084,8 @@ void TDVD2mkvEditor::RunBatch()
 }
 
 void TDVD2mkvEditor::BatchItemMuxed() { SetBatchCount(m_batchCount - 1); }
+
+bool TDVD2mkvEditor::ConfirmReplace(const QStringList &files) { return !WarningOverrideFile || AskOverwriteFile(files); }
 
 void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
 {
