@@ -12,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -73,8 +75,10 @@ inline bool IsChild(int argc, char **argv, int *rc)
     const bool ok = it->second(args, t);
     const qint64 ns = t.nsecsElapsed();
     const qint64 cpu = t.cpuNsecsElapsed();
-    std::printf("elapsed_ns %lld\ncpu_ns %lld\nprocess_cpu_ns %lld\n", static_cast<long long>(ns),
-                static_cast<long long>(cpu), static_cast<long long>(ProcessCpuNs()));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("elapsed_ns %lld\ncpu_ns %lld\nprocess_cpu_ns %lld\npeak_rss_kb %ld\n", static_cast<long long>(ns),
+                static_cast<long long>(cpu), static_cast<long long>(ProcessCpuNs()), usage.ru_maxrss);
     std::fflush(stdout);
     *rc = ok ? 0 : 1;
     return true;
@@ -82,10 +86,11 @@ inline bool IsChild(int argc, char **argv, int *rc)
 
 // One child run per iteration; the time is the call's own CPU time, the counters "wall_ms" its
 // wall time, "process_ms" the whole child process (wall, including its start) and
-// "process_cpu_ms" the child's CPU time up to the end of the call (including its start).
+// "process_cpu_ms" the child's CPU time up to the end of the call (including its start),
+// "peak_rss_mb" the most memory the child held (its start included).
 inline void Measure(benchmark::State &state, const std::string &name, const QStringList &args)
 {
-    double processMs = 0, wallMs = 0, processCpuMs = 0;
+    double processMs = 0, wallMs = 0, processCpuMs = 0, peakKb = 0;
     // The value of the last line "key N".
     auto figure = [](const QByteArray &out, const char *key) {
         double value = -1;
@@ -115,6 +120,7 @@ inline void Measure(benchmark::State &state, const std::string &name, const QStr
         }
         wallMs += ns / 1e6;
         processCpuMs += figure(out, "process_cpu_ns") / 1e6;
+        peakKb = std::max(peakKb, figure(out, "peak_rss_kb"));
         state.SetIterationTime(cpu / 1e9);
     }
     if (state.iterations() > 0) {
@@ -122,6 +128,7 @@ inline void Measure(benchmark::State &state, const std::string &name, const QStr
         state.counters["process_ms"] = processMs / n;
         state.counters["wall_ms"] = wallMs / n;
         state.counters["process_cpu_ms"] = processCpuMs / n;
+        state.counters["peak_rss_mb"] = peakKb / 1024;
     }
 }
 

@@ -64,6 +64,9 @@ PY
 echo "== growth: chapters XML load and save, tags XML load (1,000 / 10,000 / 100,000)"
 "$bench/bench_chapters_xml" --benchmark_filter='BM_(LoadChaptersXml|SaveChaptersXml|XmlTokensOnly)/0/|BM_LoadTagsXml' "${reps[@]}" 2>&1 | only_median
 
+echo "== files that cost the readers more than their size, by the user's route beside mkvmerge on the same file (medians of 3)"
+"$bench/bench_xml_bounds" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 | only_median
+
 echo "== attributes in bulk: one element of 12,500 / 50,000 / 200,000 (refused), 25,600 / 256,000 in elements of 256 (read)"
 "$bench/bench_chapters_xml" --benchmark_filter='BM_AttributesInBulk' "${reps[@]}" 2>&1 | only_median
 

@@ -7,6 +7,9 @@
 //             3 deep, 2 displays each), to the Matroska editor's tree drawn with its rows
 //   tags      the program opening 10,000 simple tags in the tags editor (-l mvMTTags), to the
 //             tags tree drawn with its rows
+//   earlier   with MORVANE_BENCH_EARLIER naming the bench_window of another build (an earlier
+//             commit built alike): that build's program started on the same settings, the
+//             start-up of the same work in the same rounds
 // The kinds run in turn within each iteration, so they share the machine's load alike. The
 // benchmark's time is the program's start-up; the counters give the median of every kind and of
 // the differences within a round.
@@ -221,13 +224,14 @@ struct TChildRun
     QString error;
 };
 
-TChildRun RunChild(const QStringList &args)
+TChildRun RunChild(const QStringList &args, const QString &program = QString())
 {
     TChildRun run;
     QProcess p;
     QElapsedTimer wall;
     wall.start();
-    p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    p.start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program,
+            QStringList{QStringLiteral("--child")} + args);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         run.error = QStringLiteral("child run failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
         return run;
@@ -298,12 +302,14 @@ void BM_WindowSideBySide(benchmark::State &state)
         {QStringLiteral("program"), fx.config, fx.chapters},
         {QStringLiteral("program"), fx.config, QStringLiteral("-l"), QStringLiteral("mvMTTags"), fx.tags},
     };
-    const char *names[] = {"bare", "startup", "chapters", "tags"};
-    std::vector<double> cpu[4], wall[4], overBare, chaptersOver, tagsOver;
+    const char *names[] = {"bare", "startup", "chapters", "tags", "earlier"};
+    const QString earlier = qEnvironmentVariable("MORVANE_BENCH_EARLIER");
+    const int count = earlier.isEmpty() ? 4 : 5;
+    std::vector<double> cpu[5], wall[5], overBare, chaptersOver, tagsOver, overEarlier;
     for (auto _ : state) {
-        double these[4] = {};
-        for (int k = 0; k < 4; ++k) {
-            const TChildRun run = RunChild(kinds[k]);
+        double these[5] = {};
+        for (int k = 0; k < count; ++k) {
+            const TChildRun run = k < 4 ? RunChild(kinds[k]) : RunChild(kinds[1], earlier);
             if (!run.error.isEmpty()) {
                 state.SkipWithError(run.error.toStdString().c_str());
                 return;
@@ -316,6 +322,8 @@ void BM_WindowSideBySide(benchmark::State &state)
         overBare.push_back(these[1] - these[0]);
         chaptersOver.push_back(these[2] - these[1]);
         tagsOver.push_back(these[3] - these[1]);
+        if (count > 4)
+            overEarlier.push_back(these[1] - these[4]);
         state.SetIterationTime(these[1] / 1e3);
     }
     // Medians: one round that met a burst of other work does not move them.
@@ -326,11 +334,13 @@ void BM_WindowSideBySide(benchmark::State &state)
         const size_t n = v.size();
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     };
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < count; ++k) {
         state.counters[std::string(names[k]) + "_cpu_ms"] = median(cpu[k]);
         state.counters[std::string(names[k]) + "_wall_ms"] = median(wall[k]);
     }
     state.counters["startup_over_bare_ms"] = median(overBare);
+    if (count > 4)
+        state.counters["startup_over_earlier_ms"] = median(overEarlier);
     state.counters["chapters_over_startup_ms"] = median(chaptersOver);
     state.counters["tags_over_startup_ms"] = median(tagsOver);
 }

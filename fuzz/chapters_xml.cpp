@@ -1,5 +1,6 @@
 // The chapters XML reader on arbitrary text: no crash, no undefined behaviour, and the quick
-// tokenizer reads every text exactly as the platform's stream reader alone does.
+// tokenizer reads every text exactly as the platform's stream reader alone does; also the bytes
+// of a file, which it takes as they stand (UTF-8 it checks itself) before any other check.
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 
@@ -48,10 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TMkChapters quick, streamed;
     const bool quickOk = Load(true, quick, text);
-    const bool streamedOk = Load(false, streamed, text);
+    QString streamedError;
+    const bool streamedOk = LoadChaptersXmlTextStreamed(streamed, text, streamedError);
     if (quickOk != streamedOk)
         abort();
     if (quickOk && Saved(quick, text) != Saved(streamed, text))
         abort();
+
+    // What the quick pass takes of a file's bytes is UTF-8 the text holds as it stands.
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    TMkChapters read, plain;
+    QString failure;
+    if (ReadPlainChaptersXml(bytes, read, failure)) {
+        if (text.toUtf8() != bytes || (streamedOk ? !failure.isEmpty() : failure != streamedError))
+            abort();
+        QString error;
+        LoadReadChaptersXml(plain, error, read, failure, false);
+        if (streamedOk && Saved(plain, text) != Saved(streamed, text))
+            abort();
+    }
     return 0;
 }

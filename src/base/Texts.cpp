@@ -385,7 +385,9 @@ void ReapplyCaptions()
 
 void SetFontName(const QString &name)
 {
-    if (name == g_fontName)
+    // Every control compares and copies the family on its way down the window: a name of
+    // megabytes (a damaged settings file) kept the start busy for half a minute.
+    if (name == g_fontName || name.size() > MaxFontNameLength)
         return;
     g_fontName = name;
     const auto targets = g_fontTargets;

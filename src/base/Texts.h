@@ -84,8 +84,10 @@ void SetLanguage(const QString &name);
 // SetLanguage): for controls made after the switch, e.g. a page built at its first opening.
 void ReapplyCaptions();
 // Sets the font name of every control through the registered font targets; the same name again
-// does nothing. Main thread only.
+// does nothing, and so does a name longer than any font family's (MaxFontNameLength). Main thread
+// only.
 void SetFontName(const QString &name);
+constexpr qsizetype MaxFontNameLength = 255;
 
 // Components texts 848 "yes" / 849 "no".
 QString YesNoText(bool value);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QStringConverter>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -16,7 +17,7 @@
 namespace {
 
 // What the pass refuses.
-enum class TCrowding { None, Element, DeclaredAttributes, Entity, Expansion };
+enum class TCrowding { None, Element, DeclaredAttributes, Entity, Expansion, Defaults, Nodes, Text };
 
 // More than any text: the expansion of an entity that refers to itself.
 constexpr qint64 Unbounded = qint64(1) << 60;
@@ -112,6 +113,12 @@ QString ReplacementText(QStringView value)
 // replacement text of each reference read again, with the references in it), and so are the
 // defaults an attribute list gives each element of its name; all together must stay within
 // XmlExpansionBound.
+// The nodes are counted as the shape check counts the stream reader's tokens (elements with
+// their attributes and defaults, comments, instructions, sections, the document type, texts),
+// a few of them less: a text that is blank but for references, each piece of a text that
+// references split. So is the length of each text the readers take as one: the characters
+// between two tags of elements, whatever stands between them, and each attribute value,
+// default and entity value.
 // Where the markup is not what XML allows, the reader stops with an error at or before that
 // point; the pass goes on with the next "<" (or stops where a comment, section, instruction or
 // value never ends: the reader reads up to the end of the text in it).
@@ -128,25 +135,55 @@ public:
     TCrowding Run()
     {
         qsizetype pos = 0;
+        qsizetype lt = 0;
         while (pos >= 0 && m_found == TCrowding::None) {
-            const qsizetype lt = FindUnit(u'<', pos);
-            if (lt < 0)
+            lt = FindUnit(u'<', pos);
+            if (lt < 0) {
+                // The readers hand on what stands after the last tag before they find the fault.
+                if (TextBefore(pos, m_n))
+                    EndOfText(m_n);
                 break;
-            if (!m_entities.isEmpty() && !References(pos, lt))
+            }
+            if (!TextBefore(pos, lt))
                 break;
-            if (StartsAt(lt, "<!--"))
+            if (StartsAt(lt, "<!--")) {
                 pos = Past(lt + 4, "-->");
-            else if (StartsAt(lt, "<![CDATA["))
+                Node(lt);
+            } else if (StartsAt(lt, "<![CDATA[")) {
                 pos = Past(lt + 9, "]]>");
-            else if (StartsAt(lt, "<!DOCTYPE"))
+                if (pos >= 0 && !IsBlankOnly(lt + 9, pos - 3))
+                    Node(lt);
+            } else if (StartsAt(lt, "<!DOCTYPE")) {
+                // The readers hand on the comments and instructions of its declarations with the
+                // text before it; the rest is no text of the document.
                 pos = Declaration(lt + 9, true);
-            else if (StartsAt(lt, "<?"))
+                Node(lt);
+                if (pos >= 0 && !EndOfText(lt))
+                    break;
+                m_runStart = pos;
+            } else if (StartsAt(lt, "<?")) {
                 pos = Past(lt + 2, "?>");
-            else if (StartsAt(lt, "</") || StartsAt(lt, "<!"))
+                Node(lt);
+            } else if (StartsAt(lt, "</")) {
+                if (!EndOfText(lt))
+                    break;
                 pos = lt + 2;
-            else
-                pos = StartTag(lt);
+                while (pos < m_n && !IsBlank(pos) && !IsTagEnd(pos))
+                    ++pos;
+                pos = PastTagEnd(SkipBlanks(pos));
+                m_runStart = pos;
+            } else if (StartsAt(lt, "<!")) {
+                pos = lt + 2;
+            } else {
+                if (!EndOfText(lt))
+                    break;
+                pos = PastTagEnd(StartTag(lt));
+                m_runStart = pos;
+            }
         }
+        // Markup that never ends: the readers hand on what came before it.
+        if (pos < 0 && m_found == TCrowding::None)
+            EndOfText(lt);
         return m_found;
     }
     qsizetype FoundAt() const { return m_foundAt; }
@@ -258,6 +295,15 @@ private:
         const char16_t c = U(i);
         return c == u'>' || c == u'/' || c == u'<';
     }
+    // Past the "/>" or ">" at i, if one stands there.
+    qsizetype PastTagEnd(qsizetype i) const
+    {
+        if (i >= 0 && i < m_n && U(i) == u'/')
+            ++i;
+        if (i >= 0 && i < m_n && U(i) == u'>')
+            ++i;
+        return i;
+    }
     qsizetype SkipBlanks(qsizetype i) const
     {
         while (i < m_n && IsBlank(i))
@@ -277,6 +323,67 @@ private:
         return -1;
     }
 
+    // Counts nodes; false, refused at `at`, past the limit.
+    bool Node(qsizetype at, qint64 nodes = 1)
+    {
+        m_nodes += nodes;
+        if (m_nodes <= m_limits.Nodes)
+            return true;
+        Refuse(TCrowding::Nodes, at);
+        return false;
+    }
+
+    // Whether from..to holds only blanks and references (which may stand for blanks).
+    bool IsBlankOnly(qsizetype from, qsizetype to) const
+    {
+        const auto at = [this](qsizetype i) { return U(i); };
+        for (qsizetype i = from; i < to; ++i) {
+            if (IsBlank(i))
+                continue;
+            if (U(i) != u'&')
+                return false;
+            const qsizetype end = ReferenceEnd(at, i + 1, to);
+            if (end < 0)
+                return false;
+            i = end;
+        }
+        return true;
+    }
+
+    // Whether from..to, `extra` characters added by references, holds more characters than
+    // the limit of a text (a character takes at least one unit of the view). Counted as
+    // written, but for what references to declared entities add.
+    bool LongerThanText(qsizetype from, qsizetype to, qint64 extra) const
+    {
+        return to - from + extra > m_limits.TextLength && Units(from, to) + extra > m_limits.TextLength;
+    }
+
+    // The text from..to before the markup at `to`: a node unless blank; what its references
+    // add counts towards the expansion and its run. false when refused.
+    bool TextBefore(qsizetype from, qsizetype to)
+    {
+        if (from >= to)
+            return true;
+        if (!m_entities.isEmpty()) {
+            qint64 extra = 0;
+            if (!References(from, to, nullptr, &extra))
+                return false;
+            m_runExtra = Sum(m_runExtra, extra);
+        }
+        return IsBlankOnly(from, to) || Node(from);
+    }
+
+    // An element's tag at `at` ends the run of text before it; false when that is too long.
+    bool EndOfText(qsizetype at)
+    {
+        if (LongerThanText(m_runStart, at, m_runExtra)) {
+            Refuse(TCrowding::Text, m_runStart);
+            return false;
+        }
+        m_runExtra = 0;
+        return true;
+    }
+
     qsizetype StartTag(qsizetype lt)
     {
         qsizetype i = lt + 1;
@@ -293,6 +400,11 @@ private:
         if (count > allowed)
             return Refuse(TCrowding::Element, lt);
         if (m_found != TCrowding::None)
+            return -1;
+        m_defaultsGiven += defaults.Count;
+        if (m_defaultsGiven > m_limits.Defaults)
+            return Refuse(TCrowding::Defaults, lt);
+        if (!Node(lt, 1 + count + defaults.Count))
             return -1;
         return Expanded(defaults.Text) ? Refuse(TCrowding::Expansion, lt) : i;
     }
@@ -317,8 +429,11 @@ private:
             i = PastQuoted(i);
             if (i < 0 || ++count > limit)
                 return i;
-            if (!m_entities.isEmpty() && !References(value, i - 1))
+            qint64 extra = 0;
+            if (!m_entities.isEmpty() && !References(value, i - 1, nullptr, &extra))
                 return -1;
+            if (LongerThanText(value, i - 1, extra))
+                return Refuse(TCrowding::Text, value);
         }
     }
 
@@ -328,11 +443,14 @@ private:
         while (i >= 0 && i < m_n) {
             if (U(i) == u']')
                 return i + 1;
-            if (StartsAt(i, "<!--"))
-                i = Past(i + 4, "-->");
-            else if (StartsAt(i, "<?"))
-                i = Past(i + 2, "?>");
-            else if (StartsAt(i, "<!ENTITY"))
+            if (StartsAt(i, "<!--") || StartsAt(i, "<?")) {
+                // Handed on as comments and instructions: counted with the text before the
+                // document type.
+                const qsizetype at = i;
+                i = StartsAt(i, "<?") ? Past(i + 2, "?>") : Past(i + 4, "-->");
+                if (i >= 0)
+                    m_runExtra = Sum(m_runExtra, Units(at, i));
+            } else if (StartsAt(i, "<!ENTITY"))
                 i = Entity(i);
             else if (StartsAt(i, "<!ATTLIST"))
                 i = AttributeList(i);
@@ -381,6 +499,8 @@ private:
             const qsizetype end = PastQuoted(i);
             if (end < 0)
                 return -1;
+            if (LongerThanText(i + 1, end - 1, 0))
+                return Refuse(TCrowding::Text, i + 1);
             entity.Replacement = ReplacementText(Text(i + 1, end - 1));
             if (entity.Replacement.contains(u'<'))
                 return Refuse(TCrowding::Entity, lt);
@@ -482,8 +602,9 @@ private:
 
     // Counts what the references to entities in from..to (a text or a quoted value) add to the
     // text; false, refused at the reference, when the sum passes the bound. With `text` (the
-    // characters of from..to): less those of each reference, plus those it is replaced by.
-    bool References(qsizetype from, qsizetype to, qint64 *text = nullptr)
+    // characters of from..to): less those of each reference, plus those it is replaced by. With
+    // `added`: plus what each reference to a declared entity adds to the characters written.
+    bool References(qsizetype from, qsizetype to, qint64 *text = nullptr, qint64 *added = nullptr)
     {
         const auto at = [this](qsizetype i) { return U(i); };
         for (qsizetype amp = FindUnit(u'&', from, to); amp >= 0; amp = FindUnit(u'&', amp + 1, to)) {
@@ -510,6 +631,8 @@ private:
                     by = 1;
                 *text = Sum(*text - Units(amp, end + 1), by);
             }
+            if (added && m_lastCost > 0)
+                *added = Sum(*added, qMax<qint64>(0, m_lastCost - Units(amp, end + 1)));
             amp = end;
         }
         return true;
@@ -578,6 +701,8 @@ private:
             qint64 text = Units(value, i - 1);
             if (!References(value, i - 1, &text))
                 return -1;
+            if (text > m_limits.TextLength)
+                return Refuse(TCrowding::Text, value);
             defaults.Text = Sum(defaults.Text, text);
         }
         return -1;
@@ -593,6 +718,12 @@ private:
     // Declared so far: the entities by name; what their references and the defaults added.
     QHash<QString, TEntity> m_entities;
     qint64 m_expanded = 0;
+    // Nodes and defaults given so far; where the text before the next tag of an element began,
+    // and what references added to it.
+    qint64 m_nodes = 0;
+    qint64 m_defaultsGiven = 0;
+    qsizetype m_runStart = 0;
+    qint64 m_runExtra = 0;
     QString m_name;
     QString m_lastName;
     qint64 m_lastCost = 0;
@@ -614,6 +745,22 @@ template <class View> bool CheckAttributes(View xml, QString &errorText, const T
                                            "chapters or tags needs; the file is not read."))
                         .arg(line)
                         .arg(limits.Attributes);
+        break;
+    case TCrowding::Defaults:
+        errorText = OwnText(QStringLiteral("Up to line %1, the defaults of attribute lists give the elements more than %2 "
+                                           "attributes, more than any file of chapters or tags needs; the file is not "
+                                           "read."))
+                        .arg(line)
+                        .arg(limits.Defaults);
+        break;
+    case TCrowding::Nodes:
+        errorText = OwnText(QStringLiteral("More than %1 XML nodes (line %2)")).arg(limits.Nodes).arg(line);
+        break;
+    case TCrowding::Text:
+        errorText = OwnText(QStringLiteral("The text that begins in line %1 is longer than %2 characters, longer than any "
+                                           "chapter name or tag value needs; the file is not read."))
+                        .arg(line)
+                        .arg(limits.TextLength);
         break;
     case TCrowding::DeclaredAttributes:
         errorText = OwnText(QStringLiteral("The document type in line %1 declares more than %2 attributes, more than any "
@@ -638,54 +785,38 @@ template <class View> bool CheckAttributes(View xml, QString &errorText, const T
     return false;
 }
 
-// The XML declaration at the start of bytes (behind a byte-order mark of `start` bytes), read as
-// ASCII: whether its pseudo-attributes read cleanly (names, "=", values in
-// quotes that end before the first "?>"; then the readers read the same ones), and the encoding
-// it names.
-struct TDeclaration
+QString DeclarationRefusedText(qint64 line)
 {
-    bool Clean = true;
-    QByteArray Encoding;
-};
+    return OwnText(QStringLiteral("The XML declaration in line %1 is not written as XML prescribes (the version, then "
+                                  "the encoding, then standalone, each at most once); the file is not read."))
+        .arg(line);
+}
 
-TDeclaration DeclarationOf(QByteArrayView bytes, qsizetype start)
+// bytes decoded by decoder and written as UTF-8, a block at a time: the whole file as text took
+// twice its size on top of the bytes and the UTF-8. Both converters keep what a block leaves
+// open (the first bytes of a character, the first half of a surrogate pair) for the next.
+QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder)
 {
-    TDeclaration declaration;
-    const QByteArrayView rest = bytes.sliced(start);
-    if (!rest.startsWith("<?xml") || rest.size() < 6 || !QByteArrayView(" \t\r\n?").contains(rest[5]))
-        return declaration;
-    const qsizetype close = rest.indexOf("?>");
-    declaration.Clean = false;
-    if (close < 0)
-        return declaration; // the reader reads to the end and refuses it
-    const auto blank = [&rest](qsizetype i) { return QByteArrayView(" \t\r\n").contains(rest[i]); };
-    for (qsizetype i = 5;;) {
-        while (i < close && blank(i))
-            ++i;
-        if (i >= close)
-            break;
-        const qsizetype name = i;
-        while (i < close && !blank(i) && rest[i] != '=')
-            ++i;
-        const QByteArrayView key = rest.sliced(name, i - name);
-        while (i < close && blank(i))
-            ++i;
-        if (i >= close || rest[i] != '=')
-            return declaration;
-        ++i;
-        while (i < close && blank(i))
-            ++i;
-        if (i >= close || (rest[i] != '"' && rest[i] != '\''))
-            return declaration;
-        const qsizetype end = rest.indexOf(rest[i], i + 1);
-        if (end < 0 || end > close)
-            return declaration;
-        if (key == "encoding" && declaration.Encoding.isEmpty())
-            declaration.Encoding = rest.sliced(i + 1, end - i - 1).toByteArray();
-        i = end + 1;
+    constexpr qsizetype block = qsizetype(1) << 20;
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    QStringEncoder utf8(QStringConverter::Utf8);
+    QString text;
+    char16_t last = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += block) {
+        text = decoder.decode(bytes.sliced(at, qMin(block, bytes.size() - at)));
+        if (text.isEmpty())
+            continue;
+        const qsizetype size = out.size();
+        out.resize(size + utf8.requiredSpace(text.size()));
+        out.truncate(utf8.appendToBuffer(out.data() + size, text) - out.constData());
+        last = text.back().unicode();
     }
-    declaration.Clean = true;
-    return declaration;
+    // A half at the very end, which the encoder still holds, as a text's UTF-8 has it.
+    if (QChar::isHighSurrogate(last))
+        out += QStringView(&last, 1).toUtf8();
+    out.squeeze(); // the room asked for a block at a time
+    return out;
 }
 
 QString EncodingNotReadText(const QByteArray &name)
@@ -746,12 +877,97 @@ template <class Parse> bool SetContentBy(QDomDocument &document, QString &errorT
 
 } // namespace
 
+TXmlDeclaration ReadXmlDeclaration(QByteArrayView text)
+{
+    TXmlDeclaration declaration;
+    const qsizetype n = text.size();
+    const auto blank = [&](qsizetype i) {
+        return i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n');
+    };
+    // "<?xml" and a blank, "?" or the end: the reader takes it for a declaration (another name
+    // that begins so is an instruction).
+    if (!text.startsWith("<?xml") || !(n == 5 || blank(5) || text[5] == '?'))
+        return declaration;
+    declaration.Kind = TXmlDeclaration::Refused;
+    qsizetype i = 5;
+    const auto blanks = [&] {
+        const qsizetype from = i;
+        while (blank(i))
+            ++i;
+        return i > from;
+    };
+    const auto word = [&](QByteArrayView w) {
+        if (!text.sliced(i).startsWith(w))
+            return false;
+        i += w.size();
+        return true;
+    };
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    // Eq and a quoted value whose characters all fit one of the three values' forms; ok then
+    // checks the form. The value is left in `value`.
+    QByteArray value;
+    const auto quoted = [&](auto &&ok) {
+        blanks();
+        if (!word("="))
+            return false;
+        blanks();
+        if (i >= n || (text[i] != '"' && text[i] != '\''))
+            return false;
+        const char quote = text[i++];
+        const qsizetype from = i;
+        while (i < n && (letter(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == '_'
+                         || text[i] == '-'))
+            ++i;
+        if (i >= n || text[i] != quote)
+            return false;
+        value = text.sliced(from, i - from).toByteArray();
+        if (!ok(QByteArrayView(value))) {
+            i = from;
+            return false;
+        }
+        ++i;
+        return true;
+    };
+    const auto fault = [&] {
+        declaration.Fault = i;
+        return declaration;
+    };
+    // VersionNum: "1." and digits.
+    const auto version = [](QByteArrayView v) {
+        return v.size() > 2 && v.startsWith("1.")
+            && std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // EncName: a letter, then letters, digits, ".", "_" and "-".
+    const auto encoding = [&letter](QByteArrayView v) { return !v.isEmpty() && letter(v[0]); };
+    const auto yesNo = [](QByteArrayView v) { return v == "yes" || v == "no"; };
+    if (!blanks() || !word("version") || !quoted(version))
+        return fault();
+    declaration.Version = value;
+    bool blank1 = blanks();
+    if (blank1 && text.sliced(i).startsWith("encoding")) {
+        const qsizetype from = i;
+        i += 8;
+        if (!quoted(encoding))
+            return fault();
+        declaration.Encoding = value;
+        declaration.EncodingFrom = from;
+        declaration.EncodingTo = i;
+        blank1 = blanks();
+    }
+    if (blank1 && word("standalone")) {
+        if (!quoted(yesNo))
+            return fault();
+        blanks();
+    }
+    if (!word("?>"))
+        return fault();
+    declaration.Kind = TXmlDeclaration::Read;
+    declaration.End = i;
+    return declaration;
+}
+
 void TXmlInput::Feed(QXmlStreamReader &reader)
 {
-    if (m_isText) {
-        reader.addData(m_text);
-        return;
-    }
     m_device.close();
     m_device.setBuffer(&m_bytes);
     m_device.open(QIODevice::ReadOnly);
@@ -760,49 +976,65 @@ void TXmlInput::Feed(QXmlStreamReader &reader)
 
 bool TXmlInput::SetContent(QDomDocument &document, QString *message, int *line, int *column) const
 {
-    return m_isText ? bool(document.setContent(m_text, message, line, column))
-                    : bool(document.setContent(m_bytes, message, line, column));
+    return document.setContent(m_bytes, message, line, column);
+}
+
+bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits)
+{
+    errorText.clear();
+    m_device.close();
+    m_bytes.clear();
+    m_size = bytes.size();
+    m_transcoded = false;
+    // A byte-order mark (or the zero bytes around the first "<" of UTF-16 and UTF-32) decides.
+    const std::optional<QStringConverter::Encoding> marked =
+        decoded ? std::optional(QStringConverter::Utf8) : QStringConverter::encodingForData(bytes, u'<');
+    if (marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);
+        bytes = TranscodedToUtf8(bytes, decoder); // without the mark
+        m_transcoded = true;
+    }
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    TXmlDeclaration declaration = ReadXmlDeclaration(QByteArrayView(bytes).sliced(start));
+    if (declaration.Kind == TXmlDeclaration::Refused) {
+        errorText = DeclarationRefusedText(XmlLineOf(bytes, start + declaration.Fault));
+        return false;
+    }
+    const QByteArray &name = declaration.Encoding;
+    if (!name.isEmpty() && QStringConverter::encodingForName(name.constData()) != QStringConverter::Utf8) {
+        if (!marked) {
+            // Taken only where the declaration reads as itself in it, as it does in every
+            // encoding that writes ASCII as ASCII (not in EBCDIC, or UTF-16 without its mark).
+            const QByteArrayView head = QByteArrayView(bytes).first(declaration.End);
+            QStringDecoder decoder(name.constData());
+            if (!decoder.isValid() || QString(decoder.decode(head)) != QLatin1StringView(head)) {
+                errorText = EncodingNotReadText(name);
+                return false;
+            }
+            QStringDecoder whole(name.constData());
+            bytes = TranscodedToUtf8(bytes, whole);
+            m_transcoded = true;
+            declaration = ReadXmlDeclaration(bytes);
+        }
+        // Decoded by the mark or the declaration, or a text: the name no longer holds, and the
+        // readers must not decode by it.
+        if (declaration.EncodingFrom >= 0)
+            std::fill(bytes.begin() + start + declaration.EncodingFrom, bytes.begin() + start + declaration.EncodingTo,
+                      ' ');
+    }
+    m_bytes = std::move(bytes);
+    return CheckAttributes(QByteArrayView(m_bytes), errorText, limits);
 }
 
 bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
-    errorText.clear();
-    input.m_device.close();
-    input.m_text.clear();
-    input.m_bytes.clear();
-    input.m_size = bytes.size();
-    // A byte-order mark (or the zero bytes around the first "<" of UTF-16 and UTF-32) decides.
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes, u'<');
-    input.m_isText = true;
-    if (marked && *marked != QStringConverter::Utf8) {
-        input.m_text = QStringDecoder(*marked).decode(bytes);
-    } else {
-        const TDeclaration declaration = DeclarationOf(bytes, marked ? 3 : 0);
-        const bool utf8 = declaration.Encoding.isEmpty()
-            || QStringConverter::encodingForName(declaration.Encoding.constData()) == QStringConverter::Utf8;
-        if (declaration.Clean && utf8) {
-            // UTF-8 as the readers take it by themselves, and they read no other encoding in
-            // the declaration than this pass did.
-            input.m_bytes = std::move(bytes);
-            input.m_isText = false;
-        } else if (declaration.Clean && !marked) {
-            // Taken only where the declaration reads as itself in it, as it does in every
-            // encoding that writes ASCII as ASCII (not in EBCDIC, or UTF-16 without its mark).
-            const QByteArrayView head = QByteArrayView(bytes).first(bytes.indexOf("?>") + 2);
-            QStringDecoder decoder(declaration.Encoding.constData());
-            if (!decoder.isValid() || QString(decoder.decode(head)) != QLatin1StringView(head)) {
-                errorText = EncodingNotReadText(declaration.Encoding);
-                return false;
-            }
-            input.m_text = QStringDecoder(declaration.Encoding.constData()).decode(bytes);
-        } else {
-            // A declaration the readers refuse, or another encoding named behind a UTF-8 mark,
-            // which decides: they read the text as UTF-8 and report the declaration.
-            input.m_text = QStringDecoder(QStringConverter::Utf8).decode(bytes);
-        }
-    }
-    return input.m_isText ? CheckAttributes(QStringView(input.m_text), errorText, limits)
-                          : CheckAttributes(QByteArrayView(input.m_bytes), errorText, limits);
+    return input.Open(std::move(bytes), false, errorText, limits);
+}
+
+bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
+{
+    // As the readers take a text: as UTF-8.
+    return input.Open(text.toUtf8(), true, errorText, limits);
 }
 
 qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits)
@@ -830,10 +1062,8 @@ bool CheckXmlShape(TXmlInput &input, QString &errorText, const TXmlLimits &limit
 
 bool CheckXmlShape(const QString &xml, QString &errorText, const TXmlLimits &limits)
 {
-    if (!CheckXmlAttributes(QStringView(xml), errorText, limits))
-        return false;
-    QXmlStreamReader reader(xml);
-    return CheckStream(reader, errorText, limits);
+    TXmlInput input;
+    return OpenXmlText(xml, input, errorText, limits) && CheckXmlShape(input, errorText, limits);
 }
 
 bool ParseXmlDocument(TXmlInput &input, QDomDocument &document, QString &errorText)
@@ -854,11 +1084,8 @@ bool ParseXmlDocument(QByteArray xml, QDomDocument &document, QString &errorText
 bool ParseXmlDocument(const QString &xml, QDomDocument &document, QString &errorText)
 {
     document = QDomDocument();
-    if (!CheckXmlShape(xml, errorText))
-        return false;
-    return SetContentBy(document, errorText, [&](QString *message, int *line, int *column) {
-        return bool(document.setContent(xml, message, line, column));
-    });
+    TXmlInput input;
+    return OpenXmlText(xml, input, errorText) && ParseXmlDocument(input, document, errorText);
 }
 
 int XmlElementDepth(const QDomNode &node, int limit)

@@ -23,8 +23,21 @@ inline constexpr int MaxChapterNesting = MaxXmlDepth / 4;
 inline constexpr qint64 MaxXmlFileBytes = 256LL * 1024 * 1024;
 // Most elements, texts and other nodes a document is built of: a document takes some 300 bytes
 // a node (2.5 GB at this limit), and its parse time grows with nodes times depth. A real file of
-// MaxXmlFileBytes holds fewer (some 28 bytes a node).
+// MaxXmlFileBytes holds fewer (some 28 bytes a node). An attribute is a node of its element, and
+// so is each default an attribute list gives it.
 inline constexpr qint64 MaxXmlNodes = 8'000'000;
+// Most attributes all the defaults of attribute lists together give the elements of a file. The
+// readers build each as an attribute of its element, and a default costs no byte of the file
+// where it is given: 256 defaults on each of 19,000 elements of a 5 MB file took the document
+// route ten seconds and 2.5 GB (mkvmerge, which leaves the document type alone, half a
+// second). At this limit they cost it a fifth of a second; real files declare none.
+inline constexpr qint64 MaxXmlDefaults = 100'000;
+// Longest text the readers take as one: the characters between two tags of elements (texts,
+// sections, comments and the expansion of references in them), or one attribute value, default
+// or entity value. A chapter name is a line, a tag value at most a long text or a picture
+// written as hex; 16 Mi characters hold a picture of 8 MiB. The readers and the trees copy a
+// text several times: one of 100 MB took the window a minute and 806 MB.
+inline constexpr qint64 MaxXmlTextLength = 16 * 1024 * 1024;
 // Most attributes one element may carry, those a document type gives it by default included;
 // and most attributes all the document types of a file may declare. Real files carry a few
 // (ffprobe's stream elements some forty) and declare none; the platform's readers check each
@@ -52,6 +65,8 @@ struct TXmlLimits
     // text, at least Expansion.
     int ExpansionPerCharacter = 1;
     qint64 Expansion = MinXmlExpansion;
+    qint64 Defaults = MaxXmlDefaults;
+    qint64 TextLength = MaxXmlTextLength;
 };
 
 // Most characters entity references and attribute defaults may add to a text of `size`
@@ -60,18 +75,42 @@ qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits = {});
 
 class TXmlInput;
 
-// Settles the encoding of bytes from outside (see TXmlInput), then CheckXmlAttributes on what
-// the readers will read. false with the message when the file is in an encoding the program
-// does not read, or when the checks refuse it. Every route of XML from outside opens it so.
-bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+// The XML declaration at the start of a text in an encoding that writes ASCII as ASCII, read by
+// XML 1.0's grammar: "<?xml", blanks, the version, then the encoding, then standalone, each at
+// most once and in that order, "=" with blanks or none around it, values in single or double
+// quotes. The platform's readers are laxer (they take every encoding named and decode by the
+// last), so whatever reads a declaration by itself reads it by this.
+struct TXmlDeclaration
+{
+    enum TKind { Absent, Read, Refused };
+    TKind Kind = Absent;
+    qsizetype End = 0;    // past its "?>" when read
+    qsizetype Fault = -1; // where the grammar refused it
+    QByteArray Version;
+    QByteArray Encoding;  // as written; empty when none is named
+    // The encoding pseudo-attribute, from its name to its closing quote (-1 when none).
+    qsizetype EncodingFrom = -1;
+    qsizetype EncodingTo = -1;
+};
+TXmlDeclaration ReadXmlDeclaration(QByteArrayView text);
 
-// XML bytes from outside as the platform's readers read them. Left alone, the readers decode the
-// bytes by the encoding the document declares, and a check that reads the bytes sees other
-// characters than they do (in EBCDIC a "<" is no "<" byte). So the encoding is settled here,
-// once: a byte-order mark decides, else the XML declaration, else UTF-8. UTF-8 goes to the
-// readers as it stands when its declaration names no other encoding in a form they read alike;
-// anything else is decoded here and goes to them as text, which they read as it is (a
-// declaration in it no longer switches them). Made only by OpenXml, after CheckXmlAttributes.
+// Settles the encoding of bytes from outside (see TXmlInput), then CheckXmlAttributes on what
+// the readers will read. false with the message when the XML declaration is not written as XML
+// writes it, when the file is in an encoding the program does not read, or when the checks
+// refuse it. Every route of XML from outside opens it so.
+bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+// The same for a text (chapters kept in the database): its declaration is read as a file's, and
+// the encoding it names no longer matters, the text being characters.
+bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
+
+// XML from outside as the platform's readers get it: UTF-8 bytes whose XML declaration this
+// program read by XML's grammar and which names UTF-8 or no encoding. Left alone, the readers
+// decode the bytes by the encoding the document declares (the last one of several), and a check
+// that reads the bytes sees other characters than they do (in EBCDIC a "<" is no "<" byte). So
+// the encoding is settled here, once: a byte-order mark decides, else the declaration, else
+// UTF-8. UTF-8 goes on as it stands; anything else is decoded here and written as UTF-8 a block
+// at a time, the encoding of its declaration blanked out (lines and columns stay as they were).
+// Made only by OpenXml, after CheckXmlAttributes.
 class TXmlInput
 {
 public:
@@ -79,23 +118,28 @@ public:
     TXmlInput(const TXmlInput &) = delete;
     TXmlInput &operator=(const TXmlInput &) = delete;
 
-    bool IsText() const { return m_isText; }
+    // Whether the bytes were decoded here (not UTF-8 as read).
+    bool Transcoded() const { return m_transcoded; }
     // Size of the input in bytes (as read from the file).
     qsizetype Size() const { return m_size; }
-    // Hands the input to a stream reader (UTF-8 through a device, which the reader decodes a
-    // block at a time: given the bytes whole it decodes them all at once, twice their size).
-    // One reader at a time.
+    // What the readers get.
+    QByteArrayView Utf8() const { return m_bytes; }
+    // Hands the input to a stream reader through a device, which the reader decodes a block at a
+    // time (given the bytes whole it decodes them all at once, twice their size). One reader at a
+    // time.
     void Feed(QXmlStreamReader &reader);
     // QDomDocument::setContent on the input.
     bool SetContent(QDomDocument &document, QString *message, int *line, int *column) const;
 
 private:
     friend bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
+    friend bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
+    // bytes: the file's, or a text's as UTF-8 (decoded, its declaration's encoding says nothing).
+    bool Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits);
     QByteArray m_bytes;
-    QString m_text;
     QBuffer m_device;
     qsizetype m_size = 0;
-    bool m_isText = false;
+    bool m_transcoded = false;
 };
 
 // One linear pass over the markup as the readers read it, nothing built: false with a message
@@ -104,8 +148,11 @@ private:
 // attributes, or an entity that holds markup, or a parameter entity (the readers put either
 // into the stream as markup; no file of chapters or tags declares them), or when entity
 // references and attribute defaults add more characters than XmlExpansionBound to what the
-// readers read. Input that is not well-formed passes: the reader stops at the fault, before the
-// two could read the rest apart.
+// readers read; when the defaults given to elements are more than MaxXmlDefaults, the nodes
+// more than MaxXmlNodes (counted as the shape check counts them, some texts less; a default
+// that an element also carries as written counts twice, as it does towards the attributes), or
+// one text longer than MaxXmlTextLength. Input that is not well-formed passes: the reader stops at the
+// fault, before the two could read the rest apart.
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits = {});
 // The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
 // does), counted as the XML readers count: CR LF, CR and LF each end a line.
@@ -115,10 +162,10 @@ qint64 XmlLineOf(QByteArrayView xml, qsizetype offset);
 // holds more than MaxXmlNodes nodes (attributes count: the document makes a node of each). Not
 // well-formed input passes: the document parser reports it.
 bool CheckXmlShape(TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
-// CheckXmlAttributes, then the same for a text.
+// OpenXmlText, then the same for a text.
 bool CheckXmlShape(const QString &xml, QString &errorText, const TXmlLimits &limits = {});
 
-// OpenXml (for bytes) and CheckXmlShape, then the document. false with the message ("message
+// OpenXml (OpenXmlText for a text) and CheckXmlShape, then the document. false with the message ("message
 // (line L, column C)" when not well-formed) in errorText.
 bool ParseXmlDocument(QByteArray xml, QDomDocument &document, QString &errorText);
 bool ParseXmlDocument(TXmlInput &input, QDomDocument &document, QString &errorText);

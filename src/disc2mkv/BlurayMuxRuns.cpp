@@ -54,7 +54,7 @@ bool TBD2mkvThread::JobFiles(bool batch, bool oneClick, bool withQP, bool &sever
     severalParts = false;
     Tmpls_Data *p = Playlist;
     const QString work = p->WorkFolder;
-    if (!m_disc->WriteMkvMergeOptions(p, Options.Language, false)) {
+    if (!m_disc->WriteMkvMergeOptions(p, Options.Language, false, &m_outputs)) {
         m_errorText = m_disc->ErrorText;
         if (!oneClick)
             AddLogStep(ltMTXoptionNO);
@@ -93,7 +93,7 @@ bool TBD2mkvThread::JobFiles(bool batch, bool oneClick, bool withQP, bool &sever
     }
 
     if (batch && p->CutJoin && p->CutJoin->HasSeveralParts()
-        && m_disc->WriteMkvMergeOptions(p, Options.Language, true)) {
+        && m_disc->WriteMkvMergeOptions(p, Options.Language, true, &m_joinOutputs)) {
         severalParts = true;
         AddLogStep(ltMTXoptionJoin);
         if (WriteMKVmergeScript(work, true, QString(), QString()))
@@ -120,6 +120,11 @@ bool TBD2mkvThread::RunMkvMerge(bool join)
         m_errorText = reason;
         AddLogStep(ltErrorText);
     };
+    run.ConfirmReplace = [this, page](const QStringList &existing) {
+        return AskOwner([page, existing] { return page->ConfirmReplace(existing); });
+    };
+    run.Outputs = join ? m_joinOutputs : m_outputs;
+    run.Made = &m_made;
     return ::RunMkvMerge(run, m_exitCode);
 }
 

@@ -206,8 +206,9 @@ public:
     // holds the reason when a file could not be built or written (the result is then false).
     //
     // "mtxOptions.json" (join: "mtxOptionsJoin.json" of the cut parts); sets the output
-    // extension, the output path and, when empty, the output name.
-    bool WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language, bool join);
+    // extension, the output path and, when empty, the output name. outputs gets the files
+    // mkvmerge writes with these options (the output, or the files of a split).
+    bool WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language, bool join, QStringList *outputs = nullptr);
     // The MKVToolNix GUI job "<output name>.mtxcfg"; needs the options written first.
     bool WriteMtxCfg(Tmpls_Data *playlist);
     // "chapters.xml" of the playlist (in demMulti: of the main playlist, one edition per selected

@@ -114,6 +114,9 @@ public:
     virtual void OpenDocument(const QString &file) {}
     // A batch playlist is done (muxed or left to the user): the page lowers its batch count.
     virtual void BatchItemMuxed(Tmpls_Data *playlist) {}
+    // Before mkvmerge replaces files that exist and that this task did not make (their paths):
+    // true replaces them. Asked while the task waits.
+    virtual bool ConfirmReplace(const QStringList &files) { return false; }
     virtual void MuxFinished(const TBDTaskResult &result) {}
     virtual void BatchFinished(const TBDTaskResult &result) {}
     virtual void MultiPrepareFinished(const TBDTaskResult &result) {}
@@ -333,6 +336,8 @@ private:
     QString m_bdsup2subOutput;
     bool m_forcedCaptions = false;
     int m_exitCode = -1;
+    QStringList m_outputs, m_joinOutputs; // what the playlist's two options files make mkvmerge write
+    QStringList m_made;                    // the files this task's mkvmerge made
     QList<TTrack_Data *> m_demuxed;
     QList<TTrack_Data *> m_snapshot; // the playlist's tracks when the task began
 };

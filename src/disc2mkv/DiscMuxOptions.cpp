@@ -51,23 +51,12 @@ void AddQPAttachment(TMTXOptionsFile &options, const TDisc2mkvSettings &settings
         options.AddAttachment(InFolder(workFolder, QStringLiteral("QP_x264.txt")), settings.Attach_QPFile_Text, true);
 }
 
-// "Movie.mkv", part 2 -> "Movie-002.mkv": the names mkvmerge gives the files of a split.
-QString PartFileName(const QString &output, int number)
-{
-    const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
-    qsizetype dot = output.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash)
-        dot = output.size();
-    return output.left(dot) + QLatin1Char('-') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))
-           + output.mid(dot);
-}
-
 void AddJoinParts(TMTXOptionsFile &options, const TCutting_Join &cut, const QString &output)
 {
     bool first = true;
     for (int i = 0; i < cut.Parts.size(); ++i)
         if (cut.Parts.at(i).Selected) {
-            options.AddFile(PartFileName(output, i + 1), !first);
+            options.AddFile(SplitPartFileName(output, i + 1), !first);
             first = false;
         }
 }
@@ -341,7 +330,7 @@ void AddVobTracks(TMTXOptionsFile &o, TTitle_Data &title, const QList<TTitle_Dat
     }
 }
 
-bool WriteDvdOptions(TDvdItem item, const QString &language, bool join, QString &errorText)
+bool WriteDvdOptions(TDvdItem item, const QString &language, bool join, QString &errorText, QStringList *outputs)
 {
     const TDisc2mkvSettings s = Disc2mkvSettings();
     const TDVD2mkvSettings dvd = DVD2mkvSettings();
@@ -360,6 +349,8 @@ bool WriteDvdOptions(TDvdItem item, const QString &language, bool join, QString 
         if (!item.TitleText.isEmpty())
             o.AddOption(QStringLiteral("--title"), item.TitleText);
         AddQPAttachment(o, s, item.WorkFolder);
+        if (outputs)
+            *outputs = {item.OutputPath};
         return SaveOptions(o, item.WorkFolder, true, errorText);
     }
 
@@ -387,8 +378,11 @@ bool WriteDvdOptions(TDvdItem item, const QString &language, bool join, QString 
     const bool cutTimes = cut && cut->HasCutTimes();
     if (!(cutTimes && cut->HasSeveralParts()))
         AddQPAttachment(o, s, item.WorkFolder);
-    if (cutTimes && dvd.DVD2mkvMode == demBatch)
+    const bool split = cutTimes && dvd.DVD2mkvMode == demBatch;
+    if (split)
         o.AddOption(QStringLiteral("--split"), SplitArg(*cut));
+    if (outputs)
+        *outputs = MuxOutputFiles(item.OutputPath, split ? SplitArg(*cut) : QString());
     o.AddOption(QStringLiteral("--chapters"), InFolder(item.WorkFolder, QStringLiteral("chapters.xml")));
     // Only titles get tags (the multi-title output's); a menu has none to name.
     if (multi)
@@ -402,7 +396,7 @@ bool WriteDvdOptions(TDvdItem item, const QString &language, bool join, QString 
 
 } // namespace
 
-bool TDVD2mkv::WriteMkvMergeOptions(TTitle_Data *title, const QString &language, bool join)
+bool TDVD2mkv::WriteMkvMergeOptions(TTitle_Data *title, const QString &language, bool join, QStringList *outputs)
 {
     ErrorText.clear();
     if (!title) {
@@ -411,10 +405,10 @@ bool TDVD2mkv::WriteMkvMergeOptions(TTitle_Data *title, const QString &language,
     }
     TDvdItem item{title->Tracks, title->OutputName, title->OutputPath, title->Name,
                   title->WorkFolder, title->TitleText, title};
-    return WriteDvdOptions(item, language, join, ErrorText);
+    return WriteDvdOptions(item, language, join, ErrorText, outputs);
 }
 
-bool TDVD2mkv::WriteMkvMergeOptions(TMenu_Data *menu, const QString &language)
+bool TDVD2mkv::WriteMkvMergeOptions(TMenu_Data *menu, const QString &language, QStringList *outputs)
 {
     ErrorText.clear();
     if (!menu) {
@@ -423,7 +417,7 @@ bool TDVD2mkv::WriteMkvMergeOptions(TMenu_Data *menu, const QString &language)
     }
     TDvdItem item{menu->Tracks, menu->OutputName, menu->OutputPath, menu->Name,
                   menu->WorkFolder, menu->TitleText, nullptr};
-    return WriteDvdOptions(item, language, false, ErrorText);
+    return WriteDvdOptions(item, language, false, ErrorText, outputs);
 }
 
 // --- Blu-ray ---------------------------------------------------------------------------------
@@ -502,7 +496,7 @@ void AddClipSelection(TMTXOptionsFile &o, const QStringList &ids, const char *tr
 
 } // namespace
 
-bool TBD2mkv::WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language, bool join)
+bool TBD2mkv::WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language, bool join, QStringList *outputs)
 {
     ErrorText.clear();
     if (!playlist) {
@@ -536,6 +530,8 @@ bool TBD2mkv::WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language
             o.AddOption(QStringLiteral("--title"), p.TitleText);
         addAttachments(o);
         AddQPAttachment(o, s, p.WorkFolder);
+        if (outputs)
+            *outputs = {p.OutputPath};
         return SaveOptions(o, p.WorkFolder, true, ErrorText);
     }
 
@@ -593,8 +589,11 @@ bool TBD2mkv::WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language
         addAttachments(o);
         AddQPAttachment(o, s, p.WorkFolder);
     }
-    if (cutTimes && mode == demBatch)
+    const bool split = cutTimes && mode == demBatch;
+    if (split)
         o.AddOption(QStringLiteral("--split"), SplitArg(*cut));
+    if (outputs)
+        *outputs = MuxOutputFiles(p.OutputPath, split ? SplitArg(*cut) : QString());
     o.AddOption(QStringLiteral("--chapters"), InFolder(p.WorkFolder, QStringLiteral("chapters.xml")));
     if (mode == demMulti)
         o.AddOption(QStringLiteral("--global-tags"), InFolder(p.WorkFolder, QStringLiteral("tags.xml")));

@@ -211,12 +211,57 @@ QString FindDiscFolder(const QString &folder, const QString &name)
     return found.isEmpty() ? QString() : dir.filePath(found.first());
 }
 
+QString SplitPartFileName(const QString &output, int number)
+{
+    const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
+    qsizetype dot = output.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        dot = output.size();
+    return output.left(dot) + QLatin1Char('-') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))
+           + output.mid(dot);
+}
+
+QStringList MuxOutputFiles(const QString &output, const QString &split)
+{
+    if (output.isEmpty())
+        return {};
+    if (split.isEmpty())
+        return {output};
+    const qsizetype colon = split.indexOf(QLatin1Char(':'));
+    const QStringList ranges = split.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    int files = 0;
+    if (split.startsWith(QLatin1String("parts"))) {
+        for (const QString &range : ranges)
+            if (!range.startsWith(QLatin1Char('+')))
+                ++files;
+    } else {
+        files = int(ranges.size()) + 1;
+    }
+    QStringList parts;
+    for (int n = 1; n <= files; ++n)
+        parts << SplitPartFileName(output, n);
+    return parts;
+}
+
 bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
 {
     exitCode = -1;
     run.Log(run.Join ? ltMKVjoin : ltMKVmux, QString());
     const QString options = InFolder(run.WorkFolder, run.Join ? QStringLiteral("mtxOptionsJoin.json")
                                                               : QStringLiteral("mtxOptions.json"));
+    const QStringList &outputs = run.Outputs;
+    if (run.ConfirmReplace) {
+        QStringList existing;
+        for (const QString &file : outputs)
+            if (QFileInfo::exists(file) && !(run.Made && run.Made->contains(file)))
+                existing << file;
+        if (!existing.isEmpty() && !run.ConfirmReplace(existing)) {
+            if (!(run.CancelToken && run.CancelToken->load()))
+                run.NotStarted(LangDialogText(297) + QLatin1Char('\n') + existing.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+                               + OwnText(QStringLiteral("The file is unchanged.")));
+            return false;
+        }
+    }
     int code = -1;
     {
         TMTX mtx;
@@ -237,6 +282,10 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     else
         // Also when mkvmerge crashed: never a silent failure.
         run.Log(ltMKVFileError, QString());
+    if (run.Made && code >= 0 && code <= 2)
+        for (const QString &file : outputs)
+            if (QFileInfo::exists(file) && !run.Made->contains(file))
+                run.Made->append(file);
     if (!run.KeepFolder && code >= 0 && code <= 2)
         RemoveWorkFolder(run.WorkFolder, quint8(code));
     return code == 0 || code == 1;

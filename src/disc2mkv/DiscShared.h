@@ -163,6 +163,13 @@ bool PrepareWorkFolder(const QString &folder);
 // exit code and the MKV file does not lie inside it (SaveMKV2TempDir off). True when deleted.
 bool RemoveWorkFolder(const QString &folder, quint8 exitCode);
 
+// "Movie.mkv", part 2 -> "Movie-002.mkv": the names mkvmerge gives the files of a split.
+QString SplitPartFileName(const QString &output, int number);
+// The files mkvmerge writes for output: output itself, or with a split (the value of "--split")
+// the files of the parts (a range of "parts:" that starts with "+" goes on in the file before
+// it; "timestamps:" gives one file more than times).
+QStringList MuxOutputFiles(const QString &output, const QString &split);
+
 // One mkvmerge run of a disc worker on the option file its job wrote into the work folder
 // ("mtxOptionsJoin.json" for the join run, else "mtxOptions.json"): logs the run and its
 // outcome, hands mkvmerge's output on as it comes and removes the work folder afterwards unless
@@ -178,6 +185,15 @@ struct TDiscMkvMergeRun
     std::function<void(const QString &piece)> Output;
     // mkvmerge could not be started; the caller reports the reason its way, the work folder stays.
     std::function<void(const QString &reason)> NotStarted;
+    // The files the run writes (what the options writer said).
+    QStringList Outputs;
+    // Asked before mkvmerge replaces files of Outputs that exist and that no earlier run of this worker
+    // made (existing: their paths); false leaves them as they are, and mkvmerge does not run
+    // (NotStarted says why, unless the run was cancelled). Unset, they are replaced.
+    std::function<bool(const QStringList &existing)> ConfirmReplace;
+    // The files the worker's runs made so far, replaced without a question; a run that made
+    // its files adds them.
+    QStringList *Made = nullptr;
 };
 // True when mkvmerge made the file (exit code 0 or 1). exitCode: mkvmerge's exit code, -1 when
 // it did not start or the run was cancelled.

@@ -250,9 +250,10 @@ public:
     // or written (mkvmerge must never run on a missing file).
     //
     // "mtxOptions.json" (join: "mtxOptionsJoin.json" of the cut parts); sets the output path and,
-    // when empty, the output name. language is the program's language setting.
-    bool WriteMkvMergeOptions(TTitle_Data *title, const QString &language, bool join);
-    bool WriteMkvMergeOptions(TMenu_Data *menu, const QString &language);
+    // when empty, the output name. language is the program's language setting. outputs gets the
+    // files mkvmerge writes with these options (the output, or the files of a split).
+    bool WriteMkvMergeOptions(TTitle_Data *title, const QString &language, bool join, QStringList *outputs = nullptr);
+    bool WriteMkvMergeOptions(TMenu_Data *menu, const QString &language, QStringList *outputs = nullptr);
     // The MKVToolNix GUI job "<output name>.mtxcfg"; needs the options written first.
     bool WriteMtxCfg(TTitle_Data *title);
     bool WriteMtxCfg(TMenu_Data *menu);

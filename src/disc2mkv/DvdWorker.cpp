@@ -209,8 +209,8 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
 {
     TMuxOutcome outcome;
     const bool isTitle = TitleFlag && Title;
-    const bool ok = isTitle ? m_dvd->WriteMkvMergeOptions(Title, Options.Language, false)
-                            : (Menu && m_dvd->WriteMkvMergeOptions(Menu, Options.Language));
+    const bool ok = isTitle ? m_dvd->WriteMkvMergeOptions(Title, Options.Language, false, &m_outputs)
+                            : (Menu && m_dvd->WriteMkvMergeOptions(Menu, Options.Language, &m_outputs));
     if (!ok) {
         if (!oneClick)
             AddLogStep(ltMTXoptionNO);
@@ -242,7 +242,7 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
 
     bool joinWritten = false;
     const bool severalParts = batch && isTitle && Title->CutJoin && Title->CutJoin->HasSeveralParts();
-    if (severalParts && m_dvd->WriteMkvMergeOptions(Title, Options.Language, true)) {
+    if (severalParts && m_dvd->WriteMkvMergeOptions(Title, Options.Language, true, &m_joinOutputs)) {
         AddLogStep(ltMTXoptionJoin);
         if (WriteMKVmergeScript(work, true, QString(), QString())) {
             AddLogStep(ltMTXmergeJoin);
@@ -275,9 +275,17 @@ bool TDVD2mkvThread::RunMkvMerge(bool join, bool keepFolder)
     run.Output = [this, page](const QString &piece) { Post([page, piece] { page->ShowMkvMergeOutput(piece); }); };
     run.NotStarted = [this, page](const QString &reason) {
         Post([page, reason] { page->ShowMkvMergeOutput(reason); });
-        if (!Cancelled())
-            AddLogStep(ltMKVFileError);
+        if (Cancelled())
+            return;
+        // The log the user watches says why, not only that it failed.
+        AddLogStep(ltMKVFileError);
+        PostLogLine(reason);
     };
+    run.ConfirmReplace = [this, page](const QStringList &existing) {
+        return AskOwner([page, existing] { return page->ConfirmReplace(existing); });
+    };
+    run.Outputs = join ? m_joinOutputs : m_outputs;
+    run.Made = &m_made;
     return ::RunMkvMerge(run, m_exitCode);
 }
 

@@ -52,6 +52,9 @@ public:
                                     const QString &caption) {}
     // The batch mux has muxed one ready item: the page lowers its batch count.
     virtual void BatchItemMuxed() {}
+    // Before mkvmerge replaces files that exist and that this run did not make (their paths):
+    // true replaces them. Asked while the run waits.
+    virtual bool ConfirmReplace(const QStringList &files) { return false; }
     // Opens a written job file with the desktop's default handler.
     virtual void OpenDocument(const QString &file) {}
     // A subtitle edit made a forced-only VobSub (its ".idx" file): the page adds it as an
@@ -150,4 +153,6 @@ private:
     bool m_demuxSuccess = false;
     bool m_muxSuccess = false;
     int m_exitCode = -1;
+    QStringList m_outputs, m_joinOutputs; // what the item's two options files make mkvmerge write
+    QStringList m_made;                    // the files this run's mkvmerge made
 };

@@ -1,6 +1,7 @@
 #include "MatroskaSaveRules.h"
 
 #include "model/MatroskaChapters.h"
+#include "langtags/LanguageTags.h"
 #include "model/MatroskaChaptersXml.h"
 #include "sources/MatroskaReader.h"
 
@@ -64,12 +65,29 @@ bool isHexData(const QString &text)
     if (t.size() % 2)
         return false;
     for (const QChar c : t)
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
             return false;
     return true;
 }
 
 bool isTime(const QString &text) { return DetectTimeFormat(text) != tfUnknown; }
+
+// An unsigned integer as mkvmerge reads one: blanks around it and a plus sign are taken, zero
+// too, and nothing beyond 2^64 - 1.
+bool isUnsigned(const QString &text)
+{
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    if (digits.isEmpty())
+        return false;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    digits.toULongLong(&ok);
+    return ok;
+}
 } // namespace
 
 QString UnwritableAtomValue(const TChapterAtom &atom)
@@ -86,16 +104,27 @@ QString UnwritableAtomValue(const TChapterAtom &atom)
         return where + QStringLiteral("ChapterSegmentEditionUID: ") + a->SegmentEditionUID;
     if (!a->SegmentUID.isEmpty() && !isHexData(a->SegmentUID))
         return where + QStringLiteral("ChapterSegmentUID: ") + a->SegmentUID;
+    if (!a->PhysicalEquiv.isEmpty() && !isUnsigned(a->PhysicalEquiv))
+        return where + QStringLiteral("ChapterPhysicalEquiv: ") + a->PhysicalEquiv;
     // The writer's rule: blanks and leading zeros do not count, an empty number is left out.
     for (const TChapterTrackNumber *t : a->Tracks)
         if (!t->TrackUID.trimmed().isEmpty() && MuxableTrackUID(t->TrackUID).isEmpty())
             return where + QStringLiteral("ChapterTrackUID: ") + t->TrackUID;
+    for (const TChapterDisplay *d : a->Displays)
+        for (const QString &tag : d->LanguagesIETF)
+            if (!MuxerTakesLanguageTag(tag))
+                return where + QStringLiteral("ChapLanguageIETF: ") + tag;
     for (const TChapterProcess *p : a->Processes) {
+        if (!isUnsigned(p->CodecID))
+            return where + QStringLiteral("ChapterProcessCodecID: ") + p->CodecID;
         if (!p->PrivateData.isEmpty() && !isHexData(p->PrivateData))
             return where + QStringLiteral("ChapProcessPrivate: ") + p->PrivateData;
-        for (const TChapterProcessCommand *c : p->Commands)
+        for (const TChapterProcessCommand *c : p->Commands) {
+            if (!isUnsigned(c->Time))
+                return where + QStringLiteral("ChapterProcessTime: ") + c->Time;
             if (!isHexData(c->Data))
                 return where + QStringLiteral("ChapProcessData: ") + c->Data;
+        }
     }
     for (const TChapterAtom *child : a->Atoms)
         if (QString found = UnwritableAtomValue(*child); !found.isEmpty())

@@ -169,8 +169,40 @@ bool isNumber(const QString &s)
     return true;
 }
 
-void parseInto(TLanguageBCP47 &tag, const QString &text, bool skipPrefixChecks)
+// Which rules a parse follows. The muxer's rules are mkvmerge's where its reading differs from
+// the registry's: grandfathered tags in any case, the private-use ranges qaa..qtz and
+// Qaaa..Qabx and the region number 000, no deprecated language without an ISO 639 code, no
+// variant twice.
+struct TParseRules
 {
+    bool ExtLangPrefixes = true;
+    bool VariantPrefixes = true;
+    bool Muxer = false;
+};
+
+bool inRange(const QString &text, QLatin1StringView first, QLatin1StringView last)
+{
+    return text.size() == first.size() && text.compare(first, Qt::CaseInsensitive) >= 0
+           && text.compare(last, Qt::CaseInsensitive) <= 0;
+}
+
+bool findGrandfathered(TLanguageBCP47 &tag, const QString &text, bool anyCase)
+{
+    for (const TGrandfathered &g : GrandfatheredTable()) {
+        if (anyCase ? sameText(g.Tag, text) : g.Tag == text) {
+            tag.Grandfathered = g.Tag;
+            tag.Valid = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void parseInto(TLanguageBCP47 &tag, const QString &text, TParseRules checks)
+{
+    // The structure expression spells the irregular ones in the registry's case.
+    if (checks.Muxer && findGrandfathered(tag, text, true))
+        return;
     TRegEx &re = structureRegEx();
     if (text.isEmpty() || !re.exec(text)) {
         fail(tag, bcp_47_rs::rsnovalidbcpstructure);
@@ -194,13 +226,8 @@ void parseInto(TLanguageBCP47 &tag, const QString &text, bool skipPrefixChecks)
         return;
     }
 
-    for (const TGrandfathered &g : GrandfatheredTable()) {
-        if (g.Tag == text) {
-            tag.Grandfathered = g.Tag;
-            tag.Valid = true;
-            return;
-        }
-    }
+    if (findGrandfathered(tag, text, false))
+        return;
 
     if (!language4.isEmpty()) {
         fail(tag, bcp_47_rs::rsnosupportlanguage4letter);
@@ -212,11 +239,14 @@ void parseInto(TLanguageBCP47 &tag, const QString &text, bool skipPrefixChecks)
     }
 
     const TLanguage *langRow = FindLanguageRecord(language);
-    if (!langRow) {
+    if (checks.Muxer && inRange(language, QLatin1StringView("qaa"), QLatin1StringView("qtz"))) {
+        tag.Language = language.toLower();
+    } else if (!langRow || (checks.Muxer && langRow->Code3.isEmpty())) {
         fail(tag, bcp_47_rs::rsnovalidlanguagecode, {language});
         return;
+    } else {
+        tag.SetLanguageRecord(langRow);
     }
-    tag.SetLanguageRecord(langRow);
 
     if (!extLangs.isEmpty()) {
         for (const QString &part : subtagsOf(extLangs)) {
@@ -227,11 +257,13 @@ void parseInto(TLanguageBCP47 &tag, const QString &text, bool skipPrefixChecks)
             }
             tag.ExtLangs.append({part, row});
         }
-        if (!skipPrefixChecks && !extLangPrefixesOk(tag))
+        if (checks.ExtLangPrefixes && !extLangPrefixesOk(tag))
             return;
     }
 
-    if (!script.isEmpty()) {
+    if (!script.isEmpty() && checks.Muxer && inRange(script, QLatin1StringView("Qaaa"), QLatin1StringView("Qabx"))) {
+        tag.Script = script;
+    } else if (!script.isEmpty()) {
         const TScript *row = FindScriptRecord(script);
         if (!row) {
             fail(tag, bcp_47_rs::rsnovalidscriptcode, {script});
@@ -241,7 +273,9 @@ void parseInto(TLanguageBCP47 &tag, const QString &text, bool skipPrefixChecks)
         tag.ScriptRecord = row;
     }
 
-    if (!region.isEmpty()) {
+    if (checks.Muxer && region == QLatin1String("000")) {
+        tag.Region = region;
+    } else if (!region.isEmpty()) {
         const bool number = isNumber(region);
         const TRegion *row = FindRegionRecord(region);
         if (!row) {
@@ -259,9 +293,15 @@ void parseInto(TLanguageBCP47 &tag, const QString &text, bool skipPrefixChecks)
                 fail(tag, bcp_47_rs::rsnovalidvariantcode, {part});
                 return;
             }
+            if (checks.Muxer)
+                for (const TVariantItem &v : std::as_const(tag.Variants))
+                    if (sameText(v.Subtag, part)) {
+                        fail(tag, bcp_47_rs::rsnovalidvariantcode, {part});
+                        return;
+                    }
             tag.Variants.append({part, row});
         }
-        if (!skipPrefixChecks) {
+        if (checks.VariantPrefixes) {
             for (const TVariantItem &v : std::as_const(tag.Variants)) {
                 if (!variantPrefixOk(tag, v)) {
                     QString prefixes = v.Record->Prefixes;
@@ -342,8 +382,15 @@ void TLanguageBCP47::AssignPrivateUse(const QStringList *list) { assignNonEmpty(
 std::unique_ptr<TLanguageBCP47> ParseLanguageTagEx(const QString &text, bool skipPrefixChecks)
 {
     auto tag = std::make_unique<TLanguageBCP47>();
-    parseInto(*tag, text, skipPrefixChecks);
+    parseInto(*tag, text, {!skipPrefixChecks, !skipPrefixChecks, false});
     return tag;
+}
+
+bool MuxerTakesLanguageTag(const QString &text)
+{
+    TLanguageBCP47 tag;
+    parseInto(tag, text, {true, false, true});
+    return tag.Valid;
 }
 
 std::unique_ptr<TLanguageBCP47> ParseLanguageTag(const QString &text) { return ParseLanguageTagEx(text, false); }

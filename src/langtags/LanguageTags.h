@@ -202,6 +202,10 @@ public:
 // languages and variants are not checked.
 std::unique_ptr<TLanguageBCP47> ParseLanguageTagEx(const QString &text, bool skipPrefixChecks);
 std::unique_ptr<TLanguageBCP47> ParseLanguageTag(const QString &text);
+// Whether mkvmerge takes the tag in what it reads (chapters, tags, options): it checks the
+// structure, the registered subtags and the prefix of an extended language, but not the
+// prefixes of variants, so es-valencia passes where ParseLanguageTag refuses it.
+bool MuxerTakesLanguageTag(const QString &text);
 // The canonical text of the parts, valid or not; stores Script back in its canonical spelling.
 QString ComposeLanguageTag(TLanguageBCP47 &tag);
 

@@ -41,9 +41,9 @@ void AddLegacyFromIETFLanguages(const QStringList &tags, QStringList &languages,
         countries->clear();
     for (const QString &text : tags) {
         const auto tag = ParseLanguageTag(text);
-        if (tag->LanguageRecord) {
-            const QString code = tag->LanguageRecord->Code3;
-            appendUnlessPresent(languages, code.isEmpty() ? QStringLiteral("und") : code);
+        if (const TLanguage *row = tag->LanguageRecord) {
+            // mkvmerge refuses a chapter whose legacy code is no ISO 639-2 code (ase, yue).
+            appendUnlessPresent(languages, row->IsISO639_2 && !row->Code3.isEmpty() ? row->Code3 : QStringLiteral("und"));
         }
         if (countries && tag->RegionRecord && !tag->RegionRecord->Alpha2.isEmpty())
             appendUnlessPresent(*countries, tag->RegionRecord->Alpha2.toLower());

@@ -10,8 +10,8 @@
 // language alone when there are no countries) unless present; with clear, empties the legacy
 // lists afterwards (countries may be null).
 void AddIETFFromLegacyLanguages(QStringList &tags, QStringList &languages, QStringList *countries, bool clear);
-// Replaces the legacy lists by the codes of the tags: the language row's Code3 (or "und") and
-// the lower-cased two-letter region. Invalid tags contribute what was read before the failure.
+// Replaces the legacy lists by the codes of the tags: the language row's ISO 639-2 code ("und"
+// for a language without one) and the lower-cased two-letter region. Invalid tags contribute what was read before the failure.
 void AddLegacyFromIETFLanguages(const QStringList &tags, QStringList &languages, QStringList *countries);
 // The one legacy language code of the tag, or empty.
 QString IETFToLegacyLanguage(const QString &tag);

@@ -167,6 +167,7 @@ QString TMatroskaLinking::MainFileNameFor(int index) const
 bool TMatroskaLinking::CreateMainPlayFile(int index)
 {
     ErrorText.clear();
+    ReplaceDeclined = false;
     const TMKFileData *source = Files.At(index);
     if (!source) {
         ErrorText = OwnText(QStringLiteral("There is no file at position %1 to make the main play file from.")).arg(index + 1);
@@ -190,6 +191,17 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
                 return false;
             }
         }
+        // Someone else's file (a file of that name the user keeps) is replaced only when asked.
+        if (QFileInfo::exists(target) && !m_madeMainFiles.contains(target)
+            && !(ConfirmReplace && ConfirmReplace(path))) {
+            ErrorText = LangDialogText(297) + QLatin1Char('\n') + path + QStringLiteral("\n\n")
+                        + OwnText(QStringLiteral("The file is unchanged."));
+            ReplaceDeclined = true;
+            return false;
+        }
+        // From here on the file is this job's, also when mkvmerge fails half-way.
+        if (!m_madeMainFiles.contains(target))
+            m_madeMainFiles << target;
         const QString uid = RandomHexText(32);
         TMTX mtx;
         if (!mtx.SplitMainVideo(source->Path, path, uid)) {
@@ -318,28 +330,30 @@ bool TMatroskaLinking::SaveMainFile()
         ErrorText = OwnText(QStringLiteral("There is no main play file with chapters to save."));
         return false;
     }
-    const QString chaptersFile = Folder + MainFile->Name + QStringLiteral("_chapters.xml");
-    QString err;
-    // The files for mkvpropedit could not be written (mostly a full disk): the main file was
-    // not touched, and the text says so.
-    auto notWritten = [this, &err] {
-        ErrorText = HandOverFailureText(MainFile->Path, Folder, 0, err, false);
+    // The files for mkvpropedit stay beside the main file. Not written (mostly a full disk), the
+    // main file is not touched, and the runner's text says so.
+    TMTX mtx;
+    const QString chaptersFile = mtx.WriteHandOver(MainFile->Path, QString(), Folder + MainFile->Name + QStringLiteral("_chapters.xml"),
+                                                   [this](const QString &path, QString &error) {
+                                                       SaveChaptersXml(*MainFile->Chapters, error, path, false);
+                                                   });
+    if (chaptersFile.isEmpty()) {
+        ErrorText = mtx.ErrorText;
         return false;
-    };
-    SaveChaptersXml(*MainFile->Chapters, err, chaptersFile, false);
-    if (!err.isEmpty())
-        return notWritten();
+    }
     QString tagsFile;
     if (MainFile->Tags && MainFile->Tags->Count() > 0) {
-        tagsFile = Folder + MainFile->Name + QStringLiteral("_tags.xml");
-        SaveTagsXml(MainFile->Tags.get(), err, tagsFile);
-        if (!err.isEmpty())
-            return notWritten();
+        tagsFile = mtx.WriteHandOver(MainFile->Path, QString(), Folder + MainFile->Name + QStringLiteral("_tags.xml"),
+                                     [this](const QString &path, QString &error) { SaveTagsXml(MainFile->Tags.get(), error, path); });
+        if (tagsFile.isEmpty()) {
+            ErrorText = mtx.ErrorText;
+            return false;
+        }
     }
-    return SaveMainFileTools(chaptersFile, tagsFile);
+    return SaveMainFileTools(mtx, chaptersFile, tagsFile);
 }
 
-bool TMatroskaLinking::SaveMainFileTools(const QString &chaptersFile, const QString &tagsFile)
+bool TMatroskaLinking::SaveMainFileTools(TMTX &mtx, const QString &chaptersFile, const QString &tagsFile)
 {
     TMTXAttachments attachments;
     QString configError;
@@ -349,7 +363,6 @@ bool TMatroskaLinking::SaveMainFileTools(const QString &chaptersFile, const QStr
         else
             configError = ErrorText; // the chapters and tags are still saved
     }
-    TMTX mtx;
     mtx.ConfirmUnguarded = ConfirmUnguarded;
     if (!mtx.SaveChapsTags(MainFile->Path, chaptersFile, tagsFile, attachments)) {
         ErrorText = configError.isEmpty() ? mtx.ErrorText : configError + QStringLiteral("\n\n") + mtx.ErrorText;

@@ -128,6 +128,12 @@ public:
     // could be kept to put it back; unset, such a file is not written (see
     // TMTX::ConfirmUnguarded).
     TConfirmUnguarded ConfirmUnguarded;
+    // Asked on the thread that links before the main play file replaces a file that exists and
+    // that this job did not make; false keeps the file. Unset, such a file is not replaced.
+    std::function<bool(const QString &file)> ConfirmReplace;
+    // The last main play file was not made because ConfirmReplace answered no (or was unset):
+    // ErrorText says so; nothing went wrong.
+    bool ReplaceDeclined = false;
 
     // ---- reading (any thread) ----
     // Reads the Matroska files of a folder (".webm" too for hard linking); true when more than
@@ -193,7 +199,7 @@ private:
     void CompleteChapters(TMKFileData &file, bool firstEditionOnly, const TLinkingSettings &settings) const;
     void ClearFiles();
     void AddTitleTag(TEditionEntry *edition, const QString &title, const QString &language);
-    bool SaveMainFileTools(const QString &chaptersFile, const QString &tagsFile);
+    bool SaveMainFileTools(TMTX &mtx, const QString &chaptersFile, const QString &tagsFile);
     bool ApplyMenuConfig(const QByteArray &json, bool fromConfigFile);
     bool FindConfigAttachment(const QString &mkvPath, QByteArray *data, quint64 *uid, QString &error);
     // Whether the Matroska file carries an attachment of that file name.
@@ -202,4 +208,6 @@ private:
 
     // The add of the configuration attachment has not been saved yet.
     bool m_configAddPending = false;
+    // The main play files this job made: made again without a question.
+    QStringList m_madeMainFiles;
 };

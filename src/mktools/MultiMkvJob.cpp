@@ -570,24 +570,24 @@ bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
 
         if (!BuildOutputChapters())
             return false;
-        QString err;
         // The files for mkvpropedit could not be written (mostly a full disk): the source was
-        // not touched, and the text says so.
-        auto notWritten = [this, &err] {
-            ErrorText = HandOverFailureText(SourceFile, SourceFolder, 0, err, false);
-            return false;
-        };
-        SaveChaptersXml(*OutputChapters, err, chaptersFile, true);
-        if (!err.isEmpty())
-            return notWritten();
-        BuildOutputTags();
-        SaveTagsXml(OutputTags.get(), err, tagsFile);
-        if (!err.isEmpty())
-            return notWritten();
-
+        // not touched, and the runner's text says so.
         TMTX mtx;
         mtx.CancelToken = CancelToken;
         mtx.ConfirmUnguarded = ConfirmUnguarded;
+        if (mtx.WriteHandOver(SourceFile, QString(), chaptersFile, [this](const QString &path, QString &error) {
+                SaveChaptersXml(*OutputChapters, error, path, true);
+            }).isEmpty()) {
+            ErrorText = mtx.ErrorText;
+            return false;
+        }
+        BuildOutputTags();
+        if (mtx.WriteHandOver(SourceFile, QString(), tagsFile, [this](const QString &path, QString &error) {
+                SaveTagsXml(OutputTags.get(), error, path);
+            }).isEmpty()) {
+            ErrorText = mtx.ErrorText;
+            return false;
+        }
         if (!mtx.SaveChapsTags(SourceFile, chaptersFile, tagsFile)) {
             ErrorText = ToolErrorText(mtx, QStringLiteral("mkvpropedit"));
             return false;
@@ -596,6 +596,7 @@ bool TMultiMKV::WriteChaptersAndTags(const QString &chapterFile)
             AfterWrite(*this);
         while (OutputChapters->Count() > 1)
             OutputChapters->DeleteEdition(0);
+        QString err;
         SaveChaptersXml(*OutputChapters, err, segmentsFile, true); // a missing copy is no failure
         return true;
     } catch (const std::exception &e) {

@@ -58,54 +58,37 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
         r.ErrorText = LangDialogText(11);
         return r;
     }
-    QTemporaryDir temp;
-    temp.setAutoRemove(true);
-    const QString tempXml = temp.isValid() ? temp.filePath(QStringLiteral("tags.xml")) : QString();
     if (keepXml)
         r.KeptXmlPath = KeptTagsXmlPath(file, TagsSettings.SaveToMKV_XMLName);
-    QString path = keepXml ? r.KeptXmlPath : tempXml;
-    // The hand-over file could not be written (mostly a full disk): the text says so, without
-    // a temporary name, and that the Matroska file was not touched.
-    auto notWritten = [&](const QString &error) {
-        const bool temporary = path.isEmpty() || path != r.KeptXmlPath;
-        r.Outcome = TTagsIntoMatroska::XmlError;
-        r.ErrorText = HandOverFailureText(file, temporary ? (temp.isValid() ? temp.path() : QDir::tempPath())
-                                                          : QFileInfo(path).absolutePath(),
-                                          0, error, temporary);
-        return r;
-    };
-    if (path.isEmpty())
-        return notWritten(temp.errorString());
-
-    QString error;
-    std::unique_ptr<TMkTags> stats = withStatistics ? statisticsSource(file) : nullptr;
-    if (stats) {
-        if (keepXml) {
-            // The kept file holds the user's tags alone; the statistics go only into the file.
-            SaveTagsXml(tags, error, path);
-            if (!error.isEmpty())
-                return notWritten(error);
-            path = tempXml;
-            if (path.isEmpty())
-                return notWritten(temp.errorString());
-        }
-        if (!tags->SaveXmlWithStatisticsFrom(path, stats.get()))
-            error = tags->ErrorText.isEmpty() ? QStringLiteral("XML") : tags->ErrorText;
-    } else {
-        SaveTagsXml(tags, error, path);
-    }
-    if (!error.isEmpty()) {
-        if (path != r.KeptXmlPath)
-            QFile::remove(path);
-        return notWritten(error);
-    }
-
     TMTX runner;
     runner.ConfirmUnguarded = confirmUnguarded;
+    // The hand-over file could not be written (mostly a full disk): the runner's text says so,
+    // without a temporary name, and that the Matroska file was not touched.
+    auto notWritten = [&r, &runner] {
+        r.Outcome = TTagsIntoMatroska::XmlError;
+        r.ErrorText = runner.ErrorText;
+        return r;
+    };
+    auto userTags = [tags](const QString &path, QString &error) { SaveTagsXml(tags, error, path); };
+    QString path;
+    if (std::unique_ptr<TMkTags> stats = withStatistics ? statisticsSource(file) : nullptr) {
+        // The kept file holds the user's tags alone; the statistics go only into the file.
+        if (keepXml && runner.WriteHandOver(file, QString(), r.KeptXmlPath, userTags).isEmpty())
+            return notWritten();
+        path = runner.WriteHandOver(file, QStringLiteral("tags.xml"), QString(), [&](const QString &p, QString &error) {
+            if (!tags->SaveXmlWithStatisticsFrom(p, stats.get()))
+                error = tags->ErrorText.isEmpty() ? QStringLiteral("XML") : tags->ErrorText;
+        });
+    } else {
+        path = runner.WriteHandOver(file, QStringLiteral("tags.xml"), r.KeptXmlPath, userTags);
+    }
+    if (path.isEmpty())
+        return notWritten();
+
     const bool written = runner.SaveChapsTags(file, QString(), path);
     // A temporary hand-over file goes with its folder: the message says what became of the
     // Matroska file, and a path nobody can find helps nobody.
-    r.XmlPath = path == tempXml ? QString() : path;
+    r.XmlPath = path == r.KeptXmlPath ? path : QString();
     if (!written) {
         r.Outcome = runner.Declined ? TTagsIntoMatroska::Declined : TTagsIntoMatroska::ToolError;
         r.ToolErrorType = runner.ErrorType;

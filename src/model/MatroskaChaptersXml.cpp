@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QStringConverter>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 
@@ -25,6 +26,7 @@
 #include <string>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -392,7 +394,13 @@ public:
         m_renewedUIDs = 0;
         m_droppedTracks = 0;
         m_droppedTrackSets = 0;
+        m_run = 0;
+        m_longestText = 0;
     }
+    // The most characters handed on between two tags of elements (texts and comments), as the
+    // XML check counts a text; the quick drivers leave a file of one longer than
+    // MaxXmlTextLength to the checked route.
+    qint64 LongestText() const { return m_longestText; }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
@@ -423,6 +431,7 @@ public:
     // at for the binary elements only; where: the driver's position of the start tag.
     void StartElement(QStringView name, TXmlBinaryForm form, qint64 where, QStringView format = {})
     {
+        m_run = 0;
         if (Failed())
             return;
         m_where = where;
@@ -541,6 +550,7 @@ public:
 
     void EndElement()
     {
+        m_run = 0;
         if (Failed() || m_stack.size() <= 1)
             return;
         TFrame &f = m_stack.back();
@@ -594,8 +604,9 @@ public:
 
     void Characters(QStringView text, bool whitespaceOnly)
     {
-        // Blank text between elements is no node of the document.
-        if (Failed() || whitespaceOnly)
+        // Blank text between elements is no node of the document. Past the longest text taken,
+        // the driver hands the file to the checked route, which refuses it: nothing is kept.
+        if (Failed() || whitespaceOnly || !Taken(text.size()))
             return;
         TFrame &top = m_stack.back();
         if (top.textOwner >= 0) {
@@ -613,7 +624,7 @@ public:
 
     void Comment(const QString &text)
     {
-        if (Failed())
+        if (Failed() || !Taken(text.size()))
             return;
         TFrame &top = m_stack.back();
         if (top.kind == fkDocument) {
@@ -958,6 +969,16 @@ private:
     int m_renewedUIDs = 0;
     int m_droppedTracks = 0;
     int m_droppedTrackSets = 0;
+    qint64 m_run = 0;
+    qint64 m_longestText = 0;
+
+    // Counts characters handed on towards the text between two tags; false past the limit.
+    bool Taken(qint64 characters)
+    {
+        m_run += characters;
+        m_longestText = std::max(m_longestText, m_run);
+        return m_run <= MaxXmlTextLength;
+    }
 };
 
 // A quick tokenizer for the plain chapters files that programs write: UTF-8, names of ASCII
@@ -1001,23 +1022,6 @@ public:
         return m_rootSeen && m_open.empty();
     }
 
-    // The text route: a text with a lone surrogate has no UTF-8 form and is left to the
-    // stream reader.
-    static bool HasLoneSurrogate(QStringView text)
-    {
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < 0xD800 || c > 0xDFFF)
-                continue;
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
-                ++i;
-            else
-                return true;
-        }
-        return false;
-    }
-
 private:
     bool At(const char *s) const
     {
@@ -1053,6 +1057,8 @@ private:
         t['<'] = kMarkup;
         return t;
     }();
+    // The longest name the stream reader takes (in characters; these names are ASCII).
+    static constexpr qsizetype kMaxNameLength = 4096;
     static bool Is(char c, quint8 kind) { return uchar(c) < 128 && (kAscii[uchar(c)] & kind); }
     static bool IsSpace(char c) { return Is(c, kSpace); }
     static bool IsNameStart(char c) { return Is(c, kNameStart); }
@@ -1144,48 +1150,25 @@ private:
             return {};
         while (m_pos < m_n && IsNameChar(m_d[m_pos]))
             ++m_pos;
-        // A colon, a non-ASCII letter or anything unusual behind the name: not ours.
+        // A colon, a non-ASCII letter or anything unusual behind the name: not ours. Nor a name
+        // longer than the stream reader takes.
         if (m_pos < m_n && !IsSpace(m_d[m_pos]) && m_d[m_pos] != '>' && m_d[m_pos] != '/' && m_d[m_pos] != '=')
+            return {};
+        if (m_pos - start > kMaxNameLength)
             return {};
         return QByteArrayView(m_d + start, m_pos - start);
     }
 
-    // Only the plain form: version 1.0, an optional UTF-8 encoding and standalone flag, in
-    // that order; anything else is left to the stream reader.
+    // Read as every route reads it; only version 1.0 in UTF-8 is this tokenizer's, anything else
+    // goes to the stream reader (which refuses another version).
     bool Declaration()
     {
-        const qsizetype end = Find("?>", m_pos);
-        if (end < 0)
+        const TXmlDeclaration declaration = ReadXmlDeclaration(QByteArrayView(m_d + m_pos, m_n - m_pos));
+        if (declaration.Kind != TXmlDeclaration::Read || declaration.Version != "1.0"
+            || (!declaration.Encoding.isEmpty()
+                && QStringConverter::encodingForName(declaration.Encoding.constData()) != QStringConverter::Utf8))
             return false;
-        QByteArrayView body(m_d + m_pos + 5, end - m_pos - 5);
-        auto attribute = [&body](QByteArrayView name, auto &&valueOk) {
-            qsizetype i = 0;
-            while (i < body.size() && IsSpace(body[i]))
-                ++i;
-            if (i == 0 || !body.sliced(i).startsWith(name))
-                return false;
-            i += name.size();
-            if (i + 1 >= body.size() || body[i] != '=' || (body[i + 1] != '"' && body[i + 1] != '\''))
-                return false;
-            const char quote = body[i + 1];
-            const qsizetype close = body.indexOf(quote, i + 2);
-            if (close < 0 || !valueOk(body.sliced(i + 2, close - i - 2)))
-                return false;
-            body = body.sliced(close + 1);
-            return true;
-        };
-        if (!attribute("version", [](QByteArrayView v) { return v == "1.0"; }))
-            return false;
-        const auto utf8 = [](QByteArrayView v) { return v.compare("UTF-8", Qt::CaseInsensitive) == 0; };
-        const auto yesNo = [](QByteArrayView v) { return v == "yes" || v == "no"; };
-        if (body.trimmed().startsWith("encoding") && !attribute("encoding", utf8))
-            return false;
-        if (body.trimmed().startsWith("standalone") && !attribute("standalone", yesNo))
-            return false;
-        for (char c : body)
-            if (!IsSpace(c))
-                return false;
-        m_pos = end + 2;
+        m_pos += declaration.End;
         return true;
     }
 
@@ -1401,7 +1384,7 @@ private:
                 else if (entity == "gt") m_buf += u'>';
                 else if (entity == "quot") m_buf += u'"';
                 else if (entity == "apos") m_buf += u'\'';
-                else if (!CharReference(QString::fromUtf8(entity), m_buf))
+                else if (!CharReference(entity, m_buf))
                     return false;
                 i = semi;
             } else {
@@ -1417,16 +1400,30 @@ private:
         return true;
     }
 
-    static bool CharReference(QStringView entity, std::u16string &text)
+    // "#" and decimal digits, or "#x" and hexadecimal ones, nothing else (QString::toUInt would
+    // skip blanks and take a sign, which the readers refuse).
+    static bool CharReference(QByteArrayView entity, std::u16string &text)
     {
-        if (entity.size() < 2 || entity[0] != u'#')
+        if (entity.size() < 2 || entity[0] != '#')
             return false;
-        bool ok = false;
-        const uint code = entity[1] == u'x' ? entity.mid(2).toUInt(&ok, 16)
-                                             : entity.mid(1).toUInt(&ok, 10);
-        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-            (code < 0x10000 && !IsXmlChar(char32_t(code))) || entity.contains(u'+') ||
-            entity.contains(u'-') || entity.contains(u' '))
+        const bool hex = entity[1] == 'x';
+        const QByteArrayView digits = entity.sliced(hex ? 2 : 1);
+        if (digits.isEmpty())
+            return false;
+        char32_t code = 0;
+        for (const char c : digits) {
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                return false;
+            code = qMin<char32_t>(code * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+        }
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || (code < 0x10000 && !IsXmlChar(code)))
             return false;
         if (code >= 0x10000) {
             text += QChar::highSurrogate(code);
@@ -1686,12 +1683,40 @@ struct TChaptersRootSink
 
 } // namespace
 
+namespace {
+
+// Bytes whose byte-order mark or declaration names another encoding than UTF-8, decoded by the
+// gate into UTF-8 (a block at a time), which the quick pass may then take; false for UTF-8 and
+// for what the gate refuses (the document route says why).
+bool DecodedElsewhere(const QByteArray &bytes, TXmlInput &input)
+{
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes, u'<');
+    if (!marked) {
+        const TXmlDeclaration declaration = ReadXmlDeclaration(bytes);
+        if (declaration.Kind != TXmlDeclaration::Read || declaration.Encoding.isEmpty()
+            || QStringConverter::encodingForName(declaration.Encoding.constData()) == QStringConverter::Utf8)
+            return false;
+    } else if (*marked == QStringConverter::Utf8) {
+        return false;
+    }
+    QString refused;
+    return OpenXml(bytes, input, refused);
+}
+
+} // namespace
+
 bool IsPlainChaptersXml(const QByteArray &bytes)
 {
-    TChaptersRootSink sink;
-    TQuickXmlTokens<TChaptersRootSink> quick(bytes, sink);
-    return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes
-        && sink.rootIsChapters && sink.rootHasEdition;
+    const auto plain = [](QByteArrayView utf8) {
+        TChaptersRootSink sink;
+        TQuickXmlTokens<TChaptersRootSink> quick(utf8, sink);
+        return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && sink.rootIsChapters
+            && sink.rootHasEdition;
+    };
+    if (plain(bytes))
+        return true;
+    TXmlInput input;
+    return DecodedElsewhere(bytes, input) && plain(input.Utf8());
 }
 
 namespace {
@@ -1725,8 +1750,9 @@ void LoadGuarded(TMkChapters &chapters, QString &errorText, Load &&load)
 
 // Reads through run (which feeds the reader and answers false with a message when the
 // document is not well-formed) and hands the result to the tree.
+// whole: a failure leaves the tree as it was, also without append.
 template <class Run>
-void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck,
+void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipCheck, bool whole,
               const TChapterEditOptions &options, Run &&run)
 {
     errorText.clear();
@@ -1740,13 +1766,38 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
             return;
         }
         // A file added to what the tab holds comes whole or not at all.
-        if (append && !reader->Failure().isEmpty()) {
+        if ((append || whole) && !reader->Failure().isEmpty()) {
             errorText = reader->Failure();
             return;
         }
         TakeOver(chapters, *reader, append);
         errorText = reader->Failure();
     });
+}
+
+// Reads what the gate let through: with quick, by the quick tokenizer where it takes the whole
+// input within the limits of the shape check; otherwise (or then) by the shape check and the
+// stream reader. false with the message when either refuses it.
+bool ReadChecked(TXmlInput &input, TChaptersXmlReader &reader, QString &error, const QString &fileName, bool quick)
+{
+    if (quick) {
+        const QByteArrayView bytes = input.Utf8();
+        reader.SetLineOf([bytes](qint64 at) { return XmlLineOf(bytes, at); });
+        TQuickXmlTokens<TChaptersXmlReader> tokens(bytes, reader);
+        if (tokens.Run() && tokens.Depth() <= MaxXmlDepth && tokens.Nodes() <= MaxXmlNodes
+            && reader.LongestText() <= MaxXmlTextLength)
+            return true;
+        reader.Reset();
+        reader.SetLineOf({});
+    }
+    QString refused;
+    if (!CheckXmlShape(input, refused)) {
+        error = fileName.isEmpty() ? refused : QStringLiteral("\"%1\": %2").arg(fileName, refused);
+        return false;
+    }
+    QXmlStreamReader xml;
+    input.Feed(xml);
+    return StreamDocument(xml, reader, error, fileName);
 }
 
 } // namespace
@@ -1758,7 +1809,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
     // An empty document is what the quick kind check leaves when it read no document: the
     // file is read.
     if (document && !document->isNull()) {
-        ReadInto(chapters, errorText, append, skipCheck, options,
+        ReadInto(chapters, errorText, append, skipCheck, false, options,
                  [&](TChaptersXmlReader &reader, QString &) {
                      WalkDocument(*document, reader);
                      return true;
@@ -1766,7 +1817,7 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
         document.reset();
         return;
     }
-    ReadInto(chapters, errorText, append, skipCheck, options,
+    ReadInto(chapters, errorText, append, skipCheck, false, options,
              [&](TChaptersXmlReader &reader, QString &error) {
                  QByteArray bytes;
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
@@ -1775,7 +1826,8 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  {
                      reader.SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
                      TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
-                     if (quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes)
+                     if (quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes
+                         && reader.LongestText() <= MaxXmlTextLength)
                          return true;
                      reader.Reset();
                      reader.SetLineOf({});
@@ -1784,47 +1836,35 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  // same on every route.
                  QString refused;
                  TXmlInput input;
-                 if (!OpenXml(std::move(bytes), input, refused) || !CheckXmlShape(input, refused)) {
+                 if (!OpenXml(std::move(bytes), input, refused)) {
                      error = QStringLiteral("\"%1\": %2").arg(fileName, refused);
                      return false;
                  }
-                 QXmlStreamReader xml;
-                 input.Feed(xml);
-                 return StreamDocument(xml, reader, error, fileName);
+                 // Decoded here, it is UTF-8 now, which the quick pass may take.
+                 return ReadChecked(input, reader, error, fileName, input.Transcoded());
              });
 }
 
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
                          bool append, const TChapterEditOptions &options)
 {
-    ReadInto(chapters, errorText, append, true, options,
-             [&](TChaptersXmlReader &reader, QString &error) {
-                 if (!TQuickXmlTokens<TChaptersXmlReader>::HasLoneSurrogate(text)) {
-                     const QByteArray bytes = text.toUtf8();
-                     const THeapReserve room(TreeBytes(bytes.size()));
-                     reader.SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
-                     TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
-                     if (quick.Run())
-                         return true;
-                     reader.Reset();
-                     reader.SetLineOf({});
-                 }
-                 if (!CheckXmlAttributes(QStringView(text), error))
-                     return false;
-                 QXmlStreamReader xml(text);
-                 return StreamDocument(xml, reader, error, QString());
-             });
+    // Through the gate and the limits of a file; a text the reader refuses leaves nothing.
+    ReadInto(chapters, errorText, append, true, true, options, [&](TChaptersXmlReader &reader, QString &error) {
+        TXmlInput input;
+        if (!OpenXmlText(text, input, error))
+            return false;
+        const THeapReserve room(TreeBytes(input.Utf8().size()));
+        return ReadChecked(input, reader, error, QString(), true);
+    });
     return errorText.isEmpty();
 }
 
 bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText,
                                  const TChapterEditOptions &options)
 {
-    ReadInto(chapters, errorText, false, true, options, [&](TChaptersXmlReader &reader, QString &error) {
-        if (!CheckXmlAttributes(QStringView(text), error))
-            return false;
-        QXmlStreamReader xml(text);
-        return StreamDocument(xml, reader, error, QString());
+    ReadInto(chapters, errorText, false, true, true, options, [&](TChaptersXmlReader &reader, QString &error) {
+        TXmlInput input;
+        return OpenXmlText(text, input, error) && ReadChecked(input, reader, error, QString(), false);
     });
     return errorText.isEmpty();
 }
@@ -1836,10 +1876,18 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         const THeapReserve room(TreeBytes(bytes.size()));
-        reader->SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
-        TQuickXmlTokens<TChaptersXmlReader> quick(bytes, *reader);
-        if (!quick.Run() || quick.Depth() > MaxXmlDepth || quick.Nodes() > MaxXmlNodes || !reader->IsChapters())
-            return false;
+        const auto plain = [&reader](QByteArrayView utf8) {
+            reader->SetLineOf([utf8](qint64 at) { return XmlLineOf(utf8, at); });
+            TQuickXmlTokens<TChaptersXmlReader> quick(utf8, *reader);
+            return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && reader->IsChapters()
+                && reader->LongestText() <= MaxXmlTextLength;
+        };
+        TXmlInput input;
+        if (!plain(bytes)) {
+            reader->Reset();
+            if (!DecodedElsewhere(bytes, input) || !plain(input.Utf8()))
+                return false;
+        }
         // Held as read: numbering and the rest come when the chapters go into their tree.
         read.Clear();
         TMkChapters &source = reader->Tree();
@@ -1855,6 +1903,70 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
         failure.clear();
         return false;
     }
+}
+
+bool IsChaptersXmlInput(TXmlInput &input)
+{
+    QXmlStreamReader xml;
+    input.Feed(xml);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxXmlDepth)
+                return false;
+            if (depth == 1 && xml.qualifiedName() != QLatin1String("Chapters"))
+                return false;
+            if (depth == 2 && xml.qualifiedName() == QLatin1String("EditionEntry"))
+                return true;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters &read, QString &failure,
+                          QString &errorText, const TChapterEditOptions &options)
+{
+    read.Clear();
+    failure.clear();
+    errorText.clear();
+    try {
+        QString refused;
+        if (!CheckXmlShape(input, refused)) {
+            errorText = QStringLiteral("\"%1\": %2").arg(fileName, refused);
+            return false;
+        }
+        std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
+        const THeapReserve room(TreeBytes(input.Size()));
+        QXmlStreamReader xml;
+        input.Feed(xml);
+        if (!StreamDocument(xml, *reader, errorText, fileName))
+            return false;
+        if (!reader->IsChapters()) {
+            errorText = kInvalid;
+            return false;
+        }
+        TMkChapters &source = reader->Tree();
+        while (!source.Editions.IsEmpty())
+            read.Editions.Append(source.Editions.Take(0));
+        read.FileComment = reader->FileComment();
+        read.LoadNotes = reader->Notes();
+        failure = reader->Failure();
+        return true;
+    } catch (const std::bad_alloc &) {
+        errorText = OwnText(QStringLiteral("Out of memory while reading the chapters"));
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = OwnText(QStringLiteral("Unknown failure while reading the chapters"));
+    }
+    read.Clear();
+    failure.clear();
+    return false;
 }
 
 void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,

@@ -17,6 +17,8 @@
 class TSimpleChaps;
 
 // Names of a Blu-ray playlist's chapters by language: each entry an IETF tag and its names.
+class TXmlInput;
+
 using TChapterNamesTable = QList<QPair<QString, QStringList>>;
 
 // True when the document's root element is "Chapters" with at least one "EditionEntry" child.
@@ -24,13 +26,25 @@ bool IsChaptersXml(const QDomDocument &document);
 // The same answer for a file's bytes without building the document, for the plain files
 // programs write: true when the quick reader takes the whole text (so it is well-formed), it
 // stays within the nesting and node limits of CheckXmlShape and its root is "Chapters" with an
-// "EditionEntry" child. False decides nothing: the document parser has to look.
+// "EditionEntry" child. Bytes in another encoding than UTF-8 (by their byte-order mark or
+// declaration) are looked at as the gate decodes them (OpenXml). False decides nothing: the
+// document parser has to look.
 bool IsPlainChaptersXml(const QByteArray &bytes);
 // IsPlainChaptersXml, reading the chapters in the same pass: when it answers true, `read` holds
 // the file's editions and comment as the reader left them (not yet numbered) and failure the
 // reader's message (empty when none), for LoadReadChaptersXml. On false both are empty.
 bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
                           const TChapterEditOptions &options = {});
+// For input the quick pass does not take, opened by OpenXml: whether its root is "Chapters"
+// with an "EditionEntry" child, as IsChaptersXml answers for its document. Streams up to that
+// child and builds nothing; false when the root is another, when the root ends first, and at a
+// fault or nesting deeper than MaxXmlDepth before it (the document route says why).
+bool IsChaptersXmlInput(TXmlInput &input);
+// Reads such input as LoadChaptersXml's stream route reads a file, the shape check first: true
+// with `read` and `failure` as ReadPlainChaptersXml gives them; false with the message
+// ("\"fileName\": ...") in errorText when the check refuses it or it is not well-formed.
+bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters &read, QString &failure,
+                          QString &errorText, const TChapterEditOptions &options = {});
 // What LoadChaptersXml does with a file, for chapters ReadPlainChaptersXml read: they are taken
 // over (read is left empty), after the present editions with append, and errorText is the
 // reader's failure; with append and a failure nothing is taken.
@@ -48,8 +62,9 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                      bool skipCheck = false, const TChapterEditOptions &options = {});
 
 // Parses XML held in a text (chapters stored in the database, downloads) and reads it without
-// the root check. Text that is not well-formed XML gives false and the parser's message;
-// the tree is then untouched. True when errorText is empty.
+// the root check, through the same checks and limits as a file. A text they refuse, one that is
+// not well-formed and one the reader fails on give false and the message; the tree is then
+// untouched. True when errorText is empty.
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
                          bool append = false, const TChapterEditOptions &options = {});
 // The same through the platform's stream reader alone, without the quick tokenizer (for the

@@ -221,8 +221,10 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
 // One pass over the text with the stream reader, read as the document route reads the
 // document: the same elements, the same texts (whitespace-only pieces left out, as the document
 // leaves them out). Anything that route would refuse or read in its own way (not well-formed,
-// too deep or large, no tags XML, a DTD or an entity reference) gives up, and the document route
-// reads the file again and gives its answer.
+// too deep or large, no tags XML, a document type inside the root or an entity reference it
+// cannot resolve) gives up, and the document route reads the file again and gives its answer.
+// A document type before the root (mkvextract writes one) is read alike: the document is built
+// of the same tokens, its entities and defaults resolved the same.
 class TTagsStreamReader
 {
 public:
@@ -290,13 +292,17 @@ private:
                 if (!m_xml.isWhitespace() && ++m_nodes > MaxXmlNodes)
                     return Fail();
                 break;
+            case QXmlStreamReader::DTD:
+                if (m_depth > 0)
+                    return Fail();
+                [[fallthrough]];
             case QXmlStreamReader::Comment:
             case QXmlStreamReader::ProcessingInstruction:
             case QXmlStreamReader::StartDocument:
                 if (++m_nodes > MaxXmlNodes)
                     return Fail();
                 break;
-            default: return Fail(); // DTD, entity reference, invalid
+            default: return Fail(); // entity reference, invalid
             }
         }
         return Fail();
@@ -656,10 +662,13 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
 bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
 {
     errorText.clear();
-    if (!CheckXmlAttributes(QStringView(xml), errorText))
+    // Through the gate of a file: the readers get what it checked.
+    TXmlInput input;
+    if (!OpenXmlText(xml, input, errorText))
         return false;
     if (tags) {
-        QXmlStreamReader stream(xml);
+        QXmlStreamReader stream;
+        input.Feed(stream);
         TTagsStreamReader reader(stream);
         if (std::unique_ptr<TTagsClass> set = reader.Read()) {
             AdoptTagsSet(tags, std::move(set), false);
@@ -671,7 +680,7 @@ bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
         }
     }
     auto document = std::make_unique<QDomDocument>();
-    if (!ParseXmlDocument(xml, *document, errorText))
+    if (!ParseXmlDocument(input, *document, errorText))
         return false;
     LoadTagsXml(tags, errorText, QString(), false, std::move(document));
     return errorText.isEmpty();

@@ -43,22 +43,29 @@ void TIniDocument::SetText(const QByteArray &bytes)
     m_bom = b.startsWith("\xEF\xBB\xBF");
     if (m_bom)
         b.remove(0, 3);
-    m_crlf = b.contains("\r\n");
+    // New lines end as the file's first line does.
+    const qsizetype firstEnd = b.indexOf('\n'), firstCR = b.indexOf('\r');
+    if (firstCR >= 0 && (firstEnd < 0 || firstCR < firstEnd))
+        m_eol = firstCR + 1 == firstEnd ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\r");
+    else
+        m_eol = QByteArrayLiteral("\n");
     m_sections.clear();
     m_sections.append(Section());
     qsizetype pos = 0;
     while (pos < b.size()) {
-        const qsizetype nl = b.indexOf('\n', pos);
-        QByteArray raw = nl < 0 ? b.mid(pos) : b.mid(pos, nl - pos);
+        // A line ends at LF, CR LF or a CR alone.
+        qsizetype end = pos;
+        while (end < b.size() && b.at(end) != '\n' && b.at(end) != '\r')
+            ++end;
+        QByteArray raw = b.mid(pos, end - pos);
         QByteArray eol;
-        if (nl >= 0) {
-            eol = "\n";
-            if (raw.endsWith('\r')) {
-                raw.chop(1);
-                eol = "\r\n";
-            }
+        if (end < b.size()) {
+            eol = b.at(end) == '\r' && end + 1 < b.size() && b.at(end + 1) == '\n' ? QByteArrayLiteral("\r\n")
+                                                                                 : QByteArray(1, b.at(end));
         }
-        pos = nl < 0 ? b.size() : nl + 1;
+        pos = end + eol.size();
+        if (eol.isEmpty())
+            pos = b.size();
         Line l = parseLine(raw);
         l.eol = eol;
         const QByteArray t = raw.trimmed();
@@ -120,14 +127,14 @@ TIniDocument::Line *TIniDocument::lastLine()
 TIniDocument::Line TIniDocument::makeLine(const QByteArray &raw) const
 {
     Line l = parseLine(raw);
-    l.eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+    l.eol = m_eol;
     return l;
 }
 
 TIniDocument::Line TIniDocument::newLastLine(const QByteArray &raw)
 {
     if (Line *last = lastLine(); last && last->eol.isEmpty())
-        last->eol = m_crlf ? QByteArray("\r\n") : QByteArray("\n");
+        last->eol = m_eol;
     return makeLine(raw);
 }
 

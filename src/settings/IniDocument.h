@@ -20,7 +20,7 @@ class TIniDocument
 public:
     TIniDocument() = default;
 
-    // Replaces the document by the text (UTF-8, an optional byte-order mark, LF or CR LF).
+    // Replaces the document by the text (UTF-8, an optional byte-order mark, LF, CR LF or CR).
     void SetText(const QByteArray &bytes);
     // The document as file bytes; unchanged lines come out exactly as they were read.
     QByteArray ToBytes() const;
@@ -54,7 +54,7 @@ private:
     struct Line
     {
         QByteArray raw;    // the line as read or last written, without its line end
-        QByteArray eol;    // "\n", "\r\n", or empty for a last line without one
+        QByteArray eol;    // "\n", "\r\n", "\r", or empty for a last line without one
         QString key;       // trimmed key of a key line, empty for every other line
         qsizetype eq = -1; // position of "=" in raw for key lines
     };
@@ -80,5 +80,5 @@ private:
     QVector<Section> m_sections; // m_sections[0] holds the lines before the first header
     QHash<QString, int> m_sectionIndex;
     bool m_bom = false;
-    bool m_crlf = false; // new lines end in CR LF when the file uses it
+    QByteArray m_eol = "\n"; // the line end of new lines: the file's first
 };

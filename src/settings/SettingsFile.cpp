@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 #include "base/Texts.h"
 
+#include "SecretLines.h"
 #include "SettingsValues.h"
 #include "base/RegEx.h"
 #include "base/TextFiles.h"
@@ -200,7 +201,9 @@ QString TSettingsFile::readKey(int i)
     const TSettingBinding *b = m_registry.Find(d.section, d.key);
     if (!b)
         return {}; // kept in the file as it stands
-    std::optional<QString> text = m_doc.Value(d.section, d.key);
+    // A password was taken from the file's bytes before the reading.
+    std::optional<QString> text =
+        b->secret ? std::optional<QString>(m_taken.take(d.name())) : m_doc.Value(d.section, d.key);
     if (!d.readOnlyWhenKey.isEmpty() && !boolOf(d.section, d.readOnlyWhenKey))
         text = d.readOnlyOtherwise;
     TSettingValue value;
@@ -212,18 +215,110 @@ QString TSettingsFile::readKey(int i)
     return {};
 }
 
+namespace {
+const QString kLanguageSection = QStringLiteral("Morvane");
+const QString kLanguageKey = QStringLiteral("Language");
+
+// Passwords taken by TakeSecretsAtStart that wait for the load, by "Section.Key".
+QHash<QString, QString> &heldSecrets()
+{
+    static QHash<QString, QString> held;
+    return held;
+}
+
+QString secretName(const TSecretKey &k) { return k.section + QLatin1Char('.') + k.key; }
+
+QList<TSecretKey> secretKeysOf(const TSettingsRegistry &registry)
+{
+    QList<TSecretKey> keys;
+    for (const auto &[section, key] : registry.SecretKeys())
+        keys.append({section, key});
+    return keys;
+}
+
+// Takes the passwords out of the file on its bytes; the values by "Section.Key" (also of the
+// keys only read). The file keeps only its owner's rights when it held one.
+QHash<QString, QString> takeFromFile(const QString &path, const QList<TSecretKey> &keys)
+{
+    QHash<int, QString> values;
+    QString error;
+    bool rewritten = false;
+    TakeSecretLines(path, keys, values, error, &rewritten);
+    if (rewritten)
+        keepPrivate(path);
+    QHash<QString, QString> named;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        named.insert(secretName(keys.at(it.key())), it.value());
+    return named;
+}
+} // namespace
+
+void TakeSecretsAtStart(const QString &path, const TSettingsRegistry &registry)
+{
+    const QHash<QString, QString> taken = takeFromFile(path, secretKeysOf(registry));
+    for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
+        heldSecrets().insert(it.key(), it.value());
+}
+
 QString TSettingsFile::Load(const QString &path)
 {
+    // The passwords leave the file first, on its bytes, whatever stops the reading after: taken
+    // now, or by the start's first step. The same pass reads the language.
+    m_taken = std::exchange(heldSecrets(), {});
+    QList<TSecretKey> keys = secretKeysOf(m_registry);
+    keys.append({kLanguageSection, kLanguageKey, true});
+    QHash<QString, QString> now = takeFromFile(path, keys);
+    const QString languageName = secretName(keys.last());
+    const std::optional<QString> language =
+        now.contains(languageName) ? std::optional<QString>(now.take(languageName)) : std::nullopt;
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it)
+        m_taken.insert(it.key(), it.value());
+
     QString error;
-    if (!QFile::exists(path) && !writeNewFile(path, error))
-        return error;
-    if (!m_doc.LoadFromFile(path, &error))
-        return error;
-    error = readKeys();
-    // Whatever stopped the reading, the passwords leave the file now.
+    m_stopKey = -1;
+    const bool existed = QFile::exists(path);
+    const bool read = (existed || writeNewFile(path, error)) && m_doc.LoadFromFile(path, &error);
+    if (read)
+        error = readKeys();
+    else
+        m_doc.SetText(QByteArray());
     takeSecrets();
-    clearSecrets(path);
     m_registry.RunAfterLoad();
+    // The question that follows a failure speaks the file's language, which is read last
+    // otherwise; the message is made again in it.
+    if (!error.isEmpty() && applyLanguage(read ? m_doc.Value(kLanguageSection, kLanguageKey) : language)) {
+        QString again;
+        TIniDocument scratch;
+        if (m_stopKey >= 0)
+            error = stopMessage(m_stopKey);
+        else if (existed && !scratch.LoadFromFile(path, &again))
+            error = again;
+    }
+    return error;
+}
+
+// Hands a stored language to its owner without counting it as read: a later "Continue" in
+// English leaves the file's language in the file.
+bool TSettingsFile::applyLanguage(const std::optional<QString> &text)
+{
+    const int i = m_table.Find(kLanguageSection, kLanguageKey);
+    const TSettingBinding *b = m_registry.Find(kLanguageSection, kLanguageKey);
+    if (i < 0 || !b || m_applied.at(i) || !text)
+        return false;
+    TSettingValue value;
+    QString error;
+    if (!Decode(i, text, value, error))
+        return false;
+    b->set(value);
+    return true;
+}
+
+QString TSettingsFile::stopMessage(int i) const
+{
+    const TSettingKeyDef &d = m_table.Keys().at(i);
+    TSettingValue value;
+    QString error;
+    Decode(i, m_doc.Value(d.section, d.key), value, error);
     return error;
 }
 
@@ -238,8 +333,8 @@ QVector<int> TSettingsFile::secretKeys() const
     return keys;
 }
 
-// A password the reading did not reach (it stopped at a value before it) goes to its owner all
-// the same: unlike the other unread keys, it must not keep its text in the file.
+// A password the reading did not reach (it stopped at a value before it, or read no file) goes
+// to its owner all the same: unlike the other unread keys, it must not wait in the file.
 void TSettingsFile::takeSecrets()
 {
     for (int i : secretKeys())
@@ -247,17 +342,7 @@ void TSettingsFile::takeSecrets()
             m_unread[i] = false;
             readKey(i);
         }
-}
-
-// Only the password lines change; the rest of the file stays as it is, also what the load could
-// not read. A failure leaves them to the next save, which reports it.
-void TSettingsFile::clearSecrets(const QString &path)
-{
-    bool held = false;
-    for (int i : secretKeys())
-        held = m_doc.ClearEveryValue(m_table.Keys().at(i).section, m_table.Keys().at(i).key) || held;
-    if (held && m_doc.SaveToFile(path))
-        keepPrivate(path);
+    m_taken.clear();
 }
 
 QString TSettingsFile::readKeys()
@@ -281,6 +366,7 @@ QString TSettingsFile::readKeys()
     for (int pos = 0; pos < sequence.size(); ++pos) {
         error = readKey(sequence.at(pos));
         if (!error.isEmpty()) {
+            m_stopKey = sequence.at(pos);
             for (int rest = pos; rest < sequence.size(); ++rest) {
                 const int k = sequence.at(rest);
                 m_unread[k] = true;
@@ -319,18 +405,21 @@ void TSettingsFile::writeKey(TIniDocument &doc, int i) const
 
 QString TSettingsFile::Save(const QString &path)
 {
+    // A password typed into the file during the run goes to its owner, not back to the disk.
+    const QList<TSecretKey> keys = secretKeysOf(m_registry);
+    const QHash<QString, QString> typed = takeFromFile(path, keys);
+    for (const TSecretKey &k : keys)
+        if (const auto it = typed.constFind(k.section + QLatin1Char('.') + k.key); it != typed.constEnd())
+            if (const TSettingBinding *b = m_registry.Find(k.section, k.key))
+                b->set(*it);
     TIniDocument doc;
     QString error;
     // Read again: what others wrote into the file meanwhile stays.
     if (!doc.LoadFromFile(path, &error))
         return error;
-    // A password typed into the file during the run goes to its owner, not back to the disk.
-    for (int i : secretKeys()) {
-        const TSettingKeyDef &d = m_table.Keys().at(i);
-        if (const std::optional<QString> typed = doc.Value(d.section, d.key); typed && !typed->isEmpty())
-            m_registry.Find(d.section, d.key)->set(*typed);
-        doc.ClearEveryValue(d.section, d.key);
-    }
+    // Where the bytes could not be written anew, the new file holds no password either.
+    for (const TSecretKey &k : keys)
+        doc.ClearEveryValue(k.section, k.key);
     const bool normal = Hooks.windowIsNormal ? Hooks.windowIsNormal() : true;
     QVector<int> deferred;
     for (const TSettingSectionDef &s : m_table.Sections()) {

@@ -3,7 +3,7 @@
 // order. Loading stops at the first value that cannot be read (a colour that is no colour);
 // that key and every key after it keep their text in the file and are written back unchanged
 // unless their owner changed them during the run. The passwords are the exception: they leave
-// the file at every load, wherever it stopped, and no save writes them. Saving writes a whole new file atomically
+// the file's bytes before every load and save, and no save writes them. Saving writes a whole new file atomically
 // and reports a failure instead of leaving a half-written file.
 #include "IniDocument.h"
 #include "SettingsKeyTable.h"
@@ -27,6 +27,11 @@ struct TSettingsFileHooks
     QString dataFolder;
 };
 
+// The first step of a start, before anything else reads or waits: the passwords the registry
+// binds (BindSecret) leave the file on its bytes, whatever its size, line ends or encoding, and
+// wait in memory for the next Load, which hands them to their owners.
+void TakeSecretsAtStart(const QString &path, const TSettingsRegistry &registry);
+
 class TSettingsFile
 {
 public:
@@ -34,10 +39,13 @@ public:
 
     TSettingsFileHooks Hooks;
 
-    // Reads the file (made with the single line "[Morvane]" when it is missing). Empty on
-    // success, else the message that stopped the reading. Then, wherever the reading stopped,
-    // hands the passwords (BindSecret) to their owners and writes their keys empty at once, and
-    // runs the registry's after-load steps.
+    // Takes the passwords (BindSecret) out of the file on its bytes first (TakeSecretLines), then
+    // reads the file (made with the single line "[Morvane]" when it is missing). Empty on success,
+    // else the message that stopped the reading. A password goes to its owner at its key's place
+    // in the reading, or after the reading wherever it stopped (also when the file could not be
+    // read at all); then the registry's after-load steps run. After a failure the file's language
+    // (Morvane.Language, otherwise read last) is handed to its owner and the message is made in
+    // it, so that the question that follows speaks it.
     QString Load(const QString &path);
     // Writes every section. Empty on success, else why the file was not written.
     QString Save(const QString &path);
@@ -62,7 +70,8 @@ private:
     QString readKeys();
     QVector<int> secretKeys() const;
     void takeSecrets();
-    void clearSecrets(const QString &path);
+    bool applyLanguage(const std::optional<QString> &text);
+    QString stopMessage(int keyIndex) const;
     void writeKey(TIniDocument &doc, int keyIndex) const;
     bool boolOf(const QString &section, const QString &key) const;
 
@@ -75,4 +84,6 @@ private:
     QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
     QVector<bool> m_resolved;      // come from the language active at start)
     QHash<int, QString> m_changed; // SetKeptText
+    QHash<QString, QString> m_taken; // passwords taken from the file's bytes, by "Section.Key"
+    int m_stopKey = -1;              // the key the reading stopped at
 };

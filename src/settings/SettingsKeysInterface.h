@@ -108,9 +108,10 @@ inline TSettingBinding BindColor(std::function<TColor()> get, std::function<void
 }
 
 // A password the file must not hold: it reads as empty, and a clear text found in the file goes
-// to `take` (into the secret service, or memory for the run). The load takes it and writes the
-// key empty in every place it stands as soon as it ends, also when it stopped before the key;
-// a save takes one typed into the file meanwhile and writes it empty again.
+// to `take` (into the secret service, or memory for the run). Its lines lose their values on the
+// file's bytes before the file is read (TakeSecretsAtStart, TSettingsFile::Load), in every place
+// they stand; the value reaches `take` at the key's place in the reading, or after a reading
+// that stopped before it. A save takes one typed into the file meanwhile the same way.
 inline TSettingBinding BindSecret(std::function<void(const QString &clear)> take)
 {
     TSettingBinding b = BindText([] { return QString(); },
@@ -175,6 +176,8 @@ public:
     const TSettingBinding *Find(const QString &section, const QString &key) const;
     // "Section.Key" of every binding, its owner present or not.
     QStringList BoundNames() const;
+    // Section and key of every password (BindSecret), its owner present or not.
+    QList<QPair<QString, QString>> SecretKeys() const;
     void RunSectionRead(const QString &section) const;
     void RunBeforeSectionSaved(const QString &section) const;
     void RunAfterLoad() const;

@@ -39,6 +39,17 @@ TSettingsRegistry::~TSettingsRegistry() = default;
 
 QStringList TSettingsRegistry::BoundNames() const { return d->bindings.keys(); }
 
+QList<QPair<QString, QString>> TSettingsRegistry::SecretKeys() const
+{
+    QList<QPair<QString, QString>> keys;
+    for (auto it = d->bindings.constBegin(); it != d->bindings.constEnd(); ++it)
+        if (it->secret) {
+            const qsizetype dot = it.key().indexOf(QLatin1Char('.'));
+            keys.append({it.key().left(dot), it.key().mid(dot + 1)});
+        }
+    return keys;
+}
+
 void TSettingsRegistry::Bind(const QString &section, const QString &key, TSettingBinding binding)
 {
     d->bindings.insert(fullName(section, key), std::move(binding));

@@ -184,9 +184,10 @@ void ShowMultiMKVError(const QString &text, bool isError)
     linkingDialog(LangComponentText(796), text, isError);
 }
 
-bool AskOverwriteFile()
+bool AskOverwriteFile(const QStringList &files)
 {
-    const int r = patternDialog(StatusColorWarning, LangDialogText(296), LangDialogText(297),
+    const QString message = files.isEmpty() ? LangDialogText(297) : LangDialogText(297) + LF + files.join(LF);
+    const int r = patternDialog(StatusColorWarning, LangDialogText(296), message,
                                 TMsgDlgType::mtConfirmation,
                                 {{LangDialogText(296), mrOk, true}, {LangComponentText(28), mrCancel}});
     return r == mrOk;

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Modal results in the window library's numbering.
 enum TModalResult : int {
@@ -83,8 +84,8 @@ void ShowTagsLoadError(const QString &text);
 void ExternalToolError(const QString &tool, const QString &text);
 void ShowMatroskaLinkingError(const QString &text, bool isError);
 void ShowMultiMKVError(const QString &text, bool isError);
-// True only when the user chose to overwrite.
-bool AskOverwriteFile();
+// True only when the user chose to overwrite (files: the ones the question names, if any).
+bool AskOverwriteFile(const QStringList &files = {});
 // Before mkvpropedit writes into a Matroska file of which nothing could be kept to put it back
 // (why says what stood in the way): true only when the user chose to write anyway.
 bool AskWriteUnguarded(const QString &file, const QString &why);

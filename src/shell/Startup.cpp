@@ -202,10 +202,15 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
 
     // The hand-over runs before the application object, which needs a display; the server
     // side of the channel needs that object. The marker lies with the user's files.
-    if (h.CheckSingleInstance(params, ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder))) {
+    const QString userFolder = ConfigFolder.isEmpty() ? folder : WithTrailingSlash(ConfigFolder);
+    if (h.CheckSingleInstance(params, userFolder)) {
         h.FreeCommandLine();
         return 0;
     }
+    // Before anything that can stop or slow the start: the passwords leave the settings file.
+    // (A start that hands its files over ends above and leaves them to the running instance,
+    // which takes a password typed in meanwhile at its close.)
+    FeatureFactories().TakeSettingsSecrets(userFolder + QStringLiteral("Morvane.ini"));
     platform.CreateApplication();
     h.ServeSingleInstance();
 

@@ -271,7 +271,22 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         return cfMatroskaChapters_xml;
     }
     TXmlInput input;
-    if (!OpenXml(std::move(bytes), input, error) || !CheckXmlShape(input, error)) {
+    if (!OpenXml(std::move(bytes), input, error)) {
+        if (errorText)
+            *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+        return cfUnknown;
+    }
+    // Other chapters files are told by their root and its first edition, streamed: a document of
+    // them cost several times the reading (and a document of millions of nodes gigabytes).
+    if (IsChaptersXmlInput(input)) {
+        if (chapters && failure && !ReadChaptersXmlInput(input, fileName, *chapters, *failure, error, ChapterOptions)) {
+            if (errorText)
+                *errorText = error;
+            return cfUnknown;
+        }
+        return cfMatroskaChapters_xml;
+    }
+    if (!CheckXmlShape(input, error)) {
         if (errorText)
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
         return cfUnknown;

@@ -139,12 +139,14 @@ public:
     static QStringList FileExtensions(TFileExtensionCheck group);
 
     // Reads the file as XML and names its kind: cfMatroskaChapters_xml, cfffprobe_xml or
-    // cfUnknown. The document is handed back for the reader, except for chapters files the
-    // quick pass tells (IsPlainChaptersXml): no document is built of them, it stays null, and
-    // with chapters and failure given the pass has read them (ReadPlainChaptersXml, for
-    // LoadReadChaptersXml); otherwise the chapters reader reads the file. A file that cannot be
+    // cfUnknown. The document is handed back for the reader, except for chapters files: no
+    // document is built of them, it stays null, and with chapters and failure given they are
+    // read (ReadPlainChaptersXml or ReadChaptersXmlInput, for LoadReadChaptersXml); otherwise the
+    // chapters reader reads the file. Other chapters files than the plain ones are told by
+    // streaming up to the root's first edition (IsChaptersXmlInput). A file that cannot be
     // read, XML no document is built of (nesting, size) or XML that is not well-formed gives
-    // cfUnknown and a message in errorText (with line and column for the last).
+    // cfUnknown and a message in errorText (with line and column for the last); a chapters file
+    // only when the chapters are read.
     TChapterFormat PeekXmlFormat(const QString &fileName, QDomDocument &document,
                                  QString *errorText = nullptr, TMkChapters *chapters = nullptr,
                                  QString *failure = nullptr);

@@ -237,6 +237,16 @@ TEST_F(TextsTest, SetFontNameReachesTargetsOnlyOnChange)
 
     SetFontName(start);
     EXPECT_EQ(newTab.names, QStringList{start});
+
+    // A name longer than any font's (megabytes from a damaged settings file) reaches no control:
+    // each compared and copied it on its way down the window, half a minute at start.
+    SetFontName(QString(5 * 1024 * 1024, QLatin1Char('A')));
+    EXPECT_EQ(newTab.names, QStringList{start});
+    EXPECT_EQ(FontName(), start);
+    const QString longest(MaxFontNameLength, QLatin1Char('A'));
+    SetFontName(longest);
+    EXPECT_EQ(newTab.names, QStringList({start, longest}));
+    SetFontName(start);
     UnregisterFontTarget(&window);
     UnregisterFontTarget(&newTab);
 }

@@ -198,7 +198,7 @@ TEST(XmlGuard, FormsAroundTheCountAreReadAsTheReadersReadThem)
          element + "3 ", kRead},
         {"a declaration whose quoted version holds ?>",
          [&](int n) { return "<?xml version=\"?>\" encoding=\"IBM037\"?>" + Ebcdic("\n" + root + Attributes(n) + end); },
-         QString(), kNotWellFormed},
+         QStringLiteral("The XML declaration in line 1 is not written as XML prescribes"), kRefused},
         {"an encoding no one knows",
          [&](int n) { return "<?xml version=\"1.0\" encoding=\"x-morvane\"?>\n" + root + Attributes(n) + end; },
          QStringLiteral("The file is written in the encoding x-morvane, which the program does not read"), kRefused},
@@ -372,14 +372,14 @@ TEST(XmlGuard, TheReadersGetTheCheckedCharacters)
     TXmlInput input;
     QString error;
     ASSERT_TRUE(OpenXml(latin, input, error)) << error.toStdString();
-    EXPECT_TRUE(input.IsText());
+    EXPECT_TRUE(input.Transcoded());
     QDomDocument document;
     ASSERT_TRUE(ParseXmlDocument(input, document, error)) << error.toStdString();
     EXPECT_EQ(document.documentElement().attribute(QStringLiteral("a")), QStringLiteral(u"\u20AC\u00E9"));
     // UTF-8 goes as it stands: the readers find the same fault in the same place.
     const QByteArray utf8 = "<?xml version=\"1.0\"\n encoding=\"UTF-8\"?>\n<r>\xC3\xA9</x>";
     ASSERT_TRUE(OpenXml(utf8, input, error)) << error.toStdString();
-    EXPECT_FALSE(input.IsText());
+    EXPECT_FALSE(input.Transcoded());
     EXPECT_FALSE(ParseXmlDocument(input, document, error));
     QDomDocument reference;
     QString message;
@@ -416,6 +416,151 @@ TEST(XmlGuard, AttributesCountAsNodes)
     // As many elements without attributes are no problem.
     xml = "<r>" + QByteArray("<a/>").repeated(qsizetype(elements)) + "</r>";
     EXPECT_TRUE(Opened(xml, error)) << error.toStdString();
+}
+
+// What the pass answers for bytes and for the same text, which must agree; the message, empty
+// when it passes.
+QString ScanSays(const QByteArray &xml, const TXmlLimits &limits)
+{
+    TXmlInput input;
+    QString error;
+    const bool opened = OpenXml(xml, input, error, limits);
+    QString textError;
+    EXPECT_EQ(CheckXmlAttributes(QStringView(QString::fromUtf8(xml)), textError, limits), opened);
+    EXPECT_EQ(textError, error);
+    return error;
+}
+
+// One text is what the readers take as one: everything between two tags of elements (sections,
+// comments, instructions and what references add included), or one attribute value, default
+// or entity value. Counted in characters as the readers count them (UTF-16 units); a text as
+// long as the limit is read, one more character is refused at the line where the text begins.
+TEST(XmlGuard, OneTextLongerThanTheLimitIsRefused)
+{
+    TXmlLimits limits;
+    limits.TextLength = 64;
+    const QByteArray x = QByteArray(64, 'x');
+    const QByteArray e = QByteArray("\xC3\xA9").repeated(64); // 64 characters, 128 bytes
+    const QByteArray emoji = QByteArray("\xF0\x9F\x98\x80").repeated(32); // 64 units
+    const QByteArray ten = "<!DOCTYPE r [<!ENTITY t '0123456789'>]>\n";
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        int line; // where the refused text begins; 0 when read
+    } cases[] = {
+        {"as long as the limit", "<r>" + x + "</r>", 0},
+        {"one more", "<r>\n<a>" + x + "y</a></r>", 2},
+        {"characters, not bytes", "<r>" + e + "</r>", 0},
+        {"one more of two bytes", "<r>" + e + "\xC3\xA9</r>", 1},
+        {"a pair of surrogates counts two", "<r>" + emoji + "</r>", 0},
+        {"one more pair", "<r>\n" + emoji + "\xF0\x9F\x98\x80</r>", 1},
+        {"pieces between tags of elements are texts of their own", "<r>" + x + "<b/>" + x + "</b>" + x + "</r>", 0},
+        {"a comment does not end a text", "<r>" + x.left(40) + "<!--" + x.left(20) + "--></r>", 1},
+        {"nor a section", "<r>\n<a>" + x.left(40) + "<![CDATA[" + x.left(20) + "]]></a></r>", 2},
+        {"nor an instruction", "<r><a>" + x.left(40) + "<?p " + x.left(20) + "?></a></r>", 1},
+        {"a section alone", "<r><![CDATA[" + x + "]]></r>", 1},
+        {"a comment before the root", "<!--" + x + "-->\n<r/>", 1},
+        {"an instruction after it", "<r/>\n<?p " + x + "?>", 1},
+        {"before one that never ends", "<?p " + x + "?>\n<?q ", 1},
+        {"references as they expand", ten + "<r>" + QByteArray("&t;").repeated(6) + x.left(4) + "</r>", 0},
+        {"one more character behind them", ten + "<r>" + QByteArray("&t;").repeated(6) + x.left(5) + "</r>", 2},
+        {"predefined ones count as written", "<r>" + QByteArray("&amp;").repeated(12) + "</r>", 0},
+        {"as do character references", "<r>" + QByteArray("&#38;").repeated(12) + "&#38;</r>", 1},
+        {"a value as long as the limit", "<r a='" + x + "'/>", 0},
+        {"a value one longer", "<r>\n<a b='" + x + "y'/></r>", 2},
+        {"a value of references", ten + "<r a='" + QByteArray("&t;").repeated(7) + "'/>", 2},
+        {"a default one longer", "<!DOCTYPE r [\n<!ATTLIST a b CDATA '" + x + "y'>]><r/>", 2},
+        {"an entity one longer", "<!DOCTYPE r [\n<!ENTITY t '" + x + "y'>]><r/>", 2},
+        {"the document type is no text", "<!DOCTYPE r [<!ENTITY t '" + x + "'>" + x + "]><r/>", 0},
+        {"but ends one", "<?p " + x + "?>\n<!DOCTYPE r><r/>", 1},
+        {"whose instructions and comments go with the text before it",
+         "<?p " + x.left(30) + "?>\n<!DOCTYPE r [<!--" + x.left(20) + "--><?q " + x.left(10) + "?>]><r/>", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString error = ScanSays(c.xml, limits);
+        if (c.line == 0) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error, QStringLiteral("The text that begins in line %1 is longer than 64 characters, longer than any chapter "
+                                        "name or tag value needs; the file is not read.")
+                             .arg(c.line));
+    }
+}
+
+// A default of an attribute list is an attribute of every element of its name: the readers
+// build it there. The defaults given are counted, as nodes too; both passes count them alike.
+TEST(XmlGuard, DefaultsCountAsAttributesOfEveryElement)
+{
+    const QByteArray twoDefaults = "<!DOCTYPE r [<!ATTLIST a x CDATA '1' y CDATA '2'>]>\n";
+    const auto elements = [](int n) { return "<r>\n" + QByteArray("<a/>\n").repeated(n) + "</r>"; };
+    TXmlLimits limits;
+    limits.Defaults = 6;
+    // Three elements take six defaults; a fourth is refused where it stands.
+    EXPECT_TRUE(ScanSays(twoDefaults + elements(3), limits).isEmpty());
+    EXPECT_EQ(ScanSays(twoDefaults + elements(4), limits),
+              QStringLiteral("Up to line 6, the defaults of attribute lists give the elements more than 6 attributes, more than "
+                             "any file of chapters or tags needs; the file is not read."));
+    // Elements of other names get none; an attribute given as it stands is no default.
+    EXPECT_TRUE(ScanSays(twoDefaults + "<r>" + QByteArray("<b/>").repeated(100) + "</r>", limits).isEmpty());
+
+    // As nodes: the element and its two defaults are three; the pass and the shape check agree.
+    limits = TXmlLimits();
+    limits.Nodes = 30;
+    for (const int n : {5, 12}) {
+        SCOPED_TRACE(n);
+        const QByteArray xml = twoDefaults + elements(n);
+        const QString scan = ScanSays(xml, limits);
+        TXmlInput input;
+        QString shape;
+        const bool read = OpenXml(xml, input, shape, limits) && CheckXmlShape(input, shape, limits);
+        EXPECT_EQ(read, n == 5) << shape.toStdString();
+        EXPECT_EQ(scan.isEmpty(), n == 5);
+        if (n == 12) {
+            // 1 for the document type, 1 for the root, 3 an element: the tenth passes 30.
+            EXPECT_EQ(scan, QStringLiteral("More than 30 XML nodes (line 12)"));
+        }
+    }
+}
+
+// The pass counts the nodes of a document as the shape check does, a few less, never more:
+// what it refuses the shape check refuses too, and it refuses before any reader runs.
+TEST(XmlGuard, NodesAreCountedBeforeAnyReader)
+{
+    TXmlLimits limits;
+    limits.Nodes = 20;
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        bool scanRefuses;
+    } cases[] = {
+        {"elements", "<r>" + QByteArray("<a/>").repeated(19) + "</r>", false},
+        {"one more", "<r>" + QByteArray("<a/>").repeated(20) + "</r>", true},
+        {"attributes", "<r>" + QByteArray("<a b='1' c='2'/>").repeated(7) + "</r>", true},
+        {"texts", "<r>" + QByteArray("<a>t</a>").repeated(9) + "</r>", false},
+        {"one more text", "<r>t" + QByteArray("<a>t</a>").repeated(9) + "t</r>", true},
+        {"texts and comments", "<r>" + QByteArray("<a>t<!--c--></a>").repeated(7) + "</r>", true},
+        {"instructions and sections", "<r>" + QByteArray("<?p?><![CDATA[c]]>").repeated(10) + "</r>", true},
+        {"blank texts and sections are no nodes", "<r>" + QByteArray("<a> </a>\n<![CDATA[ ]]>").repeated(19) + "</r>", false},
+        {"nor texts of references alone", "<r>" + QByteArray("<a>&amp;</a>").repeated(19) + "</r>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString scan = ScanSays(c.xml, limits);
+        EXPECT_EQ(!scan.isEmpty(), c.scanRefuses) << scan.toStdString();
+        EXPECT_TRUE(scan.isEmpty() || scan.startsWith(QLatin1String("More than 20 XML nodes"))) << scan.toStdString();
+        TXmlInput input;
+        QString shape;
+        EXPECT_TRUE(OpenXml(c.xml, input, shape) && CheckXmlShape(input, shape) && shape.isEmpty());
+        if (c.scanRefuses) {
+            TXmlInput small;
+            QString error;
+            EXPECT_FALSE(OpenXml(c.xml, small, error, limits) && CheckXmlShape(small, error, limits));
+        }
+    }
 }
 
 } // namespace

@@ -14,11 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
 #include <cerrno>
+#include <filesystem>
 #include <csignal>
 #include <fcntl.h>
 #include <sched.h>
@@ -30,12 +32,39 @@ namespace testsupport {
 
 QString sourceDir() { return QStringLiteral(MORVANE_SOURCE_DIR); }
 
+namespace {
+QMutex g_madeDirsLock;
+QStringList &madeDirs()
+{
+    static QStringList dirs;
+    return dirs;
+}
+} // namespace
+
+void removeTempDirsAfterPass(int result)
+{
+    // A failed run keeps its folders to be looked at; a passed one leaves nothing: a test repeated
+    // fifty times would otherwise leave fifty copies of its files (some of hundreds of megabytes).
+    if (result != 0 || qEnvironmentVariableIsSet("MORVANE_KEEP_TEST_WORK"))
+        return;
+    const QMutexLocker lock(&g_madeDirsLock);
+    // By bytes: some tests make names that are no text in the locale.
+    for (const QString &dir : std::as_const(madeDirs())) {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(dir).toStdString(), ignored);
+    }
+}
+
 QString makeTempDir(const QString &hint)
 {
     QString base = QStringLiteral(MORVANE_TEST_WORK_DIR);
     QString name = (hint.isEmpty() ? QStringLiteral("t") : hint) + QLatin1Char('-')
                    + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(base + QLatin1Char('/') + name);
+    {
+        const QMutexLocker lock(&g_madeDirsLock);
+        madeDirs().append(base + QLatin1Char('/') + name);
+    }
     return base + QLatin1Char('/') + name;
 }
 

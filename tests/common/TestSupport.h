@@ -37,6 +37,9 @@ namespace testsupport {
 QString sourceDir();
 // A fresh, empty folder under the build tree's test work folder, unique per call.
 QString makeTempDir(const QString &hint = QString());
+// Removes the folders makeTempDir made in this process when the tests passed (result 0) and
+// MORVANE_KEEP_TEST_WORK is not set; the test programs' main calls it last.
+void removeTempDirsAfterPass(int result);
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 // Full path of a program on PATH, empty when it is not installed.

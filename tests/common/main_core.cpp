@@ -8,5 +8,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::InstallToolFoldersGuard();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    testsupport::removeTempDirsAfterPass(result);
+    return result;
 }

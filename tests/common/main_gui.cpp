@@ -17,5 +17,7 @@ int main(int argc, char **argv)
         ADD_FAILURE() << "component look-up missed: " << name.toStdString()
                       << (typeName ? std::string(" (asked as ") + typeName + ")" : std::string());
     });
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    testsupport::removeTempDirsAfterPass(result);
+    return result;
 }

@@ -80,6 +80,13 @@ public:
     void MuxFinished(const TBDTaskResult &r) override { End("mux", r); }
     void BatchFinished(const TBDTaskResult &r) override { End("batch", r); }
     void MultiPrepareFinished(const TBDTaskResult &r) override { End("multi", r); }
+    bool ConfirmReplace(const QStringList &files) override
+    {
+        Asked << files;
+        return ReplaceAnswer;
+    }
+    QList<QStringList> Asked;
+    bool ReplaceAnswer = false;
 
     bool Logged(TLogTask step, const QString &param = QString()) const
     {
@@ -564,6 +571,53 @@ TEST_F(BlurayDemux, BatchMuxPartsJoinAndMuxingByHand)
         EXPECT_EQ(page.Mkvmerge.isEmpty(), c.ByHand);
         if (!c.AutoJoin)
             EXPECT_TRUE(QFileInfo(p->WorkFolder).isDir()) << "the parts' folder stays for the join";
+    }
+}
+
+// A part of a cut playlist over a file the user keeps there: the split asks (naming it) before
+// mkvmerge runs; no leaves it byte for byte, the log says why and the playlist stays marked.
+TEST_F(BlurayDemux, BatchMuxAsksBeforeAPartReplacesAUsersFile)
+{
+    TBD2mkvSettings bd;
+    bd.BDEditMode = demBatch;
+    SetBD2mkvSettings(bd);
+    PREPARE_OR_SKIP();
+    Tmpls_Data *p = Playlist();
+    ASSERT_TRUE(p && p->CutJoin);
+    TCutting_Join &cut = *p->CutJoin;
+    cut.SetDuration("00:00:05.000000000");
+    cut.SetCutMode(cmTimestamps);
+    cut.AddCutTime("00:00:01.000000000");
+    cut.AddCutTime("00:00:03.000000000");
+    p->OutputName = "film";
+    const QString part2 = p->WorkFolder + "/film-002.mkv";
+    const QByteArray mine(42 * 1024, 'u');
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "replace" : "keep");
+        page = TDemuxPage();
+        page.ReplaceAnswer = yes;
+        ASSERT_TRUE(testsupport::writeFile(part2, mine));
+        p->Checked = p->BatchMark = true;
+        TBD2mkvThread *w = new TBD2mkvThread(&page, disc.get());
+        w->Task = btt_EditMode;
+        w->Options.Bluray.BDEditMode = demBatch;
+        w->BatchTask = bmtMuxBatch;
+        w->Options.Disc.Save_mtxcfgFile = false;
+        ASSERT_TRUE(RunToEnd(w, 120000));
+        EXPECT_EQ(page.Asked, QList<QStringList>{{part2}});
+        if (!yes) {
+            EXPECT_EQ(testsupport::readFile(part2), mine);
+            EXPECT_TRUE(page.Mkvmerge.isEmpty()) << page.Mkvmerge.join("").toStdString();
+            EXPECT_TRUE(page.Lines.contains(LangDialogText(297) + "\n" + part2 + "\n\n"
+                                            + OwnText(QStringLiteral("The file is unchanged."))))
+                << page.Lines.join('\n').toStdString();
+            EXPECT_TRUE(p->BatchMark);
+            continue;
+        }
+        EXPECT_FALSE(p->BatchMark);
+        QByteArray out;
+        EXPECT_LE(testsupport::runTool("mkvmerge", {"-J", part2}, &out), 1);
+        EXPECT_NE(testsupport::readFile(part2), mine);
     }
 }
 

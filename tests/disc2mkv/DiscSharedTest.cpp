@@ -221,3 +221,26 @@ TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
     EXPECT_FALSE(RemoveWorkFolder(link, 0));
     EXPECT_TRUE(IsMarkedWorkFolder(empty));
 }
+
+// What mkvmerge writes for an output: the file, or the files of a split ("+" goes on in the file
+// before; mkvmerge numbers the files before the extension).
+TEST_F(DiscShared, MuxOutputFilesOfAnOutputAndItsSplit)
+{
+    const struct
+    {
+        const char *output;
+        const char *split;
+        QStringList files;
+    } cases[] = {
+        {"/m/Film.mkv", "", {"/m/Film.mkv"}},
+        {"/m/Film.mkv", "timestamps:00:02:00.000,00:04:00.000", {"/m/Film-001.mkv", "/m/Film-002.mkv", "/m/Film-003.mkv"}},
+        {"/m/Film.mkv", "parts:00:00-00:01,00:02-00:03,+00:04-00:05", {"/m/Film-001.mkv", "/m/Film-002.mkv"}},
+        {"/m/a.b/Film", "timestamps:00:01:00", {"/m/a.b/Film-001", "/m/a.b/Film-002"}},
+        {"/m/x.y.mka", "parts:00:01-00:02", {"/m/x.y-001.mka"}},
+        {"", "", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.split);
+        EXPECT_EQ(MuxOutputFiles(c.output, c.split), c.files);
+    }
+}

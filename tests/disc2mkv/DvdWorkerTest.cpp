@@ -85,6 +85,14 @@ public:
         ++ItemsMuxed;
     }
     void OpenDocument(const QString &file) override { Opened << file; }
+    bool ConfirmReplace(const QStringList &files) override
+    {
+        Check();
+        Asked << files;
+        return ReplaceAnswer;
+    }
+    QList<QStringList> Asked;
+    bool ReplaceAnswer = false;
     void InsertEditedSubtitle(const void *node, TDataSubPic *track, const QString &index) override
     {
         Check();
@@ -390,6 +398,92 @@ TEST_F(DvdWorker, BatchMuxSkipsAVanishedFolderAndManualMuxKeepsTheMarks)
         EXPECT_EQ(QFileInfo::exists(kept->OutputPath), !c.manual);
     }
     SetMuxMkFilesManually(false);
+}
+
+// A file of the MKV's name that the run did not make is the user's: replaced only when the
+// page's question allows it, else left byte for byte, and the log says so. What the run made
+// itself (the first of two titles of one name in a batch) is replaced without a question.
+TEST_F(DvdWorker, MuxReplacesAFileItDidNotMakeOnlyWhenAsked)
+{
+    PREPARE_OR_SKIP();
+    SetSaveMKV2TempDir(false);
+    SetSave_mtxcfgFile(false);
+    TTitle_Data *first = TitleNumber(1);
+    TTitle_Data *second = TitleNumber(2);
+    ASSERT_TRUE(first && second);
+    for (TTitle_Data *t : {first, second}) {
+        t->Selected = true;
+        ASSERT_TRUE(DemuxInBatch(t));
+        t->OutputName = QStringLiteral("Film");
+    }
+    const QString film = QFileInfo(first->WorkFolder).path() + "/Film.mkv";
+    ASSERT_EQ(QFileInfo(second->WorkFolder).path() + "/Film.mkv", film);
+    QByteArray mine(42 * 1024, '\0');
+    for (int i = 0; i < mine.size(); ++i)
+        mine[i] = char(i * 5 + 1);
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "replace" : "keep");
+        ASSERT_TRUE(testsupport::writeFile(film, mine));
+        page.Asked.clear();
+        page.Log.clear();
+        page.MkvMergeOutput.clear();
+        page.ItemsMuxed = 0;
+        page.ReplaceAnswer = yes;
+        first->ReadyForBatch = second->ReadyForBatch = true;
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->BatchTask = bmtMuxBatch;
+        ASSERT_TRUE(Run(w));
+        EXPECT_TRUE(page.OnMainThread);
+        if (!yes) {
+            // Each title asks, nothing is muxed, and each says why.
+            EXPECT_EQ(page.Asked, (QList<QStringList>{{film}, {film}}));
+            EXPECT_EQ(testsupport::readFile(film), mine);
+            EXPECT_EQ(page.ItemsMuxed, 0);
+            EXPECT_FALSE(page.Log.contains(D(131))) << page.Log.join('\n').toStdString();
+            EXPECT_EQ(page.Log.count(D(141)), 2) << page.Log.join('\n').toStdString();
+            EXPECT_EQ(page.Log.count(D(297) + "\n" + film + "\n\n" + OwnText(QStringLiteral("The file is unchanged."))), 2)
+                << page.Log.join('\n').toStdString();
+            EXPECT_EQ(page.MkvMergeOutput.count(D(297) + "\n" + film + "\n\n" + OwnText(QStringLiteral("The file is unchanged."))), 2)
+                << page.MkvMergeOutput.join('\n').toStdString();
+            EXPECT_TRUE(first->ReadyForBatch && second->ReadyForBatch);
+            EXPECT_TRUE(QFileInfo::exists(first->WorkFolder));
+            continue;
+        }
+        // Asked once: the second title replaces what the first made in this run.
+        EXPECT_EQ(page.Asked, QList<QStringList>{{film}});
+        EXPECT_EQ(page.ItemsMuxed, 2);
+        EXPECT_NE(testsupport::readFile(film), mine);
+        const json j = DvdMkvmergeJ(film);
+        ASSERT_FALSE(j.is_discarded());
+        EXPECT_TRUE(j["container"]["recognized"].get<bool>());
+    }
+
+    // A cut title: the split asks for the files of its parts that exist, the join for its output.
+    ASSERT_TRUE(DemuxInBatch(first));
+    first->OutputName = QStringLiteral("Film");
+    first->CutJoin->SetDuration("00:00:06.000000000");
+    first->CutJoin->SetCutMode(cmTimestamps);
+    first->CutJoin->AddCutTime("00:00:02.000000000");
+    first->CutJoin->AddCutTime("00:00:04.000000000");
+    first->CutJoin->TogglePart(0);
+    first->CutJoin->TogglePart(2);
+    first->CutJoin->AutoJoin = true;
+    const QString part2 = QFileInfo(first->WorkFolder).path() + "/Film-002.mkv";
+    ASSERT_TRUE(testsupport::writeFile(part2, mine));
+    ASSERT_TRUE(testsupport::writeFile(film, mine));
+    page.Asked.clear();
+    page.ReplaceAnswer = true;
+    TDVD2mkvThread *w = NewWorker(demBatch);
+    w->BatchTask = bmtMuxSingle;
+    w->TitleFlag = true;
+    w->Title = first;
+    w->IFO = ifo;
+    ASSERT_TRUE(Run(w));
+    EXPECT_TRUE(page.Last.MuxSuccess);
+    EXPECT_EQ(page.Asked, (QList<QStringList>{{part2}, {film}}));
+    for (const QString &made : {part2, film})
+        EXPECT_TRUE(DvdMkvmergeJ(made)["container"]["recognized"].get<bool>()) << made.toStdString();
 }
 
 TEST_F(DvdWorker, MkvmergeExitCodesDecideTheLineAndTheWorkFolder)

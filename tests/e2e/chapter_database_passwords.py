@@ -1,14 +1,18 @@
 """The database passwords typed into the settings file, without a secret service, when the
 reading stops at a colour that is no colour before their section: the start's box names the
-colour; both passwords leave the file at start all the same (read while the box still asks),
+colour in the file's language (German asks in German; "Continue" goes on in English); both passwords leave the file at start all the same (read while the box still asks),
 stay out of it through the run, a close through the window manager and a kill, and the status
 line says, once the box is gone, that both serve this run only. Every other line keeps its text,
 the unread ones and the user's comment included. A file that is read whole says the same of both
-in German."""
+in German.
+Killed right after the start, the file has lost both passwords whatever its size, line ends,
+encoding or values: by the time the window system's plug-in is loaded, and for good after the kill
+(nothing else in it changed)."""
 import json
 import os
 import secrets
 import signal
+import time
 
 import e2elib
 
@@ -49,25 +53,29 @@ def test(s):
         with open(ini, encoding="utf-8") as f:
             return f.read()
 
-    def start_stopped(server_pass, user_pass):
-        """A start on a file whose reading stops at the colour; the box and the file while it asks."""
-        written = settings("ColorTimeError=notacolour\n", server_pass, user_pass)
+    def start_stopped(server_pass, user_pass, language="eng_def"):
+        """A start on a file whose reading stops at the colour; the box (in the file's language)
+        and the file while it asks."""
+        written = settings(f"Language={language}\nColorTimeError=notacolour\n", server_pass, user_pass)
         with open(ini, "w", encoding="utf-8") as f:
             f.write(written)
         program = s.start(wait_window=False)
         box = s.wait(lambda: next((w for w in s.widgets(name="qt_msgbox_label") if "notacolour" in w["text"]), None),
                      "the box that the colour stopped the reading")
-        assert box["text"].startswith(table_text("dialogs", 16, "eng_def")), box["text"]
+        assert box["text"].startswith(table_text("dialogs", 16, language)), box["text"]
+        assert own_text("\"%1\" is not a valid colour value (%2).", language).split("%1")[1].split("(")[0] in box["text"]
+        for button in (5, 6):
+            s.wait_button(table_text("components", button, language))
         assert "Pass" not in box["text"], box["text"]
         # While the box still asks, the file already holds no password; only their two lines changed.
         expected = written.replace(server_pass, "").replace(user_pass, "")
         assert read_ini() == expected, read_ini()
         return program, expected
 
-    def go_on():
-        # Clicked where the window manager put the box.
+    def go_on(language="eng_def"):
+        # Clicked where the window manager put the box; the window goes on in English.
         s.wait_box_active("the box of the stopped reading")
-        s.click(s.wait_button(table_text("components", 5, "eng_def")))
+        s.click(s.wait_button(table_text("components", 5, language)))
         s.wait_window("Morvane")
         # What the load said stays on the status line when the box has gone.
         s.wait(lambda: s.dump().get("status") == not_kept("eng_def"), "the status line naming both passwords")
@@ -86,7 +94,7 @@ def test(s):
     closed = read_ini()
     assert server_pass not in closed and user_pass not in closed, closed
     # The unread lines keep their text; the passwords' keys stay, empty.
-    for line in ("ColorTimeError=notacolour\n", "; my own note\n", "Server_Host=127.0.0.1\n", "Server_User=morvane\n",
+    for line in ("Language=eng_def\n", "ColorTimeError=notacolour\n", "; my own note\n", "Server_Host=127.0.0.1\n", "Server_User=morvane\n",
                  "Server_Pass=\n", "User_Pass= \n", "RememberUserData=1\n"):
         assert line in closed, (line, closed)
 
@@ -102,13 +110,72 @@ def test(s):
     closed = read_ini()
     assert server_pass not in closed and user_pass not in closed, closed
 
-    # Typed in again, and the program killed without a chance to save.
+    # Typed in again into a German file, and the program killed without a chance to save: the box
+    # asks in German (the language is read first), its "Continue" goes on in English.
     server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
-    program, running = start_stopped(server_pass, user_pass)
-    go_on()
+    program, running = start_stopped(server_pass, user_pass, "ger_def")
+    go_on("ger_def")
     program.send_signal(signal.SIGKILL)
     program.wait()
     assert read_ini() == running
+
+    kills_right_after_the_start(s, ini)
+
+
+def has_platform_plugin(pid):
+    """The process has loaded the window system's plug-in: the application object is being made."""
+    try:
+        with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as f:
+            return "libqxcb" in f.read()
+    except OSError:
+        return False
+
+
+def kills_right_after_the_start(s, ini):
+    """Each file is started on and killed the moment its passwords have gone; they must have gone
+    before the application object was made, and stay gone."""
+    big = "[Filler]\n" + "".join(f"key{i}={'v' * 200}\n" for i in range(90000))  # 17 MiB
+    rows = [
+        # name, text (the passwords as {server} and {user}), line end, encoding
+        ("over 16 MiB", big + "[Chapter_Database]\nServer_Pass={server}\nUser_Pass={user}\n", "\n", "utf-8"),
+        ("CR alone", "[Morvane]\nLooping=0\n[Chapter_Database]\nServer_Pass={server}\nUser_Pass={user}\n", "\r",
+         "utf-8"),
+        ("CR LF", "[Chapter_Database]\nServer_Pass= {server}\nUser_Pass={user}  \n[Morvane]\nLooping=0\n", "\r\n",
+         "utf-8"),
+        ("byte-order mark", "\ufeff[Chapter_Database]\nServer_Pass={server}\n[Foreign]\nname=Müller\n"
+         "[Chapter_Database]\nUser_Pass={user}\n", "\n", "utf-8"),
+        ("UTF-16", "\ufeff[Chapter_Database]\r\nServer_Pass={server}\r\nUser_Pass={user}\r\n", "\n", "utf-16-le"),
+        ("a value of 5 MB", "[Morvane]\nFontName=" + "A" * 5000000 + "\n[Chapter_Database]\nServer_Pass={server}\n"
+         "User_Pass={user}\n", "\n", "utf-8"),
+        ("repeated sections", "[Chapter_Database]\nServer_Pass={server}\nServer_Pass={server}-copy\n[Morvane]\n"
+         "Looping=0\n[Chapter_Database]\nUser_Pass={user}\nServer_Pass=x{server}\n", "\n", "utf-8"),
+    ]
+    for name, text, eol, encoding in rows:
+        server, user = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
+        stored = text.replace("\n", eol).format(server=server, user=user)
+        # What the file holds once the passwords left: every value of the two keys emptied.
+        expected = (stored.replace(f"x{server}", "").replace(f"{server}-copy", "").replace(server, "")
+                    .replace(f"{user}  ", "").replace(user, ""))
+        with open(ini, "wb") as f:
+            f.write(stored.encode(encoding))
+
+        def clean():
+            with open(ini, "rb") as f:
+                held = f.read()
+            return all(secret.encode(encoding) not in held for secret in (server, user))
+
+        program = s.start(wait_window=False)
+        deadline = time.monotonic() + e2elib.WAIT
+        while not has_platform_plugin(program.pid):
+            assert program.poll() is None, (name, "the program ended", program.returncode)
+            assert time.monotonic() < deadline, (name, "the program made no application object")
+            time.sleep(0.002)
+        assert clean(), (name, "a password was still in the file when the application object was made")
+        program.send_signal(signal.SIGKILL)
+        program.wait()
+        with open(ini, "rb") as f:
+            after = f.read()
+        assert after == expected.encode(encoding), (name, after[:300], expected[:300])
 
 
 if __name__ == "__main__":

@@ -216,6 +216,15 @@ class Session:
             shutil.rmtree(self.root, ignore_errors=True)
         return False
 
+    def screenshot(self, tag):
+        """With MORVANE_E2E_SHOTS set, a picture of the screen beside the test's output, to look at
+        what a user sees; nothing otherwise."""
+        if not os.environ.get("MORVANE_E2E_SHOTS"):
+            return
+        shot = os.path.join(self.out_dir, f"e2e-{self.name}-{tag}.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", shot], env=self.env,
+                       capture_output=True, timeout=60)
+
     def keep_evidence(self):
         shot = os.path.join(self.out_dir, f"e2e-{self.name}-failure.png")
         try:
@@ -656,10 +665,13 @@ def shown_texts(s, german_only=False):
     """What the program showed so far: (place, text) in order; german_only: what it showed while
     German was chosen (a start shows English until it has read the stored language)."""
     try:
-        with open(s.env["MORVANE_SHOWN_TEXTS"], encoding="utf-8") as f:
-            return [(d["place"], d["text"]) for d in map(json.loads, f) if d["german"] or not german_only]
+        with open(s.env["MORVANE_SHOWN_TEXTS"], encoding="utf-8", errors="replace") as f:
+            lines = f.read().split("\n")
     except OSError:
         return []
+    # Read while the program writes: a last line without its line end may be half written.
+    return [(d["place"], d["text"]) for d in map(json.loads, filter(None, lines[:-1]))
+            if d["german"] or not german_only]
 
 
 def expect_no_english_words(s, data=()):

@@ -1,9 +1,10 @@
 """Messages of the German window, as a user meets them: with German stored, an MKV cut inside its
-clusters, a chapters file whose tags do not match and one whose entities expand too far are
-opened through the Open dialog with real keys; the chapters are saved where no file can be made;
-the tags editor shows a track target's UID list. Every message that reached the status line or a
-message box, every hint, log line, window title and column header shown on the way, holds no
-word that only the English texts have."""
+clusters, a chapters file whose tags do not match, one whose entities expand too far, one whose
+attribute list gives its chapter names too many defaults and one of a chapter name longer than
+any needs are opened through the Open dialog with real keys; the chapters are saved where no file
+can be made; the tags editor shows a track target's UID list. Every message that reached the
+status line or a message box, every hint, log line, window title and column header shown on the
+way, holds no word that only the English texts have."""
 import json
 import os
 
@@ -42,6 +43,17 @@ def test(s):
         f.write(f"<?xml version=\"1.0\"?>\n<!DOCTYPE Chapters [<!ENTITY a '{'a' * 4000}'>]>\n<Chapters><EditionEntry>"
                 f"<ChapterAtom><ChapterDisplay><ChapterString>{'&a;' * 10000}</ChapterString></ChapterDisplay>"
                 "</ChapterAtom></EditionEntry></Chapters>\n")
+    defaulted = os.path.join(s.files, "vorgaben.xml")
+    defaults = "".join(f" a{i} CDATA 'v'" for i in range(250))
+    with open(defaulted, "w", encoding="utf-8") as f:
+        f.write(f"<?xml version=\"1.0\"?>\n<!DOCTYPE Chapters [<!ATTLIST ChapterString{defaults}>]>\n"
+                "<Chapters><EditionEntry>\n"
+                + "<ChapterAtom><ChapterDisplay><ChapterString>x</ChapterString></ChapterDisplay></ChapterAtom>\n" * 401
+                + "</EditionEntry></Chapters>\n")
+    long_name = os.path.join(s.files, "langerkapitel.xml")
+    with open(long_name, "w", encoding="utf-8") as f:
+        f.write("<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>"
+                + "n" * (16 * 1024 * 1024 + 1) + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n")
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
@@ -50,8 +62,14 @@ def test(s):
     with open(os.path.join(e2elib.DATA, "texts", "components_ger.json"), encoding="utf-8") as f:
         disc_page = {int(r[0]): r[1] for r in json.load(f)["rows"]}[3]
     s.wait_widget("SpB_Sidebar_Disk2mkv", check=lambda w: w["text"] == disc_page, what="the side bar in German")
-    for path in (cut, broken, expanding):
+    for path in (cut, broken, expanding, defaulted, long_name):
         open_file(s, path)
+    # The two refusals in the words of the German table.
+    said = " ".join(t for _, t in e2elib.shown_texts(s))
+    for words in ("geben die Vorgabewerte von Attributlisten den Elementen mehr als 100000 Attribute",
+                  "ist länger als 16777216 Zeichen"):
+        if words not in said:
+            raise e2elib.E2EFailure(f"not said: {words!r} in {said[-2000:]!r}")
     save_where_nothing_can_be_made(s)
     tags_target_list(s)
     e2elib.expect_no_english_words(s, data=(s.files, s.root, SYSTEM_FOLDER))

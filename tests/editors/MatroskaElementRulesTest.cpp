@@ -237,8 +237,14 @@ TEST(MatroskaSaveRules, ExtensionsNamesAndUnwritableValues)
     t->GetAtomAtPath({1, 0})->StartText = QStringLiteral("soon");
     EXPECT_TRUE(UnwritableChapterValue(*t).contains("ChapterTimeStart"));
     t->GetAtomAtPath({1, 0})->StartText = QStringLiteral("00:00:01.000");
-    t->GetAtomAtPath({1, 0})->AddProcess(QStringLiteral("0"), QString())->PrivateData = QStringLiteral("abc");
+    TChapterProcess *process = t->GetAtomAtPath({1, 0})->AddProcess(QStringLiteral("0"), QString());
+    process->PrivateData = QStringLiteral("abc");
     EXPECT_TRUE(UnwritableChapterValue(*t).contains("ChapProcessPrivate"));
+    // Digits of other scripts are no hex digits to mkvmerge.
+    process->PrivateData = QString::fromUtf8("\u0663\u0663");
+    EXPECT_TRUE(UnwritableChapterValue(*t).contains("ChapProcessPrivate"));
+    process->PrivateData = QStringLiteral("0x0a 0B");
+    EXPECT_TRUE(UnwritableChapterValue(*t).isEmpty()) << UnwritableChapterValue(*t).toStdString();
 }
 
 // What tells a changed tab: every value a save writes changes the fingerprint, putting it back

@@ -48,7 +48,7 @@ TEST(LegacyLanguages, LegacyCodesFromTags)
         {{"zh-Hant-TW"}, {"chi"}, {"tw"}},
         {{"es-419"}, {"spa"}, {}},
         {{"x-foo", "i-klingon"}, {}, {}},
-        {{"ase"}, {"ase"}, {}},
+        {{"ase", "yue"}, {"und"}, {}},         // no ISO 639-2 code: mkvmerge refuses ase and yue
         {{"in"}, {"und"}, {}},
         {{"fr-1901"}, {"fre"}, {}},            // invalid: the parts before the failure count
         {{"de-UU"}, {"ger"}, {}},

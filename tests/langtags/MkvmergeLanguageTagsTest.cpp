@@ -34,7 +34,7 @@ QStringList sampleTags()
         "ar-aao", "zh-cmn-Hans-CN", "ms-zsm", "sw-swc", "kok-knn", "lv-ltg", "uz-uzs", "en-GB-oxendict",
         // Where the two parsers part (see the exception list).
         "fr-1901", "ja-hepburn", "sl-1994", "de-1901-1901", "in", "iw", "mo", "qab", "qtz-DE", "en-Qaab",
-        "en-000", "en-gb-oed"};
+        "en-000", "en-gb-oed", "I-KLINGON", "SGN-BE-FR", "qtz", "qaa-Qabx", "en-Qabx", "sl-rozaj-ROZAJ", "jw", "ji"};
 
     const auto &langs = LanguageTable();
     const auto &regions = RegionTable();
@@ -143,17 +143,17 @@ TEST(MkvmergeLanguageTags, VerdictsAgree)
     // - variant prefixes: mkvmerge does not check them (fr-1901, ja-hepburn, sl-1994 pass there);
     // - it refuses a repeated variant; it takes at most one extended language by its expression
     //   (zh-yue-yue: both refuse, we with the prefix message);
-    // - it refuses the deprecated two-letter codes in and mo (not iw), which we keep as rows;
+    // - it refuses the deprecated two-letter codes in, ji, jw and mo (not iw), which we keep as rows;
     // - it takes the whole private-use ranges (qab..qtz, Qaab..Qabw) and "000", which we do not;
     // - it compares grandfathered tags without regard to case (en-gb-oed);
     // - its registry is another release than ours (mkvmerge 74 lacks ltg2007), so a few codes
     //   differ; another mkvmerge version may add entries here.
     const std::set<QString> knownDifferences = {
         "fr-1901", "ja-hepburn", "sl-1994", "fr-1606nict",   // variant prefixes
-        "de-1901-1901",                                      // repeated variant
-        "in", "mo",                                          // deprecated two-letter rows
-        "qab", "qtz-DE", "en-Qaab", "en-000",                // private-use ranges, placeholder number
-        "en-gb-oed",                                         // grandfathered case
+        "de-1901-1901", "sl-rozaj-ROZAJ",                    // repeated variant
+        "in", "mo", "jw", "ji",                              // deprecated two-letter rows
+        "qab", "qtz", "qtz-DE", "en-Qaab", "en-000",         // private-use ranges, placeholder number
+        "en-gb-oed", "I-KLINGON", "SGN-BE-FR",               // grandfathered case
         "ltg-ltg2007",                                       // registry release (added 2022-06)
     };
     int mkvRefused = 0;
@@ -172,4 +172,16 @@ TEST(MkvmergeLanguageTags, VerdictsAgree)
     }
     EXPECT_GT(mkvRefused, 20); // the sample holds both kinds
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join("\n").toStdString();
+
+    // What a written file may hold follows mkvmerge's rules: only the registry's release and
+    // iw (deprecated, which mkvmerge still takes) part them.
+    const std::set<QString> muxerDifferences = {"iw", "ltg-ltg2007"};
+    QStringList muxerUnexpected;
+    for (int i = 0; i < tags.size(); ++i) {
+        const bool ours = MuxerTakesLanguageTag(tags[i]);
+        if ((ours != mkvValid[i]) != (muxerDifferences.count(tags[i]) > 0))
+            muxerUnexpected << QStringLiteral("%1: ours %2, mkvmerge %3")
+                                   .arg(tags[i], ours ? "taken" : "refused", mkvValid[i] ? "valid" : "invalid");
+    }
+    EXPECT_TRUE(muxerUnexpected.isEmpty()) << muxerUnexpected.join("\n").toStdString();
 }

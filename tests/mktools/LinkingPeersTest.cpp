@@ -3,6 +3,7 @@
 // configuration attached, replaced and restored.
 #include "LinkingTestMedia.h"
 
+#include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "mktools/LinkingJob.h"
 #include "model/MatroskaChapters.h"
@@ -242,6 +243,57 @@ TEST_F(LinkingPeers, MainPlayFileIsOneFrameWithItsOwnSegment)
     EXPECT_TRUE(job.ErrorText.contains("ep1.mkv"));
     EXPECT_EQ(testsupport::readFile(m_dir + "/ep1.mkv"), before);
     EXPECT_EQ(job.MainFile->Name, "ep2 - menu");
+}
+
+// A file of the main play file's name that the job did not make is the user's: replaced only
+// when the question allows it, else left byte for byte with a message that says so. A main play
+// file the job made itself is made again without a question.
+TEST_F(LinkingPeers, MainPlayFileReplacesAUsersFileOnlyWhenAsked)
+{
+    const QStringList eps = Episodes(2);
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoAppend;
+    s.MainMkFile_Name = QStringLiteral(" - menu");
+    SetLinkingSettings(s);
+    const QString users = m_dir + "/ep1 - menu.mkv";
+    QByteArray mine(42 * 1024, '\0');
+    for (int i = 0; i < mine.size(); ++i)
+        mine[i] = char(i * 7 + 3);
+    const struct
+    {
+        const char *what;
+        int answer; // -1: no question set
+        bool replaced;
+    } cases[] = {{"no question", -1, false}, {"answered no", 0, false}, {"answered yes", 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeFile(users, mine));
+        QStringList list = eps;
+        TMatroskaLinking job(mltMediumSimple);
+        ASSERT_TRUE(job.ReadFileList(list, true)) << job.ErrorText.toStdString();
+        QStringList asked;
+        if (c.answer >= 0)
+            job.ConfirmReplace = [&asked, &c](const QString &file) {
+                asked << file;
+                return c.answer == 1;
+            };
+        EXPECT_EQ(job.CreateMainPlayFile(0), c.replaced) << job.ErrorText.toStdString();
+        EXPECT_EQ(asked, c.answer >= 0 ? QStringList{users} : QStringList{});
+        if (!c.replaced) {
+            EXPECT_EQ(testsupport::readFile(users), mine);
+            EXPECT_EQ(job.ErrorText, LangDialogText(297) + "\n" + users + "\n\n" + OwnText(QStringLiteral("The file is unchanged.")));
+            EXPECT_FALSE(job.MainFile);
+            continue;
+        }
+        ASSERT_TRUE(job.MainFile);
+        EXPECT_EQ(Prop(Identify(users), "segment_uid"), job.MainFile->SegmentUID.toStdString());
+        // Its own file: made again, not asked.
+        const QString first = job.MainFile->SegmentUID;
+        ASSERT_TRUE(job.CreateMainPlayFile(0)) << job.ErrorText.toStdString();
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_NE(job.MainFile->SegmentUID, first);
+        EXPECT_EQ(Prop(Identify(users), "segment_uid"), job.MainFile->SegmentUID.toStdString());
+    }
 }
 
 TEST_F(LinkingPeers, SimpleMediumLinkingWithEditions)

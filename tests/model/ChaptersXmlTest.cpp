@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -247,7 +248,7 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
         "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
         "   <ChapterDisplay><ChapterString> spaced &amp; <![CDATA[<raw>]]> </ChapterString>"
         "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
-        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b \xC3\xA9</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
         "   <ChapterTrack><!--T--><ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack>\n"
         "   <Unknown><ChapterAtom/></Unknown>\n"
         "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
@@ -288,7 +289,8 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
 }
 
 // Chapters read by the file-kind check go into a tree as the same file read by the reader: the
-// whole tree with comments, after the present editions with append, and the reader's failure.
+// whole tree with comments, after the present editions with append, and the reader's failure;
+// also of a file in another encoding than UTF-8.
 TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
 {
     const QByteArray xml =
@@ -299,7 +301,7 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
         "<ChapterTimeStart>00:00:01.5</ChapterTimeStart><ChapterTimeEnd>00:00:03.000000000</ChapterTimeEnd>\n"
         "   <ChapterDisplay><ChapterString>a &amp; &#66;</ChapterString>"
         "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
-        "   <ChapterDisplay><ChapterString>b</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
+        "   <ChapterDisplay><ChapterString>b \xC3\xA9</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
         "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
         "<ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
         "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
@@ -307,28 +309,48 @@ TEST_F(ChaptersXml, ReadByTheKindCheckLoadsLikeTheFile)
         "  </ChapterAtom>\n  <ChapterAtom/>\n </EditionEntry>\n <EditionEntry/>\n</Chapters>\n<!--G-->\n";
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlread"));
     const QString file = dir + QStringLiteral("/c.xml");
-    ASSERT_TRUE(testsupport::writeFile(file, xml));
-    for (const bool append : {false, true}) {
-        SCOPED_TRACE(append);
-        TMkChapters fromFile, fromCheck;
-        Read(fromFile, Wrap(QStringLiteral("<ChapterAtom/>")));
-        Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom/>")));
-        SeedChapterUIDGenerator(1);
-        QString error;
-        LoadChaptersXml(fromFile, error, file, append);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    // The same in other encodings, which the check reads as the gate decodes them.
+    const auto in = [&xml](QStringConverter::Encoding encoding, const char *name) {
+        const QString text = QString::fromUtf8(xml).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                            QStringLiteral("encoding=\"%1\"").arg(QLatin1String(name)));
+        return QByteArray(QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(text));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", xml},
+        {"Latin-1", in(QStringConverter::Latin1, "ISO-8859-1")},
+        {"UTF-16 with its mark", in(QStringConverter::Utf16LE, "UTF-16")},
+    };
+    for (const auto &f : files) {
+        for (const bool append : {false, true}) {
+            SCOPED_TRACE(f.name);
+            SCOPED_TRACE(append);
+            ASSERT_TRUE(testsupport::writeFile(file, f.bytes));
+            EXPECT_TRUE(IsPlainChaptersXml(f.bytes));
+            TMkChapters fromFile, fromCheck;
+            Read(fromFile, Wrap(QStringLiteral("<ChapterAtom/>")));
+            Read(fromCheck, Wrap(QStringLiteral("<ChapterAtom/>")));
+            SeedChapterUIDGenerator(1);
+            QString error;
+            LoadChaptersXml(fromFile, error, file, append);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-        SeedChapterUIDGenerator(1);
-        TMkChapters read;
-        QString failure;
-        ASSERT_TRUE(ReadPlainChaptersXml(xml, read, failure));
-        EXPECT_TRUE(failure.isEmpty());
-        LoadReadChaptersXml(fromCheck, error, read, failure, append);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_EQ(read.Count(), 0);
-        EXPECT_EQ(fromCheck.Count(), append ? 3 : 2);
-        EXPECT_EQ(fromCheck.FileComment, fromFile.FileComment);
-        EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+            SeedChapterUIDGenerator(1);
+            TMkChapters read;
+            QString failure;
+            ASSERT_TRUE(ReadPlainChaptersXml(f.bytes, read, failure));
+            EXPECT_TRUE(failure.isEmpty());
+            LoadReadChaptersXml(fromCheck, error, read, failure, append);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(read.Count(), 0);
+            EXPECT_EQ(fromCheck.Count(), append ? 3 : 2);
+            EXPECT_EQ(fromCheck.FileComment, fromFile.FileComment);
+            EXPECT_EQ(Masked(Written(fromCheck)), Masked(Written(fromFile)));
+            EXPECT_TRUE(Written(fromCheck).contains(QStringLiteral(u"b \u00E9")));
+        }
     }
 
     // A reader failure comes with the chapters read before it, as from the file.
@@ -541,6 +563,11 @@ TEST_F(ChaptersXml, QuickKindCheckAgreesWithTheDocument)
                       "</ChapterDisplay></ChapterAtom></EditionEntry></Chapters>",
          false},
         {"CDATA", "<Chapters><EditionEntry><a><![CDATA[x]]></a></EditionEntry></Chapters>", false},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Chapters><EditionEntry><ChapterAtom>"
+                             "<ChapterDisplay><ChapterString>\xE9</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry>"
+                             "</Chapters>",
+         true},
+        {"two encodings declared", "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"ISO-8859-1\"?>" + minimal, false},
         {"deepest taken", deep(MaxXmlDepth - 2), true},
         {"one level deeper", deep(MaxXmlDepth - 1), false},
         {"most nodes taken", wide(units, rest), true},
@@ -626,6 +653,79 @@ TEST_F(ChaptersXml, QuickReadingDecodesUtf8AsTheStreamReader)
         EXPECT_EQ(Masked(Written(quick)), Masked(Written(streamed)));
         EXPECT_EQ(quick.GetEdition(0)->Atoms.At(0)->Name, streamed.GetEdition(0)->Atoms.At(0)->Name);
         EXPECT_EQ(quick.GetEdition(0)->Comment, streamed.GetEdition(0)->Comment);
+    }
+}
+
+// The quick reading takes exactly what the stream reader takes: character references of digits
+// only (QString::toUInt, which read them once, skips blanks and takes a sign), names up to the
+// stream reader's 4,096 characters, declarations by XML's grammar. Each case reads alike (or is
+// refused alike) through the quick route, the stream reader alone and a file; `quick` says
+// whether the quick reading takes it itself.
+TEST_F(ChaptersXml, QuickReadingTakesWhatTheStreamReaderTakes)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const auto named = [&](const QByteArray &string) {
+        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><ChapterDisplay><ChapterString>"
+               + string + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
+    };
+    const auto inAtom = [&](const QByteArray &markup) {
+        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID>" + markup
+               + "</ChapterAtom></EditionEntry></Chapters>";
+    };
+    const auto declared = [](const QByteArray &head) {
+        return head + "\n<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID></ChapterAtom></EditionEntry></Chapters>";
+    };
+    const QByteArray longest(4096, 'n');
+    const QByteArray tooLong(4097, 'n');
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        bool read;
+        bool quick;
+    } cases[] = {
+        {"hexadecimal reference", named("&#x41;"), true, true},
+        {"decimal reference", named("&#65;"), true, true},
+        {"leading zeros", named("&#x0041;&#00065;"), true, true},
+        {"beyond the BMP", named("&#x1F600;"), true, true},
+        {"LF in a reference", named("&#x\n41;"), false, false},
+        {"tab in a reference", named("&#\t65;"), false, false},
+        {"CR in a reference", named("&#x41\r;"), false, false},
+        {"blank in a reference", named("&#x 41;"), false, false},
+        {"plus sign", named("&#+65;"), false, false},
+        {"minus sign", named("&#-65;"), false, false},
+        {"no digits", named("&#x;"), false, false},
+        {"upper-case X", named("&#X41;"), false, false},
+        {"two x", named("&#xx41;"), false, false},
+        {"element name of 4,096", inAtom("<" + longest + "/>"), true, true},
+        {"element name of 4,097", inAtom("<" + tooLong + "/>"), false, false},
+        {"start and end tag of 4,097", inAtom("<" + tooLong + "></" + tooLong + ">"), false, false},
+        {"attribute name of 4,096", inAtom("<x " + longest + "='1'/>"), true, true},
+        {"attribute name of 4,097", inAtom("<x " + tooLong + "='1'/>"), false, false},
+        {"document type name of 4,097",
+         "<!DOCTYPE " + tooLong + ">" + declared("").mid(1), false, false},
+        {"declaration with blanks around =", declared("<?xml version = '1.0' encoding = \"utf-8\" standalone='no' ?>"), true, true},
+        {"UTF-8 named twice", declared("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-8\"?>"), false, false},
+        {"standalone before encoding", declared("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>"), false, false},
+        {"version 1.1", declared("<?xml version=\"1.1\"?>"), false, false},
+    };
+    const QString file = testsupport::makeTempDir(QStringLiteral("quickstream")) + QStringLiteral("/c.xml");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsPlainChaptersXml(c.xml), c.quick);
+        const QString text = QString::fromUtf8(c.xml);
+        TMkChapters quick, streamed, fromFile;
+        QString quickError, streamedError, fileError;
+        EXPECT_EQ(LoadChaptersXmlText(quick, text, quickError), c.read) << quickError.toStdString();
+        EXPECT_EQ(LoadChaptersXmlTextStreamed(streamed, text, streamedError), c.read) << streamedError.toStdString();
+        EXPECT_EQ(quickError, streamedError);
+        ASSERT_TRUE(testsupport::writeFile(file, c.xml));
+        LoadChaptersXml(fromFile, fileError, file, false);
+        EXPECT_EQ(fileError.isEmpty(), c.read) << fileError.toStdString();
+        if (c.read) {
+            EXPECT_EQ(Masked(Written(quick)), Masked(Written(streamed)));
+            EXPECT_EQ(Masked(Written(fromFile)), Masked(Written(streamed)));
+        }
     }
 }
 
@@ -1298,6 +1398,8 @@ TEST_F(ChaptersXml, ChapterNamesOnly)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Chapters nested deeper than the reader takes stop it with a message: a text leaves the tree as
+// it was (the database page shows nothing of a refused record), a file keeps what was read.
 TEST_F(ChaptersXml, DeepNestingStopsWithAMessage)
 {
     QString atoms;
@@ -1306,12 +1408,23 @@ TEST_F(ChaptersXml, DeepNestingStopsWithAMessage)
     for (int i = 0; i < 400; ++i)
         atoms += QStringLiteral("</ChapterAtom>");
     TMkChapters tree;
+    Read(tree, Wrap(QStringLiteral("<ChapterAtom><ChapterUID>7</ChapterUID></ChapterAtom>")));
+    const QString before = Written(tree);
     QString error;
     EXPECT_FALSE(LoadChaptersXmlText(tree, Wrap(atoms), error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
     EXPECT_FALSE(tree.Loading);
     EXPECT_TRUE(tree.NumberingActive);
-    EXPECT_EQ(tree.Count(), 1); // what was read stays
+    EXPECT_EQ(Written(tree), before);
+
+    const QString file = testsupport::makeTempDir(QStringLiteral("deepchapters")) + QStringLiteral("/deep.xml");
+    ASSERT_TRUE(testsupport::writeFile(file, Wrap(atoms).toUtf8()));
+    TMkChapters fromFile;
+    LoadChaptersXml(fromFile, error, file, false);
+    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
+    EXPECT_FALSE(fromFile.Loading);
+    ASSERT_EQ(fromFile.Count(), 1); // what was read stays
+    EXPECT_EQ(fromFile.GetEdition(0)->Atoms.Count(), 1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -383,6 +383,12 @@ TEST(TagsXml, FileAndDocumentReadAlike)
             "<Simple><Simple><Name>deep</Name></Simple></Simple></Simple></Tag>"
             "<Other>text<Simple><Name>S</Name></Simple><Targets><EditionUID>9</EditionUID></Targets></Other>"),
         "<!-- before --><?xml-stylesheet href=\"a\"?>\n<Tags><Tag><Simple/></Tag></Tags>\n<!-- after -->",
+        // A document type as mkvextract writes it, and one whose entities and defaults the
+        // readers resolve.
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">\n<Tags>" + Simple("<Name>N</Name><String>S</String>")
+            + "</Tags>",
+        "<!DOCTYPE Tags [<!ENTITY n 'Na&#109;e'><!ATTLIST Binary format CDATA 'hex'>"
+        "<!ATTLIST Simple x CDATA 'y'>]>\n<Tags>" + Simple("<Name>&n; &amp; &n;</Name><Binary>AAEC</Binary>") + "</Tags>",
     };
     for (const QString &xml : cases) {
         SCOPED_TRACE(xml.toStdString());

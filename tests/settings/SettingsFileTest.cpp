@@ -1,5 +1,6 @@
 // Loading and saving the whole settings file through owners' tables.
 #include "common/TestSupport.h"
+#include "base/Texts.h"
 #include "settings/SettingsFile.h"
 
 #include <QDateTime>
@@ -204,7 +205,10 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
     EXPECT_FALSE(o.looping);
     EXPECT_EQ(o.colorError, TColor(0x507FFF));
     EXPECT_EQ(o.mtxFolder, "/usr/bin");
-    EXPECT_EQ(o.language, "eng_def");
+    // The language, read last otherwise, is handed over for the question that follows; its
+    // "Continue" goes on in English, and the file keeps its language.
+    EXPECT_EQ(o.language, "ger_def");
+    o.language = "eng_def";
 
     // The user changed one of the unread settings during the run.
     o.dgIndexFolder = "/new/dg";
@@ -300,6 +304,96 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileAtOnceWhereverTheReadingStopped)
         if (*c.stop) {
             EXPECT_TRUE(saved.contains(QByteArray("=") + c.stop + "\n")) << saved.toStdString();
         }
+    }
+}
+
+// The passwords leave files the reading used to miss or refuse: one with CR alone for line ends
+// (read as lines now, and the save adds no second section), and one larger than the reader
+// takes (its load says so, the save refuses, and the password leaves it all the same). Taken at
+// the start's first step, a password reaches its owner at its key's place in the reading, before
+// the section's apply step.
+TEST_F(SettingsFileTest, PasswordsLeaveEveryFileBeforeItIsRead)
+{
+    const QByteArray large(17 * 1024 * 1024, 'x');
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+        bool atStart; // taken by the start's first step
+        const char *error; // in the load's and the save's message; empty: none
+    } cases[] = {
+        {"CR alone", "[Morvane]\rLooping=0\r[Chapter_Database]\rUser_Pass=s3cret\rRememberUserData=1\r", false, ""},
+        {"CR alone, at the start", "[Chapter_Database]\rUser_Pass= s3cret\rRememberUserData=1\r[Morvane]\rLooping=0\r",
+         true, ""},
+        {"over 16 MiB", "[Chapter_Database]\nUser_Pass=s3cret\n[Filler]\nkey=" + large + "\n", false, "too large"},
+        {"over 16 MiB, at the start", "[Morvane]\nkey=" + large + "\n[Chapter_Database]\nUser_Pass=s3cret\n", true,
+         "too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(path, c.stored);
+        Owners o;
+        QStringList taken;
+        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) { taken << clear; }));
+        QStringList atApply;
+        o.registry.OnSectionRead("Chapter_Database", "test", [&] { atApply = taken; });
+        bool afterLoad = false;
+        o.registry.AfterLoad("test", [&] { afterLoad = true; });
+        QByteArray expected = c.stored;
+        expected.replace("s3cret", "");
+        if (c.atStart) {
+            TakeSecretsAtStart(path, o.registry);
+            EXPECT_EQ(testsupport::readFile(path), expected);
+            EXPECT_TRUE(taken.isEmpty());
+        }
+        TSettingsFile f = makeFile(o);
+        const QString error = f.Load(path);
+        EXPECT_EQ(error.isEmpty(), !*c.error) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();
+        EXPECT_EQ(taken, QStringList{"s3cret"});
+        EXPECT_TRUE(afterLoad);
+        EXPECT_EQ(testsupport::readFile(path), expected);
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+        if (*c.error) {
+            EXPECT_TRUE(f.Save(path).contains(QString::fromLatin1(c.error)));
+            EXPECT_EQ(testsupport::readFile(path), expected);
+            continue;
+        }
+        EXPECT_EQ(atApply, QStringList{"s3cret"});
+        EXPECT_FALSE(o.looping);
+        EXPECT_TRUE(o.remember);
+        ASSERT_EQ(f.Save(path), QString());
+        const QByteArray saved = testsupport::readFile(path);
+        EXPECT_EQ(saved.count("[Chapter_Database]"), 1) << saved.toStdString();
+        EXPECT_FALSE(saved.contains('\n')) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("s3cret"));
+    }
+}
+
+// A load that stops hands the file's language over before it says why, so that the question
+// that follows speaks it; a file too large to read says so in its language too.
+TEST_F(SettingsFileTest, AStoppedLoadSpeaksTheFilesLanguage)
+{
+    const QByteArray large(17 * 1024 * 1024, 'x');
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+        const char *german; // in the message
+    } cases[] = {
+        {"a colour that is none", "[Morvane]\nLanguage=ger_def\n[Statusbar]\nColorOK=red\n", "kein gültiger Farbwert"},
+        {"too large", "[Morvane]\nLanguage=ger_def\nkey=" + large + "\n", "zu groß"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(path, c.stored);
+        Owners o;
+        o.registry.Bind("Morvane", "Language", BindText(LanguageName, SetLanguage));
+        TSettingsFile f = makeFile(o);
+        const QString error = f.Load(path);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.german))) << error.toStdString();
+        EXPECT_EQ(LanguageName(), "ger_def");
+        SetLanguage("eng_def");
     }
 }
 

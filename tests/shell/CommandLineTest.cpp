@@ -1,6 +1,8 @@
 #include "shell/CommandLine.h"
 
+#include "base/XmlGuard.h"
 #include "common/TestSupport.h"
+#include "common/XmlDeclarationForms.h"
 #include "model/ChapterLimits.h"
 #include "model/MatroskaChaptersXml.h"
 #include "shell/FeatureServices.h"
@@ -109,9 +111,9 @@ TEST(CommandLineTest, SplitRunsByModesAndOptions)
     }
 }
 
-// A value mkvmerge refuses in a part is never written: the split names it, as the window's save
-// does, writes no part and exits with 1. What mkvmerge takes is read as it reads it, and every
-// part written is one mkvmerge takes.
+// A value mkvmerge refuses in a part is never written: the split names it with its place, as the
+// window's save does, writes no part and exits with 1. What mkvmerge takes is read as it reads
+// it, and every part written is one mkvmerge takes.
 TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
 {
     REQUIRE_TOOL("mkvmerge");
@@ -119,32 +121,65 @@ TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
     const QString dir = testsupport::makeTempDir(QStringLiteral("cli-unwritable"));
     const struct
     {
-        const char *value; // ChapterSegmentEditionUID of the second of three chapters
-        const char *read;  // as mkvmerge reads it; none: refused
+        const char *element; // in the second of three chapters
+        const char *value;
+        const char *read; // as mkvextract shows it after mkvmerge read the part; none: refused
     } cases[] = {
-        {"0", nullptr},
-        {"-1", nullptr},
-        {"AP8=", nullptr},
-        {"0x10", nullptr},
-        {"18446744073709551616", nullptr},
-        {"+8", "8"},
-        {"08", "8"},
-        {" +08 ", "8"},
-        {"18446744073709551615", "18446744073709551615"},
+        {"ChapterSegmentEditionUID", "0", nullptr},
+        {"ChapterSegmentEditionUID", "-1", nullptr},
+        {"ChapterSegmentEditionUID", "AP8=", nullptr},
+        {"ChapterSegmentEditionUID", "0x10", nullptr},
+        {"ChapterSegmentEditionUID", "18446744073709551616", nullptr},
+        {"ChapterSegmentEditionUID", "+8", "8"},
+        {"ChapterSegmentEditionUID", "08", "8"},
+        {"ChapterSegmentEditionUID", " +08 ", "8"},
+        {"ChapterSegmentEditionUID", "18446744073709551615", "18446744073709551615"},
+        {"ChapterPhysicalEquiv", "-1", nullptr},
+        {"ChapterPhysicalEquiv", "1.5", nullptr},
+        {"ChapterPhysicalEquiv", "18446744073709551616", nullptr},
+        {"ChapterPhysicalEquiv", "0", "0"},
+        {"ChapterPhysicalEquiv", " +70 ", "70"},
+        {"ChapLanguageIETF", "xx-!!", nullptr},
+        {"ChapLanguageIETF", "en-US-x", nullptr},
+        {"ChapLanguageIETF", "en-aao", nullptr},
+        {"ChapLanguageIETF", "de-1901-1901", nullptr},
+        {"ChapLanguageIETF", "es-valencia", "es-valencia"},
+        {"ChapLanguageIETF", "qtz", "qtz"},
+        {"ChapLanguageIETF", "yue", "yue"}, // no ISO 639-2 code: the legacy code is "und"
+        {"ChapLanguageIETF", "ase", "ase"},
+        {"ChapterProcessCodecID", "-1", nullptr},
+        {"ChapterProcessCodecID", "1", "1"},
+        {"ChapterProcessTime", "x", nullptr},
+        {"ChapterProcessTime", "2", "2"},
     };
     int n = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(std::string(c.element) + " \"" + c.value + "\"");
         const QString base = QStringLiteral("s%1").arg(++n);
         const QString file = dir + "/" + base + ".xml";
+        const QByteArray element = c.element, value = c.value;
+        auto tagged = [](const QByteArray &name, const QByteArray &text) { return "<" + name + ">" + text + "</" + name + ">"; };
+        QByteArray atom, display, process;
+        if (element == "ChapterSegmentEditionUID")
+            atom = "<ChapterSegmentUID format=\"hex\">00112233445566778899aabbccddeeff</ChapterSegmentUID>"
+                   + tagged(element, value);
+        else if (element == "ChapterPhysicalEquiv")
+            atom = tagged(element, value);
+        else if (element == "ChapLanguageIETF")
+            display = tagged(element, value);
+        else if (element == "ChapterProcessCodecID")
+            process = "<ChapterProcess>" + tagged(element, value) + "</ChapterProcess>";
+        else
+            process = "<ChapterProcess><ChapterProcessCodecID>0</ChapterProcessCodecID><ChapterProcessCommand>"
+                      + tagged(element, value) + "<ChapterProcessData>00</ChapterProcessData></ChapterProcessCommand></ChapterProcess>";
         QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>\n";
         for (int i = 0; i < 3; ++i) {
             xml += QStringLiteral("<ChapterAtom><ChapterTimeStart>00:0%1:00.000000000</ChapterTimeStart>").arg(i).toUtf8();
+            xml += "<ChapterDisplay><ChapterString>C</ChapterString>" + QByteArray(i == 1 ? display : QByteArray())
+                   + "</ChapterDisplay>";
             if (i == 1)
-                xml += QByteArray("<ChapterSegmentUID format=\"hex\">00112233445566778899aabbccddeeff</ChapterSegmentUID>"
-                                  "<ChapterSegmentEditionUID>")
-                       + c.value + "</ChapterSegmentEditionUID>";
-            xml += "<ChapterDisplay><ChapterString>C</ChapterString></ChapterDisplay></ChapterAtom>\n";
+                xml += atom + process;
+            xml += "</ChapterAtom>\n";
         }
         xml += "</EditionEntry></Chapters>\n";
         ASSERT_TRUE(testsupport::writeFile(file, xml));
@@ -161,7 +196,7 @@ TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
         const QStringList parts = QDir(dir).entryList({base + "_*"}, QDir::Files);
         if (!c.read) {
             EXPECT_EQ(code, 1);
-            EXPECT_EQ(errors, file + ": not split: ChapterAtom 1.2 - ChapterSegmentEditionUID: " + c.value + "\n");
+            EXPECT_EQ(errors, file + ": not split: ChapterAtom 1.2 - " + c.element + ": " + c.value + "\n");
             EXPECT_TRUE(parts.isEmpty()) << parts.join(' ').toStdString();
             continue;
         }
@@ -173,8 +208,7 @@ TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
                 << out.toStdString();
             if (part.endsWith("_2.xml")) {
                 ASSERT_EQ(testsupport::runTool("mkvextract", {mks, "chapters", "-"}, &out), 0);
-                EXPECT_TRUE(out.contains("<ChapterSegmentEditionUID>" + QByteArray(c.read) + "</ChapterSegmentEditionUID>"))
-                    << out.toStdString();
+                EXPECT_TRUE(out.contains(tagged(element, c.read))) << out.toStdString();
             }
         }
     }
@@ -218,12 +252,13 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("cli-deep"));
     const int levels = 10000;
-    const struct
+    struct TCase
     {
-        const char *name;
+        QString name;
         QByteArray content;
-        const char *says;
-    } cases[] = {
+        QString says;
+    };
+    QList<TCase> cases = {
         {"deep.xml", "<a>" + QByteArray("<b>").repeated(levels) + QByteArray("</b>").repeated(levels) + "</a>",
          "Elements nested deeper than 1024 levels (line 1)"},
         {"deep-chapters.xml",
@@ -265,15 +300,38 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
              .replace("?>\n", "?>\n<!DOCTYPE Chapters [<!ENTITY a '" + QByteArray(4000, 'a') + "'>]>\n")
              .replace(">C1<", ">\n" + QByteArray("&a;").repeated(10000) + "<"),
          "Up to line 6, entity references and the defaults of attribute lists add more than 1048576 characters"},
+        // Defaults given to 100,250 elements' attributes; a chapter name of 16 Mi characters and one.
+        {"defaulted.xml",
+         [] {
+             QByteArray attributes;
+             for (int i = 0; i < 250; ++i)
+                 attributes += " a" + QByteArray::number(i) + " CDATA 'v'";
+             return chaptersXml({401}).replace("?>\n", "?>\n<!DOCTYPE Chapters [<!ATTLIST ChapterString" + attributes + ">]>\n");
+         }(),
+         "Up to line 405, the defaults of attribute lists give the elements more than 100000 attributes"},
+        {"long-name.xml", chaptersXml({4}).replace(">C1<", ">" + QByteArray(MaxXmlTextLength + 1, 'n') + "<"),
+         "The text that begins in line 4 is longer than 16777216 characters"},
     };
+    // Two encodings named: the split read the EBCDIC of the second for seconds and wrote its parts.
+    QByteArray attributes;
+    for (int i = 0; i < 50000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QByteArray body = chaptersXml({12}).replace("<EditionEntry>", "<EditionEntry" + attributes + ">");
+    body = body.mid(body.indexOf('\n')); // behind the form's declaration
+    int form = 0;
+    for (const testsupport::TTwoEncodingsForm &f : testsupport::TwoEncodingsForms(body))
+        cases.append({QStringLiteral("two-encodings-%1.xml").arg(++form), f.bytes, testsupport::DeclarationRefusedSays(f.line)});
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         const QString file = dir + "/" + c.name;
         ASSERT_TRUE(testsupport::writeFile(file, c.content));
+        // As the window's loader asks: the chapters of a chapters file read with the kind.
         TLoadSystem loader;
         QDomDocument document;
         QString window;
-        EXPECT_EQ(loader.PeekXmlFormat(file, document, &window), cfUnknown);
+        TMkChapters read;
+        QString failure;
+        EXPECT_EQ(loader.PeekXmlFormat(file, document, &window, &read, &failure), cfUnknown);
         EXPECT_TRUE(window.contains(c.says)) << window.toStdString();
         TGUIcli cl({"morvane", "-S", "x-chapters", "2", file});
         QString errors;

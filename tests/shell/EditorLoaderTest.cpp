@@ -1,5 +1,6 @@
 // Loads into the editors, seen through fake editors that record what they receive.
 #include "common/TestSupport.h"
+#include "common/XmlDeclarationForms.h"
 #include "common/ToolsTestMedia.h"
 #include "disc2mkv/Disc2mkvInterface.h"
 #include "editors/EditorsInterface.h"
@@ -463,12 +464,13 @@ TEST_F(EditorLoaderTest, UnreadableFilesAreRefusedWithTheirReason)
         laughs += QStringLiteral("<!ENTITY a%1 \"%2\">").arg(i).arg(QStringLiteral("&a%1;").arg(i - 1).repeated(10)).toUtf8();
     laughs += "]>\n<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart><ChapterDisplay>"
               "<ChapterString>&a9;</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n";
-    const struct
+    struct TCase
     {
-        const char *name;
+        QString name;
         QByteArray content;
-        const char *reason;
-    } cases[] = {
+        QString reason;
+    };
+    QList<TCase> cases = {
         {"noise.mpls", noise, "does not begin with \"MPLS\""},
         {"VTS_01_0.IFO", noise, "does not begin with \"DVDVIDEO-VTS\""},
         {"broken.xml", "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom>\n"
@@ -476,15 +478,24 @@ TEST_F(EditorLoaderTest, UnreadableFilesAreRefusedWithTheirReason)
          "(line 3, column"},
         {"laughs.xml", laughs, "(line 3, column"},
     };
+    // A declaration of two encodings: the open read the body in the second for seconds.
+    QByteArray attributes;
+    for (int i = 0; i < 50000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    int form = 0;
+    for (const testsupport::TTwoEncodingsForm &f : testsupport::TwoEncodingsForms(
+             "\n<Chapters><EditionEntry" + attributes + "><ChapterAtom><ChapterTimeStart>00:00:00.000</ChapterTimeStart>"
+             "</ChapterAtom></EditionEntry></Chapters>\n"))
+        cases.append({QStringLiteral("two-encodings-%1.xml").arg(++form), f.bytes, testsupport::DeclarationRefusedSays(f.line)});
     for (const TMorvanes editor : {mvMatroska, mvOGG}) {
         for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (editor == mvMatroska ? " Matroska" : " OGG"));
+            SCOPED_TRACE(c.name.toStdString() + (editor == mvMatroska ? " Matroska" : " OGG"));
             dialogs.messages.clear();
-            Load(editor, {File(QString::fromLatin1(c.name), c.content)});
+            Load(editor, {File(c.name, c.content)});
             ASSERT_EQ(dialogs.messages.size(), 1);
             const QString &message = dialogs.messages.first();
-            EXPECT_TRUE(message.contains(QStringLiteral("%1:\n- ").arg(QString::fromLatin1(c.name)))) << message.toStdString();
-            EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("%1:\n- ").arg(c.name))) << message.toStdString();
+            EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
             EXPECT_FALSE(message.contains(QStringLiteral("Unsupported chapter format"))) << message.toStdString();
         }
     }

@@ -8,10 +8,12 @@
 #include "base/XmlGuard.h"
 #include "sources/LoadSystem.h"
 #include "common/FakeTool.h"
+#include "common/XmlDeclarationForms.h"
 #include "sources/MplsChapterNames.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -96,11 +98,15 @@ const DeepCase DeepCases[] = {
      }, true, true},
     {"format peek", DeepAtoms,
      [](const QString &path) {
+         // As the window opens a file: the peek reads the chapters of a chapters file.
          TLoadSystem ls;
          QDomDocument document;
          QString error;
-         EXPECT_EQ(ls.PeekXmlFormat(path, document, &error), cfUnknown);
+         TMkChapters read;
+         QString failure;
+         EXPECT_EQ(ls.PeekXmlFormat(path, document, &error, &read, &failure), cfUnknown);
          EXPECT_TRUE(document.isNull());
+         EXPECT_EQ(read.Count(), 0);
          return error;
      }},
     {"ChapterGrabber", DeepGrabber,
@@ -124,6 +130,24 @@ const DeepCase DeepCases[] = {
          LoadChaptersXml(chapters, error, path, false);
          return error;
      }, false},
+    // The chapters of a database record; it builds no document, but takes no more nodes than one.
+    {"chapters text", DeepAtoms,
+     [](const QString &path) {
+         TMkChapters chapters;
+         QString error;
+         EXPECT_FALSE(LoadChaptersXmlText(chapters, QString::fromUtf8(testsupport::readFile(path)), error));
+         EXPECT_EQ(chapters.Count(), 0);
+         return error;
+     }, true, true},
+    {"tags xml appended", DeepTags,
+     [](const QString &path) {
+         TMkTags tags;
+         QString error;
+         EXPECT_TRUE(LoadTagsXmlText(&tags, QStringLiteral("<Tags><Tag><Targets/><Simple><Name>A</Name></Simple></Tag></Tags>"), error));
+         LoadTagsXml(&tags, error, path, true);
+         EXPECT_EQ(tags.Count(), 1); // a refused append leaves the tags as they were
+         return error;
+     }},
 };
 
 TEST(DeepXml, EveryReaderStopsWithAMessage)
@@ -159,6 +183,7 @@ TEST(DeepXml, NoDocumentOfMillionsOfNodes)
         const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
         ASSERT_TRUE(testsupport::writeFile(path, wide));
         const QString error = c.errorOf(path);
+        QFile::remove(path); // 32 MB each, run after run
         EXPECT_TRUE(error.contains(QStringLiteral("XML nodes"))) << error.toStdString();
     }
 }
@@ -256,6 +281,38 @@ TEST(DeepXml, AnElementOfTooManyAttributesIsRefusedOnEveryRoute)
     }
 }
 
+// A declaration that names two encodings (the checks took the first, the readers decode by the
+// last) is refused by every route with its line, before any reader decodes the body: 50,000
+// attributes in EBCDIC behind one kept a split busy for seconds and a reader for minutes.
+TEST(DeepXml, ADeclarationOfTwoEncodingsIsRefusedOnEveryRoute)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("twoencodings"));
+    int n = 0;
+    for (const DeepCase &c : DeepCases) {
+        for (const testsupport::TTwoEncodingsForm &form : testsupport::TwoEncodingsForms(Crowded(c.fixture(1), 50000))) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(form.name);
+            const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+            // A text is characters: as the same declaration before the document in ASCII.
+            ASSERT_TRUE(testsupport::writeFile(path, c.readsText ? form.bytes.left(form.bytes.indexOf("?>") + 2) + Crowded(c.fixture(1), 50000)
+                                                                 : form.bytes));
+            const QString error = c.errorOf(path);
+            QFile::remove(path);
+            EXPECT_TRUE(error.contains(testsupport::DeclarationRefusedSays(form.line))) << error.toStdString();
+        }
+    }
+    for (const testsupport::TTwoEncodingsForm &form :
+         testsupport::TwoEncodingsForms(Crowded("<chapters><name>N</name></chapters>", 50000))) {
+        SCOPED_TRACE(form.name);
+        const QString names = dir + QStringLiteral("/names%1.xml").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(names, form.bytes));
+        QStringList read;
+        EXPECT_FALSE(Ttnmt_Parser::ReadNames(names, read));
+        EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(testsupport::DeclarationRefusedSays(form.line)))
+            << read.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // The fixture behind a document type that declares an entity of 4,000 characters, with `uses`
 // references to it in its innermost element, in the third line.
 QByteArray Expanding(const QByteArray &fixture, int uses)
@@ -287,6 +344,88 @@ TEST(DeepXml, EntitiesThatExpandTooFarAreRefusedOnEveryRoute)
     QStringList read;
     EXPECT_FALSE(Ttnmt_Parser::ReadNames(names, read));
     EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(QLatin1String(ExpandingSays))) << read.join(QLatin1Char(' ')).toStdString();
+}
+
+// The fixture with 401 elements <d/> inside its innermost element, each given 250 defaults by an
+// attribute list: 100,250 defaults, the 401st element (in line 402) passes the limit.
+QByteArray Defaulted(const QByteArray &fixture)
+{
+    QByteArray attributes;
+    for (int i = 0; i < 250; ++i)
+        attributes += " a" + QByteArray::number(i) + " CDATA 'v'";
+    QByteArray xml = "<!DOCTYPE x [<!ATTLIST d" + attributes + ">]>" + fixture;
+    xml.insert(xml.indexOf("</"), QByteArray("\n<d/>").repeated(401));
+    return xml;
+}
+
+// The fixture with a text one character longer than the limit in its innermost element, in the
+// second line.
+QByteArray LongText(const QByteArray &fixture)
+{
+    QByteArray xml = fixture;
+    xml.insert(xml.indexOf("</"), "\n" + QByteArray(MaxXmlTextLength + 1, 'n'));
+    return xml;
+}
+
+struct TBoundForm
+{
+    const char *name;
+    QByteArray (*form)(const QByteArray &fixture);
+    const char *says;
+};
+
+const TBoundForm BoundForms[] = {
+    {"defaults", Defaulted,
+     "Up to line 402, the defaults of attribute lists give the elements more than 100000 attributes, more than any file "
+     "of chapters or tags needs; the file is not read."},
+    {"a long text", LongText,
+     "The text that begins in line 1 is longer than 16777216 characters, longer than any chapter name or tag value "
+     "needs; the file is not read."},
+};
+
+// Defaults given to many elements and one text longer than any chapter name or tag value are
+// refused by every route with their message, the tags editor's append and the chapters text of
+// the database included; nothing is read (an append leaves the tags as they were).
+TEST(DeepXml, DefaultsAndLongTextsAreRefusedOnEveryRoute)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("boundxml"));
+    int n = 0;
+    for (const TBoundForm &form : BoundForms) {
+        SCOPED_TRACE(form.name);
+        for (const DeepCase &c : DeepCases) {
+            SCOPED_TRACE(c.name);
+            const QString path = dir + QStringLiteral("/f%1.xml").arg(n++);
+            ASSERT_TRUE(testsupport::writeFile(path, form.form(c.fixture(1))));
+            const QString error = c.errorOf(path);
+            EXPECT_TRUE(error.contains(QLatin1String(form.says))) << error.left(300).toStdString();
+        }
+        const QString chapters = dir + QStringLiteral("/chapters%1.xml").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(chapters, form.form(DeepAtoms(1))));
+        TMkChapters tree;
+        QString error;
+        EXPECT_FALSE(LoadChaptersXmlText(tree, QString::fromUtf8(testsupport::readFile(chapters)), error));
+        EXPECT_EQ(error, QLatin1String(form.says));
+        EXPECT_EQ(tree.Count(), 0);
+
+        const QString tags = dir + QStringLiteral("/tags%1.xml").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(tags, form.form(DeepTags(1))));
+        TMkTags held;
+        ASSERT_TRUE(LoadTagsXmlText(&held, QStringLiteral("<Tags><Tag><Simple><Name>KEPT</Name></Simple></Tag></Tags>"), error));
+        QString before;
+        held.DumpAsText(before);
+        LoadTagsXml(&held, error, tags, true);
+        EXPECT_TRUE(error.contains(QLatin1String(form.says))) << error.left(300).toStdString();
+        QString after;
+        held.DumpAsText(after);
+        EXPECT_TRUE(after.contains(QLatin1String("KEPT")));
+        EXPECT_EQ(after, before);
+
+        const QString names = dir + QStringLiteral("/names%1.xml").arg(n++);
+        ASSERT_TRUE(testsupport::writeFile(names, form.form("<chapters><name>N</name></chapters>")));
+        QStringList read;
+        EXPECT_FALSE(Ttnmt_Parser::ReadNames(names, read));
+        EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(QLatin1String(form.says)));
+    }
 }
 
 // A chapters file that names its chapters through entities reads as before: the references
@@ -335,6 +474,12 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
     ASSERT_TRUE(testsupport::writeFile(ebcdic, CrowdedForms[2].form(Crowded(DeepAtoms(1), 200000))));
     const QString expanding = dir + QStringLiteral("/expanding.xml");
     ASSERT_TRUE(testsupport::writeFile(expanding, Expanding(DeepAtoms(1), 10000)));
+    const QString defaulted = dir + QStringLiteral("/defaulted.xml");
+    ASSERT_TRUE(testsupport::writeFile(defaulted, BoundForms[0].form(DeepAtoms(1))));
+    const QString longText = dir + QStringLiteral("/long.xml");
+    ASSERT_TRUE(testsupport::writeFile(longText, BoundForms[1].form(DeepAtoms(1))));
+    const QString twoEncodings = dir + QStringLiteral("/two-encodings.xml");
+    ASSERT_TRUE(testsupport::writeFile(twoEncodings, testsupport::TwoEncodingsForms(Crowded(DeepAtoms(1), 50000)).first().bytes));
     const struct {
         QString file;
         const char *says;
@@ -344,6 +489,9 @@ TEST(DeepXml, ExtractedChaptersAreRefusedAsAnError)
         {behind, "The element in line 3 carries more than 256 attributes"},
         {ebcdic, "The file is written in the encoding IBM037"},
         {expanding, ExpandingSays},
+        {defaulted, BoundForms[0].says},
+        {longText, BoundForms[1].says},
+        {twoEncodings, "The XML declaration in line 1 is not written as XML prescribes"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);

@@ -1,5 +1,6 @@
 #include "base/RegEx.h"
 #include "common/TestSupport.h"
+#include "model/MatroskaChapters.h"
 #include "sources/LoadSystem.h"
 
 #include <QDir>
@@ -449,14 +450,26 @@ TEST(PeekXmlFormat, RootDecidesTheKind)
         {"ffnochap.xml", "<ffprobe><streams/></ffprobe>", cfUnknown},
         {"other.xml", "<Tags><Tag/></Tags>", cfUnknown},
         {"broken.xml", "<Chapters><EditionEntry>", cfUnknown},
+        {"streamed.xml", "<?p?><Chapters><x/><EditionEntry><ChapterAtom/></EditionEntry></Chapters>", cfMatroskaChapters_xml},
+        {"no edition.xml", "<?p?><Chapters><x><EditionEntry/></x></Chapters>", cfUnknown},
+        {"streamed, broken.xml", "<?p?><Chapters><EditionEntry><ChapterAtom></EditionEntry></Chapters>", cfUnknown},
     };
     for (const XmlCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir + "/" + c.name;
         ASSERT_TRUE(testsupport::writeFile(path, c.text));
+        // As the window asks, reading the chapters of a chapters file.
         QDomDocument doc;
         TLoadSystem ls;
-        EXPECT_EQ(ChapterFormatName(ls.PeekXmlFormat(path, doc)), ChapterFormatName(c.expected));
+        TMkChapters read;
+        QString failure;
+        QString error;
+        EXPECT_EQ(ChapterFormatName(ls.PeekXmlFormat(path, doc, &error, &read, &failure)), ChapterFormatName(c.expected));
+        EXPECT_EQ(read.Count() > 0, c.expected == cfMatroskaChapters_xml);
+        // A broken chapters file says where.
+        EXPECT_EQ(error.contains(QLatin1String("(line 1, column")), QByteArray(c.name).startsWith("broken")
+                                                                        || QByteArray(c.name).startsWith("streamed, broken"))
+            << error.toStdString();
     }
     QDomDocument doc;
     TLoadSystem ls;
@@ -470,12 +483,17 @@ TEST(PeekXmlFormat, PlainChaptersFilesBuildNoDocument)
     const QString plain = dir + "/plain.xml";
     const QString cdata = dir + "/cdata.xml";
     ASSERT_TRUE(testsupport::writeFile(plain, "<Chapters><EditionEntry><ChapterAtom/></EditionEntry></Chapters>"));
-    // Beyond what the quick pass takes: the document decides, and is handed back.
+    // Beyond what the quick pass takes: streamed up to the first edition, no document either.
     ASSERT_TRUE(testsupport::writeFile(cdata, "<Chapters><EditionEntry><![CDATA[x]]><ChapterAtom/></EditionEntry></Chapters>"));
     TLoadSystem ls;
     QDomDocument doc;
     EXPECT_EQ(ls.PeekXmlFormat(plain, doc), cfMatroskaChapters_xml);
     EXPECT_TRUE(doc.isNull());
     EXPECT_EQ(ls.PeekXmlFormat(cdata, doc), cfMatroskaChapters_xml);
+    EXPECT_TRUE(doc.isNull());
+    // Other files still hand their document back.
+    const QString ffprobe = dir + "/ffprobe.xml";
+    ASSERT_TRUE(testsupport::writeFile(ffprobe, "<ffprobe><chapters><chapter id=\"0\" time_base=\"1/1000\" start=\"0\" end=\"1\"/></chapters></ffprobe>"));
+    EXPECT_EQ(ls.PeekXmlFormat(ffprobe, doc), cfffprobe_xml);
     EXPECT_FALSE(doc.isNull());
 }

@@ -1293,6 +1293,10 @@ void TChapterDB::showLoadedMovie(int index)
     QString error;
     if (!LoadChaptersXmlText(*chapters, m.m_chaps, error, false, MatroskaChapterOptions()) || !error.isEmpty()) {
         clearChapters();
+        // The record's details all the same, so that a tab's chapters can take the place of the
+        // refused ones; filled before the message, whose wait may bring new search results.
+        if (m_dbTask == dbtEdit)
+            fillLanguageInfo(m);
         ShowErrorMessage(error);
         return;
     }
@@ -1780,8 +1784,13 @@ void TChapterDB::InfoChapsTabChange()
             const TMovieData &m = m_db.SearchResults[m_selected];
             LaE_DB_Main_TopInfo_Duration->setText(m.m_duration);
             m_chapters = std::make_unique<TMkChapters>();
+            // A text the reader refuses leaves the view empty, and says why, as when it is shown.
             QString error;
-            LoadChaptersXmlText(*m_chapters, m.m_chaps, error, false, MatroskaChapterOptions());
+            if (!m.m_chaps.isEmpty() && !LoadChaptersXmlText(*m_chapters, m.m_chaps, error, false, MatroskaChapterOptions())) {
+                clearChapters();
+                ShowErrorMessage(error);
+                return;
+            }
         } else {
             m_chapters = std::make_unique<TMkChapters>();
         }

@@ -14,6 +14,7 @@
 #include "settings/SettingsInterface.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
 #include "shell/EventHandlers.h"
 #include "shell/KeyDispatch.h"
 #include "shell/MessageDialogs.h"
@@ -1144,6 +1145,8 @@ void TBD2mkvEditor::ShowBDSup2SubOutput(const QString &output)
 }
 
 void TBD2mkvEditor::ShowErrorMessage(const QString &text) { ::ShowErrorMessage(text); }
+
+bool TBD2mkvEditor::ConfirmReplace(const QStringList &files) { return !WarningOverrideFile || AskOverwriteFile(files); }
 
 void TBD2mkvEditor::ShowMkvmergeOutput(const QString &piece)
 {

@@ -1084,6 +1084,8 @@ void TDVD2mkvEditor::RunBatch()
 
 void TDVD2mkvEditor::BatchItemMuxed() { SetBatchCount(m_batchCount - 1); }
 
+bool TDVD2mkvEditor::ConfirmReplace(const QStringList &files) { return !WarningOverrideFile || AskOverwriteFile(files); }
+
 void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
 {
     static const QString okLine = QStringLiteral("<-------------------- OK ------------------------>");

@@ -93,6 +93,7 @@ public:
                                 const QString &caption) override;
     void LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption) override;
     void BatchItemMuxed() override;
+    bool ConfirmReplace(const QStringList &files) override;
     void OpenDocument(const QString &file) override;
     void InsertEditedSubtitle(const void *editNode, TDataSubPic *edited, const QString &indexFile) override;
     void RunFinished(const TDVDRunResult &result) override;

@@ -8,6 +8,7 @@
 #include "shell/ui/KeyDispatchUi.h"
 
 #include "base/Texts.h"
+#include "base/XmlGuard.h"
 #include "editors/MatroskaTagsFromChapters.h"
 #include "editors/MatroskaTreeModel.h"
 #include "mktools/MkToolsInterface.h"
@@ -19,6 +20,7 @@
 #include "shell/ControlServices.h"
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/ControlServicesUi.h"
@@ -650,11 +652,14 @@ void TMatroska::CreateTagsFromChapters()
         SideBar->SelectPage(QStringLiteral("SpB_Sidebar_Matroska"));
     if (ActiveEditor != mvMTTags && MkEditsBar)
         MkEditsBar->SelectTool(QStringLiteral("SpB_MToolBar_Tags"));
-    // The tags editor takes the set as a parsed document into a new tab without a file.
+    // The tags editor takes the set as a parsed document into a new tab without a file, checked as
+    // every document the editor reads.
     QDomDocument document;
-    if (!document.setContent(xml))
-        return;
     QString error;
+    if (!ParseXmlDocument(xml, document, error)) {
+        ShowErrorMessage(error);
+        return;
+    }
     if (IMT_Tags *editor = Features().MT_Tags)
         editor->LoadTagsXmlIntoTab(error, QString(), false, &document);
 }

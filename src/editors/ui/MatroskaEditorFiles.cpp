@@ -341,32 +341,23 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     if (!MayReplaceChapters(matroskaFile))
         return false;
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
-    QTemporaryDir temp;
-    QString xml;
-    if (kept) {
-        xml = KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName);
-        if (QFileInfo::exists(xml) && WarningOverrideFile) {
-            const bool replace = ConfirmOverwrite ? ConfirmOverwrite(xml) : AskOverwriteFile();
-            if (!replace)
-                return false;
-        }
-    } else {
-        if (!temp.isValid()) {
-            ExternalToolError(QStringLiteral("mkvpropedit"), HandOverFailureText(matroskaFile, QDir::tempPath(), 0, temp.errorString(), true));
+    const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
+    if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile) {
+        const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile();
+        if (!replace)
             return false;
-        }
-        xml = temp.filePath(QStringLiteral("chapters.xml"));
-    }
-    QString error;
-    SaveChaptersXml(*chapters, error, xml, kept && MatroskaSettings.useComments);
-    if (!error.isEmpty()) {
-        // Mostly a full disk: the same box as a write that failed later says so, and that the
-        // Matroska file was not touched.
-        ExternalToolError(QStringLiteral("mkvpropedit"),
-                          HandOverFailureText(matroskaFile, QFileInfo(xml).absolutePath(), 0, error, !kept));
-        return false;
     }
     TMTX runner;
+    const QString xml = runner.WriteHandOver(matroskaFile, QStringLiteral("chapters.xml"), keptXml,
+                                             [&](const QString &path, QString &error) {
+                                                 SaveChaptersXml(*chapters, error, path, kept && MatroskaSettings.useComments);
+                                             });
+    if (xml.isEmpty()) {
+        // Mostly a full disk: the same box as a write that failed later says so, and that the
+        // Matroska file was not touched.
+        ExternalToolError(QStringLiteral("mkvpropedit"), runner.ErrorText);
+        return false;
+    }
     runner.ConfirmUnguarded = AskWriteUnguarded;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = runner.SaveChapsTags(matroskaFile, xml, QString());
@@ -453,24 +444,24 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         }
         const bool kept = MatroskaSettings.SaveToMKV_KeepXML;
-        QTemporaryDir temp;
-        const QString xml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName)
-                                 : temp.filePath(QStringLiteral("chapters.xml"));
+        const QString keptXml = kept ? KeptHandOverXmlName(path, MatroskaSettings.SaveToMKV_XMLName) : QString();
         // The same question as a single save before a kept file is replaced; refused, the tab
         // is left out and the report says why.
-        if (kept && QFileInfo::exists(xml) && WarningOverrideFile &&
-            !(ConfirmOverwrite ? ConfirmOverwrite(xml) : AskOverwriteFile())) {
-            add(path, xml + QLatin1String(LF) + LangDialogText(297));
-            continue;
-        }
-        QString error;
-        SaveChaptersXml(*tab->Chapters, error, xml, kept && MatroskaSettings.useComments);
-        if (!error.isEmpty()) {
-            add(path, HandOverFailureText(path, kept ? QFileInfo(xml).absolutePath() : temp.path(), 0, error, !kept));
-            failed = true;
+        if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
+            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile())) {
+            add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
             continue;
         }
         TMTX runner;
+        const QString xml = runner.WriteHandOver(path, QStringLiteral("chapters.xml"), keptXml,
+                                                 [&](const QString &p, QString &error) {
+                                                     SaveChaptersXml(*tab->Chapters, error, p, kept && MatroskaSettings.useComments);
+                                                 });
+        if (xml.isEmpty()) {
+            add(path, runner.ErrorText);
+            failed = true;
+            continue;
+        }
         runner.ConfirmUnguarded = AskWriteUnguarded;
         if (!runner.SaveChapsTags(path, xml, QString())) {
             add(path, runner.ErrorText);

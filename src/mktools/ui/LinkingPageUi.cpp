@@ -685,6 +685,7 @@ void TMT_Menu::Start()
     m_job->ChapterOptions = MatroskaChapterOptions();
     // The linking itself (hard links, the main file's save) runs on this thread.
     m_job->ConfirmUnguarded = AskWriteUnguarded;
+    m_job->ConfirmReplace = [](const QString &file) { return !WarningOverrideFile || AskOverwriteFile({file}); };
     auto *reader = new TMenuThread(this, this);
     reader->Job = m_job.get();
     reader->SourceIsMenuConfig = m_sourceIsMenuConfig;
@@ -824,7 +825,7 @@ void TMT_Menu::CreateOrPlayMainFile(bool play, bool report)
     }
     m_busy = false;
     if (!ok)
-        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
     else if (report)
         ShowMatroskaLinkingError(LangDialogText(220), false);
 }
@@ -885,7 +886,7 @@ void TMT_Menu::CreateSimpleMediumLinking()
     }
     m_busy = false;
     if (!ok) {
-        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
         return;
     }
     ShowMatroskaLinkingError(LangDialogText(222), false);
@@ -1118,7 +1119,7 @@ void TMT_Menu::SaveMenu()
     }
     m_busy = false;
     if (!ok) {
-        ShowMatroskaLinkingError(m_job->ErrorText, true);
+        ShowMatroskaLinkingError(m_job->ErrorText, !m_job->ReplaceDeclined);
         return;
     }
     ShowMatroskaLinkingError(LangDialogText(224), false);

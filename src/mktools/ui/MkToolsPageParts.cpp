@@ -1,5 +1,6 @@
 #include "mktools/ui/MkToolsPageParts.h"
 
+#include "base/XmlGuard.h"
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
 #include "mktools/ui/MkToolsWidgets.h"
@@ -7,6 +8,7 @@
 #include "model/MatroskaTagsXml.h"
 #include "shell/FeatureServices.h"
 #include "shell/LoadSystemInterface.h"
+#include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 
 #include <QDomDocument>
@@ -64,25 +66,31 @@ void ShowResultInEditors(TMkChapters *chapters, TMkTags *tags, const QString &ch
 {
     QString text, tagsText;
     QDomDocument doc, tagsDoc;
+    // The documents pass the checks of every document the editors read.
+    QString error;
     // The tab belongs to the file whether or not it is there.
-    if (IMatroska *matroska = Features().Matroska; chapters && matroska && SaveChaptersXmlText(*chapters, text)
-                                                   && doc.setContent(text)) {
-        QString error;
-        matroska->LoadChaptersXml(error, chaptersFile, false, &doc, -1);
-        if (error.isEmpty()) {
-            matroska->BindTabToFile(-1, chaptersFile, QFileInfo(chaptersFile).fileName());
-            if (changed)
-                matroska->MarkEditorTabChanged(-1);
+    if (IMatroska *matroska = Features().Matroska; chapters && matroska && SaveChaptersXmlText(*chapters, text)) {
+        if (!ParseXmlDocument(text, doc, error)) {
+            ShowErrorMessage(error);
+        } else {
+            matroska->LoadChaptersXml(error, chaptersFile, false, &doc, -1);
+            if (error.isEmpty()) {
+                matroska->BindTabToFile(-1, chaptersFile, QFileInfo(chaptersFile).fileName());
+                if (changed)
+                    matroska->MarkEditorTabChanged(-1);
+            }
         }
     }
-    if (IMT_Tags *editor = Features().MT_Tags; tags && editor && SaveTagsXmlText(tags, tagsText)
-                                                   && tagsDoc.setContent(tagsText)) {
-        QString error;
-        editor->LoadTagsXmlIntoTab(error, tagsFile, false, &tagsDoc);
-        if (error.isEmpty()) {
-            editor->BindTabToFile(-1, tagsFile, QFileInfo(tagsFile).fileName());
-            if (changed)
-                editor->MarkEditorTabChanged(-1);
+    if (IMT_Tags *editor = Features().MT_Tags; tags && editor && SaveTagsXmlText(tags, tagsText)) {
+        if (!ParseXmlDocument(tagsText, tagsDoc, error)) {
+            ShowErrorMessage(error);
+        } else {
+            editor->LoadTagsXmlIntoTab(error, tagsFile, false, &tagsDoc);
+            if (error.isEmpty()) {
+                editor->BindTabToFile(-1, tagsFile, QFileInfo(tagsFile).fileName());
+                if (changed)
+                    editor->MarkEditorTabChanged(-1);
+            }
         }
     }
 }

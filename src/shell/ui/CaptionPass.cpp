@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <utility>
 
 namespace {
 // The pseudo-name of a labelled edit's label in the map.
@@ -92,6 +94,51 @@ TCaptionPass::~TCaptionPass()
     UnregisterCaptionPass(this);
 }
 
+namespace {
+// While a pass runs, the labels of each window by their buddy, found in one walk of the window:
+// a walk of the whole window for each labelled edit cost every start some 1% of its work.
+// Nothing makes labels or sets buddies during a pass.
+struct TBuddyIndex
+{
+    QHash<const QWidget *, QHash<const QWidget *, QLabel *>> ByWindow;
+    TBuddyIndex *Outer = nullptr;
+};
+TBuddyIndex *g_buddies = nullptr;
+
+class TBuddyScope
+{
+public:
+    TBuddyScope() { m_index.Outer = std::exchange(g_buddies, &m_index); }
+    ~TBuddyScope() { g_buddies = m_index.Outer; }
+    TBuddyScope(const TBuddyScope &) = delete;
+    TBuddyScope &operator=(const TBuddyScope &) = delete;
+
+private:
+    TBuddyIndex m_index;
+};
+
+// The first label of the window (in the order of a search of its children) whose buddy is edit.
+QLabel *buddyLabel(QWidget *edit)
+{
+    QWidget *window = edit->window();
+    if (!g_buddies) {
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->buddy() == edit)
+                return l;
+        return nullptr;
+    }
+    auto it = g_buddies->ByWindow.find(window);
+    if (it == g_buddies->ByWindow.end()) {
+        QHash<const QWidget *, QLabel *> labels;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->buddy() && !labels.contains(l->buddy()))
+                labels.insert(l->buddy(), l);
+        it = g_buddies->ByWindow.insert(window, labels);
+    }
+    return it->value(edit);
+}
+} // namespace
+
 QLabel *TCaptionPass::EditLabel(QWidget *edit)
 {
     if (!edit)
@@ -104,9 +151,8 @@ QLabel *TCaptionPass::EditLabel(QWidget *edit)
             if (l->buddy() == edit)
                 return l;
     }
-    for (QLabel *l : edit->window()->findChildren<QLabel *>())
-        if (l->buddy() == edit)
-            return l;
+    if (QLabel *l = buddyLabel(edit))
+        return l;
     // An edit that shares its form row with buttons: the row's label.
     for (QWidget *w = edit; w && w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
         auto *form = qobject_cast<QFormLayout *>(w->parentWidget()->layout());
@@ -343,6 +389,7 @@ void TCaptionPass::ApplyCaptions()
 {
     if (m_held)
         return;
+    const TBuddyScope buddies;
     // The texts bound to controls first, in every window: where a control has a row of the map
     // as well, the row (and the state's rows) has the last word.
     ReapplyLanguageTexts();

@@ -83,7 +83,6 @@ void SetMTXPath(const QString &folder)
 QString MTXFolder() { return paths().folder; }
 QString MKVmergePath() { return paths().merge; }
 QString MKVextractPath() { return paths().extract; }
-QString MKVpropeditPath() { return paths().propedit; }
 bool MKVmergeFound() { return paths().mergeFound; }
 bool MKVextractFound() { return paths().extractFound; }
 bool MKVpropeditFound() { return paths().propeditFound; }
@@ -187,9 +186,12 @@ bool sameDisk(const QString &a, const QString &b)
            && sa.st_dev == sb.st_dev;
 }
 
-} // namespace
-
-QString HandOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
+// Why a write into matroskaFile did not start: a file mkvpropedit was to get (bytes long) could
+// not be written into folder (errorText). On a disk without room for it the text names the full
+// disk with its free space (the Matroska file's disk when folder lies on it; a temporary folder
+// by what it is, its path being of no use to anyone), else it is errorText; either way it ends
+// with "The file is unchanged."
+QString handOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
                             const QString &errorText, bool temporaryFolder)
 {
     // A temporary folder that could not be made gives the system's bare words.
@@ -214,6 +216,8 @@ QString HandOverFailureText(const QString &matroskaFile, const QString &folder, 
     const QString unchanged = OwnText(QStringLiteral("The file is unchanged."));
     return text.isEmpty() ? unchanged : text + QStringLiteral("\n\n") + unchanged;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Options file
@@ -550,10 +554,19 @@ bool TMTX::BeginCall(const QString &file, bool toolFound, TMTXErrorType missing)
     return false;
 }
 
-bool TMTX::RunTask(TMTXTask task, const QString &toolPath)
+bool TMTX::RunTask(TMTXTask task, TMTXTool tool)
 {
     Task = task;
-    if (RunMTX(toolPath))
+    if (RunMTX(tool == mtoMerge ? MKVmergePath() : MKVextractPath()))
+        return true;
+    ErrorType = metException;
+    return false;
+}
+
+bool TMTX::RunPropEdit(TMTXTask task, const TPropEditPass &)
+{
+    Task = task;
+    if (RunMTX(paths().propedit))
         return true;
     ErrorType = metException;
     return false;
@@ -561,7 +574,7 @@ bool TMTX::RunTask(TMTXTask task, const QString &toolPath)
 
 bool TMTX::RunMerge(TMTXTask task)
 {
-    if (!RunTask(task, MKVmergePath()))
+    if (!RunTask(task, mtoMerge))
         return false;
     const int code = ExitCode();
     return code >= 0 && code < 2;
@@ -631,7 +644,7 @@ bool TMTX::IdentifyJSON(const QString &file, TIdentifyJSONTask task)
         return false;
     Parameters.clear();
     Parameters << QStringLiteral("-J") << FileArg(file);
-    if (!RunTask(mtIdentifyJSON, MKVmergePath()))
+    if (!RunTask(mtIdentifyJSON, mtoMerge))
         return false;
     const int code = ExitCode();
     return ReadIdentifyOutput(m_outputBytes, code, task);
@@ -822,7 +835,7 @@ bool TMTX::ExtractChapsTags(const QString &file, const QString &folder, bool cha
         Parameters << QStringLiteral("chapters") << chapsFile;
     if (tags)
         Parameters << QStringLiteral("tags") << tagsFile;
-    if (!RunTask(Task, MKVextractPath()))
+    if (!RunTask(Task, mtoExtract))
         return false;
     // mkvextract's own failure (unreadable file, not Matroska) is no "file without chapters":
     // a caller taking that for an empty file could wipe the file's chapters on the next save.
@@ -972,10 +985,10 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
         }
     }
     const TFileStamp before = snapshot.Taken() ? TFileStamp{} : fileStamp(file);
-    if (!RunTask(task, MKVpropeditPath())) { // not started: the file was not touched
+    if (!RunPropEdit(task, TPropEditPass())) { // not started: the file was not touched
         snapshot.Discard();
         if (m_argumentsNotWritten)
-            return HandOverFailed(m_tempDir ? m_tempDir->path() : QDir::tempPath(), 0);
+            return HandOverFailed(m_tempDir ? m_tempDir->path() : QDir::tempPath(), 0, true);
         return false;
     }
     const int code = ExitCode();
@@ -1035,11 +1048,30 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
     return false;
 }
 
-bool TMTX::HandOverFailed(const QString &folder, qint64 bytes)
+bool TMTX::HandOverFailed(const QString &folder, qint64 bytes, bool temporaryFolder)
 {
     ErrorType = metPropEditError;
-    ErrorText = HandOverFailureText(InputFile, folder, bytes, ErrorText, true);
+    ErrorText = handOverFailureText(InputFile, folder, bytes, ErrorText, temporaryFolder);
     return false;
+}
+
+QString TMTX::WriteHandOver(const QString &matroskaFile, const QString &name, const QString &keptPath,
+                            const std::function<void(const QString &path, QString &errorText)> &write)
+{
+    InputFile = matroskaFile;
+    ErrorText.clear();
+    ErrorType = metNone;
+    const bool temporary = keptPath.isEmpty();
+    if (temporary && !PrepareTempDir(QString())) {
+        HandOverFailed(QDir::tempPath(), 0, true);
+        return {};
+    }
+    const QString path = temporary ? m_tempDir->filePath(name) : keptPath;
+    write(path, ErrorText);
+    if (ErrorText.isEmpty())
+        return path;
+    HandOverFailed(QFileInfo(path).absolutePath(), 0, temporary);
+    return {};
 }
 
 bool TMTX::SaveChapsTagsList(const QString &file, const QString &chaptersFile,
@@ -1056,7 +1088,7 @@ bool TMTX::SaveChapsTagsXml(const QString &file, const std::optional<QByteArray>
         return false;
     const qint64 bytes = chaptersXml.value_or(QByteArray()).size() + tagsXml.value_or(QByteArray()).size();
     if (!PrepareTempDir(QString()))
-        return HandOverFailed(QDir::tempPath(), bytes);
+        return HandOverFailed(QDir::tempPath(), bytes, true);
     auto place = [&](const std::optional<QByteArray> &xml, const QString &name, QString &arg) {
         if (!xml)
             return true;
@@ -1070,7 +1102,7 @@ bool TMTX::SaveChapsTagsXml(const QString &file, const std::optional<QByteArray>
     QString chapsArg, tagsArg;
     if (!place(chaptersXml, QStringLiteral("chapters.xml"), chapsArg)
         || !place(tagsXml, QStringLiteral("tags.xml"), tagsArg))
-        return HandOverFailed(m_tempDir->path(), bytes);
+        return HandOverFailed(m_tempDir->path(), bytes, true);
     return SaveChapsTags(file, chapsArg, tagsArg, attachments);
 }
 
@@ -1124,7 +1156,7 @@ bool TMTX::MuxFromOptionsFile(const QString &optionsFile)
     ErrorText.clear();
     ErrorType = metNone;
     Parameters << QLatin1Char('@') + optionsFile;
-    return RunTask(mtMKVmux, MKVmergePath());
+    return RunTask(mtMKVmux, mtoMerge);
 }
 
 int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)

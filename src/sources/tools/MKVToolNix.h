@@ -54,7 +54,6 @@ void SetMTXPath(const QString &folder);
 QString MTXFolder();
 QString MKVmergePath();
 QString MKVextractPath();
-QString MKVpropeditPath();
 bool MKVmergeFound();
 bool MKVextractFound();
 bool MKVpropeditFound();
@@ -75,14 +74,6 @@ bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFil
 
 // Quotes a text so that bash takes it as one literal word.
 QString ShellQuote(const QString &text);
-
-// Why a write into matroskaFile did not start: a file mkvpropedit was to get (bytes long) could
-// not be written into folder (errorText). On a disk without room for it the text names the full
-// disk with its free space (the Matroska file's disk when folder lies on it; a temporary folder
-// by what it is, its path being of no use to anyone), else it is errorText; either way it ends
-// with "The file is unchanged."
-QString HandOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
-                            const QString &errorText, bool temporaryFolder);
 
 // ---------------------------------------------------------------------------------------------
 // Types
@@ -193,11 +184,22 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-class TMTX : public TProcessUTF8
+// mkvpropedit runs only through RunGuardedPropEdit: the program, its arguments and the start of
+// the runner underneath are the runner's own, so a caller cannot start a program with it.
+class TMTX : private TProcessUTF8
 {
 public:
     TMTX();
     ~TMTX() override;
+
+    // Of the runner underneath, only these are the caller's.
+    using TProcessUTF8::CancelToken;
+    using TProcessUTF8::CurrentDirectory;
+    using TProcessUTF8::ExitCode;
+    using TProcessUTF8::Running;
+    using TProcessUTF8::WasCancelled;
+    // The arguments of the last run, to read.
+    const QStringList &Arguments() const { return Parameters; }
 
     QString Output; // everything the program wrote (standard error merged), as UTF-8
     std::unique_ptr<QDomDocument> ChaptersXML; // extracted chapters; the caller may take it
@@ -232,6 +234,14 @@ public:
     // the chapters (or, without chapters, the tags) were read. A file without them gives
     // metNoChaps_Tags; a failing mkvextract gives metExtractError with its output.
     bool ExtractChapsTags(const QString &file, const QString &folder, bool chapters, bool tags);
+
+    // Writes a file that mkvpropedit is to get for matroskaFile: at keptPath, where it stays, or
+    // (keptPath empty) as name in a temporary folder of this runner, which goes with it. write
+    // writes the file at the path it is given and leaves its error text empty on success. The
+    // path written; empty when it could not be written, with metPropEditError and an ErrorText
+    // that says why (naming a full disk) and that matroskaFile is unchanged.
+    QString WriteHandOver(const QString &matroskaFile, const QString &name, const QString &keptPath,
+                          const std::function<void(const QString &path, QString &errorText)> &write);
 
     // mkvpropedit with the given chapters and tags files (an empty name leaves that part alone;
     // MTXRemoveFileArg removes it) and the attachment requests.
@@ -270,11 +280,17 @@ public:
     static QString EscapeSelectorName(const QString &name);
 
 private:
+    // The pass that starts mkvpropedit: only RunGuardedPropEdit can make one.
+    class TPropEditPass;
+    enum TMTXTool { mtoMerge, mtoExtract };
+
     // Names the file of this call and clears the last error; false, with missing as the error,
     // when the tool is not there.
     bool BeginCall(const QString &file, bool toolFound, TMTXErrorType missing);
-    // Runs the tool for task; metException when it could not be started.
-    bool RunTask(TMTXTask task, const QString &toolPath);
+    // Runs mkvmerge or mkvextract for task; metException when it could not be started.
+    bool RunTask(TMTXTask task, TMTXTool tool);
+    // The same for mkvpropedit, which needs the pass.
+    bool RunPropEdit(TMTXTask task, const TPropEditPass &pass);
     // The one way mkvpropedit runs: for task on file, with the arguments in Parameters; true only
     // when it ended with exit code 0 (else metPropEditError). What it may change is kept first
     // and put back when the run fails after it changed the file; a file that cannot be kept is
@@ -282,11 +298,13 @@ private:
     // the file (unchanged, put back, or not) and names a full disk (newBytes: what was to be
     // written).
     bool RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes);
-    // A file for mkvpropedit (bytes long) could not be written into folder, a temporary folder
-    // of this run: metPropEditError with HandOverFailureText of ErrorText.
-    bool HandOverFailed(const QString &folder, qint64 bytes);
+    // A file for mkvpropedit (bytes long) could not be written into folder (a temporary folder
+    // of this run, or where a kept file was to stay): metPropEditError, and ErrorText says why
+    // the write into InputFile did not start. The one place that text is made.
+    bool HandOverFailed(const QString &folder, qint64 bytes, bool temporaryFolder);
     // mkvmerge for task: true when it ended with exit code 0 or 1 (warnings).
     bool RunMerge(TMTXTask task);
+    // Starts the program; called by RunTask and RunPropEdit only.
     bool RunMTX(const QString &toolPath);
     // Moves Parameters into a JSON options file of this run; Parameters then names only it.
     bool PassArgumentsByFile(QString &errorText);
@@ -300,6 +318,12 @@ private:
     QByteArray m_outputBytes;
     // The arguments could not be written into the temporary folder (the run did not start).
     bool m_argumentsNotWritten = false;
+};
+
+class TMTX::TPropEditPass
+{
+    friend bool TMTX::RunGuardedPropEdit(TMTXTask, const QString &, qint64);
+    TPropEditPass() = default;
 };
 
 // A chapters or tags file argument that makes mkvpropedit remove them (callers that pass the

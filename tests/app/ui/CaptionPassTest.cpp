@@ -256,6 +256,25 @@ TEST_F(CaptionPassTest, TargetsExistInTheRegistries)
     });
 }
 
+// A labelled edit's label is its buddy wherever it sits in the window: the pass (which finds the
+// labels of a window once, not once per edit) puts the row's text into it, as a lookup outside the
+// pass finds it.
+TEST_F(CaptionPassTest, ALabelAnywhereInTheWindowTakesItsEditsRow)
+{
+    runProgram(config, [](TFrm_mrv &w) {
+        auto *edit = qobject_cast<QLineEdit *>(w.Components().TryFind(QStringLiteral("LaE_SplitChaps_NewName")));
+        ASSERT_TRUE(edit);
+        ASSERT_FALSE(TCaptionPass::EditLabel(edit));
+        auto *label = new QLabel(QStringLiteral("far away"), &w);
+        label->setBuddy(edit);
+        ASSERT_EQ(TCaptionPass::EditLabel(edit), label);
+        SetLanguage(QStringLiteral("ger_def"));
+        EXPECT_EQ(label->text(), LangComponentText(907));
+        EXPECT_NE(label->text(), QStringLiteral("far away"));
+        delete label;
+    });
+}
+
 // The first window is English already, German replaces the texts of the map, and English again
 // gives back every caption exactly.
 TEST_F(CaptionPassTest, EnglishGermanEnglishRoundTrip)

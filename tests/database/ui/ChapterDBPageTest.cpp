@@ -3,6 +3,7 @@
 // stand-ins of the Matroska, OGG and tags editors and into files, upload and edit.
 #include "common/MariaDbServer.h"
 #include "common/TestSupport.h"
+#include "common/XmlDeclarationForms.h"
 #include "base/Texts.h"
 #include "database/ChapterDBPageLogic.h"
 #include "database/ui/ChapterDBPage.h"
@@ -782,6 +783,68 @@ TEST_F(ChapterDBPageTest, EditWithChaptersWithoutDurationKeepsTheStoredDuration)
     EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(value("SELECT m_duration FROM movies").toString(), "01:30:00.000000000");
     EXPECT_NE(value("SELECT m_chaps FROM movies").toByteArray(), chapsBefore); // the new chapters went
+}
+
+// A record whose chapters text the reader refuses (chapters nested deeper than it reads, behind a
+// whole edition; a declaration of two encodings) shows no chapters and says why: when it is
+// shown (in edit mode with the record's details, which stayed empty), and when it is chosen again
+// as the chapters of an edit, where the edition read before the fault used to show without a word.
+TEST_F(ChapterDBPageTest, ARefusedChaptersTextShowsNothingAndSaysWhy)
+{
+    const QString deep = QString::fromLatin1(kChapters)
+                             .replace(QStringLiteral("</Chapters>"),
+                                      QStringLiteral("<EditionEntry>") + QStringLiteral("<ChapterAtom>").repeated(300)
+                                          + QStringLiteral("</ChapterAtom>").repeated(300)
+                                          + QStringLiteral("</EditionEntry></Chapters>"));
+    const QString twoEncodings = QString::fromLatin1(kChapters).replace(
+        QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"IBM037\"?>"));
+    const struct
+    {
+        const char *title;
+        QString text;
+        QString says;
+    } cases[] = {
+        {"Deep", deep, QStringLiteral("nested deeper")},
+        {"Encodings", twoEncodings, testsupport::DeclarationRefusedSays(1)},
+    };
+    for (const auto &c : cases)
+        addMovie(kAlice.id, QString::fromLatin1(c.title), QString(), "25", 0, TChapterDataBase::PackBlob(c.text),
+                 TChapterDataBase::PackBlob(kTags));
+    mk->NewEmptyMatroskaTab();
+    QString error;
+    ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], kChapters, error));
+    ASSERT_TRUE(logIn(kAlice));
+    page().StartEdit();
+    ASSERT_EQ(page().DBTask(), dbtEdit);
+    page().SearchAll();
+    idle();
+    const QStringList titles = resultTitles();
+    QStandardItemModel &chaps = page().ChapsModel();
+    QComboBox *source = page().CoB_DB_Main_TopInfo_ChapsTabs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto saysWhy = [&] {
+            EXPECT_FALSE(dialogs.shown.isEmpty());
+            for (const QString &shown : std::as_const(dialogs.shown))
+                EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
+            EXPECT_EQ(chaps.rowCount(), 0);
+            EXPECT_EQ(page().PageChapters().Count(), 0);
+            dialogs.shown.clear();
+        };
+        dialogs.shown.clear();
+        select(int(titles.indexOf(QString::fromLatin1(c.title))));
+        idle();
+        saysWhy();
+        // The record's details show all the same: a tab's chapters can replace the refused ones.
+        EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), QString::fromLatin1(c.title));
+        source->setCurrentIndex(1);
+        idle();
+        EXPECT_GT(chaps.rowCount(), 0); // the tab's chapters
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        source->setCurrentIndex(0);
+        idle();
+        saysWhy();
+    }
 }
 
 TEST_F(ChapterDBPageTest, IdSearchInEditMode)

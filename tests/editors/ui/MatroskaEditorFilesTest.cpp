@@ -380,13 +380,40 @@ TEST_F(MatroskaEditorFilesTest, InvalidValuesAreNeverWritten)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    t->Chapters->GetAtomAtPath({0, 1})->ChapterUID = QStringLiteral("12x");
+    TChapterAtom *atom = t->Chapters->GetAtomAtPath({0, 1});
+    atom->ChapterUID = QStringLiteral("12x");
     editor->SaveChapters(false);
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages.first().contains("ChapterUID"));
     QFile f(xml);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+    f.close();
+
+    // Values mkvmerge refuses in what the save writes: named with their place.
+    atom->ChapterUID = QStringLiteral("3333333333");
+    const QString place = QStringLiteral("ChapterAtom ") + atom->NumberText + QStringLiteral(" - ");
+    const std::function<void(TChapterAtom &, bool)> faults[] = {
+        [](TChapterAtom &a, bool on) { a.PhysicalEquiv = on ? QStringLiteral("-1") : QString(); },
+        [](TChapterAtom &a, bool on) {
+            if (on)
+                a.AddDisplay(0, QStringLiteral("x"), QStringLiteral("en-US-x"), ntNone, false, 0);
+            else
+                a.DeleteDisplay(0);
+        },
+    };
+    const QString named[] = {place + "ChapterPhysicalEquiv: -1", place + "ChapLanguageIETF: en-US-x"};
+    for (int i = 0; i < 2; ++i) {
+        dialogs.Messages.clear();
+        faults[i](*atom, true);
+        editor->SaveChapters(false);
+        ASSERT_EQ(dialogs.Messages.size(), 1) << named[i].toStdString();
+        EXPECT_TRUE(dialogs.Messages.first().endsWith("\n" + named[i])) << dialogs.Messages.first().toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        faults[i](*atom, false);
+    }
 
     // A field still being typed is committed first; a refusal stops the save.
     t->Chapters->GetAtomAtPath({0, 1})->ChapterUID = QStringLiteral("3333333333");

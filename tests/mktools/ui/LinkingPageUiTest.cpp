@@ -7,6 +7,7 @@
 #include "editors/EditorsInterface.h"
 #include "mktools/ui/LinkingPageUi.h"
 #include "shell/FeatureServices.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -42,10 +43,13 @@ class LinkingDialogs : public IDialogs
 {
 public:
     QStringList Messages;
-    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+    QStringList Captions;
+    int Answer = mrOk;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
     {
+        Captions << caption;
         Messages << message;
-        return mrOk;
+        return Answer;
     }
 };
 
@@ -409,6 +413,64 @@ TEST_F(LinkingPageTest, SavedMenuIsWrittenOpenedAndRestored)
     EXPECT_EQ(page->SelectedEditionIndex(), 0);
     EXPECT_EQ(StatusText(), LangDialogText(263));
     EXPECT_EQ(page->SourceTree->model()->rowCount(), 2); // the main play file is not a source
+}
+
+// The main play file's button over a file of that name the user keeps: with the warning on, the
+// overwrite question names it and Cancel keeps it byte for byte (the box says so); with the
+// warning off, or answered, it is replaced.
+TEST_F(LinkingPageTest, MainPlayFileOverAUsersFileAsksFirst)
+{
+    REQUIRE_TOOL("mkvmerge");
+    SetMainMkFileNameOption(mnoAppend);
+    SetMainMkFileName(" - menu");
+    const QString dir = testsupport::makeTempDir("linking-main-over");
+    const QString a = Episode(dir, "ep1.mkv"), b = Episode(dir, "ep2.mkv");
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+    const QString users = dir + "/ep1 - menu.mkv";
+    const QByteArray mine(42 * 1024, 'u');
+    const bool savedWarning = WarningOverrideFile;
+    const struct
+    {
+        const char *what;
+        bool warning;
+        int answer;
+        bool asked, replaced;
+    } cases[] = {
+        {"cancelled", true, mrCancel, true, false},
+        {"closed", true, mrClose, true, false},
+        {"overwrite", true, mrOk, true, true},
+        {"warning off", false, mrCancel, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeFile(users, mine));
+        WarningOverrideFile = c.warning;
+        page->Reset(true);
+        setMode(mltMediumSimple);
+        page->SetSourceFiles({a, b});
+        page->Start();
+        ASSERT_TRUE(readToEnd());
+        ASSERT_TRUE(page->Linking());
+        dialogs.Messages.clear();
+        dialogs.Captions.clear();
+        dialogs.Answer = c.answer;
+        page->CreateOrPlayMainFile(false, true);
+        const QString question = LangDialogText(297) + "\n" + users;
+        EXPECT_EQ(dialogs.Messages.contains(question), c.asked) << dialogs.Messages.join('|').toStdString();
+        EXPECT_EQ(testsupport::readFile(users) == mine, !c.replaced);
+        EXPECT_EQ(bool(page->Linking()->MainFile), c.replaced);
+        if (!c.replaced) {
+            // The question, then the box that says the file stayed: a note, not an error.
+            ASSERT_EQ(dialogs.Messages.size(), 2);
+            EXPECT_EQ(dialogs.Captions.first(), LangDialogText(296));
+            EXPECT_EQ(dialogs.Captions.last(), LangComponentText(704));
+            EXPECT_EQ(dialogs.Messages.last(), question + "\n\n" + OwnText(QStringLiteral("The file is unchanged.")));
+        } else {
+            EXPECT_EQ(dialogs.Messages.last(), LangDialogText(220));
+            EXPECT_FALSE(Identify(users).isEmpty());
+        }
+    }
+    WarningOverrideFile = savedWarning;
 }
 
 // An exception that ends the reading (here one the per-file handling does not take, thrown at

@@ -569,9 +569,9 @@ TEST(MKVToolNixPropEdit, WriteAndRemoveChaptersAndTags)
         auto mtx = std::make_unique<TMTX>();
         ASSERT_TRUE(mtx->SaveChapsTagsXml(file, ChaptersXml, std::nullopt));
         // The arguments went through an options file of the run.
-        ASSERT_EQ(mtx->Parameters.size(), 1);
-        ASSERT_TRUE(mtx->Parameters.at(0).startsWith('@'));
-        const nlohmann::json args = nlohmann::json::parse(readFile(mtx->Parameters.at(0).mid(1)).toStdString());
+        ASSERT_EQ(mtx->Arguments().size(), 1);
+        ASSERT_TRUE(mtx->Arguments().at(0).startsWith('@'));
+        const nlohmann::json args = nlohmann::json::parse(readFile(mtx->Arguments().at(0).mid(1)).toStdString());
         ASSERT_EQ(args.size(), 3u);
         const QString tmp = QString::fromStdString(args[2].get<std::string>());
         EXPECT_TRUE(QFileInfo(tmp).isAbsolute());

@@ -1,0 +1,264 @@
+// Files that cost the readers far more than their size, each read by the route a user takes
+// (the window's open route for chapters, the tags editor's for tags) beside mkvmerge on the same
+// file in the same run: millions of empty elements behind an instruction, defaults of attribute
+// lists given to thousands of elements, a chapter name of 100 MB, a single CDATA section among
+// 20,000 chapters (and the same file without it), millions of empty elements in a tags file
+// behind the document type mkvextract writes; and a chapters file declared ISO-8859-1 beside the
+// same file in UTF-8, whose memory the readers' decoding in blocks keeps alike.
+#include "BenchChild.h"
+#include "BenchSmoke.h"
+#include "base/XmlGuard.h"
+#include "model/MatroskaChapters.h"
+#include "model/MatroskaChaptersXml.h"
+#include "model/MatroskaTags.h"
+#include "model/MatroskaTagsXml.h"
+#include "sources/LoadSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+enum TForm { kEmptyElements, kChapterDefaults, kTagDefaults, kLongName, kCdata, kPlain, kTagsEmptyElements, kLatin1, kUtf8 };
+
+QTemporaryDir *g_dir = nullptr;
+QString g_video; // a second of video for mkvmerge's tags
+
+QByteArray Chapter(int i, const QByteArray &name)
+{
+    return "<ChapterAtom><ChapterUID>" + QByteArray::number(1000000 + i) + "</ChapterUID><ChapterTimeStart>"
+           + QByteArray::number(i / 3600).rightJustified(2, '0') + ":" + QByteArray::number(i / 60 % 60).rightJustified(2, '0')
+           + ":" + QByteArray::number(i % 60).rightJustified(2, '0')
+           + ".000000000</ChapterTimeStart><ChapterDisplay><ChapterString>" + name
+           + "</ChapterString><ChapterLanguage>eng</ChapterLanguage></ChapterDisplay></ChapterAtom>\n";
+}
+
+QByteArray AttributeList(const char *element)
+{
+    QByteArray list = QByteArray("<!ATTLIST ") + element;
+    for (int i = 0; i < MaxXmlAttributes; ++i)
+        list += " a" + QByteArray::number(i) + " CDATA 'v'";
+    return list + ">";
+}
+
+// n: elements, chapters, simple tags or characters, by form.
+QByteArray Make(TForm form, qint64 n)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray padding = " " + QByteArray(90, 'x'); // the defaults stay within the file's size
+    QByteArray x;
+    switch (form) {
+    case kEmptyElements:
+        return head + "<?pi?>\n<Chapters><EditionEntry>" + Chapter(1, "x") + QByteArray("<a/>").repeated(n)
+               + "</EditionEntry></Chapters>\n";
+    case kChapterDefaults:
+        x = head + "<!DOCTYPE Chapters [" + AttributeList("ChapterString") + "]>\n<Chapters><EditionEntry>\n";
+        for (int i = 0; i < n; ++i)
+            x += Chapter(i, "Chapter " + QByteArray::number(i) + padding);
+        return x + "</EditionEntry></Chapters>\n";
+    case kTagDefaults:
+        x = head + "<!DOCTYPE Tags [" + AttributeList("Simple")
+            + "]>\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>\n";
+        for (int i = 0; i < n; ++i)
+            x += "<Simple><Name>NAME_" + QByteArray::number(i) + "</Name><String>Value " + QByteArray::number(i)
+                 + QByteArray(160, 'y') + "</String><TagLanguage>eng</TagLanguage></Simple>\n";
+        return x + "</Tag></Tags>\n";
+    case kLongName:
+        return head + "<Chapters><EditionEntry>" + Chapter(1, QByteArray(n, 'n')) + Chapter(2, "two")
+               + "</EditionEntry></Chapters>\n";
+    case kCdata:
+    case kPlain:
+        x = head + "<Chapters><EditionEntry>\n";
+        for (int i = 0; i < n; ++i)
+            x += Chapter(i, "Chapter " + QByteArray::number(i) + (form == kCdata && i == 0 ? "<![CDATA[ & more]]>" : ""));
+        return x + "</EditionEntry></Chapters>\n";
+    case kLatin1:
+    case kUtf8:
+        x = QByteArray("<?xml version=\"1.0\" encoding=\"") + (form == kLatin1 ? "ISO-8859-1" : "UTF-8")
+            + "\"?>\n<Chapters><EditionEntry>\n";
+        for (int i = 0; i < n; ++i)
+            x += Chapter(i, (form == kLatin1 ? QByteArray("Cha\xEEne ") : QByteArray("Cha\xC3\xAEne ")) + QByteArray::number(i));
+        return x + "</EditionEntry></Chapters>\n";
+    case kTagsEmptyElements:
+        return head + "<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>"
+               "</Targets><Simple><Name>A</Name><String>b</String></Simple>"
+               + QByteArray("<a/>").repeated(n) + "</Tag></Tags>\n";
+    }
+    return {};
+}
+
+bool IsTags(TForm form) { return form == kTagDefaults || form == kTagsEmptyElements; }
+
+// Whether the route refuses the file: by the limits, not by its size.
+bool Refused(TForm form, qint64 n)
+{
+    switch (form) {
+    case kChapterDefaults:
+    case kTagDefaults: return n * MaxXmlAttributes > MaxXmlDefaults;
+    case kLongName: return n > MaxXmlTextLength;
+    default: return false;
+    }
+}
+
+// The file of a benchmark (argument 0: the form, 1: n), made once.
+const QString &FileOf(const benchmark::State &state)
+{
+    static std::map<std::pair<int, qint64>, QString> made;
+    const std::pair<int, qint64> key{int(state.range(0)), state.range(1)};
+    QString &path = made[key];
+    if (path.isEmpty()) {
+        path = g_dir->filePath(QStringLiteral("f%1_%2.xml").arg(key.first).arg(key.second));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Make(TForm(key.first), key.second)) < 0)
+            path.clear();
+    }
+    return path;
+}
+
+// As the window opens a chapters file (the peek reads it, the editor takes it) and the tags
+// editor a tags file. The error text, empty when read.
+QString ReadByRoute(TForm form, const QString &path)
+{
+    QString error;
+    if (IsTags(form)) {
+        TMkTags tags;
+        LoadTagsXml(&tags, error, path, false);
+        return error;
+    }
+    TLoadSystem loader;
+    auto document = std::make_unique<QDomDocument>();
+    TMkChapters read;
+    QString failure;
+    if (loader.PeekXmlFormat(path, *document, &error, &read, &failure) != cfMatroskaChapters_xml)
+        return error.isEmpty() ? QStringLiteral("no chapters") : error;
+    TMkChapters tree;
+    if (document->isNull())
+        LoadReadChaptersXml(tree, error, read, failure, false);
+    else
+        LoadChaptersXml(tree, error, path, false, std::move(document));
+    return error;
+}
+
+void BM_Route(benchmark::State &state)
+{
+    const auto form = TForm(state.range(0));
+    const QString &path = FileOf(state);
+    const bool refused = Refused(form, state.range(1));
+    for (auto _ : state) {
+        const QString error = ReadByRoute(form, path);
+        if (error.isEmpty() == refused) {
+            state.SkipWithError(refused ? "not refused" : error.toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["bytes"] = double(QFile(path).size());
+    state.counters["refused"] = refused;
+}
+
+// The same route in a process of its own, for the most memory it takes ("peak_rss_mb").
+void BM_RouteInChild(benchmark::State &state)
+{
+    const auto form = TForm(state.range(0));
+    benchchild::Measure(state, "route", {QString::number(form), FileOf(state)});
+    state.counters["bytes"] = double(QFile(FileOf(state)).size());
+}
+
+// mkvmerge on the same file: the chapters alone, the tags as global tags of a second of video.
+// It refuses some of them (exit code 2); any end of its own counts. Its most memory in
+// "peak_rss_mb" where GNU time is installed.
+void BM_Mkvmerge(benchmark::State &state)
+{
+    const auto form = TForm(state.range(0));
+    const QString &path = FileOf(state);
+    QStringList args = IsTags(form) ? QStringList{"-q", "-o", "/dev/null", "--global-tags", path, g_video}
+                                    : QStringList{"-q", "-o", "/dev/null", "--chapters", path};
+    QString program = QStringLiteral("mkvmerge");
+    const QString time = QStringLiteral("/usr/bin/time");
+    const QString peakFile = g_dir->filePath(QStringLiteral("mkvmerge_peak.txt"));
+    if (QFile::exists(time)) {
+        args = QStringList{"-f", "%M", "-o", peakFile, program} + args;
+        program = time;
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit) {
+            state.SkipWithError("mkvmerge did not end");
+            break;
+        }
+        state.counters["exit_code"] = p.exitCode();
+        if (QFile f(peakFile); program == time && f.open(QIODevice::ReadOnly))
+            state.counters["peak_rss_mb"] = f.readAll().trimmed().split('\n').last().toDouble() / 1024;
+    }
+    state.counters["bytes"] = double(QFile(path).size());
+}
+
+void Rows(benchmark::internal::Benchmark *b)
+{
+    b->Args({kEmptyElements, benchsmoke::Size(7900000)});
+    b->Args({kChapterDefaults, benchsmoke::Size(4000, 10)});
+    b->Args({kChapterDefaults, benchsmoke::Size(30000, 10)});
+    b->Args({kTagDefaults, benchsmoke::Size(19000, 10)});
+    b->Args({kLongName, benchsmoke::Size(100000000)});
+    b->Args({kCdata, benchsmoke::Size(20000, 100)});
+    b->Args({kPlain, benchsmoke::Size(20000, 100)});
+    b->Args({kTagsEmptyElements, benchsmoke::Size(7900000)});
+    b->Args({kLatin1, benchsmoke::Size(50000, 100)});
+    b->Args({kUtf8, benchsmoke::Size(50000, 100)});
+}
+
+void MemoryRows(benchmark::internal::Benchmark *b)
+{
+    b->Args({kLatin1, benchsmoke::Size(50000, 100)});
+    b->Args({kUtf8, benchsmoke::Size(50000, 100)});
+}
+
+} // namespace
+
+BENCHMARK(BM_Route)->Apply(Rows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteInChild)->Apply(MemoryRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mkvmerge)->Apply(Rows)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchchild::Register("route", [](const QStringList &args, benchchild::TTimer &) {
+        return args.size() == 2 && ReadByRoute(TForm(args[0].toInt()), args[1]).isEmpty();
+    });
+    if (int rc = 0; benchchild::IsChild(argc, argv, &rc))
+        return rc;
+    for (const char *tool : {"ffmpeg", "mkvmerge"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            std::fprintf(stderr, "needs ffmpeg and mkvmerge\n");
+            return 1;
+        }
+    }
+    QTemporaryDir dir(QDir::tempPath() + "/morvane_bench_xml_XXXXXX");
+    if (!dir.isValid())
+        return 1;
+    g_dir = &dir;
+    g_video = dir.filePath(QStringLiteral("video.mkv"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1",
+                                            "-c:v", "ffv1", g_video});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+        std::fprintf(stderr, "could not make the video\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,95 @@
+"""DVD page, batch mode: the MKV of a title over a file of that name the user keeps beside the work
+folder. The title is demuxed and muxed once; the MKV is then the user's file (another run made
+it). Making the MKV again asks the overwrite question naming it on the worker's behalf; Escape
+keeps it byte for byte and the page's log says so; asked again, "Overwrite file" lets mkvmerge
+replace it with the title, which mkvmerge reads."""
+import json
+import os
+import shutil
+import subprocess
+
+import dvd_page
+import e2elib
+
+QUESTION = "The file already exists."
+UNCHANGED = "The file is unchanged."
+
+
+def box_text(s, what):
+    s.wait_box_active(what)
+    return s.wait_widget("qt_msgbox_label")["text"].replace("\r\n", "\n")
+
+
+def mkvs(target):
+    return sorted(os.path.join(d, f) for d, _, files in os.walk(target) for f in files if f.endswith(".mkv"))
+
+
+def readable(path):
+    p = subprocess.run(["mkvmerge", "-J", path], capture_output=True, text=True)
+    return p.returncode == 0 and len(json.loads(p.stdout).get("tracks", [])) == 3
+
+
+def test(s):
+    video_ts, streams = dvd_page.make_dvd(s.files)
+    tools = os.path.join(s.root, "tools")
+    os.makedirs(tools)
+    pgcdemux = os.path.join(tools, "PgcDemux.exe")
+    wine = dvd_page.wine_env(s)
+    if wine:
+        shutil.copyfile(dvd_page.STAND_IN, pgcdemux)
+        s.env.update(wine)
+    else:
+        print("Wine is not installed: the fake tool plays PgcDemux")
+        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], pgcdemux)
+        os.chmod(pgcdemux, 0o755)
+    with open(pgcdemux + ".script", "w") as f:
+        f.write(dvd_page.pgcdemux_script(streams))
+    target = os.path.join(s.files, "out")
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        # The MKV beside the work folder, which stays for the next run.
+        f.write(f"[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\nSaveMKV2TempDir=0\nDeleteTempFolder=btFalse\n"
+                f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
+
+    s.start()
+    e2elib.start_disc_run(s, "DVD", video_ts, target)
+    s.tick(s.wait(lambda: dvd_page.row(s, "Title 1"), "Title 1 in the tree"))
+    s.wait(lambda: ("Video", "en") in dvd_page.names(s), "the title's tracks in the tree")
+    mkv_button = lambda: s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"])
+
+    # The first MKV: no file in the way, no question.
+    s.click(mkv_button())
+    made = s.wait(lambda: next((m for m in mkvs(target) if readable(m)), None), "the first MKV")
+    mkv_button()
+    assert not s.widgets(cls="QMessageBox"), "a question without a file in the way"
+
+    # Now the user's file stands there.
+    mine = bytes((i * 5 + 1) % 256 for i in range(42 * 1024))
+    with open(made, "wb") as f:
+        f.write(mine)
+    s.click(mkv_button())
+    text = box_text(s, "the overwrite question")
+    assert text == QUESTION + "\n" + made, text
+    s.screenshot("question")
+    s.key("Escape")
+    s.wait(lambda: not s.widgets(cls="QMessageBox"), "Escape to close the question")
+    # The page's log says why no MKV was made.
+    said = "> " + QUESTION + "\n" + made + "\n\n" + UNCHANGED
+    s.wait(lambda: any(p == "log" and t.endswith(said) for p, t in e2elib.shown_texts(s)),
+           "the log to say the file stayed")
+    mkv_button()
+    s.screenshot("kept")
+    with open(made, "rb") as f:
+        assert f.read() == mine, "the user's file changed"
+
+    # Asked again and overwritten: mkvmerge writes the title there.
+    s.click(mkv_button())
+    assert box_text(s, "the overwrite question again") == QUESTION + "\n" + made
+    s.click(s.wait_button("Overwrite file"))
+    s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
+    s.wait(lambda: readable(made), "the title's MKV over the user's file")
+
+
+if __name__ == "__main__":
+    e2elib.main(test)
