@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool referenceOk = streamedOk;
         QString referenceError = streamedError;
         TMkChapters decoded;
-        const bool transcoded = text.toUtf8() != bytes;
+        TXmlInput input;
+        QString refused;
+        const bool transcoded = OpenXml(bytes, input, refused) && input.Transcoded();
         if (transcoded) {
-            TXmlInput input;
-            QString refused;
-            if (!OpenXml(bytes, input, refused) || !input.Transcoded())
-                abort();
             reference = QString::fromUtf8(input.Utf8());
             referenceOk = LoadChaptersXmlTextStreamed(decoded, reference, referenceError);
+        } else if (text.toUtf8() != bytes) {
+            abort();
         }
         if (referenceOk ? !failure.isEmpty() : failure != referenceError)
             abort();
