@@ -39,8 +39,11 @@ bool TFileDialog::Execute()
 void NoteFileDialogTexts(const QString &title, const QString &filter)
 {
     NoteShownText(TShownTextPlace::FileDialog, title);
-    for (const TFilterEntry &e : ParseDialogFilter(filter))
-        NoteShownText(TShownTextPlace::FileDialog, e.Description);
+    // The first filter is the one shown and the one in the user's language; those after it
+    // name formats ("Subtitle Ripper(srt)"), the same in every language.
+    const QList<TFilterEntry> entries = ParseDialogFilter(filter);
+    if (!entries.isEmpty())
+        NoteShownText(TShownTextPlace::FileDialog, entries.first().Description);
 }
 
 void SetFileDialogRunner(IFileDialogRunner *runner) { g_runner = runner; }

@@ -682,6 +682,8 @@ def expect_no_english_words(s, data=()):
         rest = text
         for d in sorted(data, key=len, reverse=True):
             rest = rest.replace(d, " ")
+        # A file pattern ("CueSheet (*.cue)") names an extension, no word.
+        rest = re.sub(r"\S*\*\.\w+", " ", rest)
         words = sorted(_words(rest) & english_only_words())
         if words:
             findings.append(f"{place}: {text!r} {words}")
