@@ -191,6 +191,7 @@ def add_subtitle_file(s, target):
     s.key("Return")
     s.wait(lambda: any("EXTRA.SRT" in r["texts"] for w in s.widgets(cls="QListView") for r in w.get("rows", [])),
            "EXTRA.SRT listed by the filter")
+    s.screenshot("subtitle-dialog")
     s.type("EXTRA.SRT")
     s.key("Return")
     s.wait(lambda: len(tree(s)) == before + 1 and any(r["texts"][0] == "Subtitle" for r in tree(s)),
