@@ -1,6 +1,7 @@
 // The chapters XML reader on arbitrary text: no crash, no undefined behaviour, and the quick
 // tokenizer reads every text exactly as the platform's stream reader alone does; also the bytes
-// of a file, which it takes as they stand (UTF-8 it checks itself) before any other check.
+// of a file, which it takes as they stand when they are UTF-8, else as the gate decodes them.
+#include "base/XmlGuard.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 
@@ -56,16 +57,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (quickOk && Saved(quick, text) != Saved(streamed, text))
         abort();
 
-    // What the quick pass takes of a file's bytes is UTF-8 the text holds as it stands.
+    // What the quick pass takes of a file's bytes is UTF-8 the text holds as it stands, or the
+    // gate's UTF-8 of a file in another encoding, read as the stream reader reads that.
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     TMkChapters read, plain;
     QString failure;
     if (ReadPlainChaptersXml(bytes, read, failure)) {
-        if (text.toUtf8() != bytes || (streamedOk ? !failure.isEmpty() : failure != streamedError))
+        QString reference = text;
+        bool referenceOk = streamedOk;
+        QString referenceError = streamedError;
+        TMkChapters decoded;
+        TXmlInput input;
+        QString refused;
+        const bool transcoded = OpenXml(bytes, input, refused) && input.Transcoded();
+        if (transcoded) {
+            reference = QString::fromUtf8(input.Utf8());
+            referenceOk = LoadChaptersXmlTextStreamed(decoded, reference, referenceError);
+        } else if (text.toUtf8() != bytes) {
+            abort();
+        }
+        if (referenceOk ? !failure.isEmpty() : failure != referenceError)
             abort();
         QString error;
         LoadReadChaptersXml(plain, error, read, failure, false);
-        if (streamedOk && Saved(plain, text) != Saved(streamed, text))
+        if (referenceOk && Saved(plain, reference) != Saved(transcoded ? decoded : streamed, reference))
             abort();
     }
     return 0;

@@ -795,28 +795,56 @@ QString DeclarationRefusedText(qint64 line)
 // bytes decoded by decoder and written as UTF-8, a block at a time: the whole file as text took
 // twice its size on top of the bytes and the UTF-8. Both converters keep what a block leaves
 // open (the first bytes of a character, the first half of a surrogate pair) for the next.
-QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder)
+// Half a surrogate pair has no UTF-8: the readers, reading UTF-16 or UTF-32 themselves, keep it
+// as it stands, the UTF-8 would carry a replacement character. So such a file is refused:
+// *unpairedLine is the line of the first half that stands alone, else 0.
+QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder, qint64 *unpairedLine)
 {
     constexpr qsizetype block = qsizetype(1) << 20;
     QByteArray out;
     out.reserve(bytes.size() + bytes.size() / 16);
     QStringEncoder utf8(QStringConverter::Utf8);
     QString text;
-    char16_t last = 0;
+    bool openHigh = false; // the last block ended in a first half
+    *unpairedLine = 0;
+    // The index in text of the first half that stands alone, or -1.
+    auto unpaired = [&openHigh](QStringView t) -> qsizetype {
+        if (!openHigh && !t.front().isLowSurrogate() && !t.back().isHighSurrogate() && t.isValidUtf16())
+            return -1;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const bool afterHigh = i == 0 ? openHigh : t[i - 1].isHighSurrogate();
+            if (afterHigh != t[i].isLowSurrogate())
+                return i == 0 ? 0 : i - (afterHigh ? 1 : 0);
+        }
+        return -1;
+    };
     for (qsizetype at = 0; at < bytes.size(); at += block) {
         text = decoder.decode(bytes.sliced(at, qMin(block, bytes.size() - at)));
         if (text.isEmpty())
             continue;
+        if (const qsizetype i = unpaired(text); i >= 0) {
+            const QByteArray head = out + QStringView(text).first(i).toUtf8();
+            *unpairedLine = XmlLineOf(head, head.size());
+            return {};
+        }
         const qsizetype size = out.size();
         out.resize(size + utf8.requiredSpace(text.size()));
         out.truncate(utf8.appendToBuffer(out.data() + size, text) - out.constData());
-        last = text.back().unicode();
+        openHigh = text.back().isHighSurrogate();
     }
-    // A half at the very end, which the encoder still holds, as a text's UTF-8 has it.
-    if (QChar::isHighSurrogate(last))
-        out += QStringView(&last, 1).toUtf8();
+    if (openHigh) {
+        *unpairedLine = XmlLineOf(out, out.size());
+        return {};
+    }
     out.squeeze(); // the room asked for a block at a time
     return out;
+}
+
+QString UnpairedSurrogateText(qint64 line)
+{
+    return OwnText(QStringLiteral("Line %1 of the file holds half of a UTF-16 surrogate pair, which is no character; "
+                                  "the file is not read."))
+        .arg(line);
 }
 
 QString EncodingNotReadText(const QByteArray &name)
@@ -991,7 +1019,12 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
         decoded ? std::optional(QStringConverter::Utf8) : QStringConverter::encodingForData(bytes, u'<');
     if (marked && *marked != QStringConverter::Utf8) {
         QStringDecoder decoder(*marked);
-        bytes = TranscodedToUtf8(bytes, decoder); // without the mark
+        qint64 unpairedLine = 0;
+        bytes = TranscodedToUtf8(bytes, decoder, &unpairedLine); // without the mark
+        if (unpairedLine > 0) {
+            errorText = UnpairedSurrogateText(unpairedLine);
+            return false;
+        }
         m_transcoded = true;
     }
     const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -1012,7 +1045,12 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
                 return false;
             }
             QStringDecoder whole(name.constData());
-            bytes = TranscodedToUtf8(bytes, whole);
+            qint64 unpairedLine = 0;
+            bytes = TranscodedToUtf8(bytes, whole, &unpairedLine);
+            if (unpairedLine > 0) {
+                errorText = UnpairedSurrogateText(unpairedLine);
+                return false;
+            }
             m_transcoded = true;
             declaration = ReadXmlDeclaration(bytes);
         }

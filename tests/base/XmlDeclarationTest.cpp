@@ -213,4 +213,44 @@ TEST(XmlDeclaration, CharactersAcrossTheBlocksOfALargeFileComeOutWhole)
     }
 }
 
+// Half a surrogate pair has no UTF-8: a reader of the UTF-16 keeps it, the gate's UTF-8 could
+// carry only a replacement. Such a file is refused with the line, wherever the half stands, also
+// at a block's end.
+TEST(XmlDeclaration, HalfASurrogatePairIsRefusedWithItsLine)
+{
+    const qsizetype block = qsizetype(1) << 20;
+    const QString high(QChar(0xD83D)), low(QChar(0xDE00));
+    // Before the half's line: the head, the mark and a line of "a"s that ends the first block
+    // with the half where `atBlockEnd` puts it.
+    const auto file = [&](const QString &half, const QString &after, bool atBlockEnd) {
+        QString text = QStringLiteral("<r>\n");
+        if (atBlockEnd)
+            text += QString(block / 2 - 1 - text.size() - 1, u'a');
+        text += half + after;
+        return QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(text));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        qint64 line; // 0: read
+    } cases[] = {
+        {"a second half alone", file(low, QStringLiteral("b\n</r>"), false), 2},
+        {"a first half before a letter", file(high, QStringLiteral("b\n</r>"), false), 2},
+        {"a first half at the end", file(high, QString(), false), 2},
+        {"a first half at a block's end, a letter after it", file(high, QStringLiteral("b</r>"), true), 2},
+        {"a second half after a block's end", file(QStringLiteral("b") + low, QStringLiteral("</r>"), true), 2},
+        {"a whole pair across a block's end", file(high + low, QStringLiteral("</r>"), true), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXmlInput input;
+        QString error;
+        const bool read = OpenXml(c.bytes, input, error);
+        EXPECT_EQ(read, c.line == 0) << error.toStdString();
+        if (c.line > 0)
+            EXPECT_TRUE(error.contains(QStringLiteral("Line %1 ").arg(c.line))) << error.toStdString();
+    }
+}
+
 } // namespace
