@@ -432,9 +432,12 @@ bool TMatroskaLinking::SaveMainFileTools(TMTX &mtx, const QString &chaptersFile,
             configError = ErrorText; // the chapters and tags are still saved
     }
     mtx.ConfirmUnguarded = ConfirmUnguarded;
+    // A main play file the page made stays its own after the save, written or put back; one the
+    // page only saved into (opened with its configuration) stays the user's.
+    const bool ownMain = IsOwnFile(QFileInfo(MainFile->Path).absoluteFilePath());
     const bool saved = mtx.SaveChapsTags(MainFile->Path, chaptersFile, tagsFile, attachments);
-    // Written or put back, the main file is as this page left it.
-    NoteWritten(MainFile->Path);
+    if (ownMain)
+        NoteWritten(MainFile->Path);
     if (!saved) {
         ErrorText = configError.isEmpty() ? mtx.ErrorText : configError + QStringLiteral("\n\n") + mtx.ErrorText;
         if (mtx.ErrorType == metNoPropEditExe && mtx.ErrorText.isEmpty())

@@ -408,6 +408,56 @@ TEST_F(LinkingPeers, SaveReplacesTheUsersFilesBesideTheMainFileOnlyWhenAsked)
     }
 }
 
+// A main play file the user made (here in an earlier session) and opened with its menu is
+// saved into, not made by the page: a later linking of the same files whose main play file
+// takes its name asks before it replaces it.
+TEST_F(LinkingPeers, MainFileOnlySavedIntoStaysTheUsers)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("Menu");
+    s.SimpleChapOption = scoEditions;
+    SetLinkingSettings(s);
+    const QString main = m_dir + "/Menu.mkv";
+    {
+        TMatroskaLinking earlier(mltMediumMenu);
+        QStringList list = eps;
+        ASSERT_TRUE(earlier.ReadFileList(list, true)) << earlier.ErrorText.toStdString();
+        earlier.RunMenuAutoTask(matEditionAllFiles, -1, 0, false);
+        ASSERT_TRUE(earlier.CreateMenuMediumLinking() && earlier.SaveMainFile()) << earlier.ErrorText.toStdString();
+    }
+    const auto written = std::make_shared<TWrittenFiles>();
+    QStringList asked;
+    auto answer = [&asked](bool yes) {
+        return [&asked, yes](const QStringList &files) {
+            asked << files.join('|');
+            return yes;
+        };
+    };
+    TMatroskaLinking opened(mltMediumMenu);
+    opened.WrittenFiles = written;
+    opened.ConfirmReplace = answer(true);
+    ASSERT_TRUE(opened.ReadMenuConfig(main)) << opened.ErrorText.toStdString();
+    ASSERT_TRUE(opened.MainFile);
+    ASSERT_TRUE(opened.CreateMenuMediumLinking() && opened.SaveMainFile()) << opened.ErrorText.toStdString();
+    ASSERT_EQ(asked.size(), 1); // the files beside it, from the earlier session
+    EXPECT_FALSE(asked.first().contains(main));
+
+    const QByteArray kept = testsupport::readFile(main);
+    asked.clear();
+    TMatroskaLinking later(mltMediumSimple);
+    QStringList list = eps;
+    ASSERT_TRUE(later.ReadFileList(list, true)) << later.ErrorText.toStdString();
+    later.WrittenFiles = written;
+    later.ConfirmReplace = answer(false);
+    EXPECT_FALSE(later.CreateSimpleMediumLinking());
+    EXPECT_TRUE(later.ReplaceDeclined);
+    EXPECT_EQ(asked, QStringList{main});
+    EXPECT_EQ(testsupport::readFile(main), kept);
+}
+
 TEST_F(LinkingPeers, SimpleMediumLinkingWithEditions)
 {
     Episodes(3, {linkmedia::ChaptersXml({{"Intro", "Story"}}), QString(), linkmedia::ChaptersXml({{"Only"}})});
