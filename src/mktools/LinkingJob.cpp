@@ -164,10 +164,67 @@ QString TMatroskaLinking::MainFileNameFor(int index) const
     return prefix + n;
 }
 
+QStringList TMatroskaLinking::SaveFiles(const QString &mainName, bool tags) const
+{
+    QStringList files{Folder + mainName + QStringLiteral("_chapters.xml")};
+    if (tags)
+        files << Folder + mainName + QStringLiteral("_tags.xml");
+    if (Task == mltMediumMenu)
+        files << Folder + mainName + QStringLiteral(".mmmcfg");
+    return files;
+}
+
+bool TMatroskaLinking::IsOwnFile(const QString &path) const
+{
+    if (m_madeMainFiles.contains(path) || m_replaceAllowed.contains(path))
+        return true;
+    const auto written = WrittenFiles ? WrittenFiles->constFind(path) : TWrittenFiles::const_iterator();
+    if (!WrittenFiles || written == WrittenFiles->cend())
+        return false;
+    const QFileInfo now(path);
+    return now.size() == written->first && now.lastModified() == written->second;
+}
+
+bool TMatroskaLinking::ConfirmReplaceOf(const QStringList &files)
+{
+    QStringList others;
+    for (const QString &file : files) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        if (QFileInfo::exists(path) && !IsOwnFile(path))
+            others << file;
+    }
+    if (others.isEmpty())
+        return true;
+    if (ConfirmReplace && ConfirmReplace(others)) {
+        for (const QString &file : others)
+            m_replaceAllowed << QFileInfo(file).absoluteFilePath();
+        return true;
+    }
+    ErrorText = LangDialogText(297) + QLatin1Char('\n') + others.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+                + (others.size() == 1 ? OwnText(QStringLiteral("The file is unchanged."))
+                                      : OwnText(QStringLiteral("The files are unchanged.")));
+    ReplaceDeclined = true;
+    return false;
+}
+
+void TMatroskaLinking::NoteWritten(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString path = info.absoluteFilePath();
+    m_replaceAllowed.remove(path);
+    if (WrittenFiles && info.exists())
+        WrittenFiles->insert(path, {info.size(), info.lastModified()});
+}
+
 bool TMatroskaLinking::CreateMainPlayFile(int index)
 {
     ErrorText.clear();
     ReplaceDeclined = false;
+    return MakeMainPlayFile(index, false);
+}
+
+bool TMatroskaLinking::MakeMainPlayFile(int index, bool saveFiles)
+{
     const TMKFileData *source = Files.At(index);
     if (!source) {
         ErrorText = OwnText(QStringLiteral("There is no file at position %1 to make the main play file from.")).arg(index + 1);
@@ -191,20 +248,21 @@ bool TMatroskaLinking::CreateMainPlayFile(int index)
                 return false;
             }
         }
-        // Someone else's file (a file of that name the user keeps) is replaced only when asked.
-        if (QFileInfo::exists(target) && !m_madeMainFiles.contains(target)
-            && !(ConfirmReplace && ConfirmReplace(path))) {
-            ErrorText = LangDialogText(297) + QLatin1Char('\n') + path + QStringLiteral("\n\n")
-                        + OwnText(QStringLiteral("The file is unchanged."));
-            ReplaceDeclined = true;
+        // Someone else's file (a file of that name the user keeps) is replaced only when asked;
+        // a linking that goes on to save asks about the save's files in the same question.
+        QStringList replaced{path};
+        if (saveFiles)
+            replaced << SaveFiles(name, Task == mltMediumMenu || LinkingSettings().SimpleChapOption == scoEditions);
+        if (!ConfirmReplaceOf(replaced))
             return false;
-        }
         // From here on the file is this job's, also when mkvmerge fails half-way.
         if (!m_madeMainFiles.contains(target))
             m_madeMainFiles << target;
         const QString uid = RandomHexText(32);
         TMTX mtx;
-        if (!mtx.SplitMainVideo(source->Path, path, uid)) {
+        const bool made = mtx.SplitMainVideo(source->Path, path, uid);
+        NoteWritten(path);
+        if (!made) {
             ErrorText = mtx.ErrorText;
             if (ErrorText.isEmpty() && !MKVmergeFound())
                 ErrorText = OwnText(QStringLiteral("mkvmerge was not found."));
@@ -259,7 +317,8 @@ void SetFirstDisplay(TChapterAtom *atom, const QString &text)
 bool TMatroskaLinking::CreateSimpleMediumLinking()
 {
     ErrorText.clear();
-    if (!MainFile && !CreateMainPlayFile(0))
+    ReplaceDeclined = false;
+    if (!MainFile && !MakeMainPlayFile(0, true))
         return false;
     try {
         const TLinkingSettings s = LinkingSettings();
@@ -326,25 +385,34 @@ bool TMatroskaLinking::CreateSimpleMediumLinking()
 bool TMatroskaLinking::SaveMainFile()
 {
     ErrorText.clear();
+    ReplaceDeclined = false;
     if (!MainFile || !MainFile->Chapters) {
         ErrorText = OwnText(QStringLiteral("There is no main play file with chapters to save."));
         return false;
     }
+    // A file of these names the user keeps is replaced only when asked; nothing is written
+    // when the answer is no.
+    const bool tags = MainFile->Tags && MainFile->Tags->Count() > 0;
+    const QStringList files = SaveFiles(MainFile->Name, tags);
+    if (!ConfirmReplaceOf(files))
+        return false;
     // The files for mkvpropedit stay beside the main file. Not written (mostly a full disk), the
     // main file is not touched, and the runner's text says so.
     TMTX mtx;
-    const QString chaptersFile = mtx.WriteHandOver(MainFile->Path, QString(), Folder + MainFile->Name + QStringLiteral("_chapters.xml"),
+    const QString chaptersFile = mtx.WriteHandOver(MainFile->Path, QString(), files.at(0),
                                                    [this](const QString &path, QString &error) {
                                                        SaveChaptersXml(*MainFile->Chapters, error, path, false);
                                                    });
+    NoteWritten(files.at(0));
     if (chaptersFile.isEmpty()) {
         ErrorText = mtx.ErrorText;
         return false;
     }
     QString tagsFile;
-    if (MainFile->Tags && MainFile->Tags->Count() > 0) {
-        tagsFile = mtx.WriteHandOver(MainFile->Path, QString(), Folder + MainFile->Name + QStringLiteral("_tags.xml"),
+    if (tags) {
+        tagsFile = mtx.WriteHandOver(MainFile->Path, QString(), files.at(1),
                                      [this](const QString &path, QString &error) { SaveTagsXml(MainFile->Tags.get(), error, path); });
+        NoteWritten(files.at(1));
         if (tagsFile.isEmpty()) {
             ErrorText = mtx.ErrorText;
             return false;
@@ -364,7 +432,13 @@ bool TMatroskaLinking::SaveMainFileTools(TMTX &mtx, const QString &chaptersFile,
             configError = ErrorText; // the chapters and tags are still saved
     }
     mtx.ConfirmUnguarded = ConfirmUnguarded;
-    if (!mtx.SaveChapsTags(MainFile->Path, chaptersFile, tagsFile, attachments)) {
+    // A main play file the page made stays its own after the save, written or put back; one the
+    // page only saved into (opened with its configuration) stays the user's.
+    const bool ownMain = IsOwnFile(QFileInfo(MainFile->Path).absoluteFilePath());
+    const bool saved = mtx.SaveChapsTags(MainFile->Path, chaptersFile, tagsFile, attachments);
+    if (ownMain)
+        NoteWritten(MainFile->Path);
+    if (!saved) {
         ErrorText = configError.isEmpty() ? mtx.ErrorText : configError + QStringLiteral("\n\n") + mtx.ErrorText;
         if (mtx.ErrorType == metNoPropEditExe && mtx.ErrorText.isEmpty())
             ErrorText += OwnText(QStringLiteral("mkvpropedit was not found."));

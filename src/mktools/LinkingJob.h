@@ -15,7 +15,11 @@
 #include "model/OwningList.h"
 #include "sources/tools/MKVToolNix.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +95,9 @@ public:
     TMenuFile *AddFile(TMKFileData *file);
 };
 
+// Absolute path -> size and time of the last change of a file as it was written.
+using TWrittenFiles = QHash<QString, QPair<qint64, QDateTime>>;
+
 enum TMenuAutoTask { matEditionAllFiles, matEditionPerFile, matEditionPerFile_AllEditions };
 
 // Description of the configuration attachment of a main play file.
@@ -128,12 +135,18 @@ public:
     // could be kept to put it back; unset, such a file is not written (see
     // TMTX::ConfirmUnguarded).
     TConfirmUnguarded ConfirmUnguarded;
-    // Asked on the thread that links before the main play file replaces a file that exists and
-    // that this job did not make; false keeps the file. Unset, such a file is not replaced.
-    std::function<bool(const QString &file)> ConfirmReplace;
-    // The last main play file was not made because ConfirmReplace answered no (or was unset):
+    // Asked once on the thread that links before the main play file, or the files a save writes
+    // beside it, replace files that exist and are not this page's own (the question names
+    // them); false keeps them. Unset, such files are not replaced.
+    std::function<bool(const QStringList &files)> ConfirmReplace;
+    // The last operation wrote nothing because ConfirmReplace answered no (or was unset):
     // ErrorText says so; nothing went wrong.
     bool ReplaceDeclined = false;
+    // The files the linkings wrote (main play files and the "_chapters.xml", "_tags.xml" and
+    // ".mmmcfg" beside them), as they were then: one still so is the page's own and written
+    // again without a question; one changed since (saved from an editor, say) is asked about
+    // again. The page hands the same record to each of its jobs.
+    std::shared_ptr<TWrittenFiles> WrittenFiles = std::make_shared<TWrittenFiles>();
 
     // ---- reading (any thread) ----
     // Reads the Matroska files of a folder (".webm" too for hard linking); true when more than
@@ -181,7 +194,7 @@ public:
     // edition); the number of menu editions added.
     int RunMenuAutoTask(TMenuAutoTask task, int fileEdition, int startIndex, bool descending);
     bool CreateMenuMediumLinking();
-    // Writes Folder + main name + ".mmmcfg".
+    // Writes Folder + main name + ".mmmcfg" (SaveMainFile asks before it replaces a file).
     bool WriteMenuConfig();
     // The configuration as written (UTF-8 JSON, two-space indent).
     QByteArray MenuConfigText() const;
@@ -200,6 +213,18 @@ private:
     void ClearFiles();
     void AddTitleTag(TEditionEntry *edition, const QString &title, const QString &language);
     bool SaveMainFileTools(TMTX &mtx, const QString &chaptersFile, const QString &tagsFile);
+    // The main play file; with saveFiles the files a save of it writes are asked about in the
+    // same question.
+    bool MakeMainPlayFile(int index, bool saveFiles);
+    // The files a save writes beside the main play file of that name.
+    QStringList SaveFiles(const QString &mainName, bool tags) const;
+    // Whether the file at that absolute path is one this job may replace without a question.
+    bool IsOwnFile(const QString &path) const;
+    // One question for those of the files that exist and are not the page's own; false (the
+    // note in ErrorText, ReplaceDeclined set) when it is answered no.
+    bool ConfirmReplaceOf(const QStringList &files);
+    // A file a save wrote (or began to write): the page's own as it is now.
+    void NoteWritten(const QString &path);
     bool ApplyMenuConfig(const QByteArray &json, bool fromConfigFile);
     bool FindConfigAttachment(const QString &mkvPath, QByteArray *data, quint64 *uid, QString &error);
     // Whether the Matroska file carries an attachment of that file name.
@@ -210,4 +235,6 @@ private:
     bool m_configAddPending = false;
     // The main play files this job made: made again without a question.
     QStringList m_madeMainFiles;
+    // Existing files the user allowed to be replaced that no save has written yet.
+    QSet<QString> m_replaceAllowed;
 };

@@ -215,7 +215,9 @@ bool TMatroskaLinking::WriteMenuConfig()
     }
     const QString path = Folder + MainFile->Name + QStringLiteral(".mmmcfg");
     QString err;
-    if (!SaveTextFileBytes(path, MenuConfigText(), err)) {
+    const bool written = SaveTextFileBytes(path, MenuConfigText(), err);
+    NoteWritten(path);
+    if (!written) {
         ErrorText = err.isEmpty() ? OwnText(QStringLiteral("\"%1\" could not be written.")).arg(path) : err;
         return false;
     }

@@ -163,6 +163,7 @@ int TMatroskaLinking::RunMenuAutoTask(TMenuAutoTask task, int fileEdition, int s
 bool TMatroskaLinking::CreateMenuMediumLinking()
 {
     ErrorText.clear();
+    ReplaceDeclined = false;
     if (MenuEditions.IsEmpty())
         return false;
     // An entry naming an edition its file does not have (a configuration written for other
@@ -179,7 +180,7 @@ bool TMatroskaLinking::CreateMenuMediumLinking()
         }
     }
     if (!MainFile) {
-        if (!CreateMainPlayFile(0))
+        if (!MakeMainPlayFile(0, true))
             return false;
         ConfigAttachment = TMTXAttachment();
         ConfigAttachment.Task = matAdd;

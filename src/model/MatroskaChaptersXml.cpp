@@ -1775,21 +1775,27 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
     });
 }
 
+// The quick tokenizer over UTF-8 bytes; true only when it took the whole input within the
+// limits the stream reader keeps. Otherwise the reader is left empty for the slow route.
+bool ReadQuick(QByteArrayView bytes, TChaptersXmlReader &reader)
+{
+    reader.SetLineOf([bytes](qint64 at) { return XmlLineOf(bytes, at); });
+    TQuickXmlTokens<TChaptersXmlReader> tokens(bytes, reader);
+    if (tokens.Run() && tokens.Depth() <= MaxXmlDepth && tokens.Nodes() <= MaxXmlNodes
+        && reader.LongestText() <= MaxXmlTextLength)
+        return true;
+    reader.Reset();
+    reader.SetLineOf({});
+    return false;
+}
+
 // Reads what the gate let through: with quick, by the quick tokenizer where it takes the whole
 // input within the limits of the shape check; otherwise (or then) by the shape check and the
 // stream reader. false with the message when either refuses it.
 bool ReadChecked(TXmlInput &input, TChaptersXmlReader &reader, QString &error, const QString &fileName, bool quick)
 {
-    if (quick) {
-        const QByteArrayView bytes = input.Utf8();
-        reader.SetLineOf([bytes](qint64 at) { return XmlLineOf(bytes, at); });
-        TQuickXmlTokens<TChaptersXmlReader> tokens(bytes, reader);
-        if (tokens.Run() && tokens.Depth() <= MaxXmlDepth && tokens.Nodes() <= MaxXmlNodes
-            && reader.LongestText() <= MaxXmlTextLength)
-            return true;
-        reader.Reset();
-        reader.SetLineOf({});
-    }
+    if (quick && ReadQuick(input.Utf8(), reader))
+        return true;
     QString refused;
     if (!CheckXmlShape(input, refused)) {
         error = fileName.isEmpty() ? refused : QStringLiteral("\"%1\": %2").arg(fileName, refused);
@@ -1823,15 +1829,8 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
                  const THeapReserve room(TreeBytes(bytes.size()));
-                 {
-                     reader.SetLineOf([&bytes](qint64 at) { return XmlLineOf(bytes, at); });
-                     TQuickXmlTokens<TChaptersXmlReader> quick(bytes, reader);
-                     if (quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes
-                         && reader.LongestText() <= MaxXmlTextLength)
-                         return true;
-                     reader.Reset();
-                     reader.SetLineOf({});
-                 }
+                 if (ReadQuick(bytes, reader))
+                     return true;
                  // Checked first as the loader checks a file it opens: the same file says the
                  // same on every route.
                  QString refused;

@@ -89,9 +89,8 @@ class Server:
         return p.stdout if p.returncode == 0 else None
 
 
-def test(s):
-    db = Server(s)
-    movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), e2elib.chapters_xml(CHAPTERS))
+def use_server(s, db):
+    """Settings that name the test server; returns the settings folder."""
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
@@ -100,6 +99,13 @@ def test(s):
         f.write(f"[Chapter_Database]\nServer_Host=127.0.0.1\nServer_Port={db.port}\nServer_Database=chapterdb\n"
                 f"Server_User={db.user}\nServer_Pass={db.password}\n")
     s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    return config
+
+
+def test(s):
+    db = Server(s)
+    movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), e2elib.chapters_xml(CHAPTERS))
+    config = use_server(s, db)
 
     program = s.start(movie)
     ini = os.path.join(config, "Morvane.ini")

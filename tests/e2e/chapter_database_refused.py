@@ -49,12 +49,7 @@ def test(s):
     tab = os.path.join(s.files, "tab.xml")
     with open(tab, "w", encoding="utf-8") as f:
         f.write(e2elib.chapters_xml([("Tab", "00:00:00.000")]))
-    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
-    os.makedirs(config)
-    with open(os.path.join(config, "Morvane.ini"), "w") as f:
-        f.write(f"[Chapter_Database]\nServer_Host=127.0.0.1\nServer_Port={db.port}\nServer_Database=chapterdb\n"
-                f"Server_User={db.user}\nServer_Pass={db.password}\n")
-    s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    cdb.use_server(s, db)
     s.start(tab)
     s.wait(lambda: len(s.rows_of_class("TMatroskaTreeView")) == 2, "the file's chapters in its tab")
     s.click(s.wait_widget("SpB_Sidebar_database"))

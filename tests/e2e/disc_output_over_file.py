@@ -5,7 +5,6 @@ keeps it byte for byte and the page's log says so; asked again, "Overwrite file"
 replace it with the title, which mkvmerge reads."""
 import json
 import os
-import shutil
 import subprocess
 
 import dvd_page
@@ -31,19 +30,7 @@ def readable(path):
 
 def test(s):
     video_ts, streams = dvd_page.make_dvd(s.files)
-    tools = os.path.join(s.root, "tools")
-    os.makedirs(tools)
-    pgcdemux = os.path.join(tools, "PgcDemux.exe")
-    wine = dvd_page.wine_env(s)
-    if wine:
-        shutil.copyfile(dvd_page.STAND_IN, pgcdemux)
-        s.env.update(wine)
-    else:
-        print("Wine is not installed: the fake tool plays PgcDemux")
-        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], pgcdemux)
-        os.chmod(pgcdemux, 0o755)
-    with open(pgcdemux + ".script", "w") as f:
-        f.write(dvd_page.pgcdemux_script(streams))
+    tools = dvd_page.install_pgcdemux(s, streams)
     target = os.path.join(s.files, "out")
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)

@@ -86,6 +86,24 @@ def wine_env(s):
 EDITIONS = {"Title 1": "Theatrical Cut", "Title 2": "Extended Cut"}
 
 
+def install_pgcdemux(s, streams):
+    """PgcDemux in a tools folder of its own: the stand-in under Wine, else the fake tool; returns the folder."""
+    tools = os.path.join(s.root, "tools")
+    os.makedirs(tools)
+    pgcdemux = os.path.join(tools, "PgcDemux.exe")
+    wine = wine_env(s)
+    if wine:
+        shutil.copyfile(STAND_IN, pgcdemux)
+        s.env.update(wine)
+    else:
+        print("Wine is not installed: the fake tool plays PgcDemux")
+        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], pgcdemux)
+        os.chmod(pgcdemux, 0o755)
+    with open(pgcdemux + ".script", "w") as f:
+        f.write(pgcdemux_script(streams))
+    return tools
+
+
 def tree(s):
     return s.rows("VST_D2m_DVD")
 
@@ -101,19 +119,7 @@ def row(s, name, language=None):
 
 def test(s):
     video_ts, streams = make_dvd(s.files)
-    tools = os.path.join(s.root, "tools")
-    os.makedirs(tools)
-    pgcdemux = os.path.join(tools, "PgcDemux.exe")
-    wine = wine_env(s)
-    if wine:
-        shutil.copyfile(STAND_IN, pgcdemux)
-        s.env.update(wine)
-    else:
-        print("Wine is not installed: the fake tool plays PgcDemux")
-        shutil.copyfile(os.environ["MORVANE_FAKETOOL"], pgcdemux)
-        os.chmod(pgcdemux, 0o755)
-    with open(pgcdemux + ".script", "w") as f:
-        f.write(pgcdemux_script(streams))
+    tools = install_pgcdemux(s, streams)
     target = os.path.join(s.files, "out")
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)

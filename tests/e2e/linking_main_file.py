@@ -1,7 +1,11 @@
 """Linking page, medium linking: the main play file's button over a file of that name the user
 keeps beside the linked files (not in their list). The overwrite question names the file; Escape
 keeps it byte for byte and the box after it says so; asked again, "Overwrite file" replaces it by
-the main play file (the episode's first frames), which mkvmerge reads with a segment of its own."""
+the main play file (the episode's first frames), which mkvmerge reads with a segment of its own.
+Then the simple medium linking's save over the chapters file of the main play file's name that
+the user keeps: asked alike, Escape keeps it byte for byte and writes nothing; "Overwrite file"
+saves (mkvextract reads the editions from the main play file); the next save asks nothing, as the
+file is the page's own now."""
 import json
 import os
 
@@ -9,6 +13,7 @@ import e2elib
 
 QUESTION = "The file already exists."
 UNCHANGED = "The file is unchanged."
+SIMPLE_DONE = "Simple Matroska Medium-Linking was successfully created."
 
 
 def box_text(s, what):
@@ -39,6 +44,10 @@ def test(s):
     mine = bytes((i * 7 + 3) % 256 for i in range(42 * 1024))
     with open(users, "wb") as f:
         f.write(mine)
+    users_chapters = os.path.join(s.files, "ep1-menu_chapters.xml")
+    my_chapters = "<?xml version=\"1.0\"?>\n<!-- my notes on the chapters, kept by hand -->\n<Chapters/>\n".encode()
+    with open(users_chapters, "wb") as f:
+        f.write(my_chapters)
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
@@ -86,6 +95,39 @@ def test(s):
     # The start of the episode only (its first group of frames), in a segment of its own.
     assert props["duration"] < episode["duration"], (props, episode)
     assert len(props["segment_uid"]) == 32 and props["segment_uid"] != episode["segment_uid"], props
+
+    # The simple medium linking's save over the user's chapters file: asked, Escape writes nothing.
+    s.click(s.wait_widget("SpB_MT_MenuMedSimple_OK", check=lambda w: w["enabled"]))
+    text = box_text(s, "the overwrite question of the save")
+    assert text == QUESTION + "\n" + users_chapters, text
+    s.screenshot("save-question")
+    close_box(s, "Escape", "Escape to close the question of the save")
+    text = box_text(s, "the box that the chapters file stayed")
+    assert text == QUESTION + "\n" + users_chapters + "\n\n" + UNCHANGED, text
+    s.screenshot("save-kept")
+    close_box(s, "Escape", "the box to close")
+    with open(users_chapters, "rb") as f:
+        assert f.read() == my_chapters, "the user's chapters file changed"
+    assert not os.path.exists(os.path.join(s.files, "ep1-menu_tags.xml")), "a tags file was written"
+    assert e2elib.edition_uids(users) == [], "the main play file got chapters"
+
+    # Overwritten when asked again: the editions go into the main play file.
+    s.click(s.wait_widget("SpB_MT_MenuMedSimple_OK", check=lambda w: w["enabled"]))
+    assert box_text(s, "the question of the save again") == QUESTION + "\n" + users_chapters
+    s.click(s.wait_button("Overwrite file"))
+    assert box_text(s, "the box that the linking was saved") == SIMPLE_DONE
+    close_box(s, "Escape", "the box to close")
+    with open(users_chapters, "rb") as f:
+        assert b"<EditionEntry>" in f.read(), "the chapters file was not written"
+    editions = e2elib.edition_uids(users)
+    assert len(editions) == 3, editions
+
+    # The page's own file now: saved again without a question.
+    s.click(s.wait_widget("SpB_MT_MenuMedSimple_OK", check=lambda w: w["enabled"]))
+    assert box_text(s, "the box that the linking was saved again") == SIMPLE_DONE
+    s.screenshot("saved-again")
+    close_box(s, "Escape", "the box to close")
+    assert len(e2elib.edition_uids(users)) == 3
 
 
 if __name__ == "__main__":

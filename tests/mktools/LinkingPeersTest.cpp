@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include <nlohmann/json.hpp>
 
@@ -273,8 +274,8 @@ TEST_F(LinkingPeers, MainPlayFileReplacesAUsersFileOnlyWhenAsked)
         ASSERT_TRUE(job.ReadFileList(list, true)) << job.ErrorText.toStdString();
         QStringList asked;
         if (c.answer >= 0)
-            job.ConfirmReplace = [&asked, &c](const QString &file) {
-                asked << file;
+            job.ConfirmReplace = [&asked, &c](const QStringList &files) {
+                asked << files;
                 return c.answer == 1;
             };
         EXPECT_EQ(job.CreateMainPlayFile(0), c.replaced) << job.ErrorText.toStdString();
@@ -294,6 +295,167 @@ TEST_F(LinkingPeers, MainPlayFileReplacesAUsersFileOnlyWhenAsked)
         EXPECT_NE(job.MainFile->SegmentUID, first);
         EXPECT_EQ(Prop(Identify(users), "segment_uid"), job.MainFile->SegmentUID.toStdString());
     }
+}
+
+// The files a save writes beside the main play file (its chapters and tags for mkvpropedit, the
+// menu configuration): a file of such a name that the page did not write is the user's and is
+// replaced only when one question, naming all of them, allows it; no leaves every file of the
+// folder as it was. What the page's saves wrote is its own while it stays as written, also for
+// the page's next job.
+TEST_F(LinkingPeers, SaveReplacesTheUsersFilesBesideTheMainFileOnlyWhenAsked)
+{
+    const QByteArray mine = "<user's own notes, kept here for years>\n";
+    const struct
+    {
+        const char *what;
+        TMKLinkingTask task;
+        TMkSimpleChapOption simple;
+        bool mainFirst; // the main play file made by its button before the linking
+        int earlier;    // 0 none; 1 a save of the page's earlier job; 2 that, then the user rewrote its chapters file
+        QStringList users;
+        int answer; // -1: no question set
+        QStringList named;
+        bool saved;
+    } cases[] = {
+        {"nothing there", mltMediumMenu, scoEditions, false, 0, {}, 0, {}, true},
+        {"the user's files, yes", mltMediumMenu, scoEditions, false, 0, {"_chapters.xml", ".mmmcfg"}, 1,
+         {"_chapters.xml", ".mmmcfg"}, true},
+        {"the user's files, no", mltMediumMenu, scoEditions, false, 0, {"_chapters.xml", ".mmmcfg"}, 0,
+         {"_chapters.xml", ".mmmcfg"}, false},
+        {"the user's file, no, after the main file's button", mltMediumMenu, scoEditions, true, 0, {"_chapters.xml"}, 0,
+         {"_chapters.xml"}, false},
+        {"the user's file, no question set", mltMediumSimple, scoEditions, true, 0, {"_tags.xml"}, -1, {"_tags.xml"}, false},
+        {"the page's own from an earlier save", mltMediumMenu, scoEditions, false, 1, {}, 0, {}, true},
+        {"the page's own, changed since", mltMediumMenu, scoEditions, false, 2, {}, 0, {"_chapters.xml"}, false},
+        {"a tags file the save does not write", mltMediumSimple, scoSimple, false, 0, {"_tags.xml"}, 0, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLinkingSettings s;
+        s.MainMkFile_NameOption = mnoFix;
+        s.MainMkFile_Name = QStringLiteral("Menu");
+        s.SimpleChapOption = c.simple;
+        SetLinkingSettings(s);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("linking-save-over"));
+        const QStringList eps = {linkmedia::Episode(dir, "ep1.mkv", linkmedia::ChaptersXml({{"A1", "A2"}})),
+                                 linkmedia::Episode(dir, "ep2.mkv")};
+        ASSERT_FALSE(eps[0].isEmpty() || eps[1].isEmpty());
+        const QString main = dir + "/Menu";
+        const auto written = std::make_shared<TWrittenFiles>();
+        QStringList asked;
+        auto linkAndSave = [&c](TMatroskaLinking &job) {
+            const bool linked = c.task == mltMediumMenu ? job.CreateMenuMediumLinking() : job.CreateSimpleMediumLinking();
+            return linked && job.SaveMainFile();
+        };
+        auto newJob = [&](std::unique_ptr<TMatroskaLinking> &job) {
+            job = std::make_unique<TMatroskaLinking>(c.task);
+            QStringList list = eps;
+            ASSERT_TRUE(job->ReadFileList(list, true)) << job->ErrorText.toStdString();
+            job->WrittenFiles = written;
+            if (c.task == mltMediumMenu)
+                job->RunMenuAutoTask(matEditionAllFiles, -1, 0, false);
+        };
+        std::unique_ptr<TMatroskaLinking> job;
+        if (c.earlier > 0) {
+            newJob(job);
+            ASSERT_TRUE(linkAndSave(*job)) << job->ErrorText.toStdString();
+            if (c.earlier == 2)
+                ASSERT_TRUE(testsupport::writeFile(main + "_chapters.xml", mine));
+        }
+        for (const QString &u : c.users)
+            ASSERT_TRUE(testsupport::writeFile(main + u, mine));
+        newJob(job);
+        if (c.mainFirst)
+            ASSERT_TRUE(job->CreateMainPlayFile(0)) << job->ErrorText.toStdString();
+        if (c.answer >= 0)
+            job->ConfirmReplace = [&asked, &c](const QStringList &files) {
+                asked << files.join('|');
+                return c.answer == 1;
+            };
+        QMap<QString, QByteArray> before;
+        for (const QString &f : QDir(dir).entryList(QDir::Files))
+            before[f] = testsupport::readFile(dir + "/" + f);
+
+        EXPECT_EQ(linkAndSave(*job), c.saved) << job->ErrorText.toStdString();
+        QStringList named;
+        for (const QString &n : c.named)
+            named << main + n;
+        // One question for all of them, or none.
+        EXPECT_EQ(asked, c.answer >= 0 && !named.isEmpty() ? QStringList{named.join('|')} : QStringList{});
+        QMap<QString, QByteArray> after;
+        for (const QString &f : QDir(dir).entryList(QDir::Files))
+            after[f] = testsupport::readFile(dir + "/" + f);
+        if (!c.saved) {
+            EXPECT_TRUE(job->ReplaceDeclined);
+            EXPECT_EQ(job->ErrorText, LangDialogText(297) + "\n" + named.join('\n') + "\n\n"
+                                          + OwnText(named.size() == 1 ? QStringLiteral("The file is unchanged.")
+                                                                      : QStringLiteral("The files are unchanged.")));
+            // Nothing written, nothing made: not even a main play file where there was none.
+            EXPECT_EQ(after.keys(), before.keys());
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                EXPECT_TRUE(after.value(it.key()) == it.value()) << it.key().toStdString();
+            continue;
+        }
+        EXPECT_FALSE(job->ReplaceDeclined);
+        EXPECT_TRUE(Identify(main + ".mkv").contains("chapters"));
+        EXPECT_FALSE(Identify(main + ".mkv")["chapters"].empty());
+        for (const QString &u : c.users)
+            EXPECT_EQ(after.value("Menu" + u) == mine, !c.named.contains(u)) << u.toStdString();
+        // The save's own files: saved again without a question.
+        asked.clear();
+        EXPECT_TRUE(linkAndSave(*job)) << job->ErrorText.toStdString();
+        EXPECT_EQ(asked, QStringList{});
+    }
+}
+
+// A main play file the user made (here in an earlier session) and opened with its menu is
+// saved into, not made by the page: a later linking of the same files whose main play file
+// takes its name asks before it replaces it.
+TEST_F(LinkingPeers, MainFileOnlySavedIntoStaysTheUsers)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    const QStringList eps = Episodes(2, {linkmedia::ChaptersXml({{"A1", "A2"}})});
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("Menu");
+    s.SimpleChapOption = scoEditions;
+    SetLinkingSettings(s);
+    const QString main = m_dir + "/Menu.mkv";
+    {
+        TMatroskaLinking earlier(mltMediumMenu);
+        QStringList list = eps;
+        ASSERT_TRUE(earlier.ReadFileList(list, true)) << earlier.ErrorText.toStdString();
+        earlier.RunMenuAutoTask(matEditionAllFiles, -1, 0, false);
+        ASSERT_TRUE(earlier.CreateMenuMediumLinking() && earlier.SaveMainFile()) << earlier.ErrorText.toStdString();
+    }
+    const auto written = std::make_shared<TWrittenFiles>();
+    QStringList asked;
+    auto answer = [&asked](bool yes) {
+        return [&asked, yes](const QStringList &files) {
+            asked << files.join('|');
+            return yes;
+        };
+    };
+    TMatroskaLinking opened(mltMediumMenu);
+    opened.WrittenFiles = written;
+    opened.ConfirmReplace = answer(true);
+    ASSERT_TRUE(opened.ReadMenuConfig(main)) << opened.ErrorText.toStdString();
+    ASSERT_TRUE(opened.MainFile);
+    ASSERT_TRUE(opened.CreateMenuMediumLinking() && opened.SaveMainFile()) << opened.ErrorText.toStdString();
+    ASSERT_EQ(asked.size(), 1); // the files beside it, from the earlier session
+    EXPECT_FALSE(asked.first().contains(main));
+
+    const QByteArray kept = testsupport::readFile(main);
+    asked.clear();
+    TMatroskaLinking later(mltMediumSimple);
+    QStringList list = eps;
+    ASSERT_TRUE(later.ReadFileList(list, true)) << later.ErrorText.toStdString();
+    later.WrittenFiles = written;
+    later.ConfirmReplace = answer(false);
+    EXPECT_FALSE(later.CreateSimpleMediumLinking());
+    EXPECT_TRUE(later.ReplaceDeclined);
+    EXPECT_EQ(asked, QStringList{main});
+    EXPECT_EQ(testsupport::readFile(main), kept);
 }
 
 TEST_F(LinkingPeers, SimpleMediumLinkingWithEditions)

@@ -685,7 +685,8 @@ void TMT_Menu::Start()
     m_job->ChapterOptions = MatroskaChapterOptions();
     // The linking itself (hard links, the main file's save) runs on this thread.
     m_job->ConfirmUnguarded = AskWriteUnguarded;
-    m_job->ConfirmReplace = [](const QString &file) { return !WarningOverrideFile || AskOverwriteFile({file}); };
+    m_job->ConfirmReplace = [](const QStringList &files) { return !WarningOverrideFile || AskOverwriteFile(files); };
+    m_job->WrittenFiles = m_writtenFiles;
     auto *reader = new TMenuThread(this, this);
     reader->Job = m_job.get();
     reader->SourceIsMenuConfig = m_sourceIsMenuConfig;

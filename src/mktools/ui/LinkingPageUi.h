@@ -179,6 +179,8 @@ private:
     void setGreyed(QWidget *w, bool grey);
 
     std::unique_ptr<TMatroskaLinking> m_job;
+    // The files beside main play files that this page's saves wrote, for each of its jobs.
+    std::shared_ptr<TWrittenFiles> m_writtenFiles = std::make_shared<TWrittenFiles>();
     QPointer<TMenuThread> m_reader;
     TJobListModel<TMatroskaLinking> *m_source = nullptr;
     TMenuEditionsModel *m_menu = nullptr;

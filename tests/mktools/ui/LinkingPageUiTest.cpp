@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -468,6 +469,88 @@ TEST_F(LinkingPageTest, MainPlayFileOverAUsersFileAsksFirst)
         } else {
             EXPECT_EQ(dialogs.Messages.last(), LangDialogText(220));
             EXPECT_FALSE(Identify(users).isEmpty());
+        }
+    }
+    WarningOverrideFile = savedWarning;
+}
+
+// The simple medium linking's save over a chapters file of the main play file's name that the
+// user keeps: with the warning on, the overwrite question names it and Cancel or the window's
+// close keep every file of the folder (no main play file made either; the box after it is a
+// note); answered, or with the warning off, it is replaced. What the page wrote is its own: a
+// second save, and a save after a new reading of the same files, ask nothing.
+TEST_F(LinkingPageTest, SaveOverAUsersChaptersFileAsksFirst)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    SetMainMkFileNameOption(mnoFix);
+    SetMainMkFileName("Main");
+    ::SetSimpleChapOption(scoEditions);
+    const QByteArray mine = "<my chapters, edited by hand>\n";
+    const bool savedWarning = WarningOverrideFile;
+    const struct
+    {
+        const char *what;
+        bool warning;
+        int answer;
+        bool asked, replaced;
+    } cases[] = {
+        {"cancelled", true, mrCancel, true, false},
+        {"closed", true, mrClose, true, false},
+        {"overwrite", true, mrOk, true, true},
+        {"warning off", false, mrCancel, false, true},
+    };
+    auto folderFiles = [](const QString &dir) {
+        QMap<QString, QByteArray> files;
+        for (const QString &f : QDir(dir).entryList(QDir::Files))
+            files[f] = testsupport::readFile(dir + "/" + f);
+        return files;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = testsupport::makeTempDir("linking-save-over");
+        const QString a = Episode(dir, "ep1.mkv", kThreeEditions), b = Episode(dir, "ep2.mkv");
+        ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+        const QString users = dir + "/Main_chapters.xml";
+        ASSERT_TRUE(testsupport::writeFile(users, mine));
+        WarningOverrideFile = c.warning;
+        auto start = [&] {
+            page->Reset(true);
+            setMode(mltMediumSimple);
+            page->SetSourceFiles({a, b});
+            page->Start();
+            return readToEnd() && page->Linking();
+        };
+        ASSERT_TRUE(start());
+        const QMap<QString, QByteArray> before = folderFiles(dir);
+        dialogs.Messages.clear();
+        dialogs.Captions.clear();
+        dialogs.Answer = c.answer;
+        page->CreateSimpleMediumLinking();
+        const QString question = LangDialogText(297) + "\n" + users;
+        EXPECT_EQ(dialogs.Messages.contains(question), c.asked) << dialogs.Messages.join('|').toStdString();
+        if (!c.replaced) {
+            // The question, then the note that nothing was written.
+            ASSERT_EQ(dialogs.Messages.size(), 2) << dialogs.Messages.join('|').toStdString();
+            EXPECT_EQ(dialogs.Captions.first(), LangDialogText(296));
+            EXPECT_EQ(dialogs.Captions.last(), LangComponentText(704));
+            EXPECT_EQ(dialogs.Messages.last(), question + "\n\n" + OwnText(QStringLiteral("The file is unchanged.")));
+            EXPECT_TRUE(folderFiles(dir) == before) << QStringList(folderFiles(dir).keys()).join('|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(dialogs.Messages.last(), LangDialogText(222)) << dialogs.Messages.join('|').toStdString();
+        EXPECT_NE(testsupport::readFile(users), mine);
+        EXPECT_FALSE(Identify(dir + "/Main.mkv")["chapters"].toArray().isEmpty());
+        // The page's own files now: saved again, and after a new reading, without a question.
+        WarningOverrideFile = true;
+        dialogs.Answer = mrCancel;
+        for (const bool newReading : {false, true}) {
+            SCOPED_TRACE(newReading ? "after a new reading" : "saved again");
+            if (newReading)
+                ASSERT_TRUE(start());
+            dialogs.Messages.clear();
+            page->CreateSimpleMediumLinking();
+            EXPECT_EQ(dialogs.Messages, QStringList{LangDialogText(222)});
         }
     }
     WarningOverrideFile = savedWarning;
