@@ -20,8 +20,8 @@ Read, in every document:
 - tables whose first column names controls and another column gives their caption ("caption",
   "caption (component text)"), their items ("items ...") or the text shown on entering them
   ("help text", "text", "Help"): the names of a cell pair with its numbered texts in order,
-  and a cell with more texts than names gives each name every k-th text (alternatives that
-  depend on the state);
+  a cell with more texts than names gives each name every k-th text (alternatives that depend
+  on the state), and a cell with one text gives it to each name;
 - the caption pass's sample rows: `X` text 341 "...".
 Every quoted text is checked against the document's own text tables (the lines "- N: text"
 after "Components table", "Dialogs table" and "Help table"); a row whose quote does not match
@@ -268,6 +268,9 @@ def read_table(c, header, rows, where):
                     continue
                 if not re.fullmatch(r'\d+(?: [a-z]+)?(?:, \d+(?: [a-z]+)?)*', cell):
                     texts = [t for t in texts if t[2] is not None]
+            # One text beside several names is the text of each of them.
+            if len(texts) == 1:
+                texts = texts * len(names)
             if not texts or len(texts) % len(names):
                 continue
             k = len(names)

@@ -45,6 +45,9 @@ const char *ShownTextPlaceName(TShownTextPlace place)
     case TShownTextPlace::Box: return "message box";
     case TShownTextPlace::Hint: return "hint";
     case TShownTextPlace::Log: return "log";
+    case TShownTextPlace::FileDialog: return "file dialog";
+    case TShownTextPlace::WindowTitle: return "window title";
+    case TShownTextPlace::ColumnHeader: return "column header";
     }
     return "";
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Every text on its way to the user passes here: the status line, the message boxes, the hints
-// bound to controls and the logs of the disc and multi-MKV pages. Nothing happens unless a watcher is set; the tests and
-// the end-to-end roads (MORVANE_SHOWN_TEXTS) set one to check what a language shows.
+// bound to controls, the logs of the disc and multi-MKV pages, the titles and filters of the
+// file dialogs, and (when the window's texts are swept, shell/ui/ShownTextSweep.h) the titles
+// of the windows and the column headers on the screen. Nothing happens unless a watcher is set;
+// the tests and the end-to-end roads (MORVANE_SHOWN_TEXTS) set one to check what a language
+// shows.
 #include <QString>
 
 #include <functional>
 
-enum class TShownTextPlace { StatusLine, Box, Hint, Log };
+enum class TShownTextPlace { StatusLine, Box, Hint, Log, FileDialog, WindowTitle, ColumnHeader };
 
 using TShownTextWatcher = std::function<void(TShownTextPlace place, const QString &text)>;
 

@@ -119,7 +119,7 @@ QString SpecialFileText(const QString &fileName, mode_t mode)
 
 QString SystemMessage(int error)
 {
-    return qt_error_string(error);
+    return SystemErrorText(error);
 }
 
 // Reads count bytes from the file's position. A read error gives the system's message; a file
@@ -133,7 +133,7 @@ bool ReadExactly(QFile &file, const QString &fileName, qint64 count, QByteArray 
     while (done < count) {
         const qint64 n = file.read(bytes.data() + done, count - done);
         if (n < 0) {
-            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, file.errorString());
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, SystemErrorText(file.errorString()));
             bytes.clear();
             return false;
         }
@@ -265,7 +265,7 @@ bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qi
     try {
         QByteArray bytes;
         if (!file.seek(offset)) {
-            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, file.errorString());
+            errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(fileName, SystemErrorText(file.errorString()));
             return false;
         }
         if (!ReadExactly(file, fileName, count, bytes, errorText))
@@ -307,7 +307,7 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText, Q
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, file.errorString());
+        errorText = OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemErrorText(file.errorString()));
         ::close(fd);
         return false;
     }

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <mutex>
 
@@ -426,4 +427,54 @@ bool GermanTextsLoaded()
 {
     const auto &t = germanTables();
     return t.components.germanFound && t.dialogs.germanFound && t.help.germanFound;
+}
+
+namespace {
+
+// The errors a user meets with files and folders, in the system's English words.
+struct TSystemError
+{
+    int Error;
+    const char *Words;
+};
+const TSystemError kSystemErrors[] = {
+    {EPERM, "Operation not permitted"},
+    {ENOENT, "No such file or directory"},
+    {EIO, "Input/output error"},
+    {ENXIO, "No such device or address"},
+    {EACCES, "Permission denied"},
+    {EBUSY, "Device or resource busy"},
+    {EEXIST, "File exists"},
+    {EXDEV, "Invalid cross-device link"},
+    {ENODEV, "No such device"},
+    {ENOTDIR, "Not a directory"},
+    {EISDIR, "Is a directory"},
+    {EINVAL, "Invalid argument"},
+    {EMFILE, "Too many open files"},
+    {ETXTBSY, "Text file busy"},
+    {EFBIG, "File too large"},
+    {ENOSPC, "No space left on device"},
+    {EROFS, "Read-only file system"},
+    {ENAMETOOLONG, "File name too long"},
+    {ENOTEMPTY, "Directory not empty"},
+    {ELOOP, "Too many levels of symbolic links"},
+    {EDQUOT, "Disk quota exceeded"},
+};
+
+} // namespace
+
+QString SystemErrorText(int error)
+{
+    for (const TSystemError &e : kSystemErrors)
+        if (e.Error == error)
+            return OwnText(QString::fromLatin1(e.Words));
+    return qt_error_string(error);
+}
+
+QString SystemErrorText(const QString &systemWords)
+{
+    for (const TSystemError &e : kSystemErrors)
+        if (systemWords == qt_error_string(e.Error) || systemWords == QLatin1String(e.Words))
+            return OwnText(QString::fromLatin1(e.Words));
+    return systemWords;
 }

@@ -14,6 +14,13 @@ QString LangHelpText(int id);
 QString OwnText(const QString &english);
 bool OwnTextKnown(const QString &english);
 
+// The system's words for an error number (errno) in the language of the moment: our own texts
+// for the errors that files and folders meet, the system's (English) words for the rest.
+QString SystemErrorText(int error);
+// A toolkit's message that is just the system's words for an error (QFile::errorString(),
+// QTemporaryDir::errorString()) in the language of the moment; any other text as it is.
+QString SystemErrorText(const QString &systemWords);
+
 // A text that can be made again in any language: texts of the three tables and our own texts
 // (by their English), with data between them ("Total" + ": 3"). What a control keeps showing is
 // given as one, so that a change of language makes it anew (shell/ui/ControlServicesUi.h).

@@ -151,7 +151,7 @@ void TCustomDataPacker::PackerAddFile(const QString &fileName, const QString &na
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EPackerError(OwnText(QStringLiteral("Cannot open file \"%1\". %2")).arg(fileName, file.errorString()));
+        throw EPackerError(OwnText(QStringLiteral("Cannot open file \"%1\". %2")).arg(fileName, SystemErrorText(file.errorString())));
     const QByteArray bytes = file.readAll();
     PackerAddValue(name, params, bytes.constData(), bytes.size());
 }
@@ -474,7 +474,7 @@ std::unique_ptr<QIODevice> OpenFileStream(const QString &fileName, QIODevice::Op
 {
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(mode))
-        throw EPackerError(OwnText(QStringLiteral("Cannot open file \"%1\". %2")).arg(fileName, file->errorString()));
+        throw EPackerError(OwnText(QStringLiteral("Cannot open file \"%1\". %2")).arg(fileName, SystemErrorText(file->errorString())));
     if (rights)
         file->setPermissions(*rights);
     return file;

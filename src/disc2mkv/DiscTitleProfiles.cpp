@@ -67,10 +67,22 @@ public:
         m_key = k;
         return true;
     }
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e)
+    // Where the text stops being JSON, in the words of the window (the library's own message
+    // is English and names its internals): the byte read last, as line and column.
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &)
     {
-        throw std::runtime_error(e.what());
+        const std::size_t end = std::min(position, Text.size());
+        const std::size_t lineStart = end == 0 ? 0 : Text.rfind('\n', end - 1);
+        const qint64 line = 1 + std::count(Text.begin(), Text.begin() + qint64(end), '\n');
+        const qint64 column = lineStart == std::string::npos || end == 0 ? qint64(end) : qint64(end - lineStart - 1);
+        throw std::runtime_error(ToStd(OwnText(QStringLiteral("\"%1\" is no readable profiles file: the text breaks off or goes wrong in line %2, column %3."))
+                                           .arg(Where)
+                                           .arg(line)
+                                           .arg(std::max<qint64>(column, 1))));
     }
+
+    std::string Text;
+    QString Where;
 
 private:
     json *Add(json value)
@@ -103,11 +115,20 @@ private:
     std::string m_key;
 };
 
-json ParseKeepingAllMembers(const std::string &text)
+json ParseKeepingAllMembers(const std::string &text, const QString &where)
 {
     TKeepAllMembers builder;
+    builder.Text = text;
+    builder.Where = where;
     json::sax_parse(text, &builder);
     return std::move(builder.Root);
+}
+
+// A value of the wrong kind where the profiles want a number, a text or a flag: the library's
+// words are English and name its internals.
+QString wrongKindText(const QString &where)
+{
+    return OwnText(QStringLiteral("\"%1\" is no readable profiles file: a value in it is of the wrong kind (a text where a number belongs, or the reverse).")).arg(where);
 }
 
 quint8 ByteOf(const json &value, const QString &where)
@@ -192,10 +213,14 @@ bool TDiscTitleProfiles::LoadFromFile()
         QString text;
         if (!LoadTextFile(text, m_filePath, ErrorText))
             throw std::runtime_error(ToStd(ErrorText));
-        m_document = std::make_unique<json>(ParseKeepingAllMembers(ToStd(text)));
+        m_document = std::make_unique<json>(ParseKeepingAllMembers(ToStd(text), m_filePath));
         // A migrated document that cannot be written back stays usable; the reason is kept.
         CheckVersion();
         return true;
+    } catch (const json::exception &) {
+        ErrorText = wrongKindText(m_filePath);
+        m_document.reset();
+        return false;
     } catch (const std::exception &e) {
         ErrorText = QString::fromUtf8(e.what());
         m_document.reset();
@@ -287,6 +312,10 @@ bool TDiscTitleProfiles::ReadProfiles(TDiscType kind)
             list->push_back(std::move(profile));
         }
         return true;
+    } catch (const json::exception &) {
+        ErrorText = wrongKindText(m_filePath);
+        list->clear();
+        return false;
     } catch (const std::exception &e) {
         ErrorText = QString::fromUtf8(e.what());
         list->clear();

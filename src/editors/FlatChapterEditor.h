@@ -75,6 +75,7 @@ public:
     void OpenNameFavorites() override { m_core.OpenNameFavorites(1); }
     QString LastDir() const override { return m_settings.LastDir; }
     void SetLastDir(const QString &folder) override { m_settings.LastDir = folder; }
+    void FocusTree() override { FocusCurrentTree(); }
 
     // Removal of chapters with duplicate times from the current tab or all tabs.
     void DeleteChapsByDuplicateTimes(bool allTabs)

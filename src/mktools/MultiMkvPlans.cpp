@@ -371,7 +371,7 @@ bool TMultiMKV::RenameSegmentFiles()
             // replaces it in one step, so a rename that fails leaves both files as they were.
             if (::rename(QFile::encodeName(item->SplitFile).constData(), QFile::encodeName(target).constData()) != 0)
                 failed << OwnText(QStringLiteral("Cannot rename \"%1\" to \"%2\": %3"))
-                              .arg(item->SplitFile, target, qt_error_string(errno));
+                              .arg(item->SplitFile, target, SystemErrorText(errno));
         }
     }
     if (failed.isEmpty())

@@ -312,7 +312,7 @@ bool THotKeys::SaveHotkeys()
         if (!file.rename(copy)) {
             m_error = OwnText(QStringLiteral("The key bindings were not saved: \"%1\" could not be read and cannot be kept "
                                              "as \"%2\": %3"))
-                          .arg(m_fileName, copy, file.errorString());
+                          .arg(m_fileName, copy, SystemErrorText(file.errorString()));
             return false;
         }
         m_readError = TLangText();

@@ -83,4 +83,6 @@ public:
     // The folder the editor's open dialogs start in (its "LastDir" setting).
     virtual QString LastDir() const { return {}; }
     virtual void SetLastDir(const QString &folder) {}
+    // The keyboard focus to the current tab's tree (nothing without a tab).
+    virtual void FocusTree() {}
 };

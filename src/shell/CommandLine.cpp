@@ -29,6 +29,10 @@ void setDefaultTargets(TCommandLineTargets &t)
         if (ILoadSystem *loader = Features().LoadSystem)
             loader->LoadCommandLinePath(path);
     };
+    t.FocusOpenedTree = [] {
+        if (ILoadSystem *loader = Features().LoadSystem)
+            loader->FocusTreeAfterLoad();
+    };
 }
 
 // A whole decimal number (an optional sign, digits only).
@@ -269,8 +273,12 @@ void OpenCommandLineFiles(const TGUIcli &cl)
         t.ShowEditorByName(p.at(2));
         first = 3;
     }
+    bool opened = false;
     for (int i = first; i <= cl.Count && i < p.size(); ++i) {
         qCInfo(lcCommandLine).noquote() << "open" << p.at(i);
         t.LoadCommandLinePath(p.at(i));
+        opened = true;
     }
+    if (opened && t.FocusOpenedTree)
+        t.FocusOpenedTree();
 }

@@ -40,6 +40,9 @@ struct TCommandLineTargets
     std::function<void(const QString &editorId)> ShowEditorByName;
     // Loads a folder, a file or paths joined by "|" into the active editor.
     std::function<void(const QString &path)> LoadCommandLinePath;
+    // After the paths: the tree of the opened file takes the keyboard focus, so that the keys
+    // work in the window without a click first.
+    std::function<void()> FocusOpenedTree;
 };
 TCommandLineTargets &CommandLineTargets();
 void ResetCommandLineTargets();

@@ -151,6 +151,7 @@ struct TEditorLoader::TRun
     // What the readers changed in loaded files ("name: note"), shown with the load's status.
     QStringList Notes;
     bool Refused = false; // files dropped or opened while this run loaded
+    bool FocusTree = false; // the tree of the current tab takes the focus at the end
 };
 
 void TEditorLoader::AddNotes(TRun &run, const QString &name, const QStringList &notes)
@@ -248,6 +249,22 @@ void TEditorLoader::LoadTagsFile(bool append) { StartFiles(true, append, mvMTTag
 void TEditorLoader::ReloadTagsFile(const QString &file) { LoadTags({file}, true); }
 
 void TEditorLoader::LoadSingleTagsFile(const QString &file) { LoadTags({file}, false); }
+
+namespace {
+void focusActiveTree()
+{
+    if (IChapterEditor *editor = ChapterEditorOf(ActiveEditor))
+        editor->FocusTree();
+}
+} // namespace
+
+void TEditorLoader::FocusTreeAfterLoad()
+{
+    if (m_run)
+        m_run->FocusTree = true;
+    else
+        focusActiveTree();
+}
 
 void TEditorLoader::CancelLoad()
 {
@@ -714,6 +731,38 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
 // ---------------------------------------------------------------------------------------------
 // End of a load
 
+namespace {
+QString loadedWithNotesText() { return OwnText(QStringLiteral("Loaded with notes")); }
+} // namespace
+
+void TEditorLoader::ShowNotes(const QString &lead, const QStringList &notes, bool beep)
+{
+    m_shownNotes = notes;
+    m_shownNotesText = lead + QLatin1Char(' ') + notes.join(QLatin1Char(' '));
+    SetStatusText(StatusColorWarning, m_shownNotesText, beep);
+}
+
+void TEditorLoader::ShowProblems(const TRun &run, const QString &text)
+{
+    // An earlier load's notes go with the box that blanks the status line (a file loaded with
+    // notes, then one refused: "morvane cut.mkv broken.xml").
+    QStringList notes = StatusText() == m_shownNotesText ? m_shownNotes : QStringList();
+    notes += run.Notes;
+    notes.removeDuplicates();
+    m_shownNotes.clear();
+    m_shownNotesText.clear();
+    QString message = text;
+    if (!notes.isEmpty())
+        message += QStringLiteral("\n--- ") + loadedWithNotesText() + QStringLiteral(" ---\n") + notes.join(QLatin1Char('\n'))
+                   + QLatin1Char('\n');
+    if (run.Tags)
+        ShowTagsLoadError(message);
+    else
+        ShowChapterLoadError(message);
+    if (!notes.isEmpty())
+        ShowNotes(loadedWithNotesText() + QLatin1Char(':'), notes, false);
+}
+
 void TEditorLoader::Finish()
 {
     std::unique_ptr<TRun> owned = std::move(m_run);
@@ -730,14 +779,14 @@ void TEditorLoader::Finish()
         if (n > 0 && f.MT_Tags)
             f.MT_Tags->SetLastDir(FolderWithSlash(run.Files.first()));
         if (!run.Problems.IsEmpty())
-            ShowTagsLoadError(LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(78, 79));
+            ShowProblems(run, LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(78, 79));
         else if (run.Cancelled)
             SetStatusText(StatusColorWarning, LangDialogText(132), true);
         else
             SetStatusText(StatusColorOK, LangDialogText(run.Loaded == 1 ? 49 : 48), true);
     } else {
         if (!run.Problems.IsEmpty()) {
-            ShowChapterLoadError(LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(45, 46));
+            ShowProblems(run, LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(45, 46));
         } else if (run.Cancelled) {
             SetStatusText(StatusColorWarning, LangDialogText(132), true);
         } else if (run.FrameFiles + run.Playlists + run.IfoFiles < n && (n > 1 || run.Last != leUserExit)) {
@@ -747,8 +796,7 @@ void TEditorLoader::Finish()
             if (run.Notes.isEmpty())
                 SetStatusText(StatusColorOK, LangDialogText(text), true);
             else
-                SetStatusText(StatusColorWarning, LangDialogText(text) + QLatin1Char(' ') + run.Notes.join(QLatin1Char(' ')),
-                              true);
+                ShowNotes(LangDialogText(text), run.Notes, true);
         } else if (n > 1) {
             SetStatusText(StatusColorIdle, QString());
         }
@@ -775,6 +823,8 @@ void TEditorLoader::Finish()
                 f.Frm_DFF->ShowBlurayFiles(run.PlaylistQueue, false);
         }
     }
+    if (run.FocusTree)
+        focusActiveTree();
     if (OnLoadFinished)
         OnLoadFinished();
 }

@@ -51,6 +51,7 @@ public:
     void LoadCommandLinePath(const QString &path) override;
     void LoadFromClipboard(bool append) override;
     void HandOverList(std::unique_ptr<TSimpleChaps> &list, bool append) override { HandOver(list, append, ActiveEditor); }
+    void FocusTreeAfterLoad() override;
     void CancelLoad() override;
     bool LoadRunning() const override { return m_run != nullptr; }
 
@@ -79,10 +80,18 @@ private:
     void HandOverRead(TRun &run, const QString &file, std::unique_ptr<TSimpleChaps> list, TLoadError answer);
     static void AddNotes(TRun &run, const QString &name, const QStringList &notes);
     void Finish();
+    // The box of a load's problems (tags: the tags editor's). The notes of the files that were
+    // loaded, of this load and of an earlier one whose word the status line still shows, are
+    // named in the box and stay on the status line after it.
+    void ShowProblems(const TRun &run, const QString &text);
+    void ShowNotes(const QString &lead, const QStringList &notes, bool beep);
     void AddRecentFile(const QString &file);
     void Busy(bool on);
     static QString refusedText();
 
     std::unique_ptr<TRun> m_run;
     std::unique_ptr<TSourceFPS> m_ownSourceFps;
+    // The notes the status line shows, with the text it shows them in.
+    QStringList m_shownNotes;
+    QString m_shownNotesText;
 };

@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include "StatusBar.h"
+#include "base/ShownTexts.h"
 #include "base/Texts.h"
 
 #include <QDir>
@@ -31,7 +32,18 @@ TFileDialog::TFileDialog(TFileDialogMode mode, QObject *parent) : QObject(parent
 bool TFileDialog::Execute()
 {
     Files.clear();
+    NoteFileDialogTexts(Title, Filter);
     return g_runner && g_runner->Run(*this);
+}
+
+void NoteFileDialogTexts(const QString &title, const QString &filter)
+{
+    NoteShownText(TShownTextPlace::FileDialog, title);
+    // The first filter is the one shown and the one in the user's language; those after it
+    // name formats ("Subtitle Ripper(srt)"), the same in every language.
+    const QList<TFilterEntry> entries = ParseDialogFilter(filter);
+    if (!entries.isEmpty())
+        NoteShownText(TShownTextPlace::FileDialog, entries.first().Description);
 }
 
 void SetFileDialogRunner(IFileDialogRunner *runner) { g_runner = runner; }

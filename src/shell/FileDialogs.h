@@ -145,6 +145,10 @@ void PrepareOpenDialog(TFileDialog &dialog, TOpenDialogType kind);
 void PrepareSaveDialog(TFileDialog &dialog, TSaveDialogType kind);
 QString DirDialogTitle(TDirDialogType kind);
 
+// The title and the first filter's description of a dialog about to show, to the watch of
+// shown texts (base/ShownTexts.h); Execute does it for the window's dialogs.
+void NoteFileDialogTexts(const QString &title, const QString &filter);
+
 // One description with its patterns.
 struct TFilterEntry
 {

@@ -45,6 +45,9 @@ public:
     // loaded file goes; the converter takes it over (list then null), the others copy it.
     // Blu-ray lists are made with MplsNameStyleFor(ActiveEditor) (sources/FlatListImport.h).
     virtual void HandOverList(std::unique_ptr<TSimpleChaps> &list, bool append) {}
+    // The tree of the active editor's current tab takes the keyboard focus once the load under
+    // way has ended, at once when none runs (files opened from the command line).
+    virtual void FocusTreeAfterLoad() {}
     // Stops a running load of several files before its next file.
     virtual void CancelLoad() {}
     virtual bool LoadRunning() const { return false; }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -407,9 +408,9 @@ TEST(TextFiles, ASaveKeepsLinksAndPermissions)
     EXPECT_EQ(Entries(dir), QStringList({QStringLiteral("fresh.xml"), QStringLiteral("link.xml"), QStringLiteral("real.xml")}));
 }
 
-// What the writer says when a save fails comes in the user's language, as every other message:
-// refused at the start (a folder), in a write (the file size limit) and in the commit (the
-// folder turns read-only just before the rename).
+// What the writer says when a save fails comes in the user's language, as every other message,
+// the system's words for the error included: refused at the start (a folder), in a write (the
+// file size limit) and in the commit (the folder turns read-only just before the rename).
 class TextFilesInGerman : public ::testing::Test
 {
 protected:
@@ -422,7 +423,7 @@ TEST_F(TextFilesInGerman, AFailedSaveIsReportedInTheUsersLanguage)
     const QString dir = testsupport::makeTempDir(QStringLiteral("save-german"));
     QString error;
     EXPECT_FALSE(SaveTextFile(dir, QStringLiteral("x"), error));
-    EXPECT_EQ(error, QStringLiteral("\"%1\" kann nicht angelegt werden: %2").arg(dir, qt_error_string(EISDIR)));
+    EXPECT_EQ(error, QStringLiteral("\"%1\" kann nicht angelegt werden: Ist ein Ordner").arg(dir));
 
     const QString file = Path(dir, "keep.txt");
     ASSERT_TRUE(testsupport::writeFile(file, "previous content"));
@@ -435,16 +436,43 @@ TEST_F(TextFilesInGerman, AFailedSaveIsReportedInTheUsersLanguage)
     const bool saved = SaveTextFile(file, QString(100000, QLatin1Char('n')), error);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(error, QStringLiteral("\"%1\" kann nicht geschrieben werden: %2").arg(file, qt_error_string(EFBIG)));
+    EXPECT_EQ(error, QStringLiteral("\"%1\" kann nicht geschrieben werden: Die Datei ist zu groß").arg(file));
 
     testsupport::TCommitFault fault;
     const bool committed = SaveTextFile(file, QStringLiteral("new"), error);
     if (!fault.Mounted())
         GTEST_SKIP() << "no read-only mount for the commit: " << fault.Why().toStdString();
     EXPECT_FALSE(committed);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("\"%1\" kann nicht geschrieben werden: ").arg(file)))
-        << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("\"%1\" kann nicht geschrieben werden: Das Dateisystem ist schreibgeschützt").arg(file));
     EXPECT_EQ(testsupport::readFile(file), QByteArray("previous content"));
+}
+
+// The system's words for an error, by number and as a toolkit hands them on, in the language of
+// the moment: ours in German for the errors files meet, the system's for the rest.
+TEST_F(TextFilesInGerman, TheSystemsWordsForAnErrorComeInTheUsersLanguage)
+{
+    const struct
+    {
+        int error;
+        const char *german;
+    } cases[] = {
+        {EPERM, "Der Vorgang ist nicht erlaubt"}, {EACCES, "Keine Berechtigung"},
+        {ENOSPC, "Auf dem Datenträger ist kein Platz mehr frei"}, {EROFS, "Das Dateisystem ist schreibgeschützt"},
+        {ENOENT, "Die Datei oder der Ordner ist nicht vorhanden"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SystemErrorText(c.error), QString::fromUtf8(c.german)) << c.error;
+        EXPECT_EQ(SystemErrorText(qt_error_string(c.error)), QString::fromUtf8(c.german)) << c.error;
+    }
+    // A temporary folder that cannot be made says it in the system's words.
+    QTemporaryDir none(QStringLiteral("/proc/no-such-place-XXXXXX"));
+    EXPECT_FALSE(none.isValid());
+    EXPECT_EQ(SystemErrorText(none.errorString()), QStringLiteral("Die Datei oder der Ordner ist nicht vorhanden"))
+        << none.errorString().toStdString();
+    EXPECT_EQ(SystemErrorText(QStringLiteral("Kein Text des Systems")), QStringLiteral("Kein Text des Systems"));
+    EXPECT_EQ(SystemErrorText(EHWPOISON), qt_error_string(EHWPOISON));
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_EQ(SystemErrorText(EPERM), qt_error_string(EPERM));
 }
 
 } // namespace

@@ -205,6 +205,30 @@ TEST(WorkerThread, AQuestionIsAnsweredOnTheOwnersThread)
     }
 }
 
+// The run is cancelled while its question is on the screen (the page closed under the open
+// dialog), then the user answers yes: the answer comes too late and counts as no. Several runs,
+// since the worker may take its answer before or after it notices the cancel.
+TEST(WorkerThread, AYesGivenAfterTheCancelCountsAsNo)
+{
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        auto *w = new TTestWorker;
+        int asked = 0;
+        std::atomic<int> got{-1};
+        w->Body = [&](TTestWorker *t) {
+            got = t->AskOwner([&asked, t] {
+                ++asked;
+                t->RequestCancel();
+                return true;
+            });
+        };
+        TEndSeen seen;
+        ASSERT_TRUE(RunToEnd(w, seen));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(got.load(), 0);
+    }
+}
+
 TEST(WorkerThread, ACancelEndsTheWaitForAnAnswerAndTheQuestionIsNotShown)
 {
     // The owner cancels and waits without serving an event while the worker waits for its

@@ -75,6 +75,9 @@ QStringList EnglishWordsIn(const QString &text, const QStringList &data)
     for (const QString &piece : pieces)
         if (!piece.isEmpty())
             rest.replace(piece, QStringLiteral(" "));
+    // A file pattern ("CueSheet (*.cue)") names an extension, no word.
+    static const QRegularExpression pattern(QStringLiteral("\\S*\\*\\.\\w+"));
+    rest.replace(pattern, QStringLiteral(" "));
     QStringList found;
     for (const QString &w : wordsOf(rest))
         if (EnglishOnlyWords().contains(w))

@@ -16,8 +16,8 @@ namespace englishwords {
 
 const QSet<QString> &EnglishOnlyWords();
 
-// The English-only words of text once every data string (a file name, a chapter name) is taken
-// out of it.
+// The English-only words of text once every data string (a file name, a chapter name) and every
+// file pattern ("*.cue") is taken out of it.
 QStringList EnglishWordsIn(const QString &text, const QStringList &data = {});
 
 // Watches every text shown while German is chosen (base/ShownTexts.h) and keeps those with

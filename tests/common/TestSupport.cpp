@@ -126,9 +126,11 @@ void withFileSizeLimit(qint64 limit, const std::function<void()> &work)
     setrlimit(RLIMIT_FSIZE, &old);
 }
 
-bool mountSmallFileSystem(const QString &dir, QString &why, qint64 bytes)
+bool mountSmallFileSystem(const QString &dir, QString &why, qint64 bytes, qint64 inodes)
 {
-    const QByteArray options = "size=" + QByteArray::number(bytes);
+    QByteArray options = "size=" + QByteArray::number(bytes);
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
     const QByteArray path = QFile::encodeName(dir);
     // A name space of this thread's own, so that nothing outside sees the mount and it goes
     // with the test program.
@@ -163,6 +165,17 @@ bool fillFileSystem(const QString &dir)
     }
     ::close(fd);
     return error == ENOSPC;
+}
+
+bool takeEveryInode(const QString &dir)
+{
+    for (int n = 0;; ++n) {
+        const QByteArray path = QFile::encodeName(dir + QStringLiteral("/inode-%1").arg(n));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC;
+        ::close(fd);
+    }
 }
 
 bool bindMount(const QString &source, const QString &target, bool readOnly, QString &why)

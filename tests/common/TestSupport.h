@@ -59,10 +59,14 @@ void withFileSizeLimit(qint64 limit, const std::function<void()> &work);
 
 // A small file system of its own (tmpfs, 256 KiB) over the folder dir, seen by this thread only
 // (a mount name space of its own). false with the reason when the system allows none (not root).
-// bytes: its size (rounded up to whole pages).
-bool mountSmallFileSystem(const QString &dir, QString &why, qint64 bytes = 256 * 1024);
+// bytes: its size (rounded up to whole pages); inodes: how many files and folders it holds at
+// most (0: the system's default).
+bool mountSmallFileSystem(const QString &dir, QString &why, qint64 bytes = 256 * 1024, qint64 inodes = 0);
 // Takes every free byte of the file system that holds dir (one file "filler" in it).
 bool fillFileSystem(const QString &dir);
+// Takes every free inode of the file system that holds dir (empty files "inode-N" in it), with
+// its bytes left free.
+bool takeEveryInode(const QString &dir);
 void unmountFileSystem(const QString &dir);
 // Binds source over target (a file over a file or a folder over a folder) in a mount name space
 // of this thread's own; readOnly makes target a read-only view of source (source == target

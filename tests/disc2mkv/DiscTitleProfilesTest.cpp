@@ -1,5 +1,6 @@
 // Disc title profiles: the file, its versions, both kinds and the match value.
 #include "common/TestSupport.h"
+#include "base/Texts.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 
 #include <QFile>
@@ -179,4 +180,38 @@ TEST(DiscTitleProfiles, MatchValues)
     store.ComputeMatches(&ref);
     EXPECT_EQ(store.GetProfile(0)->MatchValue, 0);
     EXPECT_EQ(store.GetProfile(1)->MatchValue, 100);
+}
+
+// A damaged profiles file is named in the window's words and language, with the place where its
+// text goes wrong; never the JSON library's English message.
+TEST(DiscTitleProfiles, BrokenFilesAreNamedInTheUsersLanguage)
+{
+    SetLanguage(QStringLiteral("ger_def"));
+    const QString notJson = OwnText(QStringLiteral("\"%1\" is no readable profiles file: the text breaks off or goes wrong in line %2, column %3."));
+    const QString wrongKind = OwnText(QStringLiteral("\"%1\" is no readable profiles file: a value in it is of the wrong kind (a text where a number belongs, or the reverse)."));
+    struct Case {
+        const char *what;
+        QByteArray file;
+        int line, column; // 0: read, then refused for a value
+    };
+    const Case cases[] = {
+        {"cut short", "{\"Bluray\": ", 1, 11},
+        {"a word that is no value, line 3", "{\n  \"Bluray\": {\n    \"A\": x\n  }\n}\n", 3, 10},
+        {"type as text", R"({"Morvane Disc Title Profiles": {"version": 1}, "Bluray": {"A": {"Tracks": {"0": {"Type": "0", "Name": "", "Language": "en"}}}}, "DVD": {}})", 0, 0},
+        {"version as text", R"({"Morvane Disc Title Profiles": {"version": "1"}, "Bluray": {}, "DVD": {}})", -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("dtp"));
+        testsupport::writeFile(ProfilesFile(dir), c.file);
+        TDiscTitleProfiles store(dir);
+        if (c.line == 0)
+            EXPECT_FALSE(store.ReadProfiles(dtBluray));
+        const QString expected = c.line > 0 ? notJson.arg(ProfilesFile(dir)).arg(c.line).arg(c.column)
+                                            : wrongKind.arg(ProfilesFile(dir));
+        EXPECT_EQ(store.ErrorText, expected);
+        EXPECT_FALSE(store.ErrorText.contains(QStringLiteral("json")) || store.ErrorText.contains(QStringLiteral("parse")))
+            << store.ErrorText.toStdString();
+    }
+    SetLanguage(QStringLiteral("eng_def"));
 }

@@ -3,7 +3,8 @@ under Wine, or the fake tool where Wine is missing); drag the German audio row o
 with a real mouse drag and make the MKV: mkvmerge finds the tracks in the new order, and the
 chapters tab the demux opened holds the chapters mkvextract finds in the MKV. Then Reset, the
 multi-title mode: name both titles' editions, tick them, demux them as one and make the MKV: the
-tags tab the mux opened holds a title tag per edition with the names given, as the MKV has them."""
+tags tab the mux opened holds a title tag per edition with the names given, as the MKV has them.
+Between the two, a subtitle file named in capitals is added through the subtitle dialog."""
 import fcntl
 import json
 import os
@@ -170,7 +171,37 @@ def test(s):
     s.wait(lambda: [(r["texts"][1], r["texts"][2]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == chapters,
            f"the chapters {chapters} in the tab")
 
+    add_subtitle_file(s, target)
     multi_title_run(s, os.path.join(s.files, "out2"))
+
+
+def add_subtitle_file(s, target):
+    """The subtitle button opens the window's subtitle dialog: its title and filter from the
+    tables, and a subtitle named in capitals, as on a disc, listed by the filter; chosen with real
+    keys, it becomes a subtitle track of the title."""
+    s.click(s.wait_widget("SpB_Sidebar_Disk2mkv"))
+    s.click(s.wait_widget("SpB_D2mkvBar_DVD"))
+    folder = os.path.join(target, "subs")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "EXTRA.SRT"), "w") as f:
+        f.write("1\n00:00:00,500 --> 00:00:01,500\nHello\n\n")
+    s.click(s.wait(lambda: row(s, "Title 1"), "Title 1 in the tree"))
+    before = len(tree(s))
+    s.click(s.wait_widget("SpB_D2m_DVD_AddSub", check=lambda w: w["enabled"]))
+    s.wait_window("Select a subtitle file")
+    s.wait_focus("fileNameEdit")
+    s.wait(lambda: s.widget("fileTypeCombo", cls="QComboBox") and
+           s.widget("fileTypeCombo")["text"].startswith("All supported subtitle formats"), "the dialog's filter")
+    s.key("ctrl+a")
+    s.type(folder)
+    s.key("Return")
+    s.wait(lambda: any("EXTRA.SRT" in r["texts"] for w in s.widgets(cls="QListView") for r in w.get("rows", [])),
+           "EXTRA.SRT listed by the filter")
+    s.screenshot("subtitle-dialog")
+    s.type("EXTRA.SRT")
+    s.key("Return")
+    s.wait(lambda: len(tree(s)) == before + 1 and any(r["texts"][0] == "Subtitle" for r in tree(s)),
+           "the subtitle track in the tree")
 
 
 def multi_title_run(s, target):

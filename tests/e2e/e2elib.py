@@ -136,9 +136,12 @@ def chapters_xml(names_and_times):
 class Session:
     """One X server, window manager and program run; use as a context manager."""
 
-    def __init__(self, name, screen="1280x1024"):
+    def __init__(self, name, screen="1280x1024", other_screens=()):
         self.name = name
         self.screen = screen
+        # X screens besides the first (sizes "WxH"); the program and the window manager run on
+        # the first, the primary one.
+        self.other_screens = list(other_screens)
         self.out_dir = os.environ.get("MORVANE_E2E_OUT", os.getcwd())
         self.program = os.environ["MORVANE_PROGRAM"]
         self.root = tempfile.mkdtemp(prefix=f"morvane-e2e-{name}-")
@@ -170,7 +173,10 @@ class Session:
     # ---- set-up and tear-down -------------------------------------------------------------
     def __enter__(self):
         r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{self.screen}x24",
+        screens = ["-screen", "0", f"{self.screen}x24"]
+        for i, size in enumerate(self.other_screens, 1):
+            screens += ["-screen", str(i), f"{size}x24"]
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), *screens,
                                  "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
@@ -676,6 +682,8 @@ def expect_no_english_words(s, data=()):
         rest = text
         for d in sorted(data, key=len, reverse=True):
             rest = rest.replace(d, " ")
+        # A file pattern ("CueSheet (*.cue)") names an extension, no word.
+        rest = re.sub(r"\S*\*\.\w+", " ", rest)
         words = sorted(_words(rest) & english_only_words())
         if words:
             findings.append(f"{place}: {text!r} {words}")

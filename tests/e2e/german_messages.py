@@ -1,8 +1,10 @@
 """Messages of the German window, as a user meets them: with German stored, an MKV cut inside its
 clusters, a chapters file whose tags do not match, one whose entities expand too far, one whose
 attribute list gives its chapter names too many defaults and one of a chapter name longer than
-any needs are opened through the Open dialog with real keys; every message that reached the status line or a message box, and every hint and
-log line shown on the way, holds no word that only the English texts have."""
+any needs are opened through the Open dialog with real keys; the chapters are saved where no file
+can be made; the tags editor shows a track target's UID list. Every message that reached the
+status line or a message box, every hint, log line, window title and column header shown on the
+way, holds no word that only the English texts have."""
 import json
 import os
 
@@ -23,7 +25,8 @@ def open_file(s, path):
     s.wait(said, f"a message about {path}")
     # A box is closed as a user closes it.
     if any(p == "message box" for p, _ in e2elib.shown_texts(s)[before:]):
-        s.wait(lambda: "Morvane" not in s.dump().get("active", "Morvane"), "the message box")
+        # Active for the window manager too, or the key goes to the window below.
+        s.wait_box_active("the message box")
         s.key("Return")
         s.wait(lambda: "Morvane" in s.dump().get("active", ""), "the message box to close")
 
@@ -67,7 +70,47 @@ def test(s):
                   "ist länger als 16777216 Zeichen"):
         if words not in said:
             raise e2elib.E2EFailure(f"not said: {words!r} in {said[-2000:]!r}")
-    e2elib.expect_no_english_words(s, data=(s.files, s.root))
+    save_where_nothing_can_be_made(s)
+    tags_target_list(s)
+    e2elib.expect_no_english_words(s, data=(s.files, s.root, SYSTEM_FOLDER))
+
+
+SYSTEM_FOLDER = "/sys/kapitel.xml"
+
+
+def save_where_nothing_can_be_made(s):
+    """The cut file's chapters saved as XML where the system lets no one make a file: the box
+    says why in German, the system's words included."""
+    tree = s.wait(lambda: next(iter(s.widgets(cls="TMatroskaTreeView")), None), "the chapter tree")
+    s.click(tree["rows"][0])
+    s.key("s")
+    s.wait_focus("fileNameEdit")
+    s.key("ctrl+a")
+    s.type(SYSTEM_FOLDER)
+    s.key("Return")
+    s.wait_box_active("the box of the failed save")
+    text = s.wait(lambda: (s.widget("qt_msgbox_label") or {}).get("text"), "the box's text")
+    assert "Keine Berechtigung" in text, text
+    s.key("Return")
+    s.wait(lambda: not s.widgets(cls="QMessageBox"), "the box to close")
+
+
+def tags_target_list(s):
+    """A tags file with a track target in the tags editor: the target UID list's column headers
+    are German."""
+    tags = os.path.join(s.files, "ziele.xml")
+    with open(tags, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>'
+                "<TrackUID>123</TrackUID></Targets><Simple><Name>TITLE</Name><String>Alt</String></Simple>"
+                "</Tag></Tags>")
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Tags"))
+    s.open_through_dialog("SpB_MT_FiBa_OpenFiles", tags)
+    s.click(s.wait(lambda: next((r for w in s.widgets(cls="TTagsTreeView") for r in w["rows"]
+                                 if r["texts"][1] == "Targets"), None), "the Targets row"))
+    s.wait(lambda: [r["texts"] for r in s.rows("LiV_MT_Edit_TagTargetUIDs")] == [["TagTrackUID", "123"]],
+           "the target UID list")
+    s.wait(lambda: ("column header", "TagUID-Typ") in e2elib.shown_texts(s), "the list's column header noted")
 
 
 if __name__ == "__main__":

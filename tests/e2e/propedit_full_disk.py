@@ -4,8 +4,9 @@ leaves the file alone, "Write anyway" writes. On a full disk that also holds the
 its cache (one partition), both editors' writes fail, the box names the full disk and says the
 file is unchanged, no temporary file is named, and mkvextract reads the file byte for byte as it
 was. Started again with the temporary folder on that disk too, the XML for mkvpropedit cannot
-even be written: the boxes say the same. Needs a small file system of its own (root); without one
-the road is skipped."""
+even be written: the boxes say the same. With the temporary folder on a disk whose inodes are all
+taken (its bytes free), the boxes name that disk, and the file is unchanged. Needs a small file
+system of its own (root); without one the road is skipped."""
 import ctypes
 import errno
 import os
@@ -21,6 +22,8 @@ UNCHANGED = "The file is unchanged: its previous chapters and tags were put back
 UNTOUCHED = "The file is unchanged."
 FULL = "There is not enough free space on the disk that holds"
 PROPEDIT = "MKVToolNix: mkvpropedit"
+NO_INODES = ("There is no room for another file on the disk that holds the temporary folder: "
+             "all its inodes are in use.")
 
 
 def private_mounts():
@@ -45,6 +48,18 @@ def fill(folder):
                     if e.errno != errno.ENOSPC:
                         raise
                     break
+
+
+def take_every_inode(folder):
+    """Makes empty files in folder until its file system has no inode left."""
+    for n in range(1 << 20):
+        try:
+            open(os.path.join(folder, f"inode-{n}"), "x").close()
+        except OSError as e:
+            if e.errno != errno.ENOSPC:
+                raise
+            return
+    raise e2elib.E2EFailure(f"{folder} never ran out of inodes")
 
 
 def content(path):
@@ -213,7 +228,37 @@ def test(s):
     s.open_tags_editor()
     save_fails_on_full_disk(s, "TTagsTreeView", movie, original, "tags-full-temp", "tags.xml", UNTOUCHED, temp)
     assert [n for n, _ in e2elib.extracted_chapters(movie)] == ["One", "Two", "Three"]
-    # Detached, the folder goes with the rest of the work folder.
+
+    # The temporary folder on a disk out of inodes, its bytes free: no file can be made there,
+    # and the boxes name that disk as for bytes, not the bare "No space left on device".
+    os.remove(os.path.join(disk, "filler"))
+    second = s.program_procs[-1]
+    s.close_window()
+    s.wait_exit(second)
+    inodes = os.path.join(s.root, "inodes")
+    os.makedirs(inodes)
+    e2elib.run_tool(["mount", "-t", "tmpfs", "-o", "size=8m,nr_inodes=32", "tmpfs", inodes])
+    s.env["TMPDIR"] = os.path.join(inodes, "tmp")
+    os.makedirs(s.env["TMPDIR"])
+    take_every_inode(inodes)
+    original = content(movie)
+    s.start()
+    s.open_tags_editor()
+    open_long_list(s, "SpB_MT_FiBa_OpenFiles", os.path.join(outside, "many.tags.xml"), "TTagsTreeView")
+    s.click(s.wait_widget("SpB_Sidebar_chapters"))
+    s.click(s.wait_widget("SpB_mV_ChapEditsBa_Matroska"))
+    open_long_list(s, "SpB_mV_FiBa_Open_Files", os.path.join(outside, "many.chapters.xml"), "TMatroskaTreeView")
+    for tree_class, name in (("TMatroskaTreeView", "chapters-no-inodes"), ("TTagsTreeView", "tags-no-inodes")):
+        if tree_class == "TTagsTreeView":
+            s.open_tags_editor()
+        save_as(s, tree_class, movie)
+        text = box(s, PROPEDIT)
+        shot(s, name)
+        assert text == f"{NO_INODES}\n\n{UNTOUCHED}", text
+        close_box(s, PROPEDIT)
+        assert content(movie) == original, "the MKV changed"
+    # Detached, the folders go with the rest of the work folder.
+    subprocess.run(["umount", "-l", inodes], capture_output=True)
     subprocess.run(["umount", "-l", disk], capture_output=True)
 
 

@@ -1,6 +1,7 @@
 """The window opens whole on small screens (1366x768 and 1280x720, the window manager's frame
 included): at the first start with its default place and size, and with a place and size stored
-on a larger monitor or on one that is gone. A stored place that fits stays as it is. The frame is
+on a larger monitor or on one that is gone. A stored place that fits stays as it is. With two
+screens and a stored place on neither, the window opens whole on the primary one. The frame is
 read from the X server, the status line (where help, results and errors show) from the window."""
 import os
 
@@ -65,10 +66,33 @@ def walk(s, width, height):
     check(s, width, height, (40, 30, 1000, 640))  # a place that fits is kept
 
 
+def on_primary(s, stored, width, height):
+    """Started with a stored place beside two X screens, the primary one width x height and a
+    larger one: the window comes whole onto the primary screen, shrunk to it."""
+    program = start_with(s, stored)
+    seen = [None]
+
+    def placed():
+        seen[0] = s.active_frame()
+        return seen[0] and inside(seen[0]["frame"], width, height)
+    try:
+        s.wait(placed, "the whole window on the primary screen")
+    except e2elib.E2EFailure:
+        raise e2elib.E2EFailure(f"stored {stored}: the window is {seen[0]}, the primary screen {width}x{height}")
+    s.wait_widget("StB_mrv", "the status line on the screen", check=lambda w: inside(w["rect"], width, height))
+    s.close_window()
+    s.wait_exit(program)
+
+
 def test(s):
     walk(s, 1280, 720)
     with e2elib.Session(s.name + "-1366x768", screen="1366x768") as other:
         walk(other, 1366, 768)
+    # Two screens, the primary one the smaller: a place and size from a monitor that is gone,
+    # on neither screen, and one reaching onto both from the left.
+    with e2elib.Session(s.name + "-two-screens", screen="1280x720", other_screens=["1920x1080"]) as two:
+        on_primary(two, (-3000, 100, 1500, 900), 1280, 720)
+        on_primary(two, (-1400, 100, 1500, 900), 1280, 720)
 
 
 if __name__ == "__main__":

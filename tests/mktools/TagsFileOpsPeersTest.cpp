@@ -346,6 +346,39 @@ TEST_F(TagsFileOpsPeers, AFullDiskOrAFileThatCannotBeKeptLeavesTheTagsAsTheyWere
     EXPECT_EQ(readFile(repaired), grown);
 }
 
+// The temporary folder on a disk whose inodes are all taken, with its bytes free: the XML for
+// mkvpropedit cannot be made, and the message says that disk has no room for another file, not
+// the bare "No space left on device"; the file is untouched.
+TEST_F(TagsFileOpsPeers, ATemporaryFolderOutOfInodesIsNamedAsAFullDisk)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("ffmpeg");
+    const QString mkv = taggedMkv();
+    ASSERT_FALSE(mkv.isEmpty());
+    const QByteArray original = readFile(mkv);
+    TMkTags tags;
+    tags.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+
+    const QString disk = makeTempDir(QStringLiteral("tags-inodes")) + QStringLiteral("/disk");
+    QDir().mkpath(disk);
+    QString why;
+    if (!mountSmallFileSystem(disk, why, 8 * 1024 * 1024, 64))
+        GTEST_SKIP() << "no small file system: " << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/tmp")));
+    ASSERT_TRUE(takeEveryInode(disk));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk + QStringLiteral("/tmp")));
+    const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(&tags, mkv, false, false, {});
+    qputenv("TMPDIR", oldTemp);
+    unmountFileSystem(disk);
+    EXPECT_EQ(r.Outcome, TTagsIntoMatroska::XmlError);
+    EXPECT_EQ(r.ErrorText, OwnText(QStringLiteral("There is no room for another file on the disk that holds the temporary folder: "
+                                                  "all its inodes are in use."))
+                               + QStringLiteral("\n\n") + OwnText(QStringLiteral("The file is unchanged.")));
+    EXPECT_TRUE(readFile(mkv) == original);
+}
+
 TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
 {
     const QString dir = makeTempDir(QStringLiteral("saveall"));

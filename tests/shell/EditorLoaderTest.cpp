@@ -6,6 +6,7 @@
 #include "editors/EditorsInterface.h"
 #include "mktools/MkToolsInterface.h"
 #include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "base/XmlGuard.h"
 #include "model/ChapterLimits.h"
 #include "model/MatroskaChapters.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -107,6 +109,7 @@ struct LoaderMatroska : IMatroska
     void LoadTrackUIDsFromFile(const QString &f) override { Record(QStringLiteral("LoadTrackUIDsFromFile"), false, {}, f); }
     QString LastDir() const override { return m_lastDir; }
     void SetLastDir(const QString &folder) override { m_lastDir = folder; }
+    void FocusTree() override { Record(QStringLiteral("FocusTree"), false); }
     QString m_lastDir;
 };
 
@@ -535,6 +538,72 @@ TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
         "The file has successfully loaded. twice.xml: 1 chapter got a new UID: its ChapterUID was used before in the edition.")))
         << StatusText().toStdString();
     EXPECT_EQ(StatusColor(), StatusColorWarning);
+}
+
+// A load with notes, then one whose box blanks the status line: the box names the notes of the
+// files that were loaded, of its own load and of the earlier one still on the status line, and
+// they stay there after it ("morvane twice.xml broken.xml", each path a load of its own).
+TEST_F(EditorLoaderTest, NotesOfLoadedFilesOutliveTheBoxOfAFileRefused)
+{
+    const QString twice = File(QStringLiteral("twice.xml"),
+                               "<Chapters><EditionEntry><ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom>"
+                               "<ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
+    const QString broken = File(QStringLiteral("broken.xml"), "<Chapters><EditionEntry><ChapterAtom>");
+    const QString good = File(QStringLiteral("good.xml"), ChaptersXml);
+    const QString note = QStringLiteral("twice.xml: 1 chapter got a new UID: its ChapterUID was used before in the edition.");
+    const QString heading = QStringLiteral("\n--- ") + OwnText(QStringLiteral("Loaded with notes")) + QStringLiteral(" ---\n");
+    const struct
+    {
+        const char *name;
+        std::function<void()> load;
+        bool named;
+    } cases[] = {
+        {"two loads, the refused file last", [&] {
+             loader->LoadCommandLinePath(twice);
+             loader->LoadCommandLinePath(broken);
+         }, true},
+        {"one load of both", [&] { loader->LoadFiles({twice, broken}, false); }, true},
+        {"a newer word between them", [&] {
+             loader->LoadCommandLinePath(twice);
+             loader->LoadCommandLinePath(good);
+             loader->LoadCommandLinePath(broken);
+         }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStatusText(StatusColorIdle, QString());
+        dialogs.messages.clear();
+        ActiveEditor = mvMatroska;
+        Wait(c.load);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QString box = dialogs.messages.first();
+        EXPECT_TRUE(box.contains(QStringLiteral("broken.xml:"))) << box.toStdString();
+        if (c.named) {
+            EXPECT_TRUE(box.contains(heading + note)) << box.toStdString();
+            EXPECT_TRUE(StatusText().contains(note)) << StatusText().toStdString();
+            EXPECT_EQ(StatusColor(), StatusColorWarning);
+        } else {
+            EXPECT_FALSE(box.contains(QStringLiteral("twice.xml"))) << box.toStdString();
+            EXPECT_EQ(StatusText(), QString());
+        }
+    }
+}
+
+// Files opened from the command line: the tree of the current tab takes the focus when the load
+// has ended, at once when none runs.
+TEST_F(EditorLoaderTest, TheTreeTakesTheFocusAfterTheLoad)
+{
+    const QString a = File(QStringLiteral("a.xml"), ChaptersXml), b = File(QStringLiteral("b.xml"), ChaptersXml);
+    ActiveEditor = mvMatroska;
+    Wait([&] {
+        loader->LoadFiles({a, b}, false);
+        loader->FocusTreeAfterLoad();
+    });
+    EXPECT_EQ(Calls(), (QStringList{QStringLiteral("LoadChaptersXml"), QStringLiteral("LoadChaptersXml"),
+                                    QStringLiteral("FocusTree")}));
+    g_received.clear();
+    loader->FocusTreeAfterLoad();
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("FocusTree")});
 }
 
 TEST_F(EditorLoaderTest, StatusTextsByRule)

@@ -1,5 +1,6 @@
 // File and folder dialogs prepared by purpose.
 #include "base/Texts.h"
+#include "common/EnglishWords.h"
 #include "common/TestSupport.h"
 #include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
@@ -155,6 +156,47 @@ TEST_F(FileDialogsTest, PreparationResetsTheStatusLine)
         EXPECT_EQ(StatusText(), "");
         EXPECT_EQ(StatusColor(), StatusColorIdle);
     }
+}
+
+// Every dialog the window shows, in German: its title and its filter in the user's language, and
+// both reach the watch of shown texts as the dialog runs (the filters after the first name
+// formats, the same in every language).
+TEST_F(FileDialogsTest, EveryDialogShowsItsTitleAndFilterInTheUsersLanguage)
+{
+    struct TCancel : IFileDialogRunner
+    {
+        bool Run(TFileDialog &) override { return false; }
+    } cancel;
+    SetFileDialogRunner(&cancel);
+    SetLanguage(QStringLiteral("ger_def"));
+    englishwords::TWatch watch;
+    QStringList missing;
+    auto run = [&](TFileDialog &d, const QString &kind) {
+        const QList<TFilterEntry> filters = ParseDialogFilter(d.Filter);
+        d.Execute();
+        const QStringList shown = watch.Shown(TShownTextPlace::FileDialog);
+        if (d.Title.isEmpty() || !shown.contains(d.Title))
+            missing << kind + QStringLiteral(" title");
+        if (d.Mode != TFileDialogMode::Folder && (filters.isEmpty() || !shown.contains(filters.first().Description)))
+            missing << kind + QStringLiteral(" filter");
+    };
+    for (int k = odAllChapters; k <= odXMLChaps; ++k) {
+        ExecuteOpenDialog(TOpenDialogType(k), QString());
+        run(open, QStringLiteral("open %1").arg(k));
+    }
+    for (int k = sdMatroskaChaps; k <= sdGrassValeyEdiusV3; ++k) {
+        ExecuteSaveDialog(TSaveDialogType(k), QString(), QString());
+        run(save, QStringLiteral("save %1").arg(k));
+    }
+    for (int k = ddAlternateFolder; k <= ddJava; ++k) {
+        ExecuteDirDialog(TDirDialogType(k), QString());
+        run(dir, QStringLiteral("folder %1").arg(k));
+    }
+    SetLanguage(QStringLiteral("eng_def"));
+    SetFileDialogRunner(nullptr);
+    EXPECT_EQ(missing, QStringList());
+    EXPECT_EQ(watch.Findings(), QStringList());
+    EXPECT_GE(watch.Shown(TShownTextPlace::FileDialog).size(), 18 + 14 + 15 + 18 + 14);
 }
 
 TEST(FileDialogFiltersTest, PatternsMatchIgnoringCase)

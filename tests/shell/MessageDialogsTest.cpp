@@ -425,6 +425,7 @@ TEST(DialogKeys, EscapeTakesTheSafeAnswerOfEverySet)
         {"continue, terminate", {b(mrIgnore), b(mrClose)}, 0, 1},
         {"yes, no", {b(mrYes), b(mrNo)}, 0, 1},
         {"delete, no that discards", {b(mrYes, true), b(mrNo, true)}, 1, 1},
+        {"save, no that discards, no cancel", {b(mrYes), b(mrNo, true)}, 0, 0},
         {"save, discard, cancel", {b(mrYes, true), b(mrNo, true), b(mrCancel)}, 2, 2},
         {"ok, edit settings", {b(mrOk), b(mrIgnore)}, 0, 0},
         {"all, only", {b(mrAll), b(mrOk)}, 0, 0},

@@ -43,6 +43,8 @@ TEST(WindowPlacement, TheWholeFrameComesOntoAScreen)
          {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1366, 768)}, {{928, 100}, kMinimum}},
         {"across two screens, more on the second", {{1500, 100}, kMinimum}, kFrame,
          {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1366, 768)}, {{1920, 100}, kMinimum}},
+        {"on neither of two screens: the primary one, listed first", {{-1400, 100}, kMinimum}, kFrame,
+         {QRect(1366, 0, 1366, 768), QRect(0, 0, 1366, 768)}, {{1366, 100}, kMinimum}},
         {"a screen below the smallest size: title bar on it", {{200, 200}, kMinimum}, kFrame,
          {QRect(0, 0, 800, 600)}, {{0, 0}, kMinimum}},
         {"no screen: as stored", {{200, 200}, kMinimum}, kFrame, {}, {{200, 200}, kMinimum}},

@@ -57,7 +57,8 @@ using discui::TBusy;
     X(TargetFolder, "SpB_D2m_DVD_PathTarget", "SpB_D2m_BD_PathTarget") \
     X(SourceFolderText, 119, 184) \
     X(SourceFileText, 121, 183) \
-    X(SourceFileFilter, "IFO (*.IFO *.ifo)", "mpls (*.mpls *.MPLS)") \
+    X(SourceFolderDialog, ddDVD_Folder, ddBD_Folder) \
+    X(SourceFileDialog, odIFO, odmpls) \
     X(ModeLabel, "Lbl_D2m_DVD_Mode", "Lbl_D2m_BD_Mode") \
     X(Mode, "CBE_D2m_DVD_Mode", "CBE_D2m_BD_Mode") \
     X(SubFolder, "ChB_D2m_DVD_FileNameAsSubFolder", "ChB_D2m_BD_FileNameAsSubFolder") \
@@ -278,10 +279,9 @@ void TDiscPage::WireCommon(const TPathButtons &paths, std::initializer_list<cons
     discui::BindPathEdit(this, m_source, m_sourcePath, m_busy, n.RefusedPath);
     discui::BindPathEdit(this, m_target, m_targetPath, m_busy, n.RefusedPath);
     const auto setSource = [this](const QString &p) { TakeSourcePath(p); };
-    discui::BindBrowseButton(this, paths.SourceFolder, m_tree, n.SourceFolderText, m_sourcePath, {}, setSource);
-    discui::BindBrowseButton(this, paths.SourceFile, m_tree, n.SourceFileText, m_sourcePath,
-                             DiscPageName(n.SourceFileFilter), setSource);
-    discui::BindBrowseButton(this, paths.TargetFolder, m_tree, 122, m_targetPath, {},
+    discui::BindFolderButton(this, paths.SourceFolder, n.SourceFolderDialog, m_sourcePath, setSource);
+    discui::BindFileButton(this, paths.SourceFile, n.SourceFileDialog, m_sourcePath, setSource);
+    discui::BindFolderButton(this, paths.TargetFolder, ddOutFolder, m_targetPath,
                              [this](const QString &p) { TakeTargetPath(p); });
     connect(m_mode, &QComboBox::currentIndexChanged, this, &TDiscPage::SetEditMode);
     connect(m_subFolder, &QCheckBox::toggled, this, &TDiscPage::SetFileNameAsSubFolder);

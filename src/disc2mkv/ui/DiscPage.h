@@ -7,6 +7,7 @@
 #include "disc2mkv/DiscShared.h"
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "shell/Colors.h"
+#include "shell/FileDialogs.h"
 
 #include <QObject>
 #include <QString>
@@ -45,7 +46,9 @@ struct TDiscPageNames
     const char *Source, *Target;
     const char *SourceFolder, *SourceFile, *TargetFolder;
     int SourceFolderText, SourceFileText;
-    const char *SourceFileFilter;
+    // The window's dialogs the two source buttons ask through.
+    TDirDialogType SourceFolderDialog;
+    TOpenDialogType SourceFileDialog;
     const char *ModeLabel, *Mode;
     const char *SubFolder, *Start;
     // The dialog text of Start's help, the help text of the target edit's.

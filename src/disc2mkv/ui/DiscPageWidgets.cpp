@@ -12,7 +12,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QIcon>
@@ -125,15 +124,27 @@ void TakePath(QLineEdit *edit, QString &path, bool &busy, bool (*refused)(const 
     edit->setText(text);
 }
 
-void BindBrowseButton(QObject *page, QToolButton *button, QWidget *dialogParent, int title, const QString &from,
-                      const QString &filter, std::function<void(const QString &)> take)
+// Through the window's dialogs: their titles and filters in the user's language, their
+// patterns blind to case (a disc's "VTS_01_0.IFO", "00800.MPLS").
+void BindFolderButton(QObject *page, QToolButton *button, TDirDialogType kind, const QString &from,
+                      std::function<void(const QString &)> take)
 {
     QObject::connect(button, &QToolButton::clicked, page, [=, &from] {
-        const QString chosen =
-            filter.isEmpty() ? QFileDialog::getExistingDirectory(dialogParent->window(), LangDialogText(title), from)
-                             : QFileDialog::getOpenFileName(dialogParent->window(), LangDialogText(title), from, filter);
-        if (!chosen.isEmpty())
-            take(chosen);
+        ExecuteDirDialog(kind, from);
+        TFileDialog *d = ShellDialogs().DiD_mrv;
+        if (d && d->Execute() && !d->FileName.isEmpty())
+            take(d->FileName);
+    });
+}
+
+void BindFileButton(QObject *page, QToolButton *button, TOpenDialogType kind, const QString &from,
+                    std::function<void(const QString &)> take)
+{
+    QObject::connect(button, &QToolButton::clicked, page, [=, &from] {
+        ExecuteOpenDialog(kind, from);
+        TFileDialog *d = ShellDialogs().OpD_mrv;
+        if (d && d->Execute() && !d->FileName.isEmpty())
+            take(d->FileName);
     });
 }
 

@@ -2,6 +2,7 @@
 // Named controls of the disc pages: each is made, set up alike and registered by its name.
 
 #include "base/Texts.h"
+#include "shell/FileDialogs.h"
 
 #include <QString>
 #include <Qt>
@@ -87,10 +88,12 @@ TTabSheet *PageSheet(const QString &name, TComponentRegistry *&registry);
 
 // Shows a path the page takes (a refused one is left out).
 void TakePath(QLineEdit *edit, QString &path, bool &busy, bool (*refused)(const QString &), const QString &text);
-// A button that asks for a folder (an empty filter) or a file, starting at `from`, and hands
-// the choice to `take`. `title` is a dialog text.
-void BindBrowseButton(QObject *page, QToolButton *button, QWidget *dialogParent, int title, const QString &from,
-                      const QString &filter, std::function<void(const QString &)> take);
+// A button that asks through the window's folder dialog (open dialog) of the kind for a folder
+// (a file), starting at `from`, and hands the choice to `take`.
+void BindFolderButton(QObject *page, QToolButton *button, TDirDialogType kind, const QString &from,
+                      std::function<void(const QString &)> take);
+void BindFileButton(QObject *page, QToolButton *button, TOpenDialogType kind, const QString &from,
+                    std::function<void(const QString &)> take);
 // The page's Start button; `hint` is its dialog text.
 QToolButton *StartButton(TComponentRegistry &reg, QWidget *parent, const QString &name, int hint);
 // The mode and Start on row 2 of the start grid, the two switches on row 3: side by side they

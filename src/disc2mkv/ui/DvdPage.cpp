@@ -47,7 +47,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -1158,8 +1157,15 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
         return;
     QString file = fileIn;
     if (file.isEmpty()) {
-        file = QFileDialog::getOpenFileName(m_tree->window(), QString(), m_targetPath,
-                                            QStringLiteral("Subtitles (*.srt *.idx *.sup *.ass *.ssa *.usf *.xml *.ogx *.ogg)"));
+        // The window's dialog: its title and filter in the user's language, and the patterns
+        // match names in capitals too (a disc's "SUB.SRT").
+        if (AskSubtitleFile) {
+            file = AskSubtitleFile();
+        } else if (TFileDialog *d = ShellDialogs().OpD_mrv) {
+            ExecuteOpenDialog(odExternSubs, m_targetPath);
+            if (d->Execute())
+                file = d->FileName;
+        }
         if (file.isEmpty())
             return;
     }

@@ -81,6 +81,9 @@ public:
     void EditTrackLanguage(int button);
     // Asks for a language tag in place of the tag dialog (tests).
     std::function<QString(const QString &start)> AskLanguageTag;
+    // The subtitle file to add; empty when the user cancelled. Unset: the window's open dialog
+    // prepared for subtitles.
+    std::function<QString()> AskSubtitleFile;
 
     // ---- IDVD2mkvWorkerPage -------------------------------------------------------------------
     void AppendLogText(const QString &line) override;

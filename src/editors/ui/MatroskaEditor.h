@@ -180,6 +180,7 @@ public:
     bool MayReplaceChapters(const QString &matroskaFile);
     QString LastDir() const override;
     void SetLastDir(const QString &folder) override;
+    void FocusTree() override { FocusCurrentTree(); }
     // Commits the field being edited before a save; false keeps the save from running. The
     // chapter-settings panel sets it.
     std::function<bool()> CommitPendingEdit;

@@ -228,13 +228,21 @@ bool readyToSave(const std::function<bool()> &commit, const TMkChapters &chapter
     }
     return true;
 }
+
+// A tab whose editions were all deleted: an empty chapters file or a Matroska file stripped of
+// its chapters is not what a save means, so nothing is written, and the user is told why.
+QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: the tab holds no chapters.")); }
 } // namespace
 
 void TMatroska::SaveChapters(bool keepXml)
 {
     TMatroskaTab *tab = CurrentTab();
-    if (!tab || !tab->HasNodes())
+    if (!tab)
         return;
+    if (!tab->HasNodes()) {
+        SetStatusText(StatusColorWarning, nothingToSaveText(), true);
+        return;
+    }
     if (!tab->HasFile) {
         SaveChaptersAs(keepXml);
         return;
@@ -271,8 +279,12 @@ void TMatroska::SaveChapters(bool keepXml)
 void TMatroska::SaveChaptersAs(bool keepXml)
 {
     TMatroskaTab *tab = CurrentTab();
-    if (!tab || !tab->HasNodes())
+    if (!tab)
         return;
+    if (!tab->HasNodes()) {
+        SetStatusText(StatusColorWarning, nothingToSaveText(), true);
+        return;
+    }
     if (!readyToSave(CommitPendingEdit, *tab->Chapters))
         return;
     const int page = m_w.Pages ? m_w.Pages->indexOf(tab->TabSheet) : -1;
@@ -389,8 +401,12 @@ void TMatroska::SaveAllChapters(bool quiet)
     for (int i = 0; i < TabCount(); ++i) {
         TMatroskaTab *tab = m_tabs[size_t(i)].get();
         const QString path = tab->FileName();
-        if (!tab->HasNodes())
+        if (!tab->HasNodes()) {
+            // Only a tab the user emptied is worth a word; a new empty one is no loss.
+            if (EditorTabChanged(i))
+                add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, nothingToSaveText());
             continue;
+        }
         if (!tab->HasFile) {
             add(m_w.Pages ? m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet)) : path, LangComponentText(78));
             continue;

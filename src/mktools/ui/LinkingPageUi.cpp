@@ -608,8 +608,8 @@ void TMT_Menu::OpenSourceFiles()
     if (!dialog)
         return;
     // A saved menu (".mmmcfg") is chosen here as well.
-    dialog->Filter = QStringLiteral("Matroska, Matroska menu(mkv,mka,mks,mk3d,mmmcfg)|*.mkv;*.mka;*.mks;*.mk3d;*.mmmcfg|") +
-                     dialog->Filter;
+    dialog->Filter = QStringLiteral("Matroska, ") + LangComponentText(355) +
+                     QStringLiteral("(mkv,mka,mks,mk3d,mmmcfg)|*.mkv;*.mka;*.mks;*.mk3d;*.mmmcfg|") + dialog->Filter;
     if (!dialog->Execute())
         return;
     QStringList files = dialog->Files;

@@ -1036,6 +1036,12 @@ void TMT_Tags::PlayTabFile()
 QString TMT_Tags::LastDir() const { return TagsSettings.LastDir; }
 void TMT_Tags::SetLastDir(const QString &folder) { TagsSettings.LastDir = folder; }
 
+void TMT_Tags::FocusTree()
+{
+    if (TMT_TagsTab *tab = CurrentTab())
+        tab->Tree->setFocus();
+}
+
 bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics)
 {
     const bool keep = keepXml || TagsSettings.SaveToMKV_KeepXML;

@@ -123,6 +123,7 @@ public:
     void AddTabForFile(const QString &fileName) override;
     QString LastDir() const override;
     void SetLastDir(const QString &folder) override;
+    void FocusTree() override;
 
     // ---- the editor's own ----------------------------------------------------------------------
     int TabCount() const { return int(m_tabs.size()); }

@@ -1,5 +1,6 @@
 #include "TagsTargetUidModel.h"
 
+#include "base/Texts.h"
 #include "mktools/TagsEditPanel.h"
 #include "shell/ui/Icons.h"
 
@@ -14,8 +15,15 @@ QIcon UidKindIcon(TUIDType kind)
 }
 
 TTagsTargetUidModel::TTagsTargetUidModel(TResolver resolve, QObject *parent)
-    : TTitledTableModel({QStringLiteral("UID type"), QStringLiteral("UID")}, parent), m_resolve(std::move(resolve))
+    : TTitledTableModel({QString(), QString()}, parent), m_resolve(std::move(resolve))
 {
+}
+
+QVariant TTagsTargetUidModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && (section == 0 || section == 1))
+        return section == 0 ? LangComponentText(357) : OwnText(QStringLiteral("UID"));
+    return TTitledTableModel::headerData(section, orientation, role);
 }
 
 TTargetClass *TTagsTargetUidModel::Target(int row) const

@@ -22,6 +22,9 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // The titles come from the text tables in the language of the moment ("TagUID-Typ" in German).
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int, Qt::Orientation, const QVariant &, int) override { return false; }
 
 private:
     TResolver m_resolve;

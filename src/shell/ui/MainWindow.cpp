@@ -375,12 +375,15 @@ void TFrm_mrv::FormShow()
 
 void TFrm_mrv::placeOnScreen()
 {
+    // The window opens on the primary screen's desktop and can only be placed among its
+    // screens: another X screen (its own desktop, also at 0,0) is no place for it.
     QList<QRect> screens;
-    if (QScreen *primary = QGuiApplication::primaryScreen())
+    if (QScreen *primary = QGuiApplication::primaryScreen()) {
         screens.append(primary->availableGeometry());
-    for (QScreen *s : QGuiApplication::screens())
-        if (s != QGuiApplication::primaryScreen())
-            screens.append(s->availableGeometry());
+        for (QScreen *s : primary->virtualSiblings())
+            if (s != primary)
+                screens.append(s->availableGeometry());
+    }
     // Unknown before the window manager has framed the window: empty then.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const TWindowPlacement now{pos(), size()};

@@ -2,6 +2,7 @@
 #include "FileDialogRunner.h"
 #include "GeometryDump.h"
 #include "MainWindow.h"
+#include "ShownTextSweep.h"
 #include "base/ProgramHeap.h"
 #include "base/ShownTexts.h"
 #include "langtags/LegacyLanguages.h"
@@ -30,6 +31,7 @@ public:
         Ttnmt_Parser::LanguageConverter = [](const QString &code) { return LanguageToBCP47(code); };
         StartGeometryDumpFromEnvironment();
         WatchShownTextsFromEnvironment();
+        SweepShownWindowTextsFromEnvironment();
     }
 
     void CreateMainWindow() override

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 using json = nlohmann::ordered_json;
 
@@ -165,6 +166,19 @@ QString fullDiskText(const QString &what, qint64 free)
     return OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free).")).arg(what).arg(free);
 }
 
+// No file can be made on the disk that holds path, whatever its bytes: every inode is taken.
+// File systems that count no inodes (they report none at all) never run out of them.
+bool noFreeInodes(const QString &path)
+{
+    struct statvfs disk;
+    return ::statvfs(QFile::encodeName(path).constData(), &disk) == 0 && disk.f_files > 0 && disk.f_favail == 0;
+}
+
+QString noInodesText(const QString &what)
+{
+    return OwnText(QStringLiteral("There is no room for another file on the disk that holds \"%1\": all its inodes are in use.")).arg(what);
+}
+
 bool sameDisk(const QString &a, const QString &b)
 {
     struct stat sa, sb;
@@ -180,16 +194,22 @@ bool sameDisk(const QString &a, const QString &b)
 QString handOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
                             const QString &errorText, bool temporaryFolder)
 {
-    QString text = errorText.trimmed();
+    // A temporary folder that could not be made gives the system's bare words.
+    QString text = SystemErrorText(errorText.trimmed());
     const qint64 free = tooLittleRoom(folder, bytes);
-    if (free >= 0) {
+    // Out of inodes, a disk refuses a new file as it does without room ("No space left on
+    // device") while its bytes are free: said as what it is.
+    const bool noInodes = free < 0 && noFreeInodes(folder);
+    if (free >= 0 || noInodes) {
         QString full;
         if (sameDisk(folder, QFileInfo(matroskaFile).absolutePath()))
-            full = fullDiskText(matroskaFile, free);
+            full = noInodes ? noInodesText(matroskaFile) : fullDiskText(matroskaFile, free);
+        else if (temporaryFolder && noInodes)
+            full = OwnText(QStringLiteral("There is no room for another file on the disk that holds the temporary folder: all its inodes are in use."));
         else if (temporaryFolder)
             full = OwnText(QStringLiteral("There is not enough free space on the disk that holds the temporary folder (%1 bytes free).")).arg(free);
         else
-            full = fullDiskText(folder, free);
+            full = noInodes ? noInodesText(folder) : fullDiskText(folder, free);
         // The temporary file's name says nothing the full disk does not.
         text = temporaryFolder || text.isEmpty() ? full : text + QStringLiteral("\n\n") + full;
     }
@@ -793,7 +813,7 @@ bool TMTX::PrepareTempDir(const QString &parent)
     m_tempDir = std::make_unique<QTemporaryDir>();
     if (m_tempDir->isValid())
         return true;
-    ErrorText = m_tempDir->errorString();
+    ErrorText = SystemErrorText(m_tempDir->errorString());
     m_tempDir.reset();
     return false;
 }

@@ -137,7 +137,7 @@ bool TMatroskaSnapshot::readRegions(const QString &file, QByteArray &bytes, QStr
     bytes.reserve(total);
     for (const TRegion &r : std::as_const(m_regions)) {
         if (!f.seek(r.Offset)) {
-            errorText = f.errorString();
+            errorText = SystemErrorText(f.errorString());
             return false;
         }
         const QByteArray part = f.read(r.Length);
@@ -192,7 +192,7 @@ bool TMatroskaSnapshot::writeCopy(const QString &file, const QByteArray &bytes, 
                             + QStringLiteral("-XXXXXX.mkvparts"));
         name.setAutoRemove(false);
         if (!name.open()) {
-            errorText = QStringLiteral("\"%1\": %2").arg(folder, name.errorString());
+            errorText = QStringLiteral("\"%1\": %2").arg(folder, SystemErrorText(name.errorString()));
             return false;
         }
         copy = name.fileName();
@@ -233,11 +233,11 @@ bool TMatroskaSnapshot::Restore(QString &errorText)
     // a file system that copies on write as little as can be).
     QFile f(m_file);
     if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        errorText = f.errorString();
+        errorText = SystemErrorText(f.errorString());
         return false;
     }
     if (f.size() > m_size && !f.resize(m_size)) {
-        errorText = f.errorString();
+        errorText = SystemErrorText(f.errorString());
         return false;
     }
     qint64 at = 0;
@@ -246,13 +246,13 @@ bool TMatroskaSnapshot::Restore(QString &errorText)
             const qint64 length = std::min(kBlock, r.Length - done);
             const QByteArrayView kept = QByteArrayView(m_bytes).sliced(at + done, length);
             if (!f.seek(r.Offset + done)) {
-                errorText = f.errorString();
+                errorText = SystemErrorText(f.errorString());
                 return false;
             }
             if (f.read(length) == kept)
                 continue;
             if (!f.seek(r.Offset + done) || f.write(kept.data(), length) != length) {
-                errorText = f.errorString();
+                errorText = SystemErrorText(f.errorString());
                 return false;
             }
         }
@@ -260,11 +260,11 @@ bool TMatroskaSnapshot::Restore(QString &errorText)
     }
     // A file that came out shorter (never seen from mkvpropedit) gets its old length back.
     if (f.size() != m_size && !f.resize(m_size)) {
-        errorText = f.errorString();
+        errorText = SystemErrorText(f.errorString());
         return false;
     }
     if (::fsync(f.handle()) != 0) {
-        errorText = qt_error_string(errno);
+        errorText = SystemErrorText(errno);
         return false;
     }
     f.close();

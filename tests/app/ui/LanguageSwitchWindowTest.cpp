@@ -8,6 +8,7 @@
 #include "shell/Bars.h"
 #include "shell/CaptionMap.h"
 #include "shell/FileDialogs.h"
+#include "shell/StatusBar.h"
 #include "shell/ui/CaptionPass.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -629,6 +631,71 @@ TEST_F(LanguageSwitchWindowTest, EveryNamedControlShowsItsOwnTexts)
         }
         EXPECT_GT(compared, 2000);
         EXPECT_GT(hints, 100);
+        w.close();
+    });
+}
+
+// The help a control shows on the status line when the pointer comes onto it is one of the help
+// texts the documents give it (data/shell/control_texts.json), in English and in German: the
+// database page's language labels show help text 266, not the text of another table under that
+// number. A control whose help depends on a state it is not in shows none, or its other text.
+TEST_F(LanguageSwitchWindowTest, EnteringAControlShowsItsOwnHelp)
+{
+    const QMultiHash<QString, TOwnText> documented = documentedTexts();
+    ASSERT_GT(documented.size(), 300) << "data/shell/control_texts.json";
+    apptest::runProgram(config, [&documented](TFrm_mrv &w) {
+        w.show();
+        apptest::openPanelsBuiltOnDemand(w);
+        TCaptionPass *pass = w.findChild<TCaptionPass *>();
+        ASSERT_TRUE(pass);
+        auto find = [&](const QString &name) -> QObject * {
+            if (QObject *o = w.Components().TryFind(name))
+                return o;
+            return pass->Target(name);
+        };
+        const TTableTexts tables;
+        ASSERT_TRUE(tables.Loaded());
+        const QSet<QString> tableTexts = tables.Tables();
+        const bool helpOn = ShowHelpStB;
+        ShowHelpStB = true;
+        QStringList faults;
+        int checked = 0;
+        QSet<QString> names;
+        for (auto it = documented.cbegin(); it != documented.cend(); ++it)
+            if (it.value().Slot == QLatin1String("help"))
+                names << it.key();
+        for (const char *language : {"eng_def", "ger_def"}) {
+            SetLanguage(QString::fromLatin1(language));
+            const int lang = QLatin1String(language) == QLatin1String("ger_def") ? 1 : 0;
+            for (const QString &name : std::as_const(names)) {
+                auto *control = qobject_cast<QWidget *>(find(name));
+                if (!control)
+                    continue;
+                QSet<QString> own;
+                for (const TOwnText &t : documented.values(name))
+                    own << tables.Text(t.Table, t.Id, lang).trimmed();
+                SetStatusText(StatusColorIdle, QString());
+                QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)));
+                QApplication::sendEvent(control, &enter);
+                const QString shown = StatusText().trimmed();
+                if (shown.isEmpty())
+                    continue;
+                ++checked;
+                if (own.contains(shown))
+                    continue;
+                QStringList foreign;
+                for (const QString &piece : shown.split(textPieces(), Qt::SkipEmptyParts))
+                    if (tableTexts.contains(piece.trimmed()) && !own.contains(piece.trimmed()))
+                        foreign << piece.trimmed();
+                if (!foreign.isEmpty())
+                    faults << QStringLiteral("%1 (%2) shows \"%3\", its own: \"%4\"")
+                                  .arg(name, QLatin1String(language), shown, own.values().join(QStringLiteral("\" | \"")));
+            }
+        }
+        ShowHelpStB = helpOn;
+        SetLanguage(QStringLiteral("eng_def"));
+        EXPECT_GT(checked, 100);
+        EXPECT_TRUE(faults.isEmpty()) << faults.size() << " controls:\n" << faults.join(QLatin1Char('\n')).toStdString();
         w.close();
     });
 }

@@ -13,6 +13,7 @@
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
+#include "shell/ui/ShownTextSweep.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -112,20 +113,25 @@ void walkRoads(TFrm_mrv &w, const TRoadFiles &f, englishwords::TWatch &watch)
     SetDialogs(windowDialogs);
 }
 
-// Every hint a control of the window holds.
+// Every hint a control of the window holds, and the titles of the windows and the column
+// headers on the screen (the sweep notes them to the watch).
 void checkHints(TFrm_mrv &w, englishwords::TWatch &watch)
 {
     for (QWidget *top : QApplication::topLevelWidgets())
         for (QWidget *c : top->findChildren<QWidget *>())
             if (!c->toolTip().isEmpty())
                 watch.Check(TShownTextPlace::Hint, c->toolTip());
+    NoteShownWindowTexts();
+    EXPECT_FALSE(watch.Shown(TShownTextPlace::ColumnHeader).isEmpty());
+    EXPECT_FALSE(watch.Shown(TShownTextPlace::WindowTitle).isEmpty());
     Q_UNUSED(w);
 }
 
 std::string watchedTexts(const englishwords::TWatch &watch)
 {
     QStringList all;
-    for (TShownTextPlace p : {TShownTextPlace::StatusLine, TShownTextPlace::Box, TShownTextPlace::Log})
+    for (TShownTextPlace p : {TShownTextPlace::StatusLine, TShownTextPlace::Box, TShownTextPlace::Log,
+                              TShownTextPlace::FileDialog, TShownTextPlace::WindowTitle, TShownTextPlace::ColumnHeader})
         for (const QString &t : watch.Shown(p))
             all << QLatin1String(ShownTextPlaceName(p)) + QStringLiteral(": ") + t;
     return all.join(QLatin1Char('\n')).toStdString();

@@ -975,6 +975,8 @@ TEST_F(ChapterDBPageTest, ServerKilledMidUploadSaysInWordsThatNothingWasStored)
                          {kAlice.id, QString::fromLatin1(kAlice.name),
                           TChapterDataBase::PasswordDigest(QString::fromLatin1(kAlice.password)),
                           QStringLiteral("alice@example.org"), kAlice.level, kAlice.uploads}));
+    // The upload's wait for the lock below lasts until the kill, however slow the machine.
+    ASSERT_TRUE(ownAdmin("SET GLOBAL innodb_lock_wait_timeout=3600"));
     SetChapterDBServerPort(own.server.port());
     SetChapterDBServerDatabase(own.database);
     SetChapterDBServerUser(own.user);
@@ -993,12 +995,15 @@ TEST_F(ChapterDBPageTest, ServerKilledMidUploadSaysInWordsThatNothingWasStored)
     dialogs.shown.clear();
     dialogs.answers = {mrOk};
     page().CommitUploadEdit();
+    // The statement running, and so waiting for that lock, which nothing releases before the
+    // kill. (Its text alone also shows while it is being prepared, and goes again until it runs.)
     QDeadlineTimer deadline(60000);
-    const QString waiting = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
-                                           "'UPDATE users SET u_uploads%'");
-    while (own.server.adminValue(waiting).toInt() == 0 && !deadline.hasExpired())
+    const QString running = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND='Execute' "
+                                           "AND STATE='Updating' AND INFO LIKE 'UPDATE users SET u_uploads%'");
+    int waiting = 0;
+    while ((waiting = own.server.adminValue(running).toInt()) == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(own.server.adminValue(waiting).toInt(), 1) << own.server.lastAdminError().toStdString();
+    ASSERT_EQ(waiting, 1) << own.server.lastAdminError().toStdString();
     ASSERT_TRUE(page().Busy());
     ASSERT_EQ(::kill(pid_t(own.server.pid()), SIGKILL), 0);
     idle();

@@ -15,6 +15,7 @@
 #include "model/CuttingJoin.h"
 #include "settings/SettingsKeysInterface.h"
 #include "shell/Bars.h"
+#include "shell/FileDialogs.h"
 #include "shell/StatusBar.h"
 #include "disc2mkv/ui/DvdTitleTreeModel.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSemaphore>
@@ -176,6 +178,57 @@ TEST_F(DvdPage, PathEditsRefuseUrls)
     EXPECT_EQ(targetEdit->text(), QStringLiteral("/tmp/out"));
     targetEdit->setText(QStringLiteral("/tmp/typed"));
     EXPECT_EQ(targetEdit->text(), QStringLiteral("/tmp/typed"));
+}
+
+// The path buttons ask through the window's dialogs of their kinds (titled and filtered in the
+// user's language, their patterns blind to case) and put the choice into their field.
+TEST_F(DvdPage, PathButtonsAskThroughTheWindowsDialogs)
+{
+    struct TAnswer : IFileDialogRunner
+    {
+        TFileDialog *Shown = nullptr;
+        QString Title, Filter, Answer;
+        bool Run(TFileDialog &d) override
+        {
+            Shown = &d;
+            Title = d.Title;
+            Filter = d.Filter;
+            d.FileName = Answer;
+            d.Files = {Answer};
+            return true;
+        }
+    } runner;
+    TFileDialog open(TFileDialogMode::Open), folder(TFileDialogMode::Folder);
+    ShellDialogs().OpD_mrv = &open;
+    ShellDialogs().DiD_mrv = &folder;
+    SetFileDialogRunner(&runner);
+    struct Case
+    {
+        const char *button;
+        TFileDialog *dialog;
+        int title;
+        const char *firstPattern; // open dialogs
+        const char *answer, *field;
+    } cases[] = {
+        {"SpB_D2m_DVD_PathDVD", &folder, 119, nullptr, "/discs/Film", "LaE_D2m_DVD_PathSource"},
+        {"SpB_D2m_DVD_PathIFO", &open, 121, "*.IFO", "/discs/Film/VIDEO_TS/VTS_01_0.IFO", "LaE_D2m_DVD_PathSource"},
+        {"SpB_D2m_DVD_PathTarget", &folder, 122, nullptr, "/out/Film", "LaE_D2m_DVD_PathTarget"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        runner.Shown = nullptr;
+        runner.Answer = QString::fromLatin1(c.answer);
+        auto *button = qobject_cast<QToolButton *>(registry.TryFind(QString::fromLatin1(c.button)));
+        ASSERT_TRUE(button);
+        button->click();
+        EXPECT_EQ(runner.Shown, c.dialog);
+        EXPECT_EQ(runner.Title, LangDialogText(c.title));
+        if (c.firstPattern)
+            EXPECT_EQ(ParseDialogFilter(runner.Filter).value(0).Patterns.value(0), QString::fromLatin1(c.firstPattern));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(registry.TryFind(QString::fromLatin1(c.field)))->text(), runner.Answer);
+    }
+    SetFileDialogRunner(nullptr);
+    ShellDialogs() = TShellDialogs();
 }
 
 TEST_F(DvdPage, StartWithoutSourceReportsIt)
@@ -713,6 +766,43 @@ TEST_F(DvdPage, TrackEditingAfterABatchDemux)
     ASSERT_EQ(title->Tracks.Count(), before + 3);
     EXPECT_EQ(title->Tracks.At(firstSub)->TrackName, LangComponentText(864));
     EXPECT_EQ(t1->Children[size_t(firstSub)]->Track, title->Tracks.At(firstSub));
+
+    // Without a file named: the window's open dialog for subtitles, titled and filtered in the
+    // user's language (the window's dialog also shows a disc's names in capitals).
+    {
+        SetLanguage(QStringLiteral("ger_def"));
+        const QString capitals = QDir(target).filePath(QStringLiteral("EXTRA2.SRT"));
+        ASSERT_TRUE(QFile::copy(srt, capitals));
+        struct TSubtitleDialog : IFileDialogRunner
+        {
+            QString Answer, Title, Filter;
+            bool Run(TFileDialog &d) override
+            {
+                Title = d.Title;
+                Filter = d.Filter;
+                d.FileName = Answer;
+                d.Files = {Answer};
+                return true;
+            }
+        } runner;
+        runner.Answer = capitals;
+        TFileDialog open(TFileDialogMode::Open);
+        ShellDialogs().OpD_mrv = &open;
+        SetFileDialogRunner(&runner);
+        englishwords::TWatch watch({capitals, target});
+        editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+        editor->LoadSubtitleFile(QString(), false);
+        SetFileDialogRunner(nullptr);
+        ShellDialogs().OpD_mrv = nullptr;
+        SetLanguage(QStringLiteral("eng_def"));
+        EXPECT_EQ(runner.Title, QStringLiteral("Eine Untertiteldatei auswählen"));
+        const QList<TFilterEntry> filters = ParseDialogFilter(runner.Filter);
+        ASSERT_FALSE(filters.isEmpty());
+        EXPECT_EQ(filters.first().Description, QStringLiteral("Alle unterstützten Untertitelformate"));
+        EXPECT_TRUE(watch.Shown(TShownTextPlace::FileDialog).contains(runner.Title));
+        EXPECT_EQ(watch.Findings().filter(QStringLiteral("file dialog: ") + filters.first().Description), QStringList());
+        EXPECT_EQ(title->Tracks.Count(), before + 4);
+    }
 
     // The cut-and-join dialog gets the title's duration, video and work folder.
     TCutting_Join *opened = nullptr;

@@ -29,6 +29,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 const char *const twoEditions = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -326,6 +328,46 @@ TEST_F(MatroskaEditorFilesTest, SaveTargetsByExtensionAndSaveAllReport)
     dialogs.Messages.clear();
     editor->SaveAllChapters(true);
     EXPECT_EQ(dialogs.Messages.size(), 1);
+}
+
+// A tab whose editions were all deleted writes nothing, by Save, Save As or Save All, and says
+// why; the file keeps its chapters and the tab stays changed.
+TEST_F(MatroskaEditorFilesTest, ATabEmptiedOfItsEditionsSavesNothingAndSaysWhy)
+{
+    QString error;
+    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
+    ASSERT_TRUE(error.isEmpty());
+    TMatroskaTab *t = editor->CurrentTab();
+    t->PathLabel->setText(xml);
+    t->HasFile = true;
+    for (int edition : {1, 0}) {
+        t->Focus({edition});
+        editor->DeleteElement();
+    }
+    ASSERT_FALSE(t->HasNodes());
+    ASSERT_TRUE(editor->EditorTabChanged(-1));
+    const QString said = OwnText(QStringLiteral("Nothing was saved: the tab holds no chapters."));
+    saveDialog.Answer = dir.filePath("other.xml");
+    const struct
+    {
+        const char *name;
+        std::function<void()> save;
+    } saves[] = {
+        {"save", [&] { editor->SaveChapters(false); }},
+        {"save as", [&] { editor->SaveChaptersAs(false); }},
+        {"save all", [&] { editor->SaveAllChapters(false); }},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.name);
+        SetStatusText(StatusColorIdle, QString());
+        dialogs.Messages.clear();
+        save.save();
+        const QString shown = dialogs.Messages.isEmpty() ? StatusText() : dialogs.Messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
+        EXPECT_EQ(testsupport::readFile(xml), QByteArray(twoEditions));
+        EXPECT_FALSE(QFileInfo::exists(saveDialog.Answer));
+        EXPECT_TRUE(editor->EditorTabChanged(-1));
+    }
 }
 
 TEST_F(MatroskaEditorFilesTest, InvalidValuesAreNeverWritten)

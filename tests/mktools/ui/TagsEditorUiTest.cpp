@@ -493,6 +493,25 @@ TEST_F(TagsEditorUiTest, EditPanelWritesIntoTheFocusedElement)
     EXPECT_EQ(t->TargetType, "");
 }
 
+// The title of the target UIDs' kind column is a text of the tables in the language of the
+// moment ("TagUID-Typ" in German), before any caption pass, and the UID column names the UID.
+TEST_F(TagsEditorUiTest, TheTargetUidListSpeaksTheUsersLanguage)
+{
+    TPageControl settings;
+    auto *page = settings.AddPage(QStringLiteral("TaS_MT_Edit_MkTags"));
+    TTagsEditPanelUi panel(*editor, &settings, page, registry, nullptr);
+    editor->AddTagsTab(true);
+    focus({0, 0, 0});
+    const QAbstractItemModel *uids = panel.LiV_MT_Edit_TagTargetUIDs->model();
+    for (const char *language : {"eng_def", "ger_def"}) {
+        SetLanguage(QString::fromLatin1(language));
+        EXPECT_EQ(uids->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), LangComponentText(357)) << language;
+        EXPECT_EQ(uids->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("UID")) << language;
+    }
+    EXPECT_EQ(LangComponentText(357), QStringLiteral("TagUID-Typ"));
+    SetLanguage(QStringLiteral("eng_def"));
+}
+
 // A SimpleTag nested deep in the tree shows its whole path in the index column (the column
 // grows past the indentation, the stored width stays), and a SimpleTag without a language
 // shows "und".
