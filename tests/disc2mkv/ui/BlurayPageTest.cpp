@@ -5,6 +5,7 @@
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "FakeEditors.h"
+#include "PathButtons.h"
 #include "base/Texts.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/BlurayPage.h"
@@ -181,59 +182,17 @@ TEST_F(BlurayPage, PathEditsRefuseUrlsAndStartChecksThePaths)
     EXPECT_FALSE(Enabled("SpB_D2m_BD_Reset"));
 }
 
-// Start names every missing program at once, each with its settings field; "Edit settings"
-// opens the page of the program folders.
-// The path buttons ask through the window's dialogs of their kinds (titled and filtered in the
-// user's language, their patterns blind to case) and put the choice into their field.
 TEST_F(BlurayPage, PathButtonsAskThroughTheWindowsDialogs)
 {
-    struct TAnswer : IFileDialogRunner
-    {
-        TFileDialog *Shown = nullptr;
-        QString Title, Filter, Answer;
-        bool Run(TFileDialog &d) override
-        {
-            Shown = &d;
-            Title = d.Title;
-            Filter = d.Filter;
-            d.FileName = Answer;
-            d.Files = {Answer};
-            return true;
-        }
-    } runner;
-    TFileDialog open(TFileDialogMode::Open), folder(TFileDialogMode::Folder);
-    ShellDialogs().OpD_mrv = &open;
-    ShellDialogs().DiD_mrv = &folder;
-    SetFileDialogRunner(&runner);
-    struct Case
-    {
-        const char *button;
-        TFileDialog *dialog;
-        int title;
-        const char *firstPattern; // open dialogs
-        const char *answer, *field;
-    } cases[] = {
-        {"SpB_D2m_BD_PathBD", &folder, 184, nullptr, "/discs/Film", "LaE_D2m_BD_PathSource"},
-        {"SpB_D2m_BD_Pathmpls", &open, 183, "*.mpls", "/discs/Film/BDMV/PLAYLIST/00800.MPLS", "LaE_D2m_BD_PathSource"},
-        {"SpB_D2m_BD_PathTarget", &folder, 122, nullptr, "/out/Film", "LaE_D2m_BD_PathTarget"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.button);
-        runner.Shown = nullptr;
-        runner.Answer = QString::fromLatin1(c.answer);
-        auto *button = qobject_cast<QToolButton *>(registry.TryFind(QString::fromLatin1(c.button)));
-        ASSERT_TRUE(button);
-        button->click();
-        EXPECT_EQ(runner.Shown, c.dialog);
-        EXPECT_EQ(runner.Title, LangDialogText(c.title));
-        if (c.firstPattern)
-            EXPECT_EQ(ParseDialogFilter(runner.Filter).value(0).Patterns.value(0), QString::fromLatin1(c.firstPattern));
-        EXPECT_EQ(qobject_cast<QLineEdit *>(registry.TryFind(QString::fromLatin1(c.field)))->text(), runner.Answer);
-    }
-    SetFileDialogRunner(nullptr);
-    ShellDialogs() = TShellDialogs();
+    ExpectPathButtonsAsk(registry, {
+        {"SpB_D2m_BD_PathBD", true, 184, nullptr, "/discs/Film", "LaE_D2m_BD_PathSource"},
+        {"SpB_D2m_BD_Pathmpls", false, 183, "*.mpls", "/discs/Film/BDMV/PLAYLIST/00800.MPLS", "LaE_D2m_BD_PathSource"},
+        {"SpB_D2m_BD_PathTarget", true, 122, nullptr, "/out/Film", "LaE_D2m_BD_PathTarget"},
+    });
 }
 
+// Start names every missing program at once, each with its settings field; "Edit settings"
+// opens the page of the program folders.
 TEST_F(BlurayPage, StartNamesEveryMissingProgram)
 {
     struct RecordingSettings : ISettings
