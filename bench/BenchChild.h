@@ -58,6 +58,26 @@ inline std::map<std::string, TChildRun> &Registry()
 
 inline void Register(const std::string &name, TChildRun run) { Registry()[name] = std::move(run); }
 
+// The most memory this program image held. The kernel's own maximum survives the exec and so
+// counts the parent's pages at the fork: a child of a benchmark that had grown large reported
+// the parent's size. The image's high-water mark starts anew at the exec.
+inline long PeakRssKb()
+{
+    if (std::FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kb = -1;
+        while (kb < 0 && std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) != 1)
+                kb = -1;
+        std::fclose(f);
+        if (kb >= 0)
+            return kb;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 // In main before the benchmarks: true (and *rc set) when this process is a child run.
 inline bool IsChild(int argc, char **argv, int *rc)
 {
@@ -75,10 +95,8 @@ inline bool IsChild(int argc, char **argv, int *rc)
     const bool ok = it->second(args, t);
     const qint64 ns = t.nsecsElapsed();
     const qint64 cpu = t.cpuNsecsElapsed();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("elapsed_ns %lld\ncpu_ns %lld\nprocess_cpu_ns %lld\npeak_rss_kb %ld\n", static_cast<long long>(ns),
-                static_cast<long long>(cpu), static_cast<long long>(ProcessCpuNs()), usage.ru_maxrss);
+                static_cast<long long>(cpu), static_cast<long long>(ProcessCpuNs()), PeakRssKb());
     std::fflush(stdout);
     *rc = ok ? 0 : 1;
     return true;
