@@ -1789,6 +1789,18 @@ bool ReadQuick(QByteArrayView bytes, TChaptersXmlReader &reader)
     return false;
 }
 
+// What a reader built, held as read: numbering and the rest come when the chapters go into
+// their tree.
+void TakeRead(TChaptersXmlReader &reader, TMkChapters &read, QString &failure)
+{
+    TMkChapters &source = reader.Tree();
+    while (!source.Editions.IsEmpty())
+        read.Editions.Append(source.Editions.Take(0));
+    read.FileComment = reader.FileComment();
+    read.LoadNotes = reader.Notes();
+    failure = reader.Failure();
+}
+
 // Reads what the gate let through: with quick, by the quick tokenizer where it takes the whole
 // input within the limits of the shape check; otherwise (or then) by the shape check and the
 // stream reader. false with the message when either refuses it.
@@ -1875,26 +1887,15 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
         const THeapReserve room(TreeBytes(bytes.size()));
-        const auto plain = [&reader](QByteArrayView utf8) {
-            reader->SetLineOf([utf8](qint64 at) { return XmlLineOf(utf8, at); });
-            TQuickXmlTokens<TChaptersXmlReader> quick(utf8, *reader);
-            return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && reader->IsChapters()
-                && reader->LongestText() <= MaxXmlTextLength;
-        };
+        const auto plain = [&reader](QByteArrayView utf8) { return ReadQuick(utf8, *reader) && reader->IsChapters(); };
         TXmlInput input;
         if (!plain(bytes)) {
             reader->Reset();
             if (!DecodedElsewhere(bytes, input) || !plain(input.Utf8()))
                 return false;
         }
-        // Held as read: numbering and the rest come when the chapters go into their tree.
         read.Clear();
-        TMkChapters &source = reader->Tree();
-        while (!source.Editions.IsEmpty())
-            read.Editions.Append(source.Editions.Take(0));
-        read.FileComment = reader->FileComment();
-        read.LoadNotes = reader->Notes();
-        failure = reader->Failure();
+        TakeRead(*reader, read, failure);
         return true;
     } catch (...) {
         // The document route reads it again and reports what goes wrong.
@@ -1949,12 +1950,7 @@ bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters
             errorText = kInvalid;
             return false;
         }
-        TMkChapters &source = reader->Tree();
-        while (!source.Editions.IsEmpty())
-            read.Editions.Append(source.Editions.Take(0));
-        read.FileComment = reader->FileComment();
-        read.LoadNotes = reader->Notes();
-        failure = reader->Failure();
+        TakeRead(*reader, read, failure);
         return true;
     } catch (const std::bad_alloc &) {
         errorText = OwnText(QStringLiteral("Out of memory while reading the chapters"));
