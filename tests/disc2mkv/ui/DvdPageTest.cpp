@@ -732,18 +732,7 @@ TEST_F(DvdPage, TrackEditingAfterABatchDemux)
         SetLanguage(QStringLiteral("ger_def"));
         const QString capitals = QDir(target).filePath(QStringLiteral("EXTRA2.SRT"));
         ASSERT_TRUE(QFile::copy(srt, capitals));
-        struct TSubtitleDialog : IFileDialogRunner
-        {
-            QString Answer, Title, Filter;
-            bool Run(TFileDialog &d) override
-            {
-                Title = d.Title;
-                Filter = d.Filter;
-                d.FileName = Answer;
-                d.Files = {Answer};
-                return true;
-            }
-        } runner;
+        TAnsweringDialogRunner runner;
         runner.Answer = capitals;
         TFileDialog open(TFileDialogMode::Open);
         ShellDialogs().OpD_mrv = &open;

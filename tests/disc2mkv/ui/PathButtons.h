@@ -1,5 +1,5 @@
 #pragma once
-// The disc pages' path buttons: each asks through the window's dialog of its kind (titled and
+// File dialogs of the disc pages' tests. The path buttons: each asks through the window's dialog of its kind (titled and
 // filtered in the user's language, its patterns blind to case) and puts the choice into its field.
 #include "base/Texts.h"
 #include "shell/FileDialogs.h"
@@ -21,22 +21,25 @@ struct TPathButtonCase
     const char *answer, *field;
 };
 
+// Answers every file dialog with Answer and keeps what it showed.
+struct TAnsweringDialogRunner : IFileDialogRunner
+{
+    TFileDialog *Shown = nullptr;
+    QString Title, Filter, Answer;
+    bool Run(TFileDialog &d) override
+    {
+        Shown = &d;
+        Title = d.Title;
+        Filter = d.Filter;
+        d.FileName = Answer;
+        d.Files = {Answer};
+        return true;
+    }
+};
+
 inline void ExpectPathButtonsAsk(TComponentRegistry &registry, std::initializer_list<TPathButtonCase> cases)
 {
-    struct TAnswer : IFileDialogRunner
-    {
-        TFileDialog *Shown = nullptr;
-        QString Title, Filter, Answer;
-        bool Run(TFileDialog &d) override
-        {
-            Shown = &d;
-            Title = d.Title;
-            Filter = d.Filter;
-            d.FileName = Answer;
-            d.Files = {Answer};
-            return true;
-        }
-    } runner;
+    TAnsweringDialogRunner runner;
     TFileDialog open(TFileDialogMode::Open), folder(TFileDialogMode::Folder);
     ShellDialogs().OpD_mrv = &open;
     ShellDialogs().DiD_mrv = &folder;

@@ -196,6 +196,22 @@ private:
     IMatroska *m_matroska = nullptr;
 };
 
+// The answers to a replace question, and what follows: asked or not, the user's file replaced
+// or kept.
+struct TReplaceAnswer
+{
+    const char *what;
+    bool warning;
+    int answer;
+    bool asked, replaced;
+};
+const TReplaceAnswer kReplaceAnswers[] = {
+    {"cancelled", true, mrCancel, true, false},
+    {"closed", true, mrClose, true, false},
+    {"overwrite", true, mrOk, true, true},
+    {"warning off", false, mrCancel, false, true},
+};
+
 } // namespace
 
 TEST_F(LinkingPageTest, AnEmptySourceStartsNothing)
@@ -430,19 +446,7 @@ TEST_F(LinkingPageTest, MainPlayFileOverAUsersFileAsksFirst)
     const QString users = dir + "/ep1 - menu.mkv";
     const QByteArray mine(42 * 1024, 'u');
     const bool savedWarning = WarningOverrideFile;
-    const struct
-    {
-        const char *what;
-        bool warning;
-        int answer;
-        bool asked, replaced;
-    } cases[] = {
-        {"cancelled", true, mrCancel, true, false},
-        {"closed", true, mrClose, true, false},
-        {"overwrite", true, mrOk, true, true},
-        {"warning off", false, mrCancel, false, true},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : kReplaceAnswers) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(testsupport::writeFile(users, mine));
         WarningOverrideFile = c.warning;
@@ -488,25 +492,13 @@ TEST_F(LinkingPageTest, SaveOverAUsersChaptersFileAsksFirst)
     ::SetSimpleChapOption(scoEditions);
     const QByteArray mine = "<my chapters, edited by hand>\n";
     const bool savedWarning = WarningOverrideFile;
-    const struct
-    {
-        const char *what;
-        bool warning;
-        int answer;
-        bool asked, replaced;
-    } cases[] = {
-        {"cancelled", true, mrCancel, true, false},
-        {"closed", true, mrClose, true, false},
-        {"overwrite", true, mrOk, true, true},
-        {"warning off", false, mrCancel, false, true},
-    };
     auto folderFiles = [](const QString &dir) {
         QMap<QString, QByteArray> files;
         for (const QString &f : QDir(dir).entryList(QDir::Files))
             files[f] = testsupport::readFile(dir + "/" + f);
         return files;
     };
-    for (const auto &c : cases) {
+    for (const auto &c : kReplaceAnswers) {
         SCOPED_TRACE(c.what);
         const QString dir = testsupport::makeTempDir("linking-save-over");
         const QString a = Episode(dir, "ep1.mkv", kThreeEditions), b = Episode(dir, "ep2.mkv");
