@@ -38,6 +38,20 @@ def close_box(s, key, what):
     s.wait(lambda: all(w.get("text") != text for w in s.widgets(name="qt_msgbox_label")), what)
 
 
+def escape_keeps(s, path, content, shot, what):
+    """The overwrite question names path; Escape keeps it as it was, and the box after it says so."""
+    text = box_text(s, f"the overwrite question about {what}")
+    assert text == QUESTION + "\n" + path, text
+    s.screenshot(shot + "question")
+    close_box(s, "Escape", f"Escape to close the question about {what}")
+    text = box_text(s, f"the box that {what} stayed")
+    assert text == QUESTION + "\n" + path + "\n\n" + UNCHANGED, text
+    s.screenshot(shot + "kept")
+    close_box(s, "Escape", "the box to close")
+    with open(path, "rb") as f:
+        assert f.read() == content, f"{what} changed"
+
+
 def test(s):
     episodes = [e2elib.make_mkv(os.path.join(s.files, f"ep{i}.mkv"), seconds=1) for i in (1, 2)]
     users = os.path.join(s.files, "ep1-menu.mkv")
@@ -71,16 +85,7 @@ def test(s):
 
     # The question names the user's file; Escape keeps it, and the box after it says so.
     s.click(s.wait_widget("SpB_MT_MenuMainMkFile", check=lambda w: w["enabled"]))
-    text = box_text(s, "the overwrite question")
-    assert text == QUESTION + "\n" + users, text
-    s.screenshot("question")
-    close_box(s, "Escape", "Escape to close the question")
-    text = box_text(s, "the box that the file stayed")
-    assert text == QUESTION + "\n" + users + "\n\n" + UNCHANGED, text
-    s.screenshot("kept")
-    close_box(s, "Escape", "the box to close")
-    with open(users, "rb") as f:
-        assert f.read() == mine, "the user's file changed"
+    escape_keeps(s, users, mine, "", "the file")
 
     # Asked again, overwritten: the one-frame main play file with a segment of its own.
     s.click(s.wait_widget("SpB_MT_MenuMainMkFile", check=lambda w: w["enabled"]))
@@ -98,16 +103,7 @@ def test(s):
 
     # The simple medium linking's save over the user's chapters file: asked, Escape writes nothing.
     s.click(s.wait_widget("SpB_MT_MenuMedSimple_OK", check=lambda w: w["enabled"]))
-    text = box_text(s, "the overwrite question of the save")
-    assert text == QUESTION + "\n" + users_chapters, text
-    s.screenshot("save-question")
-    close_box(s, "Escape", "Escape to close the question of the save")
-    text = box_text(s, "the box that the chapters file stayed")
-    assert text == QUESTION + "\n" + users_chapters + "\n\n" + UNCHANGED, text
-    s.screenshot("save-kept")
-    close_box(s, "Escape", "the box to close")
-    with open(users_chapters, "rb") as f:
-        assert f.read() == my_chapters, "the user's chapters file changed"
+    escape_keeps(s, users_chapters, my_chapters, "save-", "the chapters file")
     assert not os.path.exists(os.path.join(s.files, "ep1-menu_tags.xml")), "a tags file was written"
     assert e2elib.edition_uids(users) == [], "the main play file got chapters"
 
