@@ -1,6 +1,7 @@
 #include "MKVToolNix.h"
 #include "MatroskaSnapshot.h"
 
+#include "base/OwnFiles.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "base/XmlGuard.h"
@@ -939,28 +940,6 @@ bool TMTX::SaveChapsTags(const QString &file, const QString &chaptersFile, const
     return RunGuardedPropEdit(mtSaveTags, file, QFileInfo(chaptersFile).size() + QFileInfo(tagsFile).size());
 }
 
-namespace {
-
-// Length and time of the last change, to tell without a copy whether a run wrote anything.
-struct TFileStamp
-{
-    bool Valid = false;
-    qint64 Size = 0;
-    qint64 Seconds = 0;
-    qint64 Nanoseconds = 0;
-    bool operator==(const TFileStamp &) const = default;
-};
-
-TFileStamp fileStamp(const QString &file)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return {};
-    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
-}
-
-} // namespace
-
 bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes)
 {
     // What mkvpropedit may change is kept in memory first: a run that fails half-way (a full
@@ -984,7 +963,7 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             return false;
         }
     }
-    const TFileStamp before = snapshot.Taken() ? TFileStamp{} : fileStamp(file);
+    const TFileStamp before = snapshot.Taken() ? TFileStamp{} : FileStamp(file);
     if (!RunPropEdit(task, TPropEditPass())) { // not started: the file was not touched
         snapshot.Discard();
         if (m_argumentsNotWritten)
@@ -1030,7 +1009,7 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
                           .arg(repairError, snapshot.CopyError());
         }
     } else if (before.Valid) {
-        changed = fileStamp(file) != before;
+        changed = FileStamp(file) != before;
         verdict = changed ? OwnText(QStringLiteral("The file was changed and could not be put back: nothing of it could be kept before writing (%1)."))
                                 .arg(notKept)
                           : OwnText(QStringLiteral("The file is unchanged."));
