@@ -253,7 +253,7 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     if (run.ConfirmReplace) {
         QStringList existing;
         for (const QString &file : outputs)
-            if (QFileInfo::exists(file) && !(run.Made && run.Made->contains(file)))
+            if (QFileInfo::exists(file) && !(run.Made && run.Made->IsOwn(file)))
                 existing << file;
         if (!existing.isEmpty() && !run.ConfirmReplace(existing)) {
             if (!(run.CancelToken && run.CancelToken->load()))
@@ -262,6 +262,10 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
             return false;
         }
     }
+    // What each output was before the run: a file the run did not write stays what it was.
+    QList<TFileStamp> before;
+    for (const QString &file : outputs)
+        before << FileStamp(file);
     int code = -1;
     {
         TMTX mtx;
@@ -283,9 +287,9 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
         // Also when mkvmerge crashed: never a silent failure.
         run.Log(ltMKVFileError, QString());
     if (run.Made && code >= 0 && code <= 2)
-        for (const QString &file : outputs)
-            if (QFileInfo::exists(file) && !run.Made->contains(file))
-                run.Made->append(file);
+        for (qsizetype i = 0; i < outputs.size(); ++i)
+            if (FileStamp(outputs.at(i)) != before.at(i))
+                run.Made->Note(outputs.at(i));
     if (!run.KeepFolder && code >= 0 && code <= 2)
         RemoveWorkFolder(run.WorkFolder, quint8(code));
     return code == 0 || code == 1;

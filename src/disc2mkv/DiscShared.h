@@ -2,6 +2,7 @@
 // What the DVD and the Blu-ray conversion share: the settings of section "Disc2mkv", the
 // enumerations of both pipelines, the QP-file writer, the work-folder life cycle and the
 // shortest title length. No window code; the workers call this from their threads.
+#include "base/OwnFiles.h"
 #include "disc2mkv/DiscLog.h"
 #include "model/TimesEx.h"
 
@@ -187,13 +188,14 @@ struct TDiscMkvMergeRun
     std::function<void(const QString &reason)> NotStarted;
     // The files the run writes (what the options writer said).
     QStringList Outputs;
-    // Asked before mkvmerge replaces files of Outputs that exist and that no earlier run of this worker
-    // made (existing: their paths); false leaves them as they are, and mkvmerge does not run
+    // Asked before mkvmerge replaces files of Outputs that exist and are not the worker's own
+    // (existing: their paths); false leaves them as they are, and mkvmerge does not run
     // (NotStarted says why, unless the run was cancelled). Unset, they are replaced.
     std::function<bool(const QStringList &existing)> ConfirmReplace;
-    // The files the worker's runs made so far, replaced without a question; a run that made
-    // its files adds them.
-    QStringList *Made = nullptr;
+    // The files the worker's runs made, as mkvmerge left them: replaced without a question while
+    // they stay so. A run that ended (with warnings or errors too) adds each file of Outputs it
+    // wrote.
+    TOwnFiles *Made = nullptr;
 };
 // True when mkvmerge made the file (exit code 0 or 1). exitCode: mkvmerge's exit code, -1 when
 // it did not start or the run was cancelled.
