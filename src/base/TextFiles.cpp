@@ -396,6 +396,30 @@ QString SaveTempPrefix(const QString &fileName)
     return fileName.left(slash + 1) + name + QLatin1String(kTempTail);
 }
 
+QString MakeSaveTempFile(const QString &fileName, QString &errorText)
+{
+    errorText.clear();
+    struct stat st {};
+    const bool exists = ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const QString prefix = SaveTempPrefix(fileName);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const QString name = prefix + RandomTail();
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              exists ? 0600 : 0666);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (exists)
+            ::fchmod(fd, st.st_mode & 0777);
+        ::close(fd);
+        return name;
+    }
+    errorText = OwnText(QStringLiteral("Cannot create \"%1\": %2")).arg(fileName, SystemMessage(error));
+    return {};
+}
+
 TTextFileWriter::TTextFileWriter(const QString &fileName) : m_fileName(fileName) {}
 
 TTextFileWriter::~TTextFileWriter() { discard(); }

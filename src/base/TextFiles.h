@@ -91,6 +91,12 @@ private:
 // part cut at a character so that six more letters or digits still fit into a name).
 QString SaveTempPrefix(const QString &fileName);
 
+// For a program that writes a file aside, to be renamed over fileName when whole: makes an empty
+// file named SaveTempPrefix(fileName) plus six letters or digits beside it, with the permissions
+// of fileName when it exists, else those a new file gets. Its name; empty with a message naming
+// fileName in errorText when none could be made.
+QString MakeSaveTempFile(const QString &fileName, QString &errorText);
+
 // A save killed before its end can leave its temporary file beside fileName (the process killed
 // between naming and renaming it, or while writing where the file system has no files without a
 // name). Removes those: regular files of this user with one link, named SaveTempPrefix(fileName)

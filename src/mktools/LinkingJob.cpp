@@ -247,7 +247,8 @@ bool TMatroskaLinking::MakeMainPlayFile(int index, bool saveFiles)
             replaced << SaveFiles(name, Task == mltMediumMenu || LinkingSettings().SimpleChapOption == scoEditions);
         if (!ConfirmReplaceOf(replaced))
             return false;
-        // Made whole, the file is the page's own (as it is then).
+        // Written aside and put in place only when whole: a failed run leaves the file of that
+        // name as it was, and the message says so.
         const QString uid = RandomHexText(32);
         TMTX mtx;
         if (!mtx.SplitMainVideo(source->Path, path, uid)) {
