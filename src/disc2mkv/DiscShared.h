@@ -164,11 +164,17 @@ bool PrepareWorkFolder(const QString &folder);
 // exit code and the MKV file does not lie inside it (SaveMKV2TempDir off). True when deleted.
 bool RemoveWorkFolder(const QString &folder, quint8 exitCode);
 
-// "Movie.mkv", part 2 -> "Movie-002.mkv": the names mkvmerge gives the files of a split.
+// The name mkvmerge gives file `number` of a split of output: "Movie.mkv", 2 -> "Movie-002.mkv";
+// a "%d" in the name takes the number instead ("Movie%02d.mkv" -> "Movie02.mkv"; with a plain
+// "%d" the first of those alone, else every one with a width).
 QString SplitPartFileName(const QString &output, int number);
+// mkvmerge names the files of a split of output after their first chapters ("%c" in the name):
+// names no one can tell before the run.
+bool SplitNamesFromChapters(const QString &output);
 // The files mkvmerge writes for output: output itself, or with a split (the value of "--split")
 // the files of the parts (a range of "parts:" that starts with "+" goes on in the file before
-// it; "timestamps:" gives one file more than times).
+// it, and parts that make one file keep the name as it is; "timestamps:" gives at most one file
+// more than times).
 QStringList MuxOutputFiles(const QString &output, const QString &split);
 
 // One mkvmerge run of a disc worker on the option file its job wrote into the work folder

@@ -228,7 +228,8 @@ TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
 }
 
 // What mkvmerge writes for an output: the file, or the files of a split ("+" goes on in the file
-// before; mkvmerge numbers the files before the extension).
+// before, parts that make one file keep the name; mkvmerge numbers the files before the last "."
+// of the path, or where a "%d" stands). The peer test holds the same against mkvmerge itself.
 TEST_F(DiscShared, MuxOutputFilesOfAnOutputAndItsSplit)
 {
     const struct
@@ -238,16 +239,27 @@ TEST_F(DiscShared, MuxOutputFilesOfAnOutputAndItsSplit)
         QStringList files;
     } cases[] = {
         {"/m/Film.mkv", "", {"/m/Film.mkv"}},
+        {"/m/50%d.mkv", "", {"/m/50%d.mkv"}},
         {"/m/Film.mkv", "timestamps:00:02:00.000,00:04:00.000", {"/m/Film-001.mkv", "/m/Film-002.mkv", "/m/Film-003.mkv"}},
         {"/m/Film.mkv", "parts:00:00-00:01,00:02-00:03,+00:04-00:05", {"/m/Film-001.mkv", "/m/Film-002.mkv"}},
-        {"/m/a.b/Film", "timestamps:00:01:00", {"/m/a.b/Film-001", "/m/a.b/Film-002"}},
-        {"/m/x.y.mka", "parts:00:01-00:02", {"/m/x.y-001.mka"}},
+        {"/m/a.b/Film", "timestamps:00:01:00", {"/m/a-001.b/Film", "/m/a-002.b/Film"}},
+        {"/m/x.y.mka", "parts:00:01-00:02", {"/m/x.y.mka"}},
+        {"/m/50%d.mkv", "parts:00:01-00:02,+00:03-00:04", {"/m/50%d.mkv"}},
+        {"/m/50%d.mkv", "timestamps:00:01:00", {"/m/501.mkv", "/m/502.mkv"}},
+        {"/m/x%02d.mkv", "parts:00:00-00:01,00:02-00:03", {"/m/x01.mkv", "/m/x02.mkv"}},
+        {"/m/y%3d%d%d.mkv", "timestamps:00:01:00", {"/m/y%3d1%d.mkv", "/m/y%3d2%d.mkv"}},
+        {"/m/z%3d%02d.mkv", "timestamps:00:01:00", {"/m/z  101.mkv", "/m/z  202.mkv"}},
+        {"/m/a%x%0d.mkv", "timestamps:00:01:00", {"/m/a%x1.mkv", "/m/a%x2.mkv"}},
+        {"/m/p%%.mkv", "timestamps:00:01:00", {"/m/p%%-001.mkv", "/m/p%%-002.mkv"}},
+        {"/m/k%-3d.mkv", "timestamps:00:01:00", {"/m/k%-3d-001.mkv", "/m/k%-3d-002.mkv"}},
         {"", "", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.output) + " " + c.split);
         EXPECT_EQ(MuxOutputFiles(c.output, c.split), c.files);
     }
+    EXPECT_TRUE(SplitNamesFromChapters(QStringLiteral("/m/Film %c.mkv")));
+    EXPECT_FALSE(SplitNamesFromChapters(QStringLiteral("/m/Film %C %d.mkv")));
 }
 
 // The files a worker's mkvmerge runs made are its own while they stay as mkvmerge left them:
