@@ -399,8 +399,14 @@ QString SaveTempPrefix(const QString &fileName)
 QString MakeSaveTempFile(const QString &fileName, QString &errorText)
 {
     errorText.clear();
+    const QString cannot = OwnText(QStringLiteral("Cannot create \"%1\": %2"));
     struct stat st {};
     const bool exists = ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    // A file that may not be written is not replaced either, as a save would not write it.
+    if (exists && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0) {
+        errorText = cannot.arg(fileName, SystemMessage(errno));
+        return {};
+    }
     const QString prefix = SaveTempPrefix(fileName);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -416,7 +422,7 @@ QString MakeSaveTempFile(const QString &fileName, QString &errorText)
         ::close(fd);
         return name;
     }
-    errorText = OwnText(QStringLiteral("Cannot create \"%1\": %2")).arg(fileName, SystemMessage(error));
+    errorText = cannot.arg(fileName, SystemMessage(error));
     return {};
 }
 
