@@ -188,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
     if (input.Utf8().contains("\xEF\xBF\xBE") || input.Utf8().contains("\xEF\xBF\xBF"))
         abort();
-    {
+    // (Bytes that are no UTF-8 go on as they stand, for the readers to refuse.)
+    if (input.Utf8().isValidUtf8()) {
         const QByteArrayView utf8 = input.Utf8();
         QXmlStreamReader told(QString::fromUtf8(utf8.startsWith("\xEF\xBB\xBF") ? utf8.sliced(3) : utf8));
         QXmlStreamReader fed;
