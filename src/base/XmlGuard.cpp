@@ -1130,6 +1130,8 @@ bool TXmlInput::SetContent(QDomDocument &document, QString *message, int *line, 
 {
     QXmlStreamReader reader;
     Feed(reader);
+    // As setContent reads bytes: no namespaces (the reader's own default processes them).
+    reader.setNamespaceProcessing(false);
     return document.setContent(&reader, false, message, line, column);
 }
 
