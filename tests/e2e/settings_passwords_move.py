@@ -70,9 +70,18 @@ class SecretService:
         s.procs.append(keyring)
         keyring.stdin.write(b"keyring password")
         keyring.stdin.close()
-        s.wait(lambda: subprocess.run(["secret-tool", "search", "--all", "server", "Morvane"], env=self.env,
-                                      capture_output=True).returncode in (0, 1) and self.owned(),
-               "the secret service on the road's bus")
+        s.wait(self.takes, "the secret service on the road's bus to take a secret")
+        subprocess.run(["secret-tool", "clear", "server", "MorvaneProbe"], env=self.env, capture_output=True)
+
+    def takes(self):
+        """The service stores a secret and gives it back (its collection is made and unlocked)."""
+        if not self.owned():
+            return False
+        stored = subprocess.run(["secret-tool", "store", "--label=probe", "server", "MorvaneProbe", "user", "probe"],
+                                input="ready", env=self.env, capture_output=True, text=True)
+        found = subprocess.run(["secret-tool", "lookup", "server", "MorvaneProbe", "user", "probe"], env=self.env,
+                               capture_output=True, text=True)
+        return stored.returncode == 0 and found.stdout == "ready"
 
     def owned(self):
         p = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
