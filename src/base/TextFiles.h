@@ -50,14 +50,16 @@ bool SaveTextFile(const QString &fileName, const QString &text, QString &errorTe
 // The same for bytes that are written unchanged.
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
 
-// What tells a file from another, and from itself once written to: its device and inode, its size
-// and the time of its last change.
+// What tells a file from another, and from itself once written to: its device and inode, its size,
+// the time of its last change and that of the last change of its status (which no one can set
+// back, so a change hidden by a time set back still shows).
 struct TFileIdentity
 {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = -1;
     qint64 modifiedNs = 0;
+    qint64 statusChangedNs = 0;
     bool operator==(const TFileIdentity &) const = default;
 };
 // The identity of the file a path names (links followed) or a descriptor holds; none when missing.

@@ -298,9 +298,9 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
         }
     }
     // What each output was before the run: a file the run did not write stays what it was.
-    QList<TFileStamp> before;
+    QList<std::optional<TFileIdentity>> before;
     for (const QString &file : outputs)
-        before << FileStamp(file);
+        before << FileIdentityOf(file);
     int code = -1;
     {
         TMTX mtx;
@@ -323,7 +323,7 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
         run.Log(ltMKVFileError, QString());
     if (run.Made && code >= 0 && code <= 2)
         for (qsizetype i = 0; i < outputs.size(); ++i)
-            if (FileStamp(outputs.at(i)) != before.at(i))
+            if (FileIdentityOf(outputs.at(i)) != before.at(i))
                 run.Made->Note(outputs.at(i));
     if (!run.KeepFolder && code >= 0 && code <= 2)
         RemoveWorkFolder(run.WorkFolder, quint8(code));

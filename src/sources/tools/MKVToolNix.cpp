@@ -1,7 +1,6 @@
 #include "MKVToolNix.h"
 #include "MatroskaSnapshot.h"
 
-#include "base/OwnFiles.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "base/XmlGuard.h"
@@ -1002,7 +1001,7 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             return false;
         }
     }
-    const TFileStamp before = snapshot.Taken() ? TFileStamp{} : FileStamp(file);
+    const std::optional<TFileIdentity> before = snapshot.Taken() ? std::nullopt : FileIdentityOf(file);
     if (!RunPropEdit(task, TPropEditPass())) { // not started: the file was not touched
         snapshot.Discard();
         if (m_argumentsNotWritten)
@@ -1047,8 +1046,8 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             verdict = OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1), and no copy of them could be kept (%2)."))
                           .arg(repairError, snapshot.CopyError());
         }
-    } else if (before.Valid) {
-        changed = FileStamp(file) != before;
+    } else if (before) {
+        changed = FileIdentityOf(file) != before;
         verdict = changed ? OwnText(QStringLiteral("The file was changed and could not be put back: nothing of it could be kept before writing (%1)."))
                                 .arg(notKept)
                           : OwnText(QStringLiteral("The file is unchanged."));
@@ -1201,7 +1200,7 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
     QString target = output;
     if (QFileInfo(output).isSymLink() && !QFileInfo(output).canonicalFilePath().isEmpty())
         target = QFileInfo(output).canonicalFilePath();
-    const TFileStamp before = FileStamp(target);
+    const std::optional<TFileIdentity> before = FileIdentityOf(target);
     QString why;
     const QString aside = MakeSaveTempFile(target, why);
     bool changedMeanwhile = false;
@@ -1233,7 +1232,7 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
                 why = SystemErrorText(ErrorText.trimmed());
         } else if (!ran) {
             why = mergeFailureText(Output, ExitCode(), ErrorText);
-        } else if (FileStamp(target) != before) {
+        } else if (FileIdentityOf(target) != before) {
             changedMeanwhile = true;
             why = OwnText(QStringLiteral("\"%1\" was changed while the main play file was made; it is kept as it is now.")).arg(output);
         } else if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
@@ -1252,7 +1251,7 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
     const bool leftOver = !aside.isEmpty() && !QFile::remove(aside) && QFileInfo::exists(aside);
     if (ErrorType == metNone)
         ErrorType = metMergeError;
-    ErrorText = mainFileNotMadeText(output, why, before.Valid && !changedMeanwhile, leftOver ? aside : QString());
+    ErrorText = mainFileNotMadeText(output, why, before && !changedMeanwhile, leftOver ? aside : QString());
     return false;
 }
 
