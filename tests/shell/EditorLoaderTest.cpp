@@ -563,6 +563,8 @@ TEST_F(EditorLoaderTest, NotesOfLoadedFilesOutliveTheBoxOfAFileRefused)
              loader->LoadCommandLinePath(broken);
          }, true},
         {"one load of both", [&] { loader->LoadFiles({twice, broken}, false); }, true},
+        // One file met twice in a load (dropped twice, in two of the listed paths): its note once.
+        {"the same file twice in one load", [&] { loader->LoadFiles({twice, twice, broken}, false); }, true},
         {"a newer word between them", [&] {
              loader->LoadCommandLinePath(twice);
              loader->LoadCommandLinePath(good);
@@ -580,7 +582,8 @@ TEST_F(EditorLoaderTest, NotesOfLoadedFilesOutliveTheBoxOfAFileRefused)
         EXPECT_TRUE(box.contains(QStringLiteral("broken.xml:"))) << box.toStdString();
         if (c.named) {
             EXPECT_TRUE(box.contains(heading + note)) << box.toStdString();
-            EXPECT_TRUE(StatusText().contains(note)) << StatusText().toStdString();
+            EXPECT_EQ(box.count(note), 1) << box.toStdString();
+            EXPECT_EQ(StatusText().count(note), 1) << StatusText().toStdString();
             EXPECT_EQ(StatusColor(), StatusColorWarning);
         } else {
             EXPECT_FALSE(box.contains(QStringLiteral("twice.xml"))) << box.toStdString();
