@@ -309,7 +309,7 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
         // The dialog leaves the question to us (a Matroska target is not replaced).
-        if (WarningOverrideFile && QFileInfo::exists(file) && !(ConfirmOverwrite ? ConfirmOverwrite(file) : AskOverwriteFile()))
+        if (WarningOverrideFile && QFileInfo::exists(file) && !(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
             return;
         QString error;
         SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
@@ -343,7 +343,7 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
     if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile) {
-        const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile();
+        const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : MayOverwriteFile(keptXml);
         if (!replace)
             return false;
     }
@@ -448,7 +448,7 @@ void TMatroska::SaveAllChapters(bool quiet)
         // The same question as a single save before a kept file is replaced; refused, the tab
         // is left out and the report says why.
         if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
-            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile())) {
+            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile({keptXml}))) {
             add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
             continue;
         }

@@ -541,8 +541,9 @@ TEST_F(MatroskaEditorFilesTest, SaveAsAsksOnlyBeforeReplacingAnXmlFile)
     dialogs.Answer = mrCancel;
     editor->SaveChaptersAs(false);
     ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_EQ(dialogs.Messages.first(), LangDialogText(297));
+    EXPECT_EQ(dialogs.Messages.first(), LangDialogText(297) + QStringLiteral("\n") + other);
     EXPECT_EQ(testsupport::readFile(other), QByteArray("keep"));
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(other));
     dialogs.Answer = mrOk;
     editor->SaveChaptersAs(false);
     EXPECT_EQ(dialogs.Messages.size(), 2);
