@@ -762,8 +762,11 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].contains(whole)) << dialogs.Messages[0].toStdString();
 
+    SetStatusText(StatusColorIdle, QString());
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), whole, false));
     ASSERT_EQ(asked.size(), 1);
+    // The refusal is said.
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")));
     EXPECT_TRUE(asked[0].contains(QStringLiteral("EditionEntry"))) << asked[0].toStdString();
     EXPECT_EQ(testsupport::readFile(whole), cutBytes);
 
