@@ -3,12 +3,14 @@
 merge them and make the MKV. mkvmerge finds the tracks and both editions in the MKV, with the
 edition names as their titles in its tags; the chapters tab the merge opened holds the chapters
 mkvextract finds, and the tags tab the mux opened holds the tags mkvextract finds. None of the
-tabs the run opened is asked about at the end; a tab the user changed is, once."""
+tabs the run opened is asked about at the end; a tab the user changed is, once, in English and
+after a switch to German."""
 import json
 import os
 import shutil
 import subprocess
 
+import disc_help
 import e2elib
 
 EDITIONS = {"00800": "Theatrical Cut", "00802": "Extended Cut"}
@@ -133,9 +135,15 @@ def test(s):
     s.screenshot("exit-question")
     s.key("Escape")
     s.wait(lambda: not s.widgets(cls="QMessageBox"), "Escape to close the question")
+    # The same question in German after a switch at run time: still that one tab, once.
+    disc_help.switch_to_german(s)
     s.close_window()
-    s.wait_box_active("the question at the end")
-    s.click(s.wait_button("Discard"))
+    s.wait_box_active("the question at the end in German")
+    text = s.wait_widget("qt_msgbox_label")["text"]
+    assert text.startswith("Der Tab „chapters.xml (Matroska)“"), text
+    assert text.count("chapters.xml") == 1 and "tags.xml" not in text, text
+    s.screenshot("exit-question-ger")
+    s.click(s.wait_button("Verwerfen"))
     assert s.wait_exit(s.program_procs[-1]) == 0
 
 
