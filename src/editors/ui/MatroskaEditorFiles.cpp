@@ -232,6 +232,9 @@ bool readyToSave(const std::function<bool()> &commit, const TMkChapters &chapter
 // A tab whose editions were all deleted: an empty chapters file or a Matroska file stripped of
 // its chapters is not what a save means, so nothing is written, and the user is told why.
 QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: the tab holds no chapters.")); }
+
+// The user kept a Matroska file whose own chapters could not be read.
+QString notReadText() { return OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")); }
 } // namespace
 
 void TMatroska::SaveChapters(bool keepXml)
@@ -309,7 +312,7 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
         // The dialog leaves the question to us (a Matroska target is not replaced).
-        if (WarningOverrideFile && QFileInfo::exists(file) && !(ConfirmOverwrite ? ConfirmOverwrite(file) : AskOverwriteFile()))
+        if (WarningOverrideFile && QFileInfo::exists(file) && !(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
             return;
         QString error;
         SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
@@ -343,7 +346,7 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
     if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile) {
-        const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile();
+        const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : MayOverwriteFile(keptXml);
         if (!replace)
             return false;
     }
@@ -380,10 +383,13 @@ bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
     const QString why = UnreadableMatroskaChapters(matroskaFile);
     if (why.isEmpty())
         return true;
-    if (ConfirmUnreadableChapters)
-        return ConfirmUnreadableChapters(matroskaFile, why);
-    const bool replace = AskReplaceUnreadableChapters(matroskaFile, why);
-    SetStatusText(StatusColorIdle, QString(), false);
+    const bool replace = ConfirmUnreadableChapters ? ConfirmUnreadableChapters(matroskaFile, why)
+                                                   : AskReplaceUnreadableChapters(matroskaFile, why);
+    // A refusal is a save that did not happen: said, not left to an empty status line.
+    if (replace)
+        SetStatusText(StatusColorIdle, QString(), false);
+    else
+        SetStatusText(StatusColorWarning, notReadText(), true);
     return replace;
 }
 
@@ -439,7 +445,7 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         }
         if (!MayReplaceChapters(path)) {
-            add(path, OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")));
+            add(path, notReadText());
             failed = true;
             continue;
         }
@@ -448,7 +454,7 @@ void TMatroska::SaveAllChapters(bool quiet)
         // The same question as a single save before a kept file is replaced; refused, the tab
         // is left out and the report says why.
         if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
-            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile())) {
+            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile({keptXml}))) {
             add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
             continue;
         }

@@ -1065,10 +1065,23 @@ bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
     return true;
 }
 
+namespace {
+// A tab emptied by deleting its "Tags" writes nothing: said rather than silent. false then.
+bool hasTagsToSave(const TMT_TagsTab *tab)
+{
+    if (!tab)
+        return false;
+    if (tab->HasNodes())
+        return true;
+    SetStatusText(StatusColorWarning, NoTagsToSaveText(), true);
+    return false;
+}
+} // namespace
+
 void TMT_Tags::SaveFileAs(bool keepXml)
 {
     TMT_TagsTab *tab = CurrentTab();
-    if (!tab || !tab->HasNodes())
+    if (!hasTagsToSave(tab))
         return;
     QString proposed = m_pages->tabText(m_pages->indexOf(tab->Sheet));
     if (QFileInfo(proposed).suffix().isEmpty())
@@ -1084,7 +1097,7 @@ void TMT_Tags::SaveFileAs(bool keepXml)
     TagsSettings.LastDir = QFileInfo(file).absolutePath();
     if (LowerExtension(file) == QLatin1String(".xml")) {
         // The dialog leaves the question to us (a Matroska target is not replaced).
-        if (WarningOverrideFile && QFileInfo::exists(file) && !AskOverwriteFile())
+        if (!MayOverwriteFile(file))
             return;
         QString error;
         SaveTagsXml(tab->Tags.get(), error, file);
@@ -1106,7 +1119,7 @@ void TMT_Tags::SaveFileAs(bool keepXml)
 void TMT_Tags::SaveFile(bool keepXml)
 {
     TMT_TagsTab *tab = CurrentTab();
-    if (!tab || !tab->HasNodes())
+    if (!hasTagsToSave(tab))
         return;
     if (!tab->HasFile) {
         SaveFileAs(keepXml);
@@ -1136,8 +1149,10 @@ void TMT_Tags::SaveFile(bool keepXml)
 void TMT_Tags::SaveAllTabs(bool)
 {
     QList<TTagsSaveAllItem> items;
-    for (const auto &tab : m_tabs)
-        items.append({tab->Tags.get(), tab->FileName(), tab->HasFile});
+    for (int i = 0; i < int(m_tabs.size()); ++i) {
+        const TMT_TagsTab *tab = m_tabs[size_t(i)].get();
+        items.append({tab->Tags.get(), tab->FileName(), tab->HasFile, EditorTabChanged(i)});
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded);
     QApplication::restoreOverrideCursor();

@@ -541,8 +541,9 @@ TEST_F(MatroskaEditorFilesTest, SaveAsAsksOnlyBeforeReplacingAnXmlFile)
     dialogs.Answer = mrCancel;
     editor->SaveChaptersAs(false);
     ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_EQ(dialogs.Messages.first(), LangDialogText(297));
+    EXPECT_EQ(dialogs.Messages.first(), LangDialogText(297) + QStringLiteral("\n") + other);
     EXPECT_EQ(testsupport::readFile(other), QByteArray("keep"));
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(other));
     dialogs.Answer = mrOk;
     editor->SaveChaptersAs(false);
     EXPECT_EQ(dialogs.Messages.size(), 2);
@@ -761,8 +762,11 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].contains(whole)) << dialogs.Messages[0].toStdString();
 
+    SetStatusText(StatusColorIdle, QString());
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), whole, false));
     ASSERT_EQ(asked.size(), 1);
+    // The refusal is said.
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")));
     EXPECT_TRUE(asked[0].contains(QStringLiteral("EditionEntry"))) << asked[0].toStdString();
     EXPECT_EQ(testsupport::readFile(whole), cutBytes);
 
