@@ -224,6 +224,15 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
     QByteArray longList = oggText(4);
     longList += QByteArray(TLoadSystem::MaxDetectChars + 1 - longList.size(), ' ');
     ASSERT_TRUE(testsupport::writeFile(dir + "/long.txt", longList));
+    QByteArray tooMany;
+    for (int i = 1; i <= MaxChapters + 1; ++i)
+        tooMany += "CHAPTER" + QByteArray::number(i) + "=" + QByteArray::number(i / 3600).rightJustified(2, '0') + ":"
+            + QByteArray::number(i / 60 % 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0') + ".000\nCHAPTER" + QByteArray::number(i) + "NAME=N\n";
+    ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.txt", tooMany));
+    ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.xml", "<Chapters><EditionEntry>"
+                                           + QByteArray("<ChapterAtom/>").repeated(MaxChapters + 1)
+                                           + "</EditionEntry></Chapters>"));
     const struct
     {
         QString file;
@@ -234,6 +243,9 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
         {dir, "is a folder"},
         {dir + "/long.txt", "too long"},
         {dir + "/gone.txt", "the file does not exist"},
+        // Beyond the chapter limit, by the limit's own words on either route.
+        {dir + "/too-many.txt", TooManyChaptersText()},
+        {dir + "/too-many.xml", TooManyChaptersText()},
         // Bytes of the name that were no UTF-8 were lost on the way in.
         {dir + "/gone" + QChar(QChar::ReplacementCharacter) + ".xml", "no UTF-8 text; no file can be opened by it"},
     };
