@@ -3,8 +3,9 @@
 // file in the same run: millions of empty elements behind an instruction, defaults of attribute
 // lists given to thousands of elements, a chapter name of 100 MB, a single CDATA section among
 // 20,000 chapters (and the same file without it), millions of empty elements in a tags file
-// behind the document type mkvextract writes; and a chapters file declared ISO-8859-1 beside the
-// same file in UTF-8, whose memory the readers' decoding in blocks keeps alike.
+// behind the document type mkvextract writes; a chapters file declared ISO-8859-1 beside the
+// same file in UTF-8, whose memory the readers' decoding in blocks keeps alike; and elements in
+// bulk where mkvmerge refuses them (unknown ones beneath Chapters) or takes them (empty editions).
 #include "BenchChild.h"
 #include "BenchSmoke.h"
 #include "base/XmlGuard.h"
@@ -30,7 +31,10 @@
 
 namespace {
 
-enum TForm { kEmptyElements, kChapterDefaults, kTagDefaults, kLongName, kCdata, kPlain, kTagsEmptyElements, kLatin1, kUtf8 };
+enum TForm {
+    kEmptyElements, kChapterDefaults, kTagDefaults, kLongName, kCdata, kPlain, kTagsEmptyElements, kLatin1, kUtf8,
+    kUnknownElements, kEmptyEditions
+};
 
 QTemporaryDir *g_dir = nullptr;
 QString g_video; // a second of video for mkvmerge's tags
@@ -94,19 +98,28 @@ QByteArray Make(TForm form, qint64 n)
         return head + "<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>"
                "</Targets><Simple><Name>A</Name><String>b</String></Simple>"
                + QByteArray("<a/>").repeated(n) + "</Tag></Tags>\n";
+    case kUnknownElements:
+        return head + "<Chapters>" + QByteArray("<Foo/>").repeated(n) + "<EditionEntry>" + Chapter(1, "x")
+               + "</EditionEntry></Chapters>\n";
+    case kEmptyEditions:
+        return head + "<Chapters>" + QByteArray("<EditionEntry/>").repeated(n) + "</Chapters>\n";
     }
     return {};
 }
 
 bool IsTags(TForm form) { return form == kTagDefaults || form == kTagsEmptyElements; }
 
-// Whether the route refuses the file: by the limits, not by its size.
+// Whether the route refuses the file: by the limits, not by its size, or for an element mkvmerge
+// refuses where it stands.
 bool Refused(TForm form, qint64 n)
 {
     switch (form) {
     case kChapterDefaults:
     case kTagDefaults: return n * MaxXmlAttributes > MaxXmlDefaults;
     case kLongName: return n > MaxXmlTextLength;
+    case kEmptyElements:
+    case kTagsEmptyElements:
+    case kUnknownElements: return true;
     default: return false;
     }
 }
@@ -217,6 +230,9 @@ void Rows(benchmark::internal::Benchmark *b)
     b->Args({kTagsEmptyElements, benchsmoke::Size(7900000)});
     b->Args({kLatin1, benchsmoke::Size(50000, 100)});
     b->Args({kUtf8, benchsmoke::Size(50000, 100)});
+    b->Args({kUnknownElements, benchsmoke::Size(100000)});
+    b->Args({kUnknownElements, benchsmoke::Size(1000000)});
+    b->Args({kEmptyEditions, benchsmoke::Size(100000)});
 }
 
 void MemoryRows(benchmark::internal::Benchmark *b)
