@@ -438,13 +438,15 @@ private:
     }
 
     // After a refusal, the rest is read only to tell what the document route would answer
-    // first: a file that is no tags XML or not well-formed is its affair.
+    // first: a file that is no tags XML or not well-formed is its affair, and so is one whose
+    // rest this pass gives up on (a document type inside an element, which the document route
+    // finds not well-formed).
     void Refused()
     {
         m_failed = false;
         while (!m_failed && !m_xml.atEnd())
             Next(QXmlStreamReader::StartElement);
-        if (m_xml.hasError() || !m_firstTagHasSimple)
+        if (m_failed || m_xml.hasError() || !m_firstTagHasSimple)
             m_refusal.clear();
     }
 
