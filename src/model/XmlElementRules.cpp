@@ -34,22 +34,30 @@ QString NoValidChildText(QAnyStringView child, qint64 line, QAnyStringView paren
         .arg(parent.toString());
 }
 
+namespace {
+
+// A child refused for the one beside it beneath the same parent: text names the child, its line,
+// the other and the parent, in that order.
+QString BesideText(const QString &text, QAnyStringView child, qint64 line, QAnyStringView other,
+                   QAnyStringView parent)
+{
+    return text.arg(child.toString()).arg(line).arg(other.toString(), parent.toString());
+}
+
+} // namespace
+
 QString SecondInstanceText(QAnyStringView child, qint64 line, QAnyStringView first, QAnyStringView parent)
 {
-    return OwnText(QStringLiteral("<%1> in line %2 is a second <%3> beneath <%4>, where mkvmerge allows only one; "
-                                  "mkvmerge refuses such a file."))
-        .arg(child.toString())
-        .arg(line)
-        .arg(first.toString(), parent.toString());
+    return BesideText(OwnText(QStringLiteral("<%1> in line %2 is a second <%3> beneath <%4>, where mkvmerge allows "
+                                             "only one; mkvmerge refuses such a file.")),
+                      child, line, first, parent);
 }
 
 QString OneOfTwoText(QAnyStringView child, qint64 line, QAnyStringView other, QAnyStringView parent)
 {
-    return OwnText(QStringLiteral("<%1> in line %2 stands beside <%3> beneath <%4>; mkvmerge takes only one of the "
-                                  "two and refuses such a file."))
-        .arg(child.toString())
-        .arg(line)
-        .arg(other.toString(), parent.toString());
+    return BesideText(OwnText(QStringLiteral("<%1> in line %2 stands beside <%3> beneath <%4>; mkvmerge takes only "
+                                             "one of the two and refuses such a file.")),
+                      child, line, other, parent);
 }
 
 QString WrongRootText(QAnyStringView root, qint64 line, QAnyStringView needed)
