@@ -241,17 +241,27 @@ QString ElementInValueText(const QDomElement &value, TTagsChild kind)
                           : NoValidChildText(child.tagName(), child.lineNumber(), TTagsChildren::KindName(kind));
 }
 
+// Moves child (an element or null) on to the first sibling from it that is not padding, its kind
+// taken in its place: false at the end (child null), or with child left on the element mkvmerge
+// refuses there (errorText says).
+bool TakeChild(TTagsChildren &place, QDomElement &child, TTagsChild &kind, QString &errorText)
+{
+    for (; !child.isNull(); child = child.nextSiblingElement()) {
+        if (!place.Take(child.tagName(), child.lineNumber(), kind, errorText))
+            return false;
+        if (kind != tcVoid)
+            return true;
+    }
+    return false;
+}
+
 bool ReadTargets(const QDomElement &element, TTargetsClass *targets, QString &errorText)
 {
     TTagsChildren children(tpTargets);
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    TTagsChild kind = tcVoid;
+    QDomElement child = element.firstChildElement();
+    for (; TakeChild(children, child, kind, errorText); child = child.nextSiblingElement()) {
         const QString tagName = child.tagName();
-        TTagsChild kind = tcVoid;
-        if (!children.Take(tagName, child.lineNumber(), kind, errorText))
-            return false;
-        if (kind == tcVoid)
-            continue;
         errorText = ElementInValueText(child, kind);
         if (!errorText.isEmpty())
             return false;
@@ -267,7 +277,7 @@ bool ReadTargets(const QDomElement &element, TTargetsClass *targets, QString &er
             targets->AppendTarget(uid, child.text());
         }
     }
-    return true;
+    return child.isNull();
 }
 
 // A Binary element's text as the hex text the tree keeps, read in the form its format attribute
@@ -297,19 +307,15 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
     // not turn into "not default" on the next save.
     simple->DefaultLanguage = true;
     TTagsChildren children(tpSimple);
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    TTagsChild kind = tcVoid;
+    QDomElement child = element.firstChildElement();
+    for (; TakeChild(children, child, kind, errorText); child = child.nextSiblingElement()) {
         const QString tagName = child.tagName();
-        TTagsChild kind = tcVoid;
-        if (!children.Take(tagName, child.lineNumber(), kind, errorText))
-            return false;
         if (kind == tcSimple) {
             if (!ReadSimple(child, simple->AppendChild(), level + 1, nesting, errorText))
                 return false;
             continue;
         }
-        if (kind == tcVoid)
-            continue;
         errorText = ElementInValueText(child, kind);
         if (!errorText.isEmpty())
             return false;
@@ -339,6 +345,8 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
         default: break;
         }
     }
+    if (!child.isNull())
+        return false;
     return SettleLanguage(simple, hasIETF, ietfLine, hasLegacy, legacy, legacyLine, errorText);
 }
 
@@ -347,26 +355,22 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
 bool ReadTagsDocument(const QDomElement &root, TTagsClass *set, int nesting, QString &errorText)
 {
     TTagsChildren tags(tpTags);
-    for (QDomElement tagElement = root.firstChildElement(); !tagElement.isNull();
-         tagElement = tagElement.nextSiblingElement()) {
-        TTagsChild kind = tcVoid;
-        if (!tags.Take(tagElement.tagName(), tagElement.lineNumber(), kind, errorText))
-            return false;
-        if (kind == tcVoid)
-            continue;
+    TTagsChild kind = tcVoid;
+    QDomElement tagElement = root.firstChildElement();
+    for (; TakeChild(tags, tagElement, kind, errorText); tagElement = tagElement.nextSiblingElement()) {
         TTagClass *tag = set->AppendTag();
         TTagsChildren children(tpTag);
-        for (QDomElement child = tagElement.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            if (!children.Take(child.tagName(), child.lineNumber(), kind, errorText))
-                return false;
+        QDomElement child = tagElement.firstChildElement();
+        for (; TakeChild(children, child, kind, errorText); child = child.nextSiblingElement()) {
             if (kind == tcTargets && !ReadTargets(child, tag->GetTargets(), errorText))
                 return false;
             if (kind == tcSimple && !ReadSimple(child, tag->AppendSimpleTag(), 1, nesting, errorText))
                 return false;
         }
+        if (!child.isNull())
+            return false;
     }
-    return true;
+    return tagElement.isNull();
 }
 
 // One pass over the text with the stream reader, read as the document route reads the
@@ -404,20 +408,11 @@ private:
         if (!Next(QXmlStreamReader::StartElement) || m_xml.qualifiedName() != QLatin1String("Tags"))
             return nullptr;
         TTagsChildren tags(tpTags);
-        while (Next(QXmlStreamReader::StartElement)) {
-            TTagsChild kind = tcVoid;
-            if (!Take(tags, kind))
-                return nullptr;
-            if (kind == tcVoid) {
-                if (!Skip())
-                    return nullptr;
-                continue;
-            }
+        TTagsChild kind = tcVoid;
+        while (NextChild(tags, kind)) {
             TTagClass *tag = set->AppendTag();
             TTagsChildren children(tpTag);
-            while (Next(QXmlStreamReader::StartElement)) {
-                if (!Take(children, kind))
-                    return nullptr;
+            while (NextChild(children, kind)) {
                 if (kind == tcTargets) {
                     if (!ReadTargets(tag->GetTargets()))
                         return nullptr;
@@ -458,19 +453,40 @@ private:
         return Fail();
     }
 
-    // What tells tags XML from other files (the first Tag holds a Simple), followed through
-    // every element the reading passes, also after a refusal.
-    void Entered()
+    // Up to the next child of the current element that is not padding (skipped), taken in its
+    // place; false at the element's end, or refused or given up (m_failed).
+    bool NextChild(TTagsChildren &place, TTagsChild &kind)
     {
+        while (Next(QXmlStreamReader::StartElement)) {
+            if (!Take(place, kind))
+                return false;
+            if (kind != tcVoid)
+                return true;
+            if (!Skip())
+                return false;
+        }
+        return false;
+    }
+
+    // A start element read: counted against the limits (false, given up, past them), and what
+    // tells tags XML from other files (the first Tag holds a Simple) followed through every
+    // element the reading passes, also after a refusal.
+    bool Entered()
+    {
+        m_nodes += m_xml.attributes().size();
+        if (++m_depth > m_limits.Depth || ++m_nodes > m_limits.Nodes)
+            return Fail();
         if (m_depth == 2 && !m_firstTagSeen && m_xml.qualifiedName() == QLatin1String("Tag")) {
             m_firstTagSeen = true;
             m_inFirstTag = true;
         } else if (m_depth == 3 && m_inFirstTag && IsSimpleName(m_xml.qualifiedName())) {
             m_firstTagHasSimple = true;
         }
+        return true;
     }
     void Left()
     {
+        --m_depth;
         if (m_depth == 1)
             m_inFirstTag = false;
     }
@@ -482,15 +498,12 @@ private:
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
-                m_nodes += m_xml.attributes().size();
-                if (++m_depth > m_limits.Depth || ++m_nodes > m_limits.Nodes)
-                    return Fail();
-                Entered();
+                if (!Entered())
+                    return false;
                 if (want == QXmlStreamReader::StartElement)
                     return true;
                 break;
             case QXmlStreamReader::EndElement:
-                --m_depth;
                 Left();
                 return false;
             case QXmlStreamReader::EndDocument: return false;
@@ -529,17 +542,14 @@ private:
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
-                m_nodes += m_xml.attributes().size();
-                if (++m_depth > m_limits.Depth || ++m_nodes > m_limits.Nodes)
-                    return Fail();
-                Entered();
+                if (!Entered())
+                    return false;
                 if (!value.isEmpty()) {
                     m_refusal = NoValidChildText(m_xml.qualifiedName(), m_xml.lineNumber(), value);
                     return Fail();
                 }
                 break;
             case QXmlStreamReader::EndElement:
-                --m_depth;
                 Left();
                 if (m_depth < depth)
                     return true;
@@ -575,15 +585,8 @@ private:
     {
         QString text;
         TTagsChildren children(tpTargets);
-        while (Next(QXmlStreamReader::StartElement)) {
-            TTagsChild kind = tcVoid;
-            if (!Take(children, kind))
-                return false;
-            if (kind == tcVoid) {
-                if (!Skip())
-                    return false;
-                continue;
-            }
+        TTagsChild kind = tcVoid;
+        while (NextChild(children, kind)) {
             // The name is gone once the text is read.
             const QString element = m_xml.qualifiedName().toString();
             const qint64 line = m_xml.lineNumber();
@@ -617,17 +620,10 @@ private:
         simple->DefaultLanguage = true;
         QString text;
         TTagsChildren children(tpSimple);
-        while (Next(QXmlStreamReader::StartElement)) {
-            TTagsChild kind = tcVoid;
-            if (!Take(children, kind))
-                return false;
+        TTagsChild kind = tcVoid;
+        while (NextChild(children, kind)) {
             if (kind == tcSimple) {
                 if (!ReadSimple(simple->AppendChild(), level + 1))
-                    return false;
-                continue;
-            }
-            if (kind == tcVoid) {
-                if (!Skip())
                     return false;
                 continue;
             }
