@@ -4,7 +4,11 @@
 // lists given to thousands of elements, a chapter name of 100 MB, a single CDATA section among
 // 20,000 chapters (and the same file without it), millions of empty elements in a tags file
 // behind the document type mkvextract writes; and a chapters file declared ISO-8859-1 beside the
-// same file in UTF-8, whose memory the readers' decoding in blocks keeps alike.
+// same file in UTF-8, whose memory the readers' decoding in blocks keeps alike. Then texts at
+// the limit of one text as the gate counts it (blanks between two chapters, a name of
+// references, a comment whose delimiters cross it, an attribute value, refused; a name of four-
+// byte characters half the limit and one, read), and a UTF-16 document hidden behind UTF-16 with
+// an element of 50,000 attributes, refused for its U+0000.
 #include "BenchChild.h"
 #include "BenchSmoke.h"
 #include "base/XmlGuard.h"
@@ -20,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,7 +35,24 @@
 
 namespace {
 
-enum TForm { kEmptyElements, kChapterDefaults, kTagDefaults, kLongName, kCdata, kPlain, kTagsEmptyElements, kLatin1, kUtf8 };
+enum TForm
+{
+    kEmptyElements,
+    kChapterDefaults,
+    kTagDefaults,
+    kLongName,
+    kCdata,
+    kPlain,
+    kTagsEmptyElements,
+    kLatin1,
+    kUtf8,
+    kLongBlanks,
+    kLongReferences,
+    kLongComment,
+    kLongAttribute,
+    kFourByteName,
+    kHiddenUtf16,
+};
 
 QTemporaryDir *g_dir = nullptr;
 QString g_video; // a second of video for mkvmerge's tags
@@ -94,6 +116,32 @@ QByteArray Make(TForm form, qint64 n)
         return head + "<!DOCTYPE Tags SYSTEM \"matroskatags.dtd\">\n<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>"
                "</Targets><Simple><Name>A</Name><String>b</String></Simple>"
                + QByteArray("<a/>").repeated(n) + "</Tag></Tags>\n";
+    case kLongBlanks:
+        return head + "<Chapters><EditionEntry>" + Chapter(1, "one").chopped(1) + QByteArray(n, ' ') + Chapter(2, "two")
+               + "</EditionEntry></Chapters>\n";
+    case kLongReferences:
+        return head + "<Chapters><EditionEntry>" + Chapter(1, QByteArray("&amp;").repeated(n)) + Chapter(2, "two")
+               + "</EditionEntry></Chapters>\n";
+    case kLongComment:
+        return head + "<Chapters><EditionEntry>" + Chapter(1, "one").chopped(1) + "<!--" + QByteArray(n, 'c') + "-->"
+               + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
+    case kLongAttribute:
+        return head + "<Chapters><EditionEntry>"
+               + Chapter(1, "one").replace("<ChapterString>", "<ChapterString note=\"" + QByteArray(n, 'v') + "\">")
+               + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
+    case kFourByteName:
+        return head + "<Chapters><EditionEntry>" + Chapter(1, QByteArray("\xF0\x9F\x98\x80").repeated(n))
+               + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
+    case kHiddenUtf16: {
+        QByteArray attributes;
+        for (qint64 i = 0; i < n; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        const QByteArray document = head + "<Chapters><EditionEntry>\n" + Chapter(1, "one").replace("<ChapterAtom>", "<ChapterAtom" + attributes + ">")
+                                    + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
+        // The document's bytes in UTF-16, each a character of a UTF-16 file.
+        const QByteArray inner = QStringEncoder(QStringConverter::Utf16LE)(QString::fromLatin1(document));
+        return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(QString::fromLatin1(inner));
+    }
     }
     return {};
 }
@@ -106,7 +154,13 @@ bool Refused(TForm form, qint64 n)
     switch (form) {
     case kChapterDefaults:
     case kTagDefaults: return n * MaxXmlAttributes > MaxXmlDefaults;
-    case kLongName: return n > MaxXmlTextLength;
+    case kLongName:
+    case kLongBlanks:
+    case kLongAttribute:
+    case kFourByteName: return n > MaxXmlTextLength;
+    case kLongReferences: return 5 * n > MaxXmlTextLength;
+    case kLongComment: return n + 7 > MaxXmlTextLength;
+    case kHiddenUtf16: return true;
     default: return false;
     }
 }
@@ -217,6 +271,12 @@ void Rows(benchmark::internal::Benchmark *b)
     b->Args({kTagsEmptyElements, benchsmoke::Size(7900000)});
     b->Args({kLatin1, benchsmoke::Size(50000, 100)});
     b->Args({kUtf8, benchsmoke::Size(50000, 100)});
+    b->Args({kLongBlanks, benchsmoke::Size(MaxXmlTextLength + 1, 100)});
+    b->Args({kLongReferences, benchsmoke::Size(MaxXmlTextLength / 4, 100)});
+    b->Args({kLongComment, benchsmoke::Size(MaxXmlTextLength - 6, 100)});
+    b->Args({kLongAttribute, benchsmoke::Size(17 * 1024 * 1024, 100)});
+    b->Args({kFourByteName, benchsmoke::Size(MaxXmlTextLength / 2 + 1, 100)});
+    b->Args({kHiddenUtf16, benchsmoke::Size(50000, 10)});
 }
 
 void MemoryRows(benchmark::internal::Benchmark *b)

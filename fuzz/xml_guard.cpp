@@ -9,6 +9,8 @@
 // input; the bound does not grow with the input.
 // The guard decodes the bytes itself: where the stream reader reads the bytes as they stand to
 // their end, it reads the guard's UTF-8 token for token alike, at the same lines and columns.
+// What the guard lets through holds no character XML forbids, and the readers it feeds read it
+// as UTF-8 whatever its first bytes look like: token for token as a reader given its characters.
 #include "base/XmlGuard.h"
 
 #include <QDomDocument>
@@ -20,6 +22,15 @@
 #include <cstdlib>
 
 namespace {
+
+// Characters as the guard counts them: a pair of surrogates is one.
+qint64 GuardCharacters(QStringView text)
+{
+    qint64 n = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        n -= text[i].isLowSurrogate() && text[i - 1].isHighSurrogate();
+    return n;
+}
 
 // added: the most characters entities and defaults may add.
 void CheckReader(QXmlStreamReader &reader, const TXmlLimits &limits, qint64 added)
@@ -37,7 +48,7 @@ void CheckReader(QXmlStreamReader &reader, const TXmlLimits &limits, qint64 adde
             for (const QXmlStreamAttribute &attribute : reader.attributes()) {
                 seen += attribute.value().size();
                 defaults += attribute.isDefault();
-                if (attribute.value().size() > limits.TextLength)
+                if (GuardCharacters(attribute.value()) > limits.TextLength)
                     abort();
             }
             if (defaults > limits.Defaults)
@@ -48,9 +59,9 @@ void CheckReader(QXmlStreamReader &reader, const TXmlLimits &limits, qint64 adde
             run = 0;
         } else if (token == QXmlStreamReader::Characters || token == QXmlStreamReader::Comment) {
             seen = token == QXmlStreamReader::Characters ? reader.text().size() : 0;
-            run += reader.text().size();
+            run += GuardCharacters(reader.text());
         } else if (token == QXmlStreamReader::ProcessingInstruction) {
-            run += reader.processingInstructionTarget().size() + reader.processingInstructionData().size();
+            run += GuardCharacters(reader.processingInstructionTarget()) + GuardCharacters(reader.processingInstructionData());
         }
         if (run > limits.TextLength)
             abort();
@@ -170,6 +181,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 abort();
         }
         return 0;
+    }
+    // Nothing XML forbids goes on, and the readers are told the decoding.
+    for (const char c : input.Utf8())
+        if (uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            abort();
+    if (input.Utf8().contains("\xEF\xBF\xBE") || input.Utf8().contains("\xEF\xBF\xBF"))
+        abort();
+    // (Bytes that are no UTF-8 go on as they stand, for the readers to refuse.)
+    if (input.Utf8().isValidUtf8()) {
+        const QByteArrayView utf8 = input.Utf8();
+        QXmlStreamReader told(QString::fromUtf8(utf8.startsWith("\xEF\xBB\xBF") ? utf8.sliced(3) : utf8));
+        QXmlStreamReader fed;
+        input.Feed(fed);
+        if (Tokens(fed) != Tokens(told))
+            abort();
     }
     if (!CheckXmlShape(input, error, limits))
         return 0;

@@ -10,7 +10,8 @@ build_pkgs=(build-essential cmake ninja-build pkg-config
   adwaita-icon-theme qtkeychain-qt6-dev qt6-translations-l10n)
 test_pkgs=(mkvtoolnix ffmpeg mediainfo dvdauthor lsdvd libbluray-dev libbluray-bin x264 cuetools
   liblangtag-common iso-codes mariadb-server openssl clang-14 libclang-rt-14-dev xvfb xauth locales python3
-  wine wine64 xdotool openbox x11-utils imagemagick)
+  wine wine64 xdotool openbox x11-utils imagemagick
+  gnome-keyring libsecret-1-0 libsecret-tools dbus-daemon)
 pkgs=("${build_pkgs[@]}")
 [ "$mode" = test ] && pkgs+=("${test_pkgs[@]}")
 missing=()

@@ -530,11 +530,42 @@ bool TTextFileWriter::Commit()
     const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0 && errno != EINTR)
         return fail(cannot, errno);
+    if (m_over && FileIdentityOf(m_target) != m_over) {
+        m_changed = true;
+        m_error = OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written."))
+                      .arg(m_fileName);
+        discard();
+        return false;
+    }
     if (::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_target).constData()) != 0)
         return fail(cannot, errno);
     m_tempName.clear();
     RemoveStaleSaveFiles(m_target);
     return true;
+}
+
+namespace {
+TFileIdentity identityOf(const struct stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+} // namespace
+
+std::optional<TFileIdentity> FileIdentityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+std::optional<TFileIdentity> FileIdentityOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
 }
 
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -49,6 +50,20 @@ bool SaveTextFile(const QString &fileName, const QString &text, QString &errorTe
 // The same for bytes that are written unchanged.
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
 
+// What tells a file from another, and from itself once written to: its device and inode, its size
+// and the time of its last change.
+struct TFileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool operator==(const TFileIdentity &) const = default;
+};
+// The identity of the file a path names (links followed) or a descriptor holds; none when missing.
+std::optional<TFileIdentity> FileIdentityOf(const QString &path);
+std::optional<TFileIdentity> FileIdentityOf(int fd);
+
 // The same save for a file made in pieces, so a large file needs no copy of itself in memory:
 // Open, Write or WriteText as often as needed, then Commit. The file's name only changes in
 // Commit; a writer ended without Commit, or after a failed write, leaves the old file as it was.
@@ -71,6 +86,10 @@ public:
     // As UTF-8 without byte-order mark; a surrogate pair may be split between two calls.
     bool WriteText(QStringView text);
     bool Commit();
+    // Commit renames only over this file: when the target is no longer the file that was read
+    // (another program saved it meanwhile) the new text goes and Commit fails with Changed().
+    void CommitOnlyOver(const TFileIdentity &read) { m_over = read; }
+    bool Changed() const { return m_changed; }
     bool Failed() const { return !m_error.isEmpty(); }
     const QString &ErrorText() const { return m_error; }
 
@@ -85,6 +104,8 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_encoded;
     QString m_error;
+    std::optional<TFileIdentity> m_over;
+    bool m_changed = false;
 };
 
 // The start of the name of a save's temporary file: fileName plus ".morvane-save-" (the name

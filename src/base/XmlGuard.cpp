@@ -9,7 +9,10 @@
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -355,7 +358,17 @@ private:
     // written, but for what references to declared entities add.
     bool LongerThanText(qsizetype from, qsizetype to, qint64 extra) const
     {
-        return to - from + extra > m_limits.TextLength && Units(from, to) + extra > m_limits.TextLength;
+        if (to - from + extra <= m_limits.TextLength)
+            return false;
+        const qint64 most = m_limits.TextLength - extra;
+        if constexpr (std::is_same_v<View, QStringView>) {
+            qint64 characters = 0;
+            for (qsizetype i = from; i < to && characters <= most; ++i)
+                characters += !(m_d[i].isLowSurrogate() && i > from && m_d[i - 1].isHighSurrogate());
+            return characters > most;
+        } else {
+            return most < 0 || LongerThanXmlText(m_d.sliced(from, to - from), most);
+        }
     }
 
     // The text from..to before the markup at `to`: a node unless blank; what its references
@@ -757,8 +770,9 @@ template <class View> bool CheckAttributes(View xml, QString &errorText, const T
         errorText = OwnText(QStringLiteral("More than %1 XML nodes (line %2)")).arg(limits.Nodes).arg(line);
         break;
     case TCrowding::Text:
-        errorText = OwnText(QStringLiteral("The text that begins in line %1 is longer than %2 characters, longer than any "
-                                           "chapter name or tag value needs; the file is not read."))
+        errorText = OwnText(QStringLiteral("The text that begins in line %1 is longer than %2 characters as the file "
+                                           "writes them, longer than any chapter name or tag value needs; the file is "
+                                           "not read."))
                         .arg(line)
                         .arg(limits.TextLength);
         break;
@@ -792,13 +806,23 @@ QString DeclarationRefusedText(qint64 line)
         .arg(line);
 }
 
+// What decoding a file found wrong, and the line where.
+struct TDecodingFault
+{
+    enum TKind { None, Unpaired, NoCharacter };
+    TKind Kind = None;
+    qint64 Line = 0;
+};
+
 // bytes decoded by decoder and written as UTF-8, a block at a time: the whole file as text took
 // twice its size on top of the bytes and the UTF-8. Both converters keep what a block leaves
 // open (the first bytes of a character, the first half of a surrogate pair) for the next.
 // Half a surrogate pair has no UTF-8: the readers, reading UTF-16 or UTF-32 themselves, keep it
-// as it stands, the UTF-8 would carry a replacement character. So such a file is refused:
-// *unpairedLine is the line of the first half that stands alone, else 0.
-QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder, qint64 *unpairedLine)
+// as it stands, the UTF-8 would carry a replacement character. So such a file is refused, and so
+// is one where the decoder (made with ConvertInvalidToNull) met bytes that are no character of
+// its encoding: `fault` says which and where. (A sequence the end of the file cuts off stays in
+// the decoder unseen: FirstByteNoCharacter finds it.)
+QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder, TDecodingFault &fault)
 {
     constexpr qsizetype block = qsizetype(1) << 20;
     QByteArray out;
@@ -806,7 +830,7 @@ QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder, qint6
     QStringEncoder utf8(QStringConverter::Utf8);
     QString text;
     bool openHigh = false; // the last block ended in a first half
-    *unpairedLine = 0;
+    fault = {};
     // The index in text of the first half that stands alone, or -1.
     auto unpaired = [&openHigh](QStringView t) -> qsizetype {
         if (!openHigh && !t.front().isLowSurrogate() && !t.back().isHighSurrogate() && t.isValidUtf16())
@@ -818,13 +842,23 @@ QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder, qint6
         }
         return -1;
     };
+    // The decoder puts U+0000 where a byte is no character; a real U+0000 before it is refused
+    // as well, so its line is the fault's.
+    const auto noCharacter = [&](QStringView t) {
+        const qsizetype at = t.indexOf(QChar(0));
+        const QByteArray head = out + (at < 0 ? t : t.first(at)).toUtf8();
+        fault = {TDecodingFault::NoCharacter, XmlLineOf(head, head.size())};
+        return QByteArray();
+    };
     for (qsizetype at = 0; at < bytes.size(); at += block) {
         text = decoder.decode(bytes.sliced(at, qMin(block, bytes.size() - at)));
+        if (decoder.hasError())
+            return noCharacter(text);
         if (text.isEmpty())
             continue;
         if (const qsizetype i = unpaired(text); i >= 0) {
             const QByteArray head = out + QStringView(text).first(i).toUtf8();
-            *unpairedLine = XmlLineOf(head, head.size());
+            fault = {TDecodingFault::Unpaired, XmlLineOf(head, head.size())};
             return {};
         }
         const qsizetype size = out.size();
@@ -833,11 +867,34 @@ QByteArray TranscodedToUtf8(QByteArrayView bytes, QStringDecoder &decoder, qint6
         openHigh = text.back().isHighSurrogate();
     }
     if (openHigh) {
-        *unpairedLine = XmlLineOf(out, out.size());
+        fault = {TDecodingFault::Unpaired, XmlLineOf(out, out.size())};
         return {};
     }
     out.squeeze(); // the room asked for a block at a time
     return out;
+}
+
+// The offset of the first byte of `bytes` that iconv finds to be no character of `encoding` (a
+// sequence the end cuts off included, where it begins); bytes.size() when there is none, and
+// when iconv does not know the encoding. mkvmerge decodes a file by iconv: what it refuses is
+// refused here too, at the same byte, though the platform's decoder reads some such bytes (it
+// makes windows-1252's 0x81 a control character).
+qsizetype FirstByteNoCharacter(QByteArrayView bytes, const char *encoding)
+{
+    const iconv_t convert = iconv_open("UTF-8", encoding);
+    if (convert == iconv_t(-1))
+        return bytes.size();
+    char out[64 * 1024];
+    char *in = const_cast<char *>(bytes.data());
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        char *to = out;
+        size_t room = sizeof out;
+        if (iconv(convert, &in, &left, &to, &room) == size_t(-1) && errno != E2BIG)
+            break; // EILSEQ, or EINVAL at the end: `in` stands at the sequence
+    }
+    iconv_close(convert);
+    return in - bytes.data();
 }
 
 QString UnpairedSurrogateText(qint64 line)
@@ -847,11 +904,55 @@ QString UnpairedSurrogateText(qint64 line)
         .arg(line);
 }
 
+QString NoCharacterText(qint64 line, const QByteArray &encoding)
+{
+    return OwnText(QStringLiteral("Line %1 of the file holds a byte that is no character of the encoding %2; the file "
+                                  "is not read."))
+        .arg(line)
+        .arg(QString::fromLatin1(encoding));
+}
+
+QString DecodingFaultText(const TDecodingFault &fault, const QByteArray &encoding)
+{
+    return fault.Kind == TDecodingFault::Unpaired ? UnpairedSurrogateText(fault.Line) : NoCharacterText(fault.Line, encoding);
+}
+
 QString EncodingNotReadText(const QByteArray &name)
 {
     return OwnText(QStringLiteral("The file is written in the encoding %1, which the program does not read; the file "
                                   "is not read."))
         .arg(QString::fromLatin1(name));
+}
+
+// The offset of the first character of UTF-8 bytes that XML does not allow (a control other than
+// tab, line feed and carriage return; U+FFFE; U+FFFF), -1 when there is none; *character is it.
+// Bytes that are no UTF-8 are left to the readers, which refuse them.
+qsizetype FirstCharacterNotXml(QByteArrayView utf8, char32_t *character)
+{
+    const qsizetype n = utf8.size();
+    const uchar *d = reinterpret_cast<const uchar *>(utf8.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = d[i];
+        if (c >= 0x20 && c != 0xEF)
+            continue;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            *character = c;
+            return i;
+        }
+        if (c == 0xEF && i + 2 < n && d[i + 1] == 0xBF && (d[i + 2] == 0xBE || d[i + 2] == 0xBF)) {
+            *character = d[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString CharacterNotXmlText(qint64 line, char32_t character)
+{
+    return OwnText(QStringLiteral("Line %1 of the file holds the character U+%2, which XML does not allow; the file is "
+                                  "not read."))
+        .arg(line)
+        .arg(QString::number(character, 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 bool CheckStream(QXmlStreamReader &xml, QString &errorText, const TXmlLimits &limits)
@@ -994,17 +1095,44 @@ TXmlDeclaration ReadXmlDeclaration(QByteArrayView text)
     return declaration;
 }
 
-void TXmlInput::Feed(QXmlStreamReader &reader)
+void TXmlInput::TDevice::Start(QByteArrayView bytes)
 {
-    m_device.close();
-    m_device.setBuffer(&m_bytes);
-    m_device.open(QIODevice::ReadOnly);
+    close();
+    m_bytes = bytes;
+    m_mark = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView() : QByteArrayView("\xEF\xBB\xBF");
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 TXmlInput::TDevice::readData(char *data, qint64 most)
+{
+    qint64 at = pos();
+    qint64 done = 0;
+    for (const QByteArrayView part : {m_mark, m_bytes}) {
+        if (at < part.size()) {
+            const qint64 n = qMin(most - done, part.size() - at);
+            memcpy(data + done, part.data() + at, size_t(n));
+            done += n;
+            at = 0;
+        } else {
+            at -= part.size();
+        }
+    }
+    return done;
+}
+
+void TXmlInput::Feed(QXmlStreamReader &reader) const
+{
+    m_device.Start(m_bytes);
     reader.setDevice(&m_device);
 }
 
 bool TXmlInput::SetContent(QDomDocument &document, QString *message, int *line, int *column) const
 {
-    return document.setContent(m_bytes, message, line, column);
+    QXmlStreamReader reader;
+    Feed(reader);
+    // As setContent reads bytes: no namespaces (the reader's own default processes them).
+    reader.setNamespaceProcessing(false);
+    return document.setContent(&reader, false, message, line, column);
 }
 
 bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits)
@@ -1018,13 +1146,22 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
     const std::optional<QStringConverter::Encoding> marked =
         decoded ? std::optional(QStringConverter::Utf8) : QStringConverter::encodingForData(bytes, u'<');
     if (marked && *marked != QStringConverter::Utf8) {
-        QStringDecoder decoder(*marked);
-        qint64 unpairedLine = 0;
-        bytes = TranscodedToUtf8(bytes, decoder, &unpairedLine); // without the mark
-        if (unpairedLine > 0) {
-            errorText = UnpairedSurrogateText(unpairedLine);
+        const QByteArray name = QStringConverter::nameForEncoding(*marked);
+        // What the file's end cuts off of a UTF-16 or UTF-32 unit is no character.
+        const bool utf16 = *marked == QStringConverter::Utf16 || *marked == QStringConverter::Utf16LE
+            || *marked == QStringConverter::Utf16BE;
+        const int unit = utf16 ? 2 : 4;
+        TDecodingFault fault;
+        QStringDecoder decoder(*marked, QStringConverter::Flag::ConvertInvalidToNull);
+        const qsizetype whole = bytes.size() - bytes.size() % unit;
+        QByteArray utf8 = TranscodedToUtf8(QByteArrayView(bytes).first(whole), decoder, fault); // without the mark
+        if (fault.Kind == TDecodingFault::None && whole < bytes.size())
+            fault = {TDecodingFault::NoCharacter, XmlLineOf(utf8, utf8.size())};
+        if (fault.Kind != TDecodingFault::None) {
+            errorText = DecodingFaultText(fault, name);
             return false;
         }
+        bytes = std::move(utf8);
         m_transcoded = true;
     }
     const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -1044,11 +1181,20 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
                 errorText = EncodingNotReadText(name);
                 return false;
             }
-            QStringDecoder whole(name.constData());
-            qint64 unpairedLine = 0;
-            bytes = TranscodedToUtf8(bytes, whole, &unpairedLine);
-            if (unpairedLine > 0) {
-                errorText = UnpairedSurrogateText(unpairedLine);
+            // Such an encoding writes line ends as ASCII too: the line of a byte is counted in
+            // the bytes.
+            if (QStringConverter::encodingForName(name.constData()) != QStringConverter::Latin1) {
+                const char *known = decoder.name(); // the usual name of an alias; none for some
+                if (const qsizetype at = FirstByteNoCharacter(bytes, known ? known : name.constData()); at < bytes.size()) {
+                    errorText = NoCharacterText(XmlLineOf(bytes, at), name);
+                    return false;
+                }
+            }
+            QStringDecoder whole(name.constData(), QStringConverter::Flag::ConvertInvalidToNull);
+            TDecodingFault fault;
+            bytes = TranscodedToUtf8(bytes, whole, fault);
+            if (fault.Kind != TDecodingFault::None) {
+                errorText = DecodingFaultText(fault, name);
                 return false;
             }
             m_transcoded = true;
@@ -1059,6 +1205,11 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
         if (declaration.EncodingFrom >= 0)
             std::fill(bytes.begin() + start + declaration.EncodingFrom, bytes.begin() + start + declaration.EncodingTo,
                       ' ');
+    }
+    char32_t character = 0;
+    if (const qsizetype at = FirstCharacterNotXml(bytes, &character); at >= 0) {
+        errorText = CharacterNotXmlText(XmlLineOf(bytes, at), character);
+        return false;
     }
     m_bytes = std::move(bytes);
     return CheckAttributes(QByteArrayView(m_bytes), errorText, limits);
@@ -1071,6 +1222,19 @@ bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlL
 
 bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
+    // Half a surrogate pair has no UTF-8 (it would become a "?"): refused as in a file.
+    if (!text.isValidUtf16()) {
+        const QStringView t(text);
+        qsizetype i = 0;
+        for (; i < t.size(); ++i) {
+            if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
+                ++i;
+            else if (t[i].isSurrogate())
+                break;
+        }
+        errorText = UnpairedSurrogateText(TMarkupScan<QStringView>(t, TXmlLimits{}).LineOf(i));
+        return false;
+    }
     // As the readers take a text: as UTF-8.
     return input.Open(text.toUtf8(), true, errorText, limits);
 }
@@ -1084,6 +1248,29 @@ bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &l
 {
     errorText.clear();
     return CheckAttributes(xml, errorText, limits);
+}
+
+bool LongerThanXmlText(QByteArrayView utf8, qint64 limit)
+{
+    if (utf8.size() <= limit)
+        return false;
+    if (limit < 0)
+        return true;
+    // A character is one byte that is no continuation byte; counted a block at a time, up to
+    // the limit.
+    const uchar *d = reinterpret_cast<const uchar *>(utf8.data());
+    const qsizetype n = utf8.size();
+    qint64 characters = 0;
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype end = qMin(n, i + 4096);
+        for (; i < end; ++i)
+            characters += (d[i] & 0xC0) != 0x80;
+        if (characters > limit)
+            return true;
+        if (characters + (n - i) <= limit)
+            return false;
+    }
+    return characters > limit;
 }
 
 qint64 XmlLineOf(QByteArrayView xml, qsizetype offset)

@@ -3,10 +3,10 @@
 // document parser slows with the square of the nesting depth, the platform's readers with the
 // square of an element's attributes, and the recursive walks over a document (and the
 // document's own clean-up) would overflow the stack.
-#include <QBuffer>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QIODevice>
 #include <QStringView>
 
 class QDomDocument;
@@ -32,11 +32,13 @@ inline constexpr qint64 MaxXmlNodes = 8'000'000;
 // route ten seconds and 2.5 GB (mkvmerge, which leaves the document type alone, half a
 // second). At this limit they cost it a fifth of a second; real files declare none.
 inline constexpr qint64 MaxXmlDefaults = 100'000;
-// Longest text the readers take as one: the characters between two tags of elements (texts,
-// sections, comments and the expansion of references in them), or one attribute value, default
-// or entity value. A chapter name is a line, a tag value at most a long text or a picture
-// written as hex; 16 Mi characters hold a picture of 8 MiB. The readers and the trees copy a
-// text several times: one of 100 MB took the window a minute and 806 MB.
+// Longest text the readers take as one: the characters of the file between two tags of elements
+// (texts, blanks, sections, comments and instructions with their delimiters, references as
+// written and what references to declared entities add), or of one attribute value, default or
+// entity value. Characters as the file writes them: a pair of surrogates or the bytes of one
+// UTF-8 character count one. A chapter name is a line, a tag value at most a long text or a
+// picture written as hex; 16 Mi characters hold a picture of 8 MiB. The readers and the trees
+// copy a text several times: one of 100 MB took the window a minute and 806 MB.
 inline constexpr qint64 MaxXmlTextLength = 16 * 1024 * 1024;
 // Most attributes one element may carry, those a document type gives it by default included;
 // and most attributes all the document types of a file may declare. Real files carry a few
@@ -54,8 +56,9 @@ inline constexpr int MaxXmlAttributes = 256;
 // Real files of chapters and tags declare no entities and no defaults.
 inline constexpr qint64 MinXmlExpansion = 1024 * 1024;
 
-// The limits of the checks below. Smaller ones serve the fuzz target: a way around a limit of
-// two attributes fits in a few bytes, one around 256 takes kilobytes.
+// The limits of the checks below, and of the quick chapters reader behind them, which counts as
+// they count. Smaller ones serve the fuzz targets: a way around a limit of two attributes fits
+// in a few bytes, one around 256 takes kilobytes.
 struct TXmlLimits
 {
     int Attributes = MaxXmlAttributes;
@@ -96,21 +99,27 @@ TXmlDeclaration ReadXmlDeclaration(QByteArrayView text);
 
 // Settles the encoding of bytes from outside (see TXmlInput), then CheckXmlAttributes on what
 // the readers will read. false with the message when the XML declaration is not written as XML
-// writes it, when the file is in an encoding the program does not read, or when the checks
-// refuse it. Every route of XML from outside opens it so.
+// writes it, when the file is in an encoding the program does not read, when a byte is no
+// character of the file's encoding (iconv's verdict and the decoder's, a sequence cut off at the
+// end included) or a character is none XML allows (U+0000 and the other controls but tab, line
+// feed and carriage return, half a surrogate pair, U+FFFE, U+FFFF), each with its line, or when
+// the checks refuse it. Every route of XML from outside opens it so.
 bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
 // The same for a text (chapters kept in the database): its declaration is read as a file's, and
 // the encoding it names no longer matters, the text being characters.
 bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits = {});
 
 // XML from outside as the platform's readers get it: UTF-8 bytes whose XML declaration this
-// program read by XML's grammar and which names UTF-8 or no encoding. Left alone, the readers
-// decode the bytes by the encoding the document declares (the last one of several), and a check
-// that reads the bytes sees other characters than they do (in EBCDIC a "<" is no "<" byte). So
-// the encoding is settled here, once: a byte-order mark decides, else the declaration, else
-// UTF-8. UTF-8 goes on as it stands; anything else is decoded here and written as UTF-8 a block
-// at a time, the encoding of its declaration blanked out (lines and columns stay as they were).
-// Made only by OpenXml, after CheckXmlAttributes.
+// program read by XML's grammar and which names UTF-8 or no encoding, and which hold only
+// characters XML allows. Left alone, the readers decode the bytes by the encoding the document
+// declares (the last one of several) or by the look of its first bytes ("<" and a zero byte is
+// UTF-16), and a check that reads the bytes sees other characters than they do (in EBCDIC a "<"
+// is no "<" byte). So the encoding is settled here, once: a byte-order mark decides, else the
+// declaration, else UTF-8. UTF-8 goes on as it stands; anything else is decoded here and written
+// as UTF-8 a block at a time, the encoding of its declaration blanked out (lines and columns stay
+// as they were). The readers are told so: they get the bytes behind UTF-8's byte-order mark,
+// which decides before anything else they look at. Made only by OpenXml, after
+// CheckXmlAttributes.
 class TXmlInput
 {
 public:
@@ -125,10 +134,10 @@ public:
     // What the readers get.
     QByteArrayView Utf8() const { return m_bytes; }
     // Hands the input to a stream reader through a device, which the reader decodes a block at a
-    // time (given the bytes whole it decodes them all at once, twice their size). One reader at a
-    // time.
-    void Feed(QXmlStreamReader &reader);
-    // QDomDocument::setContent on the input.
+    // time (given the bytes whole it decodes them all at once, twice their size), behind UTF-8's
+    // byte-order mark. One reader at a time.
+    void Feed(QXmlStreamReader &reader) const;
+    // QDomDocument::setContent on the input, fed so.
     bool SetContent(QDomDocument &document, QString *message, int *line, int *column) const;
 
 private:
@@ -136,8 +145,27 @@ private:
     friend bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits);
     // bytes: the file's, or a text's as UTF-8 (decoded, its declaration's encoding says nothing).
     bool Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits);
+
+    // The bytes behind UTF-8's byte-order mark (unless they begin with one), read from where
+    // the reader is.
+    class TDevice : public QIODevice
+    {
+    public:
+        void Start(QByteArrayView bytes);
+        bool isSequential() const override { return false; }
+        qint64 size() const override { return m_mark.size() + m_bytes.size(); }
+
+    protected:
+        qint64 readData(char *data, qint64 most) override;
+        qint64 writeData(const char *, qint64) override { return -1; }
+
+    private:
+        QByteArrayView m_mark;
+        QByteArrayView m_bytes;
+    };
+
     QByteArray m_bytes;
-    QBuffer m_device;
+    mutable TDevice m_device;
     qsizetype m_size = 0;
     bool m_transcoded = false;
 };
@@ -151,9 +179,12 @@ private:
 // readers read; when the defaults given to elements are more than MaxXmlDefaults, the nodes
 // more than MaxXmlNodes (counted as the shape check counts them, some texts less; a default
 // that an element also carries as written counts twice, as it does towards the attributes), or
-// one text longer than MaxXmlTextLength. Input that is not well-formed passes: the reader stops at the
-// fault, before the two could read the rest apart.
+// one text longer than MaxXmlTextLength (counted as that says). Input that is not well-formed
+// passes: the reader stops at the fault, before the two could read the rest apart.
 bool CheckXmlAttributes(QStringView xml, QString &errorText, const TXmlLimits &limits = {});
+// Whether UTF-8 bytes hold more characters than `limit` (the bytes of one character count one):
+// a text's length as CheckXmlAttributes counts it, for the readers behind it.
+bool LongerThanXmlText(QByteArrayView utf8, qint64 limit);
 // The line of a byte offset in xml (UTF-8 or another encoding that writes line ends as ASCII
 // does), counted as the XML readers count: CR LF, CR and LF each end a line.
 qint64 XmlLineOf(QByteArrayView xml, qsizetype offset);

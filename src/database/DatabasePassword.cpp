@@ -30,6 +30,7 @@ struct TNotKept
 {
     bool server = false;
     bool user = false;
+    bool refused = false; // a secret service answered, but did not take it (locked, refused)
     bool any() const { return server || user; }
 };
 
@@ -47,8 +48,22 @@ TNotKept &notKeptAtUse()
 
 void sayNotKept(const TNotKept &keys)
 {
-    if (keys.any())
-        SetStatusText(StatusColorError, PasswordsNotKeptText(keys.server, keys.user), true);
+    if (!keys.any())
+        return;
+    const QString word = PasswordsNotKeptText(keys.server, keys.user, keys.refused);
+    SetStatusText(StatusColorError, word, true);
+    // The settings file keeps them until the user has seen this.
+    AfterStatusWordDrawn(word, [] { SettingsSecretsSaid(); });
+}
+
+// Notes a password no secret service took.
+void notKept(bool TNotKept::*key)
+{
+    const bool refused = SecretStore().Answered();
+    for (TNotKept *keys : {&notKeptAfterLoad(), &notKeptAtUse()}) {
+        keys->*key = true;
+        keys->refused = keys->refused || refused;
+    }
 }
 
 // Both keys are registered with one after-load step that says what neither service took.
@@ -60,26 +75,36 @@ void registerNotKeptWord(TSettingsRegistry &registry)
 }
 } // namespace
 
-QString PasswordsNotKeptText(bool server, bool user)
+QString PasswordsNotKeptText(bool server, bool user, bool refused)
 {
     QStringList keys;
     if (server)
         keys << QStringLiteral("Server_Pass");
     if (user)
         keys << QStringLiteral("User_Pass");
-    return (keys.size() > 1 ? OwnText(QStringLiteral("No secret service runs: the passwords from the settings file (%1) "
-                                                     "serve this run only and will not be kept."))
-                            : OwnText(QStringLiteral("No secret service runs: the password from the settings file (%1) "
-                                                     "serves this run only and will not be kept.")))
-        .arg(keys.join(QStringLiteral(", ")));
+    const bool both = keys.size() > 1;
+    QString text;
+    if (refused)
+        text = both ? OwnText(QStringLiteral("The secret service did not take the passwords from the settings file (%1): "
+                                             "they serve this run only and will not be kept."))
+                    : OwnText(QStringLiteral("The secret service did not take the password from the settings file (%1): "
+                                             "it serves this run only and will not be kept."));
+    else
+        text = both ? OwnText(QStringLiteral("No secret service runs: the passwords from the settings file (%1) "
+                                             "serve this run only and will not be kept."))
+                    : OwnText(QStringLiteral("No secret service runs: the password from the settings file (%1) "
+                                             "serves this run only and will not be kept."));
+    return text.arg(keys.join(QStringLiteral(", ")));
 }
 
 void RegisterDBUserPasswordSetting(TSettingsRegistry &registry)
 {
     registry.BindTable(QStringLiteral("Chapter_Database"),
                        {{"User_Pass", BindSecret([](const QString &clear) {
-                             if (!RememberDBUserPassword(clear))
-                                 notKeptAfterLoad().user = notKeptAtUse().user = true;
+                             if (RememberDBUserPassword(clear))
+                                 return true;
+                             notKept(&TNotKept::user);
+                             return false;
                          })}});
     registerNotKeptWord(registry);
 }
@@ -120,8 +145,10 @@ void RegisterDBServerPasswordSetting(TSettingsRegistry &registry)
                        {{"Server_Pass", BindSecret([](const QString &clear) {
                              // Serves the run from memory, whether a secret service took it or not.
                              SetChapterDBServerPassword(clear);
-                             if (!SecretStore().Write(kServerKey, clear))
-                                 notKeptAfterLoad().server = notKeptAtUse().server = true;
+                             if (SecretStore().Write(kServerKey, clear))
+                                 return true;
+                             notKept(&TNotKept::server);
+                             return false;
                          })}});
     registerNotKeptWord(registry);
 }

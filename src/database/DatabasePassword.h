@@ -2,9 +2,10 @@
 // The passwords of the chapter database: the remembered login password ("User_Pass") and the
 // password of the program's server account ("Server_Pass"). Both are kept in the desktop's secret
 // service, never in the settings file: the two keys stay in the file, empty. A password found
-// there (typed in by the user, or written by an older version) leaves the file as soon as the
-// file was read, wherever the reading stopped, and moves into the secret service; without one
-// it serves this run only, from memory, and the status line says so.
+// there (typed in by the user, or written by an older version) moves into the secret service
+// when the file was read, wherever the reading stopped, and leaves the file once the service took
+// it; without one (or when the service refuses it) it serves this run only, from memory, the
+// status line says so, and it leaves the file once the window has shown that word.
 #include "settings/SettingsKeysInterface.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ void RegisterDBServerPasswordSetting(TSettingsRegistry &registry);
 // time (a file opened at start takes the status line at once); nothing otherwise. Window's
 // thread.
 void SayPasswordsNotKeptAtFirstUse();
-// The word for the keys whose password no service took.
-QString PasswordsNotKeptText(bool server, bool user);
+// The word for the keys whose password no service took: none runs, or one answered but refused.
+QString PasswordsNotKeptText(bool server, bool user, bool refused = false);
 // The server account's password from the secret service; empty when none is stored.
 QString RememberedDBServerPassword();

@@ -394,13 +394,7 @@ public:
         m_renewedUIDs = 0;
         m_droppedTracks = 0;
         m_droppedTrackSets = 0;
-        m_run = 0;
-        m_longestText = 0;
     }
-    // The most characters handed on between two tags of elements (texts and comments), as the
-    // XML check counts a text; the quick drivers leave a file of one longer than
-    // MaxXmlTextLength to the checked route.
-    qint64 LongestText() const { return m_longestText; }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
@@ -431,7 +425,6 @@ public:
     // at for the binary elements only; where: the driver's position of the start tag.
     void StartElement(QStringView name, TXmlBinaryForm form, qint64 where, QStringView format = {})
     {
-        m_run = 0;
         if (Failed())
             return;
         m_where = where;
@@ -550,7 +543,6 @@ public:
 
     void EndElement()
     {
-        m_run = 0;
         if (Failed() || m_stack.size() <= 1)
             return;
         TFrame &f = m_stack.back();
@@ -604,9 +596,8 @@ public:
 
     void Characters(QStringView text, bool whitespaceOnly)
     {
-        // Blank text between elements is no node of the document. Past the longest text taken,
-        // the driver hands the file to the checked route, which refuses it: nothing is kept.
-        if (Failed() || whitespaceOnly || !Taken(text.size()))
+        // Blank text between elements is no node of the document.
+        if (Failed() || whitespaceOnly)
             return;
         TFrame &top = m_stack.back();
         if (top.textOwner >= 0) {
@@ -624,7 +615,7 @@ public:
 
     void Comment(const QString &text)
     {
-        if (Failed() || !Taken(text.size()))
+        if (Failed())
             return;
         TFrame &top = m_stack.back();
         if (top.kind == fkDocument) {
@@ -969,33 +960,26 @@ private:
     int m_renewedUIDs = 0;
     int m_droppedTracks = 0;
     int m_droppedTrackSets = 0;
-    qint64 m_run = 0;
-    qint64 m_longestText = 0;
-
-    // Counts characters handed on towards the text between two tags; false past the limit.
-    bool Taken(qint64 characters)
-    {
-        m_run += characters;
-        m_longestText = std::max(m_longestText, m_run);
-        return m_run <= MaxXmlTextLength;
-    }
 };
 
-// A quick tokenizer for the plain chapters files that programs write: UTF-8, names of ASCII
-// letters, the predefined and numeric entities, comments, a document type without internal
-// subset. It feeds the reader exactly what the platform's stream reader would feed it; at
-// anything else (CDATA, processing instructions, other encodings, bytes that are no UTF-8, any
-// doubt about well-formedness) it answers false and the stream reader reads the document from
-// the start. It reads the bytes as they are: a copy of a large file as UTF-16 cost more in
-// fresh memory than the reading itself. Only the texts it hands on are decoded, into one
-// reused buffer.
+// A quick tokenizer for the plain chapters files that programs write, as the gate hands them
+// on (OpenXml: UTF-8 of characters XML allows): names of ASCII letters, the predefined and
+// numeric entities, comments, a document type without internal subset. It feeds the reader
+// exactly what the platform's stream reader would feed it; at anything else (CDATA, processing
+// instructions, bytes that are no UTF-8, any doubt about well-formedness) it answers false and
+// the stream reader reads the document from the start. It reads the bytes as they are: a copy of
+// a large file as UTF-16 cost more in fresh memory than the reading itself. Only the texts it
+// hands on are decoded, into one reused buffer.
+// It keeps the gate's limits as the gate counts them (one text: the characters between two tags
+// of elements as written, or of one attribute value), and gives up before it hands on a text
+// past them.
 // Sink takes what the reader takes (StartElement, EndElement, Characters, Comment).
 template <class Sink>
 class TQuickXmlTokens
 {
 public:
-    TQuickXmlTokens(QByteArrayView bytes, Sink &reader)
-        : m_d(bytes.data()), m_n(bytes.size()), m_reader(reader)
+    TQuickXmlTokens(QByteArrayView bytes, Sink &reader, const TXmlLimits &limits)
+        : m_d(bytes.data()), m_n(bytes.size()), m_limits(limits), m_reader(reader)
     {
     }
 
@@ -1019,7 +1003,7 @@ public:
                 return false;
             }
         }
-        return m_rootSeen && m_open.empty();
+        return m_rootSeen && m_open.empty() && TextWithin(m_n);
     }
 
 private:
@@ -1159,6 +1143,22 @@ private:
         return QByteArrayView(m_d + start, m_pos - start);
     }
 
+    // Whether the text that runs from the last tag of an element (or the document type, or the
+    // start) up to `to` keeps the limit of one text.
+    bool TextWithin(qsizetype to) const
+    {
+        return !LongerThanXmlText(QByteArrayView(m_d + m_runStart, to - m_runStart), m_limits.TextLength);
+    }
+    // The same at the tag of an element or the document type that begins at m_pos: a new text
+    // runs from `next` on.
+    bool TextEnds(qsizetype next)
+    {
+        if (!TextWithin(m_pos))
+            return false;
+        m_runStart = next;
+        return true;
+    }
+
     // Read as every route reads it; only version 1.0 in UTF-8 is this tokenizer's, anything else
     // goes to the stream reader (which refuses another version).
     bool Declaration()
@@ -1188,14 +1188,24 @@ private:
                     return false;
                 i += len;
             }
+            if (!TextWithin(end + 3))
+                return false;
             m_reader.Comment(NormalizedLines(body));
             ++m_nodes;
             m_pos = end + 3;
             return true;
         }
         if (At("<!DOCTYPE"))
-            return Doctype();
+        {
+            // The document type is no text: one runs again behind it.
+            if (!TextEnds(m_pos) || !Doctype())
+                return false;
+            m_runStart = m_pos;
+            return true;
+        }
         if (At("<!") || At("<?"))
+            return false;
+        if (!TextEnds(m_pos))
             return false;
         if (At("</")) {
             m_pos += 2;
@@ -1204,6 +1214,7 @@ private:
             if (name.isEmpty() || m_pos >= m_n || m_d[m_pos] != '>' || m_open.empty() || m_open.back() != name)
                 return false;
             ++m_pos;
+            m_runStart = m_pos;
             m_open.pop_back();
             m_reader.EndElement();
             return true;
@@ -1226,7 +1237,7 @@ private:
             const QByteArrayView attribute = Name();
             // So many are left to the full reader, which refuses them (its check of each against
             // every other one grows with their square).
-            if (attribute.isEmpty() || attributes.size() >= MaxXmlAttributes || attributes.contains(attribute))
+            if (attribute.isEmpty() || attributes.size() >= m_limits.Attributes || attributes.contains(attribute))
                 return false;
             attributes.append(attribute);
             SkipSpace();
@@ -1250,7 +1261,7 @@ private:
                     return false;
                 ++m_pos;
             }
-            if (m_pos >= m_n)
+            if (m_pos >= m_n || LongerThanXmlText(QByteArrayView(m_d + start, m_pos - start), m_limits.TextLength))
                 return false;
             if (attribute == "format")
                 format = QByteArrayView(m_d + start, m_pos - start);
@@ -1265,6 +1276,7 @@ private:
             ++m_pos;
         }
         m_rootSeen = true;
+        m_runStart = m_pos;
         m_nodes += 1 + attributes.size();
         m_depth = std::max(m_depth, int(m_open.size()) + 1);
         // Names are ASCII; the buffer keeps its size from name to name.
@@ -1359,6 +1371,8 @@ private:
         const QByteArrayView raw(m_d + start, m_pos - start);
         if (m_open.empty())
             return blank; // only blanks outside the root
+        if (!TextWithin(m_pos))
+            return false;
         if (!blank)
             ++m_nodes;
         if (blank || plain) {
@@ -1446,7 +1460,9 @@ private:
 
     const char *m_d;
     qsizetype m_n;
+    const TXmlLimits &m_limits;
     qsizetype m_pos = 0;
+    qsizetype m_runStart = 0; // where the text before the next tag of an element began
     bool m_rootSeen = false;
     bool m_doctypeSeen = false;
     std::vector<QByteArrayView> m_open;
@@ -1683,40 +1699,19 @@ struct TChaptersRootSink
 
 } // namespace
 
-namespace {
-
-// Bytes whose byte-order mark or declaration names another encoding than UTF-8, decoded by the
-// gate into UTF-8 (a block at a time), which the quick pass may then take; false for UTF-8 and
-// for what the gate refuses (the document route says why).
-bool DecodedElsewhere(const QByteArray &bytes, TXmlInput &input)
+bool IsPlainChaptersXml(const TXmlInput &input, const TXmlLimits &limits)
 {
-    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes, u'<');
-    if (!marked) {
-        const TXmlDeclaration declaration = ReadXmlDeclaration(bytes);
-        if (declaration.Kind != TXmlDeclaration::Read || declaration.Encoding.isEmpty()
-            || QStringConverter::encodingForName(declaration.Encoding.constData()) == QStringConverter::Utf8)
-            return false;
-    } else if (*marked == QStringConverter::Utf8) {
-        return false;
-    }
-    QString refused;
-    return OpenXml(bytes, input, refused);
+    TChaptersRootSink sink;
+    TQuickXmlTokens<TChaptersRootSink> quick(input.Utf8(), sink, limits);
+    return quick.Run() && quick.Depth() <= limits.Depth && quick.Nodes() <= limits.Nodes && sink.rootIsChapters
+        && sink.rootHasEdition;
 }
-
-} // namespace
 
 bool IsPlainChaptersXml(const QByteArray &bytes)
 {
-    const auto plain = [](QByteArrayView utf8) {
-        TChaptersRootSink sink;
-        TQuickXmlTokens<TChaptersRootSink> quick(utf8, sink);
-        return quick.Run() && quick.Depth() <= MaxXmlDepth && quick.Nodes() <= MaxXmlNodes && sink.rootIsChapters
-            && sink.rootHasEdition;
-    };
-    if (plain(bytes))
-        return true;
     TXmlInput input;
-    return DecodedElsewhere(bytes, input) && plain(input.Utf8());
+    QString refused;
+    return OpenXml(bytes, input, refused) && IsPlainChaptersXml(input);
 }
 
 namespace {
@@ -1775,14 +1770,14 @@ void ReadInto(TMkChapters &chapters, QString &errorText, bool append, bool skipC
     });
 }
 
-// The quick tokenizer over UTF-8 bytes; true only when it took the whole input within the
-// limits the stream reader keeps. Otherwise the reader is left empty for the slow route.
-bool ReadQuick(QByteArrayView bytes, TChaptersXmlReader &reader)
+// The quick tokenizer over the gate's UTF-8; true only when it took the whole input within the
+// limits the gate and the shape check keep. Otherwise the reader is left empty for the slow
+// route.
+bool ReadQuick(QByteArrayView bytes, TChaptersXmlReader &reader, const TXmlLimits &limits)
 {
     reader.SetLineOf([bytes](qint64 at) { return XmlLineOf(bytes, at); });
-    TQuickXmlTokens<TChaptersXmlReader> tokens(bytes, reader);
-    if (tokens.Run() && tokens.Depth() <= MaxXmlDepth && tokens.Nodes() <= MaxXmlNodes
-        && reader.LongestText() <= MaxXmlTextLength)
+    TQuickXmlTokens<TChaptersXmlReader> tokens(bytes, reader, limits);
+    if (tokens.Run() && tokens.Depth() <= limits.Depth && tokens.Nodes() <= limits.Nodes)
         return true;
     reader.Reset();
     reader.SetLineOf({});
@@ -1804,12 +1799,13 @@ void TakeRead(TChaptersXmlReader &reader, TMkChapters &read, QString &failure)
 // Reads what the gate let through: with quick, by the quick tokenizer where it takes the whole
 // input within the limits of the shape check; otherwise (or then) by the shape check and the
 // stream reader. false with the message when either refuses it.
-bool ReadChecked(TXmlInput &input, TChaptersXmlReader &reader, QString &error, const QString &fileName, bool quick)
+bool ReadChecked(TXmlInput &input, TChaptersXmlReader &reader, QString &error, const QString &fileName, bool quick,
+                 const TXmlLimits &limits = {})
 {
-    if (quick && ReadQuick(input.Utf8(), reader))
+    if (quick && ReadQuick(input.Utf8(), reader, limits))
         return true;
     QString refused;
-    if (!CheckXmlShape(input, refused)) {
+    if (!CheckXmlShape(input, refused, limits)) {
         error = fileName.isEmpty() ? refused : QStringLiteral("\"%1\": %2").arg(fileName, refused);
         return false;
     }
@@ -1841,59 +1837,50 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
                  const THeapReserve room(TreeBytes(bytes.size()));
-                 if (ReadQuick(bytes, reader))
-                     return true;
-                 // Checked first as the loader checks a file it opens: the same file says the
-                 // same on every route.
+                 // The gate first, as on every route: the same file says the same everywhere.
                  QString refused;
                  TXmlInput input;
                  if (!OpenXml(std::move(bytes), input, refused)) {
                      error = QStringLiteral("\"%1\": %2").arg(fileName, refused);
                      return false;
                  }
-                 // Decoded here, it is UTF-8 now, which the quick pass may take.
-                 return ReadChecked(input, reader, error, fileName, input.Transcoded());
+                 return ReadChecked(input, reader, error, fileName, true);
              });
 }
 
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
-                         bool append, const TChapterEditOptions &options)
+                         bool append, const TChapterEditOptions &options, const TXmlLimits &limits)
 {
     // Through the gate and the limits of a file; a text the reader refuses leaves nothing.
     ReadInto(chapters, errorText, append, true, true, options, [&](TChaptersXmlReader &reader, QString &error) {
         TXmlInput input;
-        if (!OpenXmlText(text, input, error))
+        if (!OpenXmlText(text, input, error, limits))
             return false;
         const THeapReserve room(TreeBytes(input.Utf8().size()));
-        return ReadChecked(input, reader, error, QString(), true);
+        return ReadChecked(input, reader, error, QString(), true, limits);
     });
     return errorText.isEmpty();
 }
 
 bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText,
-                                 const TChapterEditOptions &options)
+                                 const TChapterEditOptions &options, const TXmlLimits &limits)
 {
     ReadInto(chapters, errorText, false, true, true, options, [&](TChaptersXmlReader &reader, QString &error) {
         TXmlInput input;
-        return OpenXmlText(text, input, error) && ReadChecked(input, reader, error, QString(), false);
+        return OpenXmlText(text, input, error, limits) && ReadChecked(input, reader, error, QString(), false, limits);
     });
     return errorText.isEmpty();
 }
 
-bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
-                          const TChapterEditOptions &options)
+bool ReadPlainChaptersXml(const TXmlInput &input, TMkChapters &read, QString &failure,
+                          const TChapterEditOptions &options, const TXmlLimits &limits)
 {
     failure.clear();
     try {
         std::unique_ptr<TChaptersXmlReader> reader = NewReader(options);
-        const THeapReserve room(TreeBytes(bytes.size()));
-        const auto plain = [&reader](QByteArrayView utf8) { return ReadQuick(utf8, *reader) && reader->IsChapters(); };
-        TXmlInput input;
-        if (!plain(bytes)) {
-            reader->Reset();
-            if (!DecodedElsewhere(bytes, input) || !plain(input.Utf8()))
-                return false;
-        }
+        const THeapReserve room(TreeBytes(input.Utf8().size()));
+        if (!ReadQuick(input.Utf8(), *reader, limits) || !reader->IsChapters())
+            return false;
         read.Clear();
         TakeRead(*reader, read, failure);
         return true;
@@ -1903,6 +1890,15 @@ bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &f
         failure.clear();
         return false;
     }
+}
+
+bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
+                          const TChapterEditOptions &options, const TXmlLimits &limits)
+{
+    TXmlInput input;
+    QString refused;
+    failure.clear();
+    return OpenXml(bytes, input, refused, limits) && ReadPlainChaptersXml(input, read, failure, options, limits);
 }
 
 bool IsChaptersXmlInput(TXmlInput &input)

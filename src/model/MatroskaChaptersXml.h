@@ -4,6 +4,7 @@
 // and the flat chapter list of every other chapter format.
 //
 // None of these functions throws: failures come back as an error text (empty on success).
+#include "base/XmlGuard.h"
 #include "model/MatroskaChapters.h"
 
 #include <QDomDocument>
@@ -17,24 +18,25 @@
 class TSimpleChaps;
 
 // Names of a Blu-ray playlist's chapters by language: each entry an IETF tag and its names.
-class TXmlInput;
-
 using TChapterNamesTable = QList<QPair<QString, QStringList>>;
 
 // True when the document's root element is "Chapters" with at least one "EditionEntry" child.
 bool IsChaptersXml(const QDomDocument &document);
-// The same answer for a file's bytes without building the document, for the plain files
-// programs write: true when the quick reader takes the whole text (so it is well-formed), it
-// stays within the nesting and node limits of CheckXmlShape and its root is "Chapters" with an
-// "EditionEntry" child. Bytes in another encoding than UTF-8 (by their byte-order mark or
-// declaration) are looked at as the gate decodes them (OpenXml). False decides nothing: the
-// document parser has to look.
+// The same answer for input the gate let through (OpenXml), without building the document, for
+// the plain files programs write: true when the quick reader takes the whole text (so it is
+// well-formed), it stays within the limits of the gate and CheckXmlShape and its root is
+// "Chapters" with an "EditionEntry" child. False decides nothing: the document parser has to
+// look.
+bool IsPlainChaptersXml(const TXmlInput &input, const TXmlLimits &limits = {});
+// The same for a file's bytes: OpenXml first (false when it refuses them).
 bool IsPlainChaptersXml(const QByteArray &bytes);
 // IsPlainChaptersXml, reading the chapters in the same pass: when it answers true, `read` holds
 // the file's editions and comment as the reader left them (not yet numbered) and failure the
 // reader's message (empty when none), for LoadReadChaptersXml. On false both are empty.
+bool ReadPlainChaptersXml(const TXmlInput &input, TMkChapters &read, QString &failure,
+                          const TChapterEditOptions &options = {}, const TXmlLimits &limits = {});
 bool ReadPlainChaptersXml(const QByteArray &bytes, TMkChapters &read, QString &failure,
-                          const TChapterEditOptions &options = {});
+                          const TChapterEditOptions &options = {}, const TXmlLimits &limits = {});
 // For input the quick pass does not take, opened by OpenXml: whether its root is "Chapters"
 // with an "EditionEntry" child, as IsChaptersXml answers for its document. Streams up to that
 // child and builds nothing; false when the root is another, when the root ends first, and at a
@@ -65,12 +67,14 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
 // the root check, through the same checks and limits as a file. A text they refuse, one that is
 // not well-formed and one the reader fails on give false and the message; the tree is then
 // untouched. True when errorText is empty.
+// limits: the gate's and the quick reader's (smaller ones for the fuzz target).
 bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &errorText,
-                         bool append = false, const TChapterEditOptions &options = {});
+                         bool append = false, const TChapterEditOptions &options = {},
+                         const TXmlLimits &limits = {});
 // The same through the platform's stream reader alone, without the quick tokenizer (for the
 // checks that both read every text alike).
 bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QString &errorText,
-                                 const TChapterEditOptions &options = {});
+                                 const TChapterEditOptions &options = {}, const TXmlLimits &limits = {});
 
 // Writes the tree as chapters XML, UTF-8 without byte-order mark, replacing the file
 // atomically; or, while chapters.WriteToString is set, into chapters.XmlText. errorText:

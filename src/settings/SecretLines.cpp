@@ -1,8 +1,11 @@
 #include "SecretLines.h"
 
-#include "base/TextFiles.h"
+#include "base/CodePages.h"
+#include "base/TestStops.h"
+#include "base/Texts.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 // The settings reader reads no larger file; a longer name or value is no key's.
@@ -13,15 +16,20 @@ constexpr qint64 kReadPiece = 1024 * 1024;
 bool isLineBlank(char32_t u) { return u == ' ' || u == '\t' || u == '\v' || u == '\f'; }
 } // namespace
 
-TSecretLineScan::TSecretLineScan(QList<TSecretKey> keys) : m_keys(std::move(keys))
-{
-    m_seen.fill(false, m_keys.size());
-}
+TSecretLineScan::TSecretLineScan(QList<TSecretKey> keys) : m_keys(std::move(keys)) {}
+TSecretLineScan::~TSecretLineScan() = default;
+TSecretLineScan::TSecretLineScan(TSecretLineScan &&) noexcept = default;
+TSecretLineScan &TSecretLineScan::operator=(TSecretLineScan &&) noexcept = default;
 
 QString TSecretLineScan::decode(const QByteArray &raw) const
 {
-    if (m_width == 1)
-        return QString::fromUtf8(raw);
+    if (m_width == 1) {
+        // UTF-8 where the bytes are; others are an 8-bit code page's, whose letters must reach
+        // the holder as typed (a replacement character would be stored for good).
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(raw);
+        return utf8.hasError() ? DecodeCodePage(raw, TCodePage::Cp1252) : text;
+    }
     QString text(raw.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
         const uchar a = uchar(raw.at(i)), b = uchar(raw.at(i + 1));
@@ -61,11 +69,9 @@ void TSecretLineScan::keepRun(QByteArray &into, bool &tooLong, const char *data,
 
 void TSecretLineScan::sectionNamed(const QString &name)
 {
+    m_metSection = true;
     m_section = name;
     // A name too long for any key's section is none of them (a null name matches none).
-    m_firstOfName = !name.isNull() && !m_sections.contains(name);
-    if (m_firstOfName)
-        m_sections.insert(name);
     m_keysSection = false;
     for (const TSecretKey &k : m_keys)
         m_keysSection = m_keysSection || (!name.isNull() && k.section == name);
@@ -78,10 +84,8 @@ void TSecretLineScan::endLine(qint64 at)
         sectionNamed(m_headTooLong ? QString() : decode(m_head).trimmed());
     } else if (m_mode == TMode::Value) {
         const QString value = m_valueTooLong ? QString() : decode(m_value).trimmed();
-        if ((m_valueTooLong || !value.isEmpty()) && m_cutFrom >= 0 && !m_keys.at(m_valueKey).keep)
-            m_cuts.append({m_cutFrom, at});
-        if (m_valueRead && !value.isEmpty())
-            m_values.insert(m_valueKey, value);
+        if ((m_valueTooLong || !value.isEmpty()) && m_cutFrom >= 0)
+            m_copies.append({m_valueKey, m_cutFrom, at, value});
         m_value.clear();
     }
     m_mode = TMode::Lead;
@@ -137,10 +141,6 @@ void TSecretLineScan::unit(char32_t u, qint64 at, qint64 size)
                 continue;
             m_mode = TMode::Value;
             m_valueKey = k;
-            // The reader reads the key's first line in the first section of the name.
-            m_valueRead = m_firstOfName && !m_seen.at(k);
-            if (m_firstOfName)
-                m_seen[k] = true;
             m_cutFrom = -1;
             m_value.clear();
             m_valueTooLong = false;
@@ -207,10 +207,14 @@ void TSecretLineScan::decide()
     qsizetype bom = 0;
     if (m_start.startsWith("\xEF\xBB\xBF")) {
         bom = 3;
-    } else if (m_start.startsWith("\xFF\xFE") || m_start.startsWith("\xFE\xFF")) {
+    } else if (!m_bytesOnly && (m_start.startsWith("\xFF\xFE") || m_start.startsWith("\xFE\xFF"))) {
         bom = 2;
         m_width = 2;
         m_bigEndian = m_start.at(0) == '\xFE';
+        // Only a guess: 8-bit text can start with these bytes too. The bytes are read both ways.
+        m_asBytes.reset(new TSecretLineScan(m_keys));
+        m_asBytes->m_bytesOnly = true;
+        m_asBytes->Feed(m_start);
     }
     m_offset = bom;
     feedUnits(m_start.constData() + bom, m_start.size() - bom);
@@ -227,6 +231,8 @@ void TSecretLineScan::Feed(QByteArrayView bytes)
             return;
         decide();
     }
+    if (m_asBytes)
+        m_asBytes->Feed(bytes.sliced(i));
     feedUnits(bytes.data() + i, bytes.size() - i);
 }
 
@@ -235,17 +241,48 @@ void TSecretLineScan::Finish()
     if (!m_decided)
         decide();
     endLine(m_offset);
+    if (!m_asBytes)
+        return;
+    m_asBytes->Finish();
+    // A UTF-16 text that holds no section line holds no key either: the bytes were 8-bit text.
+    if (!m_metSection)
+        m_copies = m_asBytes->m_copies;
+    m_asBytes.reset();
 }
 
-QByteArray WithoutSecretLines(const QByteArray &bytes, const QList<TSecretKey> &keys, QHash<int, QString> &values)
+QHash<int, QString> SecretValues(const QVector<TSecretCopy> &copies)
 {
-    TSecretLineScan scan(keys);
-    scan.Feed(bytes);
-    scan.Finish();
-    values = scan.Values();
+    QHash<int, QString> values;
+    for (const TSecretCopy &c : copies)
+        if (!c.value.isNull() && !values.contains(c.key))
+            values.insert(c.key, c.value);
+    return values;
+}
+
+QList<int> SecretKeysWithOtherValues(const QVector<TSecretCopy> &copies, const QHash<int, QString> &values)
+{
+    QList<int> keys;
+    for (const TSecretCopy &c : copies)
+        if ((c.value.isNull() || c.value != values.value(c.key)) && !keys.contains(c.key))
+            keys.append(c.key);
+    return keys;
+}
+
+QVector<QPair<qint64, qint64>> SecretCuts(const QVector<TSecretCopy> &copies, const QHash<int, QString> &values)
+{
+    QVector<QPair<qint64, qint64>> cuts;
+    for (const TSecretCopy &c : copies)
+        if (const auto it = values.constFind(c.key); it != values.constEnd() && !c.value.isNull() && c.value == *it)
+            cuts.append({c.from, c.to});
+    return cuts;
+}
+
+QByteArray WithoutSecretLines(const QByteArray &bytes, const QVector<TSecretCopy> &copies,
+                              const QHash<int, QString> &values)
+{
     QByteArray out;
     qint64 from = 0;
-    for (const auto &[cutFrom, cutTo] : scan.Cuts()) {
+    for (const auto &[cutFrom, cutTo] : SecretCuts(copies, values)) {
         out += bytes.mid(from, cutFrom - from);
         from = cutTo;
     }
@@ -265,18 +302,38 @@ bool scanFile(QFile &file, TSecretLineScan &scan, QString &errorText)
     return n == 0;
 }
 
-// Writes the file anew without the cuts. The bytes are scanned again on the way: when the file
-// changed since the first pass (an editor saved it meanwhile) the new cuts differ and nothing is
-// committed.
-bool rewrite(QFile &file, const QString &path, const TSecretLineScan &first, TSecretLineScan &again,
-             QString &errorText)
+bool readOpen(QFile &file, const QString &path, const QList<TSecretKey> &keys, TSecretFile &read,
+              QString &errorText)
+{
+    read = TSecretFile();
+    const std::optional<TFileIdentity> identity = FileIdentityOf(int(file.handle()));
+    if (!identity)
+        return false;
+    TSecretLineScan scan(keys);
+    if (!scanFile(file, scan, errorText))
+        return false;
+    read.exists = true;
+    read.identity = *identity;
+    read.copies = scan.Copies();
+    (void)path;
+    return true;
+}
+
+enum class TPass { Committed, Changed, Failed };
+
+// Writes the file anew without the cuts, aside, and renames it over the file only while that is
+// still the one read. The bytes are scanned again on the way: when they hold other lines than
+// the first pass found (the file was written in place meanwhile) nothing is committed.
+TPass rewrite(QFile &file, const QString &path, const QList<TSecretKey> &keys, const TSecretFile &read,
+              const QVector<QPair<qint64, qint64>> &cuts, QString &errorText)
 {
     TTextFileWriter writer(path);
+    writer.CommitOnlyOver(read.identity);
     if (!file.seek(0) || !writer.Open()) {
         errorText = writer.Failed() ? writer.ErrorText() : file.errorString();
-        return false;
+        return TPass::Failed;
     }
-    const QVector<QPair<qint64, qint64>> &cuts = first.Cuts();
+    TSecretLineScan again(keys);
     QByteArray piece(kReadPiece, Qt::Uninitialized);
     qint64 at = 0;
     qsizetype cut = 0;
@@ -300,51 +357,59 @@ bool rewrite(QFile &file, const QString &path, const TSecretLineScan &first, TSe
     again.Finish();
     if (n < 0 && !writer.Failed()) {
         errorText = file.errorString();
-        return false;
+        return TPass::Failed;
     }
     if (writer.Failed()) {
         errorText = writer.ErrorText();
-        return false;
+        return TPass::Failed;
     }
-    if (again.Cuts() != cuts)
-        return false;
-    if (!writer.Commit()) {
-        errorText = writer.ErrorText();
-        return false;
-    }
-    return true;
+    if (again.Copies() != read.copies)
+        return TPass::Changed;
+    StopHereForTests("secrets-commit");
+    if (writer.Commit())
+        return TPass::Committed;
+    if (writer.Changed())
+        return TPass::Changed;
+    errorText = writer.ErrorText();
+    return TPass::Failed;
 }
 } // namespace
 
-bool TakeSecretLines(const QString &path, const QList<TSecretKey> &keys, QHash<int, QString> &values,
-                     QString &errorText, bool *rewritten)
+bool ReadSecretLines(const QString &path, const QList<TSecretKey> &keys, TSecretFile &read, QString &errorText)
 {
     errorText.clear();
-    values.clear();
-    if (rewritten)
-        *rewritten = false;
+    read = TSecretFile();
     if (keys.isEmpty() || !QFile::exists(path))
         return true;
     QFile file;
-    if (!OpenRegularFile(file, path, errorText))
-        return false;
-    TSecretLineScan scan(keys);
-    if (!scanFile(file, scan, errorText))
-        return false;
-    values = scan.Values();
-    // A file changed between the passes is read again, a few times at most.
-    for (int attempt = 0; attempt < 3 && !scan.Cuts().isEmpty(); ++attempt) {
-        TSecretLineScan again(keys);
-        if (rewrite(file, path, scan, again, errorText)) {
-            if (rewritten)
-                *rewritten = true;
-            return true;
-        }
-        if (!errorText.isEmpty())
-            return false;
-        for (auto it = again.Values().constBegin(); it != again.Values().constEnd(); ++it)
-            values.insert(it.key(), it.value());
-        scan = std::move(again);
+    return OpenRegularFile(file, path, errorText) && readOpen(file, path, keys, read, errorText);
+}
+
+TSecretCut CutSecretLines(const QString &path, const QList<TSecretKey> &keys, const QHash<int, QString> &values,
+                          TSecretFile &read, QString &errorText)
+{
+    errorText.clear();
+    // A file changed meanwhile is read again, a few times at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QVector<QPair<qint64, qint64>> cuts = SecretCuts(read.copies, values);
+        if (cuts.isEmpty() || !read.exists)
+            return TSecretCut::Nothing;
+        QFile file;
+        if (!OpenRegularFile(file, path, errorText))
+            return TSecretCut::Failed;
+        const std::optional<TFileIdentity> now = FileIdentityOf(int(file.handle()));
+        TPass pass = TPass::Changed;
+        if (now && *now == read.identity)
+            pass = rewrite(file, path, keys, read, cuts, errorText);
+        if (pass == TPass::Committed)
+            return TSecretCut::Cut;
+        if (pass == TPass::Failed)
+            return TSecretCut::Failed;
+        QFile current;
+        if (!OpenRegularFile(current, path, errorText) || !readOpen(current, path, keys, read, errorText))
+            return TSecretCut::Failed;
     }
-    return scan.Cuts().isEmpty();
+    errorText = OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written."))
+                    .arg(path);
+    return TSecretCut::Failed;
 }

@@ -257,7 +257,6 @@ void TSettings::OpenRecentFile(int index)
 void InstallSettingsFeature(TFeatureFactories &factories, std::function<std::unique_ptr<ISettingsWindow>()> window)
 {
     factories.Settings = [window] { return new TSettings(window ? window() : nullptr); };
-    factories.TakeSettingsSecrets = [](const QString &path) { TakeSecretsAtStart(path, SettingsRegistry()); };
 }
 
 void TSettings::AssignMenuShortcuts()

@@ -4,8 +4,10 @@
 #include "SecretLines.h"
 #include "SettingsValues.h"
 #include "base/RegEx.h"
+#include "base/TestStops.h"
 #include "base/TextFiles.h"
 #include "model/TimesEx.h"
+#include "shell/StatusBar.h"
 
 #include <QFile>
 
@@ -201,9 +203,16 @@ QString TSettingsFile::readKey(int i)
     const TSettingBinding *b = m_registry.Find(d.section, d.key);
     if (!b)
         return {}; // kept in the file as it stands
-    // A password was taken from the file's bytes before the reading.
-    std::optional<QString> text =
-        b->secret ? std::optional<QString>(m_taken.take(d.name())) : m_doc.Value(d.section, d.key);
+    if (b->secret) {
+        // The value the pass over the file's bytes found goes to its holder, who says whether the
+        // secret service took it.
+        const QString clear = m_taken.take(d.name());
+        if (!clear.isEmpty() && b->takeSecret)
+            m_secretTaken.insert(d.name(), {b->takeSecret(clear), clear});
+        m_applied[i] = true;
+        return {};
+    }
+    std::optional<QString> text = m_doc.Value(d.section, d.key);
     if (!d.readOnlyWhenKey.isEmpty() && !boolOf(d.section, d.readOnlyWhenKey))
         text = d.readOnlyOtherwise;
     TSettingValue value;
@@ -219,60 +228,159 @@ namespace {
 const QString kLanguageSection = QStringLiteral("Morvane");
 const QString kLanguageKey = QStringLiteral("Language");
 
-// Passwords taken by TakeSecretsAtStart that wait for the load, by "Section.Key".
-QHash<QString, QString> &heldSecrets()
-{
-    static QHash<QString, QString> held;
-    return held;
-}
-
 QString secretName(const TSecretKey &k) { return k.section + QLatin1Char('.') + k.key; }
 
+// The passwords' keys, and the language last (only read, for a file the reader cannot read).
 QList<TSecretKey> secretKeysOf(const TSettingsRegistry &registry)
 {
     QList<TSecretKey> keys;
     for (const auto &[section, key] : registry.SecretKeys())
         keys.append({section, key});
+    keys.append({kLanguageSection, kLanguageKey});
     return keys;
 }
 
-// Takes the passwords out of the file on its bytes; the values by "Section.Key" (also of the
-// keys only read). The file keeps only its owner's rights when it held one.
-QHash<QString, QString> takeFromFile(const QString &path, const QList<TSecretKey> &keys)
+QString keyNames(const QList<TSecretKey> &keys, const QList<int> &which)
 {
-    QHash<int, QString> values;
+    QStringList names;
+    for (int k : which)
+        names << keys.at(k).key;
+    names.sort();
+    return names.join(QStringLiteral(", "));
+}
+
+// What stays in the file that the user must know of, after what the load's owners said.
+void sayOnStatusLine(const QString &word)
+{
+    const QString before = StatusText();
+    SetStatusText(StatusColorError, before.isEmpty() ? word : before + QLatin1Char(' ') + word, true);
+}
+
+QString stayInClearText(const QList<TSecretKey> &keys, const QList<int> &which, const QString &why)
+{
+    return (which.size() > 1 ? OwnText(QStringLiteral("The passwords from the settings file (%1) stay in it in clear: %2"))
+                             : OwnText(QStringLiteral("The password from the settings file (%1) stays in it in clear: %2")))
+        .arg(keyNames(keys, which), why);
+}
+
+// The file whose passwords wait for the window's word (SettingsSecretsSaid).
+TSettingsFile *&waitingFile()
+{
+    static TSettingsFile *file = nullptr;
+    return file;
+}
+} // namespace
+
+void SettingsSecretsSaid()
+{
+    if (TSettingsFile *file = waitingFile())
+        file->DropSaidSecrets();
+}
+
+TSettingsFile::~TSettingsFile()
+{
+    if (waitingFile() == this)
+        waitingFile() = nullptr;
+}
+
+// Empties the lines that hold the values given (by key index); word says what stays in clear.
+bool TSettingsFile::cutSecrets(const QList<TSecretKey> &keys, const QHash<int, QString> &values, TSecretFile &read,
+                               QString &word)
+{
+    if (values.isEmpty())
+        return true;
     QString error;
-    bool rewritten = false;
-    TakeSecretLines(path, keys, values, error, &rewritten);
-    if (rewritten)
-        keepPrivate(path);
+    const TSecretCut cut = CutSecretLines(m_path, keys, values, read, error);
+    if (cut == TSecretCut::Cut)
+        keepPrivate(m_path);
+    if (cut != TSecretCut::Failed)
+        return true;
+    word = stayInClearText(keys, values.keys(), error);
+    return false;
+}
+
+void TSettingsFile::DropSaidSecrets()
+{
+    const QHash<int, QString> said = std::exchange(m_runOnly, {});
+    if (said.isEmpty())
+        return;
+    StopHereForTests("secrets-said");
+    const QList<TSecretKey> keys = secretKeysOf(m_registry);
+    TSecretFile read;
+    QString error;
+    QString word;
+    if (!ReadSecretLines(m_path, keys, read, error))
+        word = stayInClearText(keys, said.keys(), error);
+    else if (cutSecrets(keys, said, read, word))
+        StopHereForTests("secrets-dropped");
+    // What the window said is no longer true: they stay in the file.
+    if (!word.isEmpty())
+        SetStatusText(StatusColorError, word, true);
+}
+
+// After the holders got the passwords: those the secret service took leave the file now; those
+// that serve this run only wait for the window's word.
+void TSettingsFile::moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read)
+{
+    QHash<int, QString> taken, runOnly;
+    for (int k = 0; k < keys.size(); ++k)
+        if (const auto result = m_secretTaken.constFind(secretName(keys.at(k))); result != m_secretTaken.constEnd())
+            (result->first ? taken : runOnly).insert(k, result->second);
+    m_secretTaken.clear();
+    if (!taken.isEmpty()) {
+        StopHereForTests("secrets-taken");
+        QString word;
+        if (cutSecrets(keys, taken, read, word))
+            StopHereForTests("secrets-cut");
+        else
+            m_words << word;
+    }
+    m_runOnly = runOnly;
+    if (!m_runOnly.isEmpty())
+        waitingFile() = this;
+    else if (waitingFile() == this)
+        waitingFile() = nullptr;
+}
+
+// The passwords a pass over the file found that go to their holders, by "Section.Key": the
+// first value of each key. A key whose lines hold different values gets none of them (which one
+// the user meant is theirs to say); they all stay in the file, and the status line says so.
+QHash<QString, QString> TSettingsFile::secretsToTake(const QList<TSecretKey> &keys, const TSecretFile &read)
+{
+    QHash<int, QString> values = SecretValues(read.copies);
+    values.remove(keys.size() - 1); // the language is only read
+    QList<int> differ;
+    for (int k : SecretKeysWithOtherValues(read.copies, values))
+        if (k < keys.size() - 1) {
+            differ << k;
+            values.remove(k);
+        }
+    if (!differ.isEmpty())
+        m_words << OwnText(QStringLiteral("The settings file holds %1 more than once with different values: none "
+                                          "was taken, all stay in the file until one value is left."))
+                       .arg(keyNames(keys, differ));
     QHash<QString, QString> named;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         named.insert(secretName(keys.at(it.key())), it.value());
     return named;
 }
-} // namespace
-
-void TakeSecretsAtStart(const QString &path, const TSettingsRegistry &registry)
-{
-    const QHash<QString, QString> taken = takeFromFile(path, secretKeysOf(registry));
-    for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
-        heldSecrets().insert(it.key(), it.value());
-}
 
 QString TSettingsFile::Load(const QString &path)
 {
-    // The passwords leave the file first, on its bytes, whatever stops the reading after: taken
-    // now, or by the start's first step. The same pass reads the language.
-    m_taken = std::exchange(heldSecrets(), {});
-    QList<TSecretKey> keys = secretKeysOf(m_registry);
-    keys.append({kLanguageSection, kLanguageKey, true});
-    QHash<QString, QString> now = takeFromFile(path, keys);
-    const QString languageName = secretName(keys.last());
+    // The passwords are read on the file's bytes first, whatever stops the reading after; the
+    // same pass reads the language.
+    m_path = path;
+    m_runOnly.clear();
+    m_secretTaken.clear();
+    m_words.clear();
+    const QList<TSecretKey> keys = secretKeysOf(m_registry);
+    TSecretFile secrets;
+    QString secretsError;
+    ReadSecretLines(path, keys, secrets, secretsError);
+    const QHash<int, QString> values = SecretValues(secrets.copies);
     const std::optional<QString> language =
-        now.contains(languageName) ? std::optional<QString>(now.take(languageName)) : std::nullopt;
-    for (auto it = now.constBegin(); it != now.constEnd(); ++it)
-        m_taken.insert(it.key(), it.value());
+        values.contains(keys.size() - 1) ? std::optional<QString>(values.value(keys.size() - 1)) : std::nullopt;
+    m_taken = secretsToTake(keys, secrets);
 
     QString error;
     m_stopKey = -1;
@@ -283,7 +391,11 @@ QString TSettingsFile::Load(const QString &path)
     else
         m_doc.SetText(QByteArray());
     takeSecrets();
+    moveSecrets(keys, secrets);
     m_registry.RunAfterLoad();
+    // Said after the owners' words (a password that serves this run only), not instead of them.
+    if (!m_words.isEmpty())
+        sayOnStatusLine(m_words.join(QLatin1Char(' ')));
     // The question that follows a failure speaks the file's language, which is read last
     // otherwise; the message is made again in it.
     if (!error.isEmpty() && applyLanguage(read ? m_doc.Value(kLanguageSection, kLanguageKey) : language)) {
@@ -388,6 +500,13 @@ void TSettingsFile::writeKey(TIniDocument &doc, int i) const
     const TSettingKeyDef &d = m_table.Keys().at(i);
     const bool inFile = doc.HasKey(d.section, d.key);
     if (const TSettingBinding *b = m_registry.Find(d.section, d.key)) {
+        // A password's lines are the file's: one there waits for its holder (or is another
+        // value the user must choose from); a missing key is written empty.
+        if (b->secret) {
+            if (!inFile)
+                doc.SetValue(d.section, d.key, QString());
+            return;
+        }
         const QString text = Encode(i, b->get());
         // Not read at start and not changed since: the file's text stays. So does the text of
         // an owner that did not exist during the load: it never got the stored value.
@@ -405,21 +524,29 @@ void TSettingsFile::writeKey(TIniDocument &doc, int i) const
 
 QString TSettingsFile::Save(const QString &path)
 {
-    // A password typed into the file during the run goes to its owner, not back to the disk.
+    // A password typed into the file during the run goes to its holder; it leaves the file when
+    // the secret service took it (the window can no longer say that one serves this run only).
     const QList<TSecretKey> keys = secretKeysOf(m_registry);
-    const QHash<QString, QString> typed = takeFromFile(path, keys);
-    for (const TSecretKey &k : keys)
-        if (const auto it = typed.constFind(k.section + QLatin1Char('.') + k.key); it != typed.constEnd())
-            if (const TSettingBinding *b = m_registry.Find(k.section, k.key))
-                b->set(*it);
-    TIniDocument doc;
+    TSecretFile secrets;
     QString error;
+    if (!ReadSecretLines(path, keys, secrets, error))
+        return error;
+    const QHash<QString, QString> typed = secretsToTake(keys, secrets);
+    m_words.clear(); // different values are said at the next start
+    QHash<int, QString> taken;
+    for (int k = 0; k < keys.size(); ++k)
+        if (const auto it = typed.constFind(secretName(keys.at(k))); it != typed.constEnd())
+            if (const TSettingBinding *b = m_registry.Find(keys.at(k).section, keys.at(k).key);
+                b && b->secret && b->takeSecret && b->takeSecret(*it))
+                taken.insert(k, *it);
+    m_path = path;
+    QString word;
+    if (!cutSecrets(keys, taken, secrets, word))
+        return word;
+    TIniDocument doc;
     // Read again: what others wrote into the file meanwhile stays.
     if (!doc.LoadFromFile(path, &error))
         return error;
-    // Where the bytes could not be written anew, the new file holds no password either.
-    for (const TSecretKey &k : keys)
-        doc.ClearEveryValue(k.section, k.key);
     const bool normal = Hooks.windowIsNormal ? Hooks.windowIsNormal() : true;
     QVector<int> deferred;
     for (const TSettingSectionDef &s : m_table.Sections()) {

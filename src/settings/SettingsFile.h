@@ -6,6 +6,7 @@
 // the file's bytes before every load and save, and no save writes them. Saving writes a whole new file atomically
 // and reports a failure instead of leaving a half-written file.
 #include "IniDocument.h"
+#include "SecretLines.h"
 #include "SettingsKeyTable.h"
 #include "SettingsKeysInterface.h"
 
@@ -27,28 +28,31 @@ struct TSettingsFileHooks
     QString dataFolder;
 };
 
-// The first step of a start, before anything else reads or waits: the passwords the registry
-// binds (BindSecret) leave the file on its bytes, whatever its size, line ends or encoding, and
-// wait in memory for the next Load, which hands them to their owners.
-void TakeSecretsAtStart(const QString &path, const TSettingsRegistry &registry);
-
 class TSettingsFile
 {
 public:
     TSettingsFile(const TSettingsKeyTable &table, const TSettingsRegistry &registry);
+    ~TSettingsFile();
+    TSettingsFile(TSettingsFile &&) = default;
 
     TSettingsFileHooks Hooks;
 
-    // Takes the passwords (BindSecret) out of the file on its bytes first (TakeSecretLines), then
-    // reads the file (made with the single line "[Morvane]" when it is missing). Empty on success,
-    // else the message that stopped the reading. A password goes to its owner at its key's place
-    // in the reading, or after the reading wherever it stopped (also when the file could not be
-    // read at all); then the registry's after-load steps run. After a failure the file's language
-    // (Morvane.Language, otherwise read last) is handed to its owner and the message is made in
-    // it, so that the question that follows speaks it.
+    // Reads the passwords (BindSecret) on the file's bytes first, then reads the file (made with
+    // the single line "[Morvane]" when it is missing). Empty on success, else the message that
+    // stopped the reading. A password goes to its holder at its key's place in the reading, or
+    // after the reading wherever it stopped (also when the file could not be read at all). Those
+    // the secret service took then leave the file on its bytes (CutSecretLines), whatever its
+    // size, line ends or encoding; those that serve this run only stay until DropSaidSecrets.
+    // Then the registry's after-load steps run, and the status line says what stays in the file
+    // in clear (a file that cannot be written, a key that holds other values further down).
+    // After a failure the file's language (Morvane.Language, otherwise read last) is handed to its
+    // owner and the message is made in it, so that the question that follows speaks it.
     QString Load(const QString &path);
     // Writes every section. Empty on success, else why the file was not written.
     QString Save(const QString &path);
+    // The window told the user that the passwords no secret service took serve this run only:
+    // the lines that hold them leave the file (SettingsSecretsSaid runs this for the last load).
+    void DropSaidSecrets();
 
     // The text a key gets in the file from its owner's present value; for keys without an
     // owner the text kept from the file (or the default).
@@ -70,6 +74,10 @@ private:
     QString readKeys();
     QVector<int> secretKeys() const;
     void takeSecrets();
+    void moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read);
+    QHash<QString, QString> secretsToTake(const QList<TSecretKey> &keys, const TSecretFile &read);
+    bool cutSecrets(const QList<TSecretKey> &keys, const QHash<int, QString> &values, TSecretFile &read,
+                    QString &word);
     bool applyLanguage(const std::optional<QString> &text);
     QString stopMessage(int keyIndex) const;
     void writeKey(TIniDocument &doc, int keyIndex) const;
@@ -84,6 +92,11 @@ private:
     QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
     QVector<bool> m_resolved;      // come from the language active at start)
     QHash<int, QString> m_changed; // SetKeptText
-    QHash<QString, QString> m_taken; // passwords taken from the file's bytes, by "Section.Key"
+    QHash<QString, QString> m_taken; // passwords read on the file's bytes, by "Section.Key"
+    // Handed to the holder: whether the secret service took it, and the value.
+    QHash<QString, std::pair<bool, QString>> m_secretTaken;
+    QHash<int, QString> m_runOnly;      // serve this run only: leave the file once that was said
+    QStringList m_words;                // what the load says of what stays in the file
+    QString m_path;
     int m_stopKey = -1;              // the key the reading stopped at
 };

@@ -36,8 +36,11 @@ struct TSettingBinding
     std::function<bool()> present;
     // objectName of the settings-page control that edits the value (empty: none).
     QString component;
-    // A password (BindSecret): never written back, taken out of the file wherever it stands.
+    // A password (BindSecret): never written back; it leaves the file once its holder took it.
     bool secret = false;
+    // For a password: hands a value found in the file to its holder; true when the secret service
+    // took it (the file may lose it at once), false when it only serves this run from memory.
+    std::function<bool(const QString &clear)> takeSecret = nullptr;
 
     bool isPresent() const { return get && set && (!present || present()); }
 };
@@ -108,11 +111,14 @@ inline TSettingBinding BindColor(std::function<TColor()> get, std::function<void
 }
 
 // A password the file must not hold: it reads as empty, and a clear text found in the file goes
-// to `take` (into the secret service, or memory for the run). Its lines lose their values on the
-// file's bytes before the file is read (TakeSecretsAtStart, TSettingsFile::Load), in every place
-// they stand; the value reaches `take` at the key's place in the reading, or after a reading
-// that stopped before it. A save takes one typed into the file meanwhile the same way.
-inline TSettingBinding BindSecret(std::function<void(const QString &clear)> take)
+// to `take`, which answers true when the secret service took it and false when it only serves this
+// run from memory. The value reaches `take` at the key's place in the reading, or after a reading
+// that stopped before it; a save takes one typed into the file meanwhile the same way. The file
+// loses a value only after its holder has it: the lines that hold it are emptied on the file's
+// bytes once the service took it, or, for a value that serves this run only, once the owner says
+// that the window told the user so (SettingsSecretsSaid). A key whose lines hold different values
+// gives none of them: they all stay in the file, and the status line says so.
+inline TSettingBinding BindSecret(std::function<bool(const QString &clear)> take)
 {
     TSettingBinding b = BindText([] { return QString(); },
                                  [take](const QString &clear) {
@@ -120,8 +126,13 @@ inline TSettingBinding BindSecret(std::function<void(const QString &clear)> take
                                          take(clear);
                                  });
     b.secret = true;
+    b.takeSecret = std::move(take);
     return b;
 }
+
+// The owner of a password that serves this run only calls this once the window has told the user
+// so: the settings file then loses the lines that hold it.
+void SettingsSecretsSaid();
 
 // An enumeration variable stored by value name: names[i] is the name of value i.
 template <class E>

@@ -44,7 +44,6 @@ void setDefaults(TFeatureFactories &f)
     f.Favorites = [](const QString &) { return new IFavorites; };
     f.HotKeys = [](const QString &) { return new IHotKeys; };
     f.mV_BCP47 = makerOf<ImV_BCP47>();
-    f.TakeSettingsSecrets = [](const QString &) {};
 }
 } // namespace
 

@@ -98,9 +98,6 @@ struct TFeatureFactories
     std::function<IFavorites *(const QString &path)> Favorites;
     std::function<IHotKeys *(const QString &path)> HotKeys;
     std::function<ImV_BCP47 *()> mV_BCP47;
-    // The first step of a start, before the application object: the passwords leave the settings
-    // file (given by its path) and wait in memory for the settings load.
-    std::function<void(const QString &settingsFile)> TakeSettingsSecrets;
 };
 
 TFeatureFactories &FeatureFactories();

@@ -43,6 +43,7 @@ public:
     }
 
     bool Available() const override { return m_available; }
+    bool Answered() const override { return m_answered; }
 
 private:
     // Runs a job to its end (or the time limit); true on success.
@@ -59,19 +60,23 @@ private:
         if (!done)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (!done) {
-            m_available = false;
+            m_available = m_answered = false;
             if (errorText)
                 *errorText = OwnText(QStringLiteral("The secret service did not answer."));
             return false;
         }
         const QKeychain::Error e = job.error();
         m_available = e == QKeychain::NoError || e == QKeychain::EntryNotFound;
+        // No session bus, or no service on it, gives OtherError; a locked store refuses.
+        m_answered = m_available || e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser
+                     || e == QKeychain::CouldNotDeleteEntry;
         if (e != QKeychain::NoError && errorText)
             *errorText = job.errorString();
         return e == QKeychain::NoError;
     }
 
     bool m_available = false;
+    bool m_answered = false;
 };
 
 std::unique_ptr<ISecretStore> &store()

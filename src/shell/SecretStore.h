@@ -18,6 +18,8 @@ public:
     virtual bool Remove(const QString &key) = 0;
     // Whether a service answered the last call (a missing entry counts as an answer).
     virtual bool Available() const = 0;
+    // Whether a service answered the last call at all, also when it refused it (a locked store).
+    virtual bool Answered() const { return Available(); }
 };
 
 // The desktop's secret service under the service name "Morvane".

@@ -10,6 +10,7 @@
 #include "LoadSystemInterface.h"
 #include "MessageDialogs.h"
 #include "StatusBar.h"
+#include "base/TestStops.h"
 #include "base/Texts.h"
 #include "MorvaneBase.h"
 
@@ -207,11 +208,10 @@ int RunProgramSequence(const QStringList &params, IProgramPlatform &platform,
         h.FreeCommandLine();
         return 0;
     }
-    // Before anything that can stop or slow the start: the passwords leave the settings file.
-    // (A start that hands its files over ends above and leaves them to the running instance,
-    // which takes a password typed in meanwhile at its close.)
-    FeatureFactories().TakeSettingsSecrets(userFolder + QStringLiteral("Morvane.ini"));
+    // The settings file's passwords stay where they are until the settings load hands them to
+    // their holder: a start that finds no display, or is killed, leaves them in the file.
     platform.CreateApplication();
+    StopHereForTests("application");
     h.ServeSingleInstance();
 
     BaseObject = TMorvane::Create(folder);

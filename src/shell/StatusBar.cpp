@@ -2,7 +2,11 @@
 
 #include "base/ShownTexts.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -105,6 +109,30 @@ void SetStatusText(TColor color, const QString &text, bool beep)
     if (g_bar && !text.isEmpty() && color != StatusColorHelp)
         g_heldAt = g_bar->PointerPosition();
     showStatus(color, text, beep);
+}
+
+namespace {
+struct TDrawnStep
+{
+    QString word;
+    std::function<void()> step;
+};
+
+TDrawnStep &drawnStep()
+{
+    static TDrawnStep pending;
+    return pending;
+}
+} // namespace
+
+void AfterStatusWordDrawn(const QString &word, std::function<void()> step) { drawnStep() = {word, std::move(step)}; }
+
+void StatusTextDrawn(const QString &text)
+{
+    TDrawnStep &pending = drawnStep();
+    if (!pending.step || pending.word.isEmpty() || !text.contains(pending.word))
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(pending, {}).step);
 }
 
 TStatusLineWord::TStatusLineWord() : m_color(StatusColor()), m_text(StatusText()) {}

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class IStatusBar
@@ -62,6 +63,13 @@ QString StatusText();
 // load's or a save's message) is held against help while the pointer stays where it stood
 // when the text came, see ShowHelpText.
 void SetStatusText(TColor color, const QString &text, bool beep = false);
+// Runs step once the status line was drawn on the window showing a text that holds word (from
+// the event loop, not inside the drawing); a later call replaces a step that has not run. For
+// what may only happen after the user was told (a password that leaves the settings file).
+void AfterStatusWordDrawn(const QString &word, std::function<void()> step);
+// The window drew the status line with this text.
+void StatusTextDrawn(const QString &text);
+
 // A word on the status line that the next steps may blank (a message box, the editor shown
 // after a stopped settings load): Restore puts it back unless a newer word stands there.
 class TStatusLineWord

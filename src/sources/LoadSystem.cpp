@@ -262,19 +262,19 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
             *errorText = error;
         return cfUnknown;
     }
-    // Chapters files as programs write them are told by one quick pass over the text, which
-    // reads the chapters too when the caller takes them; no document is built.
-    if (chapters && failure) {
-        if (ReadPlainChaptersXml(bytes, *chapters, *failure, ChapterOptions))
-            return cfMatroskaChapters_xml;
-    } else if (IsPlainChaptersXml(bytes)) {
-        return cfMatroskaChapters_xml;
-    }
     TXmlInput input;
     if (!OpenXml(std::move(bytes), input, error)) {
         if (errorText)
             *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
         return cfUnknown;
+    }
+    // Chapters files as programs write them are told by one quick pass over what the gate let
+    // through, which reads the chapters too when the caller takes them; no document is built.
+    if (chapters && failure) {
+        if (ReadPlainChaptersXml(input, *chapters, *failure, ChapterOptions))
+            return cfMatroskaChapters_xml;
+    } else if (IsPlainChaptersXml(input)) {
+        return cfMatroskaChapters_xml;
     }
     // Other chapters files are told by their root and its first edition, streamed: a document of
     // them cost several times the reading (and a document of millions of nodes gigabytes).

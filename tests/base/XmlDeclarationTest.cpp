@@ -44,6 +44,7 @@ TEST(XmlDeclaration, IsReadByTheGrammarOfXml)
         {"no blank between", "<?xml version=\"1.0\"encoding=\"UTF-8\"?>", K::Refused, 19, ""},
         {"another pseudo-attribute", "<?xml version=\"1.0\" note=\"x\"?>", K::Refused, 20, ""},
         {"version 1", "<?xml version=\"1\"?>", K::Refused, 15, ""},
+        {"version 1. without a digit", "<?xml version=\"1.\"?>", K::Refused, 15, ""},
         {"version 2.0", "<?xml version=\"2.0\"?>", K::Refused, 15, ""},
         {"quotes that do not match", "<?xml version=\"1.0'?>", K::Refused, 18, ""},
         {"no quotes", "<?xml version=1.0?>", K::Refused, 14, ""},
@@ -151,11 +152,22 @@ TEST(XmlDeclaration, TheReadersReadTheGatesDecodingAsTheFile)
         {"UTF-32 without a declaration", "UTF-32LE", "", true, true},
         {"Shift_JIS", "Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", false, true},
     };
+    // Shift_JIS has none of these letters (its encoder wrote bytes that are no character): Japanese
+    // ones stand in their places.
+    const auto letters = [](const char *encoding, QString text) {
+        if (qstrcmp(encoding, "Shift_JIS") == 0) {
+            const QString from = QStringLiteral(u"\u00E9\u20AC\u00E4\u00DF\u00FC\u00C4\u00F6");
+            const QString to = QStringLiteral(u"\u65E5\u672C\u8A9E\u30AB\u30CA\u30A2\u30A4");
+            for (qsizetype i = 0; i < from.size(); ++i)
+                text.replace(from[i], to[i]);
+        }
+        return text;
+    };
     for (const auto &c : cases) {
         for (const QString &text : {document, broken}) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(&text == &broken ? "not well-formed" : "well-formed");
-            const QByteArray bytes = in(c.encoding, QString::fromLatin1(c.declaration) + text, c.mark);
+            const QByteArray bytes = in(c.encoding, QString::fromLatin1(c.declaration) + letters(c.encoding, text), c.mark);
             TXmlInput input;
             QString error;
             ASSERT_TRUE(OpenXml(bytes, input, error)) << error.toStdString();
@@ -250,6 +262,116 @@ TEST(XmlDeclaration, HalfASurrogatePairIsRefusedWithItsLine)
         EXPECT_EQ(read, c.line == 0) << error.toStdString();
         if (c.line > 0)
             EXPECT_TRUE(error.contains(QStringLiteral("Line %1 ").arg(c.line))) << error.toStdString();
+    }
+}
+
+// A character XML does not allow is refused with its line however the file writes it, also where
+// the decoded text looks like another encoding to a reader that sniffs it (a UTF-16 file whose
+// characters are the bytes of a UTF-16 document), and in a text handed over as characters.
+TEST(XmlDeclaration, CharactersXmlForbidsAreRefusedWithTheirLine)
+{
+    const QByteArray chapters = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom><ChapterDisplay>"
+                                "<ChapterString>A</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
+    const auto named = [&](const QByteArray &name) { return QByteArray(chapters).replace(">A<", ">" + name + "<"); };
+    const auto utf16 = [](const QString &text) {
+        return QByteArray(QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(text));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        qint64 line; // 0: read
+        const char *character;
+    } cases[] = {
+        {"a UTF-16 document behind UTF-16", testsupport::HiddenUtf16Document(chapters), 1, "0000"},
+        {"U+0000 in a name", named("a\nb" + QByteArray(1, '\0')), 3, "0000"},
+        {"U+0001", named(QByteArray("\x01")), 2, "0001"},
+        {"a vertical tab", named("\r\n\x0B"), 3, "000B"},
+        {"an escape before the root", "\x1B" + chapters, 1, "001B"},
+        {"U+FFFE", named("\xEF\xBF\xBE"), 2, "FFFE"},
+        {"U+FFFF in UTF-16", utf16(QString::fromUtf8(named("\n\xEF\xBF\xBF"))), 3, "FFFF"},
+        {"U+0000 in Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\xE9" + named(QByteArray(1, '\0')).mid(21), 3, "0000"},
+        {"tab, line ends, C1 controls and U+FFFD", named("\t\r\n\xC2\x85\xC2\x9F\xEF\xBF\xBD"), 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXmlInput input;
+        QString error;
+        EXPECT_EQ(OpenXml(c.bytes, input, error), c.line == 0) << error.toStdString();
+        if (c.line > 0) {
+            EXPECT_EQ(error, QStringLiteral("Line %1 of the file holds the character U+%2, which XML does not allow; the file "
+                                            "is not read.").arg(c.line).arg(QLatin1String(c.character)));
+        }
+        // The same characters as a text (the database's chapters).
+        QStringDecoder decode(QStringConverter::encodingForData(c.bytes).value_or(QStringConverter::Latin1));
+        const QString text = c.bytes.startsWith("<?xml") && !c.bytes.contains("ISO") ? QString::fromUtf8(c.bytes) : decode(c.bytes);
+        QString textError;
+        TXmlInput textInput;
+        EXPECT_EQ(OpenXmlText(text, textInput, textError), c.line == 0);
+        EXPECT_EQ(textError, error);
+    }
+}
+
+// A byte that is no character of the file's encoding is refused with its line, as iconv (and so
+// mkvmerge) refuses it: the platform's decoder made some of them a replacement character or
+// U+001A, ate the byte after, took windows-1252's 0x81 for a control character, or dropped a
+// sequence the end of the file cuts off.
+TEST(XmlDeclaration, ABytesThatIsNoCharacterOfItsEncodingIsRefusedWithItsLine)
+{
+    const auto file = [](const char *encoding, const QByteArray &name) {
+        return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding)
+               + "\"?>\n<Chapters><EditionEntry>\n<ChapterAtom><ChapterDisplay><ChapterString>" + name
+               + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n";
+    };
+    const QByteArray utf16 = QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
+        QStringLiteral("<Chapters><EditionEntry/>\n</Chapters>"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        qint64 line; // 0: read
+        const char *encoding;
+    } cases[] = {
+        {"UTF-8 in US-ASCII", file("US-ASCII", "caf\xC3\xA9"), 3, "US-ASCII"},
+        {"0x81 in windows-1252", file("windows-1252", "a\x81" "b"), 3, "windows-1252"},
+        {"a four-byte sequence of GB18030 cut short", file("GB18030", "A\x81\x30\x81" "B"), 3, "GB18030"},
+        {"a lead byte of Big5 before a blank", file("Big5", "A\xA1 B"), 3, "Big5"},
+        {"a lead byte of Shift_JIS before a blank", file("Shift_JIS", "A\x81 B"), 3, "Shift_JIS"},
+        {"a lead byte of EUC-JP before a blank", file("EUC-JP", "A\xA1 B"), 3, "EUC-JP"},
+        {"a lead byte of Shift_JIS at the end", file("Shift_JIS", "A") + "\n\x81", 5, "Shift_JIS"},
+        {"an odd byte at the end of UTF-16", utf16 + "\n", 2, "UTF-16LE"},
+        // iconv does not know HZ: the platform's decoder finds the fault.
+        {"an escape HZ does not know", file("HZ", "a~x b"), 3, "HZ"},
+        {"windows-1252", file("windows-1252", "\x80\xE9"), 0, ""},
+        {"Shift_JIS", file("Shift_JIS", "\x93\xFA\x96\x7B"), 0, ""},
+        {"GB18030 of four bytes", file("GB18030", "\x81\x30\x81\x30\x95\x32\x82\x36"), 0, ""},
+        {"Big5", file("Big5", "\xA4\xA4"), 0, ""},
+        {"EUC-JP", file("EUC-JP", "\xC6\xFC"), 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXmlInput input;
+        QString error;
+        EXPECT_EQ(OpenXml(c.bytes, input, error), c.line == 0) << error.toStdString();
+        if (c.line > 0) {
+            EXPECT_EQ(error, QStringLiteral("Line %1 of the file holds a byte that is no character of the encoding %2; the "
+                                            "file is not read.").arg(c.line).arg(QLatin1String(c.encoding)));
+        }
+    }
+}
+
+// Half a surrogate pair in a text (the database's chapters) is refused with its line as in a
+// file: its UTF-8 would carry a "?" in its place.
+TEST(XmlDeclaration, HalfASurrogatePairInATextIsRefusedWithItsLine)
+{
+    for (const QChar half : {QChar(0xD83D), QChar(0xDE00)}) {
+        const QString text = QStringLiteral("<Chapters>\r\n<EditionEntry>\n<ChapterAtom><ChapterDisplay><ChapterString>a")
+                             + half + QStringLiteral("</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>");
+        TXmlInput input;
+        QString error;
+        EXPECT_FALSE(OpenXmlText(text, input, error));
+        EXPECT_EQ(error, QStringLiteral("Line 3 of the file holds half of a UTF-16 surrogate pair, which is no character; the "
+                                        "file is not read."));
     }
 }
 

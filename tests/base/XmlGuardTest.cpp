@@ -433,15 +433,16 @@ QString ScanSays(const QByteArray &xml, const TXmlLimits &limits)
 
 // One text is what the readers take as one: everything between two tags of elements (sections,
 // comments, instructions and what references add included), or one attribute value, default
-// or entity value. Counted in characters as the readers count them (UTF-16 units); a text as
-// long as the limit is read, one more character is refused at the line where the text begins.
+// or entity value. Counted in characters as the file writes them (a pair of surrogates is one,
+// as are the bytes of one UTF-8 character); a text as long as the limit is read, one more
+// character is refused at the line where the text begins.
 TEST(XmlGuard, OneTextLongerThanTheLimitIsRefused)
 {
     TXmlLimits limits;
     limits.TextLength = 64;
     const QByteArray x = QByteArray(64, 'x');
     const QByteArray e = QByteArray("\xC3\xA9").repeated(64); // 64 characters, 128 bytes
-    const QByteArray emoji = QByteArray("\xF0\x9F\x98\x80").repeated(32); // 64 units
+    const QByteArray emoji = QByteArray("\xF0\x9F\x98\x80").repeated(64); // 64 characters, 128 UTF-16 units
     const QByteArray ten = "<!DOCTYPE r [<!ENTITY t '0123456789'>]>\n";
     const struct
     {
@@ -453,8 +454,10 @@ TEST(XmlGuard, OneTextLongerThanTheLimitIsRefused)
         {"one more", "<r>\n<a>" + x + "y</a></r>", 2},
         {"characters, not bytes", "<r>" + e + "</r>", 0},
         {"one more of two bytes", "<r>" + e + "\xC3\xA9</r>", 1},
-        {"a pair of surrogates counts two", "<r>" + emoji + "</r>", 0},
-        {"one more pair", "<r>\n" + emoji + "\xF0\x9F\x98\x80</r>", 1},
+        {"a character of a pair of surrogates counts one", "<r>" + emoji + "</r>", 0},
+        {"one more character, a line end", "<r>\n" + emoji + "</r>", 1},
+        {"an attribute value of such characters", "<r a='" + emoji + "'/>", 0},
+        {"one more", "<r a='" + emoji + "\xC3\xA9'/>", 1},
         {"pieces between tags of elements are texts of their own", "<r>" + x + "<b/>" + x + "</b>" + x + "</r>", 0},
         {"a comment does not end a text", "<r>" + x.left(40) + "<!--" + x.left(20) + "--></r>", 1},
         {"nor a section", "<r>\n<a>" + x.left(40) + "<![CDATA[" + x.left(20) + "]]></a></r>", 2},
@@ -484,8 +487,8 @@ TEST(XmlGuard, OneTextLongerThanTheLimitIsRefused)
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
             continue;
         }
-        EXPECT_EQ(error, QStringLiteral("The text that begins in line %1 is longer than 64 characters, longer than any chapter "
-                                        "name or tag value needs; the file is not read.")
+        EXPECT_EQ(error, QStringLiteral("The text that begins in line %1 is longer than 64 characters as the file writes "
+                                        "them, longer than any chapter name or tag value needs; the file is not read.")
                              .arg(c.line));
     }
 }

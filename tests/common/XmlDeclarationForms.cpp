@@ -25,4 +25,15 @@ QString DeclarationRefusedSays(int line)
     return QStringLiteral("The XML declaration in line %1 is not written as XML prescribes").arg(line);
 }
 
+QByteArray HiddenUtf16Document(const QByteArray &document)
+{
+    const QByteArray inner = QStringEncoder(QStringConverter::Utf16LE)(QString::fromLatin1(document));
+    return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(QString::fromLatin1(inner));
+}
+
+QString NulInLineOneSays()
+{
+    return QStringLiteral("Line 1 of the file holds the character U+0000, which XML does not allow; the file is not read.");
+}
+
 } // namespace testsupport

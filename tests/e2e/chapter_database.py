@@ -1,7 +1,7 @@
 """Chapter database against a private MariaDB server on the loopback: create an account, log in,
 upload the chapters of an open tab, search them and download them into a new tab; the server
 holds the record, the new tab the chapters. The server password typed into the settings file
-leaves it at start and serves the run from memory (no secret service runs here)."""
+serves the run from memory (no secret service runs here) and leaves the file once the window said so."""
 import os
 import re
 import time
@@ -113,9 +113,10 @@ def test(s):
     def read_ini(path=ini):
         with open(path, encoding="utf-8") as f:
             return f.read()
-    # The password leaves the file at start; the run keeps it in memory (the server is used below).
-    s.wait_file(ini, check=lambda p: db.password not in read_ini(p) and f"Server_User={db.user}" in read_ini(p),
-                what="the settings file without the server password")
+    # The run keeps the password in memory (the server is used below). The file opened at start
+    # takes the status line before the window shows that it serves this run only: it stays in the
+    # file until the page has said so.
+    assert db.password in read_ini()
     # The chapters of the tab the upload takes (name and start of each).
     want_tab = [(n, t + "000000") for n, t in CHAPTERS]
     tab = s.wait(lambda: [tuple(r["texts"][1:3]) for r in s.rows_of_class("TMatroskaTreeView")][1:] == want_tab
@@ -128,6 +129,10 @@ def test(s):
     s.click(s.wait_widget("BiB_DB_Acc_Edit"))
     # The new account fills the log-in fields.
     s.wait_widget("LaE_DB_Login_UserName", check=lambda w: w["text"] == "e2e-user")
+    # The page's first work with the server says once more that the password serves this run
+    # only; said, it leaves the file.
+    s.wait_file(ini, check=lambda p: db.password not in read_ini(p) and f"Server_User={db.user}" in read_ini(p),
+                what="the settings file without the server password")
     assert db.sql("SELECT u_name, u_email FROM chapterdb.users") == "e2e-user\te2e@example.org\n"
     s.click(s.wait_widget("BiB_DB_Login", check=lambda w: w["enabled"]))
     s.wait_widget("VST_DB_Main_Movies", what="the search page after the log-in")

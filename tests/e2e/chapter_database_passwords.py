@@ -1,13 +1,13 @@
 """The database passwords typed into the settings file, without a secret service, when the
 reading stops at a colour that is no colour before their section: the start's box names the
-colour in the file's language (German asks in German; "Continue" goes on in English); both passwords leave the file at start all the same (read while the box still asks),
-stay out of it through the run, a close through the window manager and a kill, and the status
-line says, once the box is gone, that both serve this run only. Every other line keeps its text,
+colour in the file's language (German asks in German; "Continue" goes on in English); both passwords
+stay in the file while the box asks (nothing has told the user yet that they serve this run only),
+the status line says so once the box is gone, and then they leave the file and stay out of it
+through the run, a close through the window manager and a kill. Every other line keeps its text,
 the unread ones and the user's comment included. A file that is read whole says the same of both
 in German.
-Killed right after the start, the file has lost both passwords whatever its size, line ends,
-encoding or values: by the time the window system's plug-in is loaded, and for good after the kill
-(nothing else in it changed)."""
+Killed right after the start (the window system's plug-in loaded), the file is byte for byte as it
+was whatever its size, line ends, encoding or values."""
 import json
 import os
 import secrets
@@ -67,18 +67,19 @@ def test(s):
         for button in (5, 6):
             s.wait_button(table_text("components", button, language))
         assert "Pass" not in box["text"], box["text"]
-        # While the box still asks, the file already holds no password; only their two lines changed.
-        expected = written.replace(server_pass, "").replace(user_pass, "")
-        assert read_ini() == expected, read_ini()
-        return program, expected
+        # While the box still asks, nothing has said that they serve this run only: the file holds them.
+        assert read_ini() == written, read_ini()
+        return program, written.replace(server_pass, "").replace(user_pass, "")
 
-    def go_on(language="eng_def"):
+    def go_on(running, language="eng_def"):
         # Clicked where the window manager put the box; the window goes on in English.
         s.wait_box_active("the box of the stopped reading")
         s.click(s.wait_button(table_text("components", 5, language)))
         s.wait_window("Morvane")
         # What the load said stays on the status line when the box has gone.
         s.wait(lambda: s.dump().get("status") == not_kept("eng_def"), "the status line naming both passwords")
+        # Once the window said so, they leave the file; only their two lines change.
+        s.wait(lambda: read_ini() == running, "the passwords to leave the file")
 
     def close(program):
         s.wait_wm_active()
@@ -88,7 +89,7 @@ def test(s):
     # A normal close through the window manager.
     server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
     program, running = start_stopped(server_pass, user_pass)
-    go_on()
+    go_on(running)
     assert read_ini() == running
     close(program)
     closed = read_ini()
@@ -104,8 +105,7 @@ def test(s):
         f.write(settings("Language=ger_def\n", server_pass, user_pass))
     program = s.start()
     s.wait(lambda: s.dump().get("status") == not_kept("ger_def"), "the German status line naming both passwords")
-    running = read_ini()
-    assert server_pass not in running and user_pass not in running, running
+    s.wait(lambda: server_pass not in read_ini() and user_pass not in read_ini(), "the passwords to leave the file")
     close(program)
     closed = read_ini()
     assert server_pass not in closed and user_pass not in closed, closed
@@ -114,7 +114,7 @@ def test(s):
     # asks in German (the language is read first), its "Continue" goes on in English.
     server_pass, user_pass = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
     program, running = start_stopped(server_pass, user_pass, "ger_def")
-    go_on("ger_def")
+    go_on(running, "ger_def")
     program.send_signal(signal.SIGKILL)
     program.wait()
     assert read_ini() == running
@@ -132,8 +132,8 @@ def has_platform_plugin(pid):
 
 
 def kills_right_after_the_start(s, ini):
-    """Each file is started on and killed the moment its passwords have gone; they must have gone
-    before the application object was made, and stay gone."""
+    """Each file is started on and killed the moment the application object is being made: nothing
+    may have left it yet, nor after the kill."""
     big = "[Filler]\n" + "".join(f"key{i}={'v' * 200}\n" for i in range(90000))  # 17 MiB
     rows = [
         # name, text (the passwords as {server} and {user}), line end, encoding
@@ -153,16 +153,9 @@ def kills_right_after_the_start(s, ini):
     for name, text, eol, encoding in rows:
         server, user = secrets.token_urlsafe(12), secrets.token_urlsafe(12)
         stored = text.replace("\n", eol).format(server=server, user=user)
-        # What the file holds once the passwords left: every value of the two keys emptied.
-        expected = (stored.replace(f"x{server}", "").replace(f"{server}-copy", "").replace(server, "")
-                    .replace(f"{user}  ", "").replace(user, ""))
+        expected = stored
         with open(ini, "wb") as f:
             f.write(stored.encode(encoding))
-
-        def clean():
-            with open(ini, "rb") as f:
-                held = f.read()
-            return all(secret.encode(encoding) not in held for secret in (server, user))
 
         program = s.start(wait_window=False)
         deadline = time.monotonic() + e2elib.WAIT
@@ -170,7 +163,8 @@ def kills_right_after_the_start(s, ini):
             assert program.poll() is None, (name, "the program ended", program.returncode)
             assert time.monotonic() < deadline, (name, "the program made no application object")
             time.sleep(0.002)
-        assert clean(), (name, "a password was still in the file when the application object was made")
+        with open(ini, "rb") as f:
+            assert f.read() == expected.encode(encoding), (name, "the file changed before the application object")
         program.send_signal(signal.SIGKILL)
         program.wait()
         with open(ini, "rb") as f:

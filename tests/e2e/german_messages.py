@@ -1,7 +1,8 @@
 """Messages of the German window, as a user meets them: with German stored, an MKV cut inside its
 clusters, a chapters file whose tags do not match, one whose entities expand too far, one whose
-attribute list gives its chapter names too many defaults and one of a chapter name longer than
-any needs are opened through the Open dialog with real keys; the chapters are saved where no file
+attribute list gives its chapter names too many defaults, one of a chapter name longer than any
+needs, a UTF-16 file whose characters are a UTF-16 document and one with a byte that windows-1252
+has no character for are opened through the Open dialog with real keys; the chapters are saved where no file
 can be made; the tags editor shows a track target's UID list. Every message that reached the
 status line or a message box, every hint, log line, window title and column header shown on the
 way, holds no word that only the English texts have."""
@@ -54,6 +55,15 @@ def test(s):
     with open(long_name, "w", encoding="utf-8") as f:
         f.write("<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>"
                 + "n" * (16 * 1024 * 1024 + 1) + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>\n")
+    # A UTF-16 file whose characters are a UTF-16 document, and a byte windows-1252 has no
+    # character for.
+    hidden = os.path.join(s.files, "versteckt.xml")
+    with open(hidden, "wb") as f:
+        f.write(b"\xff\xfe" + chapters.encode("utf-16-le").decode("latin-1").encode("utf-16-le"))
+    undefined = os.path.join(s.files, "undefiniert.xml")
+    with open(undefined, "wb") as f:
+        f.write(chapters.replace('encoding="UTF-8"', 'encoding="windows-1252"').replace("Zwei", "Zw\x81i")
+                .encode("latin-1"))
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
@@ -62,12 +72,14 @@ def test(s):
     with open(os.path.join(e2elib.DATA, "texts", "components_ger.json"), encoding="utf-8") as f:
         disc_page = {int(r[0]): r[1] for r in json.load(f)["rows"]}[3]
     s.wait_widget("SpB_Sidebar_Disk2mkv", check=lambda w: w["text"] == disc_page, what="the side bar in German")
-    for path in (cut, broken, expanding, defaulted, long_name):
+    for path in (cut, broken, expanding, defaulted, long_name, hidden, undefined):
         open_file(s, path)
-    # The two refusals in the words of the German table.
+    # The refusals in the words of the German table.
     said = " ".join(t for _, t in e2elib.shown_texts(s))
     for words in ("geben die Vorgabewerte von Attributlisten den Elementen mehr als 100000 Attribute",
-                  "ist länger als 16777216 Zeichen"):
+                  "ist länger als 16777216 Zeichen, wie die Datei sie schreibt",
+                  "Zeile 1 der Datei enthält das Zeichen U+0000, das XML nicht zulässt",
+                  "ein Byte, das kein Zeichen der Kodierung windows-1252 ist"):
         if words not in said:
             raise e2elib.E2EFailure(f"not said: {words!r} in {said[-2000:]!r}")
     save_where_nothing_can_be_made(s)

@@ -35,12 +35,13 @@ def typed(s, button, path, right=False):
     s.type(path)
 
 
-def refused(s, what, act):
-    """Does act (the last key or the start) and waits for the box that refuses the file; closes it
-    with Return. The time from the act to the box is printed (for the record, not checked)."""
+def refused(s, what, act, says=SAYS):
+    """Does act (the last key or the start) and waits for the box that refuses the file with
+    `says`; closes it with Return. The time from the act to the box is printed (for the record,
+    not checked)."""
     start = time.monotonic()
     act()
-    box = s.wait(lambda: next((w for w in s.widgets(name="qt_msgbox_label") if SAYS in w.get("text", "")), None),
+    box = s.wait(lambda: next((w for w in s.widgets(name="qt_msgbox_label") if says in w.get("text", "")), None),
                  f"the message that refuses {what}")
     print(f"{what}: refused after {time.monotonic() - start:.2f}s: {box['text']!r}")
     if os.environ.get("MORVANE_E2E_SHOTS"):
@@ -59,17 +60,23 @@ def test(s):
     tags = write(os.path.join(s.files, "two-encodings-tags.xml"),
                  "\n<Tags>\n<Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>\n<Simple"
                  + attributes(200000) + "><Name>TITLE</Name><String>x</String></Simple>\n</Tag>\n</Tags>\n")
+    every_route(s, chapters, tags, SAYS)
 
-    refused(s, "the file on the command line", lambda: s.start(chapters, wait_window=False))
+
+def every_route(s, chapters, tags, says):
+    """The chapters file on the command line and through the Open dialog, the tags file opened and
+    appended in the tags editor: each refused with `says`."""
+    refused(s, "the file on the command line", lambda: s.start(chapters, wait_window=False), says)
     s.wait_wm_active()
     typed(s, OPEN, chapters)
-    refused(s, "the file through the Open dialog", lambda: s.key("Return"))
-    if any(t["text"] == "two-encodings.xml" for w in s.widgets(cls="QTabBar") for t in w.get("tabs", [])):
+    refused(s, "the file through the Open dialog", lambda: s.key("Return"), says)
+    name = os.path.basename(chapters)
+    if any(t["text"] == name for w in s.widgets(cls="QTabBar") for t in w.get("tabs", [])):
         raise e2elib.E2EFailure("a tab was opened for the refused file")
 
     s.open_tags_editor()
     typed(s, TAGS_OPEN, tags)
-    refused(s, "the tags file in the tags editor", lambda: s.key("Return"))
+    refused(s, "the tags file in the tags editor", lambda: s.key("Return"), says)
     # Appended (the Open button released with the right mouse button) to a tab of the editor.
     good = os.path.join(s.files, "good-tags.xml")
     with open(good, "w", encoding="utf-8") as f:
@@ -82,7 +89,7 @@ def test(s):
         return [r["texts"][0] for r in s.rows_of_class("TTagsTreeView") if "." not in r["texts"][0]]
 
     typed(s, TAGS_OPEN, tags, right=True)
-    refused(s, "the tags file appended in the tags editor", lambda: s.key("Return"))
+    refused(s, "the tags file appended in the tags editor", lambda: s.key("Return"), says)
     if sets() != ["1"]:
         raise e2elib.E2EFailure(f"the refused append changed the tab: {sets()}")
 

@@ -656,6 +656,69 @@ TEST_F(ChaptersXml, QuickReadingDecodesUtf8AsTheStreamReader)
     }
 }
 
+// The quick reading keeps the gate's limit of one text, counted as the gate counts it: the
+// characters of the file between two tags of elements as written (blanks, comments with their
+// delimiters, references as written), or of one attribute value. With small limits shared by
+// both, the quick reading of what a gate of the usual limits let through takes a file exactly
+// when the gate of the small ones takes it, and every route answers alike.
+TEST_F(ChaptersXml, QuickReadingCountsOneTextAsTheGate)
+{
+    TXmlLimits small;
+    small.TextLength = 64;
+    const auto atoms = [](const QByteArray &between, const QByteArray &name = "N", const QByteArray &attribute = "") {
+        return "<Chapters><EditionEntry>\n<ChapterAtom><ChapterUID>1</ChapterUID><ChapterDisplay><ChapterString"
+               + (attribute.isEmpty() ? QByteArray() : " note='" + attribute + "'") + ">" + name
+               + "</ChapterString></ChapterDisplay></ChapterAtom>" + between
+               + "<ChapterAtom><ChapterUID>2</ChapterUID></ChapterAtom></EditionEntry></Chapters>";
+    };
+    const QByteArray four = "\xF0\x9F\x98\x80";
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        int line; // where the refused text begins; 0 when read
+    } cases[] = {
+        {"64 blanks between two chapters", atoms(QByteArray(64, ' ')), 0},
+        {"65", atoms(QByteArray(65, ' ')), 2},
+        {"blanks and line ends", atoms("\r\n" + QByteArray(63, '\t')), 2},
+        {"a comment whose delimiters cross the limit", atoms(" <!--" + QByteArray(56, 'c') + "--> "), 2},
+        {"a comment within it", atoms(" <!--" + QByteArray(55, 'c') + "--> "), 0},
+        {"a name of references as written", atoms("", QByteArray("&amp;").repeated(12) + "abcd"), 0},
+        {"one more", atoms("", QByteArray("&amp;").repeated(13)), 2},
+        {"a name of 64 four-byte characters", atoms("", four.repeated(64)), 0},
+        {"65", atoms("", four.repeated(65)), 2},
+        {"an attribute value of 64", atoms("", "N", four.repeated(64)), 0},
+        {"65 characters", atoms("", "N", QByteArray(65, 'v')), 2},
+        {"the text before the root", "<?xml version=\"1.0\"?><!--" + QByteArray(40, 'c') + "-->" + atoms(""), 1},
+        {"after it", atoms("") + "\n<!--" + QByteArray(58, 'c') + "-->\n", 2},
+        {"a document type ends one", "<!--" + QByteArray(40, 'c') + "--><!DOCTYPE Chapters><!--" + QByteArray(40, 'c') + "-->" + atoms(""), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXmlInput gated;
+        QString says;
+        EXPECT_EQ(OpenXml(c.xml, gated, says, small), c.line == 0) << says.toStdString();
+        if (c.line > 0) {
+            EXPECT_TRUE(says.startsWith(QStringLiteral("The text that begins in line %1 is longer than 64 characters").arg(c.line)))
+                << says.toStdString();
+        }
+        TXmlInput input;
+        QString error;
+        ASSERT_TRUE(OpenXml(c.xml, input, error)) << error.toStdString();
+        TMkChapters read;
+        QString failure;
+        EXPECT_EQ(ReadPlainChaptersXml(input, read, failure, {}, small), c.line == 0);
+        EXPECT_TRUE(ReadPlainChaptersXml(input, read, failure)) << "a plain file, taken with the usual limits";
+        const QString text = QString::fromUtf8(c.xml);
+        TMkChapters quick, streamed;
+        QString quickError, streamedError;
+        EXPECT_EQ(LoadChaptersXmlText(quick, text, quickError, false, {}, small), c.line == 0);
+        EXPECT_EQ(LoadChaptersXmlTextStreamed(streamed, text, streamedError, {}, small), c.line == 0);
+        EXPECT_EQ(quickError, says);
+        EXPECT_EQ(streamedError, says);
+    }
+}
+
 // The quick reading takes exactly what the stream reader takes: character references of digits
 // only (QString::toUInt, which read them once, skips blanks and takes a sign), names up to the
 // stream reader's 4,096 characters, declarations by XML's grammar. Each case reads alike (or is
@@ -697,6 +760,8 @@ TEST_F(ChaptersXml, QuickReadingTakesWhatTheStreamReaderTakes)
         {"no digits", named("&#x;"), false, false},
         {"upper-case X", named("&#X41;"), false, false},
         {"two x", named("&#xx41;"), false, false},
+        {"one past Unicode", named("&#x110000;"), false, false},
+        {"a second half of a surrogate pair", named("&#xDC00;"), false, false},
         {"element name of 4,096", inAtom("<" + longest + "/>"), true, true},
         {"element name of 4,097", inAtom("<" + tooLong + "/>"), false, false},
         {"start and end tag of 4,097", inAtom("<" + tooLong + "></" + tooLong + ">"), false, false},

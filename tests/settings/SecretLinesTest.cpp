@@ -1,12 +1,15 @@
-// The password lines taken out of the settings file on its bytes, before the reader sees it.
+// The password lines of the settings file, found on its bytes, and emptied only of the values
+// their holder took.
 #include "common/TestSupport.h"
-#include "settings/IniDocument.h"
+#include "base/TextFiles.h"
 #include "settings/SecretLines.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -22,19 +25,13 @@ QByteArray utf16(const QByteArray &ascii, bool bigEndian)
     return out;
 }
 
-struct TScanned
-{
-    QVector<QPair<qint64, qint64>> cuts;
-    QHash<int, QString> values;
-};
-
-TScanned scanInPieces(const QByteArray &bytes, qsizetype piece)
+QVector<TSecretCopy> scanInPieces(const QByteArray &bytes, qsizetype piece)
 {
     TSecretLineScan scan(kKeys);
     for (qsizetype at = 0; at < bytes.size(); at += piece)
         scan.Feed(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)));
     scan.Finish();
-    return {scan.Cuts(), scan.Values()};
+    return scan.Copies();
 }
 
 ino_t inodeOf(const QString &path)
@@ -44,12 +41,13 @@ ino_t inodeOf(const QString &path)
     return st.st_ino;
 }
 
-// Every line of the two keys in every section of the name loses its value, whatever the line
-// ends, the encoding and the rest of the file; the blanks after "=" stay and every other byte is
-// kept. The value handed on is the one the settings reader reads (the key's first line in the
-// first section of the name), and the reader finds none left afterwards. Fed in any pieces (a
-// CR LF, a UTF-16 unit or the byte-order mark split between two), the pass finds the same.
-TEST(SecretLinesTest, PasswordLinesLoseTheirValuesOnTheRawBytes)
+// The value of a key is its first line that holds one, wherever it stands (below an empty line
+// of the key, in a second section of the name); the lines that hold that value lose it, whatever
+// the line ends, the encoding and the rest of the file, the blanks after "=" stay and every other
+// byte is kept. A line of the key with another value stays. A file that starts with a UTF-16
+// byte-order mark but is 8-bit text is read as bytes. Fed in any pieces (a CR LF, a UTF-16 unit
+// or the byte-order mark split between two), the pass finds the same.
+TEST(SecretLinesTest, TheLinesOfTheValueTakenLoseItOnTheRawBytes)
 {
     const QByteArray plain = "[Morvane]\nLanguage=ger_def\n[Chapter_Database]\nServer_Host=h\nServer_Pass=s1\n"
                              "User_Pass= u1 \nRememberUserData=1\n";
@@ -64,7 +62,7 @@ TEST(SecretLinesTest, PasswordLinesLoseTheirValuesOnTheRawBytes)
         QByteArray out;
         QString server; // the value taken; empty: none
         QString user;
-        bool utf8 = true; // the settings reader reads it
+        QList<int> others = {}; // keys with lines of another value, which stay
     } cases[] = {
         {"LF", plain, plainOut, "s1", "u1"},
         {"CR LF", withEnds(plain, "\r\n"), withEnds(plainOut, "\r\n"), "s1", "u1"},
@@ -72,13 +70,17 @@ TEST(SecretLinesTest, PasswordLinesLoseTheirValuesOnTheRawBytes)
         {"byte-order mark, other bytes no UTF-8",
          "\xEF\xBB\xBF[Foreign]\nname=M\xFCller\n[Chapter_Database]\nServer_Pass=p\xE4ss\nUser_Pass=\xC3\xBC\n",
          "\xEF\xBB\xBF[Foreign]\nname=M\xFCller\n[Chapter_Database]\nServer_Pass=\nUser_Pass=\n",
-         QString::fromUtf8("p\xE4ss"), QString::fromUtf8("\xC3\xBC")},
-        {"repeated sections and lines",
-         "[Chapter_Database]\nServer_Pass=first\nServer_Pass=second\n[Morvane]\nx=1\n[Chapter_Database]\n"
-         "Server_Pass=third\nUser_Pass=late\n",
-         "[Chapter_Database]\nServer_Pass=\nServer_Pass=\n[Morvane]\nx=1\n[Chapter_Database]\nServer_Pass=\n"
-         "User_Pass=\n",
-         "first", ""},
+         QString::fromUtf8("p\xC3\xA4ss"), QString::fromUtf8("\xC3\xBC")},
+        {"repeated sections and lines: the same value goes everywhere, another stays",
+         "[Chapter_Database]\nServer_Pass=first\nServer_Pass=first\n[Morvane]\nx=1\n[Chapter_Database]\n"
+         "Server_Pass=third\nServer_Pass= first\nUser_Pass=late\n",
+         "[Chapter_Database]\nServer_Pass=\nServer_Pass=\n[Morvane]\nx=1\n[Chapter_Database]\nServer_Pass=third\n"
+         "Server_Pass= \nUser_Pass=\n",
+         "first", "late", {0}},
+        {"below an empty line of the key", "[Chapter_Database]\nServer_Pass=\nUser_Pass=\nServer_Pass=below\n",
+         "[Chapter_Database]\nServer_Pass=\nUser_Pass=\nServer_Pass=\n", "below", ""},
+        {"in a second section only", "[Chapter_Database]\nServer_Host=h\n[Other]\n[Chapter_Database]\nUser_Pass=u\n",
+         "[Chapter_Database]\nServer_Host=h\n[Other]\n[Chapter_Database]\nUser_Pass=\n", "", "u"},
         {"lines that are no password's",
          "Server_Pass=before any section\n; Server_Pass=c\n[chapter_database]\nServer_Pass=x\n[Other]\n"
          "Server_Pass=y\n[Chapter_Database]\nserver_pass=z\n# User_Pass=c\nUser_Pass_Old=k\nServer_Pass\n"
@@ -96,42 +98,32 @@ TEST(SecretLinesTest, PasswordLinesLoseTheirValuesOnTheRawBytes)
         {"a value of 5 MB before them", "[Morvane]\nFontName=" + large + "\n[Chapter_Database]\nServer_Pass=s1\n",
          "[Morvane]\nFontName=" + large + "\n[Chapter_Database]\nServer_Pass=\n", "s1", ""},
         {"UTF-16 little-endian", utf16(withEnds(plain, "\r\n"), false), utf16(withEnds(plainOut, "\r\n"), false),
-         "s1", "u1", false},
-        {"UTF-16 big-endian", utf16(plain, true), utf16(plainOut, true), "s1", "u1", false},
+         "s1", "u1"},
+        {"UTF-16 big-endian", utf16(plain, true), utf16(plainOut, true), "s1", "u1"},
+        {"8-bit text behind the bytes of a little-endian mark", "\xFF\xFE" + plain, "\xFF\xFE" + plainOut, "s1", "u1"},
+        {"8-bit text behind the bytes of a big-endian mark", "\xFE\xFF[Morvane]\n[Chapter_Database]\nServer_Pass=s\xE4\n",
+         "\xFE\xFF[Morvane]\n[Chapter_Database]\nServer_Pass=\n", QString::fromUtf8("s\xC3\xA4"), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QHash<int, QString> values;
-        EXPECT_EQ(WithoutSecretLines(c.in, kKeys, values), c.out);
+        const QVector<TSecretCopy> copies = scanInPieces(c.in, c.in.size() + 1);
+        const QHash<int, QString> values = SecretValues(copies);
         EXPECT_EQ(values.value(0), c.server);
         EXPECT_EQ(values.value(1), c.user);
         EXPECT_EQ(values.contains(0), !c.server.isEmpty());
-
-        const TScanned whole = scanInPieces(c.in, c.in.size() + 1);
+        EXPECT_EQ(WithoutSecretLines(c.in, copies, values), c.out);
+        EXPECT_EQ(SecretKeysWithOtherValues(copies, values), c.others);
         for (qsizetype piece : {1, 2, 3, 7}) {
             if (c.in.size() > 100000 && piece < 7)
                 continue;
-            const TScanned pieces = scanInPieces(c.in, piece);
-            EXPECT_EQ(pieces.cuts, whole.cuts) << piece;
-            EXPECT_EQ(pieces.values, whole.values) << piece;
+            EXPECT_EQ(scanInPieces(c.in, piece), copies) << piece;
         }
-
-        if (!c.utf8)
-            continue;
-        // The reader agrees: it reads the value taken, and finds none left.
-        TIniDocument before, after;
-        before.SetText(c.in);
-        after.SetText(c.out);
-        EXPECT_EQ(before.Value("Chapter_Database", "Server_Pass", QString()), c.server);
-        EXPECT_EQ(before.Value("Chapter_Database", "User_Pass", QString()), c.user);
-        for (const TSecretKey &k : kKeys)
-            EXPECT_FALSE(after.ClearEveryValue(k.section, k.key)) << k.key.toStdString();
     }
 }
 
-// On a file: one larger than the settings reader reads loses its passwords all the same, in one
-// step, with every other byte in place and no temporary file left; a file without one is not
-// written at all, and a missing one holds none.
+// On a file: one larger than the settings reader reads loses the values taken in one step, with
+// every other byte in place and no temporary file left; a file without one is not written at
+// all, and a missing one holds none.
 TEST(SecretLinesTest, FilesOfAnySizeAreWrittenAnewOnlyWhenTheyHeldOne)
 {
     const QString dir = testsupport::makeTempDir("secretlines");
@@ -140,27 +132,104 @@ TEST(SecretLinesTest, FilesOfAnySizeAreWrittenAnewOnlyWhenTheyHeldOne)
     for (int i = 0; filler.size() < 17 * 1024 * 1024; ++i)
         filler += "[Section" + QByteArray::number(i % 50) + "]\nkey=" + QByteArray(200, 'v') + "\n";
     const QByteArray stored = "[Chapter_Database]\r\nUser_Pass=early\r\n" + filler
-                              + "[Chapter_Database]\r\nServer_Pass=late\r\nUser_Pass=again\r\n";
+                              + "[Chapter_Database]\r\nServer_Pass=late\r\nUser_Pass=early\r\n";
     testsupport::writeFile(path, stored);
-    QHash<int, QString> values;
+    TSecretFile read;
     QString error;
-    bool rewritten = false;
-    ASSERT_TRUE(TakeSecretLines(path, kKeys, values, error, &rewritten)) << error.toStdString();
-    EXPECT_TRUE(rewritten);
-    EXPECT_EQ(values, (QHash<int, QString>{{1, "early"}}));
+    ASSERT_TRUE(ReadSecretLines(path, kKeys, read, error)) << error.toStdString();
+    const QHash<int, QString> values = SecretValues(read.copies);
+    EXPECT_EQ(values, (QHash<int, QString>{{0, "late"}, {1, "early"}}));
+    // Only the login password's holder took it.
+    EXPECT_EQ(CutSecretLines(path, kKeys, {{1, "early"}}, read, error), TSecretCut::Cut) << error.toStdString();
     EXPECT_EQ(testsupport::readFile(path), "[Chapter_Database]\r\nUser_Pass=\r\n" + filler
-                                               + "[Chapter_Database]\r\nServer_Pass=\r\nUser_Pass=\r\n");
+                                               + "[Chapter_Database]\r\nServer_Pass=late\r\nUser_Pass=\r\n");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Morvane.ini"});
 
     const ino_t inode = inodeOf(path);
-    ASSERT_TRUE(TakeSecretLines(path, kKeys, values, error, &rewritten));
-    EXPECT_FALSE(rewritten);
-    EXPECT_TRUE(values.isEmpty());
+    ASSERT_TRUE(ReadSecretLines(path, kKeys, read, error));
+    EXPECT_EQ(CutSecretLines(path, kKeys, {{1, "early"}}, read, error), TSecretCut::Nothing);
     EXPECT_EQ(inodeOf(path), inode);
 
-    ASSERT_TRUE(TakeSecretLines(dir + "/missing.ini", kKeys, values, error, &rewritten));
-    EXPECT_FALSE(rewritten);
+    ASSERT_TRUE(ReadSecretLines(dir + "/missing.ini", kKeys, read, error));
+    EXPECT_FALSE(read.exists);
+    EXPECT_EQ(CutSecretLines(dir + "/missing.ini", kKeys, values, read, error), TSecretCut::Nothing);
     EXPECT_FALSE(QFileInfo::exists(dir + "/missing.ini"));
+}
+
+// The cut renames its new text only over the file it read. Another program's save between the
+// read and the rename stays: the file is read again and the value taken leaves the new text. A
+// file written in place to the same size and time between the two passes is caught by the second
+// pass (it finds other lines) and read again. A file that changes at every try keeps its text and
+// the value; the cut says why.
+TEST(SecretLinesTest, TheCutCommitsOnlyOverTheFileItRead)
+{
+    const QString dir = testsupport::makeTempDir("secretcut");
+    const QString path = dir + "/Morvane.ini";
+    const QByteArray stored = "[Chapter_Database]\nServer_Pass=s1\nUser_Pass=u1\n";
+    auto saveFromOutside = [&](const QByteArray &text) {
+        const QString aside = dir + "/outside.tmp";
+        testsupport::writeFile(aside, text);
+        ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    auto inPlaceKeepingTime = [&](const QByteArray &text) {
+        struct stat st {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(text.size(), f.size());
+        f.write(text);
+        f.close();
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(int commit)> beforeCommit; // the commit's number, from 0
+        std::function<void()> afterRead;
+        TSecretCut result;
+        QByteArray after;
+    } cases[] = {
+        {"a save from outside, once",
+         [&](int commit) {
+             if (commit == 0)
+                 saveFromOutside("[Chapter_Database]\nServer_Pass=s1\nUser_Pass=u1\n[Outside]\nsaved=1\n");
+         },
+         {}, TSecretCut::Cut, "[Chapter_Database]\nServer_Pass=\nUser_Pass=\n[Outside]\nsaved=1\n"},
+        {"a save from outside that took the passwords itself",
+         [&](int commit) {
+             if (commit == 0)
+                 saveFromOutside("[Chapter_Database]\nServer_Pass=\nUser_Pass=\n; by hand\n");
+         },
+         {}, TSecretCut::Nothing, "[Chapter_Database]\nServer_Pass=\nUser_Pass=\n; by hand\n"},
+        {"written in place to the same size and time", {},
+         [&] { inPlaceKeepingTime("[Chapter_Database]\nUser_Pass=u1\nServer_Pass=s1\n"); }, TSecretCut::Cut,
+         "[Chapter_Database]\nUser_Pass=\nServer_Pass=\n"},
+        {"saved from outside at every try",
+         [&](int commit) { saveFromOutside(stored + "[Outside]\nsaved=" + QByteArray::number(commit) + "\n"); }, {},
+         TSecretCut::Failed, stored + "[Outside]\nsaved=2\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(path, stored);
+        TSecretFile read;
+        QString error;
+        ASSERT_TRUE(ReadSecretLines(path, kKeys, read, error));
+        if (c.afterRead)
+            c.afterRead();
+        int commits = 0;
+        if (c.beforeCommit)
+            SetBeforeCommitHook([&](const QString &) { c.beforeCommit(commits++); });
+        const TSecretCut cut = CutSecretLines(path, kKeys, {{0, "s1"}, {1, "u1"}}, read, error);
+        SetBeforeCommitHook({});
+        EXPECT_EQ(cut, c.result) << error.toStdString();
+        EXPECT_EQ(testsupport::readFile(path), c.after);
+        EXPECT_EQ(error.isEmpty(), c.result != TSecretCut::Failed) << error.toStdString();
+        if (c.result == TSecretCut::Failed) {
+            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"Morvane.ini"});
+    }
 }
 
 } // namespace

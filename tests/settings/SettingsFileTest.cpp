@@ -2,6 +2,7 @@
 #include "common/TestSupport.h"
 #include "base/Texts.h"
 #include "settings/SettingsFile.h"
+#include "shell/StatusBar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -234,7 +235,14 @@ TEST_F(SettingsFileTest, BadColourStopsTheLoadButKeepsLaterSettingsInTheFile)
 // stood, also the ones after the stop; the after-load steps run last, once per load; a load
 // that finds no password writes nothing. A password typed into the file during the run goes to
 // its owner at the close and not back to the disk.
-TEST_F(SettingsFileTest, PasswordsLeaveTheFileAtOnceWhereverTheReadingStopped)
+// A password leaves the file only once its holder has it: at once where the secret service took
+// it, wherever the reading stopped (the value reaches its holder at its key's place or after the
+// stop); where it serves this run only, once the window has said so (SettingsSecretsSaid). A
+// close before that word keeps it in the file. A load that finds nothing writes nothing, and the
+// values read for one load are not held for the next (an owner missing at the first load gets
+// none of its stale values at the second). Typed in during the run, a password goes to its
+// holder at the close and leaves the file when the service took it.
+TEST_F(SettingsFileTest, PasswordsLeaveTheFileOnceTheirHolderHasThem)
 {
     const struct
     {
@@ -252,122 +260,174 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileAtOnceWhereverTheReadingStopped)
          "[Foreign]\nKey = spaced\n",
          "red", true},
         {"no stop", "[Chapter_Database]\r\nUser_Pass= s3cret\r\nRememberUserData=1\r\n", "", true},
-        {"copies",
-         "[Chapter_Database]\nUser_Pass=s3cret\nRememberUserData=1\nUser_Pass=again-s3cret\n[Morvane]\n"
-         "ColorTimeError=bad\n[Chapter_Database]\nUser_Pass=third-s3cret\n",
+        {"copies of the value", "[Chapter_Database]\nUser_Pass=s3cret\nRememberUserData=1\nUser_Pass=s3cret\n[Morvane]\n"
+         "ColorTimeError=bad\n[Chapter_Database]\nUser_Pass=  s3cret\n",
          "bad", false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::writeFile(path, c.stored);
-        Owners o;
-        TColor timeError = 0;
-        o.registry.Bind("Morvane", "ColorTimeError", BindColorVar(timeError));
-        QStringList taken;
-        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) { taken << clear; }));
-        QStringList seenAfterLoad;
-        o.registry.AfterLoad("test", [&] { seenAfterLoad << QString::fromUtf8(testsupport::readFile(path)); });
-        TSettingsFile f = makeFile(o);
-        const QString error = f.Load(path);
-        EXPECT_EQ(error.isEmpty(), !*c.stop) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.stop))) << error.toStdString();
-        EXPECT_EQ(o.remember, c.remember);
-        EXPECT_EQ(taken, QStringList{"s3cret"});
-        QByteArray expected = c.stored;
-        expected.replace("s3cret", "").replace("again-", "").replace("third-", "");
-        EXPECT_EQ(testsupport::readFile(path), expected);
-        ASSERT_EQ(seenAfterLoad.size(), 1);
-        EXPECT_EQ(seenAfterLoad.first().toUtf8(), expected);
-        EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    for (const bool service : {true, false})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (service ? ", service" : ", this run only"));
+            testsupport::writeFile(path, c.stored);
+            Owners o;
+            TColor timeError = 0;
+            o.registry.Bind("Morvane", "ColorTimeError", BindColorVar(timeError));
+            QStringList taken;
+            o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) {
+                                taken << clear;
+                                return service;
+                            }));
+            QStringList seenAfterLoad;
+            o.registry.AfterLoad("test", [&] { seenAfterLoad << QString::fromUtf8(testsupport::readFile(path)); });
+            TSettingsFile f = makeFile(o);
+            const QString error = f.Load(path);
+            EXPECT_EQ(error.isEmpty(), !*c.stop) << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromLatin1(c.stop))) << error.toStdString();
+            EXPECT_EQ(o.remember, c.remember);
+            EXPECT_EQ(taken, QStringList{"s3cret"});
+            QByteArray expected = c.stored;
+            expected.replace("s3cret", "");
+            const QByteArray afterLoad = service ? expected : c.stored;
+            EXPECT_EQ(testsupport::readFile(path), afterLoad);
+            ASSERT_EQ(seenAfterLoad.size(), 1);
+            EXPECT_EQ(seenAfterLoad.first().toUtf8(), afterLoad);
+            if (!service) {
+                SettingsSecretsSaid();
+                EXPECT_EQ(testsupport::readFile(path), expected);
+                SettingsSecretsSaid(); // once only
+            }
+            EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
-        // A load that finds nothing to take writes nothing.
-        const QDateTime written = QFileInfo(path).lastModified();
-        EXPECT_EQ(f.Load(path), error);
-        EXPECT_EQ(taken.size(), 1);
-        EXPECT_EQ(testsupport::readFile(path), expected);
-        EXPECT_EQ(QFileInfo(path).lastModified(), written);
-        EXPECT_EQ(seenAfterLoad.size(), 2);
+            // A load that finds nothing to take writes nothing.
+            const QDateTime written = QFileInfo(path).lastModified();
+            EXPECT_EQ(f.Load(path), error);
+            EXPECT_EQ(taken.size(), 1);
+            EXPECT_EQ(testsupport::readFile(path), expected);
+            EXPECT_EQ(QFileInfo(path).lastModified(), written);
+            EXPECT_EQ(seenAfterLoad.size(), 2);
 
-        // Typed in during the run: taken at the close, and the file keeps what the load could not
-        // read.
-        QByteArray typed = expected;
-        typed.replace("User_Pass=", "User_Pass=typed-in");
-        testsupport::writeFile(path, typed);
-        ASSERT_EQ(f.Save(path), QString());
-        EXPECT_EQ(taken, QStringList({"s3cret", "typed-in"}));
-        const QByteArray saved = testsupport::readFile(path);
-        EXPECT_FALSE(saved.contains("typed-in") || saved.contains("s3cret")) << saved.toStdString();
-        TIniDocument doc;
-        ASSERT_TRUE(doc.LoadFromFile(path));
-        EXPECT_EQ(doc.Value("Chapter_Database", "User_Pass"), QString(""));
-        EXPECT_EQ(doc.Value("Chapter_Database", "RememberUserData"), QString("1"));
-        if (*c.stop) {
-            EXPECT_TRUE(saved.contains(QByteArray("=") + c.stop + "\n")) << saved.toStdString();
+            // Typed in during the run: taken at the close; it leaves the file where the service
+            // took it, and the file keeps what the load could not read.
+            QByteArray typed = expected;
+            typed.replace("User_Pass=", "User_Pass=typed-in");
+            testsupport::writeFile(path, typed);
+            ASSERT_EQ(f.Save(path), QString());
+            EXPECT_EQ(taken, QStringList({"s3cret", "typed-in"}));
+            const QByteArray saved = testsupport::readFile(path);
+            EXPECT_EQ(saved.contains("typed-in"), !service) << saved.toStdString();
+            EXPECT_FALSE(saved.contains("s3cret")) << saved.toStdString();
+            TIniDocument doc;
+            ASSERT_TRUE(doc.LoadFromFile(path));
+            EXPECT_EQ(doc.Value("Chapter_Database", "User_Pass"), QString(service ? "" : "typed-in"));
+            EXPECT_EQ(doc.Value("Chapter_Database", "RememberUserData"), QString("1"));
+            if (*c.stop) {
+                EXPECT_TRUE(saved.contains(QByteArray("=") + c.stop + "\n")) << saved.toStdString();
+            }
         }
-    }
+
+    // No word before the close: the password stays in the file through the save.
+    testsupport::writeFile(path, "[Chapter_Database]\nUser_Pass=s3cret\n");
+    Owners o;
+    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &) { return false; }));
+    TSettingsFile f = makeFile(o);
+    ASSERT_EQ(f.Load(path), QString());
+    ASSERT_EQ(f.Save(path), QString());
+    EXPECT_TRUE(testsupport::readFile(path).contains("User_Pass=s3cret\n"));
+
+    // Nothing read for one load is held for the next: an owner missing at the first load finds
+    // the password gone from the file at the second and gets none.
+    bool present = false;
+    QStringList taken;
+    Owners later;
+    later.registry.Bind("Chapter_Database", "User_Pass", While([&] { return present; }, BindSecret([&](const QString &v) {
+                                                                  taken << v;
+                                                                  return true;
+                                                              })));
+    TSettingsFile g = makeFile(later);
+    ASSERT_EQ(g.Load(path), QString());
+    EXPECT_TRUE(taken.isEmpty());
+    EXPECT_TRUE(testsupport::readFile(path).contains("User_Pass=s3cret\n"));
+    testsupport::writeFile(path, "[Chapter_Database]\nUser_Pass=\n");
+    present = true;
+    ASSERT_EQ(g.Load(path), QString());
+    EXPECT_TRUE(taken.isEmpty()) << taken.join(' ').toStdString();
 }
 
-// The passwords leave files the reading used to miss or refuse: one with CR alone for line ends
-// (read as lines now, and the save adds no second section), and one larger than the reader
-// takes (its load says so, the save refuses, and the password leaves it all the same). Taken at
-// the start's first step, a password reaches its owner at its key's place in the reading, before
-// the section's apply step.
-TEST_F(SettingsFileTest, PasswordsLeaveEveryFileBeforeItIsRead)
+// Files the reading used to miss or refuse, and copies the reader passes over: one with CR alone
+// for line ends (read as lines now, and the save adds no second section), one larger than the
+// reader takes (its load says so, the save refuses, and the password leaves it all the same),
+// a password below an empty line of its key or in a second section (taken), one whose first bytes
+// look like a UTF-16 mark but whose text is 8-bit (taken as such, and never lost at the close),
+// and a key that holds another value further down: neither is taken (which one the user meant is
+// theirs to say), both stay in the file through the close, and the status line says so in words.
+TEST_F(SettingsFileTest, PasswordsLeaveFilesTheReaderMissesOrRefuses)
 {
     const QByteArray large(17 * 1024 * 1024, 'x');
+    const QString differ = OwnText("The settings file holds %1 more than once with different values: none was "
+                                   "taken, all stay in the file until one value is left.")
+                               .arg("User_Pass");
     const struct
     {
         const char *name;
         QByteArray stored;
-        bool atStart; // taken by the start's first step
-        const char *error; // in the load's and the save's message; empty: none
+        QByteArray expected;
+        const char *error = ""; // in the load's and the save's message; empty: none
+        QString status = {};
     } cases[] = {
-        {"CR alone", "[Morvane]\rLooping=0\r[Chapter_Database]\rUser_Pass=s3cret\rRememberUserData=1\r", false, ""},
-        {"CR alone, at the start", "[Chapter_Database]\rUser_Pass= s3cret\rRememberUserData=1\r[Morvane]\rLooping=0\r",
-         true, ""},
-        {"over 16 MiB", "[Chapter_Database]\nUser_Pass=s3cret\n[Filler]\nkey=" + large + "\n", false, "too large"},
-        {"over 16 MiB, at the start", "[Morvane]\nkey=" + large + "\n[Chapter_Database]\nUser_Pass=s3cret\n", true,
-         "too large"},
+        {"CR alone", "[Morvane]\rLooping=0\r[Chapter_Database]\rUser_Pass=s3cret\rRememberUserData=1\r",
+         "[Morvane]\rLooping=0\r[Chapter_Database]\rUser_Pass=\rRememberUserData=1\r"},
+        {"over 16 MiB", "[Chapter_Database]\nUser_Pass=s3cret\n[Filler]\nkey=" + large + "\n",
+         "[Chapter_Database]\nUser_Pass=\n[Filler]\nkey=" + large + "\n", "too large"},
+        {"below an empty line of the key", "[Chapter_Database]\nUser_Pass=\nRememberUserData=1\nUser_Pass=s3cret\n",
+         "[Chapter_Database]\nUser_Pass=\nRememberUserData=1\nUser_Pass=\n"},
+        {"in a second section", "[Chapter_Database]\nRememberUserData=1\n[Morvane]\nLooping=0\n[Chapter_Database]\n"
+         "User_Pass=s3cret\n",
+         "[Chapter_Database]\nRememberUserData=1\n[Morvane]\nLooping=0\n[Chapter_Database]\nUser_Pass=\n"},
+        {"8-bit text behind the bytes of a UTF-16 mark", "\xFF\xFE[Morvane]\nLooping=0\n[Chapter_Database]\nUser_Pass=s3cret\n",
+         "\xFF\xFE[Morvane]\nLooping=0\n[Chapter_Database]\nUser_Pass=\n"},
+        {"another value further down", "[Chapter_Database]\nUser_Pass=s3cret\n[Chapter_Database]\nUser_Pass=other\n",
+         "[Chapter_Database]\nUser_Pass=s3cret\n[Chapter_Database]\nUser_Pass=other\n", "", differ},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        SetStatusText(StatusColorDefault, QString());
         testsupport::writeFile(path, c.stored);
         Owners o;
         QStringList taken;
-        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) { taken << clear; }));
+        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) {
+                            taken << clear;
+                            return true;
+                        }));
         QStringList atApply;
         o.registry.OnSectionRead("Chapter_Database", "test", [&] { atApply = taken; });
         bool afterLoad = false;
         o.registry.AfterLoad("test", [&] { afterLoad = true; });
-        QByteArray expected = c.stored;
-        expected.replace("s3cret", "");
-        if (c.atStart) {
-            TakeSecretsAtStart(path, o.registry);
-            EXPECT_EQ(testsupport::readFile(path), expected);
-            EXPECT_TRUE(taken.isEmpty());
-        }
         TSettingsFile f = makeFile(o);
         const QString error = f.Load(path);
         EXPECT_EQ(error.isEmpty(), !*c.error) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();
-        EXPECT_EQ(taken, QStringList{"s3cret"});
+        EXPECT_EQ(taken, c.status.isEmpty() ? QStringList{"s3cret"} : QStringList());
         EXPECT_TRUE(afterLoad);
-        EXPECT_EQ(testsupport::readFile(path), expected);
+        EXPECT_EQ(testsupport::readFile(path), c.expected);
+        EXPECT_EQ(StatusText(), c.status);
         EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
         if (*c.error) {
             EXPECT_TRUE(f.Save(path).contains(QString::fromLatin1(c.error)));
-            EXPECT_EQ(testsupport::readFile(path), expected);
+            EXPECT_EQ(testsupport::readFile(path), c.expected);
             continue;
         }
-        EXPECT_EQ(atApply, QStringList{"s3cret"});
-        EXPECT_FALSE(o.looping);
-        EXPECT_TRUE(o.remember);
+        EXPECT_EQ(atApply, taken);
         ASSERT_EQ(f.Save(path), QString());
+        EXPECT_EQ(taken.size(), c.status.isEmpty() ? 1 : 0);
         const QByteArray saved = testsupport::readFile(path);
-        EXPECT_EQ(saved.count("[Chapter_Database]"), 1) << saved.toStdString();
-        EXPECT_FALSE(saved.contains('\n')) << saved.toStdString();
-        EXPECT_FALSE(saved.contains("s3cret"));
+        // Different values stay, both, through the close.
+        EXPECT_EQ(saved.contains("s3cret"), !c.status.isEmpty()) << saved.toStdString();
+        EXPECT_EQ(saved.contains("User_Pass=other"), !c.status.isEmpty()) << saved.toStdString();
+        if (QByteArray(c.name) == "CR alone") {
+            EXPECT_EQ(saved.count("[Chapter_Database]"), 1) << saved.toStdString();
+            EXPECT_FALSE(saved.contains('\n')) << saved.toStdString();
+        }
     }
+    SetStatusText(StatusColorDefault, QString());
 }
 
 // A load that stops hands the file's language over before it says why, so that the question

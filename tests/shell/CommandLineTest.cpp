@@ -258,6 +258,11 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
         QByteArray content;
         QString says;
     };
+    // One blank more than a text may hold between the first two chapters, in place of the line end.
+    const auto blanksAfterTheFirstChapter = [](QByteArray xml) {
+        const qsizetype at = xml.indexOf("</ChapterAtom>\n") + 14;
+        return xml.replace(at, 1, QByteArray(MaxXmlTextLength + 1, ' '));
+    };
     QList<TCase> cases = {
         {"deep.xml", "<a>" + QByteArray("<b>").repeated(levels) + QByteArray("</b>").repeated(levels) + "</a>",
          "Elements nested deeper than 1024 levels (line 1)"},
@@ -311,6 +316,33 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
          "Up to line 405, the defaults of attribute lists give the elements more than 100000 attributes"},
         {"long-name.xml", chaptersXml({4}).replace(">C1<", ">" + QByteArray(MaxXmlTextLength + 1, 'n') + "<"),
          "The text that begins in line 4 is longer than 16777216 characters"},
+        // One text as the gate counts it, on every route alike (the split once took these, a
+        // document type or an instruction in front refused them).
+        {"long-blanks.xml", blanksAfterTheFirstChapter(chaptersXml({4})),
+         "The text that begins in line 4 is longer than 16777216 characters as the file writes them"},
+        {"long-blanks-behind-an-instruction.xml", blanksAfterTheFirstChapter(chaptersXml({4}).replace("?>\n", "?>\n<?pi x?>\n")),
+         "The text that begins in line 5 is longer than 16777216 characters as the file writes them"},
+        {"long-references.xml", chaptersXml({4}).replace(">C1<", ">" + QByteArray("&amp;").repeated(MaxXmlTextLength / 4) + "<"),
+         "The text that begins in line 4 is longer than 16777216 characters as the file writes them"},
+        // A UTF-16 file whose characters are a UTF-16 document: the split wrote its parts.
+        {"hidden-utf16.xml", testsupport::HiddenUtf16Document(chaptersXml({4})), testsupport::NulInLineOneSays()},
+        {"nul.xml", chaptersXml({4}).replace(">C2<", QByteArray(">C\0 2<", 6)),
+         "Line 5 of the file holds the character U+0000, which XML does not allow; the file is not read."},
+        // Bytes that are no character of the file's encoding, as iconv and mkvmerge refuse them.
+        {"us-ascii.xml", chaptersXml({4}).replace("UTF-8", "US-ASCII").replace(">C3<", ">caf\xC3\xA9<"),
+         "Line 6 of the file holds a byte that is no character of the encoding US-ASCII; the file is not read."},
+        {"windows-1252.xml", chaptersXml({4}).replace("UTF-8", "windows-1252").replace(">C4<", ">a\x81<"),
+         "Line 7 of the file holds a byte that is no character of the encoding windows-1252"},
+        {"gb18030.xml", chaptersXml({4}).replace("UTF-8", "GB18030").replace(">C2<", ">A\x81\x30\x81" "B<"),
+         "Line 5 of the file holds a byte that is no character of the encoding GB18030"},
+        {"big5.xml", chaptersXml({4}).replace("UTF-8", "Big5").replace(">C1<", ">A\xA1 B<"),
+         "Line 4 of the file holds a byte that is no character of the encoding Big5"},
+        {"shift-jis.xml", chaptersXml({4}).replace("UTF-8", "Shift_JIS").replace(">C3<", ">A\x81 B<"),
+         "Line 6 of the file holds a byte that is no character of the encoding Shift_JIS"},
+        {"euc-jp.xml", chaptersXml({4}).replace("UTF-8", "EUC-JP").replace(">C2<", ">A\xA1 B<"),
+         "Line 5 of the file holds a byte that is no character of the encoding EUC-JP"},
+        {"shift-jis-cut-off.xml", chaptersXml({4}).replace("UTF-8", "Shift_JIS") + "\x81",
+         "Line 10 of the file holds a byte that is no character of the encoding Shift_JIS"},
     };
     // Two encodings named: the split read the EBCDIC of the second for seconds and wrote its parts.
     QByteArray attributes;

@@ -131,7 +131,6 @@ void installRecordingFactories()
         g_log << "HotKeys " + path;
         return new IHotKeys;
     };
-    f.TakeSettingsSecrets = [](const QString &path) { g_log << "TakeSettingsSecrets " + path; };
 }
 
 struct FakeWindow : IMainWindowSetup
@@ -304,10 +303,7 @@ TEST_F(StartupTest, NormalStartRunsEveryStepInOrder)
     FakePlatform platform;
     const QStringList params = {"/x/morvane", "a.xml", "b.txt"};
     EXPECT_EQ(RunProgramSequence(params, platform, folder), 0);
-    // The passwords leave the settings file before anything else can stop or slow the start (a
-    // start that hands over or splits takes nothing: see below).
-    QStringList expected = {"StartCommandLine", "CheckSingleInstance", "TakeSettingsSecrets " + folder + "/Morvane.ini",
-                            "application (base object missing)",
+    QStringList expected = {"StartCommandLine", "CheckSingleInstance", "application (base object missing)",
                             "ServeSingleInstance", "Favorites " + folder + "/Favorites.mvf", "HotKeys " + folder + "/Hotkeys.mvh",
                             "main window"};
     expected += kBuilderOrder;

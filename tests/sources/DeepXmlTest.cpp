@@ -379,8 +379,14 @@ const TBoundForm BoundForms[] = {
      "Up to line 402, the defaults of attribute lists give the elements more than 100000 attributes, more than any file "
      "of chapters or tags needs; the file is not read."},
     {"a long text", LongText,
-     "The text that begins in line 1 is longer than 16777216 characters, longer than any chapter name or tag value "
-     "needs; the file is not read."},
+     "The text that begins in line 1 is longer than 16777216 characters as the file writes them, longer than any "
+     "chapter name or tag value needs; the file is not read."},
+    {"U+0000", [](const QByteArray &fixture) { return QByteArray(fixture).insert(fixture.indexOf("</"), QByteArray("\n\0", 2)); },
+     "Line 2 of the file holds the character U+0000, which XML does not allow; the file is not read."},
+    // Its characters are the bytes of the fixture in UTF-16: a reader that sniffed the gate's
+    // UTF-8 read that document unchecked. As a text (of its bytes as UTF-8) it holds U+0000 too.
+    {"a UTF-16 document behind UTF-16", testsupport::HiddenUtf16Document,
+     "Line 1 of the file holds the character U+0000, which XML does not allow; the file is not read."},
 };
 
 // Defaults given to many elements and one text longer than any chapter name or tag value are

@@ -30,6 +30,8 @@ void TStatusPanel::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::WindowText));
     // Centred in the whole height so descenders are not cut.
     p.drawText(rect().adjusted(4, 1, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+    // Drawn on a window the user sees (a hidden one draws nothing).
+    StatusTextDrawn(m_text);
 }
 
 TStatusBarUi::TStatusBarUi(QWidget *parent) : QStatusBar(parent), m_panel(new TStatusPanel(this))

@@ -10,6 +10,7 @@
 #include "common/MemorySecrets.h"
 #include "shell/StatusBar.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <gtest/gtest.h>
 
@@ -17,26 +18,41 @@ namespace {
 
 using MemoryStore = testsupport::MemorySecrets;
 
-class SettingsPasswordsTest : public ::testing::TestWithParam<bool>
+// The secret service: running, none, or running but taking nothing (a locked store).
+enum class TService { Takes, None, Locked };
+
+class SettingsPasswordsTest : public ::testing::TestWithParam<TService>
 {
 };
 
-// Both passwords typed into the settings file are gone from it as soon as it was read, with a
-// secret service or without one, and also when the reading stopped at a colour before their
-// section (they used to stay in the clear for the whole run, and after a killed run for good;
-// the reading's stop kept them there through the close too). Both serve the run either way and
-// are kept in the secret service when one runs; without one the status line names both alike
-// (the login password used to be dropped without a word). What the reading did not reach keeps
-// its text.
+std::unique_ptr<MemoryStore> storeFor(TService service)
+{
+    auto store = std::make_unique<MemoryStore>();
+    store->service = service != TService::None;
+    store->locked = service == TService::Locked;
+    return store;
+}
+
+// The window draws the status line: what waited for its word runs.
+void drawStatusLine()
+{
+    StatusTextDrawn(StatusText());
+    QCoreApplication::processEvents();
+}
+
+// Both passwords typed into the settings file leave it once their holder has them: as soon as it
+// was read where the secret service took them, also when the reading stopped at a colour before
+// their section; without a service, or with one that takes nothing, once the window has drawn the
+// word that names both (the login password used to be dropped without a word), never before.
+// Both serve the run either way. What the reading did not reach keeps its text.
 TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
 {
-    const bool service = GetParam();
+    const bool service = GetParam() == TService::Takes;
+    const QString word = service ? QString() : PasswordsNotKeptText(true, true, GetParam() == TService::Locked);
     const TChapterDBServer before = ChapterDBServer();
     for (const QByteArray &stop : {QByteArray(), QByteArray("ColorTimeError=notacolour\n")}) {
         SCOPED_TRACE(stop.toStdString());
-        auto owned = std::make_unique<MemoryStore>();
-        owned->service = service;
-        SetSecretStore(std::move(owned));
+        SetSecretStore(storeFor(GetParam()));
         SetChapterDBServerPassword(QString());
         SetStatusText(StatusColorDefault, QString());
 
@@ -51,11 +67,13 @@ TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
         TSettingsFile file(TSettingsKeyTable::Instance(), registry);
         const QString error = file.Load(path);
         EXPECT_EQ(error.isEmpty(), stop.isEmpty()) << error.toStdString();
-        // Out of the file at once, not only at the close.
+        // Out of the file at once where the service took them, else once the word was drawn.
+        EXPECT_EQ(testsupport::readFile(path).contains("s3cret"), !service);
+        EXPECT_EQ(StatusText(), word);
+        drawStatusLine();
         const QByteArray running = testsupport::readFile(path);
         EXPECT_FALSE(running.contains("s3cret")) << running.toStdString();
         EXPECT_TRUE(running.contains("Server_User=morvane")) << running.toStdString();
-        EXPECT_EQ(StatusText(), service ? QString() : PasswordsNotKeptText(true, true));
         EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
         EXPECT_EQ(RememberedDBUserPassword(), "user-s3cret");
         ASSERT_EQ(file.Save(path), QString());
@@ -83,7 +101,7 @@ TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
         for (int use = 0; use < 2; ++use) {
             SetStatusText(StatusColorDefault, QString());
             SayPasswordsNotKeptAtFirstUse();
-            EXPECT_EQ(StatusText(), !service && use == 0 ? PasswordsNotKeptText(true, true) : QString());
+            EXPECT_EQ(StatusText(), !service && use == 0 ? word : QString());
         }
         ForgetDBUserPassword();
     }
@@ -107,12 +125,11 @@ bool connects(const TChapterDBServer &server, QString *error)
 // will not be kept, and the next run has none.
 TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
 {
-    const bool service = GetParam();
+    const bool service = GetParam() == TService::Takes;
+    const QString word = service ? QString() : PasswordsNotKeptText(true, false, GetParam() == TService::Locked);
     testsupport::ChapterDbServer *db = testsupport::sharedChapterDb();
     ASSERT_TRUE(db->server.running()) << db->server.error().toStdString();
-    auto store = std::make_unique<MemoryStore>();
-    store->service = service;
-    SetSecretStore(std::move(store));
+    SetSecretStore(storeFor(GetParam()));
     const TChapterDBServer before = ChapterDBServer();
 
     const QString path = testsupport::makeTempDir(QStringLiteral("serverpass")) + "/Morvane.ini";
@@ -128,6 +145,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     RegisterChapterDBServerSettings(registry);
     TSettingsFile file(TSettingsKeyTable::Instance(), registry);
     ASSERT_EQ(file.Load(path), QString());
+    drawStatusLine();
 
     const QByteArray running = testsupport::readFile(path);
     EXPECT_FALSE(running.contains(db->password.toUtf8())) << running.toStdString();
@@ -135,7 +153,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     if (service) {
         EXPECT_EQ(StatusText(), QString());
     } else {
-        EXPECT_EQ(StatusText(), PasswordsNotKeptText(true, false));
+        EXPECT_EQ(StatusText(), word);
         EXPECT_EQ(StatusColor(), StatusColorError);
     }
     QString error;
@@ -145,7 +163,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     for (int use = 0; use < 2; ++use) {
         SetStatusText(StatusColorDefault, QString());
         SayPasswordsNotKeptAtFirstUse();
-        EXPECT_EQ(StatusText(), !service && use == 0 ? PasswordsNotKeptText(true, false) : QString());
+        EXPECT_EQ(StatusText(), !service && use == 0 ? word : QString());
     }
 
     ASSERT_EQ(file.Save(path), QString());
@@ -171,6 +189,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     SetSecretStore(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutService, SettingsPasswordsTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutService, SettingsPasswordsTest,
+                         ::testing::Values(TService::Takes, TService::None, TService::Locked));
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "shell/ui/StatusBarUi.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPalette>
 
@@ -60,4 +61,36 @@ TEST(StatusBarUiTest, QColorRoundTrip)
 {
     EXPECT_EQ(FromQColor(QColor(0x87, 0xCE, 0xFA)), 0xFACE87u);
     EXPECT_EQ(FromQColor(ToQColor(0x507FFF)), 0x507FFFu);
+}
+
+// What may happen only after the user was told waits for the window to draw the word: not while
+// the bar is hidden, not for another text, and once the word is drawn (within a longer text), once.
+TEST(StatusBarUiTest, AStepWaitsUntilItsWordIsDrawn)
+{
+    TStatusBarUi bar;
+    bar.resize(600, 20);
+    SetStatusBar(&bar);
+    const QString word = QStringLiteral("Serves this run only.");
+    int runs = 0;
+    SetStatusText(StatusColorError, word);
+    AfterStatusWordDrawn(word, [&runs] { ++runs; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0); // hidden: nothing drawn
+
+    SetStatusText(StatusColorError, QStringLiteral("Another text"));
+    bar.show();
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0);
+
+    SetStatusText(StatusColorError, word + QStringLiteral(" And more."));
+    for (int round = 0; round < 100 && runs == 0; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(runs, 1);
+    SetStatusText(StatusColorError, word);
+    bar.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    SetStatusText(StatusColorDefault, QString());
+    SetStatusBar(nullptr);
 }
