@@ -21,7 +21,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
-#include "sources/FileStamp.h"
+#include "sources/TabStamp.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -168,7 +168,7 @@ public:
         bool MarkedChanged = false;
         // The tab's file as the tab last read or wrote it: a save over a file that changed
         // since asks first.
-        TFileStamp ReadStamp;
+        TTabStamp ReadStamp;
     };
 
     // The copy buffer: the source tab's slot and the record's key (0: empty).

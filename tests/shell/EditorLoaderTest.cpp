@@ -18,7 +18,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
-#include "sources/FileStamp.h"
+#include "sources/TabStamp.h"
 #include "sources/MatroskaReader.h"
 #include "sources/SourceFps.h"
 #include "sources/tools/MKVToolNix.h"

@@ -8,7 +8,7 @@
 #include "editors/SplitChapsPanel.h"
 #include "editors/MultiChaps.h"
 #include "editors/TimeEdit.h"
-#include "sources/FileStamp.h"
+#include "sources/TabStamp.h"
 
 #include <QIcon>
 #include <QObject>
@@ -85,7 +85,7 @@ public:
     bool MarkedChanged = false;
     // The tab's file as the tab last read or wrote it (its chapters, for a Matroska file): a
     // save over a file that changed since asks first.
-    TFileStamp ReadStamp;
+    TTabStamp ReadStamp;
 
     TXMLIndex FocusedPath() const;
     void Focus(const TXMLIndex &path);

@@ -17,7 +17,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
-#include "sources/FileStamp.h"
+#include "sources/TabStamp.h"
 #include "sources/MatroskaHeld.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"

@@ -7,7 +7,7 @@
 #include "mktools/TagsTreeModel.h"
 #include "model/MatroskaTags.h" // TTagsClipboard
 #include "shell/ui/Controls.h"
-#include "sources/FileStamp.h"
+#include "sources/TabStamp.h"
 
 #include <QLabel>
 #include <QObject>
@@ -73,7 +73,7 @@ public:
     bool MarkedChanged = false;
     // The tab's file as the tab last read or wrote it (its tags, for a Matroska file): a save
     // over a file that changed since asks first.
-    TFileStamp ReadStamp;
+    TTabStamp ReadStamp;
     QString FileName() const { return FileLabel->text(); }
     bool HasNodes() const { return Tags && Tags->Count() > 0; }
 };

@@ -6,7 +6,7 @@
 #include "common/ToolsTestMedia.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaTags.h"
-#include "sources/FileStamp.h"
+#include "sources/TabStamp.h"
 #include "sources/MatroskaHeld.h"
 
 #include <QDir>
@@ -20,20 +20,17 @@ namespace {
 
 using testsupport::runTool;
 
-TFileStamp wholeStamp(qint64 size, qint64 time, quint64 inode)
+TTabStamp wholeStamp(qint64 size, qint64 time, quint64 inode, quint64 device = 1)
 {
-    TFileStamp s;
+    TTabStamp s;
     s.File = QStringLiteral("/v/a.xml");
-    s.Exists = true;
-    s.Size = size;
-    s.ModifiedNs = time;
-    s.Inode = inode;
+    s.Identity = TFileIdentity{device, inode, size, time};
     return s;
 }
 
-TFileStamp elementStamp(qint64 size, bool found, const QByteArray &hash, bool unreadable = false)
+TTabStamp elementStamp(qint64 size, bool found, const QByteArray &hash, bool unreadable = false)
 {
-    TFileStamp s = wholeStamp(size, size * 7, 1);
+    TTabStamp s = wholeStamp(size, size * 7, 1);
     s.File = QStringLiteral("/v/a.mkv");
     s.Part = TStampedPart::MatroskaChapters;
     s.ElementFound = found;
@@ -42,28 +39,29 @@ TFileStamp elementStamp(qint64 size, bool found, const QByteArray &hash, bool un
     return s;
 }
 
-TEST(FileStampTest, ChangedSinceReadByRule)
+TEST(TabStampTest, ChangedSinceReadByRule)
 {
-    const TFileStamp gone = [] {
-        TFileStamp s;
+    const TTabStamp gone = [] {
+        TTabStamp s;
         s.File = QStringLiteral("/v/a.xml");
         return s;
     }();
-    const TFileStamp file = wholeStamp(100, 5, 9);
-    const TFileStamp mkv = elementStamp(1000, true, "h1");
+    const TTabStamp file = wholeStamp(100, 5, 9);
+    const TTabStamp mkv = elementStamp(1000, true, "h1");
     const struct
     {
         const char *name;
-        TFileStamp read, now;
+        TTabStamp read, now;
         bool changed;
     } cases[] = {
-        {"nothing was read", TFileStamp(), file, false},
+        {"nothing was read", TTabStamp(), file, false},
         {"unchanged", file, file, false},
         {"gone since: a save makes it anew", file, gone, false},
         {"appeared since", gone, file, true},
         {"other size", file, wholeStamp(101, 5, 9), true},
         {"other time", file, wholeStamp(100, 6, 9), true},
         {"renamed over (other inode)", file, wholeStamp(100, 5, 10), true},
+        {"another file system mounted over its folder", file, wholeStamp(100, 5, 9, 2), true},
         {"element unchanged", mkv, mkv, false},
         {"the other element written: size and time differ", mkv, elementStamp(2000, true, "h1"), false},
         {"element rewritten", mkv, elementStamp(1000, true, "h2"), true},
@@ -77,7 +75,7 @@ TEST(FileStampTest, ChangedSinceReadByRule)
         EXPECT_EQ(ChangedSinceRead(c.read, c.now), c.changed) << c.name;
 }
 
-TEST(FileStampTest, PlainFilesOnDisk)
+TEST(TabStampTest, PlainFilesOnDisk)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("stamp"));
     const QString file = dir + QStringLiteral("/chapters.xml");
@@ -108,15 +106,15 @@ TEST(FileStampTest, PlainFilesOnDisk)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QFile::exists(file) || testsupport::writeFile(file, "<Chapters/>"));
-        const TFileStamp read = TakeFileStamp(file, TStampedPart::WholeFile);
-        ASSERT_TRUE(read.Exists);
+        const TTabStamp read = TabStampOfFile(file, TStampedPart::WholeFile);
+        ASSERT_TRUE(read.Identity);
         c.change();
         EXPECT_EQ(FileChangedSinceRead(read), c.changed);
     }
-    EXPECT_FALSE(FileChangedSinceRead(TakeFileStamp(QString(), TStampedPart::WholeFile)));
+    EXPECT_FALSE(FileChangedSinceRead(TabStampOfFile(QString(), TStampedPart::WholeFile)));
 }
 
-TEST(FileStampTest, SameFileFollowsLinksAndSpellings)
+TEST(TabStampTest, SameFileFollowsLinksAndSpellings)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("same"));
     const QString file = dir + QStringLiteral("/a.xml");
@@ -180,7 +178,7 @@ QString makeMkv(const QString &name, const char *chapters, const char *tags, boo
 
 // The chapters editor's save and the tags editor's save into the same file never take each
 // other for a change: each knows only its own element.
-TEST(FileStampTest, MatroskaElementsThroughMkvpropedit)
+TEST(TabStampTest, MatroskaElementsThroughMkvpropedit)
 {
     REQUIRE_TOOL("mkvpropedit");
     const QString mkv = makeMkv(QStringLiteral("both.mkv"), kTwoEditions, kGlobalTags);
@@ -190,8 +188,8 @@ TEST(FileStampTest, MatroskaElementsThroughMkvpropedit)
     const QString tags = dir + QStringLiteral("/other-tags.xml");
     testsupport::writeFile(tags, R"(<?xml version="1.0"?><Tags><Tag><Simple><Name>TITLE</Name><String>new</String></Simple></Tag></Tags>)");
 
-    const TFileStamp chapters = TakeFileStamp(mkv, TStampedPart::MatroskaChapters);
-    const TFileStamp tagsRead = TakeFileStamp(mkv, TStampedPart::MatroskaTags);
+    const TTabStamp chapters = TabStampOfFile(mkv, TStampedPart::MatroskaChapters);
+    const TTabStamp tagsRead = TabStampOfFile(mkv, TStampedPart::MatroskaTags);
     ASSERT_TRUE(chapters.ElementFound);
     ASSERT_TRUE(tagsRead.ElementFound);
     EXPECT_FALSE(chapters.Unreadable);
@@ -200,12 +198,12 @@ TEST(FileStampTest, MatroskaElementsThroughMkvpropedit)
     EXPECT_TRUE(FileChangedSinceRead(tagsRead));
     ASSERT_EQ(runTool(QStringLiteral("mkvpropedit"), {QStringLiteral("-q"), mkv, QStringLiteral("--chapters"), dir + QStringLiteral("/c.xml")}), 0);
     EXPECT_TRUE(FileChangedSinceRead(chapters));
-    EXPECT_FALSE(FileChangedSinceRead(TakeFileStamp(mkv, TStampedPart::MatroskaChapters)));
+    EXPECT_FALSE(FileChangedSinceRead(TabStampOfFile(mkv, TStampedPart::MatroskaChapters)));
 
     // A file without chapters whose first chapters came from elsewhere.
     const QString bare = makeMkv(QStringLiteral("bare.mkv"), nullptr, nullptr, true);
     ASSERT_FALSE(bare.isEmpty());
-    const TFileStamp none = TakeFileStamp(bare, TStampedPart::MatroskaChapters);
+    const TTabStamp none = TabStampOfFile(bare, TStampedPart::MatroskaChapters);
     EXPECT_FALSE(none.ElementFound);
     EXPECT_FALSE(none.Unreadable);
     ASSERT_EQ(runTool(QStringLiteral("mkvpropedit"), {QStringLiteral("-q"), bare, QStringLiteral("--chapters"), dir + QStringLiteral("/c.xml")}), 0);
@@ -214,7 +212,7 @@ TEST(FileStampTest, MatroskaElementsThroughMkvpropedit)
 
 // What a save would replace, counted on trees: nested chapters and SimpleTags count, the
 // statistics tags a save keeps do not.
-TEST(FileStampTest, HeldByRule)
+TEST(TabStampTest, HeldByRule)
 {
     TMkChapters empty;
     TMkChapters chapters;
@@ -276,7 +274,7 @@ TEST(FileStampTest, HeldByRule)
 }
 
 // The same read from files mkvmerge made: the counts are those of what mkvextract would give.
-TEST(FileStampTest, HeldInMatroskaFiles)
+TEST(TabStampTest, HeldInMatroskaFiles)
 {
     const QString both = makeMkv(QStringLiteral("both.mkv"), kTwoEditions, kGlobalTags);
     if (both.isEmpty())

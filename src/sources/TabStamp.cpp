@@ -1,4 +1,4 @@
-#include "FileStamp.h"
+#include "TabStamp.h"
 
 #include "sources/MatroskaReader.h"
 
@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -32,21 +30,15 @@ QByteArray hashOfRange(const QString &fileName, qint64 first, qint64 last)
 
 } // namespace
 
-TFileStamp TakeFileStamp(const QString &file, TStampedPart part)
+TTabStamp TabStampOfFile(const QString &file, TStampedPart part)
 {
-    TFileStamp stamp;
+    TTabStamp stamp;
     stamp.File = file;
     stamp.Part = part;
     if (file.isEmpty())
         return stamp;
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return stamp;
-    stamp.Exists = true;
-    stamp.Size = qint64(st.st_size);
-    stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + qint64(st.st_mtim.tv_nsec);
-    stamp.Inode = quint64(st.st_ino);
-    if (part == TStampedPart::WholeFile)
+    stamp.Identity = FileIdentityOf(file);
+    if (!stamp.Identity || part == TStampedPart::WholeFile)
         return stamp;
     const bool chapters = part == TStampedPart::MatroskaChapters;
     TMatroska_Parser reader(file, {chapters ? mptChaps : mptTags});
@@ -64,35 +56,35 @@ TFileStamp TakeFileStamp(const QString &file, TStampedPart part)
     return stamp;
 }
 
-TFileStamp TakeTabStamp(const QString &label, TStampedPart part)
+TTabStamp TakeTabStamp(const QString &label, TStampedPart part)
 {
-    return QFileInfo(label).isAbsolute() ? TakeFileStamp(label, part) : TFileStamp();
+    return QFileInfo(label).isAbsolute() ? TabStampOfFile(label, part) : TTabStamp();
 }
 
-bool ChangedSinceRead(const TFileStamp &read, const TFileStamp &now)
+bool ChangedSinceRead(const TTabStamp &read, const TTabStamp &now)
 {
-    if (read.File.isEmpty() || !now.Exists)
+    if (read.File.isEmpty() || !now.Identity)
         return false;
-    if (!read.Exists)
+    if (!read.Identity)
         return true;
     if (read.Part == TStampedPart::WholeFile)
-        return read.Size != now.Size || read.ModifiedNs != now.ModifiedNs || read.Inode != now.Inode;
+        return read.Identity != now.Identity;
     if (read.Unreadable || now.Unreadable)
         return read.Unreadable != now.Unreadable;
     return read.ElementFound != now.ElementFound || read.ElementHash != now.ElementHash;
 }
 
-bool FileChangedSinceRead(const TFileStamp &read)
+bool FileChangedSinceRead(const TTabStamp &read)
 {
-    return ChangedSinceRead(read, TakeFileStamp(read.File, read.Part));
+    return ChangedSinceRead(read, TabStampOfFile(read.File, read.Part));
 }
 
 bool SameFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    struct stat sa {}, sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::optional<TFileIdentity> ia = FileIdentityOf(a), ib = FileIdentityOf(b);
+    if (ia && ib)
+        return ia->device == ib->device && ia->inode == ib->inode;
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
