@@ -396,6 +396,36 @@ QString SaveTempPrefix(const QString &fileName)
     return fileName.left(slash + 1) + name + QLatin1String(kTempTail);
 }
 
+QString MakeSaveTempFile(const QString &fileName, QString &errorText)
+{
+    errorText.clear();
+    const QString cannot = OwnText(QStringLiteral("Cannot create \"%1\": %2"));
+    struct stat st {};
+    const bool exists = ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    // A file that may not be written is not replaced either, as a save would not write it.
+    if (exists && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0) {
+        errorText = cannot.arg(fileName, SystemMessage(errno));
+        return {};
+    }
+    const QString prefix = SaveTempPrefix(fileName);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const QString name = prefix + RandomTail();
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              exists ? 0600 : 0666);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (exists)
+            ::fchmod(fd, st.st_mode & 0777);
+        ::close(fd);
+        return name;
+    }
+    errorText = cannot.arg(fileName, SystemMessage(error));
+    return {};
+}
+
 TTextFileWriter::TTextFileWriter(const QString &fileName) : m_fileName(fileName) {}
 
 TTextFileWriter::~TTextFileWriter() { discard(); }
@@ -545,10 +575,12 @@ bool TTextFileWriter::Commit()
 }
 
 namespace {
+qint64 nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 TFileIdentity identityOf(const struct stat &st)
 {
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim)};
 }
 } // namespace
 

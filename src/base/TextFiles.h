@@ -50,14 +50,16 @@ bool SaveTextFile(const QString &fileName, const QString &text, QString &errorTe
 // The same for bytes that are written unchanged.
 bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
 
-// What tells a file from another, and from itself once written to: its device and inode, its size
-// and the time of its last change.
+// What tells a file from another, and from itself once written to: its device and inode, its size,
+// the time of its last change and that of the last change of its status (which no one can set
+// back, so a change hidden by a time set back still shows).
 struct TFileIdentity
 {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = -1;
     qint64 modifiedNs = 0;
+    qint64 statusChangedNs = 0;
     bool operator==(const TFileIdentity &) const = default;
 };
 // The identity of the file a path names (links followed) or a descriptor holds; none when missing.
@@ -111,6 +113,12 @@ private:
 // The start of the name of a save's temporary file: fileName plus ".morvane-save-" (the name
 // part cut at a character so that six more letters or digits still fit into a name).
 QString SaveTempPrefix(const QString &fileName);
+
+// For a program that writes a file aside, to be renamed over fileName when whole: makes an empty
+// file named SaveTempPrefix(fileName) plus six letters or digits beside it, with the permissions
+// of fileName when it exists, else those a new file gets. Its name; empty with a message naming
+// fileName in errorText when none could be made.
+QString MakeSaveTempFile(const QString &fileName, QString &errorText);
 
 // A save killed before its end can leave its temporary file beside fileName (the process killed
 // between naming and renaming it, or while writing where the file system has no files without a

@@ -337,7 +337,7 @@ private:
     bool m_forcedCaptions = false;
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the playlist's two options files make mkvmerge write
-    QStringList m_made;                    // the files this task's mkvmerge made
+    TOwnFiles m_made;                      // the files this task's mkvmerge made
     QList<TTrack_Data *> m_demuxed;
     QList<TTrack_Data *> m_snapshot; // the playlist's tracks when the task began
 };

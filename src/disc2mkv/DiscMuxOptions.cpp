@@ -61,6 +61,17 @@ void AddJoinParts(TMTXOptionsFile &options, const TCutting_Join &cut, const QStr
         }
 }
 
+// A split whose files mkvmerge would name after chapters is not run: no question could name them
+// before they replace what stands there.
+bool SplitNamesKnown(const QString &output, QString &errorText)
+{
+    if (!SplitNamesFromChapters(output))
+        return true;
+    errorText = OwnText(QStringLiteral("The parts of the cut cannot be named \"%1\": mkvmerge would put the name of a chapter "
+                                       "in place of \"%c\". Choose a name without it.")).arg(output);
+    return false;
+}
+
 bool SaveOptions(const TMTXOptionsFile &options, const QString &workFolder, bool join, QString &errorText)
 {
     return options.SaveToFile(InFolder(workFolder, join ? JoinOptionsFileName : OptionsFileName), errorText);
@@ -379,6 +390,8 @@ bool WriteDvdOptions(TDvdItem item, const QString &language, bool join, QString 
     if (!(cutTimes && cut->HasSeveralParts()))
         AddQPAttachment(o, s, item.WorkFolder);
     const bool split = cutTimes && dvd.DVD2mkvMode == demBatch;
+    if (split && !SplitNamesKnown(item.OutputPath, errorText))
+        return false;
     if (split)
         o.AddOption(QStringLiteral("--split"), SplitArg(*cut));
     if (outputs)
@@ -590,6 +603,8 @@ bool TBD2mkv::WriteMkvMergeOptions(Tmpls_Data *playlist, const QString &language
         AddQPAttachment(o, s, p.WorkFolder);
     }
     const bool split = cutTimes && mode == demBatch;
+    if (split && !SplitNamesKnown(p.OutputPath, ErrorText))
+        return false;
     if (split)
         o.AddOption(QStringLiteral("--split"), SplitArg(*cut));
     if (outputs)

@@ -213,12 +213,44 @@ QString FindDiscFolder(const QString &folder, const QString &name)
 
 QString SplitPartFileName(const QString &output, int number)
 {
-    const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
-    qsizetype dot = output.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash)
-        dot = output.size();
-    return output.left(dot) + QLatin1Char('-') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'))
-           + output.mid(dot);
+    // The first "%d" takes the number; without one, every "%d" with the digits of a width
+    // between ("%02d", "%5d") takes it as printf writes it, padded with zeros when the width
+    // starts with one, else with blanks.
+    const qsizetype plain = output.indexOf(QLatin1String("%d"));
+    if (plain >= 0)
+        return output.left(plain) + QString::number(number) + output.mid(plain + 2);
+    QString named;
+    bool numbered = false;
+    for (qsizetype i = 0; i < output.size(); ++i) {
+        qsizetype end = i + 1;
+        while (output.at(i) == QLatin1Char('%') && end < output.size() && output.at(end).isDigit()
+               && output.at(end).unicode() < 128)
+            ++end;
+        if (end == i + 1 || end == output.size() || output.at(end) != QLatin1Char('d')) {
+            named += output.at(i);
+            continue;
+        }
+        QStringView digits = QStringView(output).mid(i + 1, end - i - 1);
+        const QChar fill = digits.startsWith(QLatin1Char('0')) ? QLatin1Char('0') : QLatin1Char(' ');
+        while (digits.startsWith(QLatin1Char('0')))
+            digits = digits.mid(1);
+        // A width beyond any file name's length makes no name either way.
+        named += QStringLiteral("%1").arg(number, digits.size() > 3 ? 256 : digits.toInt(), 10, fill);
+        numbered = true;
+        i = end;
+    }
+    if (numbered)
+        return named;
+    // Without either, "-001" goes in front of the last "." of the whole path (mkvmerge looks no
+    // further: a folder's dot counts when the name has none), else at the end.
+    const qsizetype dot = output.lastIndexOf(QLatin1Char('.'));
+    const QString tail = QLatin1Char('-') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    return dot < 0 ? output + tail : output.left(dot) + tail + output.mid(dot);
+}
+
+bool SplitNamesFromChapters(const QString &output)
+{
+    return output.contains(QLatin1String("%c"));
 }
 
 QStringList MuxOutputFiles(const QString &output, const QString &split)
@@ -234,6 +266,9 @@ QStringList MuxOutputFiles(const QString &output, const QString &split)
         for (const QString &range : ranges)
             if (!range.startsWith(QLatin1Char('+')))
                 ++files;
+        // Parts that make one file keep the name as it is.
+        if (files == 1)
+            return {output};
     } else {
         files = int(ranges.size()) + 1;
     }
@@ -253,7 +288,7 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     if (run.ConfirmReplace) {
         QStringList existing;
         for (const QString &file : outputs)
-            if (QFileInfo::exists(file) && !(run.Made && run.Made->contains(file)))
+            if (QFileInfo::exists(file) && !(run.Made && run.Made->IsOwn(file)))
                 existing << file;
         if (!existing.isEmpty() && !run.ConfirmReplace(existing)) {
             if (!(run.CancelToken && run.CancelToken->load()))
@@ -262,6 +297,10 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
             return false;
         }
     }
+    // What each output was before the run: a file the run did not write stays what it was.
+    QList<std::optional<TFileIdentity>> before;
+    for (const QString &file : outputs)
+        before << FileIdentityOf(file);
     int code = -1;
     {
         TMTX mtx;
@@ -283,9 +322,9 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
         // Also when mkvmerge crashed: never a silent failure.
         run.Log(ltMKVFileError, QString());
     if (run.Made && code >= 0 && code <= 2)
-        for (const QString &file : outputs)
-            if (QFileInfo::exists(file) && !run.Made->contains(file))
-                run.Made->append(file);
+        for (qsizetype i = 0; i < outputs.size(); ++i)
+            if (FileIdentityOf(outputs.at(i)) != before.at(i))
+                run.Made->Note(outputs.at(i));
     if (!run.KeepFolder && code >= 0 && code <= 2)
         RemoveWorkFolder(run.WorkFolder, quint8(code));
     return code == 0 || code == 1;

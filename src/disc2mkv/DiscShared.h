@@ -2,6 +2,7 @@
 // What the DVD and the Blu-ray conversion share: the settings of section "Disc2mkv", the
 // enumerations of both pipelines, the QP-file writer, the work-folder life cycle and the
 // shortest title length. No window code; the workers call this from their threads.
+#include "base/OwnFiles.h"
 #include "disc2mkv/DiscLog.h"
 #include "model/TimesEx.h"
 
@@ -163,11 +164,17 @@ bool PrepareWorkFolder(const QString &folder);
 // exit code and the MKV file does not lie inside it (SaveMKV2TempDir off). True when deleted.
 bool RemoveWorkFolder(const QString &folder, quint8 exitCode);
 
-// "Movie.mkv", part 2 -> "Movie-002.mkv": the names mkvmerge gives the files of a split.
+// The name mkvmerge gives file `number` of a split of output: "Movie.mkv", 2 -> "Movie-002.mkv";
+// a "%d" in the name takes the number instead ("Movie%02d.mkv" -> "Movie02.mkv"; with a plain
+// "%d" the first of those alone, else every one with a width).
 QString SplitPartFileName(const QString &output, int number);
+// mkvmerge names the files of a split of output after their first chapters ("%c" in the name):
+// names no one can tell before the run.
+bool SplitNamesFromChapters(const QString &output);
 // The files mkvmerge writes for output: output itself, or with a split (the value of "--split")
 // the files of the parts (a range of "parts:" that starts with "+" goes on in the file before
-// it; "timestamps:" gives one file more than times).
+// it, and parts that make one file keep the name as it is; "timestamps:" gives at most one file
+// more than times).
 QStringList MuxOutputFiles(const QString &output, const QString &split);
 
 // One mkvmerge run of a disc worker on the option file its job wrote into the work folder
@@ -187,13 +194,14 @@ struct TDiscMkvMergeRun
     std::function<void(const QString &reason)> NotStarted;
     // The files the run writes (what the options writer said).
     QStringList Outputs;
-    // Asked before mkvmerge replaces files of Outputs that exist and that no earlier run of this worker
-    // made (existing: their paths); false leaves them as they are, and mkvmerge does not run
+    // Asked before mkvmerge replaces files of Outputs that exist and are not the worker's own
+    // (existing: their paths); false leaves them as they are, and mkvmerge does not run
     // (NotStarted says why, unless the run was cancelled). Unset, they are replaced.
     std::function<bool(const QStringList &existing)> ConfirmReplace;
-    // The files the worker's runs made so far, replaced without a question; a run that made
-    // its files adds them.
-    QStringList *Made = nullptr;
+    // The files the worker's runs made, as mkvmerge left them: replaced without a question while
+    // they stay so. A run that ended (with warnings or errors too) adds each file of Outputs it
+    // wrote.
+    TOwnFiles *Made = nullptr;
 };
 // True when mkvmerge made the file (exit code 0 or 1). exitCode: mkvmerge's exit code, -1 when
 // it did not start or the run was cancelled.

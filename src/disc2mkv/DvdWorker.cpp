@@ -214,6 +214,8 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
     if (!ok) {
         if (!oneClick)
             AddLogStep(ltMTXoptionNO);
+        if (!m_dvd->ErrorText.isEmpty())
+            PostLogLine(m_dvd->ErrorText);
         return outcome;
     }
     AddLogStep(ltMTXoption);

@@ -154,5 +154,5 @@ private:
     bool m_muxSuccess = false;
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the item's two options files make mkvmerge write
-    QStringList m_made;                    // the files this run's mkvmerge made
+    TOwnFiles m_made;                      // the files this run's mkvmerge made
 };

@@ -176,13 +176,7 @@ QStringList TMatroskaLinking::SaveFiles(const QString &mainName, bool tags) cons
 
 bool TMatroskaLinking::IsOwnFile(const QString &path) const
 {
-    if (m_madeMainFiles.contains(path) || m_replaceAllowed.contains(path))
-        return true;
-    const auto written = WrittenFiles ? WrittenFiles->constFind(path) : TWrittenFiles::const_iterator();
-    if (!WrittenFiles || written == WrittenFiles->cend())
-        return false;
-    const QFileInfo now(path);
-    return now.size() == written->first && now.lastModified() == written->second;
+    return m_replaceAllowed.IsOwn(path) || (WrittenFiles && WrittenFiles->IsOwn(path));
 }
 
 bool TMatroskaLinking::ConfirmReplaceOf(const QStringList &files)
@@ -197,7 +191,7 @@ bool TMatroskaLinking::ConfirmReplaceOf(const QStringList &files)
         return true;
     if (ConfirmReplace && ConfirmReplace(others)) {
         for (const QString &file : others)
-            m_replaceAllowed << QFileInfo(file).absoluteFilePath();
+            m_replaceAllowed.Note(file);
         return true;
     }
     ErrorText = LangDialogText(297) + QLatin1Char('\n') + others.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
@@ -209,11 +203,9 @@ bool TMatroskaLinking::ConfirmReplaceOf(const QStringList &files)
 
 void TMatroskaLinking::NoteWritten(const QString &file)
 {
-    const QFileInfo info(file);
-    const QString path = info.absoluteFilePath();
-    m_replaceAllowed.remove(path);
-    if (WrittenFiles && info.exists())
-        WrittenFiles->insert(path, {info.size(), info.lastModified()});
+    m_replaceAllowed.Forget(file);
+    if (WrittenFiles)
+        WrittenFiles->Note(file);
 }
 
 bool TMatroskaLinking::CreateMainPlayFile(int index)
@@ -255,19 +247,17 @@ bool TMatroskaLinking::MakeMainPlayFile(int index, bool saveFiles)
             replaced << SaveFiles(name, Task == mltMediumMenu || LinkingSettings().SimpleChapOption == scoEditions);
         if (!ConfirmReplaceOf(replaced))
             return false;
-        // From here on the file is this job's, also when mkvmerge fails half-way.
-        if (!m_madeMainFiles.contains(target))
-            m_madeMainFiles << target;
+        // Written aside and put in place only when whole: a failed run leaves the file of that
+        // name as it was, and the message says so.
         const QString uid = RandomHexText(32);
         TMTX mtx;
-        const bool made = mtx.SplitMainVideo(source->Path, path, uid);
-        NoteWritten(path);
-        if (!made) {
+        if (!mtx.SplitMainVideo(source->Path, path, uid)) {
             ErrorText = mtx.ErrorText;
             if (ErrorText.isEmpty() && !MKVmergeFound())
                 ErrorText = OwnText(QStringLiteral("mkvmerge was not found."));
             return false;
         }
+        NoteWritten(path);
         auto main = std::make_unique<TMKFileData>();
         main->Name = name;
         main->Path = path;
@@ -403,20 +393,20 @@ bool TMatroskaLinking::SaveMainFile()
                                                    [this](const QString &path, QString &error) {
                                                        SaveChaptersXml(*MainFile->Chapters, error, path, false);
                                                    });
-    NoteWritten(files.at(0));
     if (chaptersFile.isEmpty()) {
         ErrorText = mtx.ErrorText;
         return false;
     }
+    NoteWritten(files.at(0));
     QString tagsFile;
     if (tags) {
         tagsFile = mtx.WriteHandOver(MainFile->Path, QString(), files.at(1),
                                      [this](const QString &path, QString &error) { SaveTagsXml(MainFile->Tags.get(), error, path); });
-        NoteWritten(files.at(1));
         if (tagsFile.isEmpty()) {
             ErrorText = mtx.ErrorText;
             return false;
         }
+        NoteWritten(files.at(1));
     }
     return SaveMainFileTools(mtx, chaptersFile, tagsFile);
 }

@@ -10,16 +10,13 @@
 // Reading may run on a worker thread (handlers and a cancel token report back); every other
 // operation runs the MKVToolNix programs and waits for them. No window code: results are the
 // job's fields, and each operation clears ErrorText first and fills it on failure.
+#include "base/OwnFiles.h"
 #include "mktools/LinkingSettings.h"
 #include "model/ChapterEditOptions.h"
 #include "model/OwningList.h"
 #include "sources/tools/MKVToolNix.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -95,8 +92,8 @@ public:
     TMenuFile *AddFile(TMKFileData *file);
 };
 
-// Absolute path -> size and time of the last change of a file as it was written.
-using TWrittenFiles = QHash<QString, QPair<qint64, QDateTime>>;
+// The files a page's linkings wrote, as they were then.
+using TWrittenFiles = TOwnFiles;
 
 enum TMenuAutoTask { matEditionAllFiles, matEditionPerFile, matEditionPerFile_AllEditions };
 
@@ -223,7 +220,7 @@ private:
     // One question for those of the files that exist and are not the page's own; false (the
     // note in ErrorText, ReplaceDeclined set) when it is answered no.
     bool ConfirmReplaceOf(const QStringList &files);
-    // A file a save wrote (or began to write): the page's own as it is now.
+    // A file a save wrote whole: the page's own as it is now.
     void NoteWritten(const QString &path);
     bool ApplyMenuConfig(const QByteArray &json, bool fromConfigFile);
     bool FindConfigAttachment(const QString &mkvPath, QByteArray *data, quint64 *uid, QString &error);
@@ -233,8 +230,7 @@ private:
 
     // The add of the configuration attachment has not been saved yet.
     bool m_configAddPending = false;
-    // The main play files this job made: made again without a question.
-    QStringList m_madeMainFiles;
-    // Existing files the user allowed to be replaced that no save has written yet.
-    QSet<QString> m_replaceAllowed;
+    // Existing files the user allowed to be replaced that no save has written yet, as they were
+    // when allowed: one changed since is asked about again.
+    TOwnFiles m_replaceAllowed;
 };

@@ -215,12 +215,11 @@ bool TMatroskaLinking::WriteMenuConfig()
     }
     const QString path = Folder + MainFile->Name + QStringLiteral(".mmmcfg");
     QString err;
-    const bool written = SaveTextFileBytes(path, MenuConfigText(), err);
-    NoteWritten(path);
-    if (!written) {
+    if (!SaveTextFileBytes(path, MenuConfigText(), err)) {
         ErrorText = err.isEmpty() ? OwnText(QStringLiteral("\"%1\" could not be written.")).arg(path) : err;
         return false;
     }
+    NoteWritten(path);
     return true;
 }
 

@@ -408,6 +408,41 @@ TEST(TextFiles, ASaveKeepsLinksAndPermissions)
     EXPECT_EQ(Entries(dir), QStringList({QStringLiteral("fresh.xml"), QStringLiteral("link.xml"), QStringLiteral("real.xml")}));
 }
 
+// A file made aside for a program to write, renamed over its target when whole, is new in the
+// target's folder under a name the sweep of leftovers knows, with the target's permissions or
+// what a new file gets; a target that may not be written, and a folder where none can be made,
+// are refused with the target's name.
+TEST(TextFiles, AFileAsideForAProgramTakesTheTargetsPermissions)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("aside"));
+    const QString target = Path(dir, "Menu.mkv");
+    ASSERT_TRUE(testsupport::writeFile(target, "the user's"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const mode_t mask = ::umask(022);
+    QString error;
+    const QString aside = MakeSaveTempFile(target, error);
+    const QString fresh = MakeSaveTempFile(Path(dir, "New.mkv"), error);
+    ::umask(mask);
+    ASSERT_TRUE(aside.startsWith(SaveTempPrefix(target)) && aside.size() == SaveTempPrefix(target).size() + 6)
+        << aside.toStdString();
+    ASSERT_FALSE(fresh.isEmpty()) << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(aside).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_size, 0);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("the user's"));
+
+    EXPECT_TRUE(MakeSaveTempFile(Path(dir, "no folder/Menu.mkv"), error).isEmpty());
+    EXPECT_EQ(error, OwnText(QStringLiteral("Cannot create \"%1\": %2")).arg(Path(dir, "no folder/Menu.mkv"), SystemErrorText(ENOENT)));
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not apply to root";
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0440), 0);
+    EXPECT_TRUE(MakeSaveTempFile(target, error).isEmpty());
+    EXPECT_EQ(error, OwnText(QStringLiteral("Cannot create \"%1\": %2")).arg(target, SystemErrorText(EACCES)));
+}
+
 // What the writer says when a save fails comes in the user's language, as every other message,
 // the system's words for the error included: refused at the start (a folder), in a write (the
 // file size limit) and in the commit (the folder turns read-only just before the rename).

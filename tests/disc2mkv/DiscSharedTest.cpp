@@ -1,8 +1,10 @@
 // The shared disc unit: settings defaults, QP files and the work-folder life cycle.
+#include "common/FakeTool.h"
 #include "common/TestSupport.h"
 #include "disc2mkv/DiscPageSettings.h"
 #include "disc2mkv/DiscShared.h"
 #include "model/MatroskaChapters.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,9 @@
 
 #include <atomic>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,7 +228,8 @@ TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
 }
 
 // What mkvmerge writes for an output: the file, or the files of a split ("+" goes on in the file
-// before; mkvmerge numbers the files before the extension).
+// before, parts that make one file keep the name; mkvmerge numbers the files before the last "."
+// of the path, or where a "%d" stands). The peer test holds the same against mkvmerge itself.
 TEST_F(DiscShared, MuxOutputFilesOfAnOutputAndItsSplit)
 {
     const struct
@@ -233,14 +239,102 @@ TEST_F(DiscShared, MuxOutputFilesOfAnOutputAndItsSplit)
         QStringList files;
     } cases[] = {
         {"/m/Film.mkv", "", {"/m/Film.mkv"}},
+        {"/m/50%d.mkv", "", {"/m/50%d.mkv"}},
         {"/m/Film.mkv", "timestamps:00:02:00.000,00:04:00.000", {"/m/Film-001.mkv", "/m/Film-002.mkv", "/m/Film-003.mkv"}},
         {"/m/Film.mkv", "parts:00:00-00:01,00:02-00:03,+00:04-00:05", {"/m/Film-001.mkv", "/m/Film-002.mkv"}},
-        {"/m/a.b/Film", "timestamps:00:01:00", {"/m/a.b/Film-001", "/m/a.b/Film-002"}},
-        {"/m/x.y.mka", "parts:00:01-00:02", {"/m/x.y-001.mka"}},
+        {"/m/a.b/Film", "timestamps:00:01:00", {"/m/a-001.b/Film", "/m/a-002.b/Film"}},
+        {"/m/x.y.mka", "parts:00:01-00:02", {"/m/x.y.mka"}},
+        {"/m/50%d.mkv", "parts:00:01-00:02,+00:03-00:04", {"/m/50%d.mkv"}},
+        {"/m/50%d.mkv", "timestamps:00:01:00", {"/m/501.mkv", "/m/502.mkv"}},
+        {"/m/x%02d.mkv", "parts:00:00-00:01,00:02-00:03", {"/m/x01.mkv", "/m/x02.mkv"}},
+        {"/m/y%3d%d%d.mkv", "timestamps:00:01:00", {"/m/y%3d1%d.mkv", "/m/y%3d2%d.mkv"}},
+        {"/m/z%3d%02d.mkv", "timestamps:00:01:00", {"/m/z  101.mkv", "/m/z  202.mkv"}},
+        {"/m/a%x%0d.mkv", "timestamps:00:01:00", {"/m/a%x1.mkv", "/m/a%x2.mkv"}},
+        {"/m/p%%.mkv", "timestamps:00:01:00", {"/m/p%%-001.mkv", "/m/p%%-002.mkv"}},
+        {"/m/k%-3d.mkv", "timestamps:00:01:00", {"/m/k%-3d-001.mkv", "/m/k%-3d-002.mkv"}},
         {"", "", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.output) + " " + c.split);
         EXPECT_EQ(MuxOutputFiles(c.output, c.split), c.files);
     }
+    EXPECT_TRUE(SplitNamesFromChapters(QStringLiteral("/m/Film %c.mkv")));
+    EXPECT_FALSE(SplitNamesFromChapters(QStringLiteral("/m/Film %C %d.mkv")));
+}
+
+// The files a worker's mkvmerge runs made are its own while they stay as mkvmerge left them:
+// made again without a question, also after a run that ended with warnings or errors; a file
+// changed since (in its size, its time, or both set back) is asked about again, and so is a
+// file the run was allowed to replace but did not write.
+TEST_F(DiscShared, FilesARunMadeAreReplacedWithoutAQuestionWhileUnchanged)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir mtx(QStringLiteral("mtx"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    const QString work = testsupport::makeTempDir(QStringLiteral("disc-own"));
+    const QString film = work + QStringLiteral("/Film.mkv"), other = work + QStringLiteral("/Other.mkv");
+    // The time of the last change to the nanosecond, and set back to it.
+    auto timeOf = [](const QString &file) {
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return st.st_mtim;
+    };
+    auto setTime = [](const QString &file, const timespec &time) {
+        const timespec times[2] = {time, time};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+    };
+    const struct
+    {
+        const char *what;
+        int code;      // the first run's exit code
+        int change;    // 0 none; 1 new bytes of the same size; 2 more bytes, its time set back; 3 both set back
+        bool asked;    // the second run asks about Film.mkv
+    } cases[] = {
+        {"done", 0, 0, false},
+        {"warnings", 1, 0, false},
+        {"errors", 2, 0, false},
+        {"changed, same size", 0, 1, true},
+        {"changed, time set back", 1, 2, true},
+        {"changed, size and time as before", 0, 3, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(film);
+        ASSERT_TRUE(testsupport::writeFile(other, "the user's other file"));
+        ASSERT_TRUE(mtx.install(QStringLiteral("mkvmerge"), {"write " + film + " made by mkvmerge", "exit " + QString::number(c.code)}));
+        TOwnFiles made;
+        QList<QStringList> asked;
+        TDiscMkvMergeRun run;
+        run.WorkFolder = work;
+        run.KeepFolder = true;
+        run.Log = [](TLogTask, const QString &) {};
+        run.Output = [](const QString &) {};
+        run.NotStarted = [](const QString &) {};
+        run.ConfirmReplace = [&asked](const QStringList &files) {
+            asked << files;
+            return true;
+        };
+        // The run writes Film.mkv and not Other.mkv, though both are its outputs.
+        run.Outputs = {film, other};
+        run.Made = &made;
+        int code = -1;
+        RunMkvMerge(run, code);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(asked, QList<QStringList>{{other}});
+        const timespec written = timeOf(film);
+        if (c.change == 1) {
+            ASSERT_TRUE(testsupport::writeFile(film, "made by the user"));
+            ASSERT_EQ(QFileInfo(film).size(), qint64(QByteArray("made by mkvmerge").size()));
+        } else if (c.change >= 2) {
+            ASSERT_TRUE(testsupport::writeFile(film, c.change == 3 ? "made by the user" : "made by the user, longer"));
+            ASSERT_TRUE(setTime(film, written));
+        }
+        asked.clear();
+        RunMkvMerge(run, code);
+        EXPECT_EQ(asked, (c.asked ? QList<QStringList>{{film, other}} : QList<QStringList>{{other}}));
+    }
+    SetMTXPath(QString());
 }

@@ -459,31 +459,59 @@ TEST_F(DvdWorker, MuxReplacesAFileItDidNotMakeOnlyWhenAsked)
         EXPECT_TRUE(j["container"]["recognized"].get<bool>());
     }
 
-    // A cut title: the split asks for the files of its parts that exist, the join for its output.
-    ASSERT_TRUE(DemuxInBatch(first));
-    first->OutputName = QStringLiteral("Film");
-    first->CutJoin->SetDuration("00:00:06.000000000");
-    first->CutJoin->SetCutMode(cmTimestamps);
-    first->CutJoin->AddCutTime("00:00:02.000000000");
-    first->CutJoin->AddCutTime("00:00:04.000000000");
-    first->CutJoin->TogglePart(0);
-    first->CutJoin->TogglePart(2);
-    first->CutJoin->AutoJoin = true;
-    const QString part2 = QFileInfo(first->WorkFolder).path() + "/Film-002.mkv";
-    ASSERT_TRUE(testsupport::writeFile(part2, mine));
-    ASSERT_TRUE(testsupport::writeFile(film, mine));
-    page.Asked.clear();
-    page.ReplaceAnswer = true;
-    TDVD2mkvThread *w = NewWorker(demBatch);
-    w->BatchTask = bmtMuxSingle;
-    w->TitleFlag = true;
-    w->Title = first;
-    w->IFO = ifo;
-    ASSERT_TRUE(Run(w));
-    EXPECT_TRUE(page.Last.MuxSuccess);
-    EXPECT_EQ(page.Asked, (QList<QStringList>{{part2}, {film}}));
-    for (const QString &made : {part2, film})
-        EXPECT_TRUE(DvdMkvmergeJ(made)["container"]["recognized"].get<bool>()) << made.toStdString();
+    // A cut title: the split asks for the files of its parts that exist, by the names mkvmerge
+    // gives them ("%d" in the name takes the part's number), the join for its output. Parts
+    // named after their chapters ("%c") are not cut at all: nothing could name them first.
+    const struct
+    {
+        const char *name;
+        const char *part2; // what mkvmerge names the second part; nullptr: not cut
+    } names[] = {{"Film", "Film-002.mkv"}, {"50%d", "502.mkv"}, {"Film %c", nullptr}};
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.name);
+        ASSERT_TRUE(DemuxInBatch(first));
+        first->OutputName = QString::fromUtf8(n.name);
+        first->CutJoin->SetDuration("00:00:06.000000000");
+        first->CutJoin->SetCutMode(cmTimestamps);
+        while (!first->CutJoin->CutTimes.isEmpty())
+            first->CutJoin->DeleteCutTime(0);
+        first->CutJoin->AddCutTime("00:00:02.000000000");
+        first->CutJoin->AddCutTime("00:00:04.000000000");
+        first->CutJoin->TogglePart(0);
+        first->CutJoin->TogglePart(2);
+        first->CutJoin->AutoJoin = true;
+        const QString folder = QFileInfo(first->WorkFolder).path();
+        const QString joined = folder + "/" + n.name + ".mkv";
+        const QString part2 = folder + "/" + (n.part2 ? n.part2 : "Film %c-002.mkv");
+        ASSERT_TRUE(testsupport::writeFile(part2, mine));
+        ASSERT_TRUE(testsupport::writeFile(joined, mine));
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        page.Asked.clear();
+        page.Log.clear();
+        page.ReplaceAnswer = true;
+        TDVD2mkvThread *w = NewWorker(demBatch);
+        w->BatchTask = bmtMuxSingle;
+        w->TitleFlag = true;
+        w->Title = first;
+        w->IFO = ifo;
+        ASSERT_TRUE(Run(w));
+        if (!n.part2) {
+            EXPECT_FALSE(page.Last.MuxSuccess);
+            EXPECT_TRUE(page.Asked.isEmpty());
+            EXPECT_TRUE(page.Log.contains(OwnText(QStringLiteral("The parts of the cut cannot be named \"%1\": mkvmerge would put "
+                                                                 "the name of a chapter in place of \"%c\". Choose a name without it."))
+                                              .arg(joined)))
+                << page.Log.join('\n').toStdString();
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+            EXPECT_EQ(testsupport::readFile(part2), mine);
+            EXPECT_EQ(testsupport::readFile(joined), mine);
+            continue;
+        }
+        EXPECT_TRUE(page.Last.MuxSuccess);
+        EXPECT_EQ(page.Asked, (QList<QStringList>{{part2}, {joined}}));
+        for (const QString &made : {part2, joined})
+            EXPECT_TRUE(DvdMkvmergeJ(made)["container"]["recognized"].get<bool>()) << made.toStdString();
+    }
 }
 
 TEST_F(DvdWorker, MkvmergeExitCodesDecideTheLineAndTheWorkFolder)

@@ -2,7 +2,10 @@
 folder. The title is demuxed and muxed once; the MKV is then the user's file (another run made
 it). Making the MKV again asks the overwrite question naming it on the worker's behalf; Escape
 keeps it byte for byte and the page's log says so; asked again, "Overwrite file" lets mkvmerge
-replace it with the title, which mkvmerge reads."""
+replace it with the title, which mkvmerge reads. Then the title is cut in two and named "50%d":
+mkvmerge names the parts "501.mkv" and "502.mkv", and the question names the user's "501.mkv"
+that stands there (not "50%d-001.mkv"); Escape keeps it, "Overwrite file" lets mkvmerge write
+both parts, which mkvmerge reads."""
 import json
 import os
 import subprocess
@@ -26,6 +29,24 @@ def mkvs(target):
 def readable(path):
     p = subprocess.run(["mkvmerge", "-J", path], capture_output=True, text=True)
     return p.returncode == 0 and len(json.loads(p.stdout).get("tracks", [])) == 3
+
+
+def escape_keeps(s, mkv_button, path, content, shot):
+    """The MKV button asks the overwrite question naming path; Escape keeps it byte for byte and
+    the page's log says why no MKV was made."""
+    s.click(mkv_button())
+    text = box_text(s, f"the overwrite question about {path}")
+    assert text == QUESTION + "\n" + path, text
+    s.screenshot(shot + "question")
+    s.key("Escape")
+    s.wait(lambda: not s.widgets(cls="QMessageBox"), "Escape to close the question")
+    said = "> " + QUESTION + "\n" + path + "\n\n" + UNCHANGED
+    s.wait(lambda: any(p == "log" and t.endswith(said) for p, t in e2elib.shown_texts(s)),
+           "the log to say the file stayed")
+    mkv_button()
+    s.screenshot(shot + "kept")
+    with open(path, "rb") as f:
+        assert f.read() == content, "the user's file changed"
 
 
 def test(s):
@@ -55,20 +76,7 @@ def test(s):
     mine = bytes((i * 5 + 1) % 256 for i in range(42 * 1024))
     with open(made, "wb") as f:
         f.write(mine)
-    s.click(mkv_button())
-    text = box_text(s, "the overwrite question")
-    assert text == QUESTION + "\n" + made, text
-    s.screenshot("question")
-    s.key("Escape")
-    s.wait(lambda: not s.widgets(cls="QMessageBox"), "Escape to close the question")
-    # The page's log says why no MKV was made.
-    said = "> " + QUESTION + "\n" + made + "\n\n" + UNCHANGED
-    s.wait(lambda: any(p == "log" and t.endswith(said) for p, t in e2elib.shown_texts(s)),
-           "the log to say the file stayed")
-    mkv_button()
-    s.screenshot("kept")
-    with open(made, "rb") as f:
-        assert f.read() == mine, "the user's file changed"
+    escape_keeps(s, mkv_button, made, mine, "")
 
     # Asked again and overwritten: mkvmerge writes the title there.
     s.click(mkv_button())
@@ -76,6 +84,31 @@ def test(s):
     s.click(s.wait_button("Overwrite file"))
     s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
     s.wait(lambda: readable(made), "the title's MKV over the user's file")
+
+    # The title cut in two and named "50%d": the user's "501.mkv" is the first part's name.
+    folder = os.path.dirname(made)
+    users = os.path.join(folder, "501.mkv")
+    with open(users, "wb") as f:
+        f.write(mine)
+    s.click(s.wait_widget("LaE_D2m_DVD_MKV_FileName"))
+    s.key("ctrl+a")
+    s.type("50%d")
+    s.click(s.wait_widget("SpB_D2m_DVD_Cutting", check=lambda w: w["enabled"]))
+    s.click(s.wait_widget("LaE_Cut_Join_CutTime"))
+    s.type("00:00:02")
+    s.key("Return")
+    s.wait(lambda: len(s.row_texts("VST_Cut_Join_Parts")) == 2, "the two parts of the cut")
+    s.screenshot("cut")
+    s.click(s.wait_widget("SpB_Cut_Join_OK"))
+    s.wait(lambda: not s.widgets(name="LaE_Cut_Join_CutTime"), "the cut window to close")
+    escape_keeps(s, mkv_button, users, mine, "cut-")
+    assert not os.path.exists(os.path.join(folder, "502.mkv")), "a part was written"
+    s.click(mkv_button())
+    assert box_text(s, "the question about the first part again") == QUESTION + "\n" + users
+    s.click(s.wait_button("Overwrite file"))
+    s.wait(lambda: not s.widgets(cls="QMessageBox"), "the question to close")
+    s.wait(lambda: readable(users) and readable(os.path.join(folder, "502.mkv")), "both parts made")
+    assert not any("%" in m for m in mkvs(target)), mkvs(target)
 
 
 if __name__ == "__main__":

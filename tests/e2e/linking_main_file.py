@@ -52,6 +52,23 @@ def escape_keeps(s, path, content, shot, what):
         assert f.read() == content, f"{what} changed"
 
 
+def read_episodes(s, episodes):
+    """The linking page reads the two episodes, picked through the Open dialog as a user picks
+    several files; the first one is selected."""
+    s.wait_wm_active()
+    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+    s.click(s.wait_widget("SpB_MToolBar_Menu"))
+    s.click(s.wait_widget("SpB_MT_MenuSourceFiles"))
+    s.wait_focus("fileNameEdit")
+    s.key("ctrl+a")
+    s.type(" ".join(f'"{e}"' for e in episodes))
+    s.key("Return")
+    s.wait(lambda: not s.widgets(name="fileNameEdit"), "the Open dialog to close")
+    s.click(s.wait_widget("SpB_MT_MenuStart", check=lambda w: w["enabled"]))
+    s.wait(lambda: s.row_texts("VST_MT_MenuSource", 1)[:2] == ["ep1.mkv", "ep2.mkv"], "the two episodes read")
+    s.click(s.wait_row("VST_MT_MenuSource", "ep1.mkv", 1))
+
+
 def test(s):
     episodes = [e2elib.make_mkv(os.path.join(s.files, f"ep{i}.mkv"), seconds=1) for i in (1, 2)]
     users = os.path.join(s.files, "ep1-menu.mkv")
@@ -69,19 +86,7 @@ def test(s):
                 "MainMkFile_Name=-menu\n")
 
     s.start()
-    s.wait_wm_active()
-    s.click(s.wait_widget("SpB_Sidebar_Matroska"))
-    s.click(s.wait_widget("SpB_MToolBar_Menu"))
-    # The two episodes through the Open dialog, as a user picks several files.
-    s.click(s.wait_widget("SpB_MT_MenuSourceFiles"))
-    s.wait_focus("fileNameEdit")
-    s.key("ctrl+a")
-    s.type(" ".join(f'"{e}"' for e in episodes))
-    s.key("Return")
-    s.wait(lambda: not s.widgets(name="fileNameEdit"), "the Open dialog to close")
-    s.click(s.wait_widget("SpB_MT_MenuStart", check=lambda w: w["enabled"]))
-    s.wait(lambda: s.row_texts("VST_MT_MenuSource", 1)[:2] == ["ep1.mkv", "ep2.mkv"], "the two episodes read")
-    s.click(s.wait_row("VST_MT_MenuSource", "ep1.mkv", 1))
+    read_episodes(s, episodes)
 
     # The question names the user's file; Escape keeps it, and the box after it says so.
     s.click(s.wait_widget("SpB_MT_MenuMainMkFile", check=lambda w: w["enabled"]))

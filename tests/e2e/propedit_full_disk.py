@@ -262,9 +262,14 @@ def test(s):
     subprocess.run(["umount", "-l", disk], capture_output=True)
 
 
-if __name__ == "__main__":
+def main_with_own_mounts(test):
+    """e2elib.main in a mount name space of the road's own; skipped where there can be none."""
     why = private_mounts()
     if why:
         print(f"skipped: no small file system of its own ({why})", file=sys.stderr)
         sys.exit(SKIP)
     e2elib.main(test)
+
+
+if __name__ == "__main__":
+    main_with_own_mounts(test)

@@ -17,6 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using json = nlohmann::json;
@@ -294,6 +297,71 @@ TEST_F(LinkingPeers, MainPlayFileReplacesAUsersFileOnlyWhenAsked)
         EXPECT_EQ(asked.size(), 1);
         EXPECT_NE(job.MainFile->SegmentUID, first);
         EXPECT_EQ(Prop(Identify(users), "segment_uid"), job.MainFile->SegmentUID.toStdString());
+    }
+}
+
+// A main play file the page made is its own while it stays as made: made again without a
+// question, by the same job and by the page's next one. Changed since, in its bytes with its
+// size kept or with its time set back, it is the user's again: asked about, and kept when the
+// answer is no.
+TEST_F(LinkingPeers, AMainPlayFileMadeIsThePagesOwnWhileUnchanged)
+{
+    const QStringList eps = Episodes(2);
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("Menu");
+    SetLinkingSettings(s);
+    const QString main = m_dir + "/Menu.mkv";
+    const struct
+    {
+        const char *what;
+        int change; // 0 none; 1 other bytes of the same size; 2 more bytes, its time set back
+        bool nextJob;
+        bool asked;
+    } cases[] = {
+        {"unchanged", 0, false, false},
+        {"unchanged, the page's next job", 0, true, false},
+        {"changed, its size kept", 1, false, true},
+        {"changed, its time set back", 2, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(main);
+        const auto written = std::make_shared<TWrittenFiles>();
+        QStringList asked;
+        auto newJob = [&] {
+            auto job = std::make_unique<TMatroskaLinking>(mltMediumSimple);
+            QStringList list = eps;
+            EXPECT_TRUE(job->ReadFileList(list, true)) << job->ErrorText.toStdString();
+            job->WrittenFiles = written;
+            job->ConfirmReplace = [&asked](const QStringList &files) {
+                asked << files;
+                return false;
+            };
+            return job;
+        };
+        auto job = newJob();
+        ASSERT_TRUE(job->CreateMainPlayFile(0)) << job->ErrorText.toStdString();
+        ASSERT_TRUE(asked.isEmpty());
+        QByteArray now = testsupport::readFile(main);
+        if (c.change > 0) {
+            struct stat made {};
+            ::stat(QFile::encodeName(main).constData(), &made);
+            now = c.change == 1 ? QByteArray(now.size(), 'u') : now + "more";
+            ASSERT_TRUE(testsupport::writeFile(main, now));
+            if (c.change == 2) {
+                const timespec times[2] = {made.st_mtim, made.st_mtim};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(main).constData(), times, 0), 0);
+            }
+        }
+        if (c.nextJob)
+            job = newJob();
+        EXPECT_EQ(job->CreateMainPlayFile(0), !c.asked) << job->ErrorText.toStdString();
+        EXPECT_EQ(asked, c.asked ? QStringList{main} : QStringList{});
+        if (c.asked)
+            EXPECT_EQ(testsupport::readFile(main), now);
+        else
+            EXPECT_NE(testsupport::readFile(main), now); // a new segment
     }
 }
 

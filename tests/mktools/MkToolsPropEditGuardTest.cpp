@@ -91,6 +91,26 @@ private:
     QByteArray m_oldCache, m_oldTemp;
 };
 
+// The linking settings of these tests, the main play file named "Menu"; the old ones come back.
+class TMenuSettings
+{
+public:
+    explicit TMenuSettings(THardLinkingOption hard = TLinkingSettings().HardLinkingOption) : m_saved(LinkingSettings())
+    {
+        TLinkingSettings s;
+        s.HardLinkingOption = hard;
+        s.MainMkFile_NameOption = mnoFix;
+        s.MainMkFile_Name = QStringLiteral("Menu");
+        SetLinkingSettings(s);
+    }
+    ~TMenuSettings() { SetLinkingSettings(m_saved); }
+    TMenuSettings(const TMenuSettings &) = delete;
+    TMenuSettings &operator=(const TMenuSettings &) = delete;
+
+private:
+    TLinkingSettings m_saved;
+};
+
 // How a failed write on the full disk reads: the full disk with the file's name, no temporary
 // file named, and the verdict at the end.
 void ExpectFullDiskMessage(const QString &message, const QString &file, const QString &verdict)
@@ -282,12 +302,7 @@ TEST(MkToolsFullDisk, LinkingWritesLeaveTheFilesAsTheyWere)
     QString why;
     if (!place.Mount(QFileInfo(made).size() * 8 + 4 * 1024 * 1024, why))
         GTEST_SKIP() << "no small file system: " << why.toStdString();
-    const TLinkingSettings saved = LinkingSettings();
-    TLinkingSettings s;
-    s.HardLinkingOption = hloFull;
-    s.MainMkFile_NameOption = mnoFix;
-    s.MainMkFile_Name = QStringLiteral("Menu");
-    SetLinkingSettings(s);
+    const TMenuSettings settings(hloFull);
 
     // Two episodes whose segment information has no room left where it stands: a neighbour's
     // UID moves it to the end of the file.
@@ -351,7 +366,77 @@ TEST(MkToolsFullDisk, LinkingWritesLeaveTheFilesAsTheyWere)
         EXPECT_TRUE(Seen(main) == mainBefore);
     }
     EXPECT_EQ(asked, 0);
-    SetLinkingSettings(saved);
+}
+
+// The main play file on a full disk, over a file of that name the user keeps and allowed to be
+// replaced, and where there is none; full from the start (the temporary folder on it too) and
+// full when mkvmerge runs: the user's file stays byte for byte, nothing is left beside it, and
+// the message names the full disk and says what became of each file. With room again the same
+// job makes it without asking again.
+TEST(MkToolsFullDisk, TheMainPlayFileLeavesTheUsersFileAsItWas)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("ffmpeg");
+    const QString made = linkmedia::Episode(testsupport::makeTempDir(QStringLiteral("main-full-media")), QStringLiteral("made.mkv"));
+    ASSERT_FALSE(made.isEmpty());
+    TFullDiskPlace place;
+    QString why;
+    if (!place.Mount(QFileInfo(made).size() * 8 + 4 * 1024 * 1024, why))
+        GTEST_SKIP() << "no small file system: " << why.toStdString();
+    const TMenuSettings settings;
+    QByteArray mine(42 * 1024, '\0');
+    for (int i = 0; i < mine.size(); ++i)
+        mine[i] = char(i * 7 + 3);
+    int n = 0;
+    for (const bool fullFromTheStart : {true, false})
+        for (const bool there : {true, false}) {
+            SCOPED_TRACE(std::string(fullFromTheStart ? "full from the start, " : "full when mkvmerge runs, ")
+                         + (there ? "the user's file there" : "no file there"));
+            const QString folder = place.Disk + QStringLiteral("/case%1").arg(++n);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QStringList episodes;
+            for (const QString &name : {QStringLiteral("ep1.mkv"), QStringLiteral("ep2.mkv")}) {
+                episodes << folder + QLatin1Char('/') + name;
+                ASSERT_TRUE(QFile::copy(made, episodes.last()));
+            }
+            const QString main = folder + QStringLiteral("/Menu.mkv");
+            if (there)
+                ASSERT_TRUE(testsupport::writeFile(main, mine));
+            TMatroskaLinking job(mltMediumSimple);
+            QStringList list = episodes;
+            ASSERT_TRUE(job.ReadFileList(list, true)) << job.ErrorText.toStdString();
+            int asked = 0;
+            job.ConfirmReplace = [&asked](const QStringList &) { return ++asked > 0; };
+            const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            ASSERT_TRUE(place.Fill(fullFromTheStart));
+            EXPECT_FALSE(job.CreateMainPlayFile(0));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+            place.Free();
+            EXPECT_EQ(asked, there ? 1 : 0);
+            EXPECT_FALSE(job.MainFile);
+            if (there)
+                EXPECT_EQ(testsupport::readFile(main), mine);
+            const QString notMade = OwnText(QStringLiteral("The main play file \"%1\" was not made; nothing of it is left.")).arg(main);
+            // mkvmerge's own words first, when it ran ("reading from/writing to" is no path), then
+            // ours: the full disk, the main play file not made, the user's file unchanged. Neither
+            // the file aside nor a temporary file is named.
+            const QString full = OwnText(QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free)."))
+                                     .arg(main)
+                                     .section(QLatin1Char('('), 0, 0);
+            const QStringList paragraphs = job.ErrorText.split(QStringLiteral("\n\n"));
+            ASSERT_EQ(paragraphs.size(), (fullFromTheStart ? 2 : 3) + (there ? 1 : 0)) << job.ErrorText.toStdString();
+            EXPECT_TRUE(paragraphs[fullFromTheStart ? 0 : 1].startsWith(full)) << job.ErrorText.toStdString();
+            EXPECT_EQ(paragraphs.mid(fullFromTheStart ? 1 : 2), (there ? QStringList{notMade, Untouched()} : QStringList{notMade}));
+            EXPECT_FALSE(job.ErrorText.contains(SaveTempPrefix(main)) || job.ErrorText.contains(QStringLiteral("arguments.json")))
+                << job.ErrorText.toStdString();
+            // Room again: made, and the user's yes still holds for the file as it was.
+            ASSERT_TRUE(job.CreateMainPlayFile(0)) << job.ErrorText.toStdString();
+            EXPECT_EQ(asked, there ? 1 : 0);
+            EXPECT_TRUE(IdentifiedBy(main).contains(job.MainFile->SegmentUID.toUtf8())) << IdentifiedBy(main).toStdString();
+            QFile::remove(main);
+            for (const QString &e : episodes)
+                QFile::remove(e);
+        }
 }
 
 // Chapters whose size reaches beyond the end of the file (the reader repairs it) leave nothing
@@ -366,11 +451,7 @@ TEST(MkToolsUnkept, EveryJobWriteAsksBeforeAFileThatCannotBeKept)
     const QString damaged = damagedmkv::ChaptersWithSize(testsupport::makeTempDir(QStringLiteral("mktools-unkept")),
                                                          QStringLiteral("damaged.mkv"), damagedmkv::TPlace::AtEnd, qint64(1) << 30);
     ASSERT_FALSE(damaged.isEmpty());
-    const TLinkingSettings saved = LinkingSettings();
-    TLinkingSettings s;
-    s.MainMkFile_NameOption = mnoFix;
-    s.MainMkFile_Name = QStringLiteral("Menu");
-    SetLinkingSettings(s);
+    const TMenuSettings settings;
 
     // Each write on fresh copies: the files it writes into, and its error text.
     struct TRun
@@ -470,5 +551,4 @@ TEST(MkToolsUnkept, EveryJobWriteAsksBeforeAFileThatCannotBeKept)
                 EXPECT_TRUE(testsupport::readFile(f) == before) << f.toStdString();
         }
     }
-    SetLinkingSettings(saved);
 }

@@ -186,35 +186,74 @@ bool sameDisk(const QString &a, const QString &b)
            && sa.st_dev == sb.st_dev;
 }
 
+// Why a file (bytes long) could not be written into folder for matroskaFile when the disk that
+// holds folder is full or out of inodes, else empty: the Matroska file's disk when folder lies on
+// it, a temporary folder by what it is (its path is of no use to anyone), else folder.
+QString fullDiskTextFor(const QString &matroskaFile, const QString &folder, qint64 bytes, bool temporaryFolder)
+{
+    const qint64 free = tooLittleRoom(folder, bytes);
+    // Out of inodes, a disk refuses a new file as it does without room ("No space left on
+    // device") while its bytes are free: said as what it is.
+    const bool noInodes = free < 0 && noFreeInodes(folder);
+    if (free < 0 && !noInodes)
+        return {};
+    if (sameDisk(folder, QFileInfo(matroskaFile).absolutePath()))
+        return noInodes ? noInodesText(matroskaFile) : fullDiskText(matroskaFile, free);
+    if (temporaryFolder && noInodes)
+        return OwnText(QStringLiteral("There is no room for another file on the disk that holds the temporary folder: all its inodes are in use."));
+    if (temporaryFolder)
+        return OwnText(QStringLiteral("There is not enough free space on the disk that holds the temporary folder (%1 bytes free).")).arg(free);
+    return noInodes ? noInodesText(folder) : fullDiskText(folder, free);
+}
+
 // Why a write into matroskaFile did not start: a file mkvpropedit was to get (bytes long) could
 // not be written into folder (errorText). On a disk without room for it the text names the full
-// disk with its free space (the Matroska file's disk when folder lies on it; a temporary folder
-// by what it is, its path being of no use to anyone), else it is errorText; either way it ends
-// with "The file is unchanged."
+// disk (fullDiskTextFor), else it is errorText; either way it ends with "The file is unchanged."
 QString handOverFailureText(const QString &matroskaFile, const QString &folder, qint64 bytes,
                             const QString &errorText, bool temporaryFolder)
 {
     // A temporary folder that could not be made gives the system's bare words.
     QString text = SystemErrorText(errorText.trimmed());
-    const qint64 free = tooLittleRoom(folder, bytes);
-    // Out of inodes, a disk refuses a new file as it does without room ("No space left on
-    // device") while its bytes are free: said as what it is.
-    const bool noInodes = free < 0 && noFreeInodes(folder);
-    if (free >= 0 || noInodes) {
-        QString full;
-        if (sameDisk(folder, QFileInfo(matroskaFile).absolutePath()))
-            full = noInodes ? noInodesText(matroskaFile) : fullDiskText(matroskaFile, free);
-        else if (temporaryFolder && noInodes)
-            full = OwnText(QStringLiteral("There is no room for another file on the disk that holds the temporary folder: all its inodes are in use."));
-        else if (temporaryFolder)
-            full = OwnText(QStringLiteral("There is not enough free space on the disk that holds the temporary folder (%1 bytes free).")).arg(free);
-        else
-            full = noInodes ? noInodesText(folder) : fullDiskText(folder, free);
-        // The temporary file's name says nothing the full disk does not.
+    const QString full = fullDiskTextFor(matroskaFile, folder, bytes, temporaryFolder);
+    // The temporary file's name says nothing the full disk does not.
+    if (!full.isEmpty())
         text = temporaryFolder || text.isEmpty() ? full : text + QStringLiteral("\n\n") + full;
-    }
     const QString unchanged = OwnText(QStringLiteral("The file is unchanged."));
     return text.isEmpty() ? unchanged : text + QStringLiteral("\n\n") + unchanged;
+}
+
+// What mkvmerge said went wrong: its error lines (its GUI mode marks them whatever its
+// language), else that it was ended or with what exit code; a run that did not start gives
+// startError.
+QString mergeFailureText(const QString &output, int exitCode, const QString &startError)
+{
+    QStringList said;
+    const QString mark = QStringLiteral("#GUI#error ");
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(mark))
+            said << line.trimmed().mid(mark.size());
+    if (!said.isEmpty())
+        return said.join(QLatin1Char('\n'));
+    if (output.isEmpty() && !startError.isEmpty())
+        return SystemErrorText(startError.trimmed());
+    if (exitCode < 0)
+        return OwnText(QStringLiteral("mkvmerge was ended before it finished."));
+    return OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(exitCode);
+}
+
+// Why the main play file "output" was not made and what became of the files: the file of that
+// name (there: it existed) is as it was, and what mkvmerge wrote aside is gone, or (leftOver)
+// still there.
+QString mainFileNotMadeText(const QString &output, const QString &why, bool there, const QString &leftOver)
+{
+    QString text = why.trimmed();
+    auto add = [&text](const QString &piece) { text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + piece; };
+    add(leftOver.isEmpty() ? OwnText(QStringLiteral("The main play file \"%1\" was not made; nothing of it is left.")).arg(output)
+                           : OwnText(QStringLiteral("The main play file \"%1\" was not made; what mkvmerge wrote of it is left in \"%2\"."))
+                                 .arg(output, leftOver));
+    if (there)
+        add(OwnText(QStringLiteral("The file is unchanged.")));
+    return text;
 }
 
 } // namespace
@@ -939,28 +978,6 @@ bool TMTX::SaveChapsTags(const QString &file, const QString &chaptersFile, const
     return RunGuardedPropEdit(mtSaveTags, file, QFileInfo(chaptersFile).size() + QFileInfo(tagsFile).size());
 }
 
-namespace {
-
-// Length and time of the last change, to tell without a copy whether a run wrote anything.
-struct TFileStamp
-{
-    bool Valid = false;
-    qint64 Size = 0;
-    qint64 Seconds = 0;
-    qint64 Nanoseconds = 0;
-    bool operator==(const TFileStamp &) const = default;
-};
-
-TFileStamp fileStamp(const QString &file)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return {};
-    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
-}
-
-} // namespace
-
 bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newBytes)
 {
     // What mkvpropedit may change is kept in memory first: a run that fails half-way (a full
@@ -984,7 +1001,7 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             return false;
         }
     }
-    const TFileStamp before = snapshot.Taken() ? TFileStamp{} : fileStamp(file);
+    const std::optional<TFileIdentity> before = snapshot.Taken() ? std::nullopt : FileIdentityOf(file);
     if (!RunPropEdit(task, TPropEditPass())) { // not started: the file was not touched
         snapshot.Discard();
         if (m_argumentsNotWritten)
@@ -1029,8 +1046,8 @@ bool TMTX::RunGuardedPropEdit(TMTXTask task, const QString &file, qint64 newByte
             verdict = OwnText(QStringLiteral("The previous chapters and tags could not be put back into the file (%1), and no copy of them could be kept (%2)."))
                           .arg(repairError, snapshot.CopyError());
         }
-    } else if (before.Valid) {
-        changed = fileStamp(file) != before;
+    } else if (before) {
+        changed = FileIdentityOf(file) != before;
         verdict = changed ? OwnText(QStringLiteral("The file was changed and could not be put back: nothing of it could be kept before writing (%1)."))
                                 .arg(notKept)
                           : OwnText(QStringLiteral("The file is unchanged."));
@@ -1175,19 +1192,67 @@ int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)
 
 bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QString &segmentUID)
 {
-    InputFile = source;
-    ErrorText.clear();
-    ErrorType = metNone;
-    Parameters << QStringLiteral("--split") << QStringLiteral("parts:00:00:00.000-00:00:00.001")
-               << QStringLiteral("--output") << output << QStringLiteral("--no-chapters")
-               << QStringLiteral("--no-global-tags") << QStringLiteral("--no-attachments")
-               << QStringLiteral("--disable-track-statistics-tags");
-    if (!segmentUID.isEmpty())
-        Parameters << QStringLiteral("--segment-uid") << segmentUID;
-    if (NoLanguageIETF())
-        Parameters << QStringLiteral("--disable-language-ietf");
-    Parameters << FileArg(source);
-    return RunMerge(mtSplitMainVideo);
+    if (!BeginCall(source, MKVmergeFound(), metNoMergeExe))
+        return false;
+    // mkvmerge writes aside, beside the file it is to replace (a link is followed to its file),
+    // and the new file takes the name only when whole and only over the file that was there
+    // when the run began: a run that fails leaves that file as it was.
+    QString target = output;
+    if (QFileInfo(output).isSymLink() && !QFileInfo(output).canonicalFilePath().isEmpty())
+        target = QFileInfo(output).canonicalFilePath();
+    const std::optional<TFileIdentity> before = FileIdentityOf(target);
+    QString why;
+    const QString aside = MakeSaveTempFile(target, why);
+    bool changedMeanwhile = false;
+    bool outputDiskSaid = false;
+    if (!aside.isEmpty()) {
+        // Its words in the user's language, read as UTF-8; its GUI mode marks the errors.
+        const bool german = LanguageColumn() == LanguageColumnGerman;
+        Parameters << QStringLiteral("--ui-language") << MTXUILanguage(german ? QStringLiteral("ger_def") : QStringLiteral("eng_def"))
+                   << QStringLiteral("--output-charset") << QStringLiteral("UTF-8")
+                   << QStringLiteral("--gui-mode") << QStringLiteral("--split") << QStringLiteral("parts:00:00:00.000-00:00:00.001")
+                   << QStringLiteral("--output") << aside << QStringLiteral("--no-chapters")
+                   << QStringLiteral("--no-global-tags") << QStringLiteral("--no-attachments")
+                   << QStringLiteral("--disable-track-statistics-tags");
+        // mkvmerge takes WebM from the output's extension, which the name aside does not carry.
+        if (output.endsWith(QStringLiteral(".webm"), Qt::CaseInsensitive))
+            Parameters << QStringLiteral("--webm");
+        if (!segmentUID.isEmpty())
+            Parameters << QStringLiteral("--segment-uid") << segmentUID;
+        if (NoLanguageIETF())
+            Parameters << QStringLiteral("--disable-language-ietf");
+        Parameters << FileArg(source);
+        const bool ran = RunMerge(mtSplitMainVideo) && !WasCancelled();
+        if (!ran && m_argumentsNotWritten) {
+            // Its arguments could not be written into a temporary folder: mkvmerge did not run.
+            const QString temp = m_tempDir ? m_tempDir->path() : QDir::tempPath();
+            why = fullDiskTextFor(output, temp, 0, true);
+            outputDiskSaid = !why.isEmpty() && sameDisk(temp, QFileInfo(target).absolutePath());
+            if (why.isEmpty())
+                why = SystemErrorText(ErrorText.trimmed());
+        } else if (!ran) {
+            why = mergeFailureText(Output, ExitCode(), ErrorText);
+        } else if (FileIdentityOf(target) != before) {
+            changedMeanwhile = true;
+            why = OwnText(QStringLiteral("\"%1\" was changed while the main play file was made; it is kept as it is now.")).arg(output);
+        } else if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
+            const int error = errno;
+            why = OwnText(QStringLiteral("Cannot write \"%1\": %2")).arg(output, SystemErrorText(error));
+        } else {
+            return true; // mkvmerge's warnings, if any, stay in ErrorText
+        }
+    }
+    // The room left says a full disk, before the file aside gives its room back.
+    if (!outputDiskSaid) {
+        const QString full = fullDiskTextFor(output, QFileInfo(target).absolutePath(), 0, false);
+        if (!full.isEmpty())
+            why += QStringLiteral("\n\n") + full;
+    }
+    const bool leftOver = !aside.isEmpty() && !QFile::remove(aside) && QFileInfo::exists(aside);
+    if (ErrorType == metNone)
+        ErrorType = metMergeError;
+    ErrorText = mainFileNotMadeText(output, why, before && !changedMeanwhile, leftOver ? aside : QString());
+    return false;
 }
 
 bool TMTX::MP4ToMKVChaps(const QString &mp4File, const QString &outputFile)

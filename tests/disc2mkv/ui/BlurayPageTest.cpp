@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "FakeEditors.h"
 #include "PathButtons.h"
+#include "ReplaceQuestion.h"
 #include "base/Texts.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/BlurayPage.h"
@@ -164,6 +165,13 @@ protected:
     } while (0)
 
 } // namespace
+
+// The question before mkvmerge replaces a user's file follows "Warn before overwriting files"
+// (the rule the worker's runs ask through).
+TEST_F(BlurayPage, TheReplaceQuestionFollowsTheWarningSetting)
+{
+    ExpectReplaceQuestionRule([this](const QStringList &files) { return editor->ConfirmReplace(files); });
+}
 
 TEST_F(BlurayPage, PathEditsRefuseUrlsAndStartChecksThePaths)
 {

@@ -236,7 +236,14 @@ TEST_F(CutJoinDialogTest, DGIndexNVKeyFramesThroughTheFakeTool)
 {
     REQUIRE_FAKETOOL();
     FakeToolDir dir;
-    ASSERT_TRUE(dir.install(QStringLiteral("DGIndexNV.exe"), discfix::DGIndexNVScript()));
+    // Half done, the tool waits until the test opens the gate: the run and its progress stay
+    // on screen until they have been seen.
+    const QString gate = dir.path() + QStringLiteral("/half-done.gate");
+    QStringList script = discfix::DGIndexNVScript();
+    const qsizetype pause = script.indexOf(QStringLiteral("sleep 300"));
+    ASSERT_GT(pause, 0);
+    script[pause] = QStringLiteral("waitfor ") + gate;
+    ASSERT_TRUE(dir.install(QStringLiteral("DGIndexNV.exe"), script));
     SetDGIndexNVFolder(dir.path());
     const QString work = testsupport::makeTempDir(QStringLiteral("cutjoin"));
     cutting.VideoFile = QStringLiteral("/disc/VIDEO_TS/VTS_01_1.VOB,/disc/VIDEO_TS/VTS_01_2.VOB");
@@ -245,15 +252,20 @@ TEST_F(CutJoinDialogTest, DGIndexNVKeyFramesThroughTheFakeTool)
     onShow = [&] {
         // The right button asks DGIndexNV for "-h".
         QTest::mouseClick(c().SpB_Cut_Join_DGI_Create, Qt::RightButton);
-        ASSERT_TRUE(waitFor([&] {
-            const QString text = c().Lbl_Cut_Join_DGI_KeyFrames->text();
-            if (labels.isEmpty() || labels.last() != text)
-                labels << text;
-            return cj().IndexRunning && text.contains(QLatin1String("%"));
-        }));
+        const bool halfDone = waitFor(
+            [&] {
+                const QString text = c().Lbl_Cut_Join_DGI_KeyFrames->text();
+                if (labels.isEmpty() || labels.last() != text)
+                    labels << text;
+                return cj().IndexRunning && text.contains(QLatin1String("%"));
+            },
+            60000);
         // A second start while one runs is ignored.
-        cj().CreateDGIndexFile(false);
-        ASSERT_TRUE(waitFor([&] { return !cj().IndexRunning; }));
+        if (halfDone)
+            cj().CreateDGIndexFile(false);
+        testsupport::writeFile(gate, QByteArray());
+        ASSERT_TRUE(halfDone) << labels.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(waitFor([&] { return !cj().IndexRunning; }, 60000));
     };
     ShowCutJoinDialog(&cutting);
     EXPECT_EQ(dir.calls(QStringLiteral("DGIndexNV.exe")),

@@ -3,7 +3,9 @@
 // is now put back byte for byte, also when the per-user cache lies on the same full disk, and
 // the message says why the write failed and that the old chapters and tags are kept. A file
 // that cannot be kept is written only when the caller's question allows it.
+#include "base/TextFiles.h"
 #include "base/Texts.h"
+#include "common/EnglishWords.h"
 #include "common/DamagedMatroska.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
@@ -370,4 +372,80 @@ TEST(PropEditFullDisk, TheSnapshotReadsTheLayoutAndPutsTheBytesBack)
     }
     EXPECT_TRUE(QDir(TMatroskaSnapshot::CacheFolder()).entryList(QDir::Files).isEmpty());
     qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+// Why a file for mkvpropedit could not be written, in the user's language and naming the place
+// that is full: the system's words in German (also where a writer hands them bare, as a file's
+// error text gives them), the folder of a kept file when its disk is full, the temporary folder
+// by what it is, and that the Matroska file is unchanged.
+TEST(PropEditFullDisk, TheHandOverFailureSaysWhyInTheUsersLanguage)
+{
+    ASSERT_TRUE(GermanTextsLoaded());
+    const QString work = testsupport::makeTempDir(QStringLiteral("hand-over"));
+    const QString mkv = work + QStringLiteral("/movie.mkv");
+    ASSERT_TRUE(testsupport::writeFile(mkv, "a Matroska file"));
+    const QByteArray many = toolmedia::manyChaptersXml();
+    // The system's bare words, as a writer that reports its file's error text hands them.
+    const auto bareWords = [&many](const QString &path, QString &error) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(many) != many.size() || !f.flush())
+            error = f.errorString();
+    };
+    const auto checkedWriter = [&many](const QString &path, QString &error) { SaveTextFileBytes(path, many, error); };
+    const QString unchanged = QStringLiteral("The file is unchanged.");
+    const QString fullFolder = QStringLiteral("There is not enough free space on the disk that holds \"%1\" (%2 bytes free).");
+    const QString fullTemp = QStringLiteral("There is not enough free space on the disk that holds the temporary folder (%1 bytes free).");
+    // Each case in German and in English: the text, and what it must say (our own texts by their
+    // English: the system's words, a full disk with its folder, or the temporary folder).
+    struct TCase
+    {
+        const char *what;
+        QString kept; // empty: a temporary file
+        std::function<void(const QString &, QString &)> write;
+        QString says; // the first sentence, its data and figures left out
+    };
+    auto run = [&](const TCase &c) {
+        for (const char *language : {"ger_def", "eng_def"}) {
+            SCOPED_TRACE(language);
+            SetLanguage(QString::fromLatin1(language));
+            TMTX mtx;
+            EXPECT_TRUE(mtx.WriteHandOver(mkv, QStringLiteral("tags.xml"), c.kept, c.write).isEmpty());
+            EXPECT_EQ(mtx.ErrorType, metPropEditError);
+            const QString says = OwnText(c.says).section(QLatin1Char('%'), 0, 0);
+            EXPECT_TRUE(mtx.ErrorText.contains(says)) << mtx.ErrorText.toStdString();
+            EXPECT_TRUE(mtx.ErrorText.endsWith(QStringLiteral("\n\n") + OwnText(unchanged))) << mtx.ErrorText.toStdString();
+            if (QLatin1String(language) == QLatin1String("ger_def"))
+                EXPECT_EQ(englishwords::EnglishWordsIn(mtx.ErrorText, {mkv, c.kept, QFileInfo(c.kept).absolutePath(), work}),
+                          QStringList())
+                    << mtx.ErrorText.toStdString();
+            EXPECT_EQ(testsupport::readFile(mkv), QByteArray("a Matroska file"));
+        }
+        SetLanguage(QStringLiteral("eng_def"));
+    };
+    const QString missing = work + QStringLiteral("/no such folder/movie.tags.xml");
+    for (const TCase &c : {TCase{"kept file, bare words", missing, bareWords, QStringLiteral("No such file or directory")},
+                           TCase{"kept file, the checked writer", missing, checkedWriter, QStringLiteral("Cannot create \"%1\": %2")}}) {
+        SCOPED_TRACE(c.what);
+        run(c);
+    }
+
+    // Full disks of their own, apart from the Matroska file's: a kept file's folder is named,
+    // a temporary folder is said to be one, never named.
+    const QString disk = work + QStringLiteral("/disk");
+    QDir().mkpath(disk);
+    QString why;
+    if (!testsupport::mountSmallFileSystem(disk, why))
+        GTEST_SKIP() << "no small file system: " << why.toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk + QStringLiteral("/tmp")));
+    ASSERT_TRUE(testsupport::fillFileSystem(disk));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    for (const TCase &c : {TCase{"kept file, bare words", disk + QStringLiteral("/movie.tags.xml"), bareWords, fullFolder},
+                           TCase{"kept file, the checked writer", disk + QStringLiteral("/movie.tags.xml"), checkedWriter, fullFolder},
+                           TCase{"temporary file", QString(), checkedWriter, fullTemp}}) {
+        SCOPED_TRACE(c.what);
+        qputenv("TMPDIR", QFile::encodeName(disk + QStringLiteral("/tmp")));
+        run(c);
+        qputenv("TMPDIR", oldTemp);
+    }
+    testsupport::unmountFileSystem(disk);
 }

@@ -7,6 +7,8 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
+#include "base/TextFiles.h"
+#include "base/Texts.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QCoreApplication>
@@ -839,26 +841,85 @@ TEST(MKVToolNixMerge, MuxPiecesKeepCharactersSplitBetweenReads)
     EXPECT_EQ(pieces.join(QString()), mtx.Output);
 }
 
-TEST(MKVToolNixMerge, SplitMainVideoWithWarnings)
+// The main play file is written aside, beside the file it is to replace, and takes its name only
+// when mkvmerge made it whole (with warnings too, which stay in ErrorText). A failed run, and a
+// file changed while it ran, leave the file of that name as it is and nothing aside; the message
+// says, in the user's language, what went wrong and what became of each file.
+TEST(MKVToolNixMerge, SplitMainVideoWritesAsideAndKeepsTheFileOnAFailure)
 {
     REQUIRE_FAKETOOL();
     FakeToolDir dir;
-    ASSERT_TRUE(dir.install(QStringLiteral("mkvmerge"), {"out Warning: odd timestamps", "exit 1"}));
+    ASSERT_TRUE(dir.install(QStringLiteral("mkvmerge")));
     SetMTXPath(QString());
     SetMTXPath(dir.path());
+    const QString folder = testsupport::makeTempDir(QStringLiteral("split-aside"));
+    const QString out = folder + QStringLiteral("/Menu.mkv");
+    const QByteArray mine = "the user's own file";
+    const QString notMade = QStringLiteral("The main play file \"%1\" was not made; nothing of it is left.");
+    const QString unchanged = QStringLiteral("The file is unchanged.");
+    const struct
+    {
+        const char *what;
+        QStringList script;
+        bool there;       // the user's file stands at the name
+        bool german;
+        bool made;
+        QByteArray after; // the file at the name afterwards (empty: none)
+        QStringList said; // the message: its pieces (our own texts by their English), in order
+    } cases[] = {
+        {"warnings", {"write after:--output the main play file", "out #GUI#warning odd timestamps", "exit 1"}, true, false, true,
+         "the main play file", {"#GUI#warning odd timestamps\n"}},
+        {"an error, half written", {"write after:--output half", "out #GUI#error The drive may be full.", "exit 2"}, true, false,
+         false, mine, {"The drive may be full.", notMade, unchanged}},
+        {"an error, no file there", {"write after:--output half", "out #GUI#error Cannot read.", "exit 2"}, false, false, false,
+         QByteArray(), {"Cannot read.", notMade}},
+        {"ended without a word", {"write after:--output half", "exit 3"}, true, false, false, mine,
+         {"mkvmerge ended with exit code 3.", notMade, unchanged}},
+        {"the file changed meanwhile", {"write " + out + " saved meanwhile", "write after:--output the main play file", "exit 0"},
+         true, false, false, "saved meanwhile",
+         {"\"%1\" was changed while the main play file was made; it is kept as it is now.", notMade}},
+        {"an error, in German", {"write after:--output half", "out #GUI#error Das Laufwerk ist eventuell voll.", "exit 2"}, true,
+         true, false, mine, {"Das Laufwerk ist eventuell voll.", notMade, unchanged}},
+    };
+    ASSERT_TRUE(GermanTextsLoaded());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(out);
+        if (c.there)
+            ASSERT_TRUE(testsupport::writeFile(out, mine));
+        dir.setScript(QStringLiteral("mkvmerge"), c.script);
+        SetLanguage(c.german ? QStringLiteral("ger_def") : QStringLiteral("eng_def"));
+        TMTX mtx;
+        EXPECT_EQ(mtx.SplitMainVideo(QStringLiteral("/s.mkv"), out, QStringLiteral("0a0b")), c.made);
+        SetLanguage(QStringLiteral("eng_def"));
+        const QStringList call = dir.calls(QStringLiteral("mkvmerge")).last();
+        const QString aside = call.value(call.indexOf(QStringLiteral("--output")) + 1);
+        EXPECT_TRUE(aside.startsWith(SaveTempPrefix(out))) << aside.toStdString();
+        EXPECT_EQ(call, QStringList({"--ui-language", c.german ? "de_DE" : "en_US", "--output-charset", "UTF-8", "--gui-mode",
+                                     "--split", "parts:00:00:00.000-00:00:00.001", "--output", aside, "--no-chapters",
+                                     "--no-global-tags", "--no-attachments", "--disable-track-statistics-tags",
+                                     "--segment-uid", "0a0b", "/s.mkv"}));
+        // Nothing is left aside.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  c.after.isEmpty() ? QStringList() : QStringList{QStringLiteral("Menu.mkv")});
+        EXPECT_EQ(testsupport::readFile(out), c.after);
+        QStringList said;
+        if (c.german)
+            SetLanguage(QStringLiteral("ger_def"));
+        for (const QString &piece : c.said)
+            said << (OwnTextKnown(piece) ? OwnText(piece).arg(out) : piece);
+        SetLanguage(QStringLiteral("eng_def"));
+        EXPECT_EQ(mtx.ErrorText, said.join(QStringLiteral("\n\n")));
+    }
+    // WebM stays WebM: the name aside has no extension to tell mkvmerge.
     SetNoLanguageIETF(true);
-    TMTX mtx;
-    EXPECT_TRUE(mtx.SplitMainVideo(QStringLiteral("/s.mkv"), QStringLiteral("/o.mkv"), QStringLiteral("0a0b")));
-    EXPECT_EQ(mtx.ErrorText, "Warning: odd timestamps\n");
-    EXPECT_EQ(dir.calls(QStringLiteral("mkvmerge")).value(0),
-              QStringList({"--split", "parts:00:00:00.000-00:00:00.001", "--output", "/o.mkv", "--no-chapters",
-                           "--no-global-tags", "--no-attachments", "--disable-track-statistics-tags",
-                           "--segment-uid", "0a0b", "--disable-language-ietf", "/s.mkv"}));
+    dir.setScript(QStringLiteral("mkvmerge"), {"write after:--output made", "exit 0"});
+    TMTX webm;
+    EXPECT_TRUE(webm.SplitMainVideo(QStringLiteral("/s.webm"), folder + QStringLiteral("/Menu.webm"), QString()));
+    const QStringList call = dir.calls(QStringLiteral("mkvmerge")).last();
+    EXPECT_TRUE(call.contains(QStringLiteral("--webm")) && call.contains(QStringLiteral("--disable-language-ietf")))
+        << call.join(' ').toStdString();
     SetNoLanguageIETF(false);
-    dir.setScript(QStringLiteral("mkvmerge"), {"exit 2"});
-    TMTX bad;
-    EXPECT_FALSE(bad.SplitMainVideo(QStringLiteral("/s.mkv"), QStringLiteral("/o.mkv"), QString()));
-    EXPECT_EQ(dir.calls(QStringLiteral("mkvmerge")).value(1).size(), 9);
 }
 
 TEST(MKVToolNixMerge, SplitMainVideoReal)
