@@ -92,6 +92,13 @@ for row, r in ratios.items():
     print("%-14s rounds %s; median %.1fx" % (row, " ".join("%.1fx" % x for x in r), statistics.median(r)))
 PY
 
+# mkvmerge takes CPU-minutes to make the Matroska files of many chapters: MORVANE_BENCH_KEEP keeps
+# them for the next run. One iteration a repetition, three repetitions: mkvextract alone takes
+# half a minute for the largest.
+echo "== files of many chapters: the split into 1,250 / 10,000 parts beside mkvmerge on the source;"
+echo "   Matroska files of 120,000 / 200,000 chapters beside the XML route, mkvextract and mkvmerge -J"
+"$bench/bench_many_chapters" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 | only_median
+
 echo "== language tables, first use in a new process"
 "$bench/bench_langtags" --benchmark_filter='FirstUse|EmptyCall' 2>&1 | grep -E 'BM_|Benchmark'
 

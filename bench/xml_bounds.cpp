@@ -3,12 +3,13 @@
 // file in the same run: millions of empty elements behind an instruction, defaults of attribute
 // lists given to thousands of elements, a chapter name of 100 MB, a single CDATA section among
 // 20,000 chapters (and the same file without it), millions of empty elements in a tags file
-// behind the document type mkvextract writes; and a chapters file declared ISO-8859-1 beside the
+// behind the document type mkvextract writes; a chapters file declared ISO-8859-1 beside the
 // same file in UTF-8, whose memory the readers' decoding in blocks keeps alike. Then texts at
 // the limit of one text as the gate counts it (blanks between two chapters, a name of
 // references, a comment whose delimiters cross it, an attribute value, refused; a name of four-
-// byte characters half the limit and one, read), and a UTF-16 document hidden behind UTF-16 with
-// an element of 50,000 attributes, refused for its U+0000.
+// byte characters half the limit and one, read), a UTF-16 document hidden behind UTF-16 with
+// an element of 50,000 attributes, refused for its U+0000; and elements in bulk where mkvmerge
+// refuses them (unknown ones beneath Chapters) or takes them (empty editions).
 #include "BenchChild.h"
 #include "BenchSmoke.h"
 #include "base/XmlGuard.h"
@@ -52,6 +53,8 @@ enum TForm
     kLongAttribute,
     kFourByteName,
     kHiddenUtf16,
+    kUnknownElements,
+    kEmptyEditions,
 };
 
 QTemporaryDir *g_dir = nullptr;
@@ -142,13 +145,19 @@ QByteArray Make(TForm form, qint64 n)
         const QByteArray inner = QStringEncoder(QStringConverter::Utf16LE)(QString::fromLatin1(document));
         return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(QString::fromLatin1(inner));
     }
+    case kUnknownElements:
+        return head + "<Chapters>" + QByteArray("<Foo/>").repeated(n) + "<EditionEntry>" + Chapter(1, "x")
+               + "</EditionEntry></Chapters>\n";
+    case kEmptyEditions:
+        return head + "<Chapters>" + QByteArray("<EditionEntry/>").repeated(n) + "</Chapters>\n";
     }
     return {};
 }
 
 bool IsTags(TForm form) { return form == kTagDefaults || form == kTagsEmptyElements; }
 
-// Whether the route refuses the file: by the limits, not by its size.
+// Whether the route refuses the file: by the limits, not by its size, or for an element mkvmerge
+// refuses where it stands.
 bool Refused(TForm form, qint64 n)
 {
     switch (form) {
@@ -160,7 +169,10 @@ bool Refused(TForm form, qint64 n)
     case kFourByteName: return n > MaxXmlTextLength;
     case kLongReferences: return 5 * n > MaxXmlTextLength;
     case kLongComment: return n + 7 > MaxXmlTextLength;
-    case kHiddenUtf16: return true;
+    case kEmptyElements:
+    case kTagsEmptyElements:
+    case kHiddenUtf16:
+    case kUnknownElements: return true;
     default: return false;
     }
 }
@@ -277,6 +289,9 @@ void Rows(benchmark::internal::Benchmark *b)
     b->Args({kLongAttribute, benchsmoke::Size(17 * 1024 * 1024, 100)});
     b->Args({kFourByteName, benchsmoke::Size(MaxXmlTextLength / 2 + 1, 100)});
     b->Args({kHiddenUtf16, benchsmoke::Size(50000, 10)});
+    b->Args({kUnknownElements, benchsmoke::Size(100000)});
+    b->Args({kUnknownElements, benchsmoke::Size(1000000)});
+    b->Args({kEmptyEditions, benchsmoke::Size(100000)});
 }
 
 void MemoryRows(benchmark::internal::Benchmark *b)

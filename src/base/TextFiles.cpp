@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -616,30 +618,121 @@ void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook)
 
 void SetUnnamedSaveFiles(bool on) { g_unnamedSaveFiles = on; }
 
-int RemoveStaleSaveFiles(const QString &fileName)
+namespace {
+
+// What a run found of the leftovers in one folder: the names that look like a save's temporary
+// file, by the start of the name they share with the other leftovers of their file.
+struct TFolderLeftovers
 {
-    const QString prefix = SaveTempPrefix(fileName);
-    const qsizetype slash = prefix.lastIndexOf(QLatin1Char('/'));
-    const QString namePrefix = prefix.mid(slash + 1);
-    if (QFileInfo(fileName).fileName().isEmpty())
-        return 0;
-    const QDir dir(QFileInfo(fileName).path());
-    const time_t before = ::time(nullptr) - 60;
-    int removed = 0;
+    std::mutex Mutex;
+    bool Listed = false;
+    QHash<QString, QStringList> ByPrefix;
+};
+
+// The folders the saves of this run went to, by device and inode (a folder named two ways is one
+// folder; one made again under the same name is another). Entries stay until the end of the run,
+// a few per folder written to.
+class TLeftoverFolders
+{
+public:
+    TFolderLeftovers &Of(dev_t device, ino_t inode)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_ptr<TFolderLeftovers> &folder = m_folders[{device, inode}];
+        if (!folder)
+            folder = std::make_unique<TFolderLeftovers>();
+        return *folder;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<TFolderLeftovers>> m_folders;
+};
+
+TLeftoverFolders &LeftoverFolders()
+{
+    static TLeftoverFolders folders;
+    return folders;
+}
+
+std::mutex g_sweepHookMutex;
+std::function<void(const QString &)> g_folderSweep;
+
+void RunFolderSweepHook(const QString &folder)
+{
+    std::function<void(const QString &)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_sweepHookMutex);
+        hook = g_folderSweep;
+    }
+    if (hook)
+        hook(folder);
+}
+
+// Every name in folder that the writer could have given a temporary file.
+void ListLeftovers(const QString &folder, TFolderLeftovers &found)
+{
+    RunFolderSweepHook(folder);
+    const qsizetype tail = qsizetype(sizeof kTempTail - 1);
     // Compared by hand: a name filter would read brackets in the file's name as a pattern.
-    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     while (it.hasNext()) {
         const QString name = it.nextFileInfo().fileName();
-        if (!name.startsWith(namePrefix) || !IsRandomTail(QStringView(name).mid(namePrefix.size())))
+        const qsizetype random = name.size() - kTempRandom;
+        if (random <= tail || !IsRandomTail(QStringView(name).mid(random))
+            || QStringView(name).mid(random - tail, tail) != QLatin1String(kTempTail))
             continue;
+        found.ByPrefix[name.left(random)].append(name);
+    }
+}
+
+} // namespace
+
+void SetFolderSweepHook(std::function<void(const QString &folder)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_sweepHookMutex);
+    g_folderSweep = std::move(hook);
+}
+
+int RemoveStaleSaveFiles(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.fileName().isEmpty())
+        return 0;
+    const QString prefix = SaveTempPrefix(fileName);
+    const QString namePrefix = prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString folder = info.path();
+    struct stat folderStat {};
+    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0)
+        return 0;
+    TFolderLeftovers &leftovers = LeftoverFolders().Of(folderStat.st_dev, folderStat.st_ino);
+    std::lock_guard<std::mutex> lock(leftovers.Mutex);
+    if (!leftovers.Listed) {
+        ListLeftovers(folder, leftovers);
+        leftovers.Listed = true;
+    }
+    const auto mine = leftovers.ByPrefix.find(namePrefix);
+    if (mine == leftovers.ByPrefix.end())
+        return 0;
+    const QDir dir(folder);
+    const time_t before = ::time(nullptr) - 60;
+    int removed = 0;
+    QStringList fresh;
+    for (const QString &name : std::as_const(*mine)) {
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || st.st_nlink != 1 || st.st_mtime > before)
+            || st.st_nlink != 1)
             continue;
-        if (::unlink(path.constData()) == 0)
+        if (st.st_mtime > before)
+            fresh.append(name); // a later save of the file looks again
+        else if (::unlink(path.constData()) == 0)
             ++removed;
     }
+    if (fresh.isEmpty())
+        leftovers.ByPrefix.erase(mine);
+    else
+        *mine = fresh;
     return removed;
 }
 

@@ -127,11 +127,18 @@ QString MakeSaveTempFile(const QString &fileName, QString &errorText);
 // keeps its own); answers how many went. Nothing else goes: a name that only looks like a
 // temporary file (a user's "Morvane.ini.backup", or what older versions named theirs,
 // indistinguishable from such copies) stays.
+// The folder is looked through once a run, at the first call for it: what a killed process left
+// is there by then, and a walk at every save made a run that writes thousands of files into one
+// folder (a split into parts) cost the square of their number. A leftover made after that look
+// (another process killed while this one runs) waits for a later run. Safe from any thread.
 int RemoveStaleSaveFiles(const QString &fileName);
 
 // Tests only: runs between the last write of a save and its commit (the rename over the old
 // file), with the file's name; an empty function ends it.
 void SetBeforeCommitHook(std::function<void(const QString &fileName)> hook);
+// Tests only: runs when a folder is looked through for leftovers (RemoveStaleSaveFiles), with its
+// name; an empty function ends it.
+void SetFolderSweepHook(std::function<void(const QString &folder)> hook);
 // Tests only: false makes the writer name its temporary file from the start, as it does on a
 // file system without files without a name.
 void SetUnnamedSaveFiles(bool on);

@@ -18,8 +18,8 @@ bool OpenChaptersInNewTab(const TMkChapters &chapters, const QString &fileLabel,
     chapters.CloneInto(tree);
     editor->RefreshMatroskaTab(index);
     editor->BindTabToFile(index, fileLabel, caption);
-    // Nothing is written yet: closing the tab asks.
-    editor->MarkEditorTabChanged(index);
+    // The run wrote these chapters into the tab's file: closing asks only after the user's changes.
+    editor->MarkEditorTabSaved(index);
     return true;
 }
 
@@ -41,7 +41,7 @@ bool OpenTagsInNewTab(const TMkTags &tags, const QString &fileLabel, const QStri
     tags.CloneInto(tree);
     editor->FillTagsTreeOfTab(index);
     editor->BindTabToFile(index, fileLabel, caption);
-    // Nothing is written yet: closing the tab asks.
-    editor->MarkEditorTabChanged(index);
+    // The run wrote these tags into the tab's file: closing asks only after the user's changes.
+    editor->MarkEditorTabSaved(index);
     return true;
 }

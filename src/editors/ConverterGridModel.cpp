@@ -78,11 +78,12 @@ bool TConverterGridModel::setData(const QModelIndex &index, const QVariant &valu
     TChapterData *c = m_list && index.isValid() && role == Qt::EditRole ? m_list->GetChapter(index.row()) : nullptr;
     if (!c || index.column() == 0)
         return false;
-    if (index.column() == 1)
-        c->Name1 = value.toString();
-    else
-        c->Performer = value.toString();
+    QString &cell = index.column() == 1 ? c->Name1 : c->Performer;
+    if (cell == value.toString())
+        return true;
+    cell = value.toString();
     emit dataChanged(index, index);
+    emit Edited();
     return true;
 }
 

@@ -34,6 +34,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    // A name or performer typed in that differs from the one the cell held.
+    void Edited();
+
 private:
     TSimpleChaps *m_list = nullptr;
     QStringList m_headers{QString(), QString(), QString()};

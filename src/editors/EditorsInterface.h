@@ -183,6 +183,14 @@ public:
     // The output folder and the cue sheet's audio file, as dropped on their fields.
     virtual void SetOutFolder(const QString &folder) {}
     virtual void SetCueAudioFile(const QString &file) {}
+    // Unsaved work: names and performers typed into the grid (or given by the naming tool) since
+    // the list was loaded or written. A new file, another edition and the end of the program
+    // throw them away, so those ask first (shell/UnsavedTabs.h).
+    virtual bool EditsChanged() const { return false; }
+    // How a question names the edits: the loaded file's name.
+    virtual QString EditsCaption() const { return {}; }
+    // Writes the list as the save command does; true when nothing unsaved is left.
+    virtual bool SaveEdits() { return !EditsChanged(); }
 };
 
 // ---- chapter tools ---------------------------------------------------------------------------

@@ -57,8 +57,14 @@ public:
         auto *t = m_core.TabAt(m_core.SlotOfPage(index));
         return t ? t->Labels.Caption : QString();
     }
+    QString EditorTabFile(int index) const override
+    {
+        auto *t = m_core.TabAt(m_core.SlotOfPage(index));
+        return t && t->HasFile ? t->Labels.PathText : QString();
+    }
     bool EditorTabChanged(int index) const override { return m_core.TabChanged(m_core.SlotOfPage(index)); }
     void MarkEditorTabChanged(int index) override { m_core.MarkChanged(m_core.SlotOfPage(index)); }
+    void MarkEditorTabSaved(int index) override { m_core.MarkSaved(m_core.SlotOfPage(index)); }
     bool SaveEditorTab(int index) override { return m_core.SaveTab(m_core.SlotOfPage(index)); }
     void ReloadFile() override
     {

@@ -3,6 +3,7 @@
 #include "model/MatroskaChapters.h"
 #include "langtags/LanguageTags.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/XmlElementRules.h"
 #include "sources/MatroskaReader.h"
 
 #include <QCryptographicHash>
@@ -72,22 +73,7 @@ bool isHexData(const QString &text)
 
 bool isTime(const QString &text) { return DetectTimeFormat(text) != tfUnknown; }
 
-// An unsigned integer as mkvmerge reads one: blanks around it and a plus sign are taken, zero
-// too, and nothing beyond 2^64 - 1.
-bool isUnsigned(const QString &text)
-{
-    QStringView digits = QStringView(text).trimmed();
-    if (digits.startsWith(u'+'))
-        digits = digits.mid(1);
-    if (digits.isEmpty())
-        return false;
-    for (const QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    digits.toULongLong(&ok);
-    return ok;
-}
+bool isUnsigned(const QString &text) { return MkvmergeUnsigned(text).has_value(); }
 } // namespace
 
 QString UnwritableAtomValue(const TChapterAtom &atom)

@@ -401,8 +401,7 @@ std::vector<std::unique_ptr<TEditionEntry>> TMatroskaTreeModel::TakeAll()
     std::vector<std::unique_ptr<TEditionEntry>> editions;
     beginResetModel();
     if (m_chapters) {
-        while (!m_chapters->Editions.IsEmpty())
-            editions.push_back(m_chapters->Editions.Take(0));
+        editions = m_chapters->Editions.TakeAll();
         m_chapters->Clear();
     }
     structureChanged();

@@ -224,7 +224,7 @@ void TSplit_Chaps::Apply(ISplitEditor &editor, const QString &newName, bool exit
         break;
     }
     // Part files already on disk are replaced only when the user agrees.
-    splitter.SetReplaceQuestion([](const QString &) { return AskOverwriteFile(); });
+    splitter.SetReplaceQuestion([](const QString &file) { return AskOverwriteFile({file}); });
     FailedTabs.clear();
 
     bool loadable = false;

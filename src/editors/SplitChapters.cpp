@@ -244,6 +244,9 @@ bool TSplitChapters::SplitXmlFile(const QString &path, int editionIndex)
         error = OwnText(QStringLiteral("The file does not exist."));
     else
         LoadChaptersXml(chapters, error, path, false, nullptr, false, MatroskaSettings.ChapterOptions);
+    // Another kind of XML: said as the window says it.
+    if (error == QLatin1String("invalid"))
+        error = LangDialogText(45);
     if (!error.isEmpty()) {
         Error = error;
         Code = srcUnreadableXml;

@@ -97,6 +97,8 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
     return r;
 }
 
+QString NoTagsToSaveText() { return OwnText(QStringLiteral("Nothing was saved: the tab holds no tags.")); }
+
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
                                    const TConfirmUnguarded &confirmUnguarded, const std::function<bool(int item)> &mayWrite)
 {
@@ -112,6 +114,8 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
     };
     for (int i = 0; i < items.size(); ++i) {
         const TTagsSaveAllItem &item = items.at(i);
+        if (item.HasFile && item.Changed && item.Tags && item.Tags->Count() == 0)
+            fail(item.FileName, NoTagsToSaveText());
         if (!item.Tags || item.Tags->Count() == 0 || !item.HasFile)
             continue;
         const QString ext = LowerExtension(item.FileName);

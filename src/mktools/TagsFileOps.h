@@ -43,7 +43,13 @@ struct TTagsSaveAllItem
     TMkTags *Tags = nullptr;
     QString FileName;
     bool HasFile = false;
+    // The tab changed since it was read or saved (an emptied one is reported, a new one is not).
+    bool Changed = false;
 };
+
+// A save of a tab without tags (all deleted) writes nothing: an empty tags file or a Matroska
+// file stripped of its tags is not what a save means. What the window says instead.
+QString NoTagsToSaveText();
 
 struct TTagsSaveAllResult
 {
@@ -54,7 +60,8 @@ struct TTagsSaveAllResult
 
 // Saves every tab that has elements and a file: XML files directly, Matroska files (not the
 // WebM video and audio extensions) through mkvpropedit without statistics. Every tab bound to
-// a file that could not be written is reported, also one whose extension cannot be written.
+// a file that could not be written is reported, also one whose extension cannot be written,
+// and one the user emptied.
 // mayWrite (item position) is asked right before an item is written: false leaves its file as
 // it is, and the report says so (the tab's file changed since it was read, and the user kept it).
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,

@@ -11,6 +11,7 @@
 #include "model/SimpleChapters.h"
 #include "model/TimesEx.h"
 #include "model/XmlBinaryValues.h"
+#include "model/XmlElementRules.h"
 
 #include <QFile>
 #include <QHash>
@@ -47,19 +48,16 @@ bool IsBinaryChapterElement(QStringView name)
 
 // Nine-digit times are kept as written; other recognised forms are converted and stored in
 // the nine-digit form; anything else leaves the time as it is.
-// A UID as the muxer takes it (a decimal number from 1 to 2^64 - 1, written without a plus
-// sign and leading zeros); empty when the text is none. mkvmerge refuses the whole file for one
-// bad UID.
+// A UID as mkvmerge reads it (MkvmergeUnsigned, from 1 to 2^64 - 1), written without blanks, a
+// plus sign and leading zeros; empty when the text is none. mkvmerge refuses the whole file for
+// one bad UID.
 QString MuxableUIDText(const QString &text)
 {
-    QStringView digits = QStringView(text).trimmed();
-    if (digits.startsWith(u'+'))
-        digits = digits.mid(1);
-    while (digits.size() > 1 && digits.front() == u'0')
-        digits = digits.mid(1);
     // Most UIDs stand as they are: kept shared, not copied.
-    const QString uid = digits.size() == text.size() ? text : digits.toString();
-    return IsValidUIDText(uid) ? uid : QString();
+    if (IsValidUIDText(text))
+        return text;
+    const std::optional<quint64> number = MkvmergeUnsigned(text);
+    return number && *number != 0 ? QString::number(*number) : QString();
 }
 
 // A chapter without a UID (none in its file, or emptied in the tree) gets one made.
@@ -390,10 +388,13 @@ public:
         m_fileComment.clear();
         m_rootIsChapters = false;
         m_rootHasEdition = false;
+        m_depth = 0;
         m_atomCount = 0;
         m_renewedUIDs = 0;
         m_droppedTracks = 0;
         m_droppedTrackSets = 0;
+        m_replacedUIDs = 0;
+        m_leftOut = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
     const QString &Failure() const { return m_failure; }
@@ -414,6 +415,26 @@ public:
             notes << OwnText(QStringLiteral("%1 ChapterTrackNumbers that are no track UIDs were left out.")).arg(m_droppedTracks);
         if (m_droppedTrackSets > 0)
             notes << ExtraChapterTrackNote(m_droppedTrackSets);
+        if (m_replacedUIDs == 1)
+            notes << OwnText(QStringLiteral("1 UID that mkvmerge refuses got a new one: <%1> in line %2."))
+                         .arg(m_firstReplaced)
+                         .arg(m_firstReplacedLine);
+        else if (m_replacedUIDs > 1)
+            notes << OwnText(QStringLiteral("%1 UIDs that mkvmerge refuses got new ones; the first: <%2> in line %3."))
+                         .arg(m_replacedUIDs)
+                         .arg(m_firstReplaced)
+                         .arg(m_firstReplacedLine);
+        if (m_leftOut == 1)
+            notes << OwnText(QStringLiteral("1 element that mkvmerge takes but the chapters editor cannot keep was "
+                                            "left out: <%1> in line %2."))
+                         .arg(m_firstLeftOut)
+                         .arg(m_firstLeftOutLine);
+        else if (m_leftOut > 1)
+            notes << OwnText(QStringLiteral("%1 elements that mkvmerge takes but the chapters editor cannot keep "
+                                            "were left out; the first: <%2> in line %3."))
+                         .arg(m_leftOut)
+                         .arg(m_firstLeftOut)
+                         .arg(m_firstLeftOutLine);
         return notes;
     }
 
@@ -425,6 +446,10 @@ public:
     // at for the binary elements only; where: the driver's position of the start tag.
     void StartElement(QStringView name, TXmlBinaryForm form, qint64 where, QStringView format = {})
     {
+        // The kind of the file counts also past a failure: a file of another kind is none of
+        // this reader's business, whatever stands in it.
+        if (++m_depth == 2 && name == QLatin1String("EditionEntry"))
+            m_rootHasEdition = true;
         if (Failed())
             return;
         m_where = where;
@@ -445,18 +470,24 @@ public:
         case fkDocument:
             child.kind = fkRoot;
             m_rootIsChapters = name == QLatin1String("Chapters");
+            if (!m_rootIsChapters)
+                Fail(WrongRootText(name, Line(), u"Chapters"));
             break;
         case fkRoot:
-            StartEdition(child, name);
+            if (name == QLatin1String("EditionEntry"))
+                StartEdition(child);
+            else
+                Other(child, name, p);
             break;
         case fkEdition:
-            if (name == QLatin1String("ChapterAtom")) {
+            if (name == QLatin1String("ChapterAtom"))
                 StartAtom(child, p);
-            } else {
-                const int field = EditionField(name);
-                if (field >= 0 && !(m_stack[p].seen & (1u << field)))
-                    StartField(child, fkEditionField, field, p);
-            }
+            else if (const int field = EditionField(name); field >= 0)
+                StartOnce(child, fkEditionField, field, p, name);
+            else if (name == QLatin1String("EditionDisplay"))
+                LeaveOut(child, name);
+            else
+                Other(child, name, p);
             break;
         case fkAtom:
             if (name == QLatin1String("ChapterAtom")) {
@@ -477,29 +508,36 @@ public:
                 } else {
                     ++m_droppedTrackSets; // one a chapter (mkvmerge refuses more)
                 }
+            } else if (const int field = AtomField(name); field >= 0) {
+                StartOnce(child, fkAtomField, field, p, name);
+                if (field == afSegmentUID)
+                    child.SetBinary(form, format, where);
+            } else if (name == QLatin1String("ChapterSkipType")) {
+                if (Once(afSkipType, p, name))
+                    LeaveOut(child, name);
             } else {
-                const int field = AtomField(name);
-                if (field >= 0 && !(m_stack[p].seen & (1u << field)))
-                    StartField(child, fkAtomField, field, p);
+                Other(child, name, p);
             }
-            if (child.kind == fkAtomField && child.field == afSegmentUID)
-                child.SetBinary(form, format, where);
             break;
         case fkTrack:
             if (name == QLatin1String("ChapterTrackNumber")) {
                 StartField(child, fkTrackNumber, 0, -1);
                 child.comment = NearestFirst(m_stack[p].comments);
+            } else {
+                Other(child, name, p);
             }
             break;
         case fkDisplay:
             if (name == QLatin1String("ChapterString"))
-                StartField(child, fkDisplayField, dfString, -1);
+                StartOnce(child, fkDisplayField, dfString, p, name);
             else if (name == QLatin1String("ChapterLanguage"))
                 StartField(child, fkDisplayField, dfLanguage, -1);
             else if (name == QLatin1String("ChapterCountry"))
                 StartField(child, fkDisplayField, dfCountry, -1);
             else if (name == QLatin1String("ChapLanguageIETF"))
                 StartField(child, fkDisplayField, dfIETF, -1);
+            else
+                Other(child, name, p);
             break;
         case fkProcess:
             if (name == QLatin1String("ChapterProcessCommand")) {
@@ -507,28 +545,31 @@ public:
                 child.command = child.process->AddCommand(QStringLiteral("2"), QString());
                 child.command->Comment = NearestFirst(m_stack[p].comments);
             } else if (name == QLatin1String("ChapterProcessCodecID")) {
-                if (!(m_stack[p].seen & (1u << pfCodec)))
-                    StartField(child, fkProcessField, pfCodec, p);
+                StartOnce(child, fkProcessField, pfCodec, p, name);
             } else if (name == QLatin1String("ChapterProcessPrivate")) {
-                if (!(m_stack[p].seen & (1u << pfPrivate))) {
-                    StartField(child, fkProcessField, pfPrivate, p);
-                    child.SetBinary(form, format, where);
-                }
+                StartOnce(child, fkProcessField, pfPrivate, p, name);
+                child.SetBinary(form, format, where);
+            } else {
+                Other(child, name, p);
             }
             break;
         case fkCommand:
             if (name == QLatin1String("ChapterProcessTime")) {
-                if (!(m_stack[p].seen & (1u << cfTime)))
-                    StartField(child, fkCommandField, cfTime, p);
+                StartOnce(child, fkCommandField, cfTime, p, name);
             } else if (name == QLatin1String("ChapterProcessData")) {
-                if (!(m_stack[p].seen & (1u << cfData))) {
-                    StartField(child, fkCommandField, cfData, p);
-                    child.SetBinary(form, format, where);
-                }
+                StartOnce(child, fkCommandField, cfData, p, name);
+                child.SetBinary(form, format, where);
+            } else {
+                Other(child, name, p);
             }
             break;
+        case fkSkip:
+        case fkLeftOut:
+            break; // inside an element that is not kept: not looked at
         default:
-            break; // inside a field or an ignored element
+            // A value's element holds text only; mkvmerge refuses any element in it.
+            Fail(NoValidChildText(name, Line(), FrameName(m_stack[p])));
+            break;
         }
         // Comments only count for the element right behind them; at the root they wait for
         // the next edition whatever stands between.
@@ -543,6 +584,7 @@ public:
 
     void EndElement()
     {
+        --m_depth;
         if (Failed() || m_stack.size() <= 1)
             return;
         TFrame &f = m_stack.back();
@@ -646,11 +688,11 @@ private:
     enum TFrameKind {
         fkDocument, fkRoot, fkEdition, fkAtom, fkTrack, fkDisplay, fkProcess, fkCommand,
         fkEditionField, fkAtomField, fkTrackNumber, fkDisplayField, fkProcessField,
-        fkCommandField, fkSkip
+        fkCommandField, fkSkip, fkLeftOut
     };
     enum { efUID, efHidden, efDefault, efOrdered };
     enum { afUID, afStringUID, afStart, afEnd, afHidden, afEnabled, afSegmentUID,
-           afSegmentEditionUID, afPhysicalEquiv, afTrack };
+           afSegmentEditionUID, afPhysicalEquiv, afTrack, afSkipType };
     enum { dfString, dfLanguage, dfCountry, dfIETF };
     enum { pfCodec, pfPrivate };
     enum { cfTime, cfData };
@@ -666,7 +708,7 @@ private:
         quint32 seen = 0;   // fields already taken (the first one counts)
         TXmlBinaryForm form = xbfBase64; // of a binary field
         bool legacyGiven = false;
-        qint64 where = 0;   // of a binary field
+        qint64 where = 0;   // of a field's start tag
         QString format;     // of a binary field whose attribute names no form
         QString text;
         QString comment;
@@ -686,26 +728,54 @@ private:
         }
     };
 
+    // The value elements by their field, as the enums above count them.
+    static constexpr const char *kEditionFields[] = {"EditionUID", "EditionFlagHidden", "EditionFlagDefault",
+                                                     "EditionFlagOrdered"};
+    static constexpr const char *kAtomFields[] = {
+        "ChapterUID", "ChapterStringUID", "ChapterTimeStart", "ChapterTimeEnd",
+        "ChapterFlagHidden", "ChapterFlagEnabled", "ChapterSegmentUID",
+        "ChapterSegmentEditionUID", "ChapterPhysicalEquiv"};
+    static constexpr const char *kDisplayFields[] = {"ChapterString", "ChapterLanguage", "ChapterCountry",
+                                                     "ChapLanguageIETF"};
+    static constexpr const char *kProcessFields[] = {"ChapterProcessCodecID", "ChapterProcessPrivate"};
+    static constexpr const char *kCommandFields[] = {"ChapterProcessTime", "ChapterProcessData"};
+
     static int EditionField(QStringView name)
     {
-        if (name == QLatin1String("EditionUID")) return efUID;
-        if (name == QLatin1String("EditionFlagHidden")) return efHidden;
-        if (name == QLatin1String("EditionFlagDefault")) return efDefault;
-        if (name == QLatin1String("EditionFlagOrdered")) return efOrdered;
+        for (int i = 0; i < int(std::size(kEditionFields)); ++i)
+            if (name == QLatin1String(kEditionFields[i]))
+                return i;
         return -1;
     }
     static int AtomField(QStringView name)
     {
         if (!name.startsWith(QLatin1String("Chapter")))
             return -1;
-        static const char *const names[] = {
-            "ChapterUID", "ChapterStringUID", "ChapterTimeStart", "ChapterTimeEnd",
-            "ChapterFlagHidden", "ChapterFlagEnabled", "ChapterSegmentUID",
-            "ChapterSegmentEditionUID", "ChapterPhysicalEquiv"};
-        for (int i = 0; i < int(std::size(names)); ++i)
-            if (name == QLatin1String(names[i]))
+        for (int i = 0; i < int(std::size(kAtomFields)); ++i)
+            if (name == QLatin1String(kAtomFields[i]))
                 return i;
         return -1;
+    }
+    // The element a frame stands for, for the messages (the elements not kept are never
+    // looked into).
+    static QLatin1StringView FrameName(const TFrame &f)
+    {
+        switch (f.kind) {
+        case fkRoot: return QLatin1StringView("Chapters");
+        case fkEdition: return QLatin1StringView("EditionEntry");
+        case fkAtom: return QLatin1StringView("ChapterAtom");
+        case fkTrack: return QLatin1StringView("ChapterTrack");
+        case fkDisplay: return QLatin1StringView("ChapterDisplay");
+        case fkProcess: return QLatin1StringView("ChapterProcess");
+        case fkCommand: return QLatin1StringView("ChapterProcessCommand");
+        case fkEditionField: return QLatin1StringView(kEditionFields[f.field]);
+        case fkAtomField: return QLatin1StringView(kAtomFields[f.field]);
+        case fkTrackNumber: return QLatin1StringView("ChapterTrackNumber");
+        case fkDisplayField: return QLatin1StringView(kDisplayFields[f.field]);
+        case fkProcessField: return QLatin1StringView(kProcessFields[f.field]);
+        case fkCommandField: return QLatin1StringView(kCommandFields[f.field]);
+        default: return QLatin1StringView();
+        }
     }
     // The nearest comment first.
     static QString NearestFirst(const QStringList &comments)
@@ -723,15 +793,51 @@ private:
     {
         child.kind = kind;
         child.field = field;
+        child.where = m_where;
         if (owner >= 0)
             m_stack[size_t(owner)].seen |= 1u << field;
     }
 
-    void StartEdition(TFrame &child, QStringView name)
+    // False, the reading failed, when the parent holds such an element already: mkvmerge
+    // allows one ("Only one instance of <...> is allowed").
+    bool Once(int field, int p, QStringView name)
+    {
+        if (!(m_stack[size_t(p)].seen & (1u << field))) {
+            m_stack[size_t(p)].seen |= 1u << field;
+            return true;
+        }
+        Fail(SecondInstanceText(name, Line(), name, FrameName(m_stack[size_t(p)])));
+        return false;
+    }
+    void StartOnce(TFrame &child, TFrameKind kind, int field, int p, QStringView name)
+    {
+        if (Once(field, p, name))
+            StartField(child, kind, field, -1);
+    }
+
+    // An element the parent does not take: mkvmerge refuses the file, and so does the reading
+    // (it never becomes an edition or anything else). Only its padding is passed over.
+    void Other(TFrame &child, QStringView name, int p)
+    {
+        if (IsXmlVoidElement(name))
+            child.kind = fkSkip;
+        else
+            Fail(NoValidChildText(name, Line(), FrameName(m_stack[size_t(p)])));
+    }
+
+    // An element mkvmerge takes that the tree has no place for: passed over, and the load says so.
+    void LeaveOut(TFrame &child, QStringView name)
+    {
+        child.kind = fkLeftOut;
+        if (m_leftOut++ == 0) {
+            m_firstLeftOut = name.toString();
+            m_firstLeftOutLine = Line();
+        }
+    }
+
+    void StartEdition(TFrame &child)
     {
         TFrame &root = m_stack.back();
-        if (name == QLatin1String("EditionEntry"))
-            m_rootHasEdition = true;
         const int index = m_tree.Count();
         child.kind = fkEdition;
         child.edition = m_tree.AddEdition(index, 0, false, false, false);
@@ -793,7 +899,16 @@ private:
         return true;
     }
 
-    static void EndEditionField(TFrame &f)
+    // A UID mkvmerge would refuse, replaced by the one made for the element: counted for the note.
+    void Replaced(const TFrame &f, QLatin1StringView element)
+    {
+        if (m_replacedUIDs++ == 0) {
+            m_firstReplaced = element;
+            m_firstReplacedLine = m_lineOf ? m_lineOf(f.where) : f.where;
+        }
+    }
+
+    void EndEditionField(TFrame &f)
     {
         switch (f.field) {
         case efUID: {
@@ -802,6 +917,8 @@ private:
             const QString uid = MuxableUID(f.text);
             if (!uid.isEmpty() || f.text.trimmed().isEmpty())
                 f.edition->EditionUID = uid;
+            else
+                Replaced(f, QLatin1StringView("EditionUID"));
             break;
         }
         case efHidden: f.edition->FlagHidden = XmlTextToBool(f.text, false); break;
@@ -810,7 +927,7 @@ private:
         }
     }
 
-    static void EndAtomField(TFrame &f)
+    void EndAtomField(TFrame &f)
     {
         TChapterAtom *atom = f.atom;
         switch (f.field) {
@@ -820,6 +937,8 @@ private:
             const QString uid = MuxableUID(f.text);
             if (!uid.isEmpty())
                 atom->ChapterUID = uid;
+            else if (!f.text.trimmed().isEmpty())
+                Replaced(f, QLatin1StringView("ChapterUID"));
             break;
         }
         case afStringUID: atom->ChapterStringUID = f.text; break;
@@ -955,11 +1074,18 @@ private:
     QString m_fileComment;
     bool m_rootIsChapters = false;
     bool m_rootHasEdition = false;
+    int m_depth = 0; // of the element started last, the root's 1
     int m_atomCount = 0;
     int m_editionAtoms = 0; // in the edition being read, nested ones included
     int m_renewedUIDs = 0;
     int m_droppedTracks = 0;
     int m_droppedTrackSets = 0;
+    int m_replacedUIDs = 0;
+    QLatin1StringView m_firstReplaced;
+    qint64 m_firstReplacedLine = 0;
+    int m_leftOut = 0; // elements mkvmerge takes that the tree cannot keep
+    QString m_firstLeftOut;
+    qint64 m_firstLeftOutLine = 0;
 };
 
 // A quick tokenizer for the plain chapters files that programs write, as the gate hands them
@@ -1473,9 +1599,10 @@ private:
     Sink &m_reader;
 };
 
+// Walks on past a failure, as the stream routes read on: the kind of the file still counts.
 void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
 {
-    for (QDomNode n = node.firstChild(); !n.isNull() && !reader.Failed(); n = n.nextSibling()) {
+    for (QDomNode n = node.firstChild(); !n.isNull(); n = n.nextSibling()) {
         switch (n.nodeType()) {
         case QDomNode::ElementNode: {
             const QDomElement e = n.toElement();
@@ -1510,7 +1637,8 @@ bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
-            const QStringView name = xml.name();
+            // As written: a prefixed name is another element than the one without it.
+            const QStringView name = xml.qualifiedName();
             // Only these elements' attribute is ever looked at.
             const QXmlStreamAttributes attributes =
                 IsBinaryChapterElement(name) ? xml.attributes() : QXmlStreamAttributes();
@@ -1548,8 +1676,7 @@ void TakeOver(TMkChapters &chapters, TChaptersXmlReader &reader, bool append)
     chapters.LoadNotes = reader.Notes();
     chapters.NumberingActive = false;
     TMkChapters &source = reader.Tree();
-    while (!source.Editions.IsEmpty())
-        chapters.Editions.Append(source.Editions.Take(0));
+    chapters.Editions.AppendAll(source.Editions);
     chapters.NumberingActive = true;
     chapters.UpdateNumbering();
     chapters.Loading = false;
@@ -1789,8 +1916,7 @@ bool ReadQuick(QByteArrayView bytes, TChaptersXmlReader &reader, const TXmlLimit
 void TakeRead(TChaptersXmlReader &reader, TMkChapters &read, QString &failure)
 {
     TMkChapters &source = reader.Tree();
-    while (!source.Editions.IsEmpty())
-        read.Editions.Append(source.Editions.Take(0));
+    read.Editions.AppendAll(source.Editions);
     read.FileComment = reader.FileComment();
     read.LoadNotes = reader.Notes();
     failure = reader.Failure();
@@ -1976,8 +2102,7 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
         chapters.FileComment = append ? QString() : read.FileComment;
         chapters.LoadNotes = read.LoadNotes;
         chapters.NumberingActive = false;
-        while (!read.Editions.IsEmpty())
-            chapters.Editions.Append(read.Editions.Take(0));
+        chapters.Editions.AppendAll(read.Editions);
         read.FileComment.clear();
         read.LoadNotes.clear();
         chapters.NumberingActive = true;

@@ -58,7 +58,11 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
 // otherwise the tree is emptied first. errorText: empty on success; "invalid" when the
 // document is not chapters XML (unless skipCheck), the tree then untouched; otherwise the
 // failure's message, the tree keeping what was read before it; with append the tree then
-// stays as it was (a file is added whole or not at all).
+// stays as it was (a file is added whole or not at all). An element mkvmerge refuses where it
+// stands (one it does not know there, a second of one it allows once, any element in a value)
+// is such a failure, named with its line; the padding mkvmerge takes anywhere is passed over,
+// and what it takes that the tree has no place for (edition names, skip types) is left out with
+// a note.
 void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
                      bool append, std::unique_ptr<QDomDocument> document = nullptr,
                      bool skipCheck = false, const TChapterEditOptions &options = {});
@@ -123,8 +127,8 @@ QString XmlSafeText(const QString &text);
 // A Boolean element text: a number (any value but 0 is true) or true/false in any letter case;
 // anything else gives def.
 bool XmlTextToBool(const QString &text, bool def);
-// A ChapterTrackNumber as the writer writes it and mkvmerge takes it: blanks around it and
-// leading zeros do not count. Empty for an empty text (the writer leaves it out) and for a text
+// A ChapterTrackNumber as the writer writes it and mkvmerge takes it: blanks and tabs around it
+// and leading zeros do not count (MkvmergeUnsigned). Empty for an empty text (the writer leaves it out) and for a text
 // that is no track UID (then refused before a save, left out with a note when read).
 QString MuxableTrackUID(const QString &text);
 // The note for ChapterTrack elements left out after a chapter's first (count of them).

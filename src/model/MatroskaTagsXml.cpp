@@ -8,6 +8,7 @@
 #include "model/ChapterLimits.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/XmlBinaryValues.h"
+#include "model/XmlElementRules.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -18,6 +19,9 @@
 namespace {
 
 const QString kInvalidTags = QStringLiteral("invalid");
+
+// The deepest simple tags taken: MaxChapterNesting with the limits of the program.
+int NestingOf(const TXmlLimits &limits) { return limits.Depth / (MaxXmlDepth / MaxChapterNesting); }
 
 QDomElement FirstChildNamed(const QDomNode &node, const QString &name)
 {
@@ -74,28 +78,15 @@ bool TargetUIDKind(QStringView name, TUIDType &kind)
     return true;
 }
 
-// A TargetTypeValue as mkvmerge reads it: blanks and tabs around, an optional plus sign, decimal
-// digits up to 2^64 - 1 (line feeds around the number, as any other character, make it refuse
-// the file). The number without plus sign and leading zeros; false when the text is none, since
-// a value the writer left out or wrote as it stands would come back as 50 or be refused.
+// A TargetTypeValue as mkvmerge reads it (MkvmergeUnsigned), without plus sign and leading
+// zeros; false when the text is none, since a value the writer left out or wrote as it stands
+// would come back as 50 or be refused.
 bool TargetTypeValueOf(QStringView text, QString &value)
 {
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-        text = text.mid(1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.chop(1);
-    if (text.startsWith(u'+'))
-        text = text.mid(1);
-    if (text.isEmpty())
+    const std::optional<quint64> number = MkvmergeUnsigned(text);
+    if (!number)
         return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    bool ok = false;
-    const qulonglong number = text.toULongLong(&ok, 10);
-    if (!ok)
-        return false;
-    value = QString::number(number);
+    value = QString::number(*number);
     return true;
 }
 
@@ -140,22 +131,140 @@ bool SettleLanguage(TSimpleTagClass *simple, bool hasIETF, qint64 ietfLine, bool
     return true;
 }
 
+// The children of the tags elements as mkvmerge takes them: the ones it knows in each place,
+// the ones it allows once (an element and its file-format alias count as one), String or Binary
+// but not both. Anything else makes it refuse the file, and so does the reading: nothing it
+// refuses is read into the tree or left out without a word.
+enum TTagsChild { tcTag, tcTargets, tcSimple, tcTargetTypeValue, tcTargetType, tcUID, tcName, tcString, tcBinary,
+                  tcIETF, tcLegacy, tcDefault, tcVoid };
+enum TTagsParent { tpTags, tpTag, tpTargets, tpSimple };
+
+class TTagsChildren
+{
+public:
+    explicit TTagsChildren(TTagsParent parent) : m_parent(parent) {}
+
+    // The kind of the child named name (as written); false with the message when mkvmerge
+    // refuses it here.
+    bool Take(QStringView name, qint64 line, TTagsChild &kind, QString &refusal)
+    {
+        const QStringView shortName = ShortTagsName(name);
+        if (!KindOf(shortName, kind)) {
+            if (IsXmlVoidElement(name)) {
+                kind = tcVoid;
+                return true;
+            }
+            refusal = m_parent == tpSimple && name == QLatin1String("TagDefaultBogus")
+                          ? OwnText(QStringLiteral("<%1> in line %2 is an element mkvmerge takes but the tags editor "
+                                                   "cannot keep; the file is not read, so that a save loses nothing."))
+                                .arg(name.toString())
+                                .arg(line)
+                          : NoValidChildText(name, line, ParentName(m_parent));
+            return false;
+        }
+        const quint32 bit = 1u << kind;
+        const bool once = kind != tcTag && kind != tcSimple && kind != tcUID;
+        if (once && (m_seen & bit)) {
+            refusal = SecondInstanceText(name, line, shortName, ParentName(m_parent));
+            return false;
+        }
+        const TTagsChild other = kind == tcString ? tcBinary : tcString;
+        if ((kind == tcString || kind == tcBinary) && (m_seen & (1u << other))) {
+            refusal = OneOfTwoText(name, line, ValueName(other), ParentName(m_parent));
+            return false;
+        }
+        m_seen |= bit;
+        return true;
+    }
+
+    static QStringView ParentName(TTagsParent parent)
+    {
+        static constexpr QStringView kNames[] = {u"Tags", u"Tag", u"Targets", u"Simple"};
+        return kNames[parent];
+    }
+    // The short name of a kind of child (the UIDs by their first).
+    static QStringView KindName(TTagsChild kind)
+    {
+        static constexpr QStringView kNames[] = {u"Tag",    u"Targets", u"Simple", u"TargetTypeValue", u"TargetType",
+                                                 u"TrackUID", u"Name",  u"String", u"Binary",          u"TagLanguageIETF",
+                                                 u"TagLanguage", u"DefaultLanguage", u"EBMLVoid"};
+        return kNames[kind];
+    }
+
+private:
+    static QStringView ValueName(TTagsChild kind) { return KindName(kind); }
+
+    bool KindOf(QStringView name, TTagsChild &kind) const
+    {
+        static const struct
+        {
+            TTagsParent parent;
+            QStringView name;
+            TTagsChild kind;
+        } kChildren[] = {
+            {tpTags, u"Tag", tcTag},
+            {tpTag, u"Targets", tcTargets},
+            {tpTag, u"Simple", tcSimple},
+            {tpTargets, u"TargetTypeValue", tcTargetTypeValue},
+            {tpTargets, u"TargetType", tcTargetType},
+            {tpSimple, u"Name", tcName},
+            {tpSimple, u"String", tcString},
+            {tpSimple, u"Binary", tcBinary},
+            {tpSimple, u"TagLanguageIETF", tcIETF},
+            {tpSimple, u"TagLanguage", tcLegacy},
+            {tpSimple, u"DefaultLanguage", tcDefault},
+            {tpSimple, u"Simple", tcSimple},
+        };
+        for (const auto &c : kChildren)
+            if (c.parent == m_parent && c.name == name) {
+                kind = c.kind;
+                return true;
+            }
+        TUIDType uid = utTrack;
+        if (m_parent == tpTargets && TargetUIDKind(name, uid)) {
+            kind = tcUID;
+            return true;
+        }
+        return false;
+    }
+
+    TTagsParent m_parent;
+    quint32 m_seen = 0;
+};
+
+// The element of a value (of kind) holds text only: the message for the first element in it,
+// or none.
+QString ElementInValueText(const QDomElement &value, TTagsChild kind)
+{
+    const QDomElement child = value.firstChildElement();
+    return child.isNull() ? QString()
+                          : NoValidChildText(child.tagName(), child.lineNumber(), TTagsChildren::KindName(kind));
+}
+
 bool ReadTargets(const QDomElement &element, TTargetsClass *targets, QString &errorText)
 {
+    TTagsChildren children(tpTargets);
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString tagName = child.tagName();
-        const QStringView name = ShortTagsName(tagName);
-        TUIDType kind = utTrack;
-        if (name == QLatin1String("TargetTypeValue")) {
+        TTagsChild kind = tcVoid;
+        if (!children.Take(tagName, child.lineNumber(), kind, errorText))
+            return false;
+        if (kind == tcVoid)
+            continue;
+        errorText = ElementInValueText(child, kind);
+        if (!errorText.isEmpty())
+            return false;
+        TUIDType uid = utTrack;
+        if (kind == tcTargetTypeValue) {
             if (!TargetTypeValueOf(child.text(), targets->TargetTypeValue)) {
                 errorText = NoTargetTypeValueText(tagName, child.lineNumber());
                 return false;
             }
-        } else if (name == QLatin1String("TargetType")) {
+        } else if (kind == tcTargetType) {
             targets->TargetType = child.text();
-        } else if (TargetUIDKind(name, kind)) {
-            targets->AppendTarget(kind, child.text());
+        } else if (TargetUIDKind(tagName, uid)) {
+            targets->AppendTarget(uid, child.text());
         }
     }
     return true;
@@ -173,10 +282,11 @@ bool ReadBinaryValue(QStringView element, const QString &text, QStringView forma
     return false;
 }
 
-// level: that of the simple tag (1 for those of a tag). false with the message in errorText.
-bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, QString &errorText)
+// level: that of the simple tag (1 for those of a tag), nesting the deepest level taken. false
+// with the message in errorText.
+bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, int nesting, QString &errorText)
 {
-    if (level > MaxChapterNesting) {
+    if (level > nesting) {
         errorText = NestedTooDeepText(false, element.lineNumber());
         return false;
     }
@@ -186,36 +296,77 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
     // Matroska's default is 1, and mkvextract leaves the element out when it is 1: absent must
     // not turn into "not default" on the next save.
     simple->DefaultLanguage = true;
+    TTagsChildren children(tpSimple);
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString tagName = child.tagName();
-        const QStringView name = ShortTagsName(tagName);
-        if (name == QLatin1String("Name")) {
-            simple->Name = child.text();
-        } else if (name == QLatin1String("String")) {
+        TTagsChild kind = tcVoid;
+        if (!children.Take(tagName, child.lineNumber(), kind, errorText))
+            return false;
+        if (kind == tcSimple) {
+            if (!ReadSimple(child, simple->AppendChild(), level + 1, nesting, errorText))
+                return false;
+            continue;
+        }
+        if (kind == tcVoid)
+            continue;
+        errorText = ElementInValueText(child, kind);
+        if (!errorText.isEmpty())
+            return false;
+        switch (kind) {
+        case tcName: simple->Name = child.text(); break;
+        case tcString:
             simple->Value = child.text();
             simple->IsString = true;
-        } else if (name == QLatin1String("Binary")) {
+            break;
+        case tcBinary:
             if (!ReadBinaryValue(tagName, child.text(), child.attribute(QStringLiteral("format")), child.lineNumber(),
                                  simple->Value, errorText))
                 return false;
             simple->IsString = false;
-        } else if (name == QLatin1String("TagLanguageIETF")) {
+            break;
+        case tcIETF:
             simple->TagLanguageIETF = child.text();
             hasIETF = true;
             ietfLine = child.lineNumber();
-        } else if (name == QLatin1String("TagLanguage")) {
+            break;
+        case tcLegacy:
             legacy = child.text();
             hasLegacy = true;
             legacyLine = child.lineNumber();
-        } else if (name == QLatin1String("DefaultLanguage")) {
-            simple->DefaultLanguage = XmlTextToBool(child.text(), true);
-        } else if (name == QLatin1String("Simple")) {
-            if (!ReadSimple(child, simple->AppendChild(), level + 1, errorText))
-                return false;
+            break;
+        case tcDefault: simple->DefaultLanguage = XmlTextToBool(child.text(), true); break;
+        default: break;
         }
     }
     return SettleLanguage(simple, hasIETF, ietfLine, hasLegacy, legacy, legacyLine, errorText);
+}
+
+// The tags set of a document that is tags XML; false with the message when the reading refuses
+// it.
+bool ReadTagsDocument(const QDomElement &root, TTagsClass *set, int nesting, QString &errorText)
+{
+    TTagsChildren tags(tpTags);
+    for (QDomElement tagElement = root.firstChildElement(); !tagElement.isNull();
+         tagElement = tagElement.nextSiblingElement()) {
+        TTagsChild kind = tcVoid;
+        if (!tags.Take(tagElement.tagName(), tagElement.lineNumber(), kind, errorText))
+            return false;
+        if (kind == tcVoid)
+            continue;
+        TTagClass *tag = set->AppendTag();
+        TTagsChildren children(tpTag);
+        for (QDomElement child = tagElement.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
+            if (!children.Take(child.tagName(), child.lineNumber(), kind, errorText))
+                return false;
+            if (kind == tcTargets && !ReadTargets(child, tag->GetTargets(), errorText))
+                return false;
+            if (kind == tcSimple && !ReadSimple(child, tag->AppendSimpleTag(), 1, nesting, errorText))
+                return false;
+        }
+    }
+    return true;
 }
 
 // One pass over the text with the stream reader, read as the document route reads the
@@ -228,31 +379,49 @@ bool ReadSimple(const QDomElement &element, TSimpleTagClass *simple, int level, 
 class TTagsStreamReader
 {
 public:
-    explicit TTagsStreamReader(QXmlStreamReader &xml) : m_xml(xml) { m_xml.setNamespaceProcessing(false); }
+    TTagsStreamReader(QXmlStreamReader &xml, const TXmlLimits &limits) : m_xml(xml), m_limits(limits)
+    {
+        m_xml.setNamespaceProcessing(false);
+    }
 
     // Why the file is refused when Read gave none for it and the document route need not look:
-    // a value or a nesting every route refuses alike.
+    // a value, an element or a nesting every route refuses alike, in a file that is tags XML.
     const QString &Refusal() const { return m_refusal; }
 
     // The one set of the document; none when the document route has to read it.
     std::unique_ptr<TTagsClass> Read()
     {
+        std::unique_ptr<TTagsClass> set = ReadSet();
+        if (!set && !m_refusal.isEmpty())
+            Refused();
+        return set;
+    }
+
+private:
+    std::unique_ptr<TTagsClass> ReadSet()
+    {
         auto set = std::make_unique<TTagsClass>();
         if (!Next(QXmlStreamReader::StartElement) || m_xml.qualifiedName() != QLatin1String("Tags"))
             return nullptr;
-        bool firstTag = true;
-        bool tagsXml = false;
+        TTagsChildren tags(tpTags);
         while (Next(QXmlStreamReader::StartElement)) {
-            const bool isTag = m_xml.qualifiedName() == QLatin1String("Tag");
+            TTagsChild kind = tcVoid;
+            if (!Take(tags, kind))
+                return nullptr;
+            if (kind == tcVoid) {
+                if (!Skip())
+                    return nullptr;
+                continue;
+            }
             TTagClass *tag = set->AppendTag();
-            bool simple = false;
+            TTagsChildren children(tpTag);
             while (Next(QXmlStreamReader::StartElement)) {
-                const QStringView name = ShortTagsName(m_xml.qualifiedName());
-                if (name == QLatin1String("Targets")) {
+                if (!Take(children, kind))
+                    return nullptr;
+                if (kind == tcTargets) {
                     if (!ReadTargets(tag->GetTargets()))
                         return nullptr;
-                } else if (name == QLatin1String("Simple")) {
-                    simple = true;
+                } else if (kind == tcSimple) {
                     if (!ReadSimple(tag->AppendSimpleTag(), 1))
                         return nullptr;
                 } else if (!Skip()) {
@@ -261,18 +430,51 @@ public:
             }
             if (m_failed)
                 return nullptr;
-            if (isTag && firstTag) {
-                firstTag = false;
-                tagsXml = simple;
-            }
         }
         // After the root: only comments, instructions and whitespace up to the end.
-        if (m_failed || !tagsXml || Next(QXmlStreamReader::StartElement) || m_failed)
+        if (m_failed || !m_firstTagHasSimple || Next(QXmlStreamReader::StartElement) || m_failed)
             return nullptr;
         return set;
     }
 
-private:
+    // After a refusal, the rest is read only to tell what the document route would answer
+    // first: a file that is no tags XML or not well-formed is its affair, and so is one whose
+    // rest this pass gives up on (a document type inside an element, which the document route
+    // finds not well-formed).
+    void Refused()
+    {
+        m_failed = false;
+        while (!m_failed && !m_xml.atEnd())
+            Next(QXmlStreamReader::StartElement);
+        if (m_failed || m_xml.hasError() || !m_firstTagHasSimple)
+            m_refusal.clear();
+    }
+
+    // The next child's kind in its place; false (refused) when mkvmerge refuses it there.
+    bool Take(TTagsChildren &place, TTagsChild &kind)
+    {
+        if (place.Take(m_xml.qualifiedName(), m_xml.lineNumber(), kind, m_refusal))
+            return true;
+        return Fail();
+    }
+
+    // What tells tags XML from other files (the first Tag holds a Simple), followed through
+    // every element the reading passes, also after a refusal.
+    void Entered()
+    {
+        if (m_depth == 2 && !m_firstTagSeen && m_xml.qualifiedName() == QLatin1String("Tag")) {
+            m_firstTagSeen = true;
+            m_inFirstTag = true;
+        } else if (m_depth == 3 && m_inFirstTag && IsSimpleName(m_xml.qualifiedName())) {
+            m_firstTagHasSimple = true;
+        }
+    }
+    void Left()
+    {
+        if (m_depth == 1)
+            m_inFirstTag = false;
+    }
+
     // Reads up to the next start element of the current level (true) or the end of the current
     // element or document (false). Gives up (m_failed) on what the document route must read.
     bool Next(QXmlStreamReader::TokenType want)
@@ -281,15 +483,19 @@ private:
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
                 m_nodes += m_xml.attributes().size();
-                if (++m_depth > MaxXmlDepth || ++m_nodes > MaxXmlNodes)
+                if (++m_depth > m_limits.Depth || ++m_nodes > m_limits.Nodes)
                     return Fail();
+                Entered();
                 if (want == QXmlStreamReader::StartElement)
                     return true;
                 break;
-            case QXmlStreamReader::EndElement: --m_depth; return false;
+            case QXmlStreamReader::EndElement:
+                --m_depth;
+                Left();
+                return false;
             case QXmlStreamReader::EndDocument: return false;
             case QXmlStreamReader::Characters:
-                if (!m_xml.isWhitespace() && ++m_nodes > MaxXmlNodes)
+                if (!m_xml.isWhitespace() && ++m_nodes > m_limits.Nodes)
                     return Fail();
                 break;
             case QXmlStreamReader::DTD:
@@ -299,7 +505,7 @@ private:
             case QXmlStreamReader::Comment:
             case QXmlStreamReader::ProcessingInstruction:
             case QXmlStreamReader::StartDocument:
-                if (++m_nodes > MaxXmlNodes)
+                if (++m_nodes > m_limits.Nodes)
                     return Fail();
                 break;
             default: return Fail(); // entity reference, invalid
@@ -314,8 +520,9 @@ private:
         return false;
     }
 
-    // The text of the current element and every element in it (what the document's text() gives).
-    bool Text(QString &text)
+    // The text of the current element (what the document's text() gives). A value's element
+    // (value names it) holds no elements: mkvmerge refuses one in it; the padding's may.
+    bool Text(QString &text, QStringView value = {})
     {
         text.clear();
         const int depth = m_depth;
@@ -323,16 +530,23 @@ private:
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
                 m_nodes += m_xml.attributes().size();
-                if (++m_depth > MaxXmlDepth || ++m_nodes > MaxXmlNodes)
+                if (++m_depth > m_limits.Depth || ++m_nodes > m_limits.Nodes)
                     return Fail();
+                Entered();
+                if (!value.isEmpty()) {
+                    m_refusal = NoValidChildText(m_xml.qualifiedName(), m_xml.lineNumber(), value);
+                    return Fail();
+                }
                 break;
             case QXmlStreamReader::EndElement:
-                if (--m_depth < depth)
+                --m_depth;
+                Left();
+                if (m_depth < depth)
                     return true;
                 break;
             case QXmlStreamReader::Characters:
                 if (!m_xml.isWhitespace()) {
-                    if (++m_nodes > MaxXmlNodes)
+                    if (++m_nodes > m_limits.Nodes)
                         return Fail();
                     if (text.isEmpty())
                         text = m_xml.text().toString();
@@ -342,7 +556,7 @@ private:
                 break;
             case QXmlStreamReader::Comment:
             case QXmlStreamReader::ProcessingInstruction:
-                if (++m_nodes > MaxXmlNodes)
+                if (++m_nodes > m_limits.Nodes)
                     return Fail();
                 break;
             default: return Fail();
@@ -360,31 +574,32 @@ private:
     bool ReadTargets(TTargetsClass *targets)
     {
         QString text;
+        TTagsChildren children(tpTargets);
         while (Next(QXmlStreamReader::StartElement)) {
-            const QStringView name = ShortTagsName(m_xml.qualifiedName());
-            if (name == QLatin1String("TargetTypeValue")) {
-                // The name is gone once the text is read.
-                const QString element = m_xml.qualifiedName().toString();
-                const qint64 line = m_xml.lineNumber();
-                if (!Text(text))
+            TTagsChild kind = tcVoid;
+            if (!Take(children, kind))
+                return false;
+            if (kind == tcVoid) {
+                if (!Skip())
                     return false;
+                continue;
+            }
+            // The name is gone once the text is read.
+            const QString element = m_xml.qualifiedName().toString();
+            const qint64 line = m_xml.lineNumber();
+            if (!Text(text, TTagsChildren::KindName(kind)))
+                return false;
+            TUIDType uid = utTrack;
+            if (kind == tcTargetTypeValue) {
                 if (!TargetTypeValueOf(text, targets->TargetTypeValue)) {
                     m_refusal = NoTargetTypeValueText(element, line);
                     return Fail();
                 }
-                continue;
+            } else if (kind == tcTargetType) {
+                targets->TargetType = text;
+            } else if (TargetUIDKind(element, uid)) {
+                targets->AppendTarget(uid, text);
             }
-            if (name == QLatin1String("TargetType")) {
-                if (!Text(targets->TargetType))
-                    return false;
-                continue;
-            }
-            TUIDType kind = utTrack;
-            const bool uid = TargetUIDKind(name, kind);
-            if (!Text(text))
-                return false;
-            if (uid)
-                targets->AppendTarget(kind, text);
         }
         return !m_failed;
     }
@@ -392,7 +607,7 @@ private:
     // level: that of the simple tag (1 for those of a tag).
     bool ReadSimple(TSimpleTagClass *simple, int level)
     {
-        if (level > MaxChapterNesting) {
+        if (level > NestingOf(m_limits)) {
             m_refusal = NestedTooDeepText(false, m_xml.lineNumber());
             return Fail();
         }
@@ -401,52 +616,52 @@ private:
         qint64 legacyLine = 0, ietfLine = 0;
         simple->DefaultLanguage = true;
         QString text;
-        enum { kOther, kName, kString, kBinary, kIETF, kLegacy, kDefault };
+        TTagsChildren children(tpSimple);
         while (Next(QXmlStreamReader::StartElement)) {
-            // The name is gone once the text is read.
-            const QStringView name = ShortTagsName(m_xml.qualifiedName());
-            if (name == QLatin1String("Simple")) {
+            TTagsChild kind = tcVoid;
+            if (!Take(children, kind))
+                return false;
+            if (kind == tcSimple) {
                 if (!ReadSimple(simple->AppendChild(), level + 1))
                     return false;
                 continue;
             }
-            const int kind = name == QLatin1String("Name")              ? kName
-                             : name == QLatin1String("String")          ? kString
-                             : name == QLatin1String("Binary")          ? kBinary
-                             : name == QLatin1String("TagLanguageIETF") ? kIETF
-                             : name == QLatin1String("TagLanguage")     ? kLegacy
-                             : name == QLatin1String("DefaultLanguage") ? kDefault
-                                                                        : kOther;
+            if (kind == tcVoid) {
+                if (!Skip())
+                    return false;
+                continue;
+            }
+            // The name is gone once the text is read.
             QString format, element;
             const qint64 line = m_xml.lineNumber();
-            if (kind == kBinary) {
+            if (kind == tcBinary) {
                 format = m_xml.attributes().value(QLatin1StringView("format")).toString();
                 element = m_xml.qualifiedName().toString();
             }
-            if (!Text(text))
+            if (!Text(text, TTagsChildren::KindName(kind)))
                 return false;
             switch (kind) {
-            case kName: simple->Name = text; break;
-            case kString:
+            case tcName: simple->Name = text; break;
+            case tcString:
                 simple->Value = text;
                 simple->IsString = true;
                 break;
-            case kBinary:
+            case tcBinary:
                 if (!ReadBinaryValue(element, text, format, line, simple->Value, m_refusal))
                     return Fail();
                 simple->IsString = false;
                 break;
-            case kIETF:
+            case tcIETF:
                 simple->TagLanguageIETF = text;
                 hasIETF = true;
                 ietfLine = line;
                 break;
-            case kLegacy:
+            case tcLegacy:
                 legacy = text;
                 hasLegacy = true;
                 legacyLine = line;
                 break;
-            case kDefault: simple->DefaultLanguage = XmlTextToBool(text, true); break;
+            case tcDefault: simple->DefaultLanguage = XmlTextToBool(text, true); break;
             default: break;
             }
         }
@@ -458,10 +673,14 @@ private:
     }
 
     QXmlStreamReader &m_xml;
+    const TXmlLimits &m_limits;
     QString m_refusal;
     int m_depth = 0;
     qint64 m_nodes = 0;
     bool m_failed = false;
+    bool m_firstTagSeen = false;
+    bool m_inFirstTag = false;
+    bool m_firstTagHasSimple = false;
 };
 
 // Carriage returns go out as character references: a raw one would be read back as a line feed.
@@ -586,7 +805,7 @@ bool IsTagsXml(const QDomDocument &document)
 }
 
 void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
-                 std::unique_ptr<QDomDocument> document)
+                 std::unique_ptr<QDomDocument> document, const TXmlLimits &limits)
 {
     errorText.clear();
     if (!tags) {
@@ -599,7 +818,7 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
             return;
         QString refused;
         TXmlInput input;
-        if (!OpenXml(std::move(bytes), input, refused)) {
+        if (!OpenXml(std::move(bytes), input, refused, limits)) {
             errorText = QStringLiteral("%1: %2").arg(fileName, refused);
             return;
         }
@@ -607,7 +826,7 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         const THeapReserve room(qint64(input.Size()) * 2);
         QXmlStreamReader xml;
         input.Feed(xml);
-        TTagsStreamReader reader(xml);
+        TTagsStreamReader reader(xml, limits);
         if (std::unique_ptr<TTagsClass> set = reader.Read()) {
             AdoptTagsSet(tags, std::move(set), append);
             return;
@@ -624,8 +843,8 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         }
     }
     // The reading below and every later walk over the tags recurse once per level.
-    if (XmlElementDepth(*document) > MaxXmlDepth) {
-        errorText = OwnText(QStringLiteral("Elements nested deeper than %1 levels")).arg(MaxXmlDepth);
+    if (XmlElementDepth(*document, limits.Depth) > limits.Depth) {
+        errorText = OwnText(QStringLiteral("Elements nested deeper than %1 levels")).arg(limits.Depth);
         return;
     }
     if (!IsTagsXml(*document)) {
@@ -634,42 +853,25 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
     }
     // Taken whole or not at all, as from the stream.
     auto set = std::make_unique<TTagsClass>();
-    const QDomElement root = document->documentElement();
-    for (QDomElement tagElement = root.firstChildElement(); !tagElement.isNull();
-         tagElement = tagElement.nextSiblingElement()) {
-        TTagClass *tag = set->AppendTag();
-        for (QDomElement child = tagElement.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            const QString tagName = child.tagName();
-            const QStringView name = ShortTagsName(tagName);
-            QString refusal;
-            if (name == QLatin1String("Targets")) {
-                if (!ReadTargets(child, tag->GetTargets(), refusal)) {
-                    errorText = fileName.isEmpty() ? refusal : QStringLiteral("%1: %2").arg(fileName, refusal);
-                    return;
-                }
-            } else if (name == QLatin1String("Simple")) {
-                if (!ReadSimple(child, tag->AppendSimpleTag(), 1, refusal)) {
-                    errorText = fileName.isEmpty() ? refusal : QStringLiteral("%1: %2").arg(fileName, refusal);
-                    return;
-                }
-            }
-        }
+    QString refusal;
+    if (!ReadTagsDocument(document->documentElement(), set.get(), NestingOf(limits), refusal)) {
+        errorText = fileName.isEmpty() ? refusal : QStringLiteral("%1: %2").arg(fileName, refusal);
+        return;
     }
     AdoptTagsSet(tags, std::move(set), append);
 }
 
-bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
+bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText, const TXmlLimits &limits)
 {
     errorText.clear();
     // Through the gate of a file: the readers get what it checked.
     TXmlInput input;
-    if (!OpenXmlText(xml, input, errorText))
+    if (!OpenXmlText(xml, input, errorText, limits))
         return false;
     if (tags) {
         QXmlStreamReader stream;
         input.Feed(stream);
-        TTagsStreamReader reader(stream);
+        TTagsStreamReader reader(stream, limits);
         if (std::unique_ptr<TTagsClass> set = reader.Read()) {
             AdoptTagsSet(tags, std::move(set), false);
             return true;
@@ -682,7 +884,7 @@ bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText)
     auto document = std::make_unique<QDomDocument>();
     if (!ParseXmlDocument(input, *document, errorText))
         return false;
-    LoadTagsXml(tags, errorText, QString(), false, std::move(document));
+    LoadTagsXml(tags, errorText, QString(), false, std::move(document), limits);
     return errorText.isEmpty();
 }
 

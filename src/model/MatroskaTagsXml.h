@@ -3,6 +3,7 @@
 // tree back to a file or a text.
 //
 // None of these functions throws: failures come back as an error text (empty on success).
+#include "base/XmlGuard.h"
 #include "model/MatroskaTags.h"
 
 #include <QDomDocument>
@@ -12,10 +13,13 @@
 
 bool IsTagsXml(const QDomDocument &document);
 // Reads the file, or the given document (handed over), into tags; errorText empty on success,
-// "invalid" for a document that is not tags XML.
+// "invalid" for a document that is not tags XML. An element mkvmerge refuses where it stands
+// (one it does not know there, a second of one it allows once, String beside Binary) refuses
+// the file with the element and its line. limits: those of the program, smaller for the fuzz
+// target (the simple tags nest at most a quarter of the depth).
 void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, bool append,
-                 std::unique_ptr<QDomDocument> document = nullptr);
-bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText);
+                 std::unique_ptr<QDomDocument> document = nullptr, const TXmlLimits &limits = {});
+bool LoadTagsXmlText(TMkTags *tags, const QString &xml, QString &errorText, const TXmlLimits &limits = {});
 // Writes to the file (UTF-8, atomically), or into tags->XmlText when tags->WriteToText is set.
 void SaveTagsXml(TMkTags *tags, QString &errorText, const QString &fileName);
 // The XML text, or the error message when the result is false.

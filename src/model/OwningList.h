@@ -3,6 +3,7 @@
 // borrowed pointers, and answers positions outside the list with none / false instead of failing.
 // A list whose elements several lists hold at once names std::shared_ptr<T> as its holder.
 #include <memory>
+#include <utility>
 #include <vector>
 
 template <class T, class THolder = std::unique_ptr<T>>
@@ -46,6 +47,21 @@ public:
         return item;
     }
     bool Delete(int index) { return Take(index) != nullptr; }
+    // Every element in its order, the list left empty (taking them one by one from the front
+    // moves the rest each time).
+    std::vector<THolder> TakeAll() { return std::exchange(m_items, {}); }
+    // Appends every element of other in its order, other left empty.
+    void AppendAll(TOwningList &other)
+    {
+        if (m_items.empty()) {
+            m_items.swap(other.m_items);
+            return;
+        }
+        m_items.reserve(m_items.size() + other.m_items.size());
+        for (THolder &item : other.m_items)
+            m_items.push_back(std::move(item));
+        other.m_items.clear();
+    }
     // Both positions must lie in the list.
     bool Move(int from, int to)
     {

@@ -43,6 +43,8 @@ public:
     // Page position of the current tab, -1 for none.
     virtual int CurrentEditorTab() const { return -1; }
     virtual QString EditorTabCaption(int index) const { return {}; }
+    // The file the tab is bound to; empty for a tab without one.
+    virtual QString EditorTabFile(int index) const { return {}; }
     // index -1: the current tab (the one a new-tab command just made).
     virtual void SetEditorTabCaption(int index, const QString &caption) {}
 
@@ -50,9 +52,12 @@ public:
     // Whether the tab's content changed since it was loaded or last saved (changes the program
     // makes while loading do not count), or it was marked changed.
     virtual bool EditorTabChanged(int index) const { return false; }
-    // Marks a tab changed: content the program made for it (the disc pages, the multi-MKV job,
+    // Marks a tab changed: content the program made for it (the multi-MKV job,
     // the database download) that no file holds yet. Cleared by the next save.
     virtual void MarkEditorTabChanged(int index) {}
+    // Marks a tab unchanged: content another feature made for it together with the file the tab
+    // is bound to (a disc run's chapters and tags files), so only the user's changes count.
+    virtual void MarkEditorTabSaved(int index) {}
     // Saves the tab as its save command does (a tab without a file asks for one); true when it
     // is unchanged afterwards.
     virtual bool SaveEditorTab(int index) { return !EditorTabChanged(index); }

@@ -13,6 +13,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/UnsavedTabs.h"
 #include "sources/MatroskaReader.h"
 #include "sources/SourceFps.h"
 #include "sources/tools/MKVToolNix.h"
@@ -151,6 +152,7 @@ struct TEditorLoader::TRun
     // What the readers changed in loaded files ("name: note"), shown with the load's status.
     QStringList Notes;
     bool Refused = false; // files dropped or opened while this run loaded
+    bool ConverterAsked = false, ConverterKept = false; // the converter's edits asked about; kept
     bool FocusTree = false; // the tree of the current tab takes the focus at the end
     // Names of the files a tab already held: that tab was shown instead of a second one.
     QStringList AlreadyOpen;
@@ -190,8 +192,8 @@ TEditorLoader::TEditorLoader()
         if (IAVCHD *avchd = Features().AVCHD)
             avchd->FillAVCHDTabFromSimpleChaps(&list, append, nullptr);
     };
-    Loader.FlatChapsTargets.ConverterLoad = [](std::unique_ptr<TSimpleChaps> list, bool first, bool last) {
-        if (IConverter *converter = Features().Converter)
+    Loader.FlatChapsTargets.ConverterLoad = [this](std::unique_ptr<TSimpleChaps> list, bool first, bool last) {
+        if (IConverter *converter = Features().Converter; converter && ConverterMayTake())
             converter->LoadChapters(std::move(list), first, last);
     };
 }
@@ -503,8 +505,26 @@ void TEditorLoader::HandOver(std::unique_ptr<TSimpleChaps> &list, bool append, T
         FillChapterEditor(*list, append, editor);
         return;
     }
-    if (IConverter *converter = Features().Converter)
+    if (IConverter *converter = Features().Converter; converter && ConverterMayTake())
         converter->LoadChapters(std::move(list), false, false);
+}
+
+bool TEditorLoader::ConverterMayTake()
+{
+    if (m_run && m_run->ConverterAsked)
+        return !m_run->ConverterKept;
+    const bool go = ConfirmDiscardConverterEdits();
+    if (!m_run) {
+        if (!go)
+            SetStatusText(StatusColorWarning, ConverterKeptEditsText(), true);
+        return go;
+    }
+    m_run->ConverterAsked = true;
+    m_run->ConverterKept = !go;
+    // The rest of the load would only be asked about again.
+    if (!go)
+        m_run->Stop = true;
+    return go;
 }
 
 void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QString &name)
@@ -823,6 +843,8 @@ void TEditorLoader::Finish()
         if (!run.Problems.IsEmpty()) {
             ShowProblems(run, withAlreadyOpen(LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(45, 46),
                                               run.AlreadyOpen));
+        } else if (run.ConverterKept) {
+            SetStatusText(StatusColorWarning, ConverterKeptEditsText(), true);
         } else if (run.Cancelled) {
             SetStatusText(StatusColorWarning, LangDialogText(132), true);
         } else if (!run.AlreadyOpen.isEmpty() && int(run.AlreadyOpen.size()) == n) {

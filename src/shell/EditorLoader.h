@@ -79,6 +79,9 @@ private:
     void LoadMatroskaFile(TRun &run, const QString &file, const QString &name);
     void LoadMP4File(TRun &run, const QString &file, const QString &name);
     void HandOverRead(TRun &run, const QString &file, std::unique_ptr<TSimpleChaps> list, TLoadError answer);
+    // The converter holds one list, which a new one replaces: its unsaved edits are asked about
+    // before, once per load. false: the user kept them, and nothing of the load reaches it.
+    bool ConverterMayTake();
     static void AddNotes(TRun &run, const QString &name, const QStringList &notes);
     void Finish();
     // The box of a load's problems (tags: the tags editor's). The notes of the files that were

@@ -1,8 +1,11 @@
 #include "MessageDialogs.h"
 
+#include "FileDialogs.h"
 #include "StatusBar.h"
 #include "base/ShownTexts.h"
 #include "base/Texts.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -186,11 +189,20 @@ void ShowMultiMKVError(const QString &text, bool isError)
 
 bool AskOverwriteFile(const QStringList &files)
 {
-    const QString message = files.isEmpty() ? LangDialogText(297) : LangDialogText(297) + LF + files.join(LF);
+    Q_ASSERT(!files.isEmpty());
+    const QString message = LangDialogText(297) + LF + files.join(LF);
     const int r = patternDialog(StatusColorWarning, LangDialogText(296), message,
                                 TMsgDlgType::mtConfirmation,
                                 {{LangDialogText(296), mrOk, true}, {LangComponentText(28), mrCancel}});
     return r == mrOk;
+}
+
+bool MayOverwriteFile(const QString &file)
+{
+    if (!WarningOverrideFile || !QFileInfo::exists(file) || AskOverwriteFile({file}))
+        return true;
+    SetStatusText(StatusColorWarning, OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(file), true);
+    return false;
 }
 
 bool AskWriteUnguarded(const QString &file, const QString &why)

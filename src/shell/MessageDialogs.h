@@ -84,8 +84,11 @@ void ShowTagsLoadError(const QString &text);
 void ExternalToolError(const QString &tool, const QString &text);
 void ShowMatroskaLinkingError(const QString &text, bool isError);
 void ShowMultiMKVError(const QString &text, bool isError);
-// True only when the user chose to overwrite (files: the ones the question names, if any).
-bool AskOverwriteFile(const QStringList &files = {});
+// True only when the user chose to overwrite the files the question names.
+bool AskOverwriteFile(const QStringList &files);
+// Before a save writes over file: with "Warn before overwriting files" on and the file there,
+// asks, naming it; a refusal is said on the status line. True when the save may go on.
+bool MayOverwriteFile(const QString &file);
 // Before mkvpropedit writes into a Matroska file of which nothing could be kept to put it back
 // (why says what stood in the way): true only when the user chose to write anyway.
 bool AskWriteUnguarded(const QString &file, const QString &why);

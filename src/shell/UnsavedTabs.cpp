@@ -5,29 +5,47 @@
 #include "FeatureServices.h"
 #include "FileDialogs.h"
 #include "MessageDialogs.h"
+#include "editors/EditorsInterface.h"
 #include "base/Texts.h"
 
 namespace {
+// A piece of unsaved work: a tab of a tab editor, or the converter's edited list.
 struct TChangedTab
 {
-    IChapterEditor *Editor = nullptr;
+    IChapterEditor *Editor = nullptr; // none: the converter
     int Page = -1;
 };
 
 QString captionOf(const TChangedTab &t)
 {
+    if (!t.Editor) {
+        const IConverter *converter = Features().Converter;
+        return converter ? converter->EditsCaption() : QString();
+    }
     const QString caption = t.Editor->EditorTabCaption(t.Page);
     return caption.isEmpty() ? QStringLiteral("(%1)").arg(t.Page + 1) : caption;
 }
 
 // The caption with the editor's name: one file can be open in several editors at once (its
-// chapters in the Matroska editor, its tags in the tags editor).
+// chapters in the Matroska editor, its tags in the tags editor, its list in the converter).
 QString captionWithEditorOf(const TChangedTab &t)
 {
+    if (!t.Editor)
+        return captionOf(t) + QStringLiteral(" (") + LangComponentText(EditorCaptionTextId(mvConverter)) + QLatin1Char(')');
     for (const TMorvanes e : {mvMatroska, mvOGG, mvAVCHD, mvMTTags})
         if (ChapterEditorOf(e) == t.Editor)
             return captionOf(t) + QStringLiteral(" (") + LangComponentText(EditorCaptionTextId(e)) + QLatin1Char(')');
     return captionOf(t);
+}
+
+bool save(const TChangedTab &t)
+{
+    if (!t.Editor) {
+        IConverter *converter = Features().Converter;
+        return !converter || converter->SaveEdits();
+    }
+    const TSaveDialogForTab forTab(captionOf(t));
+    return t.Editor->SaveEditorTab(t.Page);
 }
 
 // Asks about the tabs and saves them when asked; true when the caller may go on. nameEditors:
@@ -39,18 +57,30 @@ bool confirm(const QList<TChangedTab> &changed, bool nameEditors)
     QStringList captions;
     for (const TChangedTab &t : changed)
         captions << (nameEditors ? captionWithEditorOf(t) : captionOf(t));
+    // Tabs of one caption (a disc run names its titles' tabs alike) are told apart by their files.
+    const QStringList plain = captions;
+    for (int i = 0; i < captions.size(); ++i) {
+        const TChangedTab &t = changed.at(i);
+        const QString file = t.Editor ? t.Editor->EditorTabFile(t.Page) : QString();
+        if (plain.count(plain.at(i)) > 1 && !file.isEmpty())
+            captions[i] += QStringLiteral(" - ") + file;
+    }
     switch (AskSaveChangedTabs(captions)) {
     case TUnsavedAnswer::Discard: return true;
     case TUnsavedAnswer::Cancel: return false;
     case TUnsavedAnswer::Save: break;
     }
     // A save that did not happen (no file chosen, a write error already told) stops the road.
-    for (const TChangedTab &t : changed) {
-        const TSaveDialogForTab forTab(captionOf(t));
-        if (!t.Editor->SaveEditorTab(t.Page))
+    for (const TChangedTab &t : changed)
+        if (!save(t))
             return false;
-    }
     return true;
+}
+
+bool converterChanged()
+{
+    const IConverter *converter = Features().Converter;
+    return converter && converter->EditsChanged();
 }
 } // namespace
 
@@ -89,5 +119,17 @@ bool ConfirmDiscardAllEditors()
         for (int page = 0; page < editor->EditorTabCount(); ++page)
             if (editor->EditorTabChanged(page))
                 changed.append({editor, page});
+    if (converterChanged())
+        changed.append(TChangedTab{});
     return confirm(changed, true);
+}
+
+bool ConfirmDiscardConverterEdits()
+{
+    return !converterChanged() || confirm({TChangedTab{}}, true);
+}
+
+QString ConverterKeptEditsText()
+{
+    return OwnText(QStringLiteral("Not opened: the converter keeps its unsaved changes."));
 }

@@ -19,6 +19,13 @@ TUnsavedAnswer AskSaveChangedTabs(const QStringList &captions);
 // (nothing changed, discarded, or every changed tab saved).
 bool ConfirmDiscardTabs(IChapterEditor &editor, const QList<int> &pages);
 
-// The end of the program: one question about the changed tabs of every tab editor, each named
-// with its editor ("road.mkv (Matroska Tags)"). true when the program may end.
+// The end of the program: one question about the changed tabs of every tab editor and the
+// converter's edits, each named once with its editor ("road.mkv (Matroska Tags)"). true when the
+// program may end.
 bool ConfirmDiscardAllEditors();
+
+// Before the converter's list is replaced (a new file, another edition): asks about its unsaved
+// edits and saves them when the user says so. true when the caller may go on.
+bool ConfirmDiscardConverterEdits();
+// What the status line says when the converter kept its edits and the new file was not opened.
+QString ConverterKeptEditsText();

@@ -185,11 +185,13 @@ struct TMatroska_Parser::TReader
     int ExtraTrackSets = 0; // ChapterTrack elements after a chapter's first, left out
     qint64 CutSegmentEnd = -1; // where a Segment the file ends inside says it ends
 
-    // Every edition, chapter, display, language, track and process made counts.
+    // Every edition, chapter, display, language, country, track, process and command made counts.
     void CountChapterEntry()
     {
-        if (++Entries > MaxChapterEntries)
-            Fail(OwnText(QStringLiteral("The chapters hold more than %1 entries")).arg(MaxChapterEntries));
+        if (++Entries > p.ChapterEntryLimit)
+            Fail(OwnText(QStringLiteral("The chapters hold more than %1 editions, chapters, displays, languages, "
+                                        "countries, tracks, processes and process commands together"))
+                     .arg(p.ChapterEntryLimit));
     }
     // Every tag, simple tag and target made counts.
     void CountTagEntry()

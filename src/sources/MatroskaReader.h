@@ -216,11 +216,20 @@ public:
     static constexpr qint64 MaxValueSize = 16 * 1024 * 1024; // texts and binary values
     static constexpr qint64 MaxClusters = 1000000;
     static constexpr qint64 MaxBlocksPerCluster = 1000000;
-    // Chapters: the limit of every route (model/ChapterLimits.h). Editions, chapters, displays,
-    // tracks and processes together; tags and simple tags together. Each costs a few hundred
-    // bytes in memory against a few bytes in the file.
-    static constexpr qint64 MaxChapterEntries = 4LL * MaxChapters;
+    // Chapters: the limit of every route (model/ChapterLimits.h). Against files that make much
+    // of little, also what they are made of: editions, chapters, displays, languages, countries,
+    // tracks, processes and process commands together, each a few hundred bytes in memory (or
+    // tens) against two or three bytes in the file. In the same chapters as XML each of them is at
+    // least two of the nodes the XML route counts to MaxXmlNodes (a value with its text, a chapter
+    // with its start, a display with its string): chapters that open as XML open from a Matroska
+    // file too (the limit's 200,000 chapters with six displays in two languages each, say). At the
+    // bound, four million empty displays in 8 MB cost the reader what eight million in 136 MB of
+    // XML cost the XML route (about a gigabyte). Tags and simple tags together.
+    static constexpr qint64 MaxChapterEntries = MaxXmlNodes / 2;
     static constexpr qint64 MaxTagEntries = 200000;
+    // The bound on chapter entries a read keeps; tests lower it (a file at MaxChapterEntries takes
+    // megabytes).
+    qint64 ChapterEntryLimit = MaxChapterEntries;
 
 private:
     struct TReader;

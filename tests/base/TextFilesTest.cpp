@@ -312,6 +312,50 @@ TEST(TextFiles, ASaveRemovesOnlyTheLeftoversOfItsOwnSaves)
     EXPECT_EQ(Entries(dir), QStringList{QFileInfo(file).fileName()});
 }
 
+// A run looks through each folder it saves into once: walking the whole folder at every save made
+// a split into 10,000 parts cost the square of their number. Every save still loses the leftovers
+// of its own file that the look found, and only those; a folder named another way (through a link)
+// is the same folder. A leftover too fresh at the look goes at a later save of its file.
+TEST(TextFiles, EachFolderIsLookedThroughOnceARun)
+{
+    QStringList looked;
+    SetFolderSweepHook([&looked](const QString &folder) { looked.append(folder); });
+    struct Unhook {
+        ~Unhook() { SetFolderSweepHook({}); }
+    } unhook;
+    const QString parts = testsupport::makeTempDir(QStringLiteral("sweep-parts"));
+    const QString other = testsupport::makeTempDir(QStringLiteral("sweep-other"));
+    const QString viaLink = other + QStringLiteral("/parts-link");
+    ASSERT_TRUE(QFile::link(parts, viaLink));
+    const auto part = [](const QString &dir, int i) { return dir + QStringLiteral("/p_%1.xml").arg(i); };
+    const QStringList old = {part(parts, 1) + ".morvane-save-aB3dE9", part(parts, 2) + ".morvane-save-000000",
+                             part(parts, 30) + ".morvane-save-Zz9Yy8"};
+    const QString fresh = part(parts, 1) + ".morvane-save-Zq0Wx1";
+    const QStringList stay = {Path(parts, "q.xml.morvane-save-aB3dE9"), part(parts, 2) + ".backup"};
+    for (const QString &path : old + stay + QStringList{fresh})
+        ASSERT_TRUE(testsupport::writeFile(path, "left"));
+    for (const QString &path : old + stay)
+        ASSERT_TRUE(MakeOld(path));
+
+    QString error;
+    for (int i = 1; i <= 30; ++i) {
+        ASSERT_TRUE(SaveTextFile(part(i % 3 ? parts : viaLink, i), QStringLiteral("part"), error)) << error.toStdString();
+        ASSERT_TRUE(SaveTextFile(part(other, i), QStringLiteral("part"), error)) << error.toStdString();
+    }
+    ASSERT_EQ(looked.size(), 2) << looked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(looked.contains(parts) && looked.contains(other)) << looked.join(QLatin1Char(' ')).toStdString();
+    for (const QString &path : old)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : stay + QStringList{fresh})
+        EXPECT_EQ(testsupport::readFile(path), QByteArray("left")) << path.toStdString();
+
+    ASSERT_TRUE(MakeOld(fresh));
+    ASSERT_TRUE(SaveTextFile(part(parts, 1), QStringLiteral("again"), error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(looked.size(), 2);
+    EXPECT_EQ(Entries(parts).size(), 30 + stay.size());
+}
+
 // Another user's file of the right name in a shared folder is not ours, old or not.
 TEST(TextFiles, AnotherUsersLeftoverStays)
 {

@@ -2,12 +2,15 @@
 (eac3to and tsMuxeR are the fake tool, mkvmerge is real), name each playlist's edition, tick both,
 merge them and make the MKV. mkvmerge finds the tracks and both editions in the MKV, with the
 edition names as their titles in its tags; the chapters tab the merge opened holds the chapters
-mkvextract finds, and the tags tab the mux opened holds the tags mkvextract finds."""
+mkvextract finds, and the tags tab the mux opened holds the tags mkvextract finds. None of the
+tabs the run opened is asked about at the end; a tab the user changed is, once, in English and
+after a switch to German."""
 import json
 import os
 import shutil
 import subprocess
 
+import disc_help
 import e2elib
 
 EDITIONS = {"00800": "Theatrical Cut", "00802": "Extended Cut"}
@@ -114,6 +117,34 @@ def test(s):
 
     s.wait(lambda: "tags.xml" in e2elib.tab_texts(s), "the tags tab")
     s.wait(lambda: e2elib.tags_tab_rows(s) == expected_rows, f"the tags {expected_rows} in the tab")
+    s.screenshot("handed-over")
+
+    # The run's tabs hold what it wrote into their files: the end of the program asks only about
+    # the one tab the user changes (a chapter added), once, and Escape keeps the program.
+    s.click(s.wait_widget("SpB_Sidebar_chapters"))
+    s.wait(lambda: chapter_rows() == expected_chapters, "the chapters tab again")
+    tree = next(iter(s.widgets(cls="TMatroskaTreeView")))
+    s.click(tree["rows"][1])
+    s.click(s.wait_widget("SpB_mV_CtrlBa_XML_Chap_addFirst"))
+    s.wait(lambda: len(s.rows_of_class("TMatroskaTreeView")) == len(expected_chapters) + 1, "the added chapter")
+    s.close_window()
+    s.wait_box_active("the question at the end")
+    text = s.wait_widget("qt_msgbox_label")["text"]
+    assert text.startswith('The tab "chapters.xml (Matroska)" has changes'), text
+    assert text.count("chapters.xml") == 1 and "tags.xml" not in text, text
+    s.screenshot("exit-question")
+    s.key("Escape")
+    s.wait(lambda: not s.widgets(cls="QMessageBox"), "Escape to close the question")
+    # The same question in German after a switch at run time: still that one tab, once.
+    disc_help.switch_to_german(s)
+    s.close_window()
+    s.wait_box_active("the question at the end in German")
+    text = s.wait_widget("qt_msgbox_label")["text"]
+    assert text.startswith("Der Tab „chapters.xml (Matroska)“"), text
+    assert text.count("chapters.xml") == 1 and "tags.xml" not in text, text
+    s.screenshot("exit-question-ger")
+    s.click(s.wait_button("Verwerfen"))
+    assert s.wait_exit(s.program_procs[-1]) == 0
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@ with a real mouse drag and make the MKV: mkvmerge finds the tracks in the new or
 chapters tab the demux opened holds the chapters mkvextract finds in the MKV. Then Reset, the
 multi-title mode: name both titles' editions, tick them, demux them as one and make the MKV: the
 tags tab the mux opened holds a title tag per edition with the names given, as the MKV has them.
-Between the two, a subtitle file named in capitals is added through the subtitle dialog."""
+Between the two, a subtitle file named in capitals is added through the subtitle dialog. The tabs
+the runs opened are not asked about at the end: the user changed none."""
 import fcntl
 import json
 import os
@@ -264,6 +265,11 @@ def multi_title_run(s, target):
         expected_rows += [("SimpleTag", n, v, lang) for n, v, lang in simple]
     s.wait(lambda: "tags.xml" in e2elib.tab_texts(s), "the tags tab")
     s.wait(lambda: e2elib.tags_tab_rows(s) == expected_rows, f"the tags {expected_rows} in the tab")
+
+    # The tabs both runs opened hold what the runs wrote into their files: nothing the user
+    # changed, so the end of the program asks nothing.
+    s.close_window()
+    assert s.wait_exit(s.program_procs[-1]) == 0
 
 
 if __name__ == "__main__":

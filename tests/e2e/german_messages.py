@@ -1,8 +1,9 @@
 """Messages of the German window, as a user meets them: with German stored, an MKV cut inside its
 clusters, a chapters file whose tags do not match, one whose entities expand too far, one whose
-attribute list gives its chapter names too many defaults, one of a chapter name longer than any
-needs, a UTF-16 file whose characters are a UTF-16 document and one with a byte that windows-1252
-has no character for are opened through the Open dialog with real keys; the chapters are saved where no file
+attribute list gives its chapter names too many defaults, one with an element mkvmerge refuses
+where it stands, one of a chapter name longer than any needs, a UTF-16 file whose characters are
+a UTF-16 document and one with a byte that windows-1252 has no character for are opened through
+the Open dialog with real keys; the chapters are saved where no file
 can be made; the tags editor shows a track target's UID list. Every message that reached the
 status line or a message box, every hint, log line, window title and column header shown on the
 way, holds no word that only the English texts have."""
@@ -51,6 +52,10 @@ def test(s):
                 "<Chapters><EditionEntry>\n"
                 + "<ChapterAtom><ChapterDisplay><ChapterString>x</ChapterString></ChapterDisplay></ChapterAtom>\n" * 401
                 + "</EditionEntry></Chapters>\n")
+    foreign = os.path.join(s.files, "fremdelement.xml")
+    with open(foreign, "w", encoding="utf-8") as f:
+        f.write("<?xml version=\"1.0\"?>\n<Chapters>\n<Foo/>\n<EditionEntry><ChapterAtom><ChapterDisplay>"
+                "<ChapterString>x</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry>\n</Chapters>\n")
     long_name = os.path.join(s.files, "langerkapitel.xml")
     with open(long_name, "w", encoding="utf-8") as f:
         f.write("<?xml version=\"1.0\"?>\n<Chapters><EditionEntry><ChapterAtom><ChapterDisplay><ChapterString>"
@@ -72,11 +77,12 @@ def test(s):
     with open(os.path.join(e2elib.DATA, "texts", "components_ger.json"), encoding="utf-8") as f:
         disc_page = {int(r[0]): r[1] for r in json.load(f)["rows"]}[3]
     s.wait_widget("SpB_Sidebar_Disk2mkv", check=lambda w: w["text"] == disc_page, what="the side bar in German")
-    for path in (cut, broken, expanding, defaulted, long_name, hidden, undefined):
+    for path in (cut, broken, expanding, defaulted, foreign, long_name, hidden, undefined):
         open_file(s, path)
     # The refusals in the words of the German table.
     said = " ".join(t for _, t in e2elib.shown_texts(s))
     for words in ("geben die Vorgabewerte von Attributlisten den Elementen mehr als 100000 Attribute",
+                  "<Foo> in Zeile 3 ist kein gültiges Kindelement von <Chapters>",
                   "ist länger als 16777216 Zeichen, wie die Datei sie schreibt",
                   "Zeile 1 der Datei enthält das Zeichen U+0000, das XML nicht zulässt",
                   "ein Byte, das kein Zeichen der Kodierung windows-1252 ist"):

@@ -2,11 +2,25 @@
 the file dialog, type a time that is no time and leave with Escape (refused: the tree keeps the
 chapter's time), change a time, save: the whole file is what the list now holds; the converter
 writes it in two formats (CUE sheet and OGM text), each whole as expected, and mkvmerge accepts
-both with every time kept."""
+both with every time kept.
+
+Then a name typed into the converter's table, in English and after a switch to German at run
+time: opening another file asks first (Escape keeps the table and says the file was not opened),
+a save over the written file asks naming it (Escape keeps the file and says so), the end of the
+program asks naming the file and the converter (Escape keeps the program, Discard ends it)."""
 import datetime
+import json
 import os
 
+import disc_help
 import e2elib
+
+TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "texts")
+
+
+def own_text(english, language):
+    with open(os.path.join(TEXTS, "own_components.json"), encoding="utf-8") as f:
+        return dict(json.load(f)["rows"])[english] if language == "ger" else english
 
 
 def tree_rows(s, cls):
@@ -146,6 +160,84 @@ def test(s):
         tolerance = 1 / 75 if out.endswith(".cue") else 0
         times = [seconds(t) for _, t in got]
         assert all(abs(a - b) <= tolerance + 1e-9 for a, b in zip(times, [0, 90, 125, 187.25])), (out, got)
+
+    edits_are_asked_about(s, source, outputs[1])
+
+
+def question(s, what):
+    """The open question's text once the window manager made it active; line ends made plain."""
+    s.wait_box_active(what)
+    return s.wait_widget("qt_msgbox_label")["text"].replace("\r\n", "\n")
+
+
+def escape_question(s, what):
+    s.key("Escape")
+    s.wait(lambda: not s.widgets(cls="QMessageBox") and "Morvane" in s.dump().get("active", ""), f"{what} closed")
+
+
+def edits_are_asked_about(s, source, written):
+    """A name typed into the converter's table is never lost unasked; written is the file the
+    converter's save writes (it exists)."""
+    with open(written, "rb") as f:
+        kept = f.read()
+    for language, name in (("eng", "Typed"), ("ger", "Getippt")):
+        if language == "ger":
+            disc_help.switch_to_german(s)
+            s.click(s.wait_widget("SpB_Sidebar_chapters"))
+            s.click(s.wait_widget("SpB_mV_ChapEditsBa_Converter"))
+            s.wait_widget("StG_mV_Converter")
+        # The second chapter's name: its row, the name column, the new name, Return. In German the
+        # window is closed while the name is still being typed: Alt+F4 takes the focus from the
+        # cell, which keeps the name, and the name is asked about as well.
+        s.click(tree_rows(s, "QTableView")[1])
+        s.key("Right")
+        s.type(name)
+        named = f"chapters.txt ({'Konverter' if language == 'ger' else 'Converter'})"
+        if language == "ger":
+            s.close_window()
+            text = question(s, "the question at the end while a name is typed")
+            assert named in text, text
+            escape_question(s, "the question at the end")
+        else:
+            s.key("Return")
+        s.wait(lambda: tree_rows(s, "QTableView")[1]["texts"][1] == name, f"{name!r} in the converter's table")
+
+        # Another file: asked first; Escape opens nothing, keeps the name and says so.
+        s.open_through_dialog("SpB_mV_FiBa_Open_Files", source)
+        text = question(s, f"the question before another file ({language})")
+        assert named in text, text
+        s.screenshot(f"open-{language}")
+        escape_question(s, "the question before another file")
+        said = own_text("Not opened: the converter keeps its unsaved changes.", language)
+        s.wait(lambda: s.dump().get("status") == said, f"the status line to say the file was not opened ({language})")
+        s.screenshot(f"not-opened-{language}")
+        assert tree_rows(s, "QTableView")[1]["texts"][1] == name, tree_rows(s, "QTableView")
+
+        # A save over the written file names it; Escape keeps it and says so.
+        s.click(s.widget("SpB_mV_FiBa_Files_save"))
+        text = question(s, f"the question before the file is overwritten ({language})")
+        assert written in text, text
+        s.screenshot(f"overwrite-{language}")
+        escape_question(s, "the overwrite question")
+        said = own_text("Not saved: %1 exists and was kept.", language).replace("%1", written)
+        s.wait(lambda: s.dump().get("status") == said, f"the status line to say the file was kept ({language})")
+        s.screenshot(f"not-saved-{language}")
+        with open(written, "rb") as f:
+            assert f.read() == kept, "the written file changed"
+
+        # The end of the program: asked, naming the file and the converter; Escape keeps it.
+        s.close_window()
+        text = question(s, f"the question at the end ({language})")
+        assert named in text, text
+        s.screenshot(f"exit-{language}")
+        escape_question(s, "the question at the end")
+        assert tree_rows(s, "QTableView")[1]["texts"][1] == name, tree_rows(s, "QTableView")
+
+    s.close_window()
+    question(s, "the question at the end")
+    s.click(s.wait_button("Verwerfen"))
+    assert s.wait_exit(s.program_procs[-1]) == 0
+    e2elib.expect_no_english_words(s, data=(source, written, "chapters.txt", name))
 
 
 if __name__ == "__main__":

@@ -2,13 +2,23 @@
 add a SimpleTag, save into a copy: the copy holds tags, so "Save file as" asks first, naming the
 file and what it holds; Escape and the title bar's close button keep the copy byte for byte;
 "Replace tags" writes, and the whole mkvextract output of the copy is that of a file made from
-the expected tags, so nothing is dropped, changed or written twice."""
+the expected tags, so nothing is dropped, changed or written twice. Then the tab emptied by
+Delete on "Tags": Ctrl+S and Shift+S write nothing and say why, in English and in German."""
+import json
 import os
 import shutil
 import subprocess
 import xml.etree.ElementTree as ET
 
+import disc_help
 import e2elib
+
+TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "texts")
+
+
+def own_text(english, language):
+    with open(os.path.join(TEXTS, "own_components.json"), encoding="utf-8") as f:
+        return dict(json.load(f)["rows"])[english] if language == "ger" else english
 
 
 TAGS = ('<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>'
@@ -106,6 +116,34 @@ def test(s):
     except e2elib.E2EFailure as e:
         raise e2elib.E2EFailure(f"{e}\nexpected:\n{expected}\nseen:\n{seen[0] if seen else ''}")
     assert extracted_text(movie) == before, "the opened file changed"
+    emptied_tab_saves_nothing(s, copy, expected)
+
+
+def emptied_tab_saves_nothing(s, copy, expected):
+    """Delete on "Tags" empties the tab; Ctrl+S and Shift+S write nothing and the status line says
+    why, in English and after a switch to German; the file keeps its tags."""
+    tags_row = s.wait(lambda: next((r for r in rows(s) if r["texts"][1] == "Tags"), None), "the Tags row")
+    s.click(tags_row)
+    s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "the focus in the tree")
+    s.key("Delete")
+    s.wait(lambda: not rows(s), "the tab emptied")
+    for language in ("eng", "ger"):
+        if language == "ger":
+            disc_help.switch_to_german(s)
+            s.click(s.wait_widget("SpB_Sidebar_Matroska"))
+            s.click(s.wait_widget("SpB_MToolBar_Tags"))
+            s.wait_window("Matroska-Tags")
+            tree = s.wait(lambda: next(iter(s.widgets(cls="TTagsTreeView")), None), "the emptied tab")
+            s.click(tree)
+            s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "the focus in the tree")
+        said = own_text("Nothing was saved: the tab holds no tags.", language)
+        for keys in ("ctrl+s", "shift+s"):
+            before = len(e2elib.shown_texts(s))
+            s.key(keys)
+            s.wait(lambda: any(t == said for _, t in e2elib.shown_texts(s)[before:]) and s.dump().get("status") == said,
+                   f"the status line to say why {keys} saved nothing ({language})")
+            s.screenshot(f"emptied-{keys}-{language}")
+    assert extracted_text(copy) == expected, "the file lost its tags"
 
 
 if __name__ == "__main__":

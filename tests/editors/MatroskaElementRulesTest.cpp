@@ -247,6 +247,54 @@ TEST(MatroskaSaveRules, ExtensionsNamesAndUnwritableValues)
     EXPECT_TRUE(UnwritableChapterValue(*t).isEmpty()) << UnwritableChapterValue(*t).toStdString();
 }
 
+// The numbers of ChapterPhysicalEquiv, ChapterProcessCodecID and ChapterProcessTime are written
+// as they stand, so the check before a save (and the split's) reads them as mkvmerge does: blanks
+// and tabs around, a plus sign and leading zeros taken, up to 2^64 - 1; no other space (mkvmerge
+// refuses a line end, a CR or a no-break space around the number), no minus, nothing beyond.
+TEST(MatroskaSaveRules, NumbersAreCheckedAsMkvmergeReadsThem)
+{
+    const struct
+    {
+        const char *text;
+        bool writable;
+    } cases[] = {
+        {"0", true},
+        {"18446744073709551615", true},
+        {" \t+007\t ", true},
+        {"18446744073709551616", false},
+        {"99999999999999999999", false},
+        {"-1", false},
+        {"+", false},
+        {"1 2", false},
+        {"1\n", false},
+        {"\r1", false},
+        {"\u00A01", false},
+        {"1\u0085", false},
+        {"1\u2003", false},
+        {"\u0661", false},
+    };
+    const std::function<QString *(TChapterAtom &)> places[] = {
+        [](TChapterAtom &a) { return &a.PhysicalEquiv; },
+        [](TChapterAtom &a) { return &a.Processes.At(0)->CodecID; },
+        [](TChapterAtom &a) { return &a.Processes.At(0)->Commands.At(0)->Time; },
+    };
+    const char *names[] = {"ChapterPhysicalEquiv", "ChapterProcessCodecID", "ChapterProcessTime"};
+    for (int p = 0; p < 3; ++p) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(names[p]) + " \"" + c.text + "\"");
+            auto t = sample();
+            TChapterAtom *a = t->GetAtomAtPath({0, 1, 0});
+            a->AddProcess(QStringLiteral("0"), QString())->AddCommand(QStringLiteral("2"), QStringLiteral("00"));
+            ASSERT_TRUE(UnwritableChapterValue(*t).isEmpty()) << UnwritableChapterValue(*t).toStdString();
+            *places[p](*a) = QString::fromUtf8(c.text);
+            const QString found = UnwritableChapterValue(*t);
+            EXPECT_EQ(found.isEmpty(), c.writable) << found.toStdString();
+            if (!c.writable)
+                EXPECT_EQ(found, QStringLiteral("ChapterAtom 1.2.1 - %1: %2").arg(QLatin1String(names[p]), QString::fromUtf8(c.text)));
+        }
+    }
+}
+
 // What tells a changed tab: every value a save writes changes the fingerprint, putting it back
 // by hand gives the old one again, and what a save does not write (the edition's label, legacy
 // language lists made from the tags, tracks without a UID) leaves it. The tree is not touched.

@@ -1,5 +1,6 @@
 #include "editors/SplitChapters.h"
 
+#include "base/TextFiles.h"
 #include "common/TestSupport.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
@@ -115,9 +116,15 @@ TEST(SplitChaptersTest, MatroskaPartsStartAtZeroAndAreWrittenBesideTheSource)
     nested->SetStart(310 * S);
     tree.Renumber();
 
+    // The folder is looked through for leftovers of killed saves once, not at every part.
+    QStringList looked;
+    SetFolderSweepHook([&looked](const QString &folder) { looked.append(folder); });
     TSplitChapters s;
     s.SetSave(true);
-    ASSERT_TRUE(s.SplitMkChapters(dir + "/movie.mkv", tree, 0));
+    const bool split = s.SplitMkChapters(dir + "/movie.mkv", tree, 0);
+    SetFolderSweepHook({});
+    ASSERT_TRUE(split);
+    EXPECT_EQ(looked, QStringList{dir});
     ASSERT_EQ(s.Results.size(), 3u);
     EXPECT_EQ(s.Results[0].Name, dir + "/movie_1.xml");
     EXPECT_EQ(s.Results[2].Name, dir + "/movie_3.xml");

@@ -394,13 +394,17 @@ TEST_F(TagsFileOpsPeers, SaveAllReportsEveryTabNotWritten)
                                                   {&b, locked, true},
                                                   {&c, webmv, true},
                                                   {&empty, dir + "/empty.xml", true},
+                                                  {&empty, dir + "/emptied.xml", true, true},
                                                   {&a, dir + "/unbound.xml", false}},
                                                  false, {});
     EXPECT_EQ(r.Written, 1);
     EXPECT_TRUE(QFileInfo::exists(good));
     EXPECT_TRUE(r.Errors.contains(locked + "\n")) << r.Errors.toStdString();
     EXPECT_TRUE(r.Errors.contains(webmv + "\n")) << r.Errors.toStdString();
+    // A new empty tab is no loss; one the user emptied is said.
     EXPECT_FALSE(r.Errors.contains("empty.xml"));
+    EXPECT_TRUE(r.Errors.contains(dir + "/emptied.xml\n" + NoTagsToSaveText())) << r.Errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/emptied.xml"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/unbound.xml"));
     EXPECT_TRUE(QFileInfo(locked).isDir());
 }

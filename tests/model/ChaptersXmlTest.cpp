@@ -250,13 +250,13 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
         "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>at</ChapterCountry></ChapterDisplay>\n"
         "   <ChapterDisplay><ChapterString>b \xC3\xA9</ChapterString><ChapLanguageIETF>fr-CA</ChapLanguageIETF></ChapterDisplay>\n"
         "   <ChapterTrack><!--T--><ChapterTrackNumber>3</ChapterTrackNumber></ChapterTrack>\n"
-        "   <Unknown><ChapterAtom/></Unknown>\n"
+        "   <EBMLVoid><ChapterAtom/></EBMLVoid>\n"
         "   <!--P--><ChapterProcess><ChapterProcessCodecID>1</ChapterProcessCodecID>"
         "<!--C--><ChapterProcessCommand><ChapterProcessTime>0</ChapterProcessTime>"
         "<ChapterProcessData format=\"ascii\">Go</ChapterProcessData></ChapterProcessCommand></ChapterProcess>\n"
         "   <!--N--><ChapterAtom><ChapterTimeStart>2</ChapterTimeStart></ChapterAtom>\n"
         "  </ChapterAtom>\n  text <!--X--> <ChapterAtom/>\n"
-        " </EditionEntry>\n <Other><EditionUID>5</EditionUID></Other>\n <!--dropped-->\n"
+        " </EditionEntry>\n <EBMLVoid><EditionUID>5</EditionUID></EBMLVoid>\n <!--dropped-->\n"
         "</Chapters>\n<!--G-->\n");
     const QString dir = testsupport::makeTempDir(QStringLiteral("xmlsame"));
     const QString file = dir + QStringLiteral("/c.xml");
@@ -276,7 +276,7 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
     EXPECT_EQ(fromFile.FileComment, QStringLiteral("F G"));
-    EXPECT_EQ(fromFile.Count(), 2);
+    EXPECT_EQ(fromFile.Count(), 1); // the padding is no edition
     const TChapterAtom *a = AtomAt(fromFile, {0, 0});
     EXPECT_EQ(a->Comment, QStringLiteral("A2 A1"));
     // As in the platform's document: blank text on its own (here behind the CDATA part) is
@@ -284,7 +284,7 @@ TEST_F(ChaptersXml, GivenDocumentReadsLikeTheFile)
     EXPECT_EQ(a->Name, QStringLiteral(" spaced & <raw>"));
     EXPECT_TRUE(a->EditionOrdered);
     EXPECT_EQ(AtomAt(fromFile, {0, 1})->Comment, QStringLiteral("X"));
-    EXPECT_EQ(a->Atoms.Count(), 1); // the atom inside an unknown element is no chapter
+    EXPECT_EQ(a->Atoms.Count(), 1); // the atom inside the padding is no chapter
     EXPECT_EQ(Masked(Written(fromDocument)), Masked(Written(fromFile)));
 }
 
@@ -427,7 +427,8 @@ TEST_F(ChaptersXml, FilesReadLikeTheDocumentParserReadsThem)
                    "<ChapterDisplay><ChapterString>\x80 \x93x\x94</ChapterString></ChapterDisplay>"
                    "</ChapterAtom></EditionEntry></Chapters>"),
         // A prefix without its declaration: the document parser reads no namespaces.
-        QByteArray("<Chapters><EditionEntry><ChapterAtom><x:note y:a='1'/></ChapterAtom></EditionEntry></Chapters>"),
+        QByteArray("<Chapters><EditionEntry><ChapterAtom><EBMLVoid><x:note y:a='1'/></EBMLVoid></ChapterAtom>"
+                   "</EditionEntry></Chapters>"),
         // Not well-formed: every one an error.
         doc(QStringLiteral("a & b")).toUtf8(),
         doc(QStringLiteral("&unknown;")).toUtf8(),
@@ -504,11 +505,12 @@ TEST_F(ChaptersXml, NotChaptersXmlIsInvalidUnlessTheCheckIsSkipped)
     EXPECT_EQ(tree.Count(), 1); // untouched
     EXPECT_FALSE(tree.Loading);
 
-    // Skipping the check: every element child of the root is an edition.
+    // Skipping the check: an element mkvmerge refuses beneath the root is refused all the same,
+    // never read as an edition.
     LoadChaptersXml(tree, error, QString(), false, std::make_unique<QDomDocument>(doc), true);
-    EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(tree.Count(), 1);
-    EXPECT_EQ(tree.GetEdition(0)->Atoms.Count(), 0);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("<Other> in line 1 is no valid child element of <Chapters>")))
+        << error.toStdString();
+    EXPECT_EQ(tree.Count(), 0);
 
     // The text reader skips the check: an empty root gives an empty tree.
     EXPECT_TRUE(LoadChaptersXmlText(tree, QStringLiteral("<Chapters/>"), error));
@@ -731,9 +733,10 @@ TEST_F(ChaptersXml, QuickReadingTakesWhatTheStreamReaderTakes)
         return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><ChapterDisplay><ChapterString>"
                + string + "</ChapterString></ChapterDisplay></ChapterAtom></EditionEntry></Chapters>";
     };
+    // In the padding, where any element may stand.
     const auto inAtom = [&](const QByteArray &markup) {
-        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID>" + markup
-               + "</ChapterAtom></EditionEntry></Chapters>";
+        return declaration + "<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID><EBMLVoid>" + markup
+               + "</EBMLVoid></ChapterAtom></EditionEntry></Chapters>";
     };
     const auto declared = [](const QByteArray &head) {
         return head + "\n<Chapters><EditionEntry><ChapterAtom><ChapterUID>1</ChapterUID></ChapterAtom></EditionEntry></Chapters>";
@@ -957,11 +960,16 @@ TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
         {"99999999999999999999999", nullptr},
         {"18446744073709551615", "18446744073709551615"},
         {"007", "7"},
-        {" 42\n", "42"},
+        {" \t+42\t", "42"},
+        // mkvmerge takes blanks and tabs around a number, no other space.
+        {" 42\n", nullptr},
+        {"42\r", nullptr},
+        {"\u00A042", nullptr},
+        {"42\u0085", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        const QString text = QString::fromLatin1(c.text);
+        const QString text = QString::fromUtf8(c.text);
         TMkChapters tree;
         Read(tree, Wrap("<ChapterAtom><ChapterUID>" + text + "</ChapterUID></ChapterAtom>",
                         "<EditionUID>" + text + "</EditionUID>"));
@@ -976,6 +984,11 @@ TEST_F(ChaptersXml, UnusableUIDsFromAFileBecomeGeneratedOnes)
         const QString xml = Written(tree);
         EXPECT_TRUE(xml.contains("<EditionUID>" + edition + "</EditionUID>"));
         EXPECT_TRUE(xml.contains("<ChapterUID>" + atom + "</ChapterUID>"));
+        // A UID replaced is said.
+        if (c.kept)
+            EXPECT_TRUE(tree.LoadNotes.isEmpty()) << tree.LoadNotes.join(' ').toStdString();
+        else
+            EXPECT_EQ(tree.LoadNotes, QStringList("2 UIDs that mkvmerge refuses got new ones; the first: <EditionUID> in line 1."));
     }
 }
 

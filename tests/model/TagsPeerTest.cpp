@@ -433,4 +433,92 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
     }
 }
 
+// Elements mkvmerge refuses where they stand (unknown ones, a second of one it allows once, in
+// either spelling, String beside Binary, an element inside a value) are refused with the element
+// and its line by every route, and what it takes is read: mkvmerge is asked for each file, as
+// global tags and as a track's.
+TEST(TagsPeer, ElementsMkvmergeRefusesAreRefusedWithTheirLine)
+{
+    REQUIRE_TOOL("mkvmerge");
+    const QString dir = makeTempDir("tagspeer");
+    const QString srt = dir + "/sub.srt";
+    ASSERT_TRUE(writeFile(srt, "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    const struct
+    {
+        const char *targets; // in the Tag's Targets; nullptr: the tag is given whole in simple
+        const char *simple;  // in its Simple, after Name and String
+        const char *refused; // how our refusal begins; nullptr: read
+    } cases[] = {
+        {"<TargetTypeValue>50</TargetTypeValue>", "", nullptr},
+        {"<TargetTypeValue>50</TargetTypeValue><TargetTypeValue>30</TargetTypeValue>", "",
+         "<TargetTypeValue> in line 4 is a second <TargetTypeValue> beneath <Targets>"},
+        {"<TargetTypeValue>50</TargetTypeValue><TagTargetTypeValue>30</TagTargetTypeValue>", "",
+         "<TagTargetTypeValue> in line 4 is a second <TargetTypeValue> beneath <Targets>"},
+        {"<TargetType>A</TargetType><TagTargetType>B</TagTargetType>", "",
+         "<TagTargetType> in line 4 is a second <TargetType>"},
+        {"<TargetTypeValue>50</TargetTypeValue><EBMLVoid/>", "", nullptr},
+        {"<Foo/>", "", "<Foo> in line 4 is no valid child element of <Targets>"},
+        {"<TargetTypeValue>50<i/></TargetTypeValue>", "", "<i> in line 4 is no valid child element of <TargetTypeValue>"},
+        {"", "<TagName>B</TagName>", "<TagName> in line 6 is a second <Name> beneath <Simple>"},
+        {"", "<TagString>y</TagString>", "<TagString> in line 6 is a second <String> beneath <Simple>"},
+        {"", "<String>y</String>", "<String> in line 6 is a second <String>"},
+        {"", "<Binary format=\"hex\">00</Binary>", "<Binary> in line 6 stands beside <String> beneath <Simple>"},
+        {"", "<DefaultLanguage>1</DefaultLanguage><TagDefault>0</TagDefault>",
+         "<TagDefault> in line 6 is a second <DefaultLanguage> beneath <Simple>"},
+        {"", "<TagLanguage>ger</TagLanguage><TagLanguage>fre</TagLanguage>", "<TagLanguage> in line 6 is a second"},
+        {"", "<TagLanguageIETF>de</TagLanguageIETF><TagLanguageIETF>fr</TagLanguageIETF>", "<TagLanguageIETF> in line 6 is a second"},
+        {"", "<TagLanguageBCP47>de</TagLanguageBCP47>", "<TagLanguageBCP47> in line 6 is no valid child element of <Simple>"},
+        {"", "<Targets/>", "<Targets> in line 6 is no valid child element of <Simple>"},
+        {"", "<Foo><Simple/></Foo>", "<Foo> in line 6 is no valid child element of <Simple>"},
+        {"", "<EBMLVoid/><TagSimple><Name>C</Name><String>c</String></TagSimple>", nullptr},
+        {"", "<TagDefaultBogus>1</TagDefaultBogus>", "<TagDefaultBogus> in line 6 is an element mkvmerge takes but"},
+        {nullptr, "<Tag><Targets/><TagTargets/><Simple><Name>A</Name><String>x</String></Simple></Tag>",
+         "<TagTargets> in line 3 is a second <Targets> beneath <Tag>"},
+        {nullptr, "<Tag><Foo/><Simple><Name>A</Name><String>x</String></Simple></Tag>",
+         "<Foo> in line 3 is no valid child element of <Tag>"},
+        {nullptr, "<Tag><Simple><Name>A</Name><String>x</String></Simple></Tag><Foo/>",
+         "<Foo> in line 3 is no valid child element of <Tags>"},
+        {nullptr, "<EBMLVoid/><Tag><Simple><Name>A</Name><String>x</String></Simple></Tag>", nullptr},
+    };
+    for (const auto &c : cases) {
+        // Targets in line 4, the Simple's further children in line 6.
+        const QByteArray tag = c.targets ? QByteArray("<Tag>\n<Targets>") + c.targets + "</Targets>\n<Simple><Name>A</Name>"
+                                               "<String>x</String>\n" + c.simple + "</Simple></Tag>"
+                                         : QByteArray(c.simple);
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<Tags>\n" + tag + "</Tags>\n";
+        SCOPED_TRACE(xml.toStdString());
+        const QString file = dir + "/in.xml";
+        ASSERT_TRUE(writeFile(file, xml));
+        // The oracle, as global tags and as a track's. The one element it takes that the tree
+        // has no place for is refused too, so that a save cannot drop it.
+        const bool peerReads = !c.refused || QByteArray(c.refused).contains("mkvmerge takes");
+        QByteArray out;
+        EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/g.mkv", "--global-tags", file, srt}, &out), peerReads ? 0 : 2)
+            << out.toStdString();
+        EXPECT_EQ(runTool("mkvmerge", {"-o", dir + "/t.mkv", "--tags", "0:" + file, srt}, &out), peerReads ? 0 : 2)
+            << out.toStdString();
+
+        TMkTags fromFile, fromText, fromDocument;
+        QString fileError, textError, documentError;
+        LoadTagsXml(&fromFile, fileError, file, false);
+        LoadTagsXmlText(&fromText, QString::fromUtf8(xml), textError);
+        auto document = std::make_unique<QDomDocument>();
+        ASSERT_TRUE(document->setContent(xml));
+        LoadTagsXml(&fromDocument, documentError, QString(), false, std::move(document));
+        if (!c.refused) {
+            EXPECT_TRUE(fileError.isEmpty()) << fileError.toStdString();
+            EXPECT_TRUE(textError.isEmpty()) << textError.toStdString();
+            EXPECT_TRUE(documentError.isEmpty()) << documentError.toStdString();
+            EXPECT_EQ(fromFile.Count(), 1);
+            continue;
+        }
+        EXPECT_EQ(fileError, file + ": " + textError);
+        EXPECT_TRUE(textError.startsWith(c.refused)) << textError.toStdString();
+        EXPECT_EQ(documentError, textError);
+        EXPECT_EQ(fromFile.Count(), 0);
+        EXPECT_EQ(fromText.Count(), 0);
+        EXPECT_EQ(fromDocument.Count(), 0);
+    }
+}
+
 } // namespace

@@ -40,10 +40,13 @@ TEST(TagsXml, Recognition)
     } cases[] = {
         {"<Tags><Tag><Simple/></Tag></Tags>", true},
         {"<Tags><Tag><TagSimple/></Tag></Tags>", true}, // the file format's name, as mkvmerge takes it
-        {"<Tags><Other/><Tag><Simple/></Tag></Tags>", true},
+        {"<Tags><EBMLVoid/><Tag><Simple/></Tag></Tags>", true},
         // the first Tag holds only Targets, even when a later one has simple tags
         {"<Tags><Tag><Targets/></Tag><Tag><Simple/></Tag></Tags>", false},
         {"<Tags/>", false},
+        // Not tags XML, whatever stands in it that mkvmerge would refuse.
+        {"<Tags><Foo/></Tags>", false},
+        {"<Tags><Tag><Targets><Foo/></Targets></Tag><Tag><Simple/></Tag></Tags>", false},
         {"<Chapters><Tag><Simple/></Tag></Chapters>", false},
         {"<tags><Tag><Simple/></Tag></tags>", false},
     };
@@ -95,17 +98,18 @@ TEST(TagsXml, SimpleTagLanguagesAndDefaults)
     }
 }
 
-TEST(TagsXml, ReadsStructureLeniently)
+// Every element mkvmerge takes in its place, in any order: the UIDs of every kind in the order
+// written, nested simple tags, and the padding passed over.
+TEST(TagsXml, ReadsTheStructureMkvmergeReads)
 {
     const QString xml = Doc(
-        "<Tag><Targets><TargetTypeValue>30</TargetTypeValue><TargetType>CHAPTER</TargetType>"
-        "<ChapterUID>5</ChapterUID><Junk>1</Junk><TargetTypeValue>40</TargetTypeValue></Targets>"
-        "<Ignored/>"
-        "<Targets><AttachmentUID>6</AttachmentUID><EditionUID>7</EditionUID>"
+        "<Tag><Targets><TargetType>CHAPTER</TargetType><ChapterUID>5</ChapterUID><EBMLVoid/>"
+        "<AttachmentUID>6</AttachmentUID><TargetTypeValue>30</TargetTypeValue><EditionUID>7</EditionUID>"
         "<TrackUID>8</TrackUID></Targets>"
         "<Simple><Name>N</Name><Binary format=\"hex\">0aff</Binary>"
         "<Simple><Name>C</Name><String>c</String></Simple></Simple></Tag>"
-        "<Whatever><Simple><Name>S</Name></Simple></Whatever>");
+        "<EBMLVoid><Simple><Name>S</Name></Simple></EBMLVoid>"
+        "<Tag><Simple><Name>S</Name></Simple></Tag>");
     TMkTags tags;
     QString error;
     ASSERT_TRUE(LoadTagsXmlText(&tags, xml, error)) << error.toStdString();
@@ -113,7 +117,7 @@ TEST(TagsXml, ReadsStructureLeniently)
     ASSERT_EQ(tags.GetTags(0)->Count(), 2);
     TTagClass *tag = tags.GetTags(0)->GetTag(0);
     TTargetsClass *targets = tag->GetTargets();
-    EXPECT_EQ(targets->TargetTypeValue, "40");
+    EXPECT_EQ(targets->TargetTypeValue, "30");
     EXPECT_EQ(targets->TargetType, "CHAPTER");
     ASSERT_EQ(targets->Count(), 4);
     EXPECT_EQ(targets->GetTarget(0)->Kind, utChapter);
@@ -127,6 +131,7 @@ TEST(TagsXml, ReadsStructureLeniently)
     ASSERT_EQ(simple->Count(), 1);
     EXPECT_EQ(simple->GetChild(0)->Name, "C");
     EXPECT_EQ(simple->GetChild(0)->TagLanguageIETF, "und");
+    EXPECT_EQ(tags.GetTags(0)->GetTag(1)->GetSimpleTag(1)->Name, "S");
 }
 
 TEST(TagsXml, WrittenLayout)
@@ -374,14 +379,14 @@ TEST(TagsXml, FileAndDocumentReadAlike)
 {
     const QString cases[] = {
         Doc(Simple("<Name>  </Name><String> a </String>")),
-        Doc(Simple("<Name>A<b>B</b> <c> </c>C</Name><String><![CDATA[ x < y ]]></String>")),
+        Doc(Simple("<Name>A<!--b-->B <?c?> C</Name><String><![CDATA[ x < y ]]></String>")),
         Doc(Simple("<Name><![CDATA[   ]]></Name><String>1 &amp; 2 &lt; &#13;&#10;3</String>")),
         Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage> ger </TagLanguage>")),
-        Doc(Simple("<x:Name xmlns:x=\"urn:a\">N</x:Name><Name>M</Name><DefaultLanguage> 0 </DefaultLanguage>")),
+        Doc(Simple("<EBMLVoid><x:Name xmlns:x=\"urn:a\">N</x:Name></EBMLVoid><Name>M</Name><DefaultLanguage> 0 </DefaultLanguage>")),
         Doc("<Tag><Targets><TargetTypeValue> \t 50\t</TargetTypeValue><TrackUID>  </TrackUID>"
-            "<ChapterUID>1<i/>2</ChapterUID></Targets><Simple><Name>T</Name>"
+            "<ChapterUID>1<!--i-->2</ChapterUID></Targets><Simple><Name>T</Name>"
             "<Simple><Simple><Name>deep</Name></Simple></Simple></Simple></Tag>"
-            "<Other>text<Simple><Name>S</Name></Simple><Targets><EditionUID>9</EditionUID></Targets></Other>"),
+            "<Tag>text<Simple><Name>S</Name></Simple><Targets><EditionUID>9</EditionUID></Targets></Tag>"),
         "<!-- before --><?xml-stylesheet href=\"a\"?>\n<Tags><Tag><Simple/></Tag></Tags>\n<!-- after -->",
         // A document type as mkvextract writes it, and one whose entities and defaults the
         // readers resolve.
@@ -445,7 +450,7 @@ TEST(TagsXml, FormatNamesReadAsTheShortOnes)
     const struct
     {
         const char *format;
-        const char *shortForm;
+        const char *shortForm; // or how the refusal begins
     } cases[] = {
         {"<Tag><Targets><TagTargetTypeValue>70</TagTargetTypeValue></Targets><Simple/></Tag>",
          "<Tag><Targets><TargetTypeValue>70</TargetTypeValue></Targets><Simple/></Tag>"},
@@ -457,30 +462,34 @@ TEST(TagsXml, FormatNamesReadAsTheShortOnes)
          "<Tag><Targets/><Simple><Name>TITLE</Name></Simple></Tag>"},
         {"<Tag><Targets/><Simple><TagString>hello</TagString></Simple></Tag>",
          "<Tag><Targets/><Simple><String>hello</String></Simple></Tag>"},
-        {"<Tag><Targets/><Simple><String>x</String><TagBinary format=\"hex\">0A0b</TagBinary></Simple></Tag>",
-         "<Tag><Targets/><Simple><String>x</String><Binary format=\"hex\">0A0b</Binary></Simple></Tag>"},
+        {"<Tag><Targets/><Simple><TagBinary format=\"hex\">0A0b</TagBinary></Simple></Tag>",
+         "<Tag><Targets/><Simple><Binary format=\"hex\">0A0b</Binary></Simple></Tag>"},
         {"<Tag><Targets/><Simple><TagBinary>AAE=</TagBinary></Simple></Tag>",
          "<Tag><Targets/><Simple><Binary>AAE=</Binary></Simple></Tag>"},
         {"<Tag><Targets/><Simple><TagDefault>0</TagDefault></Simple></Tag>",
          "<Tag><Targets/><Simple><DefaultLanguage>0</DefaultLanguage></Simple></Tag>"},
         {"<Tag><Targets/><TagSimple><Name>A</Name><TagSimple><Name>B</Name></TagSimple></TagSimple></Tag>",
          "<Tag><Targets/><Simple><Name>A</Name><Simple><Name>B</Name></Simple></Simple></Tag>"},
-        // Both spellings in one element count as the same element twice: a later one wins, a
-        // second Targets adds to the first (mkvmerge refuses either repetition).
-        {"<Tag><Targets/><Simple><Name>A</Name><TagName>B</TagName><TagString>s</TagString><String>t</String></Simple></Tag>",
-         "<Tag><Targets/><Simple><Name>A</Name><Name>B</Name><String>s</String><String>t</String></Simple></Tag>"},
-        {"<Tag><TagTargets><TagTargetTypeValue>30</TagTargetTypeValue><EditionUID>1</EditionUID></TagTargets>"
-         "<Targets><TargetTypeValue>40</TargetTypeValue><TagChapterUID>2</TagChapterUID></Targets><Simple/></Tag>",
-         "<Tag><Targets><TargetTypeValue>30</TargetTypeValue><EditionUID>1</EditionUID></Targets>"
-         "<Targets><TargetTypeValue>40</TargetTypeValue><ChapterUID>2</ChapterUID></Targets><Simple/></Tag>"},
-        {"<Tag><Targets/><Simple><TagLanguage>ger</TagLanguage><TagDefault>0</TagDefault><DefaultLanguage>1</DefaultLanguage>"
-         "</Simple></Tag>",
-         "<Tag><Targets/><Simple><TagLanguage>ger</TagLanguage><DefaultLanguage>1</DefaultLanguage></Simple></Tag>"},
-        // Out of their place, or no name mkvmerge knows: skipped like any other element.
-        {"<Tag><Targets><TagName>N</TagName><TagTargets><TrackUID>3</TrackUID></TagTargets></Targets>"
-         "<Simple><Name>A</Name><TagTargetType>T</TagTargetType><SimpleTag><Name>B</Name></SimpleTag>"
-         "<TagTag>1</TagTag><Tagname>C</Tagname></Simple></Tag>",
-         "<Tag><Targets/><Simple><Name>A</Name></Simple></Tag>"},
+        // Both spellings in one element count as the same element twice, which mkvmerge
+        // refuses; out of their place, or no name mkvmerge knows, they are refused alike.
+        {"<Tag><Targets/><Simple><Name>A</Name><TagName>B</TagName></Simple></Tag>",
+         "<TagName> in line 2 is a second <Name> beneath <Simple>"},
+        {"<Tag><Targets/><Simple><TagString>s</TagString><String>t</String></Simple></Tag>",
+         "<String> in line 2 is a second <String> beneath <Simple>"},
+        {"<Tag><TagTargets><TagTargetTypeValue>30</TagTargetTypeValue></TagTargets><Targets/><Simple/></Tag>",
+         "<Targets> in line 2 is a second <Targets> beneath <Tag>"},
+        {"<Tag><Targets/><Simple><TagDefault>0</TagDefault><DefaultLanguage>1</DefaultLanguage></Simple></Tag>",
+         "<DefaultLanguage> in line 2 is a second <DefaultLanguage> beneath <Simple>"},
+        {"<Tag><Targets><TagName>N</TagName></Targets><Simple/></Tag>",
+         "<TagName> in line 2 is no valid child element of <Targets>"},
+        {"<Tag><Targets/><Simple><Name>A</Name><TagTargetType>T</TagTargetType></Simple></Tag>",
+         "<TagTargetType> in line 2 is no valid child element of <Simple>"},
+        {"<Tag><Targets/><Simple><SimpleTag><Name>B</Name></SimpleTag></Simple></Tag>",
+         "<SimpleTag> in line 2 is no valid child element of <Simple>"},
+        {"<Tag><Targets/><Simple><Tagname>C</Tagname></Simple></Tag>",
+         "<Tagname> in line 2 is no valid child element of <Simple>"},
+        {"<Tag><Targets/><Simple><String>x</String><TagBinary format=\"hex\">0A0b</TagBinary></Simple></Tag>",
+         "<TagBinary> in line 2 stands beside <String> beneath <Simple>"},
     };
     const QRegularExpression formatName("<Tag(Targets|TargetType|Simple|Name|String|Binary|Default|TrackUID|"
                                         "EditionUID|ChapterUID)");
@@ -488,6 +497,11 @@ TEST(TagsXml, FormatNamesReadAsTheShortOnes)
         SCOPED_TRACE(c.format);
         QString error;
         const QStringList read = ReadBothWays(Doc(c.format), error);
+        if (QByteArray(c.shortForm).startsWith('<') && !QByteArray(c.shortForm).startsWith("<Tag>")) {
+            EXPECT_TRUE(read.isEmpty());
+            EXPECT_TRUE(error.startsWith(QLatin1String(c.shortForm))) << error.toStdString();
+            continue;
+        }
         ASSERT_EQ(read.size(), 4) << error.toStdString();
         const QStringList expected = ReadBothWays(Doc(c.shortForm), error);
         ASSERT_EQ(expected.size(), 4) << error.toStdString();
@@ -529,9 +543,9 @@ TEST(TagsXml, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         {"<TargetTypeValue>&#160;50</TargetTypeValue>", {}, {}, "TargetTypeValue"},
         {QString::fromUtf8("<TargetTypeValue>\u0665\u0660</TargetTypeValue>"), {}, {}, "TargetTypeValue"},
         {"<TargetTypeValue>18446744073709551616</TargetTypeValue>", {}, {}, "TargetTypeValue"},
-        // The later of two counts, as for every element.
+        // A second one is refused as mkvmerge refuses it, whatever it holds.
         {"<TargetTypeValue></TargetTypeValue><TargetTypeValue>30</TargetTypeValue>", {}, {}, "TargetTypeValue"},
-        {"<TargetTypeValue>30</TargetTypeValue><TargetTypeValue>x</TargetTypeValue>", {}, {}, "TargetTypeValue"},
+        {"<TargetTypeValue>30</TargetTypeValue><TargetTypeValue>40</TargetTypeValue>", {}, {}, "<TargetTypeValue>"},
         {{}, "<TagLanguage>ger</TagLanguage>", "de", {}},
         {{}, "<TagLanguage></TagLanguage>", {}, "TagLanguage"},
         {{}, "<TagLanguage> </TagLanguage>", {}, "TagLanguage"},

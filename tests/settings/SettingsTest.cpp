@@ -361,18 +361,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, KeyBindingsSaveFaultTest, ::testing::Bool(),
                          });
 
 // A save killed between naming its temporary file and putting it in place leaves that file
-// beside the settings file (with the passwords in it). The next save removes such leftovers of
-// its own; a fresh one (a save running at this moment) stays, and so do the user's copies of the
-// file, which used to go when six letters or digits followed the dot.
+// beside the settings file (with the passwords in it). The next run's save removes such
+// leftovers of its own; a fresh one (a save running at this moment) stays, and so do the user's
+// copies of the file, which used to go when six letters or digits followed the dot.
 TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSaveTheUsersCopiesStay)
 {
-    FakeWindow *w = nullptr;
-    auto s = make(w);
-    QString error;
-    s->LoadSettings(error);
-    s->SaveSettings();
-    const QByteArray ours = testsupport::readFile(SettingsFilePath);
-    ASSERT_TRUE(ours.startsWith("[Morvane]"));
+    const QByteArray ours = "[Morvane]\nLanguage=eng_def\n";
+    ASSERT_TRUE(testsupport::writeFile(SettingsFilePath, ours));
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
     struct Leftover {
         const char *suffix;
@@ -397,6 +392,10 @@ TEST_F(SettingsTest, LeftoversOfAKilledSaveGoAtTheNextSaveTheUsersCopiesStay)
             ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
         }
     }
+    FakeWindow *w = nullptr;
+    auto s = make(w);
+    QString error;
+    s->LoadSettings(error);
     s->SaveSettings();
     EXPECT_TRUE(s->LastSaveError().isEmpty()) << s->LastSaveError().toStdString();
     for (const Leftover &l : leftovers) {

@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include "base/Texts.h"
 #include "base/XmlGuard.h"
 #include "common/TestSupport.h"
 #include "common/XmlDeclarationForms.h"
@@ -139,6 +140,16 @@ TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
         {"ChapterPhysicalEquiv", "18446744073709551616", nullptr},
         {"ChapterPhysicalEquiv", "0", "0"},
         {"ChapterPhysicalEquiv", " +70 ", "70"},
+        // Blanks and tabs around a number, no other space.
+        {"ChapterPhysicalEquiv", "\t70\t", "70"},
+        {"ChapterPhysicalEquiv", "\n70\n", nullptr},
+        {"ChapterPhysicalEquiv", "\u00A070", nullptr},
+        {"ChapterPhysicalEquiv", "70\u0085", nullptr},
+        {"ChapterProcessCodecID", "1\n", nullptr},
+        {"ChapterProcessCodecID", "\u00A01", nullptr},
+        {"ChapterProcessTime", "\n2", nullptr},
+        {"ChapterProcessTime", "2\u0085", nullptr},
+        {"ChapterProcessTime", "\t2 ", "2"},
         {"ChapLanguageIETF", "xx-!!", nullptr},
         {"ChapLanguageIETF", "en-US-x", nullptr},
         {"ChapLanguageIETF", "en-aao", nullptr},
@@ -224,6 +235,15 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
     QByteArray longList = oggText(4);
     longList += QByteArray(TLoadSystem::MaxDetectChars + 1 - longList.size(), ' ');
     ASSERT_TRUE(testsupport::writeFile(dir + "/long.txt", longList));
+    QByteArray tooMany;
+    for (int i = 1; i <= MaxChapters + 1; ++i)
+        tooMany += "CHAPTER" + QByteArray::number(i) + "=" + QByteArray::number(i / 3600).rightJustified(2, '0') + ":"
+            + QByteArray::number(i / 60 % 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0') + ".000\nCHAPTER" + QByteArray::number(i) + "NAME=N\n";
+    ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.txt", tooMany));
+    ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.xml", "<Chapters><EditionEntry>"
+                                           + QByteArray("<ChapterAtom/>").repeated(MaxChapters + 1)
+                                           + "</EditionEntry></Chapters>"));
     const struct
     {
         QString file;
@@ -234,6 +254,9 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
         {dir, "is a folder"},
         {dir + "/long.txt", "too long"},
         {dir + "/gone.txt", "the file does not exist"},
+        // Beyond the chapter limit, by the limit's own words on either route.
+        {dir + "/too-many.txt", TooManyChaptersText()},
+        {dir + "/too-many.xml", TooManyChaptersText()},
         // Bytes of the name that were no UTF-8 were lost on the way in.
         {dir + "/gone" + QChar(QChar::ReplacementCharacter) + ".xml", "no UTF-8 text; no file can be opened by it"},
     };
@@ -370,6 +393,56 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
         QTextStream err(&errors);
         EXPECT_EQ(SplitCommandLine(cl, err), 1);
         EXPECT_EQ(errors, file + ": not split: " + window + "\n");
+    }
+}
+
+// Elements mkvmerge refuses where they stand: the split refuses the file with the words the
+// window's loader finds for it and writes nothing; a root of another name (a prefix makes one)
+// is no chapters file, said as the window says it.
+TEST(CommandLineTest, SplitRefusesElementsMkvmergeRefusesAsTheWindowDoes)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-elements"));
+    QByteArray prefixed = chaptersXml({4});
+    for (const char *name : {"Chapters", "EditionEntry", "ChapterAtom", "ChapterTimeStart", "ChapterDisplay",
+                             "ChapterString", "ChapterLanguage"})
+        prefixed.replace("<" + QByteArray(name), "<x:" + QByteArray(name)).replace("</" + QByteArray(name), "</x:" + QByteArray(name));
+    prefixed.replace("<x:Chapters>", "<x:Chapters xmlns:x=\"urn:x\">");
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        QString says; // empty: another kind of file
+    } cases[] = {
+        {"unknown.xml", chaptersXml({4}).replace("<Chapters>\n", "<Chapters>\n<Foo/>\n"),
+         "<Foo> in line 3 is no valid child element of <Chapters>; mkvmerge refuses such a file."},
+        {"twice.xml", chaptersXml({4}).replace("<ChapterAtom>", "<ChapterAtom><ChapterTimeEnd>00:00:01.000</ChapterTimeEnd>"
+                                                                "<ChapterTimeEnd>00:00:02.000</ChapterTimeEnd>"),
+         "<ChapterTimeEnd> in line 4 is a second <ChapterTimeEnd> beneath <ChapterAtom>, where mkvmerge allows only "
+         "one; mkvmerge refuses such a file."},
+        {"wrapped.xml", chaptersXml({4}).replace("EditionEntry>", "Foo>"), {}},
+        {"prefixed.xml", prefixed, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir + "/" + c.name;
+        ASSERT_TRUE(testsupport::writeFile(file, c.content));
+        TLoadSystem loader;
+        QDomDocument document;
+        QString window, failure;
+        TMkChapters read;
+        const TChapterFormat format = loader.PeekXmlFormat(file, document, &window, &read, &failure);
+        if (c.says.isEmpty()) {
+            EXPECT_NE(format, cfMatroskaChapters_xml);
+        } else {
+            EXPECT_EQ(format, cfMatroskaChapters_xml);
+            EXPECT_EQ(failure, c.says);
+        }
+        TGUIcli cl({"morvane", "-S", "x-chapters", "2", file});
+        QString errors;
+        QTextStream err(&errors);
+        EXPECT_EQ(SplitCommandLine(cl, err), 1);
+        EXPECT_EQ(errors, file + ": not split: " + (c.says.isEmpty() ? LangDialogText(45) : c.says) + "\n");
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files).filter(QStringLiteral("_")), QStringList());
     }
 }
 

@@ -144,9 +144,20 @@ struct LoaderConverter : IConverter
 {
     bool directSave = false;
     TChapterFormat format = cfOGG_txt;
+    // Unsaved edits; whether their save works.
+    bool edited = false, saves = true;
     void LoadChapters(std::unique_ptr<TSimpleChaps> list, bool first, bool last) override
     {
+        edited = false;
         Record(QStringLiteral("ConverterLoad"), false, Lines(*list), QStringLiteral("%1%2").arg(first).arg(last));
+    }
+    bool EditsChanged() const override { return edited; }
+    QString EditsCaption() const override { return QStringLiteral("edited.txt"); }
+    bool SaveEdits() override
+    {
+        Record(QStringLiteral("ConverterSave"), false);
+        edited = edited && !saves;
+        return !edited;
     }
     bool DirectSave() const override { return directSave; }
     TChapterFormat OutputFormat() const override { return format; }
@@ -581,6 +592,8 @@ TEST_F(EditorLoaderTest, NotesOfLoadedFilesOutliveTheBoxOfAFileRefused)
              loader->LoadCommandLinePath(broken);
          }, true},
         {"one load of both", [&] { loader->LoadFiles({twice, broken}, false); }, true},
+        // One file met twice in a load (dropped twice, in two of the listed paths): its note once.
+        {"the same file twice in one load", [&] { loader->LoadFiles({twice, twice, broken}, false); }, true},
         {"a newer word between them", [&] {
              loader->LoadCommandLinePath(twice);
              loader->LoadCommandLinePath(good);
@@ -598,7 +611,8 @@ TEST_F(EditorLoaderTest, NotesOfLoadedFilesOutliveTheBoxOfAFileRefused)
         EXPECT_TRUE(box.contains(QStringLiteral("broken.xml:"))) << box.toStdString();
         if (c.named) {
             EXPECT_TRUE(box.contains(heading + note)) << box.toStdString();
-            EXPECT_TRUE(StatusText().contains(note)) << StatusText().toStdString();
+            EXPECT_EQ(box.count(note), 1) << box.toStdString();
+            EXPECT_EQ(StatusText().count(note), 1) << StatusText().toStdString();
             EXPECT_EQ(StatusColor(), StatusColorWarning);
         } else {
             EXPECT_FALSE(box.contains(QStringLiteral("twice.xml"))) << box.toStdString();
@@ -622,6 +636,81 @@ TEST_F(EditorLoaderTest, TheTreeTakesTheFocusAfterTheLoad)
     g_received.clear();
     loader->FocusTreeAfterLoad();
     EXPECT_EQ(Calls(), QStringList{QStringLiteral("FocusTree")});
+}
+
+// The converter holds one list: typed edits of it are asked about before any load replaces it,
+// once per load, naming them; Cancel (and a save that fails) keeps them and the load brings
+// nothing, which the status line says. The files used to replace the edits unasked.
+TEST_F(EditorLoaderTest, TheConvertersEditsAreAskedAboutBeforeANewListReplacesThem)
+{
+    const QString ogg = File(QStringLiteral("a.txt"), OggText);
+    const QString xml = File(QStringLiteral("two.xml"),
+                             "<?xml version=\"1.0\"?><Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>00:00:00.000000000"
+                             "</ChapterTimeStart></ChapterAtom></EditionEntry><EditionEntry><ChapterAtom><ChapterTimeStart>"
+                             "00:00:01.000000000</ChapterTimeStart></ChapterAtom></EditionEntry></Chapters>");
+    const QString kept = OwnText(QStringLiteral("Not opened: the converter keeps its unsaved changes."));
+    const struct
+    {
+        const char *road;
+        std::function<void()> load;
+        int lists; // what a load hands the converter
+    } roads[] = {
+        {"a text file", [&] { Load(mvConverter, {ogg}); }, 1},
+        {"a Matroska file's two editions", [&] { Load(mvConverter, {xml}); }, 2},
+        {"two files with direct save", [&] {
+             converter.directSave = true;
+             Load(mvConverter, {ogg, xml});
+             converter.directSave = false;
+         }, 3},
+        {"a list from the disc or frame panel", [&] {
+             ActiveEditor = mvConverter;
+             auto list = std::make_unique<TSimpleChaps>();
+             list->AddChapter()->Name1 = QStringLiteral("x");
+             loader->HandOverList(list, false);
+         }, 1},
+    };
+    const struct
+    {
+        const char *name;
+        int answer;
+        bool saves;
+        bool loaded;
+    } answers[] = {
+        {"Cancel", mrCancel, true, false},
+        {"Discard", mrNo, true, true},
+        {"Save", mrYes, true, true},
+        {"Save that fails", mrYes, false, false},
+    };
+    for (const auto &r : roads) {
+        for (const auto &a : answers) {
+            SCOPED_TRACE(std::string(r.road) + ", " + a.name);
+            g_received.clear();
+            dialogs.messages.clear();
+            SetStatusText(StatusColorIdle, QString());
+            converter.edited = true;
+            converter.saves = a.saves;
+            dialogs.answer = a.answer;
+            r.load();
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("edited.txt (Converter)")))
+                << dialogs.messages.first().toStdString();
+            EXPECT_EQ(Calls().count(QStringLiteral("ConverterSave")), a.answer == mrYes ? 1 : 0);
+            EXPECT_EQ(Calls().count(QStringLiteral("ConverterLoad")), a.loaded ? r.lists : 0);
+            EXPECT_EQ(converter.edited, !a.loaded);
+            if (!a.loaded) {
+                EXPECT_EQ(StatusText(), kept);
+                EXPECT_EQ(StatusColor(), StatusColorWarning);
+            }
+        }
+        // Nothing edited: nothing asked.
+        SCOPED_TRACE(r.road);
+        g_received.clear();
+        dialogs.messages.clear();
+        converter.edited = false;
+        r.load();
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_EQ(Calls().count(QStringLiteral("ConverterLoad")), r.lists);
+    }
 }
 
 TEST_F(EditorLoaderTest, StatusTextsByRule)

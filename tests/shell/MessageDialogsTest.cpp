@@ -1,4 +1,6 @@
+#include "common/TestSupport.h"
 #include "base/Texts.h"
+#include "shell/FileDialogs.h"
 #include "settings/SettingsInterface.h"
 #include "shell/FeatureServices.h"
 #include "shell/MessageDialogs.h"
@@ -188,7 +190,8 @@ TEST_F(MessageDialogsTest, QuestionsTurnResultsIntoAnswers)
         QList<QPair<int, int>> answers; // dialog result -> routine answer
     };
     const Case cases[] = {
-        {"overwrite", [] { return int(AskOverwriteFile()); }, s("Overwrite file"), s("The file already exists."), Q,
+        {"overwrite", [] { return int(AskOverwriteFile({s("/v/movie.xml")})); }, s("Overwrite file"),
+         s("The file already exists.\n/v/movie.xml"), Q,
          {{s("Overwrite file"), mrOk, true}, {Cancel, mrCancel}}, StatusColorWarning, clBtnFace,
          {{mrOk, 1}, {mrCancel, 0}, {mrClose, 0}}},
         {"overwrite named files", [] { return int(AskOverwriteFile({s("/v/a.mkv"), s("/v/a-002.mkv")})); },
@@ -313,10 +316,51 @@ TEST_F(MessageDialogsTest, ProgramCaptions)
 TEST_F(MessageDialogsTest, WithoutDialogsEveryQuestionIsCancelled)
 {
     SetDialogs(nullptr);
-    EXPECT_FALSE(AskOverwriteFile());
+    EXPECT_FALSE(AskOverwriteFile({s("/v/movie.xml")}));
     EXPECT_FALSE(AskWriteUnguarded(s("/v/movie.mkv"), s("the reason")));
     EXPECT_EQ(AskKeyframeType(), mvoExit);
     EXPECT_EQ(AskSegmentLinking(), mvoNO);
+}
+
+// Before a save writes over a file: the question names it, and a refusal is said on the status
+// line (the question used to name no file and leave the line empty).
+TEST_F(MessageDialogsTest, AnOverwriteRefusedIsSaidWithTheFile)
+{
+    const QString dir = testsupport::makeTempDir(s("overwrite"));
+    const QString there = dir + s("/there.txt"), absent = dir + s("/absent.txt");
+    ASSERT_TRUE(testsupport::writeFile(there, "keep"));
+    const QString kept = s("Not saved: %1 exists and was kept.").arg(there);
+    const struct
+    {
+        const char *name;
+        bool warn;
+        QString file;
+        int answer;
+        bool asked, goOn;
+        QString status;
+    } cases[] = {
+        {"refused", true, there, mrCancel, true, false, kept},
+        {"closed with Escape", true, there, mrClose, true, false, kept},
+        {"overwritten", true, there, mrOk, true, true, QString()},
+        {"no file there", true, absent, mrCancel, false, true, s("loaded")},
+        {"no warning wanted", false, there, mrCancel, false, true, s("loaded")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.shown.clear();
+        dlg.answer = c.answer;
+        WarningOverrideFile = c.warn;
+        SetStatusText(kBefore, s("loaded"));
+        EXPECT_EQ(MayOverwriteFile(c.file), c.goOn);
+        ASSERT_EQ(dlg.shown.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_EQ(dlg.shown[0].message, s("The file already exists.\n") + c.file);
+        EXPECT_EQ(StatusText(), c.status);
+        if (!c.goOn)
+            EXPECT_EQ(StatusColor(), StatusColorWarning);
+    }
+    WarningOverrideFile = true;
+    EXPECT_EQ(testsupport::readFile(there), QByteArray("keep"));
 }
 
 TEST_F(MessageDialogsTest, OptionNames)

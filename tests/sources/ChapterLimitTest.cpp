@@ -1,10 +1,12 @@
 // Every route takes up to the one chapter limit and refuses a file beyond it with the limit's
 // message, never reading on until memory runs out nor cutting the list without a word.
+#include "MatroskaTestEbml.h"
 #include "common/TestSupport.h"
 #include "model/ChapterLimits.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "sources/LoadSystem.h"
+#include "sources/MatroskaReader.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,21 @@ const Route Routes[] = {
          TMkChapters tree;
          LoadChaptersXml(tree, error, path, false);
          return error.isEmpty() ? CountAtoms(tree.GetEdition(0)->Atoms) : -1;
+     }},
+    {"Matroska file", "c.mkv",
+     [](int n) {
+         // Nested chapters count like the others here too.
+         const QByteArray nested = ebml::El("ChapterAtom", {}).repeated(n - 1);
+         return ebml::File({ebml::El("Chapters", ebml::El("EditionEntry", ebml::El("ChapterAtom", nested)))});
+     },
+     [](const QString &path, QString &error) {
+         TMatroska_Parser p(path, TMkParserTasks{mptChaps});
+         TMkChapters tree;
+         if (!p.GetChapters(tree, false)) {
+             error = p.ErrorText;
+             return -1;
+         }
+         return CountAtoms(tree.GetEdition(0)->Atoms);
      }},
 };
 

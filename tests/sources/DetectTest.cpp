@@ -450,7 +450,8 @@ TEST(PeekXmlFormat, RootDecidesTheKind)
         {"ffnochap.xml", "<ffprobe><streams/></ffprobe>", cfUnknown},
         {"other.xml", "<Tags><Tag/></Tags>", cfUnknown},
         {"broken.xml", "<Chapters><EditionEntry>", cfUnknown},
-        {"streamed.xml", "<?p?><Chapters><x/><EditionEntry><ChapterAtom/></EditionEntry></Chapters>", cfMatroskaChapters_xml},
+        {"streamed.xml", "<?p?><Chapters><EBMLVoid/><EditionEntry><ChapterAtom/></EditionEntry></Chapters>",
+         cfMatroskaChapters_xml},
         {"no edition.xml", "<?p?><Chapters><x><EditionEntry/></x></Chapters>", cfUnknown},
         {"streamed, broken.xml", "<?p?><Chapters><EditionEntry><ChapterAtom></EditionEntry></Chapters>", cfUnknown},
     };

@@ -367,6 +367,66 @@ TEST_F(MatroskaPeers, ChaptersAndTagsEqualMkvextract)
     }
 }
 
+// Chapters of two displays each as mkvmerge writes them (every display with its legacy and IETF
+// language) open up to the chapter limit: each counted entry is an element of the same chapters
+// as XML (with its text or its first child, two of the XML route's nodes), and the bound is half
+// the nodes that route reads. Read here with the bound lowered in
+// proportion to a file of this many chapters; the languages used to count against four entries a
+// chapter, and 120,000 such chapters were refused. At one entry fewer than the file holds, the
+// file is refused with what was counted and the tree stays as it was.
+TEST(MatroskaPeersManyChapters, TwoDisplaysEachOpenUpToTheLimit)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    constexpr int count = 1000;
+    const QString dir = testsupport::makeTempDir(QStringLiteral("many-displays"));
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Chapters><EditionEntry>\n";
+    for (int i = 0; i < count; ++i)
+        xml += "<ChapterAtom><ChapterUID>" + QByteArray::number(1000 + i) + "</ChapterUID><ChapterTimeStart>"
+            + QByteArray::number(i / 60).rightJustified(2, '0') + ":" + QByteArray::number(i % 60).rightJustified(2, '0')
+            + ":00.000000000</ChapterTimeStart><ChapterDisplay><ChapterString>Chapter " + QByteArray::number(i)
+            + "</ChapterString><ChapterLanguage>eng</ChapterLanguage><ChapLanguageIETF>en</ChapLanguageIETF>"
+              "</ChapterDisplay><ChapterDisplay><ChapterString>Kapitel " + QByteArray::number(i)
+            + "</ChapterString><ChapterLanguage>ger</ChapterLanguage><ChapLanguageIETF>de-CH</ChapLanguageIETF>"
+              "<ChapterCountry>ch</ChapterCountry></ChapterDisplay></ChapterAtom>\n";
+    ASSERT_TRUE(testsupport::writeFile(dir + "/many.xml", xml + "</EditionEntry></Chapters>\n"));
+    ASSERT_TRUE(::Run("mkvmerge", {"-q", "-o", "many.mkv", "--chapters", "many.xml"}, dir));
+    const QString file = dir + "/many.mkv";
+
+    // The entries the file holds: the elements of these kinds in mkvextract's XML of it.
+    QByteArray extracted;
+    ASSERT_EQ(runTool("mkvextract", {file, "chapters", "-"}, &extracted), 0);
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(extracted));
+    qint64 entries = 0;
+    for (const char *kind : {"EditionEntry", "ChapterAtom", "ChapterDisplay", "ChapterLanguage", "ChapLanguageIETF",
+                             "ChapterCountry", "ChapterTrackNumber", "ChapterProcess", "ChapterProcessCommand"})
+        entries += doc.elementsByTagName(QString::fromLatin1(kind)).size();
+    ASSERT_GE(entries, 1 + count * 7);
+
+    const qint64 inProportion = TMatroska_Parser::MaxChapterEntries * count / MaxChapters;
+    for (const qint64 bound : {inProportion, entries}) {
+        SCOPED_TRACE(bound);
+        TMatroska_Parser p(file, TMkParserTasks{mptChaps});
+        p.ChapterEntryLimit = bound;
+        TMkChapters chapters;
+        ASSERT_TRUE(p.GetChapters(chapters, false)) << p.ErrorText.toStdString();
+        ASSERT_EQ(chapters.Count(), 1);
+        EXPECT_EQ(chapters.GetEdition(0)->Atoms.Count(), count);
+        CompareChapters(file, chapters);
+    }
+    TMatroska_Parser p(file, TMkParserTasks{mptChaps});
+    p.ChapterEntryLimit = entries - 1;
+    TMkChapters held;
+    held.AddEdition(0, 0, false, false, false)->AppendAtom();
+    EXPECT_FALSE(p.GetChapters(held, true));
+    EXPECT_EQ(p.ErrorText, QStringLiteral("The chapters hold more than %1 editions, chapters, displays, languages, "
+                                          "countries, tracks, processes and process commands together")
+                               .arg(entries - 1));
+    ASSERT_EQ(held.Count(), 1);
+    EXPECT_EQ(held.GetEdition(0)->Atoms.Count(), 1);
+}
+
 TEST_F(MatroskaPeers, InfoAndTracksEqualMkvmergeIdentify)
 {
     for (const QString &file : files) {

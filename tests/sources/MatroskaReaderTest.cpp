@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -181,35 +183,66 @@ TEST(MatroskaParser, ChaptersAndTagsLocated)
 }
 
 // A few bytes in the file make an entry of a few hundred bytes in memory (two million empty
-// chapters in 12 MB took a gigabyte): the counts are bounded like the clusters'.
+// chapters in 12 MB took a gigabyte): the counts are bounded like the clusters'. Each kind of
+// chapter entry counts alike, and the message names what was counted; the chapters' bound (half
+// the XML route's nodes) is tried lowered, a file at it takes megabytes.
 TEST(MatroskaParser, ChapterAndTagCountsAreBounded)
 {
-    struct Case {
-        const char *what;
-        QByteArray element;
-        bool chapters;
-    };
     const auto many = [](const char *name, qint64 count) {
         return El(name, QByteArray()).repeated(count);
     };
-    const qint64 chapterMost = TMatroska_Parser::MaxChapterEntries;
-    const qint64 tagMost = TMatroska_Parser::MaxTagEntries;
-    const Case cases[] = {
-        {"editions", El("Chapters", many("EditionEntry", chapterMost + 1)), true},
-        {"displays", El("Chapters", El("EditionEntry", El("ChapterAtom", many("ChapterDisplay", chapterMost)))), true},
-        {"simple tags", El("Tags", El("Tag", many("SimpleTag", tagMost))), false},
-        {"targets", El("Tags", El("Tag", El("Targets", many("TagTrackUID", tagMost)))), false},
+    // In one chapter of one edition: the edition and the chapter count too.
+    const auto inChapter = [](const QByteArray &children) {
+        return El("Chapters", El("EditionEntry", El("ChapterAtom", children)));
     };
-    for (const Case &c : cases) {
+    constexpr qint64 bound = 1000;
+    struct ChapterCase {
+        const char *what;
+        std::function<QByteArray(qint64 entries)> chapters;
+    } const chapterCases[] = {
+        {"editions", [&](qint64 n) { return El("Chapters", many("EditionEntry", n)); }},
+        {"chapters", [&](qint64 n) { return El("Chapters", El("EditionEntry", many("ChapterAtom", n - 1))); }},
+        {"displays", [&](qint64 n) { return inChapter(many("ChapterDisplay", n - 2)); }},
+        {"languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguage", n - 3))); }},
+        {"IETF languages", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapLanguageIETF", n - 3))); }},
+        {"countries", [&](qint64 n) { return inChapter(El("ChapterDisplay", many("ChapCountry", n - 3))); }},
+        {"tracks", [&](qint64 n) { return inChapter(El("ChapterTrack", many("ChapterTrackNumber", n - 2))); }},
+        {"processes", [&](qint64 n) { return inChapter(many("ChapProcess", n - 2)); }},
+        {"process commands", [&](qint64 n) { return inChapter(El("ChapProcess", many("ChapProcessCommand", n - 3))); }},
+    };
+    const QString refused = QStringLiteral("The chapters hold more than %1 editions, chapters, displays, languages, "
+                                           "countries, tracks, processes and process commands together")
+                                .arg(bound);
+    for (const ChapterCase &c : chapterCases) {
+        for (const qint64 entries : {bound, bound + 1}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(entries));
+            TMatroska_Parser p(File({Info({}), c.chapters(entries)}), TMkParserTasks{mptChaps});
+            p.ChapterEntryLimit = bound;
+            TMkChapters chapters;
+            if (entries <= bound) {
+                EXPECT_TRUE(p.GetChapters(chapters, false)) << p.ErrorText.toStdString();
+            } else {
+                EXPECT_FALSE(p.GetChapters(chapters, false));
+                EXPECT_EQ(p.ErrorText, refused);
+                EXPECT_EQ(chapters.Count(), 0);
+            }
+        }
+    }
+    const qint64 tagMost = TMatroska_Parser::MaxTagEntries;
+    struct TagCase {
+        const char *what;
+        QByteArray element;
+    } const tagCases[] = {
+        {"simple tags", El("Tags", El("Tag", many("SimpleTag", tagMost)))},
+        {"targets", El("Tags", El("Tag", El("Targets", many("TagTrackUID", tagMost))))},
+    };
+    for (const TagCase &c : tagCases) {
         SCOPED_TRACE(c.what);
-        TMatroska_Parser p(File({Info({}), c.element}), TMkParserTasks{mptChaps, mptTags});
+        TMatroska_Parser p(File({Info({}), c.element}), TMkParserTasks{mptTags});
         ASSERT_TRUE(p.ErrorText.isEmpty()) << p.ErrorText.toStdString();
-        TMkChapters chapters;
         TMkTags tags;
-        const bool read = c.chapters ? p.GetChapters(chapters, false) : p.GetTags(tags, false);
-        EXPECT_FALSE(read);
-        EXPECT_TRUE(p.ErrorText.contains(QStringLiteral("more than %1 entries").arg(c.chapters ? chapterMost : tagMost)))
-            << p.ErrorText.toStdString();
+        EXPECT_FALSE(p.GetTags(tags, false));
+        EXPECT_TRUE(p.ErrorText.contains(QStringLiteral("more than %1 entries").arg(tagMost))) << p.ErrorText.toStdString();
     }
     // Chapters have the limit of every route: up to it all is read, past it the file is
     // refused with its message.

@@ -1560,7 +1560,7 @@ void TChapterDB::DownloadToFiles()
     const TMovieData &m = m_db.SearchResults[m_selected];
     const QString base = QDir(s.DownloadFolder).filePath(DownloadFileName(RecordTitleText(m)));
     const QString chapsFile = base + QStringLiteral(".xml");
-    if (WarningOverrideFile && QFileInfo::exists(chapsFile) && !AskOverwriteFile())
+    if (!MayOverwriteFile(chapsFile))
         return;
     QString error;
     SaveChaptersXml(*m_chapters, error, chapsFile, true);
@@ -1572,7 +1572,7 @@ void TChapterDB::DownloadToFiles()
     if (s.AutoLoadTags && !m.m_tags.isEmpty()) {
         // The same question as for the chapters file; refused, the tags file stays as it is.
         const QString tagsFile = base + QStringLiteral("_Tags.xml");
-        const bool write = !WarningOverrideFile || !QFileInfo::exists(tagsFile) || AskOverwriteFile();
+        const bool write = !WarningOverrideFile || !QFileInfo::exists(tagsFile) || AskOverwriteFile({tagsFile});
         if (write && SaveTextFile(tagsFile, m.m_tags, error))
             withTags = true;
         else if (write)

@@ -11,6 +11,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/UnsavedTabs.h"
 #include "shell/ui/ColorsUi.h"
 #include "shell/ui/ControlServicesUi.h"
 #include "shell/ui/ComponentRegistry.h"
@@ -241,6 +242,7 @@ TConverter::TConverter(const TConverterPageControls &controls, QObject *parent) 
     m_grid = new TConverterGridModel(this);
     m_grid->SetList(m_conv.Target.get());
     m_c.StG_mV_Converter->setModel(m_grid);
+    connect(m_grid, &TConverterGridModel::Edited, this, [this] { m_edited = true; });
     m_c.Lbl_mV_Converter_FilePath->clear();
 
     connect(m_c.CoB_mV_Convert_OutFormat, &QComboBox::currentIndexChanged, this, [this] { OutFormatChanged(); });
@@ -354,6 +356,8 @@ void TConverter::convertKeep()
 void TConverter::convertRebuild()
 {
     m_conv.ConvertChapterTimes(false);
+    // The names are the source's again.
+    m_edited = false;
     FillGrid(false);
 }
 
@@ -449,6 +453,7 @@ void TConverter::LoadChapters(std::unique_ptr<TSimpleChaps> list, bool isFirstEd
             const QSignalBlocker block(m_c.CoB_mV_Convert_XML_Editions);
             m_c.CoB_mV_Convert_XML_Editions->clear();
             m_editions.Clear();
+            m_edition = -1;
         }
     }
     TSimpleChaps *source = list.get();
@@ -470,6 +475,7 @@ void TConverter::LoadChapters(std::unique_ptr<TSimpleChaps> list, bool isFirstEd
             Updating = true;
             m_c.CoB_mV_Convert_XML_Editions->clear();
             m_editions.Clear();
+            m_edition = -1;
             m_c.Lbl_mV_Convert_XML_Editions->show();
             m_c.CoB_mV_Convert_XML_Editions->show();
             m_c.Pan_mV_Convert_XML->show();
@@ -483,8 +489,10 @@ void TConverter::LoadChapters(std::unique_ptr<TSimpleChaps> list, bool isFirstEd
             m_c.CoB_mV_Convert_XML_Editions->addItem(item);
         }
         m_conv.Source = source;
-        if (m_conv.DirectSave)
+        if (m_conv.DirectSave) {
             m_conv.ConvertChapterTimes(false);
+            m_edited = false;
+        }
     } else {
         if (source->Format == cfPremiere_csv) {
             m_c.Lbl_mV_Convert_XML_Editions->hide();
@@ -510,15 +518,28 @@ void TConverter::LoadChapters(std::unique_ptr<TSimpleChaps> list, bool isFirstEd
             const QSignalBlocker block(m_c.CoB_mV_Convert_XML_Editions);
             m_c.CoB_mV_Convert_XML_Editions->setCurrentIndex(0);
         }
-        XmlEditionChange();
+        showEdition(0);
     }
 }
 
 void TConverter::XmlEditionChange()
 {
-    TSimpleChaps *list = m_editions.At(m_c.CoB_mV_Convert_XML_Editions->currentIndex());
+    QComboBox *combo = m_c.CoB_mV_Convert_XML_Editions;
+    // Another edition rebuilds the grid from its chapters: the edits of this one are asked about.
+    if (combo->currentIndex() != m_edition && !ConfirmDiscardConverterEdits()) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(m_edition);
+        return;
+    }
+    showEdition(combo->currentIndex());
+}
+
+void TConverter::showEdition(int index)
+{
+    TSimpleChaps *list = m_editions.At(index);
     if (!list)
         return;
+    m_edition = index;
     m_conv.Source = list;
     if (list->Ordered) {
         m_c.RaB_mV_Convert_XML_End->setEnabled(true);
@@ -640,8 +661,11 @@ void TConverter::CuePerformerChange()
 void TConverter::SetPerformerForAll()
 {
     TSimpleChaps *t = m_conv.Target.get();
-    for (int i = 0; i < t->Count(); ++i)
-        t->GetChapter(i)->Performer = m_conv.CuePerformer;
+    for (int i = 0; i < t->Count(); ++i) {
+        QString &performer = t->GetChapter(i)->Performer;
+        m_edited = m_edited || performer != m_conv.CuePerformer;
+        performer = m_conv.CuePerformer;
+    }
     m_grid->RepaintPerformers();
 }
 
@@ -700,24 +724,46 @@ bool TConverter::writeTarget(const QString &path)
         ShowErrorMessage(error);
         return false;
     }
+    m_edited = false;
     SetStatusText(StatusColorOK, LangDialogText(7), true);
     return true;
 }
 
-void TConverter::Save()
+namespace {
+// Ctrl+S or Shift+S on a converter without a list writes nothing: said rather than silent.
+bool hasChapters(const TSimpleChaps *target)
 {
-    if (!m_conv.Target || m_conv.Target->Count() == 0)
-        return;
+    if (target && target->Count() > 0)
+        return true;
+    SetStatusText(StatusColorWarning, OwnText(QStringLiteral("Nothing was saved: the converter holds no chapters.")), true);
+    return false;
+}
+} // namespace
+
+bool TConverter::save()
+{
+    if (!hasChapters(m_conv.Target.get()))
+        return false;
     // The default name may already be taken by an earlier run.
     const QString target = m_conv.DefaultTargetPath();
-    if (WarningOverrideFile && !target.isEmpty() && QFileInfo::exists(target) && !AskOverwriteFile())
-        return;
-    writeTarget(QString());
+    if (!target.isEmpty() && !MayOverwriteFile(target))
+        return false;
+    return writeTarget(QString());
+}
+
+void TConverter::Save() { save(); }
+
+bool TConverter::EditsChanged() const { return m_edited && m_conv.Target && m_conv.Target->Count() > 0; }
+
+QString TConverter::EditsCaption() const
+{
+    const QString file = m_conv.Target ? QFileInfo(m_conv.Target->FileName).fileName() : QString();
+    return file.isEmpty() ? LangComponentText(11) : file;
 }
 
 void TConverter::SaveAs()
 {
-    if (!m_conv.Target || m_conv.Target->Count() == 0)
+    if (!hasChapters(m_conv.Target.get()))
         return;
     TFileDialog *d = ShellDialogs().SvD_mrv;
     const TConverterFormat *f = ConverterFormatOf(m_conv.OutFormat);
@@ -808,5 +854,7 @@ int TConverter::NamingRow() const
 
 void TConverter::NamesChanged()
 {
+    // The naming tool wrote names into the list.
+    m_edited = true;
     m_grid->RepaintNames();
 }

@@ -105,6 +105,9 @@ public:
     TChapterFormat OutputFormat() const override { return m_conv.OutFormat; }
     void SetOutFolder(const QString &folder) override;
     void SetCueAudioFile(const QString &file) override;
+    bool EditsChanged() const override;
+    QString EditsCaption() const override;
+    bool SaveEdits() override { return save() && !EditsChanged(); }
 
     // INamingConverter
     TSimpleChaps *NamingList() override { return m_conv.Target.get(); }
@@ -136,6 +139,9 @@ public:
     void FillGrid(bool keepRows);
 
 private:
+    bool save();
+    // The edition at index of the loaded Matroska file into the grid.
+    void showEdition(int index);
     bool fpsChange(QComboBox *combo, bool source);
     void convertKeep();
     void convertRebuild();
@@ -149,4 +155,8 @@ private:
     // The loaded file when it is not a Matroska chapters file.
     std::unique_ptr<TSimpleChaps> m_file;
     TOwningList<TSimpleChaps> m_editions;
+    // The edition the grid shows (-1: none).
+    int m_edition = -1;
+    // Names or performers changed in the grid since its list was made or written.
+    bool m_edited = false;
 };

@@ -127,9 +127,11 @@ public:
     // Tabs as the chapter database lists, fills and reads them.
     int EditorTabCount() const override { return TabCount(); }
     QString EditorTabCaption(int index) const override;
+    QString EditorTabFile(int index) const override;
     void SetEditorTabCaption(int index, const QString &caption) override;
     bool EditorTabChanged(int index) const override;
     void MarkEditorTabChanged(int index) override;
+    void MarkEditorTabSaved(int index) override;
     bool SaveEditorTab(int index) override;
     // The tab's tree becomes its unchanged state (after a load or a save).
     void MarkTabSaved(TMatroskaTab *tab);

@@ -251,6 +251,9 @@ bool readyToSave(const std::function<bool()> &commit, const TMkChapters &chapter
 // A tab whose editions were all deleted: an empty chapters file or a Matroska file stripped of
 // its chapters is not what a save means, so nothing is written, and the user is told why.
 QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: the tab holds no chapters.")); }
+
+// The user kept a Matroska file whose own chapters could not be read.
+QString notReadText() { return OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")); }
 } // namespace
 
 bool TMatroska::mayOverwrite(const TMatroskaTab *tab, const QString &file)
@@ -349,10 +352,10 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     bool saved = false;
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
-        // The dialog leaves the question to us; without the overwrite warning the tab's own file
-        // is still asked about when something else changed it.
+        // The dialog leaves the question to us, naming the file; without the overwrite warning the
+        // tab's own file is still asked about when something else changed it.
         if (WarningOverrideFile && QFileInfo::exists(file)) {
-            if (!(ConfirmOverwrite ? ConfirmOverwrite(file) : AskOverwriteFile()))
+            if (!(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
                 return;
         } else if (!mayOverwrite(tab, file)) {
             return;
@@ -391,7 +394,7 @@ bool TMatroska::SaveChaptersIntoMatroska(TMkChapters *chapters, const QString &m
     const bool kept = keepXml || MatroskaSettings.SaveToMKV_KeepXML;
     const QString keptXml = kept ? KeptHandOverXmlName(matroskaFile, MatroskaSettings.SaveToMKV_XMLName) : QString();
     if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile) {
-        const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile();
+        const bool replace = ConfirmOverwrite ? ConfirmOverwrite(keptXml) : MayOverwriteFile(keptXml);
         if (!replace)
             return false;
     }
@@ -428,10 +431,13 @@ bool TMatroska::MayReplaceChapters(const QString &matroskaFile)
     const QString why = UnreadableMatroskaChapters(matroskaFile);
     if (why.isEmpty())
         return true;
-    if (ConfirmUnreadableChapters)
-        return ConfirmUnreadableChapters(matroskaFile, why);
-    const bool replace = AskReplaceUnreadableChapters(matroskaFile, why);
-    SetStatusText(StatusColorIdle, QString(), false);
+    const bool replace = ConfirmUnreadableChapters ? ConfirmUnreadableChapters(matroskaFile, why)
+                                                   : AskReplaceUnreadableChapters(matroskaFile, why);
+    // A refusal is a save that did not happen: said, not left to an empty status line.
+    if (replace)
+        SetStatusText(StatusColorIdle, QString(), false);
+    else
+        SetStatusText(StatusColorWarning, notReadText(), true);
     return replace;
 }
 
@@ -497,7 +503,7 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         }
         if (!MayReplaceChapters(path)) {
-            add(path, OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")));
+            add(path, notReadText());
             failed = true;
             continue;
         }
@@ -506,7 +512,7 @@ void TMatroska::SaveAllChapters(bool quiet)
         // The same question as a single save before a kept file is replaced; refused, the tab
         // is left out and the report says why.
         if (kept && QFileInfo::exists(keptXml) && WarningOverrideFile &&
-            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile())) {
+            !(ConfirmOverwrite ? ConfirmOverwrite(keptXml) : AskOverwriteFile({keptXml}))) {
             add(path, keptXml + QLatin1String(LF) + LangDialogText(297));
             continue;
         }

@@ -16,6 +16,12 @@ QString TMatroska::EditorTabCaption(int index) const
     return m_w.Pages->tabText(m_w.Pages->indexOf(tab->TabSheet));
 }
 
+QString TMatroska::EditorTabFile(int index) const
+{
+    const TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index);
+    return tab && tab->HasFile ? tab->FileName() : QString();
+}
+
 void TMatroska::SetEditorTabCaption(int index, const QString &caption)
 {
     TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index);
@@ -33,6 +39,11 @@ void TMatroska::MarkEditorTabChanged(int index)
 {
     if (TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index))
         tab->MarkedChanged = true;
+}
+
+void TMatroska::MarkEditorTabSaved(int index)
+{
+    MarkTabSaved(GetMatroskaTab(index < 0 ? m_index : index));
 }
 
 bool TMatroska::SaveEditorTab(int index)

@@ -422,7 +422,7 @@ void TMT_MultiMKV::Start()
     applyStarted();
     auto job = std::make_shared<TMultiMKV>(m_splitMode);
     job->ChapterOptions = MatroskaChapterOptions();
-    job->AskOverwrite = [](const QStringList &) { return AskOverwriteFile(); };
+    job->AskOverwrite = [](const QStringList &files) { return AskOverwriteFile(files); };
     // The write and the restore run on this thread; the split's worker asks through the page.
     job->ConfirmUnguarded = AskWriteUnguarded;
     bool ok = false;
@@ -860,7 +860,7 @@ void TMT_MultiMKV::JoinFolder(const QString &folder)
     bool ok = false;
     {
         TWaitCursor busy;
-        ok = JoinFilesFinal(nullptr, files, output, error, [](const QStringList &) { return AskOverwriteFile(); });
+        ok = JoinFilesFinal(nullptr, files, output, error, [](const QStringList &existing) { return AskOverwriteFile(existing); });
     }
     if (!ok) {
         ShowMultiMKVError(error, true);

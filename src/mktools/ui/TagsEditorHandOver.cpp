@@ -15,6 +15,12 @@ QString TMT_Tags::EditorTabCaption(int index) const
     return m_pages->tabText(m_pages->indexOf(tab->Sheet));
 }
 
+QString TMT_Tags::EditorTabFile(int index) const
+{
+    const TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
+    return tab && tab->HasFile ? tab->FileName() : QString();
+}
+
 void TMT_Tags::SetEditorTabCaption(int index, const QString &caption)
 {
     TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
@@ -48,6 +54,11 @@ void TMT_Tags::MarkEditorTabChanged(int index)
 {
     if (TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index))
         tab->MarkedChanged = true;
+}
+
+void TMT_Tags::MarkEditorTabSaved(int index)
+{
+    MarkTabSaved(GetTagsTab(index < 0 ? m_current : index));
 }
 
 bool TMT_Tags::SaveEditorTab(int index)

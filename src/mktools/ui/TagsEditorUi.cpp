@@ -1116,10 +1116,23 @@ bool TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file,
     return !held.Holds() || AskReplaceMatroskaContent(file, HeldText(held, true), true);
 }
 
+namespace {
+// A tab emptied by deleting its "Tags" writes nothing: said rather than silent. false then.
+bool hasTagsToSave(const TMT_TagsTab *tab)
+{
+    if (!tab)
+        return false;
+    if (tab->HasNodes())
+        return true;
+    SetStatusText(StatusColorWarning, NoTagsToSaveText(), true);
+    return false;
+}
+} // namespace
+
 void TMT_Tags::SaveFileAs(bool keepXml)
 {
     TMT_TagsTab *tab = CurrentTab();
-    if (!tab || !tab->HasNodes())
+    if (!hasTagsToSave(tab))
         return;
     QString proposed = m_pages->tabText(m_pages->indexOf(tab->Sheet));
     if (QFileInfo(proposed).suffix().isEmpty())
@@ -1134,10 +1147,10 @@ void TMT_Tags::SaveFileAs(bool keepXml)
     const QString file = dialog->FileName;
     TagsSettings.LastDir = QFileInfo(file).absolutePath();
     if (LowerExtension(file) == QLatin1String(".xml")) {
-        // The dialog leaves the question to us; without the overwrite warning the tab's own file
-        // is still asked about when something else changed it.
+        // The dialog leaves the question to us, naming the file; without the overwrite warning the
+        // tab's own file is still asked about when something else changed it.
         if (WarningOverrideFile && QFileInfo::exists(file)) {
-            if (!AskOverwriteFile())
+            if (!MayOverwriteFile(file))
                 return;
         } else if (!mayOverwrite(tab, file)) {
             return;
@@ -1162,7 +1175,7 @@ void TMT_Tags::SaveFileAs(bool keepXml)
 void TMT_Tags::SaveFile(bool keepXml)
 {
     TMT_TagsTab *tab = CurrentTab();
-    if (!tab || !tab->HasNodes())
+    if (!hasTagsToSave(tab))
         return;
     if (!tab->HasFile) {
         SaveFileAs(keepXml);
@@ -1194,8 +1207,10 @@ void TMT_Tags::SaveFile(bool keepXml)
 void TMT_Tags::SaveAllTabs(bool)
 {
     QList<TTagsSaveAllItem> items;
-    for (const auto &tab : m_tabs)
-        items.append({tab->Tags.get(), tab->FileName(), tab->HasFile});
+    for (int i = 0; i < int(m_tabs.size()); ++i) {
+        const TMT_TagsTab *tab = m_tabs[size_t(i)].get();
+        items.append({tab->Tags.get(), tab->FileName(), tab->HasFile, EditorTabChanged(i)});
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A file another tab or program wrote since its tab read it is asked about.
     const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded, [this](int i) {

@@ -99,11 +99,13 @@ public:
     int EditorTabCount() const override { return TabCount(); }
     int CurrentEditorTab() const override { return m_current; }
     QString EditorTabCaption(int index) const override;
+    QString EditorTabFile(int index) const override;
     void SetEditorTabCaption(int index, const QString &caption) override;
     TMkTags *TagsTabTags(int index) override;
     void FillTagsTreeOfTab(int index) override;
     bool EditorTabChanged(int index) const override;
     void MarkEditorTabChanged(int index) override;
+    void MarkEditorTabSaved(int index) override;
     bool SaveEditorTab(int index) override;
     // The tab's tags become its unchanged state (after a load or a save).
     void MarkTabSaved(TMT_TagsTab *tab);

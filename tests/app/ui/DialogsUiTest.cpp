@@ -148,7 +148,7 @@ QList<UiCase> cases()
          [=] { return C(704) + QStringLiteral(" - ") + D(8); }, okOnly, click0},
         {"ShowMultiMKVError", [] { return none([] { ShowMultiMKVError(QStringLiteral("x"), false); }); },
          [=] { return C(796); }, okOnly, click0},
-        {"AskOverwriteFile", [] { return int(AskOverwriteFile()); }, [=] { return D(296); },
+        {"AskOverwriteFile", [] { return int(AskOverwriteFile({QStringLiteral("/v/movie.xml")})); }, [=] { return D(296); },
          [=] { return QStringList{D(296), C(28)}; }, {{0, 1}, {1, 0}}, 0, 1},
         {"AskWriteUnguarded", [] { return int(AskWriteUnguarded(QStringLiteral("/v/a.mkv"), QStringLiteral("x"))); },
          [] { return ExternalToolCaption(QStringLiteral("mkvpropedit")); },
@@ -296,7 +296,7 @@ TEST_F(DialogsUiTest, EnterNeverChoosesTheAnswerThatOverwrites)
         EXPECT_EQ(pressed, c.buttons().at(c.enter));
     }
     QString pressed;
-    EXPECT_FALSE(runAndPressEnter([] { return int(AskOverwriteFile()); }, &pressed));
+    EXPECT_FALSE(runAndPressEnter([] { return int(AskOverwriteFile({QStringLiteral("/v/movie.xml")})); }, &pressed));
     EXPECT_EQ(pressed, QStringLiteral("Cancel"));
 }
 

@@ -103,6 +103,17 @@ TEST(RefusedReadsWindow, RefusedChaptersAndTagsLeaveEveryTabAsItWas)
     const QString deepChaptersXml = dir + QStringLiteral("/deep-chapters.xml");
     ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvextract"), {deepTagsMkv, QStringLiteral("tags"), deepTagsXml}), 0);
     ASSERT_EQ(testsupport::runTool(QStringLiteral("mkvextract"), {deepChaptersMkv, QStringLiteral("chapters"), deepChaptersXml}), 0);
+    // Elements mkvmerge refuses where they stand.
+    const QString foreignChaptersXml = dir + QStringLiteral("/foreign-element.xml");
+    ASSERT_TRUE(testsupport::writeFile(foreignChaptersXml,
+                                       "<?xml version=\"1.0\"?>\n<Chapters>\n<Foo><ChapterAtom><ChapterTimeStart>00:00:01.000"
+                                       "</ChapterTimeStart></ChapterAtom></Foo>\n<EditionEntry><ChapterAtom><ChapterTimeStart>"
+                                       "00:00:02.000</ChapterTimeStart></ChapterAtom></EditionEntry>\n</Chapters>\n"));
+    const QString twoNamesTagsXml = dir + QStringLiteral("/two-names.xml");
+    ASSERT_TRUE(testsupport::writeFile(twoNamesTagsXml,
+                                       "<?xml version=\"1.0\"?>\n<Tags>\n<Tag><Targets><TargetTypeValue>50</TargetTypeValue>"
+                                       "</Targets>\n<Simple><Name>TITLE</Name><TagName>ARTIST</TagName><String>x</String>"
+                                       "</Simple></Tag>\n</Tags>\n"));
     const struct
     {
         const char *Name;
@@ -120,6 +131,8 @@ TEST(RefusedReadsWindow, RefusedChaptersAndTagsLeaveEveryTabAsItWas)
          true},
         {"chapters XML nested too deep", false, deepChaptersXml, false},
         {"tags XML nested too deep", true, deepTagsXml, false},
+        {"chapters XML with an element mkvmerge refuses", false, foreignChaptersXml, false},
+        {"tags XML with a name twice", true, twoNamesTagsXml, false},
     };
     apptest::runProgram(config.path(), [&](TFrm_mrv &w) {
         w.resize(1400, 950);

@@ -1,13 +1,16 @@
 // Unsaved work in the assembled window: closing a tab (Ctrl+W), reloading it and ending the
 // program ask once about tabs whose content changed since it was loaded or saved (Save,
 // Discard, Cancel with Cancel the default); what the program did while loading does not count,
-// and tabs the disc pages fill count as changed. These roads used to throw the edits away.
+// nor what a disc run wrote into the files of the tabs it filled. These roads used to throw the
+// edits away.
 #include "ProgramRunner.h"
 
 #include "app/RegisterFeatures.h"
 #include "common/TestSupport.h"
 #include "disc2mkv/ui/DvdPage.h"
 #include "editors/EditorsInterface.h"
+#include "editors/ui/ConverterPage.h"
+#include "model/MatroskaTags.h"
 #include "mktools/MkToolsInterface.h"
 #include "shell/EditorDispatch.h"
 #include "model/MatroskaChapters.h"
@@ -177,13 +180,15 @@ TEST(UnsavedTabsWindow, CloseReloadAndExitAskAboutChangedTabsOnly)
             EXPECT_NE(c.editor->EditorTabCaption(c.editor->CurrentEditorTab()), caption);
         }
 
-        // A tab the DVD page filled holds what no file holds yet.
+        // A tab the DVD page filled holds what the run wrote into its file: changed only by the user.
         auto *dvd = dynamic_cast<TDVD2mkvEditor *>(Features().DVD2mkvEditor);
         ASSERT_TRUE(dvd);
         auto chapters = std::make_shared<TMkChapters>();
         chapters->AddEdition(0, 0, false, false, false);
         dvd->LoadChaptersIntoEditor(chapters, dir + "/work/chapters.xml", QStringLiteral("Title 1"));
         Features().Matroska->ActivateEditor();
+        EXPECT_FALSE(Features().Matroska->EditorTabChanged(-1));
+        Features().Matroska->AddElement(itLast, dtEdition);
         EXPECT_TRUE(Features().Matroska->EditorTabChanged(-1));
 
         // "Close all tabs": one question for the changed ones among them; Cancel closes none.
@@ -311,6 +316,94 @@ TEST(UnsavedTabsWindow, ExitQuestionNamesTheEditorOfEveryTab)
         SetLanguage(QStringLiteral("eng_def"));
         dialogs.Answers = {mrNo};
         w.close();
+        SetDialogs(windowDialogs);
+    });
+}
+
+// After a disc run the question at the end of the program lists each tab the user changed, once,
+// and only those: the run's chapters and tags tabs (two titles of one caption each) count only
+// when the user changed them, two of one caption are told apart by their files, and the
+// converter's typed edits count beside the tabs. The run's tabs used to be listed unasked, one
+// caption as often as tabs carried it; the converter's edits went unasked.
+TEST(UnsavedTabsWindow, ExitQuestionListsEachChangedTabOnceAndOnlyThose)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("unsaved-run"));
+    ASSERT_TRUE(testsupport::writeFile(dir + "/movie.txt", "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Intro\n"));
+    ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("VTS_01_1")) && QDir(dir).mkpath(QStringLiteral("VTS_02_1")));
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        TScriptedDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        auto *dvd = dynamic_cast<TDVD2mkvEditor *>(Features().DVD2mkvEditor);
+        ASSERT_TRUE(dvd);
+        IMatroska *matroska = Features().Matroska;
+        IMT_Tags *tags = Features().MT_Tags;
+        const int chapterTabs = matroska->EditorTabCount(), tagTabs = tags->EditorTabCount();
+        for (const QString title : {QStringLiteral("VTS_01_1"), QStringLiteral("VTS_02_1")}) {
+            auto chapters = std::make_shared<TMkChapters>();
+            chapters->AddEdition(0, 0, false, false, false);
+            dvd->LoadChaptersIntoEditor(chapters, dir + "/" + title + "/chapters.xml", QStringLiteral("chapters.xml"));
+            auto tree = std::make_shared<TMkTags>();
+            tree->AppendTags();
+            dvd->LoadTagsIntoEditor(tree, dir + "/" + title + "/tags.xml", QStringLiteral("tags.xml"));
+        }
+        ASSERT_EQ(matroska->EditorTabCount(), chapterTabs + 2);
+        ASSERT_EQ(tags->EditorTabCount(), tagTabs + 2);
+        for (IChapterEditor *e : {static_cast<IChapterEditor *>(matroska), static_cast<IChapterEditor *>(tags)})
+            for (int i = 0; i < e->EditorTabCount(); ++i)
+                EXPECT_FALSE(e->EditorTabChanged(i)) << i;
+
+        // The user changes both titles' chapters, and a name in the converter.
+        matroska->ActivateEditor();
+        ITabControlView *pages = TabControlView(mvMatroska);
+        ASSERT_TRUE(pages);
+        for (const int page : {chapterTabs, chapterTabs + 1}) {
+            pages->SetCurrent(page);
+            ASSERT_FALSE(matroska->EditorTabChanged(page));
+            matroska->AddElement(itLast, dtEdition);
+            ASSERT_TRUE(matroska->EditorTabChanged(page));
+        }
+        auto *converter = dynamic_cast<TConverter *>(Features().Converter);
+        ASSERT_TRUE(converter);
+        converter->ActivateEditor();
+        Features().LoadSystem->LoadSingleFile(dir + "/movie.txt");
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        ASSERT_EQ(converter->Grid()->rowCount(), 1);
+        ASSERT_FALSE(converter->EditsChanged());
+        ASSERT_TRUE(converter->Grid()->setData(converter->Grid()->index(0, 1), QStringLiteral("Typed"), Qt::EditRole));
+
+        dialogs.Answers = {mrCancel};
+        w.close();
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        QStringList listed;
+        for (const QString &line : dialogs.Messages.first().split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("    ")))
+                listed << line.trimmed();
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("chapters.xml (Matroska) - ") + dir + "/VTS_01_1/chapters.xml",
+                                       QStringLiteral("chapters.xml (Matroska) - ") + dir + "/VTS_02_1/chapters.xml",
+                                       QStringLiteral("movie.txt (Converter)")}))
+            << dialogs.Messages.first().toStdString();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(converter->Grid()->index(0, 1).data().toString(), QStringLiteral("Typed"));
+
+        // Save writes the changed tabs into their files and the converter's list beside its
+        // source; the untouched tabs write nothing.
+        dialogs.Answers = {mrYes};
+        w.close();
+        EXPECT_EQ(dialogs.Messages.size(), 2) << dialogs.Messages.join('|').toStdString();
+        EXPECT_FALSE(w.isVisible());
+        for (const char *title : {"VTS_01_1", "VTS_02_1"}) {
+            SCOPED_TRACE(title);
+            EXPECT_TRUE(testsupport::readFile(dir + "/" + title + "/chapters.xml").contains("<EditionEntry>"));
+            EXPECT_EQ(QDir(dir + "/" + title).entryList(QDir::Files), QStringList{QStringLiteral("chapters.xml")});
+        }
+        const QStringList converted = QDir(dir).entryList({QStringLiteral("movie.txt.*")}, QDir::Files);
+        ASSERT_EQ(converted.size(), 1);
+        EXPECT_TRUE(testsupport::readFile(dir + "/" + converted.first()).contains("Typed"));
         SetDialogs(windowDialogs);
     });
 }

@@ -292,12 +292,16 @@ TEST_F(ConverterPageTest, AnEditedNameSurvivesARateChangeAndAReloadRebuilds)
     EXPECT_EQ(cell(1, 1), QStringLiteral("B"));
 }
 
+// Saving an empty converter writes nothing and says so; a default name already taken is asked
+// about, naming the file, and a refusal is said (the question named no file and left the status
+// line empty).
 TEST_F(ConverterPageTest, SavingAnEmptyListDoesNothingAndAnExistingFileIsAskedFor)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("convpage"));
     page->Save();
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Nothing was saved: the converter holds no chapters.")));
 
     controls.CoB_mV_Convert_OutFormat->setCurrentIndex(6);
     page->LoadChapters(list(dir + QStringLiteral("/movie.txt"), cfOGG_txt, {{0, "A"}}), false, false);
@@ -305,12 +309,116 @@ TEST_F(ConverterPageTest, SavingAnEmptyListDoesNothingAndAnExistingFileIsAskedFo
     ASSERT_TRUE(testsupport::writeFile(target, "keep me"));
     dialogs.answer = mrCancel;
     page->Save();
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(target)) << dialogs.messages.first().toStdString();
     EXPECT_EQ(testsupport::readFile(target), QByteArray("keep me"));
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(target));
     dialogs.answer = mrOk; // the first button: overwrite
     page->Save();
     EXPECT_TRUE(testsupport::readFile(target).startsWith("CHAPTER01=00:00:00.000"));
     EXPECT_EQ(StatusText(), LangDialogText(7));
+}
+
+// What counts as the user's unsaved work: a name or performer typed in (not one typed over with
+// the same text), the performer given to all, names of the naming tool; a save, a new file and
+// another edition start afresh.
+TEST_F(ConverterPageTest, TypedEditsCountUntilTheyAreWrittenOrReplaced)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("convedits"));
+    WarningOverrideFile = false;
+    controls.CoB_mV_Convert_OutFormat->setCurrentIndex(2); // cue sheet: names and performers
+    TConverterGridModel *grid = page->Grid();
+    const struct
+    {
+        const char *name;
+        std::function<void()> edit;
+        bool changed;
+    } cases[] = {
+        {"the same name typed again", [&] { grid->setData(grid->index(0, 1), QStringLiteral("A"), Qt::EditRole); }, false},
+        {"a time typed (not kept)", [&] { grid->setData(grid->index(0, 0), QStringLiteral("00:00:09"), Qt::EditRole); }, false},
+        {"a name typed", [&] { grid->setData(grid->index(0, 1), QStringLiteral("Typed"), Qt::EditRole); }, true},
+        {"a performer typed", [&] { grid->setData(grid->index(1, 2), QStringLiteral("Band"), Qt::EditRole); }, true},
+        {"the performer for all", [&] {
+             controls.LaE_mV_Convert_Out_Cue_Performer->setText(QStringLiteral("Band"));
+             page->SetPerformerForAll();
+         }, true},
+        {"the same performer for all again", [&] {
+             controls.LaE_mV_Convert_Out_Cue_Performer->setText(QStringLiteral(""));
+             page->SetPerformerForAll();
+         }, false},
+        {"names of the naming tool", [&] { page->NamesChanged(); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->LoadChapters(list(dir + QStringLiteral("/movie.txt"), cfOGG_txt, {{0, "A"}, {10 * S, "B"}}), false, false);
+        ASSERT_FALSE(page->EditsChanged());
+        c.edit();
+        EXPECT_EQ(page->EditsChanged(), c.changed);
+        EXPECT_EQ(page->EditsCaption(), QStringLiteral("movie.txt"));
+        // A rate change keeps the edits and their mark.
+        controls.CoB_mV_Convert_OutFPS->setEditText(QStringLiteral("25"));
+        EXPECT_EQ(page->EditsChanged(), c.changed);
+        controls.CoB_mV_Convert_OutFPS->setEditText(QStringLiteral("24000/1001"));
+        if (!c.changed)
+            continue;
+        EXPECT_TRUE(page->SaveEdits());
+        EXPECT_FALSE(page->EditsChanged());
+        EXPECT_TRUE(QFileInfo::exists(conv().DefaultTargetPath()));
+        c.edit();
+        page->LoadChapters(list(dir + QStringLiteral("/other.txt"), cfOGG_txt, {{0, "C"}}), false, false);
+        EXPECT_FALSE(page->EditsChanged());
+    }
+}
+
+// Another edition of a Matroska file rebuilds the grid from its chapters: the edits of the shown
+// one are asked about first, naming the file; Cancel keeps the edition and the edits, Discard
+// shows the other, Save writes them and shows it.
+TEST_F(ConverterPageTest, AnotherEditionAsksAboutTheEditsOfTheShownOne)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("conveditions"));
+    WarningOverrideFile = false;
+    Features().Converter = page.get();
+    controls.CoB_mV_Convert_OutFormat->setCurrentIndex(6);
+    const struct
+    {
+        const char *name;
+        int answer;
+        int edition;
+        QString firstName;
+        bool written;
+    } cases[] = {
+        {"Cancel", mrCancel, 0, QStringLiteral("Typed"), false},
+        {"Discard", mrNo, 1, QStringLiteral("X"), false},
+        {"Save", mrYes, 1, QStringLiteral("X"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir + QStringLiteral("/") + QString::fromLatin1(c.name) + QStringLiteral(".xml");
+        auto first = edition(1, true, {{0, "A"}, {60 * S, "B"}});
+        first->FileName = file;
+        auto second = edition(2, true, {{0, "X"}});
+        second->FileName = file;
+        page->LoadChapters(std::move(first), true, false);
+        page->LoadChapters(std::move(second), false, true);
+        ASSERT_TRUE(page->Grid()->setData(page->Grid()->index(0, 1), QStringLiteral("Typed"), Qt::EditRole));
+        dialogs.messages.clear();
+        dialogs.answer = c.answer;
+        controls.CoB_mV_Convert_XML_Editions->setCurrentIndex(1);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().contains(QFileInfo(file).fileName() + QStringLiteral(" (Converter)")))
+            << dialogs.messages.first().toStdString();
+        EXPECT_EQ(controls.CoB_mV_Convert_XML_Editions->currentIndex(), c.edition);
+        EXPECT_EQ(cell(0, 1), c.firstName);
+        EXPECT_EQ(page->EditsChanged(), c.edition == 0);
+        // The first edition's file: its number marks the name.
+        const QString written = testsupport::readFile(file + QStringLiteral(".OGG_OGM(1).txt"));
+        EXPECT_EQ(written.contains(QStringLiteral("CHAPTER01NAME=Typed")), c.written) << written.toStdString();
+        // Back to the first edition: nothing of the second was changed, so nothing is asked.
+        dialogs.messages.clear();
+        controls.CoB_mV_Convert_XML_Editions->setCurrentIndex(0);
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+    Features() = TFeatureObjects();
 }
 
 TEST_F(ConverterPageTest, EveryOutputIsReadBackByTheLoaderAndThePeers)

@@ -554,12 +554,16 @@ TEST_F(MatroskaEditorFilesTest, SaveAsAsksBeforeReplacingWhatTheTargetHolds)
             if (c.asked == held)
                 EXPECT_TRUE(dialogs.Messages[0].contains(target + QStringLiteral("\nEditions: 2, chapters: 3\n")))
                     << dialogs.Messages[0].toStdString();
+            else
+                EXPECT_EQ(dialogs.Messages[0], c.asked + QStringLiteral("\n") + target);
         }
         if (!c.written) {
             EXPECT_EQ(testsupport::readFile(target), before);
             EXPECT_EQ(editor->CurrentTab()->FileName(), source);
             if (c.asked == held)
                 EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(target));
+            else
+                EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(target));
             continue;
         }
         EXPECT_EQ(editor->CurrentTab()->FileName(), target);
@@ -927,8 +931,11 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
     ASSERT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(dialogs.Messages[0].contains(whole)) << dialogs.Messages[0].toStdString();
 
+    SetStatusText(StatusColorIdle, QString());
     EXPECT_FALSE(editor->SaveChaptersIntoMatroska(t->Chapters.get(), whole, false));
     ASSERT_EQ(asked.size(), 1);
+    // The refusal is said.
+    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")));
     EXPECT_TRUE(asked[0].contains(QStringLiteral("EditionEntry"))) << asked[0].toStdString();
     EXPECT_EQ(testsupport::readFile(whole), cutBytes);
 

@@ -339,6 +339,58 @@ TEST_F(TagsEditorUiTest, TabBoundByAnotherFeatureSavesToItsFile)
     EXPECT_TRUE(tab()->HasFile);
 }
 
+// A tab emptied by deleting its "Tags" writes nothing, by Save, Save As or Save All, and says
+// why, as a chapters tab does; the file keeps its tags and the tab stays changed. The saves used
+// to return without a word.
+TEST_F(TagsEditorUiTest, ATabEmptiedOfItsTagsSavesNothingAndSaysWhy)
+{
+    struct TDialogs : IDialogs
+    {
+        QStringList Messages;
+        int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
+        {
+            Messages << message;
+            return mrCancel;
+        }
+    } dialogs;
+    SetDialogs(&dialogs);
+    const QString dir = testsupport::makeTempDir(QStringLiteral("tagsemptied"));
+    const QString file = dir + "/film.xml";
+    TMkTags one;
+    one.AppendTags()->AppendTag()->AppendSimpleTag()->Name = QStringLiteral("TITLE");
+    QString error;
+    SaveTagsXml(&one, error, file);
+    ASSERT_TRUE(error.isEmpty());
+    const QByteArray before = testsupport::readFile(file);
+    editor->LoadTagsXmlIntoTab(error, file, false, nullptr);
+    ASSERT_TRUE(error.isEmpty());
+    focus({0});
+    editor->DeleteTagsElement();
+    ASSERT_FALSE(tab()->HasNodes());
+    ASSERT_TRUE(editor->EditorTabChanged(-1));
+    const QString said = OwnText(QStringLiteral("Nothing was saved: the tab holds no tags."));
+    const struct
+    {
+        const char *name;
+        std::function<void()> save;
+    } saves[] = {
+        {"save", [&] { editor->SaveFile(false); }},
+        {"save as", [&] { editor->SaveFileAs(false); }},
+        {"save all", [&] { editor->SaveAllTabs(false); }},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.name);
+        SetStatusText(StatusColorIdle, QString());
+        dialogs.Messages.clear();
+        save.save();
+        const QString shown = dialogs.Messages.isEmpty() ? StatusText() : dialogs.Messages.join(QLatin1Char('\n'));
+        EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
+        EXPECT_EQ(testsupport::readFile(file), before);
+        EXPECT_TRUE(editor->EditorTabChanged(-1));
+    }
+    SetDialogs(nullptr);
+}
+
 TEST_F(TagsEditorUiTest, ColumnsFollowTheSettings)
 {
     editor->AddTagsTab(true);
