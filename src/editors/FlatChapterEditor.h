@@ -70,6 +70,16 @@ public:
     {
         m_core.ReloadFile([](const QString &file, int edition) { flateditor::ReloadFile(file, edition); });
     }
+    bool ShowTabOfFile(const QString &file) override
+    {
+        const int slot = m_core.SlotOfFile(file);
+        if (slot < 0)
+            return false;
+        m_core.View().ShowPage(slot);
+        if (m_core.View().PageSlots().isEmpty())
+            m_core.TabShown(slot); // no page control tells the editor
+        return true;
+    }
     void EditorHotkeyAction(QObject *sender, int key, int shift) override { HandleKey(sender, key, shift); }
     // The naming tool first while it is open, then the bound action; true when one ran.
     bool HandleKey(QObject *sender, int key, int shift)

@@ -21,6 +21,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "sources/TabStamp.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -64,6 +65,8 @@ public:
     // page (itLast when it is the first page); it becomes the current page.
     virtual void AddPage(int slot, QAbstractItemModel *model, const TFlatTabLabels &labels, TInsertType placement) {}
     virtual void RemovePage(int slot) {}
+    // Makes the slot's page the current one (the page control then tells the editor).
+    virtual void ShowPage(int slot) {}
     virtual void SetLabels(int slot, const TFlatTabLabels &labels) {}
     // Slots of the pages in page order, and the position of the current page (-1 none).
     virtual QList<int> PageSlots() const { return {}; }
@@ -163,6 +166,9 @@ public:
         // file holds yet: the tab counts as changed when either says so.
         std::vector<Record> Saved;
         bool MarkedChanged = false;
+        // The tab's file as the tab last read or wrote it: a save over a file that changed
+        // since asks first.
+        TTabStamp ReadStamp;
     };
 
     // The copy buffer: the source tab's slot and the record's key (0: empty).
@@ -259,7 +265,19 @@ public:
             for (int i = 0; i < t->Chapters.Count(); ++i)
                 t->Saved.push_back(t->Chapters.At(i));
             t->MarkedChanged = false;
+            // The tab holds what its file holds now: the stamp a later save compares with.
+            t->ReadStamp = TakeTabStamp(t->Labels.PathText, TStampedPart::WholeFile);
         }
+    }
+    // The first slot whose tab holds `file` (read from it or saved into it); -1 for none.
+    int SlotOfFile(const QString &file) const
+    {
+        for (int slot : OpenSlots()) {
+            const QString path = TabAt(slot)->Labels.PathText;
+            if (QFileInfo(path).isAbsolute() && SameFile(path, file))
+                return slot;
+        }
+        return -1;
     }
     void MarkChanged(int slot)
     {
@@ -335,10 +353,19 @@ public:
         t->Model->AppendRecords(std::move(copies));
         t->Saved = source->Saved;
         t->MarkedChanged = source->MarkedChanged;
+        // The copy knows the file as the source read it: whichever saves second is asked.
+        t->ReadStamp = source->ReadStamp;
         if (!t->Chapters.IsEmpty())
             focus(slot, 0);
         View().FocusTree(slot);
-        SetStatusText(StatusColorOK, LangDialogText(14), false);
+        if (source->HasFile && !source->ReadStamp.File.isEmpty()) {
+            int tabs = 0;
+            for (int open : OpenSlots())
+                tabs += TabAt(open)->ReadStamp.File == source->ReadStamp.File ? 1 : 0;
+            SayFileOpenInTabs(source->ReadStamp.File, tabs);
+        } else {
+            SetStatusText(StatusColorOK, LangDialogText(14), false);
+        }
         return slot;
     }
 
@@ -747,7 +774,7 @@ public:
             saveChaptersAs(slot);
             return;
         }
-        if (!AcceptTimeTexts(slot))
+        if (!AcceptTimeTexts(slot) || !mayOverwrite(slot, t->Labels.PathText))
             return;
         const QString error = WriteList(t->Labels.PathText, t->Chapters);
         if (!error.isEmpty()) {
@@ -756,6 +783,16 @@ public:
         }
         SetStatusText(StatusColorOK, LangDialogText(7), true);
         MarkSaved(slot);
+    }
+
+    // Before a save into the slot's own file: false when something else changed the file since
+    // the tab read it and the user keeps it (the question names the file).
+    bool mayOverwrite(int slot, const QString &file)
+    {
+        const Tab *t = TabAt(slot);
+        if (!t || !SameFile(t->ReadStamp.File, file) || !FileChangedSinceRead(t->ReadStamp))
+            return true;
+        return AskOverwriteChangedFile(file);
     }
 
     void saveChaptersAs(int slot)
@@ -777,6 +814,10 @@ public:
             return;
         const QString file = dialog->FileName;
         m_settings.LastDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
+        // The dialog asks before it replaces a file when the overwrite warning is on; without it
+        // the tab's own file is still asked about when something else changed it.
+        if (!dialog->OverwritePrompt && !mayOverwrite(slot, file))
+            return;
         const QString error = WriteList(file, t->Chapters);
         if (!error.isEmpty()) {
             ShowErrorMessage(error);
@@ -804,6 +845,11 @@ public:
                 continue;
             if (!AcceptTimeTexts(slot))
                 return written;
+            if (!mayOverwrite(slot, t->Labels.PathText)) {
+                report += t->Labels.PathText + QLatin1Char('\n') + OwnText(QStringLiteral("Not saved; the file was left as it is."))
+                          + QLatin1String("\n\n");
+                continue;
+            }
             const QString error = WriteList(t->Labels.PathText, t->Chapters);
             if (error.isEmpty()) {
                 ++written;

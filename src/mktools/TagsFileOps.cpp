@@ -100,11 +100,17 @@ TTagsIntoMatroska SaveTagsIntoMatroskaFile(TMkTags *tags, const QString &file, b
 QString NoTagsToSaveText() { return OwnText(QStringLiteral("Nothing was saved: the tab holds no tags.")); }
 
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded)
+                                   const TConfirmUnguarded &confirmUnguarded, const std::function<bool(int item)> &mayWrite)
 {
     TTagsSaveAllResult result;
     auto fail = [&result](const QString &file, const QString &message) {
         result.Errors += file + QLatin1Char('\n') + message + QStringLiteral("\n\n");
+    };
+    auto kept = [&](int i) {
+        if (!mayWrite || mayWrite(i))
+            return false;
+        fail(items.at(i).FileName, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
+        return true;
     };
     for (int i = 0; i < items.size(); ++i) {
         const TTagsSaveAllItem &item = items.at(i);
@@ -113,6 +119,10 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
         if (!item.Tags || item.Tags->Count() == 0 || !item.HasFile)
             continue;
         const QString ext = LowerExtension(item.FileName);
+        const bool matroska = ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks")
+                              || ext == QLatin1String(".mka") || ext == QLatin1String(".mk3d");
+        if ((ext == QLatin1String(".xml") || matroska) && kept(i))
+            continue;
         if (ext == QLatin1String(".xml")) {
             QString error;
             SaveTagsXml(item.Tags, error, item.FileName);
@@ -121,8 +131,7 @@ TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool ke
                 result.WrittenItems.append(i);
             } else
                 fail(item.FileName, error);
-        } else if (ext == QLatin1String(".webm") || ext == QLatin1String(".mkv") || ext == QLatin1String(".mks") ||
-                   ext == QLatin1String(".mka") || ext == QLatin1String(".mk3d")) {
+        } else if (matroska) {
             const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(item.Tags, item.FileName, keepXml, false, confirmUnguarded);
             if (r.Outcome == TTagsIntoMatroska::Written) {
                 ++result.Written;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TMkTags;
 
 // Where the XML is kept beside the Matroska file: the folder + xmlName + ".xml", or, without a
@@ -60,5 +62,8 @@ struct TTagsSaveAllResult
 // WebM video and audio extensions) through mkvpropedit without statistics. Every tab bound to
 // a file that could not be written is reported, also one whose extension cannot be written,
 // and one the user emptied.
+// mayWrite (item position) is asked right before an item is written: false leaves its file as
+// it is, and the report says so (the tab's file changed since it was read, and the user kept it).
 TTagsSaveAllResult SaveAllTagsTabs(const QList<TTagsSaveAllItem> &items, bool keepXml,
-                                   const TConfirmUnguarded &confirmUnguarded);
+                                   const TConfirmUnguarded &confirmUnguarded,
+                                   const std::function<bool(int item)> &mayWrite = {});

@@ -35,6 +35,9 @@ public:
     virtual void MoveTab(int from, int to) {}
     // Reads the current tab's file again.
     virtual void ReloadFile() {}
+    // One file, one tab: the first tab that holds `file` (it was read from it or saved into
+    // it) becomes the current one; false when no tab holds it.
+    virtual bool ShowTabOfFile(const QString &file) { return false; }
     // Tabs as other features list and name them (the database page's tab lists and downloads).
     virtual int EditorTabCount() const { return 0; }
     // Page position of the current tab, -1 for none.

@@ -154,7 +154,20 @@ struct TEditorLoader::TRun
     bool Refused = false; // files dropped or opened while this run loaded
     bool ConverterAsked = false, ConverterKept = false; // the converter's edits asked about; kept
     bool FocusTree = false; // the tree of the current tab takes the focus at the end
+    // Names of the files a tab already held: that tab was shown instead of a second one.
+    QStringList AlreadyOpen;
 };
+
+// One file, one tab: a file a tab of the run's editor already holds is shown there instead of
+// being read into a second tab (appending still reads it into the current tab).
+bool TEditorLoader::ShowOpenTab(TRun &run, const QString &file, TMorvanes editor)
+{
+    IChapterEditor *target = run.Append || editor == mvConverter ? nullptr : ChapterEditorOf(editor);
+    if (!target || !target->ShowTabOfFile(file))
+        return false;
+    run.AlreadyOpen.append(FileNameOnly(file));
+    return true;
+}
 
 void TEditorLoader::AddNotes(TRun &run, const QString &name, const QStringList &notes)
 {
@@ -361,7 +374,11 @@ void TEditorLoader::ProcessChapterFile(TRun &run, const QString &file)
         ++count;
         AddRecentFile(file);
     };
-    switch (TLoadSystem::RouteByExtension(ext)) {
+    const TLoadRoute route = TLoadSystem::RouteByExtension(ext);
+    // Disc files go to the disc panel, where a title is chosen: never to a tab of theirs.
+    if (route != lrBlurayPlaylist && route != lrDvdIfo && route != lrUnsupported && ShowOpenTab(run, file, run.Editor))
+        return;
+    switch (route) {
     case lrUnsupported:
         run.Problems.UnsupportedFiles.append(name);
         return;
@@ -532,7 +549,8 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
                 run.Problems.NoContent.append(name);
             } else if (f.Matroska && f.Matroska->LoadChaptersFromParser(&reader, run.Append, duration, QString())) {
                 AddRecentFile(file);
-                if (Loader.LoadTagsToo && reader.TagsFound && f.MT_Tags)
+                // The tags go along unless a tags tab holds the file already.
+                if (Loader.LoadTagsToo && reader.TagsFound && f.MT_Tags && !f.MT_Tags->ShowTabOfFile(file))
                     f.MT_Tags->LoadTagsFromParser(&reader, false);
                 AddNotes(run, name, reader.Notes);
                 // The chapters were read, but what could not be (the tags behind damage, a cut
@@ -571,7 +589,7 @@ void TEditorLoader::LoadMatroskaFile(TRun &run, const QString &file, const QStri
     const bool ok = runner.ExtractChapsTags(file, ProgramFolder, true, Loader.LoadTagsToo);
     Busy(false);
     auto loadTags = [&] {
-        if (!Loader.LoadTagsToo || !runner.TagsXML || !f.MT_Tags)
+        if (!Loader.LoadTagsToo || !runner.TagsXML || !f.MT_Tags || f.MT_Tags->ShowTabOfFile(file))
             return;
         QString error;
         f.MT_Tags->LoadTagsXmlIntoTab(error, file, false, runner.TagsXML.get());
@@ -703,6 +721,8 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
         run.Problems.UnsupportedFiles.append(name);
         return;
     }
+    if (ShowOpenTab(run, file, mvMTTags))
+        return;
     if (ext == QLatin1String(".xml")) {
         QString error;
         if (tags)
@@ -753,6 +773,18 @@ void TEditorLoader::ProcessTagsFile(TRun &run, const QString &file)
 
 namespace {
 QString loadedWithNotesText() { return OwnText(QStringLiteral("Loaded with notes")); }
+
+// The files whose tab was shown instead of a second one; empty when there were none.
+QString alreadyOpenText(const QStringList &names)
+{
+    return names.isEmpty() ? QString() : OwnText(QStringLiteral("Already open; its tab is shown: %1")).arg(names.join(QStringLiteral(", ")));
+}
+
+// The load's word on the status line, with the files already open after it.
+QString withAlreadyOpen(const QString &text, const QStringList &names)
+{
+    return names.isEmpty() ? text : text + QStringLiteral("  ") + alreadyOpenText(names);
+}
 } // namespace
 
 void TEditorLoader::ShowNotes(const QString &lead, const QStringList &notes, bool beep)
@@ -799,26 +831,32 @@ void TEditorLoader::Finish()
         if (n > 0 && f.MT_Tags)
             f.MT_Tags->SetLastDir(FolderWithSlash(run.Files.first()));
         if (!run.Problems.IsEmpty())
-            ShowProblems(run, LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(78, 79));
+            ShowProblems(run, withAlreadyOpen(LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(78, 79),
+                                              run.AlreadyOpen));
         else if (run.Cancelled)
             SetStatusText(StatusColorWarning, LangDialogText(132), true);
+        else if (!run.AlreadyOpen.isEmpty() && run.Loaded == 0)
+            SetStatusText(StatusColorOK, alreadyOpenText(run.AlreadyOpen), true);
         else
-            SetStatusText(StatusColorOK, LangDialogText(run.Loaded == 1 ? 49 : 48), true);
+            SetStatusText(StatusColorOK, withAlreadyOpen(LangDialogText(run.Loaded == 1 ? 49 : 48), run.AlreadyOpen), true);
     } else {
         if (!run.Problems.IsEmpty()) {
-            ShowProblems(run, LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(45, 46));
+            ShowProblems(run, withAlreadyOpen(LangDialogText(42) + QLatin1Char('\n') + run.Problems.Text(45, 46),
+                                              run.AlreadyOpen));
         } else if (run.ConverterKept) {
             SetStatusText(StatusColorWarning, ConverterKeptEditsText(), true);
         } else if (run.Cancelled) {
             SetStatusText(StatusColorWarning, LangDialogText(132), true);
+        } else if (!run.AlreadyOpen.isEmpty() && int(run.AlreadyOpen.size()) == n) {
+            SetStatusText(StatusColorOK, alreadyOpenText(run.AlreadyOpen), true);
         } else if (run.FrameFiles + run.Playlists + run.IfoFiles < n && (n > 1 || run.Last != leUserExit)) {
             int text = n == 1 ? 49 : 48;
             if (run.Editor == mvConverter && f.Converter && f.Converter->DirectSave())
                 text = n == 1 ? 57 : 58;
             if (run.Notes.isEmpty())
-                SetStatusText(StatusColorOK, LangDialogText(text), true);
+                SetStatusText(StatusColorOK, withAlreadyOpen(LangDialogText(text), run.AlreadyOpen), true);
             else
-                ShowNotes(LangDialogText(text), run.Notes, true);
+                ShowNotes(withAlreadyOpen(LangDialogText(text), run.AlreadyOpen), run.Notes, true);
         } else if (n > 1) {
             SetStatusText(StatusColorIdle, QString());
         }

@@ -74,6 +74,7 @@ private:
     void Start(std::unique_ptr<TRun> run);
     void Step();
     void ProcessChapterFile(TRun &run, const QString &file);
+    bool ShowOpenTab(TRun &run, const QString &file, TMorvanes editor);
     void ProcessTagsFile(TRun &run, const QString &file);
     void LoadMatroskaFile(TRun &run, const QString &file, const QString &name);
     void LoadMP4File(TRun &run, const QString &file, const QString &name);

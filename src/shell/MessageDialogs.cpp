@@ -226,6 +226,44 @@ bool AskReplaceUnreadableChapters(const QString &file, const QString &why)
            == mrOk;
 }
 
+bool AskOverwriteChangedFile(const QString &file)
+{
+    const QString message = OwnText(QStringLiteral("This file was changed on disk after this tab read it:")) + LF + file + LF
+                            + LF + OwnText(QStringLiteral("Saving overwrites those changes with the content of this tab. Overwrite the file?"));
+    const int r = patternDialog(StatusColorWarning, LangDialogText(296), message, TMsgDlgType::mtWarning,
+                                {{LangDialogText(296), mrOk, true}, {LangComponentText(28), mrCancel}});
+    if (r != mrOk)
+        SayFileLeftAsItIs(file);
+    return r == mrOk;
+}
+
+bool AskReplaceMatroskaContent(const QString &file, const QString &held, bool tags)
+{
+    const QString holds = tags ? OwnText(QStringLiteral("This Matroska file already holds tags:"))
+                               : OwnText(QStringLiteral("This Matroska file already holds chapters:"));
+    const QString replaces = tags ? OwnText(QStringLiteral("Saving replaces them with the tags of this tab. Replace them?"))
+                                  : OwnText(QStringLiteral("Saving replaces them with the chapters of this tab. Replace them?"));
+    const QString replace = tags ? OwnText(QStringLiteral("Replace tags")) : OwnText(QStringLiteral("Replace chapters"));
+    const int r = patternDialog(StatusColorWarning, replace, holds + LF + file + LF + held + LF + LF + replaces,
+                                TMsgDlgType::mtWarning, {{LangComponentText(28), mrCancel}, {replace, mrOk, true}});
+    if (r != mrOk)
+        SayFileLeftAsItIs(file);
+    return r == mrOk;
+}
+
+void SayFileLeftAsItIs(const QString &file)
+{
+    SetStatusText(StatusColorWarning, OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(file), true);
+}
+
+void SayFileOpenInTabs(const QString &file, int tabs)
+{
+    SetStatusText(StatusColorWarning,
+                  OwnText(QStringLiteral("This file is open in %1 tabs now: %2. A save from one of them asks before it overwrites what another one saved."))
+                      .arg(QString::number(tabs), file),
+                  false);
+}
+
 TMorvaneOption AskKeyframeType()
 {
     const int r = QuestionDlg(LangDialogText(50), LangDialogText(51), TMsgDlgType::mtConfirmation,

@@ -95,6 +95,19 @@ bool AskWriteUnguarded(const QString &file, const QString &why);
 // Before a save replaces the chapters of a Matroska file that could not be read (why says what
 // went wrong): true only when the user chose to replace them.
 bool AskReplaceUnreadableChapters(const QString &file, const QString &why);
+// Before a save over a file that was changed on disk after the tab read it (by a second tab of
+// the same file, by another program): true only when the user chose to overwrite it. Declined,
+// the status line says that the file was left as it is.
+bool AskOverwriteChangedFile(const QString &file);
+// Before "save as" replaces the chapters (tags: the tags) a Matroska file already holds; held
+// says what it holds. True only when the user chose to replace them; declined, the status line
+// says that the file was left as it is.
+bool AskReplaceMatroskaContent(const QString &file, const QString &held, bool tags);
+// The status line's word after a declined save: the file was left as it is.
+void SayFileLeftAsItIs(const QString &file);
+// The status line's word after a tab was copied with its file: the file is open in `tabs`
+// tabs, and a save asks before it overwrites what another one saved.
+void SayFileOpenInTabs(const QString &file, int tabs);
 // mvoALL, mvoOnly or mvoExit.
 TMorvaneOption AskKeyframeType();
 // mvoSetExternProg when the user wants to edit the settings, mvoOK otherwise.

@@ -465,6 +465,33 @@ class Session:
                 else None
         return self.wait(active, f"{what} to be active")
 
+    def save_file_as(self, target):
+        """Save File As (S in the focused tree of an editor): target typed over the file dialog's
+        name, Return."""
+        self.key("s")
+        self.wait_focus("fileNameEdit")
+        self.key("ctrl+a")
+        self.type(target)
+        self.key("Return")
+
+    def question(self, what="the question"):
+        """The text of the question that shows, once the window manager has made it active."""
+        self.wait_box_active(what)
+        return self.wait_widget("qt_msgbox_label")["text"]
+
+    def answer(self, way):
+        """Closes the question that shows as a user does: "Escape", "title" (the title bar's close
+        button) or the caption of one of its buttons; waits until it has gone (a box that follows
+        it is another one)."""
+        text = (self.widget("qt_msgbox_label") or {}).get("text")
+        if way == "Escape":
+            self.key("Escape")
+        elif way == "title":
+            self.click_title_close()
+        else:
+            self.click(self.wait_button(way))
+        self.wait(lambda: (self.widget("qt_msgbox_label") or {}).get("text") != text, f"{way} to close the question")
+
     def click_title_close(self):
         """Clicks the close button at the right end of the active window's title bar."""
         f = self.wait(self.active_frame, "a framed active window")
@@ -505,6 +532,30 @@ def main(test, **session):
         print(f"{name}: FAILED after {time.monotonic() - start:.1f}s", file=sys.stderr)
         sys.exit(1)
     print(f"{name}: passed in {time.monotonic() - start:.1f}s")
+
+
+def save_as_asks(s, tree_class, target, what, starts, replace, shot):
+    """Save File As from the editor's tree into target, which holds what the save replaces, three
+    times: the question (what) starts with starts; Escape and the title bar's close button keep
+    target byte for byte and the status line names it; the button replace writes."""
+    kept = digest(target)
+    for way in ("Escape", "title", replace):
+        s.wait(lambda: s.dump().get("focusClass") == tree_class, "the focus in the tree")
+        s.save_file_as(target)
+        text = s.question(what)
+        assert text.startswith(starts), text
+        s.screenshot(shot)
+        s.answer(way)
+        if way != replace:
+            assert digest(target) == kept, f"{way} changed {target}"
+            s.wait(lambda: target in s.dump().get("status", ""), "the status line to name the file left as it is")
+
+
+def digest(path):
+    """The SHA-256 of a file's bytes: a file kept byte for byte keeps it."""
+    import hashlib
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
 
 
 def extracted_chapters(mkv):

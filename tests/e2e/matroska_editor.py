@@ -1,9 +1,43 @@
 """Matroska editor: rename a chapter in the name field, add one with its key, delete one, save
-into a copy of the file; mkvextract finds exactly those edits."""
+into a copy of the file; mkvextract finds exactly those edits. Then, at a German start with a
+chapter text (conv.txt), "Save file as" (S) into a Matroska file that holds two editions: the
+question names the file and what it holds; Escape and the title bar's close button keep the file
+byte for byte, "Replace chapters" writes the text's chapters (mkvextract)."""
 import os
 import shutil
 
+import command_line_files
 import e2elib
+
+TWO_EDITIONS = ('<?xml version="1.0"?><Chapters>'
+                + "".join("<EditionEntry>" + "".join(
+                    f"<ChapterAtom><ChapterTimeStart>00:00:0{i}.000</ChapterTimeStart><ChapterDisplay>"
+                    f"<ChapterString>{e}{i}</ChapterString></ChapterDisplay></ChapterAtom>" for i in range(n))
+                    + "</EditionEntry>" for e, n in (("A", 3), ("B", 2)))
+                + "</Chapters>")
+
+
+def save_as_into_matroska(s):
+    """The German start with conv.txt; S saves as into movie.mkv, which holds 2 editions / 5 chapters."""
+    conv = os.path.join(s.files, "conv.txt")
+    with open(conv, "w", encoding="utf-8") as f:
+        f.write("CHAPTER01=00:00:00.000\nCHAPTER01NAME=Eins\nCHAPTER02=00:00:00.500\nCHAPTER02NAME=Zwei\n"
+                "CHAPTER03=00:00:01.000\nCHAPTER03NAME=Drei\n")
+    movie = e2elib.make_mkv(os.path.join(s.files, "movie.mkv"), TWO_EDITIONS)
+    assert len(e2elib.edition_uids(movie)) == 2
+    program = command_line_files.start_in(s, "ger", conv)
+    s.wait_wm_active()
+    s.wait(lambda: names(s)[1:] == ["Eins", "Zwei", "Drei"], "the text's chapters in the tree")
+    # The start gives the tree the focus, and the dialog and the question give it back.
+    holds = command_line_files.own_text("This Matroska file already holds chapters:", "ger")
+    e2elib.save_as_asks(s, "TMatroskaTreeView", movie, "the question before the chapters are replaced",
+                        f"{holds}\n{movie}\nEditionen: 2, Kapitel: 5\n", "Kapitel ersetzen", "replace-chapters-ger")
+    s.wait(lambda: [n for n, _ in e2elib.extracted_chapters(movie)] == ["Eins", "Zwei", "Drei"],
+           "mkvextract to show the text's chapters")
+    assert len(e2elib.edition_uids(movie)) == 1
+    e2elib.expect_no_english_words(s, data=(movie, conv, s.files, "movie.mkv", "conv.txt"))
+    s.close_window()
+    s.wait_exit(program)
 
 
 def tree_of(s):
@@ -67,6 +101,9 @@ def test(s):
     assert starts[:2] == ["00:00:00.000000000", "00:00:00.500000000"], starts
     # The file that was not opened keeps its chapters.
     assert [n for n, _ in e2elib.extracted_chapters(original)] == ["One", "Two", "Three"]
+    s.close_window()
+    s.wait_exit(s.program_procs[-1])
+    save_as_into_matroska(s)
 
 
 if __name__ == "__main__":

@@ -110,13 +110,13 @@ def close_box(s, title):
 
 
 def save_as(s, tree_class, target):
-    """Save File As from the tree (S) into target through the file dialog."""
+    """Save File As from the tree (S) into target through the file dialog; target holds chapters
+    and tags, so the question before they are replaced comes first and is answered yes."""
     s.click(s.wait(lambda: (tree(s, tree_class) or {}).get("rows", [None])[0], "a row in the tree"))
-    s.key("s")
-    s.wait_focus("fileNameEdit")
-    s.key("ctrl+a")
-    s.type(target)
-    s.key("Return")
+    s.save_file_as(target)
+    replace = "Replace chapters" if tree_class == "TMatroskaTreeView" else "Replace tags"
+    s.question(f"the question {replace!r}")
+    s.answer(replace)
 
 
 def open_long_list(s, button, path, tree_class):

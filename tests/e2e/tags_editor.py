@@ -1,6 +1,8 @@
 """Tags editor: open an MKV's tags (a SimpleTag nested in another, tag languages), change a value,
-add a SimpleTag, save into a copy: the whole mkvextract output of the copy is that of a file made
-from the expected tags, so nothing is dropped, changed or written twice. Then the tab emptied by
+add a SimpleTag, save into a copy: the copy holds tags, so "Save file as" asks first, naming the
+file and what it holds; Escape and the title bar's close button keep the copy byte for byte;
+"Replace tags" writes, and the whole mkvextract output of the copy is that of a file made from
+the expected tags, so nothing is dropped, changed or written twice. Then the tab emptied by
 Delete on "Tags": Ctrl+S and Shift+S write nothing and say why, in English and in German."""
 import json
 import os
@@ -100,13 +102,9 @@ def test(s):
     s.key("Escape")
     s.wait(lambda: any(r["texts"][2:4] == ["COMMENT", "Added by hand"] for r in rows(s)), "the new SimpleTag")
 
-    # "Save File As" is S in the tree; the dialog takes the copy.
-    s.wait(lambda: s.dump().get("focusClass") == "TTagsTreeView", "focus back in the tree")
-    s.key("s")
-    s.wait_focus("fileNameEdit")
-    s.key("ctrl+a")
-    s.type(copy)
-    s.key("Return")
+    # "Save File As" is S in the tree; the dialog takes the copy, which holds tags: asked first.
+    e2elib.save_as_asks(s, "TTagsTreeView", copy, "the question before the copy's tags are replaced",
+                        f"This Matroska file already holds tags:\n{copy}\nTag elements: ", "Replace tags", "replace-tags")
 
     seen = []
 

@@ -1,5 +1,6 @@
 // The OGG/OGM editor without widgets: tabs in slots and pages, chapter commands, the copy buffer,
 // filling from loaded lists, saving and the key actions, through a recording view.
+#include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
 #include "editors/OggEditor.h"
 #include "settings/SettingsInterface.h"
@@ -54,6 +55,12 @@ struct PagesView : IFlatEditorView
             tabShown(current >= 0 ? pages.at(current) : -1);
     }
     void SetLabels(int slot, const TFlatTabLabels &l) override { labels[slot] = l; }
+    void ShowPage(int slot) override
+    {
+        current = int(pages.indexOf(slot));
+        if (tabShown)
+            tabShown(slot);
+    }
     QList<int> PageSlots() const override { return pages; }
     int CurrentPagePosition() const override { return current; }
     void ShowChapterFields(int slot, int row) override
@@ -86,20 +93,6 @@ struct RecordingDialogs : IDialogs
     {
         ++shown;
         return mrOk;
-    }
-};
-
-struct ChosenFile : IFileDialogRunner
-{
-    QString file;
-    QString proposed;
-    bool Run(TFileDialog &dialog) override
-    {
-        proposed = dialog.FileName;
-        if (file.isEmpty())
-            return false;
-        dialog.FileName = file;
-        return true;
     }
 };
 
@@ -424,19 +417,19 @@ TEST_F(OggEditor, SaveAsWritesTheChosenFileAndTheTabBelongsToIt)
     const QString dir = makeTempDir("ogg_editor_save");
     TFileDialog saveDialog(TFileDialogMode::Save);
     ShellDialogs().SvD_mrv = &saveDialog;
-    ChosenFile runner;
-    runner.file = dir + QStringLiteral("/out.txt");
+    testsupport::TChosenFile runner;
+    runner.Answer = dir + QStringLiteral("/out.txt");
     SetFileDialogRunner(&runner);
 
     core().AddTab(true);
     core().SaveChapters(); // an empty tab saves nothing
-    EXPECT_TRUE(runner.proposed.isEmpty());
-    EXPECT_FALSE(QFile::exists(runner.file));
+    EXPECT_TRUE(runner.Proposed.isEmpty());
+    EXPECT_FALSE(QFile::exists(runner.Answer));
 
     tabWith({0, 300});
     core().SaveChapters(); // no file yet: save as
-    EXPECT_EQ(runner.proposed, QStringLiteral("New OGGOGM file.txt"));
-    EXPECT_EQ(QString::fromUtf8(readFile(runner.file)),
+    EXPECT_EQ(runner.Proposed, QStringLiteral("New OGGOGM file.txt"));
+    EXPECT_EQ(QString::fromUtf8(readFile(runner.Answer)),
               QStringLiteral("CHAPTER00=00:00:00.000\nCHAPTER00NAME=A\nCHAPTER01=00:05:00.000\nCHAPTER01NAME=B\n"));
     EXPECT_TRUE(core().Current()->HasFile);
     EXPECT_EQ(core().Current()->Labels.Caption, QStringLiteral("out.txt"));
@@ -457,6 +450,66 @@ TEST_F(OggEditor, SaveAsWritesTheChosenFileAndTheTabBelongsToIt)
     EXPECT_EQ(core().SaveAllChapters(false), 0);
     EXPECT_EQ(dialogs.shown, 2);
     EXPECT_NE(StatusText(), LangDialogText(264));
+}
+
+// One OGG file in two tabs (the copy of a tab keeps its file), or a file another program wrote:
+// the save of the tab that did not see the change asks, naming the file; declined, the file
+// keeps every byte. Opening the file again shows its tab.
+TEST_F(OggEditor, ASaveOverAFileChangedSinceTheTabReadItAsks)
+{
+    testsupport::TAnsweringDialogs answering;
+    SetDialogs(&answering);
+    const QString dir = makeTempDir("ogg_editor_changed");
+    const QString file = dir + QStringLiteral("/film.txt");
+    const QString changed = OwnText(QStringLiteral("This file was changed on disk after this tab read it:")) + QLatin1Char('\n') + file;
+    for (const bool twin : {true, false})
+        for (const int answer : {int(mrCancel), int(mrOk)}) {
+            SCOPED_TRACE(std::string(twin ? "twin tab" : "another program") + (answer == mrOk ? " overwrite" : " cancel"));
+            ASSERT_TRUE(writeFile(file, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=One\n"));
+            TSimpleChaps read;
+            read.Format = cfOGG_txt;
+            read.FileName = file;
+            read.AddChapter()->Name1 = QStringLiteral("One");
+            core().FillFromSimpleChaps(read, false, -1);
+            const int first = core().TabIndex;
+            ASSERT_TRUE(core().Current()->HasFile);
+            EXPECT_TRUE(ogg->ShowTabOfFile(dir + QStringLiteral("/./film.txt")));
+            EXPECT_FALSE(ogg->ShowTabOfFile(dir + QStringLiteral("/other.txt")));
+            answering.Messages.clear();
+            if (twin) {
+                const int second = core().DuplicateTab(first);
+                EXPECT_EQ(StatusText(), OwnText(QStringLiteral("This file is open in %1 tabs now: %2. A save from one of them "
+                                                               "asks before it overwrites what another one saved."))
+                                            .arg(QStringLiteral("2"), file));
+                core().TabAt(second)->Model->Change([](TOGGChapList &l) { l.At(0).Name = QStringLiteral("Second tab"); });
+                core().SaveChapters();
+                ASSERT_TRUE(answering.Messages.isEmpty()) << answering.Messages.join('\n').toStdString();
+                // Opening the file again shows the first tab that holds it.
+                EXPECT_TRUE(ogg->ShowTabOfFile(file));
+                EXPECT_EQ(core().TabIndex, first);
+            } else {
+                ASSERT_TRUE(writeFile(file, "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Another program\n"));
+            }
+            const QByteArray before = readFile(file);
+            core().TabAt(first)->Model->Change([](TOGGChapList &l) { l.At(0).Name = QStringLiteral("First tab"); });
+            answering.Answer = answer;
+            core().SaveChapters();
+            ASSERT_EQ(answering.Messages.size(), 1);
+            EXPECT_TRUE(answering.Messages[0].startsWith(changed)) << answering.Messages[0].toStdString();
+            if (answer == mrCancel) {
+                EXPECT_EQ(readFile(file), before);
+                EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(file));
+                EXPECT_TRUE(core().TabChanged(first));
+            } else {
+                EXPECT_TRUE(readFile(file).contains("CHAPTER00NAME=First tab")) << readFile(file).toStdString();
+                // The next save of this tab asks nothing; the twin, which did not see this save, asks.
+                answering.Messages.clear();
+                EXPECT_EQ(core().SaveAllChapters(false), twin ? 2 : 1);
+                EXPECT_EQ(answering.Messages.size(), twin ? 1 : 0) << answering.Messages.join('\n').toStdString();
+            }
+            core().CloseTabs(true, true);
+        }
+    SetDialogs(&dialogs);
 }
 
 TEST_F(OggEditor, SaveAllWithoutAnyFileReportsNoSuccess)

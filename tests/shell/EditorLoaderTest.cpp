@@ -18,6 +18,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "sources/TabStamp.h"
 #include "sources/MatroskaReader.h"
 #include "sources/SourceFps.h"
 #include "sources/tools/MKVToolNix.h"
@@ -72,6 +73,17 @@ void Record(const QString &call, bool append, const QStringList &chapters = {}, 
     g_received.append({call, append, chapters, extra});
 }
 
+// One file, one tab: a fake editor whose tabs hold the files `open` shows the tab of one of them.
+bool ShowOpen(const QStringList &open, const QString &call, const QString &file)
+{
+    for (const QString &f : open)
+        if (SameFile(f, file)) {
+            Record(call, false, {}, QFileInfo(file).fileName());
+            return true;
+        }
+    return false;
+}
+
 struct LoaderMatroska : IMatroska
 {
     void LoadChaptersXml(QString &errorText, const QString &fileName, bool append, QDomDocument *document,
@@ -110,12 +122,16 @@ struct LoaderMatroska : IMatroska
     QString LastDir() const override { return m_lastDir; }
     void SetLastDir(const QString &folder) override { m_lastDir = folder; }
     void FocusTree() override { Record(QStringLiteral("FocusTree"), false); }
+    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("MatroskaShowTab"), file); }
     QString m_lastDir;
+    QStringList open;
 };
 
 struct LoaderOGG : IOGG
 {
     void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillOGGTab"), append, Lines(*list), list->Title); }
+    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("OGGShowTab"), file); }
+    QStringList open;
 };
 
 struct FakeAVCHD : IAVCHD
@@ -170,6 +186,8 @@ struct LoaderTags : IMT_Tags
         return true;
     }
     void AddTabForFile(const QString &f) override { Record(QStringLiteral("TagsAddTabForFile"), false, {}, QFileInfo(f).fileName()); }
+    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("TagsShowTab"), file); }
+    QStringList open;
 };
 
 struct LoaderSettings : ISettings
@@ -1005,6 +1023,75 @@ TEST_F(EditorLoaderTest, TagsLoad)
     Wait([&] { loader->LoadTags({video}, true); });
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("--- No Tags present ---\nvideo2.mkv\n")));
+}
+
+// One file, one tab: a file that a tab of the editor holds is shown in that tab, not read into a
+// second one, and the status line says so; appending still reads it into the current tab, and
+// another editor opens it as its own. A Matroska file's tags go along only when the tags
+// editor does not hold the file yet.
+TEST_F(EditorLoaderTest, AFileATabHoldsGoesToThatTab)
+{
+    const QString xml = File(QStringLiteral("ch.xml"), ChaptersXml);
+    const QString other = File(QStringLiteral("other.xml"), ChaptersXml);
+    const QString text = File(QStringLiteral("a.txt"), OggText);
+    const QString tagsXml = File(QStringLiteral("t.xml"), "<?xml version=\"1.0\"?><Tags><Tag/></Tags>");
+    const QString mkv = MkvWithChapters(QStringLiteral("movie.mkv"), true);
+    matroska.open = {xml};
+    ogg.open = {text};
+    tags.open = {tagsXml};
+    const QString shown = QStringLiteral("Already open; its tab is shown: ");
+    const QString one = LangDialogText(49), all = LangDialogText(48);
+    struct Case
+    {
+        const char *name;
+        TMorvanes editor; // mvMTTags: the tags editor's load
+        QStringList files;
+        bool append;
+        QStringList calls;
+        QString status;
+        bool parser = true;
+    };
+    QList<Case> cases = {
+        {"chapters XML", mvMatroska, {xml}, false, {QStringLiteral("MatroskaShowTab")}, shown + QStringLiteral("ch.xml")},
+        {"another spelling of its path", mvMatroska, {dir + QStringLiteral("/./ch.xml")}, false,
+         {QStringLiteral("MatroskaShowTab")}, shown + QStringLiteral("ch.xml")},
+        {"appended to the current tab", mvMatroska, {xml}, true, {QStringLiteral("LoadChaptersXml")}, one},
+        {"one open, one new", mvMatroska, {xml, other}, false,
+         {QStringLiteral("MatroskaShowTab"), QStringLiteral("LoadChaptersXml")}, all + QStringLiteral("  ") + shown + QStringLiteral("ch.xml")},
+        {"OGG text", mvOGG, {text}, false, {QStringLiteral("OGGShowTab")}, shown + QStringLiteral("a.txt")},
+        {"a file another editor holds", mvOGG, {xml}, false, {QStringLiteral("FillOGGTab")}, one},
+        {"tags XML", mvMTTags, {tagsXml}, false, {QStringLiteral("TagsShowTab")}, shown + QStringLiteral("t.xml")},
+        {"tags XML appended", mvMTTags, {tagsXml}, true, {QStringLiteral("LoadTagsXmlIntoTab")}, one},
+    };
+    if (!mkv.isEmpty()) {
+        cases.append({"a Matroska file whose tags are open", mvMatroska, {mkv}, false,
+                      {QStringLiteral("LoadChaptersFromParser"), QStringLiteral("TagsShowTab")}, one});
+        cases.append({"the same through mkvextract", mvMatroska, {mkv}, false,
+                      {QStringLiteral("LoadChaptersXml"), QStringLiteral("TagsShowTab")}, one, false});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_received.clear();
+        dialogs.messages.clear();
+        tags.open = {tagsXml, mkv};
+        loader->Loader.UseMatroskaParser = c.parser;
+        if (c.editor == mvMTTags)
+            Wait([&] { loader->LoadTags(c.files, c.append); });
+        else
+            Load(c.editor, c.files, c.append);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(StatusText(), c.status);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    }
+    loader->Loader.UseMatroskaParser = true;
+    if (mkv.isEmpty())
+        return;
+    // The chapters of the Matroska file open in a tab: nothing is read again.
+    matroska.open = {mkv};
+    g_received.clear();
+    Load(mvMatroska, {mkv});
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("MatroskaShowTab")});
+    EXPECT_EQ(StatusText(), shown + QStringLiteral("movie.mkv"));
 }
 
 TEST_F(EditorLoaderTest, DropsAreRoutedByEditorAndTarget)

@@ -219,6 +219,25 @@ TEST_F(MessageDialogsTest, QuestionsTurnResultsIntoAnswers)
          s("At least one edition has no name."), TMsgDlgType::mtWarning,
          {{s("Use standard edition name"), mrOk}, {Cancel, mrCancel}}, StatusColorWarning, clBtnFace,
          {{mrOk, mvoOK}, {mrCancel, mvoNO}}},
+        // A save over a file changed since its tab read it, and "save as" over the chapters or tags
+        // a Matroska file holds: each names the file (the answers that keep it: below).
+        {"changed since read", [] { return int(AskOverwriteChangedFile(s("/v/movie.xml"))); }, s("Overwrite file"),
+         s("This file was changed on disk after this tab read it:\n/v/movie.xml\n\n"
+           "Saving overwrites those changes with the content of this tab. Overwrite the file?"),
+         TMsgDlgType::mtWarning, {{s("Overwrite file"), mrOk, true}, {Cancel, mrCancel}}, StatusColorWarning,
+         clBtnFace, {{mrOk, 1}}},
+        {"replace chapters", [] { return int(AskReplaceMatroskaContent(s("/v/movie.mkv"), s("Editions: 2, chapters: 5"), false)); },
+         s("Replace chapters"),
+         s("This Matroska file already holds chapters:\n/v/movie.mkv\nEditions: 2, chapters: 5\n\n"
+           "Saving replaces them with the chapters of this tab. Replace them?"),
+         TMsgDlgType::mtWarning, {{Cancel, mrCancel}, {s("Replace chapters"), mrOk, true}}, StatusColorWarning,
+         clBtnFace, {{mrOk, 1}}},
+        {"replace tags", [] { return int(AskReplaceMatroskaContent(s("/v/movie.mkv"), s("x"), true)); },
+         s("Replace tags"),
+         s("This Matroska file already holds tags:\n/v/movie.mkv\nx\n\n"
+           "Saving replaces them with the tags of this tab. Replace them?"),
+         TMsgDlgType::mtWarning, {{Cancel, mrCancel}, {s("Replace tags"), mrOk, true}}, StatusColorWarning,
+         clBtnFace, {{mrOk, 1}}},
         // Writing into a file that could not be kept first: Enter and Escape keep the file.
         {"write unguarded", [] { return int(AskWriteUnguarded(s("/v/movie.mkv"), s("the reason"))); },
          s("MKVToolNix: mkvpropedit"),
@@ -245,6 +264,29 @@ TEST_F(MessageDialogsTest, QuestionsTurnResultsIntoAnswers)
             EXPECT_EQ(StatusColor(), c.statusAfter);
         }
     }
+}
+
+// A save declined at one of these questions leaves the file as it was and says so in words,
+// naming the file, whichever answer keeps it (Cancel, Escape, the window's close).
+TEST_F(MessageDialogsTest, ADeclinedSaveSaysTheFileWasLeftAsItIs)
+{
+    const std::function<bool()> questions[] = {
+        [] { return AskOverwriteChangedFile(s("/v/movie.xml")); },
+        [] { return AskReplaceMatroskaContent(s("/v/movie.xml"), s("x"), false); },
+        [] { return AskReplaceMatroskaContent(s("/v/movie.xml"), s("x"), true); },
+    };
+    for (const auto &ask : questions)
+        for (const int answer : {int(mrCancel), int(mrClose), int(mrNone)}) {
+            SCOPED_TRACE(answer);
+            dlg.answer = answer;
+            SetStatusText(kBefore, QStringLiteral("loaded"));
+            EXPECT_FALSE(ask());
+            EXPECT_EQ(StatusColor(), StatusColorWarning);
+            EXPECT_EQ(StatusText(), s("Not saved; the file was left as it is: /v/movie.xml"));
+        }
+    SetDialogs(nullptr);
+    EXPECT_FALSE(AskOverwriteChangedFile(s("/v/movie.xml")));
+    EXPECT_FALSE(AskReplaceMatroskaContent(s("/v/movie.xml"), s("x"), false));
 }
 
 TEST_F(MessageDialogsTest, ProgramCaptions)

@@ -427,6 +427,12 @@ void TFlatPagesView::RemovePage(int slot)
     delete sheet;
 }
 
+void TFlatPagesView::ShowPage(int slot)
+{
+    if (QWidget *sheet = Sheet(slot))
+        m_pages->setCurrentIndex(m_pages->indexOf(sheet));
+}
+
 void TFlatPagesView::SetLabels(int slot, const TFlatTabLabels &labels)
 {
     QWidget *sheet = Sheet(slot);

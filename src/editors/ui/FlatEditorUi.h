@@ -87,6 +87,7 @@ public:
     // IFlatEditorView (the pages and trees)
     void AddPage(int slot, QAbstractItemModel *model, const TFlatTabLabels &labels, TInsertType placement) override;
     void RemovePage(int slot) override;
+    void ShowPage(int slot) override;
     void SetLabels(int slot, const TFlatTabLabels &labels) override;
     QList<int> PageSlots() const override;
     int CurrentPagePosition() const override;

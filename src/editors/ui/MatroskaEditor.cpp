@@ -10,6 +10,7 @@
 #include "base/Texts.h"
 #include "base/XmlGuard.h"
 #include "editors/MatroskaTagsFromChapters.h"
+#include "editors/MatroskaSaveRules.h"
 #include "editors/MatroskaTreeModel.h"
 #include "mktools/MkToolsInterface.h"
 #include "model/MatroskaTags.h"
@@ -414,6 +415,8 @@ void TMatroska::DuplicateMatroskaTab()
     setTabFile(target, source->PathLabel->text(), source->HasFile, false);
     target->SavedFingerprint = source->SavedFingerprint;
     target->MarkedChanged = source->MarkedChanged;
+    // The copy knows the file as the source read it: whichever saves second is asked.
+    target->ReadStamp = source->ReadStamp;
     const int si = m_w.Pages ? m_w.Pages->indexOf(source->TabSheet) : -1;
     if (si >= 0)
         setTabCaption(target, m_w.Pages->tabText(si));
@@ -422,7 +425,15 @@ void TMatroska::DuplicateMatroskaTab()
         if (target->Tree->isVisible())
             target->Tree->setFocus();
     }
-    SetStatusText(StatusColorOK, LangDialogText(14), false);
+    const QString file = source->ReadStamp.File;
+    if (!file.isEmpty() && MatroskaSaveKind(file) != mskNone) {
+        int tabs = 0;
+        for (const auto &t : m_tabs)
+            tabs += t->ReadStamp.File == file ? 1 : 0;
+        SayFileOpenInTabs(file, tabs);
+    } else {
+        SetStatusText(StatusColorOK, LangDialogText(14), false);
+    }
 }
 
 void TMatroska::clearSettingsPanel()

@@ -8,6 +8,7 @@
 #include "editors/SplitChapsPanel.h"
 #include "editors/MultiChaps.h"
 #include "editors/TimeEdit.h"
+#include "sources/TabStamp.h"
 
 #include <QIcon>
 #include <QObject>
@@ -82,6 +83,9 @@ public:
     // made elsewhere that no file holds yet: the tab counts as changed when either says so.
     QString SavedFingerprint;
     bool MarkedChanged = false;
+    // The tab's file as the tab last read or wrote it (its chapters, for a Matroska file): a
+    // save over a file that changed since asks first.
+    TTabStamp ReadStamp;
 
     TXMLIndex FocusedPath() const;
     void Focus(const TXMLIndex &path);
@@ -174,6 +178,7 @@ public:
     void AddTabForFile(const QString &fileName) override;
     void AddSimpleChapsToMatroska(TSimpleChaps *list, bool append) override;
     void ReloadFile() override;
+    bool ShowTabOfFile(const QString &file) override;
     void SaveChapters(bool keepXml) override;
     void SaveChaptersAs(bool keepXml) override;
     void SaveAllChapters(bool quiet) override;
@@ -261,6 +266,15 @@ private:
     TMatroskaTab *tabOfTree(const TMkChapters *tree) const;
     int indexOfTab(const TMatroskaTab *tab) const;
     void setTabFile(TMatroskaTab *tab, const QString &path, bool hasFile, bool setCaption);
+    // The tab holds what its file holds now (after a load or a save): the stamp a later save
+    // compares with.
+    void stampTab(TMatroskaTab *tab);
+    // Before a save into the tab's own file: false when something else changed the file since
+    // the tab read it and the user keeps it (the question names the file).
+    bool mayOverwrite(const TMatroskaTab *tab, const QString &file);
+    // Before "save as" into a Matroska file: the tab's own file as above; another file that holds
+    // chapters is asked about when the overwrite warning is on.
+    bool mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);
     void setTabCaption(TMatroskaTab *tab, const QString &caption);
     void removeTab(int index);
     void reportNoPlace();

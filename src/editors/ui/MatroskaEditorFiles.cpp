@@ -17,6 +17,8 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MkvToolNixResult.h"
 #include "shell/StatusBar.h"
+#include "sources/TabStamp.h"
+#include "sources/MatroskaHeld.h"
 #include "sources/MatroskaReader.h"
 #include "sources/tools/MKVToolNix.h"
 
@@ -138,6 +140,8 @@ void TMatroska::AddTabForFile(const QString &fileName)
 {
     TMatroskaTab *tab = AddEmptyMatroskaTab();
     setTabFile(tab, fileName, MatroskaSettings.SaveInMatroskaFiles, true);
+    // An empty tab of a file without chapters: saving it puts the first chapters into the file.
+    stampTab(tab);
 }
 
 void TMatroska::AddSimpleChapsToMatroska(TSimpleChaps *list, bool append)
@@ -213,6 +217,21 @@ void TMatroska::ReloadFile()
     MarkTabSaved(tab);
 }
 
+bool TMatroska::ShowTabOfFile(const QString &file)
+{
+    for (const auto &tab : m_tabs) {
+        const QString path = tab->FileName();
+        if (!QFileInfo(path).isAbsolute() || !SameFile(path, file))
+            continue;
+        if (m_w.Pages)
+            m_w.Pages->setCurrentIndex(m_w.Pages->indexOf(tab->TabSheet));
+        else
+            TabSheetShow(indexOfTab(tab.get()));
+        return true;
+    }
+    return false;
+}
+
 // ---- saving -----------------------------------------------------------------------------------------
 
 namespace {
@@ -237,6 +256,26 @@ QString nothingToSaveText() { return OwnText(QStringLiteral("Nothing was saved: 
 QString notReadText() { return OwnText(QStringLiteral("Not saved: the chapters in the file could not be read.")); }
 } // namespace
 
+bool TMatroska::mayOverwrite(const TMatroskaTab *tab, const QString &file)
+{
+    if (!SameFile(tab->ReadStamp.File, file) || !FileChangedSinceRead(tab->ReadStamp))
+        return true;
+    return AskOverwriteChangedFile(file);
+}
+
+bool TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file)
+{
+    if (SameFile(tab->ReadStamp.File, file))
+        return mayOverwrite(tab, file);
+    if (!WarningOverrideFile)
+        return true;
+    // Chapters that cannot be read have their own question (MayReplaceChapters).
+    const TMatroskaHeld held = ReadHeldChapters(file);
+    if (!held.Holds() || !held.Unreadable.isEmpty())
+        return true;
+    return AskReplaceMatroskaContent(file, HeldText(held, false), false);
+}
+
 void TMatroska::SaveChapters(bool keepXml)
 {
     TMatroskaTab *tab = CurrentTab();
@@ -255,6 +294,8 @@ void TMatroska::SaveChapters(bool keepXml)
     const QString path = tab->FileName();
     switch (MatroskaSaveKind(path)) {
     case mskXml: {
+        if (!mayOverwrite(tab, path))
+            return;
         QString error;
         SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);
         if (!error.isEmpty()) {
@@ -267,7 +308,7 @@ void TMatroska::SaveChapters(bool keepXml)
     }
     case mskMatroska:
         if (MatroskaSettings.SaveInMatroskaFiles) {
-            if (SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml))
+            if (mayOverwrite(tab, path) && SaveChaptersIntoMatroska(tab->Chapters.get(), path, keepXml))
                 MarkTabSaved(tab);
         } else
             SaveChaptersAs(keepXml);
@@ -311,9 +352,14 @@ void TMatroska::SaveChaptersAs(bool keepXml)
     bool saved = false;
     switch (MatroskaSaveKind(file)) {
     case mskXml: {
-        // The dialog leaves the question to us (a Matroska target is not replaced).
-        if (WarningOverrideFile && QFileInfo::exists(file) && !(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
+        // The dialog leaves the question to us, naming the file; without the overwrite warning the
+        // tab's own file is still asked about when something else changed it.
+        if (WarningOverrideFile && QFileInfo::exists(file)) {
+            if (!(ConfirmOverwrite ? ConfirmOverwrite(file) : MayOverwriteFile(file)))
+                return;
+        } else if (!mayOverwrite(tab, file)) {
             return;
+        }
         QString error;
         SaveChaptersXml(*tab->Chapters, error, file, MatroskaSettings.useComments);
         if (!error.isEmpty()) {
@@ -324,7 +370,9 @@ void TMatroska::SaveChaptersAs(bool keepXml)
         }
         break;
     }
-    case mskMatroska: saved = SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml); break;
+    case mskMatroska:
+        saved = mayReplaceInMatroska(tab, file) && SaveChaptersIntoMatroska(tab->Chapters.get(), file, keepXml);
+        break;
     case mskNone: SetStatusText(StatusColorWarning, LangDialogText(44) + QStringLiteral(": ") + file, true); break;
     }
     if (saved) {
@@ -424,6 +472,16 @@ void TMatroska::SaveAllChapters(bool quiet)
             continue;
         }
         const TMatroskaSaveKind kind = MatroskaSaveKind(path);
+        // A file another tab or program wrote since this tab read it is asked about; kept, the
+        // report says so.
+        auto declined = [&] {
+            if (kind == mskNone || (kind == mskMatroska && !SaveAllWritesMatroska(path)) || mayOverwrite(tab, path))
+                return false;
+            add(path, OwnText(QStringLiteral("Not saved; the file was left as it is.")));
+            return true;
+        };
+        if (declined())
+            continue;
         if (kind == mskXml) {
             QString error;
             SaveChaptersXml(*tab->Chapters, error, path, MatroskaSettings.useComments);

@@ -65,6 +65,14 @@ void TMatroska::MarkTabSaved(TMatroskaTab *tab)
         return;
     tab->SavedFingerprint = ChaptersFingerprint(*tab->Chapters);
     tab->MarkedChanged = false;
+    stampTab(tab);
+}
+
+void TMatroska::stampTab(TMatroskaTab *tab)
+{
+    const QString path = tab->FileName();
+    tab->ReadStamp = TakeTabStamp(path, MatroskaSaveKind(path) == mskMatroska ? TStampedPart::MatroskaChapters
+                                                                             : TStampedPart::WholeFile);
 }
 
 int TMatroska::NewEmptyMatroskaTab()
@@ -94,8 +102,11 @@ void TMatroska::BindTabToFile(int index, const QString &fileLabel, const QString
     TMatroskaTab *tab = GetMatroskaTab(index < 0 ? m_index : index);
     if (!tab || !tab->TabSheet)
         return;
-    if (!fileLabel.isEmpty())
+    if (!fileLabel.isEmpty()) {
         setTabFile(tab, fileLabel, true, false);
+        // The file as the feature that filled the tab left it.
+        stampTab(tab);
+    }
     if (!MatroskaSettings.UserTabNaming)
         setTabCaption(tab, caption.isEmpty() ? QFileInfo(fileLabel).fileName() : caption);
 }

@@ -3,6 +3,7 @@
 #include "TagsEditorUi.h"
 
 #include "mktools/TagsEditorSettings.h"
+#include "mktools/TagsFileOps.h"
 #include "model/MatroskaTagsXml.h"
 #include "shell/ui/Controls.h"
 
@@ -79,6 +80,13 @@ void TMT_Tags::MarkTabSaved(TMT_TagsTab *tab)
         return;
     tab->SavedXml = tagsXml(tab->Tags.get());
     tab->MarkedChanged = false;
+    stampTab(tab);
+}
+
+void TMT_Tags::stampTab(TMT_TagsTab *tab)
+{
+    const QString path = tab->FileName();
+    tab->ReadStamp = TakeTabStamp(path, IsMatroskaTagsTarget(path) ? TStampedPart::MatroskaTags : TStampedPart::WholeFile);
 }
 
 void TMT_Tags::FillTagsTreeOfTab(int index)

@@ -23,6 +23,7 @@
 #include "shell/ui/Controls.h"
 #include "shell/ui/Icons.h"
 #include "shell/ui/MainWindow.h"
+#include "sources/MatroskaHeld.h"
 #include "sources/MatroskaReader.h"
 #include "shell/ui/EventHooks.h"
 
@@ -510,7 +511,17 @@ void TMT_Tags::DuplicateTagsTab()
         tab->HasFile = true;
         m_pages->setTabIcon(to, tabIcon(tiSaved));
     }
-    ok(14, false);
+    // The copy knows the file as the source read it: whichever saves second is asked.
+    tab->ReadStamp = source->ReadStamp;
+    const QString file = source->ReadStamp.File;
+    if (!file.isEmpty() && (LowerExtension(file) == QLatin1String(".xml") || IsMatroskaTagsTarget(file))) {
+        int tabs = 0;
+        for (const auto &t : m_tabs)
+            tabs += t->ReadStamp.File == file ? 1 : 0;
+        SayFileOpenInTabs(file, tabs);
+    } else {
+        ok(14, false);
+    }
 }
 
 void TMT_Tags::NewTagsDocument()
@@ -920,8 +931,11 @@ void TMT_Tags::BindTabToFile(int index, const QString &fileLabel, const QString 
     TMT_TagsTab *tab = GetTagsTab(index < 0 ? m_current : index);
     if (!tab || !tab->Sheet || !m_pages)
         return;
-    if (!fileLabel.isEmpty())
+    if (!fileLabel.isEmpty()) {
         bindToFile(tab, fileLabel, true, tiSaved);
+        // The file as the feature that filled the tab left it.
+        stampTab(tab);
+    }
     if (!TabNaming().UserTabNaming) {
         ClearLanguageText(tab->Sheet, TLanguageTextSlot::TabCaption);
         m_pages->setTabText(m_pages->indexOf(tab->Sheet), caption.isEmpty() ? fileNameOnly(fileLabel) : caption);
@@ -994,6 +1008,21 @@ void TMT_Tags::AddTabForFile(const QString &fileName)
 {
     AddTagsTab(false);
     bindToFile(CurrentTab(), fileName, TabNaming().SaveInMatroskaFiles, tiMatroska);
+    // An empty tab of a file without tags: saving it puts the first tags into the file.
+    stampTab(CurrentTab());
+}
+
+bool TMT_Tags::ShowTabOfFile(const QString &file)
+{
+    for (const auto &tab : m_tabs) {
+        const QString path = tab->FileName();
+        if (!tab->Sheet || !QFileInfo(path).isAbsolute() || !SameFile(path, file))
+            continue;
+        if (m_pages)
+            m_pages->setCurrentIndex(m_pages->indexOf(tab->Sheet));
+        return true;
+    }
+    return false;
 }
 
 void TMT_Tags::ReloadTagsTab()
@@ -1045,8 +1074,7 @@ void TMT_Tags::FocusTree()
 bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool keepXml, bool keepStatistics)
 {
     const bool keep = keepXml || TagsSettings.SaveToMKV_KeepXML;
-    const bool xmlTab = !tab->HasFile || LowerExtension(tab->FileName()) == QLatin1String(".xml");
-    const bool stats = keepStatistics && TagsSettings.StatsTagsKeep && xmlTab;
+    const bool stats = keepsStatistics(tab, keepStatistics);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TTagsIntoMatroska r = SaveTagsIntoMatroskaFile(tab->Tags.get(), file, keep, stats, AskWriteUnguarded);
     QApplication::restoreOverrideCursor();
@@ -1063,6 +1091,29 @@ bool TMT_Tags::SaveTagsIntoMatroska(TMT_TagsTab *tab, const QString &file, bool 
     }
     ok(89, true);
     return true;
+}
+
+bool TMT_Tags::keepsStatistics(const TMT_TagsTab *tab, bool keepStatistics) const
+{
+    const bool xmlTab = !tab->HasFile || LowerExtension(tab->FileName()) == QLatin1String(".xml");
+    return keepStatistics && TagsSettings.StatsTagsKeep && xmlTab;
+}
+
+bool TMT_Tags::mayOverwrite(const TMT_TagsTab *tab, const QString &file)
+{
+    if (!SameFile(tab->ReadStamp.File, file) || !FileChangedSinceRead(tab->ReadStamp))
+        return true;
+    return AskOverwriteChangedFile(file);
+}
+
+bool TMT_Tags::mayReplaceInMatroska(const TMT_TagsTab *tab, const QString &file, bool keepStatistics)
+{
+    if (SameFile(tab->ReadStamp.File, file))
+        return mayOverwrite(tab, file);
+    if (!WarningOverrideFile)
+        return true;
+    const TMatroskaHeld held = ReadHeldTags(file, keepsStatistics(tab, keepStatistics));
+    return !held.Holds() || AskReplaceMatroskaContent(file, HeldText(held, true), true);
 }
 
 namespace {
@@ -1096,9 +1147,14 @@ void TMT_Tags::SaveFileAs(bool keepXml)
     const QString file = dialog->FileName;
     TagsSettings.LastDir = QFileInfo(file).absolutePath();
     if (LowerExtension(file) == QLatin1String(".xml")) {
-        // The dialog leaves the question to us (a Matroska target is not replaced).
-        if (!MayOverwriteFile(file))
+        // The dialog leaves the question to us, naming the file; without the overwrite warning the
+        // tab's own file is still asked about when something else changed it.
+        if (WarningOverrideFile && QFileInfo::exists(file)) {
+            if (!MayOverwriteFile(file))
+                return;
+        } else if (!mayOverwrite(tab, file)) {
             return;
+        }
         QString error;
         SaveTagsXml(tab->Tags.get(), error, file);
         if (!error.isEmpty()) {
@@ -1110,7 +1166,7 @@ void TMT_Tags::SaveFileAs(bool keepXml)
         MarkTabSaved(tab);
         return;
     }
-    if (IsMatroskaTagsTarget(file) && SaveTagsIntoMatroska(tab, file, keepXml, true)) {
+    if (IsMatroskaTagsTarget(file) && mayReplaceInMatroska(tab, file, true) && SaveTagsIntoMatroska(tab, file, keepXml, true)) {
         bindToFile(tab, file, true, tiSaved);
         MarkTabSaved(tab);
     }
@@ -1127,6 +1183,8 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     const QString file = tab->FileName();
     if (LowerExtension(file) == QLatin1String(".xml")) {
+        if (!mayOverwrite(tab, file))
+            return;
         QString error;
         SaveTagsXml(tab->Tags.get(), error, file);
         if (!error.isEmpty()) {
@@ -1139,7 +1197,7 @@ void TMT_Tags::SaveFile(bool keepXml)
     }
     if (IsMatroskaTagsTarget(file)) {
         if (TabNaming().SaveInMatroskaFiles) {
-            if (SaveTagsIntoMatroska(tab, file, keepXml, false))
+            if (mayOverwrite(tab, file) && SaveTagsIntoMatroska(tab, file, keepXml, false))
                 MarkTabSaved(tab);
         } else
             SaveFileAs(keepXml);
@@ -1154,7 +1212,11 @@ void TMT_Tags::SaveAllTabs(bool)
         items.append({tab->Tags.get(), tab->FileName(), tab->HasFile, EditorTabChanged(i)});
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded);
+    // A file another tab or program wrote since its tab read it is asked about.
+    const TTagsSaveAllResult r = SaveAllTagsTabs(items, TagsSettings.SaveToMKV_KeepXML, AskWriteUnguarded, [this](int i) {
+        const TMT_TagsTab *tab = m_tabs[size_t(i)].get();
+        return mayOverwrite(tab, tab->FileName());
+    });
     QApplication::restoreOverrideCursor();
     for (int i : r.WrittenItems)
         MarkTabSaved(m_tabs[size_t(i)].get());

@@ -198,16 +198,19 @@ TEST(RefusedReadsWindow, RefusedChaptersAndTagsLeaveEveryTabAsItWas)
         for (const bool parser : {true, false}) {
             SCOPED_TRACE(parser ? "tags beside chapters, built-in reader" : "tags beside chapters, mkvextract");
             ::LoadSystem->UseMatroskaParser = parser;
+            // Each reader a file of its own: a second load of one file shows the first one's tab.
+            const QString file = parser ? deepTagsMkv : dir + QStringLiteral("/deep-tags-extracted.mkv");
+            ASSERT_TRUE(parser || QFile::copy(deepTagsMkv, file));
             const QStringList before = TagsState();
             const int chapterTabs = matroska->EditorTabCount();
             dialogs.Messages.clear();
             matroska->ActivateEditor();
-            loads->LoadFiles({deepTagsMkv}, false);
+            loads->LoadFiles({file}, false);
             ASSERT_TRUE(apptest::waitForFileLoad());
             EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
             EXPECT_EQ(matroska->EditorTabCount(), chapterTabs + 1);
             EXPECT_EQ(TagsState(), before);
-            EXPECT_TRUE(StatusText().contains(QFileInfo(deepTagsMkv).fileName() + QStringLiteral(": ")))
+            EXPECT_TRUE(StatusText().contains(QFileInfo(file).fileName() + QStringLiteral(": ")))
                 << StatusText().toStdString();
             EXPECT_EQ(StatusColor(), StatusColorWarning);
         }

@@ -5,6 +5,7 @@
 
 #include "base/Texts.h"
 #include "common/DamagedMatroska.h"
+#include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "editors/ChapterNaming.h"
@@ -62,34 +63,6 @@ const char *const twoEditions = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Chapters>
 )";
 
-class EditorFilesDialogs : public IDialogs
-{
-public:
-    QStringList Messages;
-    int Answer = mrOk;
-    int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
-    {
-        Messages << message;
-        return Answer;
-    }
-};
-
-class FilesScriptedSaveDialog : public IFileDialogRunner
-{
-public:
-    QString Answer;
-    QString Proposed;
-    bool Run(TFileDialog &dialog) override
-    {
-        Proposed = dialog.FileName;
-        if (Answer.isEmpty())
-            return false;
-        dialog.FileName = Answer;
-        dialog.Files = {Answer};
-        return true;
-    }
-};
-
 QString writeFile(const QString &path, const QByteArray &text)
 {
     QFile f(path);
@@ -136,6 +109,7 @@ protected:
         TMatroskaEditorWidgets w;
         w.Pages = pages;
         editor = std::make_unique<TMatroska>(w);
+        dialogs.Answer = mrOk;
         SetDialogs(&dialogs);
         SetFileDialogRunner(&saveDialog);
         saveFile = std::make_unique<TFileDialog>(TFileDialogMode::Save);
@@ -168,8 +142,8 @@ protected:
     std::unique_ptr<QWidget> host;
     TPageControl *pages = nullptr;
     std::unique_ptr<TMatroska> editor;
-    EditorFilesDialogs dialogs;
-    FilesScriptedSaveDialog saveDialog;
+    testsupport::TAnsweringDialogs dialogs;
+    testsupport::TChosenFile saveDialog;
     std::unique_ptr<TFileDialog> saveFile;
     QString xml;
 };
@@ -519,35 +493,230 @@ TEST_F(MatroskaEditorFilesTest, EditedChaptersGoIntoTheMatroskaFileAndComeBackEx
     MatroskaSettings.SaveToMKV_KeepXML = false;
 }
 
-// "Save as" into an existing Matroska file asks nothing (only its chapters are written; the
-// dialog's "replace it?" made users think the video went); an existing XML file is asked for.
-TEST_F(MatroskaEditorFilesTest, SaveAsAsksOnlyBeforeReplacingAnXmlFile)
+// "Save as" asks before it replaces what a target holds: an existing XML file, and the chapters
+// of a Matroska file (naming the file and the editions and chapters that go) while the overwrite
+// warning is on. A Matroska file without chapters, the warning off and the tab's own Matroska file
+// ask nothing. Declined, the file keeps every byte and the status line says so.
+TEST_F(MatroskaEditorFilesTest, SaveAsAsksBeforeReplacingWhatTheTargetHolds)
 {
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString pristine = twoEditionMkv(); // two editions with three chapters
+    if (pristine.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    const QString bare = dir.filePath("bare.mkv");
+    ASSERT_LE(run(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), bare, QStringLiteral("--no-chapters"), pristine}), 1);
+    const QString source = writeFile(dir.filePath("conv.xml"), R"(<?xml version="1.0"?><Chapters><EditionEntry>
+        <ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart><ChapterDisplay><ChapterString>One</ChapterString></ChapterDisplay></ChapterAtom>
+        <ChapterAtom><ChapterTimeStart>00:00:00.300000000</ChapterTimeStart><ChapterDisplay><ChapterString>Two</ChapterString></ChapterDisplay></ChapterAtom>
+        <ChapterAtom><ChapterTimeStart>00:00:00.600000000</ChapterTimeStart><ChapterDisplay><ChapterString>Three</ChapterString></ChapterDisplay></ChapterAtom>
+        </EditionEntry></Chapters>)");
+    const QString held = OwnText(QStringLiteral("This Matroska file already holds chapters:"));
+    const struct
+    {
+        const char *name;
+        QString target;
+        bool warning;
+        int answer;
+        QString asked; // how the one question starts; empty: none
+        bool written;
+    } cases[] = {
+        {"chapters replaced after the question", pristine, true, mrOk, held, true},
+        {"declined: the file keeps every byte", pristine, true, mrCancel, held, false},
+        {"no chapters in the file: nothing asked", bare, true, mrCancel, QString(), true},
+        {"the overwrite warning off: nothing asked", pristine, false, mrCancel, QString(), true},
+        {"an XML file", dir.filePath("other.xml"), true, mrCancel, LangDialogText(297), false},
+        {"an XML file replaced", dir.filePath("other.xml"), true, mrOk, LangDialogText(297), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = dir.filePath(QStringLiteral("target.") + QFileInfo(c.target).suffix());
+        QFile::remove(target);
+        if (c.target.endsWith(QLatin1String(".xml")))
+            writeFile(target, "keep");
+        else
+            ASSERT_TRUE(QFile::copy(c.target, target));
+        const QByteArray before = testsupport::readFile(target);
+        WarningOverrideFile = c.warning;
+        QString error;
+        editor->LoadChaptersXml(error, source, false, nullptr, 0);
+        ASSERT_TRUE(error.isEmpty());
+        dialogs.Messages.clear();
+        dialogs.Answer = c.answer;
+        saveDialog.Answer = target;
+        editor->SaveChaptersAs(false);
+        EXPECT_FALSE(saveFile->OverwritePrompt);
+        if (c.asked.isEmpty()) {
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
+        } else {
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_TRUE(dialogs.Messages[0].startsWith(c.asked)) << dialogs.Messages[0].toStdString();
+            if (c.asked == held)
+                EXPECT_TRUE(dialogs.Messages[0].contains(target + QStringLiteral("\nEditions: 2, chapters: 3\n")))
+                    << dialogs.Messages[0].toStdString();
+            else
+                EXPECT_EQ(dialogs.Messages[0], c.asked + QStringLiteral("\n") + target);
+        }
+        if (!c.written) {
+            EXPECT_EQ(testsupport::readFile(target), before);
+            EXPECT_EQ(editor->CurrentTab()->FileName(), source);
+            if (c.asked == held)
+                EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(target));
+            else
+                EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(target));
+            continue;
+        }
+        EXPECT_EQ(editor->CurrentTab()->FileName(), target);
+        if (target.endsWith(QLatin1String(".xml"))) {
+            EXPECT_TRUE(testsupport::readFile(target).contains("<ChapterString>Three</ChapterString>"));
+            continue;
+        }
+        const auto written = extracted(target, dir.path());
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->Count(), 1);
+        EXPECT_EQ(written->GetAtomAtPath({0, 2})->GetDisplay(0)->ChapterString, QStringLiteral("Three"));
+    }
+
+    // A tab read from a Matroska file saved as that file: its own chapters, nothing asked.
+    WarningOverrideFile = true;
+    const QString own = dir.filePath("own.mkv");
+    ASSERT_TRUE(QFile::copy(pristine, own));
+    TMatroska_Parser parser(own, {mptChaps, mptDuration});
+    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+    dialogs.Messages.clear();
+    saveDialog.Answer = own;
+    editor->SaveChaptersAs(false);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
+    EXPECT_EQ(StatusText(), LangDialogText(59));
+}
+
+// One file in two tabs (the copy of a tab keeps its file), or a file another program wrote: the
+// save of a tab that did not see the change asks first, naming the file. Declined, the file
+// keeps what the other save wrote, byte for byte; answered, the tab's chapters replace it, and
+// the next save asks nothing. The tags' save into the same Matroska file is no change of its
+// chapters.
+TEST_F(MatroskaEditorFilesTest, ASaveOverAFileChangedSinceTheTabReadItAsks)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
     const QString mkv = twoEditionMkv();
     if (mkv.isEmpty())
         GTEST_SKIP() << "ffmpeg or mkvmerge missing";
-    WarningOverrideFile = true;
-    QString error;
-    editor->LoadChaptersXml(error, xml, false, nullptr, 0);
-    dialogs.Messages.clear();
-    saveDialog.Answer = mkv;
-    editor->SaveChaptersAs(false);
-    EXPECT_FALSE(saveFile->OverwritePrompt);
-    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
-    EXPECT_EQ(StatusText(), LangDialogText(59));
+    const QString tags = writeFile(dir.filePath("tags.xml"), "<?xml version=\"1.0\"?><Tags><Tag><Simple><Name>ARTIST</Name>"
+                                                             "<String>x</String></Simple></Tag></Tags>");
+    // The first chapter's name as the file holds it now.
+    auto firstName = [this](const QString &file) {
+        if (file.endsWith(QLatin1String(".xml"))) {
+            TMkChapters c;
+            QString error;
+            LoadChaptersXml(c, error, file, false);
+            return c.Count() ? c.GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString : error;
+        }
+        const auto c = extracted(file, dir.path());
+        return c ? c->GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString : QString();
+    };
+    auto rename = [](TMatroskaTab *tab, const QString &name) {
+        TChapterAtom *atom = tab->Chapters->GetAtomAtPath({0, 0});
+        atom->GetDisplay(0)->ChapterString = name;
+        atom->Name = name;
+    };
+    for (const bool matroska : {false, true})
+        for (const bool twin : {true, false})
+            for (const int answer : {int(mrCancel), int(mrOk)}) {
+                SCOPED_TRACE(std::string(matroska ? "mkv" : "xml") + (twin ? " twin tab" : " another program")
+                             + (answer == mrOk ? " overwrite" : " cancel"));
+                const QString file = dir.filePath(matroska ? "changed.mkv" : "changed.xml");
+                QFile::remove(file);
+                ASSERT_TRUE(QFile::copy(matroska ? mkv : xml, file));
+                QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+                if (matroska) {
+                    TMatroska_Parser parser(file, {mptChaps, mptDuration});
+                    ASSERT_TRUE(editor->LoadChaptersFromParser(&parser, false, -1, QString()));
+                } else {
+                    QString error;
+                    editor->LoadChaptersXml(error, file, false, nullptr, 0);
+                    ASSERT_TRUE(error.isEmpty());
+                }
+                TMatroskaTab *first = editor->CurrentTab();
+                TMatroskaTab *copy = nullptr;
+                dialogs.Messages.clear();
+                if (twin) {
+                    editor->DuplicateMatroskaTab();
+                    copy = editor->CurrentTab();
+                    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("This file is open in %1 tabs now: %2. A save from one of "
+                                                                   "them asks before it overwrites what another one saved."))
+                                                .arg(QStringLiteral("2"), file));
+                    ASSERT_NE(editor->CurrentTab(), first);
+                    rename(editor->CurrentTab(), QStringLiteral("Second tab"));
+                    editor->SaveChapters(false);
+                    pages->setCurrentIndex(pages->indexOf(first->TabSheet));
+                    ASSERT_EQ(editor->CurrentTab(), first);
+                } else if (matroska) {
+                    // The tags' save is no change of the chapters: the chapters' save asks nothing.
+                    ASSERT_EQ(run(QStringLiteral("mkvpropedit"), {QStringLiteral("-q"), file, QStringLiteral("--tags"),
+                                                                  QStringLiteral("all:") + tags}),
+                              0);
+                    editor->SaveChapters(false);
+                    ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
+                    TMkChapters other;
+                    QString error;
+                    LoadChaptersXml(other, error, xml, false);
+                    other.GetAtomAtPath({0, 0})->GetDisplay(0)->ChapterString = QStringLiteral("Second tab");
+                    const QString otherXml = dir.filePath("other.xml");
+                    SaveChaptersXml(other, error, otherXml, false);
+                    ASSERT_EQ(run(QStringLiteral("mkvpropedit"), {QStringLiteral("-q"), file, QStringLiteral("--chapters"), otherXml}), 0);
+                } else {
+                    QByteArray text = testsupport::readFile(file);
+                    text.replace("Intro", "Second tab");
+                    ASSERT_TRUE(testsupport::writeFile(file, text));
+                }
+                ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
+                ASSERT_EQ(firstName(file), QStringLiteral("Second tab"));
+                const QByteArray before = testsupport::readFile(file);
 
-    const QString other = writeFile(dir.filePath("other.xml"), "keep");
-    saveDialog.Answer = other;
-    dialogs.Answer = mrCancel;
-    editor->SaveChaptersAs(false);
-    ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_EQ(dialogs.Messages.first(), LangDialogText(297) + QStringLiteral("\n") + other);
-    EXPECT_EQ(testsupport::readFile(other), QByteArray("keep"));
-    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved: %1 exists and was kept.")).arg(other));
-    dialogs.Answer = mrOk;
-    editor->SaveChaptersAs(false);
-    EXPECT_EQ(dialogs.Messages.size(), 2);
-    EXPECT_TRUE(testsupport::readFile(other).contains("<Chapters>"));
+                rename(first, QStringLiteral("First tab"));
+                dialogs.Answer = answer;
+                editor->SaveChapters(false);
+                ASSERT_EQ(dialogs.Messages.size(), 1);
+                EXPECT_EQ(dialogs.Messages[0],
+                          OwnText(QStringLiteral("This file was changed on disk after this tab read it:")) + QLatin1Char('\n') + file
+                              + QStringLiteral("\n\n")
+                              + OwnText(QStringLiteral("Saving overwrites those changes with the content of this tab. Overwrite the file?")));
+                if (answer == mrCancel) {
+                    EXPECT_EQ(testsupport::readFile(file), before);
+                    EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(file));
+                    EXPECT_TRUE(editor->EditorTabChanged(-1));
+                    if (twin) {
+                        editor->CloseMatroskaTabs(true, true);
+                        continue;
+                    }
+                    // Save all asks the same and reports the file it left.
+                    dialogs.Messages.clear();
+                    editor->SaveAllChapters(false);
+                    EXPECT_EQ(testsupport::readFile(file), before);
+                    ASSERT_EQ(dialogs.Messages.size(), 2);
+                    EXPECT_TRUE(dialogs.Messages[1].contains(file + QLatin1Char('\n')
+                                                             + OwnText(QStringLiteral("Not saved; the file was left as it is."))))
+                        << dialogs.Messages[1].toStdString();
+                } else {
+                    EXPECT_EQ(firstName(file), QStringLiteral("First tab"));
+                    EXPECT_FALSE(editor->EditorTabChanged(-1));
+                    dialogs.Messages.clear();
+                    editor->SaveChapters(false);
+                    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join("\n").toStdString();
+                    if (twin) {
+                        // Now the copy did not see the last save: its save asks in turn.
+                        pages->setCurrentIndex(pages->indexOf(copy->TabSheet));
+                        ASSERT_EQ(editor->CurrentTab(), copy);
+                        dialogs.Answer = mrCancel;
+                        const QByteArray written = testsupport::readFile(file);
+                        editor->SaveChapters(false);
+                        EXPECT_EQ(dialogs.Messages.size(), 1);
+                        EXPECT_EQ(testsupport::readFile(file), written);
+                    }
+                }
+                editor->CloseMatroskaTabs(true, true);
+            }
 }
 
 // A write that fails leaves the Matroska file as it was, and the box says so in the place of
@@ -770,12 +939,16 @@ TEST_F(MatroskaEditorFilesTest, ChaptersThatCannotBeReadAreNeverReplacedUnasked)
     EXPECT_TRUE(asked[0].contains(QStringLiteral("EditionEntry"))) << asked[0].toStdString();
     EXPECT_EQ(testsupport::readFile(whole), cutBytes);
 
+    // The file changed since the tab read it: that is asked first (here answered), then the
+    // chapters it cannot read, then the report names the file.
     dialogs.Messages.clear();
     editor->SaveAllChapters(false);
     EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(testsupport::readFile(whole), cutBytes);
-    ASSERT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_TRUE(dialogs.Messages[0].contains(whole)) << dialogs.Messages[0].toStdString();
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith(OwnText(QStringLiteral("This file was changed on disk after this tab read it:"))))
+        << dialogs.Messages[0].toStdString();
+    EXPECT_TRUE(dialogs.Messages[1].contains(whole)) << dialogs.Messages[1].toStdString();
     EXPECT_NE(StatusText(), LangDialogText(264));
 
     // Asked and answered, the tab's chapters are written.

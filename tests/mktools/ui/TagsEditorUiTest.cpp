@@ -1,21 +1,27 @@
 // The tags editor's tabs and tree: tab rules, element operations through the view, the item
 // model under Qt's model tester, and a long run of random operations.
 #include "base/Texts.h"
+#include "common/ScriptedDialogs.h"
 #include "common/TestSupport.h"
+#include "common/ToolsTestMedia.h"
+#include "mktools/TagsEditorSettings.h"
 #include "mktools/ui/TagsEditPanelUi.h"
 #include "mktools/ui/TagsEditorUi.h"
 #include "model/MatroskaTagsXml.h"
 #include "shell/ControlServices.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/ComponentRegistry.h"
 #include "shell/ui/Controls.h"
+#include "sources/MatroskaReader.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeView>
@@ -601,4 +607,230 @@ TEST_F(TagsEditorUiTest, NestedSimpleTagsShowTheirPathAndLanguage)
     EXPECT_EQ(tab()->Model->IndexOf(outer, 4).data().toString(), "de");
     EXPECT_EQ(tab()->Model->IndexOf(inner, 4).data().toString(), "und");
     EXPECT_EQ(tab()->Model->IndexOf(tag, 4).data().toString(), "");
+}
+
+namespace {
+
+// The SimpleTags of a file as mkvextract shows them, "NAME=value" in file order (track
+// statistics left out); empty when it holds no tags.
+QStringList extractedSimpleTags(const QString &mkv)
+{
+    const QByteArray xml = toolmedia::extracted(mkv, "tags");
+    QDomDocument doc;
+    QStringList out;
+    if (!doc.setContent(xml))
+        return out;
+    const QDomNodeList simples = doc.elementsByTagName(QStringLiteral("Simple"));
+    for (int i = 0; i < simples.size(); ++i) {
+        const QDomElement e = simples.at(i).toElement();
+        const QString name = e.firstChildElement(QStringLiteral("Name")).text();
+        if (name != QLatin1String("_STATISTICS_TAGS") && e.parentNode().toElement().tagName() == QLatin1String("Tag")
+            && e.parentNode().firstChildElement(QStringLiteral("Targets")).firstChildElement(QStringLiteral("TrackUID")).isNull())
+            out << name + QLatin1Char('=') + e.firstChildElement(QStringLiteral("String")).text();
+    }
+    return out;
+}
+
+class TagsEditorSaveTest : public TagsEditorUiTest
+{
+protected:
+    void SetUp() override
+    {
+        TagsEditorUiTest::SetUp();
+        WarningOverrideFile = true;
+        SetDialogs(&dialogs);
+        SetFileDialogRunner(&saveDialog);
+        saveFile = std::make_unique<TFileDialog>(TFileDialogMode::Save);
+        ShellDialogs().SvD_mrv = saveFile.get();
+    }
+    void TearDown() override
+    {
+        SetDialogs(nullptr);
+        SetFileDialogRunner(nullptr);
+        ShellDialogs().SvD_mrv = nullptr;
+        TagsEditorUiTest::TearDown();
+    }
+    // A Matroska file with the global tags ENCODER and ARTIST (and mkvmerge's statistics).
+    QString mkvWithTags(const QString &name)
+    {
+        const QString video = toolmedia::videoMkv();
+        if (video.isEmpty() || testsupport::findTool(QStringLiteral("mkvmerge")).isEmpty())
+            return {};
+        const QString folder = testsupport::makeTempDir(QStringLiteral("tagssave"));
+        const QString xml = folder + QStringLiteral("/global.xml");
+        testsupport::writeFile(xml, "<?xml version=\"1.0\"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>"
+                                    "<Simple><Name>ENCODER</Name><String>enc</String></Simple>"
+                                    "<Simple><Name>ARTIST</Name><String>Someone</String></Simple></Tag></Tags>");
+        const QString out = folder + QLatin1Char('/') + name;
+        const int rc = testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), out,
+                                                                          QStringLiteral("--no-global-tags"), QStringLiteral("--no-track-tags"),
+                                                                          QStringLiteral("--global-tags"), xml, video});
+        return rc < 2 ? out : QString();
+    }
+    void openMkv(const QString &mkv)
+    {
+        TMatroska_Parser reader(mkv, {mptTags});
+        ASSERT_TRUE(editor->LoadTagsFromParser(&reader, false));
+    }
+    TSimpleTagClass *simpleTag(TMT_TagsTab *t, const QString &name)
+    {
+        TTagClass *tag = t->Tags->GetTags(0)->GetTag(0);
+        for (int i = 1; i < tag->Count(); ++i)
+            if (tag->GetSimpleTag(i)->Name == name)
+                return tag->GetSimpleTag(i);
+        return nullptr;
+    }
+
+    testsupport::TAnsweringDialogs dialogs;
+    testsupport::TChosenFile saveDialog;
+    std::unique_ptr<TFileDialog> saveFile;
+};
+
+} // namespace
+
+// One Matroska file in two tabs: the second adds a SimpleTag and saves; the first changes ARTIST
+// and saves: that save asks, naming the file. Declined (Cancel, Escape, the window's close all
+// answer so), the file keeps the second tab's tags byte for byte; answered, the first tab's tags
+// replace them. The same for an XML file another program wrote.
+TEST_F(TagsEditorSaveTest, ASaveOverTagsChangedSinceTheTabReadThemAsks)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString mkv = mkvWithTags(QStringLiteral("t.mkv"));
+    if (mkv.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    const QString changed = OwnText(QStringLiteral("This file was changed on disk after this tab read it:")) + QLatin1Char('\n');
+    for (const int answer : {int(mrCancel), int(mrOk)}) {
+        SCOPED_TRACE(answer == mrOk ? "overwrite" : "cancel");
+        const QString file = toolmedia::copyTo(mkv, QStringLiteral("t.mkv"));
+        openMkv(file);
+        TMT_TagsTab *first = tab();
+        editor->DuplicateTagsTab();
+        EXPECT_EQ(StatusText(), OwnText(QStringLiteral("This file is open in %1 tabs now: %2. A save from one of them asks "
+                                                       "before it overwrites what another one saved."))
+                                    .arg(QStringLiteral("2"), file));
+        TMT_TagsTab *second = tab();
+        ASSERT_NE(second, first);
+        TSimpleTagClass *comment = second->Tags->GetTags(0)->GetTag(0)->AppendSimpleTag();
+        comment->Name = QStringLiteral("COMMENT");
+        comment->Value = QStringLiteral("from tab 2");
+        dialogs.Messages.clear();
+        editor->SaveFile(false);
+        ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
+        const QStringList fromSecond{QStringLiteral("ENCODER=enc"), QStringLiteral("ARTIST=Someone"), QStringLiteral("COMMENT=from tab 2")};
+        ASSERT_EQ(extractedSimpleTags(file), fromSecond);
+        const QByteArray before = testsupport::readFile(file);
+
+        pages->setCurrentIndex(pages->indexOf(first->Sheet));
+        ASSERT_EQ(tab(), first);
+        simpleTag(first, QStringLiteral("ARTIST"))->Value = QStringLiteral("Changed in tab 1");
+        dialogs.Answer = answer;
+        editor->SaveFile(false);
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages[0].startsWith(changed + file + QLatin1Char('\n'))) << dialogs.Messages[0].toStdString();
+        if (answer == mrCancel) {
+            EXPECT_EQ(testsupport::readFile(file), before);
+            EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(file));
+            // Save all asks again and reports the file it left.
+            dialogs.Messages.clear();
+            editor->SaveAllTabs(false);
+            EXPECT_EQ(testsupport::readFile(file), before);
+            ASSERT_EQ(dialogs.Messages.size(), 2);
+            EXPECT_TRUE(dialogs.Messages[1].contains(file + QLatin1Char('\n') + OwnText(QStringLiteral("Not saved; the file was left as it is."))))
+                << dialogs.Messages[1].toStdString();
+        } else {
+            EXPECT_EQ(extractedSimpleTags(file), (QStringList{QStringLiteral("ENCODER=enc"), QStringLiteral("ARTIST=Changed in tab 1")}));
+            dialogs.Messages.clear();
+            editor->SaveFile(false);
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join('\n').toStdString();
+            // Now the copy did not see the last save: its save asks in turn.
+            pages->setCurrentIndex(pages->indexOf(second->Sheet));
+            ASSERT_EQ(tab(), second);
+            dialogs.Answer = mrCancel;
+            const QByteArray written = testsupport::readFile(file);
+            editor->SaveFile(false);
+            EXPECT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_EQ(testsupport::readFile(file), written);
+        }
+        editor->CloseTabs(true, true);
+    }
+
+    // A tags XML file another program wrote after the tab read it.
+    const QString folder = testsupport::makeTempDir(QStringLiteral("tagsxml"));
+    const QString xml = folder + QStringLiteral("/t.xml");
+    testsupport::writeFile(xml, "<?xml version=\"1.0\"?><Tags><Tag><Simple><Name>ARTIST</Name><String>a</String></Simple></Tag></Tags>");
+    QString error;
+    editor->LoadTagsXmlIntoTab(error, xml, false, nullptr);
+    ASSERT_TRUE(error.isEmpty());
+    const QByteArray other = "<?xml version=\"1.0\"?><Tags><Tag><Simple><Name>ARTIST</Name><String>other program</String></Simple></Tag></Tags>";
+    testsupport::writeFile(xml, other);
+    dialogs.Messages.clear();
+    dialogs.Answer = mrCancel;
+    editor->SaveFile(false);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages[0].startsWith(changed + xml + QLatin1Char('\n')));
+    EXPECT_EQ(testsupport::readFile(xml), other);
+}
+
+// "Save file as" onto a Matroska file asks, with the overwrite warning on, before it replaces
+// the tags the file holds (naming the file and what goes); the track statistics a save from an
+// XML tab keeps do not count, and a file that holds none asks nothing.
+TEST_F(TagsEditorSaveTest, SaveAsAsksBeforeReplacingTheTagsOfAMatroskaFile)
+{
+    REQUIRE_TOOL("mkvpropedit");
+    REQUIRE_TOOL("mkvextract");
+    const QString tagged = mkvWithTags(QStringLiteral("movie.mkv"));
+    if (tagged.isEmpty())
+        GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    const QString statistics = toolmedia::copyTo(toolmedia::videoMkv(), QStringLiteral("plain.mkv"));
+    {
+        // mkvmerge's statistics only.
+        const QString out = QFileInfo(statistics).absolutePath() + QStringLiteral("/stats.mkv");
+        ASSERT_LT(testsupport::runTool(QStringLiteral("mkvmerge"), {QStringLiteral("-q"), QStringLiteral("-o"), out,
+                                                                    QStringLiteral("--no-global-tags"), QStringLiteral("--no-track-tags"), statistics}),
+                  2);
+        ASSERT_TRUE(QFile::remove(statistics) && QFile::rename(out, statistics));
+    }
+    const QString folder = testsupport::makeTempDir(QStringLiteral("tagsas"));
+    const QString source = folder + QStringLiteral("/mine.xml");
+    testsupport::writeFile(source, "<?xml version=\"1.0\"?><Tags><Tag><Simple><Name>TITLE</Name><String>mine</String></Simple></Tag></Tags>");
+    const QString holds = OwnText(QStringLiteral("This Matroska file already holds tags:")) + QLatin1Char('\n');
+    const struct
+    {
+        const char *name;
+        QString file;
+        bool warning;
+        int answer;
+        bool asked, written;
+    } cases[] = {
+        {"global tags replaced after the question", tagged, true, mrOk, true, true},
+        {"declined: the file keeps every byte", tagged, true, mrCancel, true, false},
+        {"only statistics, which the save keeps", statistics, true, mrCancel, false, true},
+        {"the overwrite warning off", tagged, false, mrCancel, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = toolmedia::copyTo(c.file, QStringLiteral("target.mkv"));
+        const QByteArray before = testsupport::readFile(target);
+        WarningOverrideFile = c.warning;
+        QString error;
+        editor->LoadTagsXmlIntoTab(error, source, false, nullptr);
+        ASSERT_TRUE(error.isEmpty());
+        dialogs.Messages.clear();
+        dialogs.Answer = c.answer;
+        saveDialog.Answer = target;
+        editor->SaveFileAs(false);
+        ASSERT_EQ(dialogs.Messages.size(), c.asked ? 1 : 0) << dialogs.Messages.join('\n').toStdString();
+        if (c.asked)
+            EXPECT_EQ(dialogs.Messages[0], holds + target + QStringLiteral("\nTag elements: 1, SimpleTag elements: 2\n\n")
+                                               + OwnText(QStringLiteral("Saving replaces them with the tags of this tab. Replace them?")));
+        if (c.written) {
+            EXPECT_EQ(extractedSimpleTags(target), QStringList{QStringLiteral("TITLE=mine")});
+            EXPECT_EQ(tab()->FileName(), target);
+        } else {
+            EXPECT_EQ(testsupport::readFile(target), before);
+            EXPECT_EQ(tab()->FileName(), source);
+            EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not saved; the file was left as it is: %1")).arg(target));
+        }
+    }
 }
