@@ -190,10 +190,10 @@ private:
     TBDNode *DemuxNode() const;
     void SetTrackName();
     void SetTrackDelay();
-    void SetTrackDefault();
-    void SetTrackForced();
-    void SetTrackCompression();
-    void SetTrackLanguage();
+    void SetTrackDefault() override;
+    void SetTrackForced() override;
+    void SetTrackCompression() override;
+    void SetTrackLanguage() override;
     void SetAudioFormat();
     void Seteac3toOptions();
     void NextAudioFormat();

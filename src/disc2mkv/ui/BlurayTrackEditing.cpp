@@ -30,7 +30,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -58,10 +57,7 @@ void TBD2mkvEditor::BuildTrackEditing()
 {
     connect(m_trackName, &QLineEdit::textChanged, this, [this] { SetTrackName(); });
     connect(m_trackDelay, &QLineEdit::textChanged, this, [this] { SetTrackDelay(); });
-    connect(m_default, &QCheckBox::stateChanged, this, [this] { SetTrackDefault(); });
-    connect(m_forced, &QCheckBox::stateChanged, this, [this] { SetTrackForced(); });
-    connect(m_compression, &QCheckBox::stateChanged, this, [this] { SetTrackCompression(); });
-    connect(m_trackLanguage, &QComboBox::currentIndexChanged, this, [this] { SetTrackLanguage(); });
+    WireTrackChoices();
     connect(m_audioFormat, &QComboBox::currentIndexChanged, this, [this] { SetAudioFormat(); });
     connect(m_eac3toOptions, &QLineEdit::textChanged, this, [this] { Seteac3toOptions(); });
     WireLanguageLabel([this](Qt::MouseButton b) { EditTrackLanguage(b); });
@@ -253,11 +249,10 @@ void TBD2mkvEditor::SetTrackLanguage()
     TBDNode *n = CurrentTrackNode();
     if (m_busy || !n)
         return;
-    const QString tag = LanguageComboTag(m_trackLanguage, m_trackLanguage->currentIndex());
+    const QString tag = TakeChosenLanguage();
     if (tag.isEmpty())
         return;
     n->Track->Language = tag;
-    m_shownLanguage = tag;
     m_model->RefreshNode(n);
 }
 
@@ -588,26 +583,11 @@ void TBD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     Tmpls_Data *p = pn->Playlist;
     if (!p->Checked)
         return;
-    QString file = fileIn;
-    if (file.isEmpty()) {
-        if (AskSubtitleFile) {
-            file = AskSubtitleFile();
-        } else if (TFileDialog *d = ShellDialogs().OpD_mrv) {
-            ExecuteOpenDialog(odExternSubs, QString());
-            if (d->Execute())
-                file = d->FileName;
-        }
-        if (file.isEmpty())
-            return;
-    }
+    const QString file = SubtitleFileToLoad(fileIn, AskSubtitleFile, QString());
+    if (file.isEmpty())
+        return;
     TMTX mtx;
-    bool identified = false;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        identified = mtx.IdentifyFull(file);
-        QGuiApplication::restoreOverrideCursor();
-    }
-    if (!identified) {
+    if (!IdentifyWaiting(mtx, file)) {
         HandleMkvToolNixResult(mtx);
         return;
     }

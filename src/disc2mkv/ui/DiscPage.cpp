@@ -16,6 +16,8 @@
 #include "shell/ui/Controls.h"
 #include "shell/ui/EventHooks.h"
 #include "shell/ui/KeyDispatchUi.h"
+#include "shell/ui/WaitCursor.h"
+#include "sources/tools/MKVToolNix.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -316,6 +318,14 @@ void TDiscPage::WireLanguageLabel(std::function<void(Qt::MouseButton)> edit)
     OnMouseRelease(m_trackLanguageLabel, [edit](Qt::MouseButton b, Qt::KeyboardModifiers) { edit(b); });
 }
 
+void TDiscPage::WireTrackChoices()
+{
+    connect(m_trackLanguage, &QComboBox::currentIndexChanged, this, [this] { SetTrackLanguage(); });
+    connect(m_default, &QCheckBox::stateChanged, this, [this] { SetTrackDefault(); });
+    connect(m_forced, &QCheckBox::stateChanged, this, [this] { SetTrackForced(); });
+    connect(m_compression, &QCheckBox::stateChanged, this, [this] { SetTrackCompression(); });
+}
+
 void TDiscPage::BindCommonSettings()
 {
     // The variables the scan and the worker read are bound with the disc settings.
@@ -541,6 +551,35 @@ QString TDiscPage::CleanFileName(QString (*clean)(const QString &))
         m_fileName->end(false);
     }
     return cleaned;
+}
+
+QString TDiscPage::TakeChosenLanguage()
+{
+    const QString tag = LanguageComboTag(m_trackLanguage, m_trackLanguage->currentIndex());
+    if (!tag.isEmpty())
+        m_shownLanguage = tag;
+    return tag;
+}
+
+QString TDiscPage::SubtitleFileToLoad(const QString &file, const std::function<QString()> &ask, const QString &folder)
+{
+    if (!file.isEmpty())
+        return file;
+    if (ask)
+        return ask();
+    // The window's dialog: its title and filter in the user's language, and the patterns
+    // match names in capitals too (a disc's "SUB.SRT").
+    TFileDialog *d = ShellDialogs().OpD_mrv;
+    if (!d)
+        return QString();
+    ExecuteOpenDialog(odExternSubs, folder);
+    return d->Execute() ? d->FileName : QString();
+}
+
+bool TDiscPage::IdentifyWaiting(TMTX &mtx, const QString &file)
+{
+    TWaitCursor wait;
+    return mtx.IdentifyFull(file);
 }
 
 bool TDiscPage::EditLanguageCombo(Qt::MouseButton button, const std::function<QString(const QString &)> &ask)

@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeView;
 class QWidget;
 class TComponentRegistry;
+class TMTX;
 class TMkChapters;
 class TMkTags;
 class TPageControl;
@@ -117,6 +118,11 @@ protected:
     virtual void FocusChanged() = 0;
     // An existing or newly made folder the run may write to.
     virtual bool TargetUsable(const QString &folder) const = 0;
+    // The track panel's language combo and check boxes taken into the current track.
+    virtual void SetTrackLanguage() = 0;
+    virtual void SetTrackDefault() = 0;
+    virtual void SetTrackForced() = 0;
+    virtual void SetTrackCompression() = 0;
 
     // ---- building ----------------------------------------------------------------------------
     // The log pages' captions and memos.
@@ -146,6 +152,8 @@ protected:
     // The language label: a release edits the track's language (left a new tag, right from
     // the chosen one, middle deletes the chosen entry unless it is a favourite).
     void WireLanguageLabel(std::function<void(Qt::MouseButton)> edit);
+    // The track panel's language combo and check boxes to the page's setters above.
+    void WireTrackChoices();
     // The page's own keys every disc page keeps (paths, sub-folder, free space, empty subtitle).
     void BindCommonSettings();
 
@@ -196,6 +204,14 @@ protected:
     // The track language from the label (see WireLanguageLabel) on the page's combo; `ask`
     // answers a tag for a start tag. True when the combo changed.
     bool EditLanguageCombo(Qt::MouseButton button, const std::function<QString(const QString &)> &ask);
+    // The tag chosen in the track language combo, now the one shown; empty when none is.
+    QString TakeChosenLanguage();
+    // The external subtitle file to load: `file` when given, else the one `ask` answers (set by
+    // tests) or the window's dialog picks, opened in `folder`; empty when none was picked.
+    static QString SubtitleFileToLoad(const QString &file, const std::function<QString()> &ask, const QString &folder);
+    // mkvmerge's identification of `file` into `mtx`; the window waits for it. True when it
+    // succeeded.
+    static bool IdentifyWaiting(TMTX &mtx, const QString &file);
 
     const TDiscPageNames &m_names;
     TComponentRegistry *m_registry = nullptr;

@@ -219,10 +219,7 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     connect(m_useMenu, &QCheckBox::toggled, this, &TDVD2mkvEditor::SetUseMenus);
     connect(m_trackName, &QLineEdit::textEdited, this, [this] { SetTrackName(); });
     connect(m_trackDelay, &QLineEdit::textEdited, this, [this] { SetTrackDelay(); });
-    connect(m_trackLanguage, &QComboBox::currentIndexChanged, this, [this] { SetTrackLanguage(); });
-    connect(m_default, &QCheckBox::stateChanged, this, [this] { SetTrackDefault(); });
-    connect(m_forced, &QCheckBox::stateChanged, this, [this] { SetTrackForced(); });
-    connect(m_compression, &QCheckBox::stateChanged, this, [this] { SetTrackCompression(); });
+    WireTrackChoices();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -665,11 +662,10 @@ void TDVD2mkvEditor::SetTrackLanguage()
     TDvdNode *n = CurrentNode();
     if (m_busy || !n || !n->Track)
         return;
-    const QString tag = LanguageComboTag(m_trackLanguage, m_trackLanguage->currentIndex());
+    const QString tag = TakeChosenLanguage();
     if (tag.isEmpty())
         return;
     n->Track->LanguageCode = tag;
-    m_shownLanguage = tag;
     m_model->Refresh();
 }
 
@@ -1155,27 +1151,11 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     TDvdNode *item = n->IsItem() ? n : n->Parent;
     if (!item->ItemChecked())
         return;
-    QString file = fileIn;
-    if (file.isEmpty()) {
-        // The window's dialog: its title and filter in the user's language, and the patterns
-        // match names in capitals too (a disc's "SUB.SRT").
-        if (AskSubtitleFile) {
-            file = AskSubtitleFile();
-        } else if (TFileDialog *d = ShellDialogs().OpD_mrv) {
-            ExecuteOpenDialog(odExternSubs, m_targetPath);
-            if (d->Execute())
-                file = d->FileName;
-        }
-        if (file.isEmpty())
-            return;
-    }
+    const QString file = SubtitleFileToLoad(fileIn, AskSubtitleFile, m_targetPath);
+    if (file.isEmpty())
+        return;
     TMTX mtx;
-    bool identified = false;
-    {
-        TWaitCursor wait;
-        identified = mtx.IdentifyFull(file);
-    }
-    if (!identified) {
+    if (!IdentifyWaiting(mtx, file)) {
         Status(StatusColorError, mtx.ErrorText.isEmpty() ? file : mtx.ErrorText);
         return;
     }

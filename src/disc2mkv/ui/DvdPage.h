@@ -129,16 +129,16 @@ private:
     void SetOutputTitle() override;
     void SetEditionName() override;
     void SetTrackName();
-    void SetTrackLanguage();
+    void SetTrackLanguage() override;
     void SetTrackDelay();
     void FillDelayVobIDs();
     void SetTrackDelayVobID();
     // The audio track whose delay the delay edit shows: the node's, or with a VobID entry the
     // one at the same place in that VobID's appended title.
     TDataAudio *DelayTarget(TDvdNode *n, int vobIndex) const;
-    void SetTrackDefault();
-    void SetTrackForced();
-    void SetTrackCompression();
+    void SetTrackDefault() override;
+    void SetTrackForced() override;
+    void SetTrackCompression() override;
     TDvdNode *CurrentNode() const;
     bool TargetUsable(const QString &folder) const override;
 
