@@ -275,6 +275,9 @@ private:
     // Before "save as" into a Matroska file: the tab's own file as above; another file that holds
     // chapters is asked about when the overwrite warning is on.
     bool mayReplaceInMatroska(const TMatroskaTab *tab, const QString &file);
+    // The current tab, unless it has no chapters: then nothing is written and the status line
+    // says so.
+    TMatroskaTab *tabToSave();
     void setTabCaption(TMatroskaTab *tab, const QString &caption);
     void removeTab(int index);
     void reportNoPlace();

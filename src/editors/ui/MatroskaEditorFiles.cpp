@@ -276,15 +276,21 @@ bool TMatroska::mayReplaceInMatroska(const TMatroskaTab *tab, const QString &fil
     return AskReplaceMatroskaContent(file, HeldText(held, false), false);
 }
 
-void TMatroska::SaveChapters(bool keepXml)
+TMatroskaTab *TMatroska::tabToSave()
 {
     TMatroskaTab *tab = CurrentTab();
+    if (tab && !tab->HasNodes()) {
+        SetStatusText(StatusColorWarning, nothingToSaveText(), true);
+        return nullptr;
+    }
+    return tab;
+}
+
+void TMatroska::SaveChapters(bool keepXml)
+{
+    TMatroskaTab *tab = tabToSave();
     if (!tab)
         return;
-    if (!tab->HasNodes()) {
-        SetStatusText(StatusColorWarning, nothingToSaveText(), true);
-        return;
-    }
     if (!tab->HasFile) {
         SaveChaptersAs(keepXml);
         return;
