@@ -27,9 +27,7 @@ def packed(text):
 
 
 def shot(s, name):
-    if os.environ.get("MORVANE_E2E_SHOTS"):
-        e2elib.run_tool(["import", "-display", s.display, "-window", "root",
-                         os.path.join(os.environ["MORVANE_E2E_SHOTS"], name + ".png")], env=s.env)
+    s.screenshot(name)
 
 
 def says_why(s, says, what):

@@ -87,11 +87,7 @@ def tree(s, cls):
 
 
 def shot(s, name):
-    """A screenshot for a person to look at, when MORVANE_E2E_SHOTS names a folder."""
-    folder = os.environ.get("MORVANE_E2E_SHOTS")
-    if folder:
-        subprocess.run(["import", "-display", s.display, "-window", "root", os.path.join(folder, name + ".png")],
-                       env=s.env, capture_output=True, timeout=60)
+    s.screenshot(name)
 
 
 def box(s, title):

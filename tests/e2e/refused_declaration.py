@@ -44,9 +44,7 @@ def refused(s, what, act, says=SAYS):
     box = s.wait(lambda: next((w for w in s.widgets(name="qt_msgbox_label") if says in w.get("text", "")), None),
                  f"the message that refuses {what}")
     print(f"{what}: refused after {time.monotonic() - start:.2f}s: {box['text']!r}")
-    if os.environ.get("MORVANE_E2E_SHOTS"):
-        e2elib.run_tool(["import", "-display", s.display, "-window", "root",
-                         os.path.join(os.environ["MORVANE_E2E_SHOTS"], what.replace(" ", "-") + ".png")], env=s.env)
+    s.screenshot(what.replace(" ", "-"))
     s.wait_box_active(what)
     s.key("Return")
     s.wait(lambda: not s.widgets(cls="QMessageBox"), f"the message about {what} to close")
