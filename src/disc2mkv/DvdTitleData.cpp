@@ -293,9 +293,9 @@ void TIFO_Data::BuildSubPicList(bool fromTracks)
     for (const TSubPicStreamControl &c : MainTitle->ProgramChain->SubPicControls) {
         if (!c.Available)
             continue;
-        for (const QString &id : {c.Id43, c.IdWide, c.IdLetterbox, c.IdPanScan})
-            if (!id.isEmpty() && !SubPicList.contains(id))
-                SubPicList << id;
+        for (const TSubPicStreamId &stream : c.Streams)
+            if (!stream.Id.isEmpty() && !SubPicList.contains(stream.Id))
+                SubPicList << stream.Id;
     }
     for (int t = 1; t < SelectedTitles.size(); ++t)
         if (const TPGCTable *pgc = SelectedTitles.at(t)->ProgramChain)

@@ -525,7 +525,9 @@ bool TPgcDemuxRun::ReadLog(const void *itemPtr)
             for (const TSubPicStreamControl &c : item.Pgc->SubPicControls) {
                 if (!c.Available)
                     continue;
-                const QStringList ids = {c.Id43, c.IdWide, c.IdLetterbox, c.IdPanScan};
+                QStringList ids;
+                for (const TSubPicStreamId &stream : c.Streams)
+                    ids << stream.Id;
                 for (auto it = subs.begin(); it != subs.end(); ++it) {
                     if (!ids.contains((*it)->StreamText))
                         continue;

@@ -345,17 +345,14 @@ void TIFOvtsParser::ReadStreamControls(TPGCTable &pgc, qint64 g, int chainNumber
         c.Available = true;
         TSubPicAttribute *attr = i < subs.size() ? &subs[i] : nullptr;
         const QString language = attr ? attr->Language : QStringLiteral("xx");
-        auto take = [&](int k, quint8 &number, QString &id) {
-            number = quint8(ReadBE(pos + k, 1)) & 0x1F;
-            id = HexId(number + 0x20);
+        for (size_t k = 0; k < c.Streams.size(); ++k) {
+            TSubPicStreamId &stream = c.Streams[k];
+            stream.Number = quint8(ReadBE(pos + qint64(k), 1)) & 0x1F;
+            stream.Id = HexId(stream.Number + 0x20);
             if (attr)
-                AddStreamId(attr->StreamIds, id, n);
-            AddSummary(pgc.SubPicSummary, language, id, isMenu);
-        };
-        take(0, c.Number43, c.Id43);
-        take(1, c.NumberWide, c.IdWide);
-        take(2, c.NumberLetterbox, c.IdLetterbox);
-        take(3, c.NumberPanScan, c.IdPanScan);
+                AddStreamId(attr->StreamIds, stream.Id, n);
+            AddSummary(pgc.SubPicSummary, language, stream.Id, isMenu);
+        }
     }
 }
 

@@ -69,17 +69,17 @@ struct TAudioStreamControl {
 };
 using TAudioStreamControls = std::array<TAudioStreamControl, 8>;
 
+struct TSubPicStreamId {
+    quint8 Number = 0;
+    QString Id; // "0x20" form
+};
+
 struct TSubPicStreamControl {
     quint8 Raw = 0;
     bool Available = false;
-    quint8 Number43 = 0;
-    QString Id43; // "0x20" form
-    quint8 NumberWide = 0;
-    QString IdWide;
-    quint8 NumberLetterbox = 0;
-    QString IdLetterbox;
-    quint8 NumberPanScan = 0;
-    QString IdPanScan;
+    // The stream each display shows, in the order of the control word: 4:3, wide, letterbox,
+    // pan & scan.
+    std::array<TSubPicStreamId, 4> Streams;
 };
 using TSubPicStreamControls = std::array<TSubPicStreamControl, 32>;
 

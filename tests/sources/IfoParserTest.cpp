@@ -229,11 +229,12 @@ TEST(IfoParser, AttributesAndStreamControls)
     EXPECT_EQ(pgc->AudioControls[5].StreamId, "0x85");
     EXPECT_EQ(pgc->AudioSummary, "en(0x80), de(0xC1), xx(0x8A), xx(0x85)");
     EXPECT_EQ(pgc->SubPicCount, 2);
-    EXPECT_EQ(pgc->SubPicControls[0].Number43, 1);
-    EXPECT_EQ(pgc->SubPicControls[0].IdWide, "0x21");
-    EXPECT_EQ(pgc->SubPicControls[0].NumberLetterbox, 2);
-    EXPECT_EQ(pgc->SubPicControls[0].IdLetterbox, "0x22");
-    EXPECT_EQ(pgc->SubPicControls[0].IdPanScan, "0x23");
+    // By display: 4:3, wide, letterbox, pan & scan.
+    EXPECT_EQ(pgc->SubPicControls[0].Streams[0].Number, 1);
+    EXPECT_EQ(pgc->SubPicControls[0].Streams[1].Id, "0x21");
+    EXPECT_EQ(pgc->SubPicControls[0].Streams[2].Number, 2);
+    EXPECT_EQ(pgc->SubPicControls[0].Streams[2].Id, "0x22");
+    EXPECT_EQ(pgc->SubPicControls[0].Streams[3].Id, "0x23");
     EXPECT_EQ(pgc->SubPicSummary, "fr(0x21), fr(0x22), fr(0x23), xx(0x20)");
     EXPECT_FALSE(pgc->SubPicControls[2].Available);
 
