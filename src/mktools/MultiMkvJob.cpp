@@ -48,20 +48,11 @@ QString MultiMKVUILanguage()
 // ---------------------------------------------------------------------------------------------
 // Segments and editions
 
-void TSegmentPart::SetStart(qint64 ns)
-{
-    if (ns == Start)
-        return;
-    Start = ns;
-    StartText = NsToTimeText(ns, tfHHMMSSNS);
-}
+void TSegmentPart::SetStart(qint64 ns) { SetNsAndText(Start, StartText, ns); }
 
 void TSegmentPart::SetEnd(qint64 ns)
 {
-    if (ns != End) {
-        End = ns;
-        EndText = NsToTimeText(ns, tfHHMMSSNS);
-    }
+    SetNsAndText(End, EndText, ns);
     Duration = End - Start;
 }
 

@@ -437,21 +437,9 @@ TChapterProcessCommand *TChapterProcess::AddCommand(const QString &time, const Q
 
 TChapterAtom::TChapterAtom() : TChapterNode(dtChapter) {}
 
-void TChapterAtom::SetStart(qint64 ns)
-{
-    if (ns == Start)
-        return;
-    Start = ns;
-    StartText = NsToTimeText(ns, tfHHMMSSNS);
-}
+void TChapterAtom::SetStart(qint64 ns) { SetNsAndText(Start, StartText, ns); }
 
-void TChapterAtom::SetEnd(qint64 ns)
-{
-    if (ns == End)
-        return;
-    End = ns;
-    EndText = NsToTimeText(ns, tfHHMMSSNS);
-}
+void TChapterAtom::SetEnd(qint64 ns) { SetNsAndText(End, EndText, ns); }
 
 void TChapterAtom::SetStartText(const QString &text)
 {

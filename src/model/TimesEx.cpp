@@ -289,6 +289,14 @@ qint64 TimeTextToNs(const QString &text, TTimeFormat format)
 
 qint64 AnyTimeTextToNs(const QString &text) { return TimeTextToNs(text, DetectTimeFormat(text)); }
 
+void SetNsAndText(qint64 &ns, QString &text, qint64 value)
+{
+    if (value == ns)
+        return;
+    ns = value;
+    text = NsToTimeText(value, tfHHMMSSNS);
+}
+
 QString NsToTimeText(qint64 ns, TTimeFormat format)
 {
     if (ns < 0)

@@ -74,6 +74,9 @@ qint64 AnyTimeTextToNs(const QString &text);
 // HH:MM:SS.mmm (tfHHMMSSMS) or HH:MM:SS.nnnnnnnnn (any other format); decimals are cut,
 // never rounded; hours have at least two digits; negative ns give an empty text.
 QString NsToTimeText(qint64 ns, TTimeFormat format = tfHHMMSSNS);
+// A time kept in ns beside its HH:MM:SS.nnnnnnnnn text: both take value, the text written only
+// when the time changes (an unchanged time keeps a text typed in another form).
+void SetNsAndText(qint64 &ns, QString &text, qint64 value);
 
 TTimeFrameFormat DetectFrameTimeFormat(const QString &text);
 // 0 for an unrecognised or empty text and for numbers beyond the 32-bit range.
