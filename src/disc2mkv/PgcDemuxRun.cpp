@@ -298,9 +298,9 @@ bool TPgcDemuxRun::ParsePgcDemuxLog()
     item.Tracks = &Title->Tracks;
     item.Pgc = Title->ProgramChain;
     item.Number = VobIDDemux && VobID ? VobID->TitleNumberText : QString::number(Title->TitleNumber);
-    item.Video = &IFO->TitleVideo;
-    item.Audio = &IFO->TitleAudio;
-    item.SubPic = &IFO->TitleSubPic;
+    item.Video = &IFO->Title.Video;
+    item.Audio = &IFO->Title.Audio;
+    item.SubPic = &IFO->Title.SubPic;
     return ReadLog(&item);
 }
 
@@ -312,9 +312,9 @@ bool TPgcDemuxRun::ParseMenuPgcDemuxLog()
     item.Tracks = &Menu->Tracks;
     item.Pgc = Menu->ProgramChain;
     item.Number = QString::number(Menu->MenuNumber);
-    item.Video = &IFO->MenuVideo;
-    item.Audio = &IFO->MenuAudio;
-    item.SubPic = &IFO->MenuSubPic;
+    item.Video = &IFO->Menu.Video;
+    item.Audio = &IFO->Menu.Audio;
+    item.SubPic = &IFO->Menu.SubPic;
     item.IsMenu = true;
     return ReadLog(&item);
 }

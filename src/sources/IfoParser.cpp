@@ -184,6 +184,20 @@ qint64 TIFOvtsParser::Offset(qint64 base, qint64 relative) const
     return pos;
 }
 
+void TIFOvtsParser::ReadDomainAttributes(TDomainAttributes &domain, qint64 base, bool menu)
+{
+    domain.Video = ReadVideoAttribute(base);
+    domain.AudioCount = quint8(ReadBE(base + 2, 2));
+    domain.Audio.clear();
+    for (int i = 0; i < domain.AudioCount; ++i)
+        domain.Audio.append(ReadAudioAttribute(base + 4 + 8 * i));
+    domain.SubPicCount = quint8(ReadBE(base + 0x54, 2));
+    domain.SubPic.clear();
+    const int records = menu ? (domain.SubPicCount == 1 ? 1 : 0) : domain.SubPicCount;
+    for (int i = 0; i < records; ++i)
+        domain.SubPic.append(ReadSubPicAttribute(base + 0x56 + 6 * i));
+}
+
 TVideoAttribute TIFOvtsParser::ReadVideoAttribute(qint64 pos)
 {
     TVideoAttribute v;
@@ -261,27 +275,11 @@ bool TIFOvtsParser::ParseVTS()
 
     if (Task == ptDVD2mkv) {
         VtsNumber = Name.mid(4, 1) == QLatin1String("0") ? Name.mid(5, 1) : Name.mid(4, 2);
-        MenuVideo = ReadVideoAttribute(0x100);
-        MenuAudioCount = quint8(ReadBE(0x102, 2));
-        MenuAudio.clear();
-        for (int i = 0; i < MenuAudioCount; ++i)
-            MenuAudio.append(ReadAudioAttribute(0x104 + 8 * i));
-        MenuSubPicCount = quint8(ReadBE(0x154, 2));
-        MenuSubPic.clear();
-        if (MenuSubPicCount == 1)
-            MenuSubPic.append(ReadSubPicAttribute(0x156));
+        ReadDomainAttributes(Menu, 0x100, true);
         const qint64 menuSector = ReadBE(0xD0, 4);
         MenuPgciStart = menuSector == 0 ? 0 : qint32(Offset(menuSector * 2048, 0));
         ReadMenus();
-        TitleVideo = ReadVideoAttribute(0x200);
-        TitleAudioCount = quint8(ReadBE(0x202, 2));
-        TitleAudio.clear();
-        for (int i = 0; i < TitleAudioCount; ++i)
-            TitleAudio.append(ReadAudioAttribute(0x204 + 8 * i));
-        TitleSubPicCount = quint8(ReadBE(0x254, 2));
-        TitleSubPic.clear();
-        for (int i = 0; i < TitleSubPicCount; ++i)
-            TitleSubPic.append(ReadSubPicAttribute(0x256 + 6 * i));
+        ReadDomainAttributes(Title, 0x200, false);
     }
 
     for (int i = 0; i < PgcCount; ++i) {
@@ -316,7 +314,7 @@ void TIFOvtsParser::ReadChain(TPGCTable &pgc, qint64 g, int chainNumber, bool is
 void TIFOvtsParser::ReadStreamControls(TPGCTable &pgc, qint64 g, int chainNumber, bool isMenu)
 {
     const QString n = QString::number(chainNumber);
-    TAudioAttributes &audio = isMenu ? MenuAudio : TitleAudio;
+    TAudioAttributes &audio = (isMenu ? Menu : Title).Audio;
     for (int i = 0; i < 8; ++i) {
         TAudioStreamControl &c = pgc.AudioControls[size_t(i)];
         c.Raw = quint8(ReadBE(g + 0x0C + 2 * i, 1));
@@ -333,7 +331,7 @@ void TIFOvtsParser::ReadStreamControls(TPGCTable &pgc, qint64 g, int chainNumber
         AddSummary(pgc.AudioSummary, attr ? attr->Language : QStringLiteral("xx"), c.StreamId, isMenu);
     }
 
-    TSubPicAttributes &subs = isMenu ? MenuSubPic : TitleSubPic;
+    TSubPicAttributes &subs = (isMenu ? Menu : Title).SubPic;
     const int controls = isMenu ? 1 : 32;
     for (int i = 0; i < controls; ++i) {
         TSubPicStreamControl &c = pgc.SubPicControls[size_t(i)];

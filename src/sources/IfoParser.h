@@ -170,6 +170,16 @@ public:
     }
 };
 
+// The streams of the menus or of the titles as the IFO's header describes them (both laid out
+// alike, the menus' from 0x100, the titles' from 0x200).
+struct TDomainAttributes {
+    TVideoAttribute Video;
+    quint8 AudioCount = 0;
+    TAudioAttributes Audio;
+    quint8 SubPicCount = 0;
+    TSubPicAttributes SubPic;
+};
+
 class TIFOvtsParser {
 public:
     explicit TIFOvtsParser(const QString &fileName);
@@ -191,16 +201,8 @@ public:
     QString FrameRateText;
     qint32 PgciStart = 0;
     qint32 MenuPgciStart = 0;
-    TVideoAttribute MenuVideo;
-    quint8 MenuAudioCount = 0;
-    TAudioAttributes MenuAudio;
-    quint8 MenuSubPicCount = 0;
-    TSubPicAttributes MenuSubPic;
-    TVideoAttribute TitleVideo;
-    quint8 TitleAudioCount = 0;
-    TAudioAttributes TitleAudio;
-    quint8 TitleSubPicCount = 0;
-    TSubPicAttributes TitleSubPic;
+    TDomainAttributes Menu;
+    TDomainAttributes Title;
     qint32 PgcCount = 0;
     std::vector<std::unique_ptr<TPGCTable>> Pgcs;
     TVTSM_PGCI_UT Menus;
@@ -216,6 +218,8 @@ private:
     void ReadCells(TPGCTable &pgc);
     void ReadCellPositions(TPGCTable &pgc);
     void ReadMenus();
+    // menu: a menu domain reads its one sub-picture record only when it counts exactly one.
+    void ReadDomainAttributes(TDomainAttributes &domain, qint64 base, bool menu);
     TVideoAttribute ReadVideoAttribute(qint64 pos);
     TAudioAttribute ReadAudioAttribute(qint64 pos);
     TSubPicAttribute ReadSubPicAttribute(qint64 pos);

@@ -353,7 +353,7 @@ TEST_F(PgcDemuxRun, LogEntriesMissingOrForeignAreSkipped)
         {"VobID lacking an audio stream of the main title", "[Audio Streams]\r\nAudio_1=0x80\r\n" + noSubs, {},
          demMulti, false, {}, {}},
     };
-    const QString savedUsage = ifo->TitleAudio[0].StreamIds;
+    const QString savedUsage = ifo->Title.Audio[0].StreamIds;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TPgcDemuxRun run;
@@ -362,7 +362,7 @@ TEST_F(PgcDemuxRun, LogEntriesMissingOrForeignAreSkipped)
         run.Dvd.VobDemux = false;
         run.Title = title;
         run.Mode = c.mode;
-        ifo->TitleAudio[0].StreamIds = c.audioUsage.isEmpty() ? savedUsage : c.audioUsage;
+        ifo->Title.Audio[0].StreamIds = c.audioUsage.isEmpty() ? savedUsage : c.audioUsage;
         TDataVobID vob;
         vob.TitleNumberText = "1";
         vob.AngleText = "0";
@@ -382,7 +382,7 @@ TEST_F(PgcDemuxRun, LogEntriesMissingOrForeignAreSkipped)
             EXPECT_TRUE(logged.Tasks.contains(ltMissingAudio));
         }
     }
-    ifo->TitleAudio[0].StreamIds = savedUsage;
+    ifo->Title.Audio[0].StreamIds = savedUsage;
     ifo->AudioList.clear();
 
     // Without the log file the reading fails with a log line instead of reading nothing.
@@ -399,7 +399,7 @@ TEST_F(PgcDemuxRun, ThreeSubtitleStreamsOnlyTheFirstIsDefault)
 {
     PREPARE_OR_SKIP();
     // Three streams of the log all mapped to the one French attribute by its usage text.
-    ifo->TitleSubPic[0].StreamIds += ",0x211,0x221";
+    ifo->Title.SubPic[0].StreamIds += ",0x211,0x221";
     SetBDSup2Sub(discfix::BDSup2SubIndexText("French", "fr", nullptr), 3, 0);
     QByteArray log = "[Audio Streams]\r\n[Subs Streams]\r\nSubs_01=0x20\r\nSubs_02=0x21\r\nSubs_03=0x22\r\n";
     for (BoolTri setting : {btTrue, btUndetermined}) {

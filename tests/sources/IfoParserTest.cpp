@@ -193,31 +193,31 @@ TEST(IfoParser, AttributesAndStreamControls)
     auto p = ParseBytes(BuildIfo(ifo), ptDVD2mkv);
     ASSERT_TRUE(p.Ok) << p.Parser->ErrorText.toStdString();
     const TIFOvtsParser &ps = *p.Parser;
-    EXPECT_EQ(ps.TitleVideo.Raw0, 0x4D);
-    EXPECT_EQ(ps.TitleVideo.CodingMode, 1);
-    EXPECT_EQ(ps.TitleVideo.Standard, 0);
-    EXPECT_EQ(ps.TitleVideo.AspectRatio, 3);
-    EXPECT_TRUE(ps.TitleVideo.PanScanAllowed);
-    EXPECT_FALSE(ps.TitleVideo.LetterboxAllowed);
-    EXPECT_TRUE(ps.TitleVideo.Letterboxed);
-    EXPECT_EQ(ps.TitleVideo.Resolution, 0);
-    EXPECT_EQ(ps.TitleVideo.FilmMode, 1);
+    EXPECT_EQ(ps.Title.Video.Raw0, 0x4D);
+    EXPECT_EQ(ps.Title.Video.CodingMode, 1);
+    EXPECT_EQ(ps.Title.Video.Standard, 0);
+    EXPECT_EQ(ps.Title.Video.AspectRatio, 3);
+    EXPECT_TRUE(ps.Title.Video.PanScanAllowed);
+    EXPECT_FALSE(ps.Title.Video.LetterboxAllowed);
+    EXPECT_TRUE(ps.Title.Video.Letterboxed);
+    EXPECT_EQ(ps.Title.Video.Resolution, 0);
+    EXPECT_EQ(ps.Title.Video.FilmMode, 1);
 
-    ASSERT_EQ(ps.TitleAudioCount, 4);
-    ASSERT_EQ(ps.TitleAudio.size(), 4);
-    EXPECT_EQ(ps.TitleAudio[0].Language, "en");
-    EXPECT_EQ(ps.TitleAudio[1].CodingMode, 2);
-    EXPECT_EQ(ps.TitleAudio[2].Language, "xx"); // language type 0
-    EXPECT_EQ(ps.TitleAudio[2].Channels, 6);
-    EXPECT_EQ(ps.TitleAudio[0].StreamIds, ",0x801,0x802");
-    EXPECT_EQ(ps.TitleAudio[1].StreamIds, ",0xC11");
-    EXPECT_EQ(ps.TitleAudio[2].StreamIds, ",0x8A1,0x8A2");
-    EXPECT_EQ(ps.TitleAudio[3].StreamIds, "");
-    ASSERT_EQ(ps.TitleSubPicCount, 2);
-    EXPECT_EQ(ps.TitleSubPic[0].Language, "fr");
-    EXPECT_EQ(ps.TitleSubPic[1].Language, "xx");
-    EXPECT_EQ(ps.TitleSubPic[0].StreamIds, ",0x211,0x221,0x231,0x212,0x222,0x232");
-    EXPECT_EQ(ps.TitleSubPic[1].StreamIds, ",0x201,0x202");
+    ASSERT_EQ(ps.Title.AudioCount, 4);
+    ASSERT_EQ(ps.Title.Audio.size(), 4);
+    EXPECT_EQ(ps.Title.Audio[0].Language, "en");
+    EXPECT_EQ(ps.Title.Audio[1].CodingMode, 2);
+    EXPECT_EQ(ps.Title.Audio[2].Language, "xx"); // language type 0
+    EXPECT_EQ(ps.Title.Audio[2].Channels, 6);
+    EXPECT_EQ(ps.Title.Audio[0].StreamIds, ",0x801,0x802");
+    EXPECT_EQ(ps.Title.Audio[1].StreamIds, ",0xC11");
+    EXPECT_EQ(ps.Title.Audio[2].StreamIds, ",0x8A1,0x8A2");
+    EXPECT_EQ(ps.Title.Audio[3].StreamIds, "");
+    ASSERT_EQ(ps.Title.SubPicCount, 2);
+    EXPECT_EQ(ps.Title.SubPic[0].Language, "fr");
+    EXPECT_EQ(ps.Title.SubPic[1].Language, "xx");
+    EXPECT_EQ(ps.Title.SubPic[0].StreamIds, ",0x211,0x221,0x231,0x212,0x222,0x232");
+    EXPECT_EQ(ps.Title.SubPic[1].StreamIds, ",0x201,0x202");
 
     const TPGCTable *pgc = ps.GetPGCTable(0);
     EXPECT_EQ(pgc->AudioCount, 4);
@@ -238,10 +238,10 @@ TEST(IfoParser, AttributesAndStreamControls)
     EXPECT_EQ(pgc->SubPicSummary, "fr(0x21), fr(0x22), fr(0x23), xx(0x20)");
     EXPECT_FALSE(pgc->SubPicControls[2].Available);
 
-    ASSERT_EQ(ps.MenuAudioCount, 1);
-    EXPECT_EQ(ps.MenuAudio[0].Language, "es");
-    ASSERT_EQ(ps.MenuSubPic.size(), 1);
-    EXPECT_EQ(ps.MenuSubPic[0].Language, "sv");
+    ASSERT_EQ(ps.Menu.AudioCount, 1);
+    EXPECT_EQ(ps.Menu.Audio[0].Language, "es");
+    ASSERT_EQ(ps.Menu.SubPic.size(), 1);
+    EXPECT_EQ(ps.Menu.SubPic[0].Language, "sv");
 }
 
 TEST(IfoParser, MenuSubpictureAttributesOnlyForExactlyOneStream)
@@ -253,8 +253,8 @@ TEST(IfoParser, MenuSubpictureAttributesOnlyForExactlyOneStream)
         ifo.MenuSubPicCount = count;
         auto p = ParseBytes(BuildIfo(ifo), ptDVD2mkv);
         ASSERT_TRUE(p.Ok);
-        EXPECT_EQ(p.Parser->MenuSubPicCount, count);
-        EXPECT_EQ(p.Parser->MenuSubPic.size(), count == 1 ? 1 : 0) << count;
+        EXPECT_EQ(p.Parser->Menu.SubPicCount, count);
+        EXPECT_EQ(p.Parser->Menu.SubPic.size(), count == 1 ? 1 : 0) << count;
     }
 }
 
@@ -302,7 +302,7 @@ TEST(IfoParser, MenusOfTheConversionTask)
     EXPECT_EQ(mp->VobIds, QStringList{"7"});
     EXPECT_EQ(u0->GetMenuPGC(0)->ChapterStarts, (TInt64Array{0, 30 * S}));
     // Menu chains are numbered within their unit; summaries take every stream.
-    EXPECT_EQ(p.Parser->MenuAudio[0].StreamIds, ",0x801,0x802");
+    EXPECT_EQ(p.Parser->Menu.Audio[0].StreamIds, ",0x801,0x802");
     EXPECT_EQ(mp->AudioSummary, "en(0x80)");
 
     auto q = ParseBytes(BuildIfo(ifo), ptChaptersOnly);
@@ -333,7 +333,7 @@ TEST(IfoParser, ChaptersOnlyLeavesConversionFieldsEmpty)
     EXPECT_TRUE(pgc->AudioSummary.isEmpty());
     EXPECT_TRUE(pgc->VobIds.isEmpty());
     EXPECT_TRUE(pgc->CellPositions.isEmpty());
-    EXPECT_TRUE(p.Parser->TitleAudio.isEmpty());
+    EXPECT_TRUE(p.Parser->Title.Audio.isEmpty());
 
     auto q = ParseBytes(BuildIfo(ifo), ptDVD2mkv);
     ASSERT_TRUE(q.Ok);
@@ -587,11 +587,11 @@ void CompareWithLsdvd(const QString &videoTs, const char *rate)
                 ids << c.StreamId.toLower();
         EXPECT_EQ(ids, t.AudioIds);
     }
-    ASSERT_EQ(parser.TitleAudio.size(), 2);
-    EXPECT_EQ(parser.TitleAudio[0].Language, tracks[0].AudioLangs.value(0));
-    EXPECT_EQ(parser.TitleAudio[1].Language, tracks[0].AudioLangs.value(1));
-    ASSERT_EQ(parser.TitleSubPic.size(), 1);
-    EXPECT_EQ(parser.TitleSubPic[0].Language, tracks[0].SubLangs.value(0));
+    ASSERT_EQ(parser.Title.Audio.size(), 2);
+    EXPECT_EQ(parser.Title.Audio[0].Language, tracks[0].AudioLangs.value(0));
+    EXPECT_EQ(parser.Title.Audio[1].Language, tracks[0].AudioLangs.value(1));
+    ASSERT_EQ(parser.Title.SubPic.size(), 1);
+    EXPECT_EQ(parser.Title.SubPic[0].Language, tracks[0].SubLangs.value(0));
 }
 
 } // namespace
@@ -616,7 +616,7 @@ TEST_F(IfoRealDisc, PalTitleSetAgreesWithLsdvd)
     TIFOvtsParser p(videoTs + QStringLiteral("/VTS_01_0.IFO"));
     ASSERT_TRUE(p.Parse(ptDVD2mkv));
     EXPECT_EQ(p.VtsNumber, "1");
-    EXPECT_EQ(p.TitleVideo.Standard, 1);
+    EXPECT_EQ(p.Title.Video.Standard, 1);
     const TPGCTable *t1 = p.GetPGCTable(0);
     EXPECT_EQ(t1->AudioSummary, "en(0x80), de(0x81)");
     EXPECT_EQ(t1->SubPicSummary, "fr(0x20)");
