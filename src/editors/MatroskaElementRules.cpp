@@ -95,12 +95,7 @@ TXMLIndex parentOf(const TXMLIndex &path) { return path.mid(0, path.size() - 1);
 
 TTreePlace place(const TXMLIndex &parent, int row, bool expand = false)
 {
-    TTreePlace p;
-    p.Valid = true;
-    p.Parent = parent;
-    p.Row = row;
-    p.Expand = expand;
-    return p;
+    return {.Valid = true, .Parent = parent, .Row = row, .Expand = expand};
 }
 } // namespace
 

@@ -23,12 +23,7 @@ TXMLIndex tagsParentOf(const TXMLIndex &path) { return path.mid(0, path.size() -
 
 TTagsPlace place(const TXMLIndex &parent, int row, TDataType kind)
 {
-    TTagsPlace p;
-    p.Valid = true;
-    p.Parent = parent;
-    p.Row = row;
-    p.Kind = kind;
-    return p;
+    return {.Valid = true, .Parent = parent, .Row = row, .Kind = kind};
 }
 
 bool isLast(const TMkTags &tags, const TXMLIndex &path)

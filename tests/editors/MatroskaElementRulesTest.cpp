@@ -26,12 +26,7 @@ std::unique_ptr<TMkChapters> sample()
 
 TTreePlace at(TXMLIndex parent, int row, bool expand = false)
 {
-    TTreePlace p;
-    p.Valid = true;
-    p.Parent = parent;
-    p.Row = row;
-    p.Expand = expand;
-    return p;
+    return {.Valid = true, .Parent = parent, .Row = row, .Expand = expand};
 }
 const TTreePlace none;
 } // namespace
