@@ -176,8 +176,8 @@ void TBD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_eac3toOptions = eac3toOptions;
     editLayout->addWidget(eac3toOptions, 1);
     editLayout->addWidget(Tool(reg, m_trackEditPanel, QStringLiteral("SpB_D2m_BD_TrackEdit_eac3toOptionsFavs"), QStringLiteral("bookmarks"), TLangText::Help(110)));
-    auto *formatLabel = WithLanguageText(new QLabel(m_trackEditPanel), TLanguageTextSlot::Caption, TLangText::Component(659) + QStringLiteral(":"));
-    reg.Register(formatLabel, QStringLiteral("Lbl_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::Label);
+    QLabel *formatLabel = NamedLabel(reg, m_trackEditPanel, QStringLiteral("Lbl_D2m_BD_TrackEdit_AudioFormat"),
+                                     TLangText::Component(659) + QStringLiteral(":"));
     auto *format = new QComboBox(m_trackEditPanel);
     reg.Register(format, QStringLiteral("CoB_D2m_BD_TrackEdit_AudioFormat"), TComponentKind::ComboBox);
     format->addItems(BDAudioFormats());

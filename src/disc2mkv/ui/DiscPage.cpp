@@ -160,8 +160,7 @@ TDiscPage::TPathButtons TDiscPage::BuildStartPanel(TComponentRegistry &reg, QWid
     grid->addWidget(m_target, 1, 1);
     grid->addWidget(b.TargetFolder, 1, 2);
     grid->setColumnStretch(1, 1);
-    m_modeLabel = WithLanguageText(new QLabel(start), TLanguageTextSlot::Caption, TLangText::Own(QStringLiteral("Mode:")));
-    reg.Register(m_modeLabel, DiscPageName(n.ModeLabel), TComponentKind::Label);
+    m_modeLabel = NamedLabel(reg, start, DiscPageName(n.ModeLabel), TLangText::Own(QStringLiteral("Mode:")));
     m_mode = new QComboBox(start);
     reg.Register(m_mode, DiscPageName(n.Mode), TComponentKind::ExtComboBox);
     AddLanguageItems(m_mode, {TLangText::Component(516), TLangText::Component(517), TLangText::Component(518)});
@@ -228,8 +227,8 @@ QBoxLayout *TDiscPage::BuildSettings(TComponentRegistry &reg, QSplitter *split, 
     tform->addRow(LanguageLabel(TLangText::Component(551) + QStringLiteral(":")), nameRow);
     m_trackLanguage = makeLanguage(track);
     reg.Register(m_trackLanguage, DiscPageName(n.TrackLanguage), TComponentKind::ExtComboBox);
-    m_trackLanguageLabel = WithLanguageText(new QLabel(track), TLanguageTextSlot::Caption, TLangText::Component(128) + QStringLiteral(":"));
-    reg.Register(m_trackLanguageLabel, DiscPageName(n.TrackLanguageLabel), TComponentKind::Label);
+    m_trackLanguageLabel =
+        NamedLabel(reg, track, DiscPageName(n.TrackLanguageLabel), TLangText::Component(128) + QStringLiteral(":"));
     SetLanguageText(m_trackLanguageLabel, TLanguageTextSlot::Hint, 'h', 266);
     tform->addRow(m_trackLanguageLabel, m_trackLanguage);
     auto *delayRow = new QHBoxLayout;

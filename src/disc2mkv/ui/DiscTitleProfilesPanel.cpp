@@ -180,9 +180,7 @@ TDisc_Title_Profiles::TDisc_Title_Profiles(TFrm_DFF &window, const QString &fold
     SetLanguageText(rename, TLanguageTextSlot::Hint, 'c', 853);
     nameRow->addWidget(rename);
     right->addLayout(nameRow);
-    auto *label = new QLabel(panel);
-    r.Register(label, QStringLiteral("Lbl_DTProfiles_Tracks"), TComponentKind::Label);
-    SetLanguageText(label, TLanguageTextSlot::Caption, TLangText::Component(95));
+    QLabel *label = NamedLabel(r, panel, QStringLiteral("Lbl_DTProfiles_Tracks"), TLangText::Component(95));
     right->addWidget(label);
     auto *memo = new QPlainTextEdit(panel);
     r.Register(memo, QStringLiteral("Mem_DTProfiles_Tracks"), TComponentKind::Memo);

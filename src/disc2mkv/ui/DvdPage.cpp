@@ -201,8 +201,8 @@ void TDVD2mkvEditor::Build(TTabSheet *page, TComponentRegistry &reg)
     m_model->BatchClicked = [this](TDvdNode *n) { ToggleBatchMark(n); };
 
     QBoxLayout *delayRow = BuildSettings(reg, split, PlainCombo);
-    m_delayVobIDsLabel = WithLanguageText(new QLabel(m_trackPanel), TLanguageTextSlot::Caption, QStringLiteral("VobID ") + TLangText::Component(95));
-    reg.Register(m_delayVobIDsLabel, QStringLiteral("Lbl_D2m_DVD_Track_DelayVobIDs"), TComponentKind::Label);
+    m_delayVobIDsLabel = NamedLabel(reg, m_trackPanel, QStringLiteral("Lbl_D2m_DVD_Track_DelayVobIDs"),
+                                    QStringLiteral("VobID ") + TLangText::Component(95));
     m_delayVobIDs = new QComboBox(m_trackPanel);
     reg.Register(m_delayVobIDs, QStringLiteral("CoB_D2m_DVD_Track_DelayVobIDs"), TComponentKind::ComboBox);
     delayRow->addWidget(m_delayVobIDsLabel);

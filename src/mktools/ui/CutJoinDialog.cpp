@@ -183,11 +183,7 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
         return t;
     };
 
-    auto label = [&](const QString &name, int text) {
-        auto *l = WithLanguageText(new QLabel(host), TLanguageTextSlot::Caption, TLangText::Component(text));
-        r.Register(l, name, TComponentKind::Label);
-        return l;
-    };
+    auto label = [&](const QString &name, int text) { return NamedLabel(r, host, name, TLangText::Component(text)); };
 
     // Column 1: mode and cut times.
     auto *modeRow = new QHBoxLayout;
@@ -237,9 +233,7 @@ TCutJoin::TCutJoin(TFrm_DFF &window) : QObject(&window), m_window(window)
 
     // Column 3: DGIndexNV key frames.
     auto *dgiRow = new QHBoxLayout;
-    auto *keyLabel = new QLabel(host);
-    r.Register(keyLabel, QStringLiteral("Lbl_Cut_Join_DGI_KeyFrames"), TComponentKind::Label);
-    SetLanguageText(keyLabel, TLanguageTextSlot::Caption, TLangText::Component(780));
+    QLabel *keyLabel = label(QStringLiteral("Lbl_Cut_Join_DGI_KeyFrames"), 780);
     dgiRow->addWidget(keyLabel, 1);
     dgiRow->addWidget(button(QStringLiteral("SpB_Cut_Join_DGI_Create"), QStringLiteral("system-run"), QStyle::SP_MediaPlay));
     dgiRow->addWidget(button(QStringLiteral("SpB_Cut_Join_DGI_Load"), QStringLiteral("document-open"), QStyle::SP_DialogOpenButton));

@@ -36,9 +36,8 @@ TFrameFilesPanel::TFrameFilesPanel(TFrm_DFF &window, TPageBuilder &b, TPanel *pa
     box->addWidget(top);
     auto *row = new QHBoxLayout(top);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(top);
-    r.Register(label, QStringLiteral("Lbl_Frames_SourceFPS"), TComponentKind::Label);
-    SetLanguageText(label, TLanguageTextSlot::Caption, TLangText::Component(169) + QStringLiteral(":"));
+    QLabel *label =
+        NamedLabel(r, top, QStringLiteral("Lbl_Frames_SourceFPS"), TLangText::Component(169) + QStringLiteral(":"));
     auto *rate = new QComboBox(top);
     r.Register(rate, QStringLiteral("CoB_Frames_SourceFPS"), TComponentKind::ComboBox);
     rate->setEditable(true);

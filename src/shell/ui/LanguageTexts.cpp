@@ -1,5 +1,7 @@
 #include "LanguageTexts.h"
 
+#include "ComponentRegistry.h"
+
 #include "base/ShownTexts.h"
 
 #include <QAbstractButton>
@@ -269,6 +271,15 @@ QLabel *LanguageLabel(const TLangText &text, QWidget *field)
     SetLanguageText(label, TLanguageTextSlot::Caption, text);
     if (field)
         label->setBuddy(field);
+    return label;
+}
+
+QLabel *NamedLabel(TComponentRegistry &registry, QWidget *parent, const QString &name, const TLangText &text,
+                   QWidget *field)
+{
+    QLabel *label = LanguageLabel(text, field);
+    label->setParent(parent);
+    registry.Register(label, name, TComponentKind::Label);
     return label;
 }
 

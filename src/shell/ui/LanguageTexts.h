@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QObject;
 class QWidget;
+class TComponentRegistry;
 
 // The text slots of a control: the caption of a label, button, group box or action, its hint,
 // the grey text of an edit, the caption of the tab that shows the control, the title of a window.
@@ -50,6 +51,9 @@ template <class T> T *WithLanguageText(T *control, TLanguageTextSlot slot, const
 }
 // A label of a form row with its caption bound, the buddy of `field` when it is given.
 QLabel *LanguageLabel(const TLangText &text, QWidget *field = nullptr);
+// The same as a named control of the window: registered as `name`, a child of `parent`.
+QLabel *NamedLabel(TComponentRegistry &registry, QWidget *parent, const QString &name, const TLangText &text,
+                   QWidget *field = nullptr);
 
 // Runs `refill` after every change of language until `owner` goes: for contents the owner builds
 // from the tables without a slot to bind (a tree's items, a list mixing data and texts).

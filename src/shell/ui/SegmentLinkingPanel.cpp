@@ -36,9 +36,7 @@ TSegmentLinkingPanel::TSegmentLinkingPanel(TFrm_DFF &window, TPageBuilder &b, TP
     TComponentRegistry &r = b.Registry();
     QBoxLayout *box = TPageBuilder::VBox(panel);
     box->setSpacing(6);
-    auto *label = new QLabel(panel);
-    r.Register(label, QStringLiteral("Lbl_SegLink_Chapter"), TComponentKind::Label);
-    SetLanguageText(label, TLanguageTextSlot::Caption, TLangText::Component(212));
+    QLabel *label = NamedLabel(r, panel, QStringLiteral("Lbl_SegLink_Chapter"), TLangText::Component(212));
     box->addWidget(label);
     auto *tree = new QTreeView(panel);
     r.Register(tree, QStringLiteral("VST_SegLink"), TComponentKind::VirtualStringTree);
