@@ -4,9 +4,12 @@
 // the shell; the other test programs never include this.
 #include "shell/FileDialogs.h"
 #include "shell/MessageDialogs.h"
+#include "shell/StatusBar.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace testsupport {
 
@@ -40,5 +43,22 @@ public:
         return true;
     }
 };
+
+// One of several ways to do a thing (Save, Save As, Save All), named for the test's trace.
+struct TNamedStep
+{
+    const char *Name;
+    std::function<void()> Run;
+};
+
+// What a step said: the messages of the questions it asked, or else the status line; both are
+// cleared before it runs.
+inline QString SaidBy(TAnsweringDialogs &dialogs, const std::function<void()> &step)
+{
+    SetStatusText(StatusColorIdle, QString());
+    dialogs.Messages.clear();
+    step();
+    return dialogs.Messages.isEmpty() ? StatusText() : dialogs.Messages.join(QLatin1Char('\n'));
+}
 
 } // namespace testsupport

@@ -322,21 +322,14 @@ TEST_F(MatroskaEditorFilesTest, ATabEmptiedOfItsEditionsSavesNothingAndSaysWhy)
     ASSERT_TRUE(editor->EditorTabChanged(-1));
     const QString said = OwnText(QStringLiteral("Nothing was saved: the tab holds no chapters."));
     saveDialog.Answer = dir.filePath("other.xml");
-    const struct
-    {
-        const char *name;
-        std::function<void()> save;
-    } saves[] = {
+    const testsupport::TNamedStep saves[] = {
         {"save", [&] { editor->SaveChapters(false); }},
         {"save as", [&] { editor->SaveChaptersAs(false); }},
         {"save all", [&] { editor->SaveAllChapters(false); }},
     };
     for (const auto &save : saves) {
-        SCOPED_TRACE(save.name);
-        SetStatusText(StatusColorIdle, QString());
-        dialogs.Messages.clear();
-        save.save();
-        const QString shown = dialogs.Messages.isEmpty() ? StatusText() : dialogs.Messages.join(QLatin1Char('\n'));
+        SCOPED_TRACE(save.Name);
+        const QString shown = testsupport::SaidBy(dialogs, save.Run);
         EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
         EXPECT_EQ(testsupport::readFile(xml), QByteArray(twoEditions));
         EXPECT_FALSE(QFileInfo::exists(saveDialog.Answer));

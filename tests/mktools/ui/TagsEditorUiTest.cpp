@@ -344,15 +344,7 @@ TEST_F(TagsEditorUiTest, TabBoundByAnotherFeatureSavesToItsFile)
 // to return without a word.
 TEST_F(TagsEditorUiTest, ATabEmptiedOfItsTagsSavesNothingAndSaysWhy)
 {
-    struct TDialogs : IDialogs
-    {
-        QStringList Messages;
-        int QuestionDlg(const QString &, const QString &message, TMsgDlgType, const QList<TDialogButton> &) override
-        {
-            Messages << message;
-            return mrCancel;
-        }
-    } dialogs;
+    testsupport::TAnsweringDialogs dialogs; // every question cancelled
     SetDialogs(&dialogs);
     const QString dir = testsupport::makeTempDir(QStringLiteral("tagsemptied"));
     const QString file = dir + "/film.xml";
@@ -369,21 +361,14 @@ TEST_F(TagsEditorUiTest, ATabEmptiedOfItsTagsSavesNothingAndSaysWhy)
     ASSERT_FALSE(tab()->HasNodes());
     ASSERT_TRUE(editor->EditorTabChanged(-1));
     const QString said = OwnText(QStringLiteral("Nothing was saved: the tab holds no tags."));
-    const struct
-    {
-        const char *name;
-        std::function<void()> save;
-    } saves[] = {
+    const testsupport::TNamedStep saves[] = {
         {"save", [&] { editor->SaveFile(false); }},
         {"save as", [&] { editor->SaveFileAs(false); }},
         {"save all", [&] { editor->SaveAllTabs(false); }},
     };
     for (const auto &save : saves) {
-        SCOPED_TRACE(save.name);
-        SetStatusText(StatusColorIdle, QString());
-        dialogs.Messages.clear();
-        save.save();
-        const QString shown = dialogs.Messages.isEmpty() ? StatusText() : dialogs.Messages.join(QLatin1Char('\n'));
+        SCOPED_TRACE(save.Name);
+        const QString shown = testsupport::SaidBy(dialogs, save.Run);
         EXPECT_TRUE(shown.contains(said)) << shown.toStdString();
         EXPECT_EQ(testsupport::readFile(file), before);
         EXPECT_TRUE(editor->EditorTabChanged(-1));
