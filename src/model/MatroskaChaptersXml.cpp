@@ -28,6 +28,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -482,12 +483,8 @@ public:
         case fkEdition:
             if (name == QLatin1String("ChapterAtom"))
                 StartAtom(child, p);
-            else if (const int field = EditionField(name); field >= 0)
-                StartOnce(child, fkEditionField, field, p, name);
-            else if (name == QLatin1String("EditionDisplay"))
-                LeaveOut(child, name);
             else
-                Other(child, name, p);
+                StartValue(child, fkEditionField, name, p, form, format);
             break;
         case fkAtom:
             if (name == QLatin1String("ChapterAtom")) {
@@ -508,61 +505,26 @@ public:
                 } else {
                     ++m_droppedTrackSets; // one a chapter (mkvmerge refuses more)
                 }
-            } else if (const int field = AtomField(name); field >= 0) {
-                StartOnce(child, fkAtomField, field, p, name);
-                if (field == afSegmentUID)
-                    child.SetBinary(form, format, where);
-            } else if (name == QLatin1String("ChapterSkipType")) {
-                if (Once(afSkipType, p, name))
-                    LeaveOut(child, name);
             } else {
-                Other(child, name, p);
+                StartValue(child, fkAtomField, name, p, form, format);
             }
             break;
         case fkTrack:
-            if (name == QLatin1String("ChapterTrackNumber")) {
-                StartField(child, fkTrackNumber, 0, -1);
+            StartValue(child, fkTrackNumber, name, p, form, format);
+            if (child.kind == fkTrackNumber)
                 child.comment = NearestFirst(m_stack[p].comments);
-            } else {
-                Other(child, name, p);
-            }
             break;
-        case fkDisplay:
-            if (name == QLatin1String("ChapterString"))
-                StartOnce(child, fkDisplayField, dfString, p, name);
-            else if (name == QLatin1String("ChapterLanguage"))
-                StartField(child, fkDisplayField, dfLanguage, -1);
-            else if (name == QLatin1String("ChapterCountry"))
-                StartField(child, fkDisplayField, dfCountry, -1);
-            else if (name == QLatin1String("ChapLanguageIETF"))
-                StartField(child, fkDisplayField, dfIETF, -1);
-            else
-                Other(child, name, p);
-            break;
+        case fkDisplay: StartValue(child, fkDisplayField, name, p, form, format); break;
         case fkProcess:
             if (name == QLatin1String("ChapterProcessCommand")) {
                 child.kind = fkCommand;
                 child.command = child.process->AddCommand(QStringLiteral("2"), QString());
                 child.command->Comment = NearestFirst(m_stack[p].comments);
-            } else if (name == QLatin1String("ChapterProcessCodecID")) {
-                StartOnce(child, fkProcessField, pfCodec, p, name);
-            } else if (name == QLatin1String("ChapterProcessPrivate")) {
-                StartOnce(child, fkProcessField, pfPrivate, p, name);
-                child.SetBinary(form, format, where);
             } else {
-                Other(child, name, p);
+                StartValue(child, fkProcessField, name, p, form, format);
             }
             break;
-        case fkCommand:
-            if (name == QLatin1String("ChapterProcessTime")) {
-                StartOnce(child, fkCommandField, cfTime, p, name);
-            } else if (name == QLatin1String("ChapterProcessData")) {
-                StartOnce(child, fkCommandField, cfData, p, name);
-                child.SetBinary(form, format, where);
-            } else {
-                Other(child, name, p);
-            }
-            break;
+        case fkCommand: StartValue(child, fkCommandField, name, p, form, format); break;
         case fkSkip:
         case fkLeftOut:
             break; // inside an element that is not kept: not looked at
@@ -588,13 +550,11 @@ public:
         if (Failed() || m_stack.size() <= 1)
             return;
         TFrame &f = m_stack.back();
+        if (f.binary && !ReadBinary(f))
+            return;
         switch (f.kind) {
         case fkEditionField: EndEditionField(f); break;
-        case fkAtomField:
-            if (f.field == afSegmentUID && !ReadBinary(f, QStringLiteral("ChapterSegmentUID")))
-                return;
-            EndAtomField(f);
-            break;
+        case fkAtomField: EndAtomField(f); break;
         case fkTrackNumber: {
             // The muxer refuses the whole file for one number that is no UID ("0", "abc").
             const QString uid = MuxableUID(f.text);
@@ -608,23 +568,12 @@ public:
         }
         case fkDisplayField: EndDisplayField(f); break;
         case fkDisplay: EndDisplay(f.display); break;
-        case fkProcessField:
-            if (f.field == pfCodec) {
-                f.process->CodecID = f.text;
-            } else {
-                if (!ReadBinary(f, QStringLiteral("ChapterProcessPrivate")))
-                    return;
-                f.process->PrivateData = f.text;
-            }
-            break;
+        case fkProcessField: (f.field == pfCodec ? f.process->CodecID : f.process->PrivateData) = f.text; break;
         case fkCommandField:
-            if (f.field == cfTime) {
+            if (f.field == cfTime)
                 f.command->Time = f.text;
-            } else {
-                if (!ReadBinary(f, QStringLiteral("ChapterProcessData")))
-                    return;
+            else
                 f.command->Data = f.text.toLower();
-            }
             break;
         case fkAtom: GiveUID(f.atom); break;
         case fkEdition:
@@ -690,9 +639,11 @@ private:
         fkEditionField, fkAtomField, fkTrackNumber, fkDisplayField, fkProcessField,
         fkCommandField, fkSkip, fkLeftOut
     };
-    enum { efUID, efHidden, efDefault, efOrdered };
+    // The children of each kind below, as the tables further down list them; a field is also
+    // the bit of its parent's seen.
+    enum { efUID, efHidden, efDefault, efOrdered, efDisplay };
     enum { afUID, afStringUID, afStart, afEnd, afHidden, afEnabled, afSegmentUID,
-           afSegmentEditionUID, afPhysicalEquiv, afTrack, afSkipType };
+           afSegmentEditionUID, afPhysicalEquiv, afSkipType, afTrack };
     enum { dfString, dfLanguage, dfCountry, dfIETF };
     enum { pfCodec, pfPrivate };
     enum { cfTime, cfData };
@@ -707,6 +658,7 @@ private:
         int displays = 0;
         quint32 seen = 0;   // fields already taken (the first one counts)
         TXmlBinaryForm form = xbfBase64; // of a binary field
+        bool binary = false; // read by form when it ends
         bool legacyGiven = false;
         qint64 where = 0;   // of a field's start tag
         QString format;     // of a binary field whose attribute names no form
@@ -719,42 +671,59 @@ private:
         TChapterProcess *process = nullptr;
         TChapterProcessCommand *command = nullptr;
 
-        void SetBinary(TXmlBinaryForm binaryForm, QStringView formatText, qint64 position)
+        void SetBinary(TXmlBinaryForm binaryForm, QStringView formatText)
         {
+            binary = true;
             form = binaryForm;
-            where = position;
             if (binaryForm == xbfUnknown)
                 format = formatText.toString();
         }
     };
 
-    // The value elements by their field, as the enums above count them.
-    static constexpr const char *kEditionFields[] = {"EditionUID", "EditionFlagHidden", "EditionFlagDefault",
-                                                     "EditionFlagOrdered"};
-    static constexpr const char *kAtomFields[] = {
-        "ChapterUID", "ChapterStringUID", "ChapterTimeStart", "ChapterTimeEnd",
-        "ChapterFlagHidden", "ChapterFlagEnabled", "ChapterSegmentUID",
-        "ChapterSegmentEditionUID", "ChapterPhysicalEquiv"};
-    static constexpr const char *kDisplayFields[] = {"ChapterString", "ChapterLanguage", "ChapterCountry",
-                                                     "ChapLanguageIETF"};
-    static constexpr const char *kProcessFields[] = {"ChapterProcessCodecID", "ChapterProcessPrivate"};
-    static constexpr const char *kCommandFields[] = {"ChapterProcessTime", "ChapterProcessData"};
+    // The elements a parent takes besides the ones with children of their own: its values, each
+    // read into its field, and those the tree has no place for (left out), with what mkvmerge
+    // allows of them.
+    enum : quint8 {
+        kMany = 0,
+        kOnce = 1,    // one in the parent; mkvmerge refuses a second
+        kBinary = 2,  // binary data, read by the format attribute
+        kLeftOut = 4, // passed over with a note
+    };
+    struct TChildRule
+    {
+        const char *name;
+        quint8 rules;
+    };
+    // By their field, as the enums above count them.
+    static constexpr TChildRule kEditionFields[] = {
+        {"EditionUID", kOnce}, {"EditionFlagHidden", kOnce}, {"EditionFlagDefault", kOnce},
+        {"EditionFlagOrdered", kOnce}, {"EditionDisplay", kMany | kLeftOut}};
+    static constexpr TChildRule kAtomFields[] = {
+        {"ChapterUID", kOnce}, {"ChapterStringUID", kOnce}, {"ChapterTimeStart", kOnce},
+        {"ChapterTimeEnd", kOnce}, {"ChapterFlagHidden", kOnce}, {"ChapterFlagEnabled", kOnce},
+        {"ChapterSegmentUID", kOnce | kBinary}, {"ChapterSegmentEditionUID", kOnce},
+        {"ChapterPhysicalEquiv", kOnce}, {"ChapterSkipType", kOnce | kLeftOut}};
+    static constexpr TChildRule kTrackFields[] = {{"ChapterTrackNumber", kMany}};
+    static constexpr TChildRule kDisplayFields[] = {
+        {"ChapterString", kOnce}, {"ChapterLanguage", kMany}, {"ChapterCountry", kMany},
+        {"ChapLanguageIETF", kMany}};
+    static constexpr TChildRule kProcessFields[] = {{"ChapterProcessCodecID", kOnce},
+                                                    {"ChapterProcessPrivate", kOnce | kBinary}};
+    static constexpr TChildRule kCommandFields[] = {{"ChapterProcessTime", kOnce},
+                                                    {"ChapterProcessData", kOnce | kBinary}};
 
-    static int EditionField(QStringView name)
+    // The table of a value's frame kind.
+    static std::span<const TChildRule> Fields(TFrameKind kind)
     {
-        for (int i = 0; i < int(std::size(kEditionFields)); ++i)
-            if (name == QLatin1String(kEditionFields[i]))
-                return i;
-        return -1;
-    }
-    static int AtomField(QStringView name)
-    {
-        if (!name.startsWith(QLatin1String("Chapter")))
-            return -1;
-        for (int i = 0; i < int(std::size(kAtomFields)); ++i)
-            if (name == QLatin1String(kAtomFields[i]))
-                return i;
-        return -1;
+        switch (kind) {
+        case fkEditionField: return kEditionFields;
+        case fkAtomField: return kAtomFields;
+        case fkTrackNumber: return kTrackFields;
+        case fkDisplayField: return kDisplayFields;
+        case fkProcessField: return kProcessFields;
+        case fkCommandField: return kCommandFields;
+        default: return {};
+        }
     }
     // The element a frame stands for, for the messages (the elements not kept are never
     // looked into).
@@ -768,12 +737,12 @@ private:
         case fkDisplay: return QLatin1StringView("ChapterDisplay");
         case fkProcess: return QLatin1StringView("ChapterProcess");
         case fkCommand: return QLatin1StringView("ChapterProcessCommand");
-        case fkEditionField: return QLatin1StringView(kEditionFields[f.field]);
-        case fkAtomField: return QLatin1StringView(kAtomFields[f.field]);
-        case fkTrackNumber: return QLatin1StringView("ChapterTrackNumber");
-        case fkDisplayField: return QLatin1StringView(kDisplayFields[f.field]);
-        case fkProcessField: return QLatin1StringView(kProcessFields[f.field]);
-        case fkCommandField: return QLatin1StringView(kCommandFields[f.field]);
+        case fkEditionField:
+        case fkAtomField:
+        case fkTrackNumber:
+        case fkDisplayField:
+        case fkProcessField:
+        case fkCommandField: return QLatin1StringView(Fields(f.kind)[size_t(f.field)].name);
         default: return QLatin1StringView();
         }
     }
@@ -789,15 +758,6 @@ private:
         return result;
     }
 
-    void StartField(TFrame &child, TFrameKind kind, int field, int owner)
-    {
-        child.kind = kind;
-        child.field = field;
-        child.where = m_where;
-        if (owner >= 0)
-            m_stack[size_t(owner)].seen |= 1u << field;
-    }
-
     // False, the reading failed, when the parent holds such an element already: mkvmerge
     // allows one ("Only one instance of <...> is allowed").
     bool Once(int field, int p, QStringView name)
@@ -809,10 +769,31 @@ private:
         Fail(SecondInstanceText(name, Line(), name, FrameName(m_stack[size_t(p)])));
         return false;
     }
-    void StartOnce(TFrame &child, TFrameKind kind, int field, int p, QStringView name)
+
+    // The child name of the parent at p, when the parent's table (that of its values' frame
+    // kind) has it: started as a value of that kind or left out; any other is refused (Other).
+    void StartValue(TFrame &child, TFrameKind kind, QStringView name, int p, TXmlBinaryForm form,
+                    QStringView format)
     {
-        if (Once(field, p, name))
-            StartField(child, kind, field, -1);
+        const std::span<const TChildRule> fields = Fields(kind);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (name != QLatin1StringView(fields[i].name))
+                continue;
+            const quint8 rules = fields[i].rules;
+            if ((rules & kOnce) && !Once(int(i), p, name))
+                return;
+            if (rules & kLeftOut) {
+                LeaveOut(child, name);
+                return;
+            }
+            child.kind = kind;
+            child.field = int(i);
+            child.where = m_where;
+            if (rules & kBinary)
+                child.SetBinary(form, format);
+            return;
+        }
+        Other(child, name, p);
     }
 
     // An element the parent does not take: mkvmerge refuses the file, and so does the reading
@@ -886,13 +867,13 @@ private:
 
     // The field's text turned into the hex text the tree keeps; false (the reading failed, as
     // mkvmerge refuses the file) when it is none in its form.
-    bool ReadBinary(TFrame &f, const QString &element)
+    bool ReadBinary(TFrame &f)
     {
         QString hex;
         const TXmlBinaryFault fault = XmlBinaryToHex(f.text, f.form, hex);
         if (fault != xbkNone) {
             m_where = f.where;
-            Fail(XmlBinaryFaultText(fault, element, Line(), f.format));
+            Fail(XmlBinaryFaultText(fault, QString(FrameName(f)), Line(), f.format));
             return false;
         }
         f.text = hex;
@@ -1850,19 +1831,33 @@ qint64 TreeBytes(qsizetype xmlBytes)
     return qint64(xmlBytes) * 2;
 }
 
+// What work answers; false with what it throws as the error text (of reading the chapters, or
+// of writing them).
+template <class Work>
+bool Guarded(QString &errorText, bool reading, Work &&work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc &) {
+        errorText = reading ? OwnText(QStringLiteral("Out of memory while reading the chapters"))
+                            : OwnText(QStringLiteral("Out of memory while writing the chapters"));
+    } catch (const std::exception &e) {
+        errorText = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        errorText = reading ? OwnText(QStringLiteral("Unknown failure while reading the chapters"))
+                            : OwnText(QStringLiteral("Unknown failure while writing the chapters"));
+    }
+    return false;
+}
+
 // Runs load with what it throws as the error text; the tree never stays in its loading state.
 template <class Load>
 void LoadGuarded(TMkChapters &chapters, QString &errorText, Load &&load)
 {
-    try {
+    Guarded(errorText, true, [&] {
         load();
-    } catch (const std::bad_alloc &) {
-        errorText = OwnText(QStringLiteral("Out of memory while reading the chapters"));
-    } catch (const std::exception &e) {
-        errorText = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        errorText = OwnText(QStringLiteral("Unknown failure while reading the chapters"));
-    }
+        return true;
+    });
     if (chapters.Loading) {
         chapters.NumberingActive = true;
         chapters.UpdateNumbering();
@@ -2056,7 +2051,8 @@ bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters
     read.Clear();
     failure.clear();
     errorText.clear();
-    try {
+    // A failure leaves nothing read.
+    const bool taken = Guarded(errorText, true, [&] {
         QString refused;
         if (!CheckXmlShape(input, refused)) {
             errorText = QStringLiteral("\"%1\": %2").arg(fileName, refused);
@@ -2074,16 +2070,12 @@ bool ReadChaptersXmlInput(TXmlInput &input, const QString &fileName, TMkChapters
         }
         TakeRead(*reader, read, failure);
         return true;
-    } catch (const std::bad_alloc &) {
-        errorText = OwnText(QStringLiteral("Out of memory while reading the chapters"));
-    } catch (const std::exception &e) {
-        errorText = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        errorText = OwnText(QStringLiteral("Unknown failure while reading the chapters"));
+    });
+    if (!taken) {
+        read.Clear();
+        failure.clear();
     }
-    read.Clear();
-    failure.clear();
-    return false;
+    return taken;
 }
 
 void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters &read,
@@ -2116,7 +2108,7 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                      bool writeComments)
 {
     errorText.clear();
-    try {
+    Guarded(errorText, false, [&] {
         if (chapters.WriteToString) {
             // Sized by the chapters, not the editions: a large text would otherwise grow by
             // copying several times.
@@ -2128,11 +2120,11 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
             writer.Write(chapters);
             writer.Finish();
             chapters.XmlText = out;
-            return;
+            return true;
         }
         if (fileName.isEmpty()) {
             errorText = OwnText(QStringLiteral("No file name to write the chapters to"));
-            return;
+            return true;
         }
         // Written in pieces as it is made: a whole copy of a large file, as text and again as
         // UTF-8, cost more in fresh memory than the writing itself.
@@ -2144,13 +2136,8 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                 file.Commit();
         }
         errorText = file.ErrorText();
-    } catch (const std::bad_alloc &) {
-        errorText = OwnText(QStringLiteral("Out of memory while writing the chapters"));
-    } catch (const std::exception &e) {
-        errorText = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        errorText = OwnText(QStringLiteral("Unknown failure while writing the chapters"));
-    }
+        return true;
+    });
 }
 
 bool SaveChaptersXmlText(TMkChapters &chapters, QString &text)
