@@ -12,6 +12,7 @@
 #include "editors/SplitChaptersInterface.h"
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
+#include "model/TimesEx.h"
 #include "sources/MatroskaReader.h"
 
 #include <QCoreApplication>
@@ -33,11 +34,7 @@ QString g_dir;
 
 QByteArray Clock(qint64 s)
 {
-    return QStringLiteral("%1:%2:%3.000000000")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'))
-        .toLatin1();
+    return NsToTimeText(s * 1000000000LL).toLatin1();
 }
 
 // One edition of `chapters` chapters, each with a UID, a start and `displays` displays (English,

@@ -8,6 +8,7 @@
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTags.h"
 #include "model/MatroskaTagsXml.h"
+#include "model/TimesEx.h"
 #include "sources/LoadSystem.h"
 
 #include <QDomDocument>
@@ -22,11 +23,7 @@ namespace {
 
 QByteArray Clock(qint64 s)
 {
-    return QStringLiteral("%1:%2:%3.000000000")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'))
-        .toLatin1();
+    return NsToTimeText(s * 1000000000LL).toLatin1();
 }
 
 // One chapter with two displays, as mkvextract writes it; nested chapters inside.
