@@ -125,11 +125,14 @@ bool TBD2mkvThread::RunMkvMerge(bool join)
     };
     run.Outputs = join ? m_joinOutputs : m_outputs;
     run.Made = &m_made;
+    run.Steps = &m_steps;
     return ::RunMkvMerge(run, m_exitCode);
 }
 
 void TBD2mkvThread::RunOneClick()
 {
+    // "OK" only when every checked playlist made its MKV.
+    bool allDone = true;
     for (Tmpls_Data *p : m_disc->Playlists) {
         if (Cancelled())
             return;
@@ -138,8 +141,21 @@ void TBD2mkvThread::RunOneClick()
         Playlist = p;
         m_errorText.clear();
         AddLogStep(ltmplsStart);
+        // What the playlist's steps wrote is noted when it is done.
+        m_steps.EndAll();
+        m_success = false;
+        RunOneClickPlaylist(p);
+        allDone = allDone && m_success;
+        m_steps.EndAll();
+    }
+    m_success = allDone && !Cancelled();
+}
+
+void TBD2mkvThread::RunOneClickPlaylist(Tmpls_Data *p)
+{
+    {
         if (!PrepareWorkFolder())
-            continue;
+            return;
         if (Cancelled())
             return;
         if (!p->Identified) {
@@ -148,7 +164,7 @@ void TBD2mkvThread::RunOneClick()
                 if (Cancelled())
                     return;
                 AddLogStep(ltMTXIdentifyError);
-                continue;
+                return;
             }
         }
         // Every track of the identification, all selected: no scan, no language choice.
@@ -157,24 +173,24 @@ void TBD2mkvThread::RunOneClick()
         if (Cancelled())
             return;
         InstallTracks(p, tracks);
-        if (!m_disc->WriteTitleChapters(p, LangComponentText(17), QString()))
-            continue;
+        if (!m_disc->WriteTitleChapters(p, LangComponentText(17), QString())) {
+            m_errorText = OwnText(QStringLiteral("The chapter file could not be written: %1")).arg(m_disc->ErrorText);
+            AddLogStep(ltErrorText);
+            return;
+        }
         AddLogStep(ltChapFile);
         if (Options.Disc.LoadChapsToEditor)
             OpenChapters();
         if (Cancelled())
             return;
         bool severalParts = false;
-        if (!JobFiles(false, true, true, severalParts)) {
-            if (Cancelled())
-                return;
-            continue;
-        }
+        if (!JobFiles(false, true, true, severalParts))
+            return;
         if (Options.Disc.MuxMkFilesManually) {
             // Left to the user: done as far as this run goes.
             AddLogStep(ltMuxMkManually);
             m_success = true;
-            continue;
+            return;
         }
         if (RunMkvMerge(false))
             m_success = true;
@@ -209,13 +225,15 @@ bool TBD2mkvThread::MuxPlaylist()
         return true;
     }
     m_success = RunMkvMerge(false);
+    // The playlist's MKV is the joined file: a join that failed leaves it without one.
     if (m_success && severalParts && Playlist->CutJoin->AutoJoin && !Cancelled())
-        RunMkvMerge(true);
+        m_success = RunMkvMerge(true);
     return m_success;
 }
 
 void TBD2mkvThread::MuxBatch()
 {
+    bool allDone = true;
     for (Tmpls_Data *p : m_disc->Playlists) {
         if (Cancelled())
             return;
@@ -224,13 +242,17 @@ void TBD2mkvThread::MuxBatch()
         Playlist = p;
         m_errorText.clear();
         AddLogStep(ltmplsStart);
+        m_steps.Begin(p->WorkFolder);
         if (p->WorkFolder.isEmpty() || !QFileInfo(p->WorkFolder).isDir()) {
             AddLogStep(ltNoTargetFolder);
+            allDone = false;
             continue;
         }
         bool severalParts = false;
-        if (!JobFiles(true, false, true, severalParts))
+        if (!JobFiles(true, false, true, severalParts)) {
+            allDone = false;
             continue;
+        }
         IBD2mkvWorkerPage *page = m_page;
         if (Options.Disc.MuxMkFilesManually) {
             p->BatchMark = false;
@@ -238,14 +260,19 @@ void TBD2mkvThread::MuxBatch()
             AddLogStep(ltMuxMkManually);
             continue;
         }
-        if (!RunMkvMerge(false))
+        if (!RunMkvMerge(false)) {
+            allDone = false;
             continue;
+        }
+        // The playlist is done when its parts are joined (if it asks for that).
+        if (severalParts && p->CutJoin->AutoJoin && !Cancelled() && !RunMkvMerge(true)) {
+            allDone = false;
+            continue;
+        }
         p->BatchMark = false;
         Post([page, p] { page->BatchItemMuxed(p); });
-        if (severalParts && p->CutJoin->AutoJoin && !Cancelled())
-            RunMkvMerge(true);
     }
-    m_success = !Cancelled();
+    m_success = allDone && !Cancelled();
 }
 
 bool TBD2mkvThread::PrepareMultiEdition()

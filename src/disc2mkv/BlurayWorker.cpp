@@ -104,9 +104,11 @@ void TBD2mkvThread::Work()
     const TDiscPageSettingsScope pageSettings(nullptr, &Options.Bluray);
     // The demux tasks look tracks up in the list as it was when they began: the page puts the
     // new tracks in while they run.
-    if (Playlist)
+    if (Playlist) {
         for (TTrack_Data *t : Playlist->Tracks)
             m_snapshot << t;
+        m_steps.Begin(Playlist->WorkFolder);
+    }
     switch (Task) {
     case btt_EditMode:
         switch (Options.Bluray.BDEditMode) {
@@ -171,6 +173,8 @@ void TBD2mkvThread::Work()
 
 void TBD2mkvThread::WorkDone()
 {
+    // What the task wrote into work folders is the program's, also after a cancel.
+    m_steps.EndAll();
     IBD2mkvWorkerPage *page = m_page;
     const TBDTaskResult r = Result();
     switch (m_end) {
@@ -404,19 +408,36 @@ bool TBD2mkvThread::PrepareWorkFolder()
         return false;
     const QString name = Playlist->DisplayName.isEmpty() ? Playlist->Number : Playlist->DisplayName;
     QString parent = Options.TargetFolder;
-    bool ok = !parent.isEmpty() && QFileInfo(parent).isDir();
-    if (ok && Options.FileNameAsSubFolder) {
+    if (parent.isEmpty() || !QFileInfo(parent).isDir()) {
+        AddLogStep(ltNoTempFolder, WorkFolderFailure(parent, LangDialogText(257)));
+        return false;
+    }
+    if (Options.FileNameAsSubFolder) {
         parent += QLatin1Char('/') + Playlist->OutputName;
         // One level only: the target folder must exist.
-        ok = !Playlist->OutputName.isEmpty() && (QFileInfo(parent).isDir() || QDir().mkdir(parent));
+        QString why;
+        if (Playlist->OutputName.isEmpty())
+            why = LangDialogText(134);
+        else if (!QFileInfo(parent).isDir())
+            MakeFolderPath(parent, why);
+        if (!why.isEmpty()) {
+            AddLogStep(ltNoTempFolder, WorkFolderFailure(parent, why));
+            return false;
+        }
     }
     const QString folder = parent + QLatin1Char('/') + name;
-    // Only a folder this program made is ever emptied; someone else's is refused.
-    if (!ok || name.isEmpty() || !::PrepareWorkFolder(folder)) {
-        AddLogStep(ltNoTempFolder);
+    // Only what this program made there goes unasked; a folder of someone else's is refused.
+    IBD2mkvWorkerPage *page = m_page;
+    const auto confirm = [this, page](const QString &f, const QStringList &files) {
+        return AskOwner([page, f, files] { return page->ConfirmRemoveWorkFiles(f, files); });
+    };
+    QString why;
+    if (name.isEmpty() || !::PrepareWorkFolder(folder, confirm, why)) {
+        AddLogStep(ltNoTempFolder, WorkFolderFailure(folder, why));
         return false;
     }
     Playlist->WorkFolder = folder;
+    m_steps.Begin(folder);
     return true;
 }
 
@@ -704,5 +725,8 @@ void TBD2mkvThread::PrepareTracks()
         AddLogStep(ltChapFile);
         if (Options.Disc.LoadChapsToEditor)
             OpenChapters();
+    } else {
+        m_errorText = OwnText(QStringLiteral("The chapter file could not be written: %1")).arg(m_disc->ErrorText);
+        AddLogStep(ltErrorText);
     }
 }

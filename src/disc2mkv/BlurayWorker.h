@@ -117,6 +117,9 @@ public:
     // Before mkvmerge replaces files that exist and that this task did not make (their paths):
     // true replaces them. Asked while the task waits.
     virtual bool ConfirmReplace(const QStringList &files) { return false; }
+    // Before files of the user's in a work folder (their names in it) go with the folder's own
+    // files: true removes them. Asked while the task waits.
+    virtual bool ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files) { return false; }
     virtual void MuxFinished(const TBDTaskResult &result) {}
     virtual void BatchFinished(const TBDTaskResult &result) {}
     virtual void MultiPrepareFinished(const TBDTaskResult &result) {}
@@ -237,6 +240,8 @@ public:
 
     // --- conversion runs ---
     void RunOneClick();
+    // One playlist of the one-click run; m_success tells whether it made its MKV.
+    void RunOneClickPlaylist(Tmpls_Data *playlist);
     bool MuxPlaylist();
     void MuxBatch();
     bool PrepareMultiEdition();
@@ -338,6 +343,7 @@ private:
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the playlist's two options files make mkvmerge write
     TOwnFiles m_made;                      // the files this task's mkvmerge made
+    TWorkFolderSteps m_steps;              // what the task writes into work folders
     QList<TTrack_Data *> m_demuxed;
     QList<TTrack_Data *> m_snapshot; // the playlist's tracks when the task began
 };

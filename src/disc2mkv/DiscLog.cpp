@@ -33,7 +33,7 @@ constexpr std::array<TLineRule, LogTaskCount> kRules = {{
     {"ltTitleStart", lfTitleHeader, lfNone, 0},
     {"ltPDMStart", lfText, lfNone, 113},
     {"ltPDMNoLog", lfText, lfNone, 115},
-    {"ltNoTempFolder", lfText, lfText, 114},
+    {"ltNoTempFolder", lfTextParam, lfTextParam, 114},
     {"ltPDMEnd", lfText, lfNone, 116},
     {"ltPDMLogParsing", lfText, lfNone, 117},
     {"ltNoCopyIFO", lfText, lfNone, 118},
@@ -82,6 +82,11 @@ QString AngleSuffix(int angle)
 }
 
 } // namespace
+
+QString WorkFolderFailure(const QString &folder, const QString &reason)
+{
+    return QStringLiteral(" \"") + folder + QStringLiteral("\": ") + reason;
+}
 
 QString LogTaskName(TLogTask task)
 {

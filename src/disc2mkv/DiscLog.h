@@ -73,6 +73,9 @@ struct TDiscLogContext
     QString ErrorText;      // the worker's current error text
 };
 
+// The words after ltNoTempFolder's text: the folder and why it could not be made ready.
+QString WorkFolderFailure(const QString &folder, const QString &reason);
+
 // The line of a step; empty when the side has no line for it (nothing is logged then).
 // "Plus parameter" steps append param directly; ltMKVFile appends "  --->   " + param when
 // param is not empty.

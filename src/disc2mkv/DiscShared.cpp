@@ -155,51 +155,6 @@ bool WriteQPFile(const QString &workFolder, const QString &frameRate, const TMkC
     return true;
 }
 
-bool IsMarkedWorkFolder(const QString &folder)
-{
-    if (folder.isEmpty())
-        return false;
-    const QFileInfo marker(QDir(folder).filePath(QLatin1String(WorkFolderMarkerName)));
-    const QFileInfo info(folder);
-    return marker.isFile() && !marker.isSymLink() && info.isDir() && !info.isSymLink();
-}
-
-bool PrepareWorkFolder(const QString &folder)
-{
-    if (folder.isEmpty())
-        return false;
-    QDir dir(folder);
-    const QFileInfo info(folder);
-    if (info.exists() || info.isSymLink()) {
-        if (!info.isDir() || info.isSymLink())
-            return false;
-        if (IsMarkedWorkFolder(folder)) {
-            if (!dir.removeRecursively())
-                return false;
-        } else if (!dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-            // Same name as a folder of the user's: never ours to clear.
-            return false;
-        }
-    }
-    // One level only: the target folder has to exist.
-    if (!dir.exists() && !QDir().mkdir(folder))
-        return false;
-    QString error;
-    return SaveTextFileBytes(dir.filePath(QLatin1String(WorkFolderMarkerName)), QByteArray(), error);
-}
-
-bool RemoveWorkFolder(const QString &folder, quint8 exitCode)
-{
-    const TDisc2mkvSettings s = Disc2mkvSettings();
-    if (s.DeleteTempFolder == btFalse || exitCode >= 2 || s.SaveMKV2TempDir)
-        return false;
-    if (exitCode != 0 && s.DeleteTempFolder != btTrue)
-        return false;
-    if (!IsMarkedWorkFolder(folder))
-        return false;
-    return QDir(folder).removeRecursively();
-}
-
 QString FindDiscFolder(const QString &folder, const QString &name)
 {
     const QDir dir(folder);
@@ -325,8 +280,11 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
         for (qsizetype i = 0; i < outputs.size(); ++i)
             if (FileIdentityOf(outputs.at(i)) != before.at(i))
                 run.Made->Note(outputs.at(i));
-    if (!run.KeepFolder && code >= 0 && code <= 2)
+    if (!run.KeepFolder && code >= 0 && code <= 2) {
+        if (run.Steps)
+            run.Steps->EndAll();
         RemoveWorkFolder(run.WorkFolder, quint8(code));
+    }
     return code == 0 || code == 1;
 }
 

@@ -4,6 +4,7 @@
 // shortest title length. No window code; the workers call this from their threads.
 #include "base/OwnFiles.h"
 #include "disc2mkv/DiscLog.h"
+#include "disc2mkv/DiscWorkFolder.h"
 #include "model/TimesEx.h"
 
 #include <QString>
@@ -153,17 +154,6 @@ qint64 MinTitleDurationNs();
 bool WriteQPFile(const QString &workFolder, const QString &frameRate, const TMkChapters *chapters,
                  const QStringList *extraTimes, QString &errorText);
 
-// Work folders carry a marker file so that only folders this program made are ever deleted.
-inline constexpr char WorkFolderMarkerName[] = ".morvane-work-folder";
-bool IsMarkedWorkFolder(const QString &folder);
-// Makes folder ready as a fresh work folder: a marked one is emptied by deleting it, an empty
-// one is taken over; a folder with someone else's files is left untouched and refused. The
-// parent must exist. false when the folder cannot be made (the caller logs ltNoTempFolder).
-bool PrepareWorkFolder(const QString &folder);
-// After muxing: deletes the marked work folder when DeleteTempFolder allows it for mkvmerge's
-// exit code and the MKV file does not lie inside it (SaveMKV2TempDir off). True when deleted.
-bool RemoveWorkFolder(const QString &folder, quint8 exitCode);
-
 // The name mkvmerge gives file `number` of a split of output: "Movie.mkv", 2 -> "Movie-002.mkv";
 // a "%d" in the name takes the number instead ("Movie%02d.mkv" -> "Movie02.mkv"; with a plain
 // "%d" the first of those alone, else every one with a width).
@@ -202,6 +192,8 @@ struct TDiscMkvMergeRun
     // they stay so. A run that ended (with warnings or errors too) adds each file of Outputs it
     // wrote.
     TOwnFiles *Made = nullptr;
+    // The worker's steps: what they wrote is noted before the work folder may go.
+    TWorkFolderSteps *Steps = nullptr;
 };
 // True when mkvmerge made the file (exit code 0 or 1). exitCode: mkvmerge's exit code, -1 when
 // it did not start or the run was cancelled.

@@ -77,6 +77,8 @@ void TDVD2mkvThread::Work()
 
 void TDVD2mkvThread::WorkDone()
 {
+    // What the run wrote into its work folders is the program's, also after a cancel.
+    m_steps.EndAll();
     // Also after a cancel, a failed step or an exception: the page decides from the result.
     IDVD2mkvWorkerPage *page = m_page;
     const TDVDRunResult result = Result();
@@ -156,7 +158,30 @@ std::unique_ptr<TPgcDemuxRun> TDVD2mkvThread::NewDemuxRun() const
         run->Title = Title;
     else
         run->Menu = Menu;
+    run->ConfirmRemove = [self, page](const QString &folder, const QStringList &files) {
+        return self->AskOwner([page, folder, files] { return page->ConfirmRemoveWorkFiles(folder, files); });
+    };
+    run->Steps = &self->m_steps;
     return run;
+}
+
+bool TDVD2mkvThread::Demux(TPgcDemuxRun &demux, bool menu)
+{
+    const bool ok = demux.RunPgcDemux() && !Cancelled() && (menu ? demux.ParseMenuPgcDemuxLog() : demux.ParsePgcDemuxLog());
+    if (!ok && !Cancelled() && !demux.ErrorText.isEmpty())
+        PostLogLine(demux.ErrorText);
+    return ok && !Cancelled();
+}
+
+bool TDVD2mkvThread::WriteChapters(bool menu)
+{
+    const bool written = menu ? m_dvd->WriteTitleChapters(Menu, LangComponentText(17))
+                              : m_dvd->WriteTitleChapters(Title, LangComponentText(17));
+    if (written)
+        AddLogStep(ltChapFile);
+    else
+        PostLogLine(OwnText(QStringLiteral("The chapter file could not be written: %1")).arg(m_dvd->ErrorText));
+    return written;
 }
 
 QString TDVD2mkvThread::ItemWorkFolder() const
@@ -209,6 +234,7 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
 {
     TMuxOutcome outcome;
     const bool isTitle = TitleFlag && Title;
+    m_steps.Begin(ItemWorkFolder());
     const bool ok = isTitle ? m_dvd->WriteMkvMergeOptions(Title, Options.Language, false, &m_outputs)
                             : (Menu && m_dvd->WriteMkvMergeOptions(Menu, Options.Language, &m_outputs));
     if (!ok) {
@@ -260,8 +286,9 @@ TDVD2mkvThread::TMuxOutcome TDVD2mkvThread::JobFilesAndMux(bool oneClick, bool w
     // The parts of a cut title stay for the join run.
     outcome.MkvMerged = RunMkvMerge(false, severalParts);
     outcome.Done = outcome.MkvMerged;
+    // The title's MKV is the joined file: a join that failed leaves the title without it.
     if (outcome.MkvMerged && joinWritten && Title->CutJoin->AutoJoin && !Cancelled())
-        RunMkvMerge(true, false);
+        outcome.Done = RunMkvMerge(true, false);
     return outcome;
 }
 
@@ -288,6 +315,7 @@ bool TDVD2mkvThread::RunMkvMerge(bool join, bool keepFolder)
     };
     run.Outputs = join ? m_joinOutputs : m_outputs;
     run.Made = &m_made;
+    run.Steps = &m_steps;
     return ::RunMkvMerge(run, m_exitCode);
 }
 
@@ -299,6 +327,8 @@ void TDVD2mkvThread::RunOneClick()
     if (Cancelled())
         return;
     TitleFlag = true;
+    // "OK" only when every ticked title made its MKV.
+    bool allDone = true;
     for (TIFO_Data *ifo : m_dvd->IFOs) {
         IFO = ifo;
         for (TTitle_Data *title : ifo->Titles) {
@@ -310,17 +340,19 @@ void TDVD2mkvThread::RunOneClick()
             AddLogStep(ltTitleStart);
             if (Cancelled())
                 return;
+            // What the title's steps wrote is noted when the title is done.
+            m_steps.EndAll();
             auto demux = NewDemuxRun();
-            if (!demux->RunPgcDemux() || !demux->ParsePgcDemuxLog())
-                continue;
-            if (!m_dvd->WriteTitleChapters(title, LangComponentText(17)))
-                continue;
-            AddLogStep(ltChapFile);
-            if (Options.Disc.LoadChapsToEditor)
-                LoadChaptersIntoEditor(title->Chapters.get());
-            JobFilesAndMux(true, true, false);
+            const bool done = Demux(*demux, false) && WriteChapters(false) && [&] {
+                if (Options.Disc.LoadChapsToEditor)
+                    LoadChaptersIntoEditor(title->Chapters.get());
+                return JobFilesAndMux(true, true, false).Done;
+            }();
+            allDone = allDone && done;
+            m_steps.EndAll();
         }
     }
+    m_muxSuccess = allDone && !Cancelled();
 }
 
 void TDVD2mkvThread::RunBatchDemux()
@@ -329,19 +361,13 @@ void TDVD2mkvThread::RunBatchDemux()
         return;
     AddLogStep(TitleFlag ? ltTitleStart : ltMenuStart);
     auto demux = NewDemuxRun();
-    if (!demux->RunPgcDemux() || Cancelled())
+    if (!Demux(*demux, !TitleFlag))
         return;
-    if (!(TitleFlag ? demux->ParsePgcDemuxLog() : demux->ParseMenuPgcDemuxLog()))
+    // The MKV takes its chapters from the file: without it the item is not ready.
+    if (!WriteChapters(!TitleFlag))
         return;
-    if (Cancelled())
-        return;
-    const bool written = TitleFlag ? m_dvd->WriteTitleChapters(Title, LangComponentText(17))
-                                   : m_dvd->WriteTitleChapters(Menu, LangComponentText(17));
-    if (written) {
-        AddLogStep(ltChapFile);
-        if (Options.Disc.LoadChapsToEditor)
-            LoadChaptersIntoEditor(TitleFlag ? Title->Chapters.get() : Menu->Chapters.get());
-    }
+    if (Options.Disc.LoadChapsToEditor)
+        LoadChaptersIntoEditor(TitleFlag ? Title->Chapters.get() : Menu->Chapters.get());
     m_demuxSuccess = true;
 }
 
@@ -371,7 +397,8 @@ void TDVD2mkvThread::RunMuxBatch()
                 AddLogStep(ltNoTargetFolder);
                 continue;
             }
-            if (JobFilesAndMux(false, true, true).MkvMerged) {
+            // Done when its parts are joined too (if it asks for that).
+            if (const TMuxOutcome o = JobFilesAndMux(false, true, true); o.MkvMerged && o.Done) {
                 title->ReadyForBatch = false;
                 IDVD2mkvWorkerPage *page = m_page;
                 Post([page] { page->BatchItemMuxed(); });
@@ -390,7 +417,7 @@ void TDVD2mkvThread::RunMuxBatch()
                 AddLogStep(ltNoTargetFolder);
                 continue;
             }
-            if (JobFilesAndMux(false, false, false).MkvMerged) {
+            if (const TMuxOutcome o = JobFilesAndMux(false, false, false); o.MkvMerged && o.Done) {
                 menu->ReadyForBatch = false;
                 IDVD2mkvWorkerPage *page = m_page;
                 Post([page] { page->BatchItemMuxed(); });
@@ -423,7 +450,7 @@ void TDVD2mkvThread::RunMultiDemux()
         demux->MainStreamsOnly = true;
     }
     AddLogStep(ltDemuxMain);
-    if (!demux->RunPgcDemux() || !demux->ParsePgcDemuxLog() || Cancelled())
+    if (!Demux(*demux, false))
         return;
     const QString mainFolder = main->WorkFolder;
 
@@ -449,15 +476,17 @@ void TDVD2mkvThread::RunMultiDemux()
         demux->Title = title;
         demux->VobID = vob;
         AddLogStep(ltDemuxVobID, vob->VobID);
-        if (!demux->RunPgcDemux() || !demux->ParsePgcDemuxLog() || Cancelled())
+        if (!Demux(*demux, false))
             return;
     }
     IFO->MultiDemuxed = true;
     m_demuxSuccess = true;
     Title = main;
 
-    if (!m_dvd->WriteTitleChapters(IFO, LangComponentText(17), LangComponentText(560)))
+    if (!m_dvd->WriteTitleChapters(IFO, LangComponentText(17), LangComponentText(560))) {
+        PostLogLine(OwnText(QStringLiteral("The chapter file could not be written: %1")).arg(m_dvd->ErrorText));
         return;
+    }
     AddLogStep(ltChapFile);
     if (Options.Disc.LoadChapsToEditor)
         LoadChaptersIntoEditor(main->Chapters.get());
@@ -472,6 +501,7 @@ void TDVD2mkvThread::RunSubtitleEdit()
 {
     if (!EditedSubtitle)
         return;
+    m_steps.Begin(QFileInfo(EditFile).absolutePath());
     auto run = NewDemuxRun();
     QString result;
     if (!run->RunSubtitleEdit(EditFile, *EditedSubtitle, result))
@@ -486,8 +516,11 @@ void TDVD2mkvThread::RunMultiMux()
     if (!IFO || !Title)
         return;
     TitleFlag = true;
+    m_steps.Begin(Title->WorkFolder);
     if (!m_dvd->WriteTitleTags(IFO)) {
         AddLogStep(ltNoTagsFile);
+        if (!m_dvd->ErrorText.isEmpty())
+            PostLogLine(m_dvd->ErrorText);
         return;
     }
     AddLogStep(ltTagsFile);

@@ -27,7 +27,8 @@ class TPgcDemuxRun;
 struct TDVDRunResult
 {
     bool DemuxSuccess = false; // batch demux, multi-title demux
-    bool MuxSuccess = false;   // mux single, multi-title mux
+    // mux single, multi-title mux; the one-click run: every ticked title made its MKV
+    bool MuxSuccess = false;
     bool Cancelled = false;
     QString FailureText;       // an exception that ended the run
 };
@@ -55,6 +56,9 @@ public:
     // Before mkvmerge replaces files that exist and that this run did not make (their paths):
     // true replaces them. Asked while the run waits.
     virtual bool ConfirmReplace(const QStringList &files) { return false; }
+    // Before files of the user's in a work folder (their names in it) go with the folder's own
+    // files: true removes them. Asked while the run waits.
+    virtual bool ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files) { return false; }
     // Opens a written job file with the desktop's default handler.
     virtual void OpenDocument(const QString &file) {}
     // A subtitle edit made a forced-only VobSub (its ".idx" file): the page adds it as an
@@ -138,6 +142,11 @@ private:
     // cut times go into it and cut parts get their join files.
     TMuxOutcome JobFilesAndMux(bool oneClick, bool withQP, bool batch);
     bool RunMkvMerge(bool join, bool keepFolder);
+    // PgcDemux for the item and the reading of its log (a title's, or a menu's); a failure the
+    // steps left unsaid is logged in words.
+    bool Demux(TPgcDemuxRun &demux, bool menu);
+    // The item's chapter file; a file that could not be written is logged with the reason.
+    bool WriteChapters(bool menu);
 
     void AddLogStep(TLogTask step, const QString &param = QString());
     std::unique_ptr<TPgcDemuxRun> NewDemuxRun() const;
@@ -155,4 +164,5 @@ private:
     int m_exitCode = -1;
     QStringList m_outputs, m_joinOutputs; // what the item's two options files make mkvmerge write
     TOwnFiles m_made;                      // the files this run's mkvmerge made
+    TWorkFolderSteps m_steps;              // what the run writes into work folders
 };

@@ -27,6 +27,7 @@ bool TPgcDemuxLog::Load(const QString &fileName)
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed();
+            m_sections[section.toLower()];
             continue;
         }
         const int eq = line.indexOf(QLatin1Char('='));
@@ -39,6 +40,8 @@ bool TPgcDemuxLog::Load(const QString &fileName)
     }
     return true;
 }
+
+bool TPgcDemuxLog::HasSection(const QString &section) const { return m_sections.contains(section.toLower()); }
 
 QString TPgcDemuxLog::Value(const QString &section, const QString &key, const QString &def) const
 {
@@ -183,17 +186,23 @@ bool TPgcDemuxRun::PrepareWorkFolder()
         QString parent = TargetFolder;
         if (FileNameAsSubFolder) {
             parent = TargetFolder + QLatin1Char('/') + a;
-            if (!QDir().mkpath(parent))
-                parent.clear();
+            QString why;
+            if (!MakeFolderPath(parent, why)) {
+                DoLog(ltNoTempFolder, WorkFolderFailure(parent, why));
+                return false;
+            }
         }
-        if (!parent.isEmpty() && !b.isEmpty())
+        if (!b.isEmpty())
             folder = parent + QLatin1Char('/') + b;
     }
-    // Only a folder this program made is ever deleted; one with foreign files is refused.
-    if (folder.isEmpty() || !::PrepareWorkFolder(folder)) {
-        DoLog(ltNoTempFolder);
+    // Only what this program made there goes unasked; a folder of someone else's is refused.
+    QString why;
+    if (!::PrepareWorkFolder(folder, ConfirmRemove, why)) {
+        DoLog(ltNoTempFolder, WorkFolderFailure(folder, why));
         return false;
     }
+    if (Steps)
+        Steps->Begin(folder);
     if (Menu)
         Menu->WorkFolder = folder;
     else
@@ -330,6 +339,15 @@ bool TPgcDemuxRun::ReadLog(const void *itemPtr)
         DoLog(ltPDMNoLog);
         return false;
     }
+    // A log that does not say which streams were demuxed (empty, or cut before its stream
+    // sections) is no reading of them: the item's streams would be taken as none.
+    for (const QString &section : {QStringLiteral("Audio Streams"), QStringLiteral("Subs Streams")})
+        if (!log.HasSection(section)) {
+            ErrorText = OwnText(QStringLiteral("The log of PgcDemux \"%1\" does not say which streams it demuxed: its "
+                                               "section [%2] is missing."))
+                            .arg(work + QStringLiteral("/LogFile.txt"), section);
+            return false;
+        }
     const bool vobDemux = !item.IsMenu && Dvd.VobDemux;
     const bool multiVob = Mode == demMulti && VobIDDemux && !item.IsMenu;
     const bool multiMain = Mode == demMulti && !VobIDDemux && !item.IsMenu;

@@ -58,7 +58,14 @@ public:
     bool Cancelled() const { return Cancel && Cancel->load(); }
 
     // ----- PgcDemux -----
-    // Makes the item's work folder; false (ltNoTempFolder logged) when it cannot be made.
+    // Asked before files of the user's in the item's work folder are removed (on the worker's
+    // thread); unset, they are kept and the item is not demuxed.
+    TConfirmRemoveWorkFiles ConfirmRemove;
+    // The worker's steps: a work folder made ready begins one, so what the tools write there is
+    // noted as the program's.
+    TWorkFolderSteps *Steps = nullptr;
+    // Makes the item's work folder ready; false (ltNoTempFolder logged with the folder and the
+    // reason) when it cannot be.
     bool PrepareWorkFolder();
     // The argument list of the current item, without the program.
     QStringList PgcDemuxArguments() const;
@@ -109,6 +116,8 @@ class TPgcDemuxLog
 {
 public:
     bool Load(const QString &fileName);
+    // The log has the section (also with no entries in it).
+    bool HasSection(const QString &section) const;
     QString Value(const QString &section, const QString &key, const QString &def = QString()) const;
 
 private:

@@ -205,6 +205,37 @@ bool MayOverwriteFile(const QString &file)
     return false;
 }
 
+bool AskRemoveWorkFolderFiles(const QString &folder, const QStringList &files)
+{
+    // A long list would push the answers off the screen: the first ones and how many more.
+    constexpr int shown = 12;
+    QStringList lines = files.mid(0, shown);
+    if (files.size() > shown)
+        lines << OwnText(QStringLiteral("... and %1 more")).arg(files.size() - shown);
+    const QString message =
+        OwnText(QStringLiteral("The work folder \"%1\" holds files that this program did not make there or that were "
+                               "changed after it made them:")).arg(folder)
+        + LF + LF + lines.join(LF) + LF + LF
+        + OwnText(QStringLiteral("Remove them with the rest of the work folder? Kept, they stay as they are and "
+                                 "nothing is written into the folder."));
+    const int r = patternDialog(StatusColorWarning, OwnText(QStringLiteral("Work folder")), message,
+                                TMsgDlgType::mtConfirmation,
+                                {{OwnText(QStringLiteral("Keep files")), mrNo},
+                                 {OwnText(QStringLiteral("Remove files")), mrYes, true}});
+    return r == mrYes;
+}
+
+bool AskStopRunsAndClose(const QStringList &runs)
+{
+    const QString message = OwnText(QStringLiteral("A run is still going on: %1.")).arg(runs.join(QStringLiteral(", "))) + LF
+                            + LF + OwnText(QStringLiteral("Closing stops it; what it has not finished is not made. Stop it and close the program?"));
+    const int r = patternDialog(StatusColorWarning, OwnText(QStringLiteral("Close the program")), message,
+                                TMsgDlgType::mtConfirmation,
+                                {{OwnText(QStringLiteral("Keep working")), mrNo},
+                                 {OwnText(QStringLiteral("Stop and close")), mrYes, true}});
+    return r == mrYes;
+}
+
 bool AskWriteUnguarded(const QString &file, const QString &why)
 {
     const QString message = OwnText(QStringLiteral("Nothing could be kept of this file to put it back if writing fails:")) + LF

@@ -89,6 +89,12 @@ bool AskOverwriteFile(const QStringList &files);
 // Before a save writes over file: with "Warn before overwriting files" on and the file there,
 // asks, naming it; a refusal is said on the status line. True when the save may go on.
 bool MayOverwriteFile(const QString &file);
+// Before files of the user's in a work folder (their names in it) are removed with the folder's
+// own files: true only when the user chose to remove them.
+bool AskRemoveWorkFolderFiles(const QString &folder, const QStringList &files);
+// Closing the program while runs go on (the pages' names): true only when the user chose to
+// stop them and close.
+bool AskStopRunsAndClose(const QStringList &runs);
 // Before mkvpropedit writes into a Matroska file of which nothing could be kept to put it back
 // (why says what stood in the way): true only when the user chose to write anyway.
 bool AskWriteUnguarded(const QString &file, const QString &why);

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QTextStream>
+#include "disc2mkv/Disc2mkvInterface.h"
 #include "model/MatroskaChapters.h"
 #include "settings/SettingsInterface.h"
 
@@ -171,9 +172,24 @@ void MainFormResize(IMainWindowSetup &window)
 
 bool MainFormCloseQuery(bool &closing)
 {
-    // Unsaved tabs first: a Cancel keeps the program (and its settings) as they are.
+    // A run going on is asked about first: "Keep working" leaves everything as it is, and its
+    // tools go on. Stopped only once the close is certain.
+    const TFeatureObjects &f = Features();
+    QStringList runs;
+    QList<IDiscEditor *> running;
+    const QList<QPair<IDiscEditor *, int>> pages = {{f.DVD2mkvEditor, 511}, {f.BD2mkvEditor, 512}};
+    for (const auto &[editor, name] : pages)
+        if (editor && editor->ConversionRunning()) {
+            runs << LangComponentText(name);
+            running << editor;
+        }
+    if (!runs.isEmpty() && !AskStopRunsAndClose(runs))
+        return false;
+    // Unsaved tabs next: a Cancel keeps the program (and its settings) as they are.
     if (!ConfirmDiscardAllEditors())
         return false;
+    for (IDiscEditor *editor : running)
+        editor->CancelConversion();
     closing = true;
     if (ISettings *settings = Features().Settings)
         settings->SaveSettings();

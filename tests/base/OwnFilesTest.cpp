@@ -91,3 +91,47 @@ TEST(OwnFiles, AFileIsOwnUntilAnythingOfItChanges)
     EXPECT_FALSE(own.IsOwn(file));
     EXPECT_TRUE(own.IsEmpty());
 }
+
+// The record kept in a file says the same after it is read again, in another folder of the same
+// files too (a renamed folder); names of any kind come back; a line that does not read, or one
+// that leads out of the folder, names nothing.
+TEST(OwnFiles, TheRecordReadsBackAsItWasWritten)
+{
+    const QString dir = testsupport::makeTempDir(QStringLiteral("own-record")) + QStringLiteral("/work");
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/sub dir")));
+    const QStringList names = {QStringLiteral("plain.mkv"), QStringLiteral("with space %20 and 100%.mkv"),
+                               QStringLiteral("line\nbreak.txt"), QStringLiteral("Grüße – 字幕.srt"),
+                               QStringLiteral("sub dir/inner.sup")};
+    TOwnFiles own;
+    for (const QString &name : names) {
+        ASSERT_TRUE(testsupport::writeFile(dir + QLatin1Char('/') + name, name.toUtf8()));
+        own.Note(dir + QLatin1Char('/') + name);
+    }
+    const QString outside = QFileInfo(dir).path() + QStringLiteral("/outside.mkv");
+    ASSERT_TRUE(testsupport::writeFile(outside, "x"));
+    own.Note(outside);
+    const QByteArray text = own.ToText(dir);
+    EXPECT_EQ(text.count('\n'), names.size()) << text.toStdString();
+
+    TOwnFiles read;
+    read.FromText(text, dir);
+    for (const QString &name : names)
+        EXPECT_TRUE(read.IsOwn(dir + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_FALSE(read.IsOwn(outside));
+    EXPECT_EQ(read.ToText(dir), text);
+
+    // The folder renamed: the same files, by their new paths.
+    const QString moved = QFileInfo(dir).path() + QStringLiteral("/moved");
+    ASSERT_TRUE(QDir().rename(dir, moved));
+    TOwnFiles again;
+    again.FromText(text, moved);
+    for (const QString &name : names)
+        EXPECT_EQ(again.IsOwn(moved + QLatin1Char('/') + name), true) << name.toStdString();
+
+    // Lines that do not read.
+    TOwnFiles bad;
+    bad.FromText(QByteArrayLiteral("garbage\n1 2 3 4 x plain.mkv\n1 2 3 4 5\n1 2 3 4 5 ../outside.mkv\n"
+                                   "1 2 3 4 5 %2Fetc%2Fpasswd\n"),
+                 moved);
+    EXPECT_TRUE(bad.IsEmpty()) << bad.ToText(moved).toStdString();
+}

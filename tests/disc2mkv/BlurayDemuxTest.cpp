@@ -455,7 +455,7 @@ TEST_F(BlurayDemux, TracksAndConversionWithTsMuxeR)
 }
 
 // One-click over both playlists: the first cannot be identified and is logged; the second is
-// muxed by mkvmerge with its tracks and chapters.
+// muxed by mkvmerge with its tracks and chapters. The run is no success: a playlist made nothing.
 TEST_F(BlurayDemux, OneClickGoesOnAfterAFailedIdentification)
 {
     PREPARE_OR_SKIP();
@@ -473,7 +473,7 @@ TEST_F(BlurayDemux, OneClickGoesOnAfterAFailedIdentification)
     w->Options.Disc.LoadChapsToEditor = false;
     ASSERT_TRUE(RunToEnd(w, 120000));
     EXPECT_EQ(page.Ends, QStringList{"mux"});
-    EXPECT_TRUE(page.Last.Success);
+    EXPECT_FALSE(page.Last.Success);
     const QString lines = page.Lines.join('\n');
     // The failed playlist's header, its identification error, then the next playlist.
     TDiscLogContext c;

@@ -357,7 +357,10 @@ TEST_F(BlurayWorker, IdentifyThenPrepareFromMkvmerge)
     page = TBDRecordingPage();
     ASSERT_TRUE(PrepareFirst(false, teteac3to));
     EXPECT_FALSE(page.Last.Success);
-    EXPECT_TRUE(page.Lines.contains(LangDialogText(114)));
+    // The line names the folder and why it was not taken.
+    EXPECT_TRUE(page.Lines.contains(LangDialogText(114) + WorkFolderFailure(p->WorkFolder,
+        OwnText(QStringLiteral("A folder of that name holds files this program did not make; it is left as it is.")))))
+        << page.Lines.join('\n').toStdString();
     EXPECT_TRUE(QFileInfo::exists(p->WorkFolder + "/mine.txt"));
 }
 

@@ -26,7 +26,7 @@ TEST(DiscLog, EveryStepOnBothSides)
         {ltTitleStart, "{---------- IFO 02: Title 3 ----------}", ""},
         {ltPDMStart, "PgcDemux(Mod) start", ""},
         {ltPDMNoLog, "Abort: PgcDemux(Mod) Log file not found", ""},
-        {ltNoTempFolder, "The temp folder could not be created.", "The temp folder could not be created."},
+        {ltNoTempFolder, "The temp folder could not be created. (id: 0x20)", "The temp folder could not be created. (id: 0x20)"},
         {ltPDMEnd, "Demux completed successfully", ""},
         {ltPDMLogParsing, "Log file parsing start", ""},
         {ltNoCopyIFO, "When copying the IFO file, an error has occurred.", ""},

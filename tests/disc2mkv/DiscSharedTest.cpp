@@ -179,13 +179,31 @@ TEST_F(DiscShared, RemoveWorkFolderTruthTable)
         SetDeleteTempFolder(c.del);
         SetSaveMKV2TempDir(c.mkvInWorkFolder);
         const QString work = testsupport::makeTempDir(QStringLiteral("wf")) + "/I1_T1";
-        ASSERT_TRUE(PrepareWorkFolder(work));
-        ASSERT_TRUE(QDir().mkdir(work + "/sub"));
-        testsupport::writeFile(work + "/sub/VideoFile.m2v", "x");
+        QString why;
+        ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
+        {
+            TWorkFolderStep step(work);
+            ASSERT_TRUE(QDir().mkdir(work + "/sub"));
+            testsupport::writeFile(work + "/sub/VideoFile.m2v", "x");
+        }
         EXPECT_EQ(RemoveWorkFolder(work, c.exitCode), c.removed)
             << BoolTriName(c.del).toStdString() << " exit " << int(c.exitCode) << " in " << c.mkvInWorkFolder;
         EXPECT_EQ(QFileInfo::exists(work), !c.removed);
     }
+    // A file of the user's keeps the folder; the program's own files go.
+    SetDeleteTempFolder(btTrue);
+    SetSaveMKV2TempDir(false);
+    const QString work = testsupport::makeTempDir(QStringLiteral("wf")) + "/I1_T1";
+    QString why;
+    ASSERT_TRUE(PrepareWorkFolder(work, {}, why));
+    {
+        TWorkFolderStep step(work);
+        testsupport::writeFile(work + "/VideoFile.m2v", "x");
+    }
+    testsupport::writeFile(work + "/notes.txt", "mine");
+    EXPECT_FALSE(RemoveWorkFolder(work, 0));
+    EXPECT_EQ(testsupport::readFile(work + "/notes.txt"), "mine");
+    EXPECT_FALSE(QFileInfo::exists(work + "/VideoFile.m2v"));
 }
 
 TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
@@ -193,36 +211,40 @@ TEST_F(DiscShared, OnlyMarkedWorkFoldersAreDeleted)
     SetDeleteTempFolder(btTrue);
     SetSaveMKV2TempDir(false);
     const QString target = testsupport::makeTempDir(QStringLiteral("wf"));
+    QString why;
 
     // A user's folder that happens to carry the title's name is neither cleared nor removed.
     const QString users = target + "/I1_T2";
     QDir().mkdir(users);
     testsupport::writeFile(users + "/holiday.mkv", "mine");
-    EXPECT_FALSE(PrepareWorkFolder(users));
+    EXPECT_FALSE(PrepareWorkFolder(users, {}, why));
     EXPECT_FALSE(RemoveWorkFolder(users, 0));
     EXPECT_EQ(testsupport::readFile(users + "/holiday.mkv"), "mine");
 
     // An empty folder is taken over; a folder of ours is made fresh.
     const QString empty = target + "/I1_T3";
     QDir().mkdir(empty);
-    EXPECT_TRUE(PrepareWorkFolder(empty));
+    EXPECT_TRUE(PrepareWorkFolder(empty, {}, why));
     EXPECT_TRUE(IsMarkedWorkFolder(empty));
-    testsupport::writeFile(empty + "/old.sup", "old");
-    EXPECT_TRUE(PrepareWorkFolder(empty));
+    {
+        TWorkFolderStep step(empty);
+        testsupport::writeFile(empty + "/old.sup", "old");
+    }
+    EXPECT_TRUE(PrepareWorkFolder(empty, {}, why));
     EXPECT_FALSE(QFile::exists(empty + "/old.sup"));
     EXPECT_TRUE(IsMarkedWorkFolder(empty));
 
     // A file in the way, a missing parent and an empty path all fail.
     testsupport::writeFile(target + "/afile", "x");
-    EXPECT_FALSE(PrepareWorkFolder(target + "/afile"));
-    EXPECT_FALSE(PrepareWorkFolder(target + "/no/such"));
-    EXPECT_FALSE(PrepareWorkFolder(QString()));
+    EXPECT_FALSE(PrepareWorkFolder(target + "/afile", {}, why));
+    EXPECT_FALSE(PrepareWorkFolder(target + "/no/such", {}, why));
+    EXPECT_FALSE(PrepareWorkFolder(QString(), {}, why));
     EXPECT_FALSE(RemoveWorkFolder(QString(), 0));
 
     // A symbolic link to a marked folder is not followed.
     const QString link = target + "/link";
     ASSERT_TRUE(QFile::link(empty, link));
-    EXPECT_FALSE(PrepareWorkFolder(link));
+    EXPECT_FALSE(PrepareWorkFolder(link, {}, why));
     EXPECT_FALSE(RemoveWorkFolder(link, 0));
     EXPECT_TRUE(IsMarkedWorkFolder(empty));
 }

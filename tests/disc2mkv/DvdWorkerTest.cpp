@@ -91,6 +91,14 @@ public:
         Asked << files;
         return ReplaceAnswer;
     }
+    bool ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files) override
+    {
+        Check();
+        AskedRemove << folder + ": " + files.join(", ");
+        return RemoveAnswer;
+    }
+    QStringList AskedRemove;
+    bool RemoveAnswer = false;
     QList<QStringList> Asked;
     bool ReplaceAnswer = false;
     void InsertEditedSubtitle(const void *node, TDataSubPic *track, const QString &index) override
@@ -744,4 +752,141 @@ TEST_F(DvdWorker, MultiTitleDemuxAndMuxGiveOneFileWithAnEditionPerTitle)
     QByteArray tags;
     ASSERT_EQ(testsupport::runTool("mkvextract", {main->OutputPath, "tags", "-"}, &tags), 0);
     EXPECT_EQ(tags.count("<Name>TITLE</Name>"), 2) << tags.toStdString();
+}
+
+// "OK" only when every step the run depends on succeeded: a one-click run with a title whose
+// PgcDemux log stops before its streams (the other title's MKV is made), and a cut title whose
+// join fails after its parts were made, are no success and say why.
+TEST_F(DvdWorker, NoOkWhenAStepOfTheRunFailed)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *first = TitleNumber(1);
+    TTitle_Data *second = TitleNumber(2);
+    ASSERT_TRUE(first && second);
+
+    // Title 2's log is cut after its head.
+    QStringList script = discfix::PgcDemuxScript(streams);
+    script.insert(2, "ifarg 2 write arg:-1/LogFile.txt [General]\\r\\nSelected PGC=2\\r\\n");
+    tools.setScript("PgcDemux.exe", script);
+    first->Selected = second->Selected = true;
+    first->OutputName = "One";
+    second->OutputName = "Two";
+    ASSERT_TRUE(Run(NewWorker(dem1Click)));
+    EXPECT_EQ(page.Ends, QStringList{"run"});
+    EXPECT_FALSE(page.Last.MuxSuccess);
+    EXPECT_TRUE(DvdMkvmergeJ(first->OutputPath)["container"]["recognized"].get<bool>());
+    EXPECT_FALSE(QFileInfo::exists(second->WorkFolder + "/Two.mkv"));
+    EXPECT_TRUE(page.Log.contains(OwnText(QStringLiteral("The log of PgcDemux \"%1\" does not say which streams it demuxed: "
+                                                         "its section [%2] is missing."))
+                                      .arg(second->WorkFolder + "/LogFile.txt", "Audio Streams")))
+        << page.Log.join('\n').toStdString();
+    tools.setScript("PgcDemux.exe", discfix::PgcDemuxScript(streams));
+
+    // The cut title's parts are made; its join finds a part gone and fails.
+    second->Selected = false;
+    SetSaveMKV2TempDir(false);
+    ASSERT_TRUE(DemuxInBatch(first));
+    first->OutputName = "Cut";
+    first->CutJoin->SetDuration("00:00:06.000000000");
+    first->CutJoin->SetCutMode(cmTimestamps);
+    first->CutJoin->AddCutTime("00:00:02.000000000");
+    first->CutJoin->AddCutTime("00:00:04.000000000");
+    first->CutJoin->TogglePart(0);
+    first->CutJoin->TogglePart(2);
+    first->CutJoin->AutoJoin = true;
+    page.Log.clear();
+    TDVD2mkvThread *w = NewWorker(demBatch);
+    w->BatchTask = bmtMuxSingle;
+    w->TitleFlag = true;
+    w->Title = first;
+    w->IFO = ifo;
+    const QString part1 = QFileInfo(first->WorkFolder).path() + "/Cut-001.mkv";
+    w->BeforeLogStep = [part1](TLogTask step) {
+        if (step == ltMKVjoin)
+            QFile::remove(part1);
+    };
+    ASSERT_TRUE(Run(w));
+    EXPECT_FALSE(page.Last.MuxSuccess);
+    EXPECT_TRUE(InOrder(page.Log, {D(133), D(131), D(212), D(141)})) << page.Log.join('\n').toStdString();
+    EXPECT_EQ(page.Log.count(D(131)), 1) << page.Log.join('\n').toStdString();
+}
+
+// Ticking a title again, in a later run of the program (a new worker and a new scan), removes
+// what the program made in its work folder without a question; the MKV the user changed there
+// and a file put beside it are named in the question, and "keep" leaves the folder as it was,
+// byte for byte, with no demux; "remove" lets the title be demuxed afresh.
+TEST_F(DvdWorker, TickingATitleAgainKeepsTheResultTheUserChanged)
+{
+    PREPARE_OR_SKIP();
+    TTitle_Data *title = TitleNumber(1);
+    ASSERT_TRUE(title);
+    title->Selected = true;
+    ASSERT_TRUE(DemuxInBatch(title));
+    TDVD2mkvThread *w = NewWorker(demBatch);
+    w->BatchTask = bmtMuxSingle;
+    w->TitleFlag = true;
+    w->Title = title;
+    w->IFO = ifo;
+    ASSERT_TRUE(Run(w));
+    ASSERT_TRUE(page.Last.MuxSuccess);
+    const QString work = title->WorkFolder;
+    const QString mkv = title->OutputPath;
+    ASSERT_TRUE(mkv.startsWith(work + "/"));
+
+    // Demuxed again as it is: no question.
+    const qsizetype demuxes = tools.calls("PgcDemux.exe").size();
+    ASSERT_TRUE(DemuxInBatch(title));
+    EXPECT_TRUE(page.AskedRemove.isEmpty()) << page.AskedRemove.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mkv));
+    ASSERT_TRUE(Run([&] {
+        TDVD2mkvThread *m = NewWorker(demBatch);
+        m->BatchTask = bmtMuxSingle;
+        m->TitleFlag = true;
+        m->Title = title;
+        m->IFO = ifo;
+        return m;
+    }()));
+    ASSERT_TRUE(QFileInfo::exists(mkv));
+
+    // The user's changes, then a new scan as after a Reset or a new start of the program.
+    QByteArray changed = testsupport::readFile(mkv);
+    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x55);
+    ASSERT_TRUE(testsupport::writeFile(mkv, changed));
+    ASSERT_TRUE(testsupport::writeFile(work + "/notes.txt", "mine"));
+    QMap<QString, QByteArray> before;
+    for (const QString &f : QDir(work).entryList(QDir::Files | QDir::Hidden))
+        before.insert(f, testsupport::readFile(work + "/" + f));
+    const QString target = dvd->TargetFolder;
+    dvd = std::make_unique<TDVD2mkv>(videoTs);
+    dvd->TargetFolder = target;
+    ifo = dvd->GetIFO(0);
+    title = TitleNumber(1);
+    title->Selected = true;
+    const qsizetype demuxesBefore = tools.calls("PgcDemux.exe").size();
+    ASSERT_GT(demuxesBefore, demuxes);
+
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "remove" : "keep");
+        page.AskedRemove.clear();
+        page.RemoveAnswer = remove;
+        page.Log.clear();
+        const bool demuxed = DemuxInBatch(title);
+        EXPECT_EQ(page.AskedRemove, QStringList{work + ": " + QFileInfo(mkv).fileName() + ", notes.txt"});
+        EXPECT_EQ(demuxed, remove);
+        if (!remove) {
+            QMap<QString, QByteArray> now;
+            for (const QString &f : QDir(work).entryList(QDir::Files | QDir::Hidden))
+                now.insert(f, testsupport::readFile(work + "/" + f));
+            EXPECT_EQ(now, before);
+            EXPECT_EQ(tools.calls("PgcDemux.exe").size(), demuxesBefore);
+            // The log names the folder and the files kept.
+            EXPECT_TRUE(std::any_of(page.Log.cbegin(), page.Log.cend(), [&](const QString &line) {
+                return line.startsWith(D(114) + " \"" + work + "\": ") && line.contains("notes.txt");
+            })) << page.Log.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(mkv));
+        EXPECT_FALSE(QFileInfo::exists(work + "/notes.txt"));
+        EXPECT_TRUE(QFileInfo::exists(work + "/LogFile.txt"));
+    }
 }

@@ -3,6 +3,7 @@
 // and the VobSub index edits.
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
+#include "common/IfoTestSupport.h"
 #include "common/TestSupport.h"
 #include "base/Texts.h"
 #include "disc2mkv/DvdDummySubtitle.h"
@@ -341,17 +342,23 @@ TEST_F(PgcDemuxRun, LogEntriesMissingOrForeignAreSkipped)
         bool ok;
         QStringList layout;
         QString delay81;
+        QString missingSection; // the failure names the section the log lacks
     };
     const QByteArray noSubs = "[Subs Streams]\r\nSubs_1=0x20\r\n";
+    const QByteArray head = "[General]\r\nSelected PGC=1\r\n\r\n[Demux]\r\nNumber of Cells in Selected PGC=1\r\n";
     const Case cases[] = {
         {"None, missing entry, missing delay, one-digit subpicture key",
          "[Audio Streams]\r\nAudio_1=None\r\nAudio_3=0x81\r\n[Audio Delays]\r\nAudio_1=7\r\n" + noSubs, {}, demBatch,
          true, {"v", "a:0x81"}, "0"},
         {"usage of chain 12 only", "[Audio Streams]\r\nAudio_1=0x80\r\nAudio_2=0x81\r\n" + noSubs, ",0x8012",
          demBatch, true, {"v", "a:0x81"}, "0"},
-        {"empty log", "", {}, demBatch, true, {"v"}, {}},
         {"VobID lacking an audio stream of the main title", "[Audio Streams]\r\nAudio_1=0x80\r\n" + noSubs, {},
          demMulti, false, {}, {}},
+        // A log that does not say what was demuxed is no log of "no streams".
+        {"empty log", "", {}, demBatch, false, {}, {}, "Audio Streams"},
+        {"cut before its audio section", head, {}, demBatch, false, {}, {}, "Audio Streams"},
+        {"cut before its subpicture section", head + "[Audio Streams]\r\nAudio_1=0x80\r\nAudio_2=0x81\r\n", {},
+         demBatch, false, {}, {}, "Subs Streams"},
     };
     const QString savedUsage = ifo->Title.Audio[0].StreamIds;
     for (const Case &c : cases) {
@@ -378,8 +385,12 @@ TEST_F(PgcDemuxRun, LogEntriesMissingOrForeignAreSkipped)
             EXPECT_EQ(Layout(title->Tracks), c.layout);
             if (auto *a = TrackAs<TDataAudio>(title->Tracks, 1, dtkAudio))
                 EXPECT_EQ(a->Delay, c.delay81);
-        } else {
+        } else if (c.missingSection.isEmpty()) {
             EXPECT_TRUE(logged.Tasks.contains(ltMissingAudio));
+        } else {
+            EXPECT_EQ(run.ErrorText, OwnText(QStringLiteral("The log of PgcDemux \"%1\" does not say which streams it "
+                                                            "demuxed: its section [%2] is missing."))
+                                         .arg(title->WorkFolder + "/LogFile.txt", c.missingSection));
         }
     }
     ifo->Title.Audio[0].StreamIds = savedUsage;
@@ -422,6 +433,68 @@ TEST_F(PgcDemuxRun, ThreeSubtitleStreamsOnlyTheFirstIsDefault)
         else
             EXPECT_EQ(flags, QList<qint32>({btUndetermined, btUndetermined, btUndetermined}));
     }
+}
+
+// Every subpicture stream of a title takes the attributes of its own record: language and
+// content of the first, second and third stream of a title set, as the tracks show them.
+TEST_F(PgcDemuxRun, EachSubpictureStreamTakesTheAttributesOfItsOwnRecord)
+{
+    PREPARE_OR_SKIP();
+    using namespace ifotest;
+    Ifo made;
+    Chain chain;
+    chain.ProgramMap = {1};
+    Cell cell;
+    cell.Seconds = 6;
+    chain.Cells = {cell};
+    chain.Seconds = 6;
+    // Stream k of every display mode is stream k.
+    chain.SubPicControl[0] = 0x80000000;
+    chain.SubPicControl[1] = 0x81010101;
+    chain.SubPicControl[2] = 0x82020202;
+    made.Chains = {chain};
+    const struct
+    {
+        const char *language;
+        quint8 code;
+        int content; // the component text of the code
+        const char *code3;
+    } streams[] = {{"fr", 1, 521, "fr"}, {"de", 5, 530, "de"}, {"it", 9, 533, "it"}};
+    for (const auto &stream : streams) {
+        QByteArray record = SubPicRecord(1, stream.language);
+        record[5] = char(stream.code);
+        made.TitleSubPic << record;
+    }
+    const QString root = testsupport::makeTempDir(QStringLiteral("dvd-subs"));
+    ASSERT_TRUE(QDir().mkpath(root + "/VIDEO_TS"));
+    ASSERT_TRUE(testsupport::writeFile(root + "/VIDEO_TS/VTS_01_0.IFO", BuildIfo(made)));
+    TDVD2mkv disc(root);
+    ASSERT_EQ(disc.IFOs.Count(), 1) << disc.ErrorText.toStdString();
+    ifo = disc.GetIFO(0);
+    ASSERT_EQ(ifo->Titles.Count(), 1);
+    title = ifo->GetTitle(0);
+
+    TPgcDemuxRun run;
+    TLogged logged;
+    Wire(run, logged);
+    run.Dvd.VobDemux = false;
+    run.Title = title;
+    SetBDSup2Sub(discfix::BDSup2SubIndexText("French", "fr", nullptr), 3, 0);
+    title->WorkFolder = testsupport::makeTempDir("subs-log");
+    ASSERT_TRUE(testsupport::writeFile(title->WorkFolder + "/LogFile.txt",
+                                       "[Audio Streams]\r\n[Subs Streams]\r\nSubs_01=0x20\r\nSubs_02=0x21\r\n"
+                                       "Subs_03=0x22\r\n"));
+    ASSERT_TRUE(run.ParsePgcDemuxLog());
+    ASSERT_EQ(Layout(title->Tracks), QStringList({"v", "s:0x20", "s:0x21", "s:0x22"}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(streams[i].language);
+        const TDataSubPic *t = TrackAs<TDataSubPic>(title->Tracks, i + 1, dtkSubPic);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->LanguageCode, streams[i].code3);
+        EXPECT_EQ(t->Content, LangComponentText(streams[i].content));
+    }
+    ifo = nullptr;
+    title = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

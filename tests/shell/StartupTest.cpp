@@ -68,10 +68,16 @@ struct RecordingMultiMKV : IMT_MultiMKV
 struct RecordingBD : IBD2mkvEditor
 {
     ~RecordingBD() override { g_log << "free BD2mkvEditor"; }
+    bool Running = false;
+    bool ConversionRunning() const override { return Running; }
+    void CancelConversion() override { g_log << "cancel BD2mkvEditor"; }
 };
 struct RecordingDVD : IDVD2mkvEditor
 {
     ~RecordingDVD() override { g_log << "free DVD2mkvEditor"; }
+    bool Running = false;
+    bool ConversionRunning() const override { return Running; }
+    void CancelConversion() override { g_log << "cancel DVD2mkvEditor"; }
 };
 struct RecordingDisc2mkv : IDisc2mkv
 {
@@ -466,6 +472,47 @@ TEST_F(StartupTest, CloseRequestAlwaysSavesAndAllowsClosing)
     EXPECT_TRUE(MainFormCloseQuery(closing));
     EXPECT_TRUE(closing);
     EXPECT_EQ(g_log, QStringList{"SaveSettings"});
+}
+
+// Closing while a disc run goes on asks first: "Keep working" (and Escape, its safe answer)
+// leaves the runs and the program as they are; "Stop and close" stops them, then closes.
+TEST_F(StartupTest, CloseDuringARunAsksWhetherToStopIt)
+{
+    FakeWindow window;
+    CreateEditors(window, fakeForm());
+    auto *dvd = static_cast<RecordingDVD *>(Features().DVD2mkvEditor);
+    auto *bd = static_cast<RecordingBD *>(Features().BD2mkvEditor);
+    const struct
+    {
+        const char *what;
+        bool dvd, bd;
+        int answer;
+        bool closes;
+        QStringList log;
+    } cases[] = {
+        {"no run", false, false, mrCancel, true, {"SaveSettings"}},
+        {"DVD, keep working", true, false, mrNo, false, {"dialog (language eng_def)"}},
+        {"DVD, stop", true, false, mrYes, true, {"dialog (language eng_def)", "cancel DVD2mkvEditor", "SaveSettings"}},
+        {"both, stop", true, true, mrYes, true,
+         {"dialog (language eng_def)", "cancel DVD2mkvEditor", "cancel BD2mkvEditor", "SaveSettings"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dvd->Running = c.dvd;
+        bd->Running = c.bd;
+        answer = c.answer;
+        dialogMessage.clear();
+        g_log.clear();
+        bool closing = false;
+        EXPECT_EQ(MainFormCloseQuery(closing), c.closes);
+        EXPECT_EQ(closing, c.closes);
+        EXPECT_EQ(g_log, c.log);
+        if (c.dvd)
+            EXPECT_TRUE(dialogMessage.contains(LangComponentText(511))) << dialogMessage.toStdString();
+        EXPECT_EQ(dialogMessage.contains(LangComponentText(512)), c.bd);
+        if (c.dvd || c.bd)
+            EXPECT_EQ(DialogKeys(dialogButtons).Escape, 0) << "Escape keeps working";
+    }
 }
 
 TEST_F(StartupTest, StatusResetOnExitHonoursKeepStatusTextOnce)

@@ -345,6 +345,7 @@ void TBD2mkvEditor::AddLogLine(const QString &line)
     NoteShownText(TShownTextPlace::Log, line);
     m_log->appendPlainText(line);
     ShowTab(m_logPage);
+    FollowLog();
 }
 
 void TBD2mkvEditor::UpdateLastLogLine(const QString &text, bool append)
@@ -1020,7 +1021,11 @@ void TBD2mkvEditor::PrepareTracksFinished(bool success, const QString &failure)
                 c->setEnabled(false);
         } else {
             p->Checked = false;
+            // The line before the frame says what went wrong.
+            const QString why = LastLogLine();
             Log(QStringLiteral("--------------- ") + LangDialogText(197) + QStringLiteral(" ---------------"));
+            if (failure.isEmpty())
+                ShowRunEnd(StatusColorError, why);
         }
     }
     m_model->Refresh();
@@ -1148,6 +1153,11 @@ void TBD2mkvEditor::ShowErrorMessage(const QString &text) { ::ShowErrorMessage(t
 
 bool TBD2mkvEditor::ConfirmReplace(const QStringList &files) { return !WarningOverrideFile || AskOverwriteFile(files); }
 
+bool TBD2mkvEditor::ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files)
+{
+    return AskRemoveWorkFolderFiles(folder, files);
+}
+
 void TBD2mkvEditor::ShowMkvmergeOutput(const QString &piece)
 {
     m_logMtx->moveCursor(QTextCursor::End);
@@ -1174,16 +1184,18 @@ void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
     SetRunning(false);
     if (!m_disc)
         return;
-    // A run an exception ended is no success, whatever it did before.
+    // A run an exception ended is no success, whatever it did before; a one-click run is one
+    // when every checked playlist made its MKV.
     const bool failed = ShowFailure(end.FailureText);
+    const bool ok = end.Success && !failed && !end.Cancelled;
     Enable("SpB_D2m_BD_MKV", true);
     m_fileName->setEnabled(true);
     m_fileTitle->setEnabled(true);
     m_tree->setEnabled(true);
     switch (Mode()) {
     case dem1Click:
-        if (!end.Cancelled && !failed)
-            Log(OkLine);
+        if (!end.Cancelled)
+            Log(ok ? OkLine : PlainLine);
         break;
     case demBatch:
         Log(end.Success && !failed ? OkLine : PlainLine);
@@ -1196,6 +1208,12 @@ void TBD2mkvEditor::MuxFinished(const TBDTaskResult &end)
         m_trackPanel->setEnabled(true);
         break;
     }
+    if (end.Cancelled)
+        ShowRunEnd(StatusColorWarning, LangDialogText(132));
+    else if (ok)
+        ShowRunEnd(StatusColorOK, LangDialogText(Disc2mkvSettings().MuxMkFilesManually ? 231 : 131));
+    else if (!failed)
+        ShowRunEnd(StatusColorError, LangDialogText(141));
     m_model->Refresh();
 }
 
@@ -1231,7 +1249,7 @@ void TBD2mkvEditor::BatchFinished(const TBDTaskResult &end)
     SetRunning(false);
     if (!m_disc)
         return;
-    ShowFailure(end.FailureText);
+    const bool failed = ShowFailure(end.FailureText);
     Enable("SpB_D2m_BD_MKV", true);
     SetBatchCount(m_batchCount);
     Enable("SpB_D2m_BD_AddSub", true);
@@ -1240,6 +1258,15 @@ void TBD2mkvEditor::BatchFinished(const TBDTaskResult &end)
     m_trackPanel->setEnabled(true);
     m_trackEditPanel->setEnabled(true);
     Log(QStringLiteral("----------------") + LangDialogText(142) + QStringLiteral("-----------------"));
+    // Playlists still marked were not muxed; an exception's words stay on the status line.
+    if (failed)
+        ShowTab(m_logPage);
+    else if (end.Cancelled)
+        ShowRunEnd(StatusColorWarning, LangDialogText(132));
+    else if (!end.Success || m_batchCount > 0)
+        ShowRunEnd(StatusColorError, LangDialogText(141));
+    else
+        ShowRunEnd(StatusColorOK, LangDialogText(142));
     m_model->Refresh();
 }
 

@@ -101,6 +101,7 @@ public:
     void BatchFinished(const TBDTaskResult &end) override;
     void BatchItemMuxed(Tmpls_Data *) override { SetBatchCount(m_batchCount - 1); }
     bool ConfirmReplace(const QStringList &files) override;
+    bool ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files) override;
     void AudioConverted(Tmpls_Data *playlist, TTrack_Data *source, const void *sourceNode,
                         const TBDTaskResult &result, const QString &toolLog) override;
     void AddEditToolLog(const QString &block) override;

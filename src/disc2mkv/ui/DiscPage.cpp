@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolButton>
@@ -486,6 +488,29 @@ bool TDiscPage::ShowFailure(const QString &failure)
         Log(failure);
     Status(StatusColorError, failure);
     return true;
+}
+
+void TDiscPage::FollowLog()
+{
+    if (Disc2mkvSettings().Log_GotoLastLine)
+        m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+}
+
+QString TDiscPage::LastLogLine() const
+{
+    const QString last = m_log->document()->lastBlock().text();
+    // "hh:mm:ss> " in front of the line.
+    const bool stamped = last.size() >= 10 && last.at(2) == QLatin1Char(':') && last.at(5) == QLatin1Char(':')
+                         && QStringView(last).mid(8, 2) == QLatin1String("> ");
+    return stamped ? last.mid(10) : last;
+}
+
+void TDiscPage::ShowRunEnd(TColor color, const QString &text)
+{
+    ShowTab(m_logPage);
+    m_log->moveCursor(QTextCursor::End);
+    m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+    Status(color, text.isEmpty() ? LastLogLine() : text);
 }
 
 void TDiscPage::ChaptersToEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel, const QString &caption)

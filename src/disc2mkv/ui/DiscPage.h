@@ -183,6 +183,13 @@ protected:
     // An exception that ended a run: a log line (with a disc) and the error status. True when
     // there was one.
     bool ShowFailure(const QString &failure);
+    // The end of a run: the log shows its last line, and the status line the result: text
+    // when given, else (a failure) the log's last line, which says what went wrong.
+    void ShowRunEnd(TColor color, const QString &text = QString());
+    // The last line of the log without its time stamp.
+    QString LastLogLine() const;
+    // A line was added to the log: it stays in view unless the settings say otherwise.
+    void FollowLog();
     // A run's chapters and tags in new editor tabs bound to the written files; logged when there.
     void ChaptersToEditor(std::shared_ptr<TMkChapters> chapters, const QString &fileLabel, const QString &caption);
     void TagsToEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption);

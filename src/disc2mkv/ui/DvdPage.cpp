@@ -277,6 +277,7 @@ void TDVD2mkvEditor::AppendLogText(const QString &line)
     NoteShownText(TShownTextPlace::Log, line);
     m_log->appendPlainText(line);
     ShowTab(m_logPage);
+    FollowLog();
 }
 
 void TDVD2mkvEditor::ShowMkvMergeOutput(const QString &text)
@@ -920,8 +921,10 @@ void TDVD2mkvEditor::StartBatchDemux(TDvdNode *node)
 void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
-    ShowFailure(result.FailureText);
+    const bool failed = ShowFailure(result.FailureText);
     SetBatchCount(m_batchCount);
+    if (m_dvd && !result.DemuxSuccess && !failed)
+        DemuxFailedEnd(result);
     if (!m_dvd || !m_model->Contains(m_demuxNode)) {
         m_tree->setEnabled(m_dvd != nullptr);
         return;
@@ -941,6 +944,7 @@ void TDVD2mkvEditor::BatchDemuxFinished(const TDVDRunResult &result)
         Enable("SpB_D2m_DVD_Cutting", n->Title != nullptr);
         Enable("SpB_D2m_DVD_TitleProfiles", true);
         Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
+        ShowRunEnd(StatusColorOK, LangDialogText(116));
     }
     m_model->Refresh();
     m_tree->setEnabled(true);
@@ -969,10 +973,21 @@ void TDVD2mkvEditor::StartMultiEditionDemux()
         + QStringLiteral(" -------------}"));
 }
 
+void TDVD2mkvEditor::DemuxFailedEnd(const TDVDRunResult &result)
+{
+    // The log's last line says what went wrong.
+    if (result.Cancelled)
+        ShowRunEnd(StatusColorWarning, LangDialogText(132));
+    else
+        ShowRunEnd(StatusColorError);
+}
+
 void TDVD2mkvEditor::MultiDemuxFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
-    ShowFailure(result.FailureText);
+    const bool failed = ShowFailure(result.FailureText);
+    if (m_dvd && !result.DemuxSuccess && !failed)
+        DemuxFailedEnd(result);
     if (!m_dvd || !m_model->Contains(m_demuxNode)) {
         m_tree->setEnabled(m_dvd != nullptr);
         return;
@@ -998,6 +1013,7 @@ void TDVD2mkvEditor::MultiDemuxFinished(const TDVDRunResult &result)
         }
         m_model->Refresh();
         Log(QStringLiteral("----- ") + LangDialogText(138) + QStringLiteral(" -----"));
+        ShowRunEnd(StatusColorOK, LangDialogText(116));
         m_tree->setCurrentIndex(m_model->IndexOf(ifoNode));
     }
     m_tree->setEnabled(true);
@@ -1082,6 +1098,11 @@ void TDVD2mkvEditor::BatchItemMuxed() { SetBatchCount(m_batchCount - 1); }
 
 bool TDVD2mkvEditor::ConfirmReplace(const QStringList &files) { return !WarningOverrideFile || AskOverwriteFile(files); }
 
+bool TDVD2mkvEditor::ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files)
+{
+    return AskRemoveWorkFolderFiles(folder, files);
+}
+
 void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
 {
     static const QString okLine = QStringLiteral("<-------------------- OK ------------------------>");
@@ -1092,11 +1113,13 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
     m_tree->setEnabled(m_dvd != nullptr);
     if (!m_dvd)
         return;
+    // "OK" only when each step the run depends on succeeded (every ticked title of a one-click
+    // run); an exception that ended it is no success.
+    const bool ok = result.MuxSuccess && !failed && !result.Cancelled;
     switch (Mode()) {
     case dem1Click:
-        // A run an exception ended is no success.
-        if (!result.Cancelled && !failed)
-            Log(okLine);
+        if (!result.Cancelled)
+            Log(ok ? okLine : plainLine);
         break;
     case demBatch:
         if (!result.MuxSuccess || failed)
@@ -1111,6 +1134,12 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
         m_trackPanel->setEnabled(true);
         break;
     }
+    if (result.Cancelled)
+        ShowRunEnd(StatusColorWarning, LangDialogText(132));
+    else if (ok)
+        ShowRunEnd(StatusColorOK, LangDialogText(Disc2mkvSettings().MuxMkFilesManually ? 231 : 131));
+    else if (!failed)
+        ShowRunEnd(StatusColorError, LangDialogText(141));
     m_model->Refresh();
     ApplyPendingInserts();
 }
@@ -1118,7 +1147,7 @@ void TDVD2mkvEditor::RunFinished(const TDVDRunResult &result)
 void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &result)
 {
     SetRunning(false);
-    ShowFailure(result.FailureText);
+    const bool failed = ShowFailure(result.FailureText);
     Enable("SpB_D2m_DVD_MKV", m_dvd != nullptr);
     SetBatchCount(m_batchCount);
     m_tree->setEnabled(m_dvd != nullptr);
@@ -1127,6 +1156,15 @@ void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &result)
     if (!m_dvd)
         return;
     Log(QStringLiteral("----------------") + LangDialogText(142) + QStringLiteral("-----------------"));
+    // Items still marked were not muxed; an exception's words stay on the status line.
+    if (failed)
+        ShowTab(m_logPage);
+    else if (result.Cancelled)
+        ShowRunEnd(StatusColorWarning, LangDialogText(132));
+    else if (m_batchCount > 0)
+        ShowRunEnd(StatusColorError, LangDialogText(141));
+    else
+        ShowRunEnd(StatusColorOK, LangDialogText(142));
     ApplyPendingInserts();
 }
 

@@ -94,6 +94,7 @@ public:
     void LoadTagsIntoEditor(std::shared_ptr<TMkTags> tags, const QString &fileLabel, const QString &caption) override;
     void BatchItemMuxed() override;
     bool ConfirmReplace(const QStringList &files) override;
+    bool ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files) override;
     void OpenDocument(const QString &file) override;
     void InsertEditedSubtitle(const void *editNode, TDataSubPic *edited, const QString &indexFile) override;
     void RunFinished(const TDVDRunResult &result) override;
@@ -124,6 +125,8 @@ private:
     void StopWorker();
     void SetRunning(bool running);
     void WorkerEnded();
+    // A demux that did not succeed: its end on the log and the status line.
+    void DemuxFailedEnd(const TDVDRunResult &result);
     void ApplyPendingInserts();
     void SetOutputFileName() override;
     void SetOutputTitle() override;

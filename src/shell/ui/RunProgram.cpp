@@ -12,9 +12,45 @@
 #include "sources/MplsChapterNames.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <memory>
 
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+// SIGTERM ends the program as the end of its event loop does: the runs are cancelled, their
+// tools end and what they wrote aside is removed. The handler only wakes the loop; a second
+// SIGTERM ends the program at once.
+int g_terminatePipe[2] = {-1, -1};
+
+void OnTerminateSignal(int)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_terminatePipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> WatchTerminateSignal()
+{
+    if (g_terminatePipe[0] < 0 && ::pipe2(g_terminatePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(g_terminatePipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+        char byte = 0;
+        while (::read(g_terminatePipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::exit(128 + SIGTERM);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    return notifier;
+}
 
 class TApplicationPlatform : public IProgramPlatform
 {
@@ -32,6 +68,7 @@ public:
         StartGeometryDumpFromEnvironment();
         WatchShownTextsFromEnvironment();
         SweepShownWindowTextsFromEnvironment();
+        m_terminate = WatchTerminateSignal();
     }
 
     void CreateMainWindow() override
@@ -61,6 +98,7 @@ public:
         m_runner.reset();
         m_window.reset();
         SetDialogs(nullptr);
+        m_terminate.reset();
         m_app.reset();
     }
 
@@ -71,6 +109,7 @@ private:
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<TFrm_mrv> m_window;
     std::unique_ptr<TToolkitFileDialogRunner> m_runner;
+    std::unique_ptr<QSocketNotifier> m_terminate;
 };
 } // namespace
 

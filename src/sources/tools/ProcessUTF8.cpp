@@ -6,6 +6,10 @@
 
 #include <QProcessEnvironment>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 TProcessUTF8::TProcessUTF8() : m_process(std::make_unique<QProcess>()) {}
 
 TProcessUTF8::~TProcessUTF8()
@@ -44,6 +48,16 @@ bool TProcessUTF8::Execute(QString &errorText)
         // Nobody reads the output: let it go to our own output instead of filling a pipe.
         m_process->setProcessChannelMode(QProcess::ForwardedChannels);
 
+    // A tool ends with the program: killed (or ended by a signal) the program leaves no tool
+    // running on alone. The signal comes when the thread that started the tool ends, and every
+    // runner waits for its tool on that thread. A program that ended before the child got that
+    // far has handed the child to another parent already: it ends at once.
+    const pid_t parent = ::getpid();
+    m_process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     TWorkerThread::BeforeChildProcessStart();
     m_process->start(QIODevice::ReadOnly);
     if (!m_process->waitForStarted(-1)) {

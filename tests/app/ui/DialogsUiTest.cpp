@@ -150,6 +150,16 @@ QList<UiCase> cases()
          [=] { return C(796); }, okOnly, click0},
         {"AskOverwriteFile", [] { return int(AskOverwriteFile({QStringLiteral("/v/movie.xml")})); }, [=] { return D(296); },
          [=] { return QStringList{D(296), C(28)}; }, {{0, 1}, {1, 0}}, 0, 1},
+        // A work folder holding files of the user's; closing while a run goes on.
+        {"AskRemoveWorkFolderFiles",
+         [] { return int(AskRemoveWorkFolderFiles(QStringLiteral("/v/I1_T1"), {QStringLiteral("I1_T1.mkv")})); },
+         [] { return OwnText(QStringLiteral("Work folder")); },
+         [] { return QStringList{OwnText(QStringLiteral("Keep files")), OwnText(QStringLiteral("Remove files"))}; },
+         {{0, 0}, {1, 1}}, 0},
+        {"AskStopRunsAndClose", [] { return int(AskStopRunsAndClose({QStringLiteral("DVD2mkv")})); },
+         [] { return OwnText(QStringLiteral("Close the program")); },
+         [] { return QStringList{OwnText(QStringLiteral("Keep working")), OwnText(QStringLiteral("Stop and close"))}; },
+         {{0, 0}, {1, 1}}, 0},
         {"AskWriteUnguarded", [] { return int(AskWriteUnguarded(QStringLiteral("/v/a.mkv"), QStringLiteral("x"))); },
          [] { return ExternalToolCaption(QStringLiteral("mkvpropedit")); },
          [=] { return QStringList{C(28), OwnText(QStringLiteral("Write anyway"))}; }, {{0, 0}, {1, 1}}, 0},
@@ -331,7 +341,8 @@ TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
         QStringList rows;
     } sites[] = {
         {"shell/MessageDialogs.cpp", 5,
-         {"ShowTimeFormatHelp", "ShowErrorMessage", "AskOverwriteFile", "AskWriteUnguarded",
+         {"ShowTimeFormatHelp", "ShowErrorMessage", "AskOverwriteFile", "AskRemoveWorkFolderFiles",
+          "AskStopRunsAndClose", "AskWriteUnguarded",
           "AskReplaceUnreadableChapters", "AskOverwriteChangedFile", "AskReplaceMatroskaContent",
           "AskReplaceMatroskaContent tags", "AskKeyframeType", "ExternalProgramNotFound", "ExternalProgramsNotFound",
           "AskSegmentLinking", "AskAutoMuxAfterAudio", "AskEditionNames"}},

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
@@ -466,6 +467,68 @@ TEST_F(DvdPage, RunFailuresAreShown)
         EXPECT_TRUE(editor->Tree()->isEnabled());
     }
     EXPECT_FALSE(LogLines().contains(QStringLiteral("<-------------------- OK ------------------------>")));
+}
+
+// The end of a run shows the log's last line (the log is longer than its memo) and the run's
+// result on the status line: "OK" and its word only when the run succeeded; a failed demux says
+// on the status line what its last log line says.
+TEST_F(DvdPage, TheEndOfARunShowsItsLastLineAndItsResult)
+{
+    PREPARE_OR_SKIP();
+    auto *log = qobject_cast<QPlainTextEdit *>(registry.TryFind(QStringLiteral("Mem_D2m_DVD_Log")));
+    host.show();
+    const QString okLine = QStringLiteral("<-------------------- OK ------------------------>");
+    const QString why = QStringLiteral("The temp folder could not be created. \"/x/I1_T1\": it holds the user's files");
+    const struct
+    {
+        const char *what;
+        TDiscEditMode mode;
+        std::function<void(TDVD2mkvEditor &)> end;
+        QString status;
+        TColor color;
+        bool ok;
+    } cases[] = {
+        {"one-click, a title failed", dem1Click, [](TDVD2mkvEditor &e) { e.RunFinished(TDVDRunResult()); },
+         LangDialogText(141), StatusColorError, false},
+        {"one-click, every title made", dem1Click,
+         [](TDVD2mkvEditor &e) {
+             TDVDRunResult r;
+             r.MuxSuccess = true;
+             e.RunFinished(r);
+         },
+         LangDialogText(131), StatusColorOK, true},
+        {"batch demux failed", demBatch,
+         [&why](TDVD2mkvEditor &e) {
+             e.AppendLogText(QStringLiteral("12:00:00> ") + why);
+             e.BatchDemuxFinished(TDVDRunResult());
+         },
+         why, StatusColorError, false},
+        {"cancelled", demBatch,
+         [](TDVD2mkvEditor &e) {
+             TDVDRunResult r;
+             r.Cancelled = true;
+             e.RunFinished(r);
+         },
+         LangDialogText(132), StatusColorWarning, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->Reset();
+        SetMode(c.mode);
+        editor->Start();
+        ASSERT_TRUE(editor->Scan());
+        for (int i = 0; i < 200; ++i)
+            editor->AppendLogText(QStringLiteral("12:00:00> line %1").arg(i));
+        log->verticalScrollBar()->setValue(0);
+        if (c.mode == demBatch && QString::fromLatin1(c.what).startsWith("batch"))
+            editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(TitleNode(1)));
+        c.end(*editor);
+        EXPECT_EQ(StatusText(), c.status);
+        EXPECT_EQ(StatusColor(), c.color);
+        EXPECT_EQ(LogLines().contains(okLine), c.ok);
+        EXPECT_GT(log->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum()) << "the log shows its last line";
+    }
 }
 
 // With the default settings "Load Empty Subtitle" inserts the shipped empty VobSub, written to
