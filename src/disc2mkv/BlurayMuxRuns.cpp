@@ -120,6 +120,10 @@ bool TBD2mkvThread::RunMkvMerge(bool join)
         m_errorText = reason;
         AddLogStep(ltErrorText);
     };
+    run.Said = [this](const QString &why) {
+        m_errorText = why;
+        AddLogStep(ltErrorText);
+    };
     run.ConfirmReplace = [this, page](const QStringList &existing) {
         return AskOwner([page, existing] { return page->ConfirmReplace(existing); });
     };

@@ -6,6 +6,7 @@
 #include "base/Texts.h"
 #include "sources/tools/BDSup2Sub.h"
 #include "sources/tools/MKVToolNix.h"
+#include "sources/tools/MkvMergeAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,53 +240,96 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     run.Log(run.Join ? ltMKVjoin : ltMKVmux, QString());
     const QString options = InFolder(run.WorkFolder, run.Join ? QStringLiteral("mtxOptionsJoin.json")
                                                               : QStringLiteral("mtxOptions.json"));
+    const auto cancelled = [&run] { return run.CancelToken && run.CancelToken->load(); };
     const QStringList &outputs = run.Outputs;
+    // The run's own files (of this worker, or of the work folder's record) go unasked.
+    const TOwnFiles workFolderOwn = WorkFolderOwnFiles(run.WorkFolder);
+    const auto own = [&](const QString &file) { return (run.Made && run.Made->IsOwn(file)) || workFolderOwn.IsOwn(file); };
     if (run.ConfirmReplace) {
         QStringList existing;
         for (const QString &file : outputs)
-            if (QFileInfo::exists(file) && !(run.Made && run.Made->IsOwn(file)))
+            if (QFileInfo::exists(file) && !own(file))
                 existing << file;
         if (!existing.isEmpty() && !run.ConfirmReplace(existing)) {
-            if (!(run.CancelToken && run.CancelToken->load()))
+            if (!cancelled())
                 run.NotStarted(LangDialogText(297) + QLatin1Char('\n') + existing.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
                                + OwnText(QStringLiteral("The file is unchanged.")));
             return false;
         }
     }
-    // What each output was before the run: a file the run did not write stays what it was.
-    QList<std::optional<TFileIdentity>> before;
+    // The files the run may replace, as they are now: asked about, or its own.
+    QHash<QString, TFileIdentity> allowed;
     for (const QString &file : outputs)
-        before << FileIdentityOf(file);
+        if (const std::optional<TFileIdentity> identity = FileIdentityOf(file))
+            allowed.insert(file, *identity);
+    // The job files are noted before mkvmerge runs: a program killed meanwhile leaves nothing of
+    // its own in the work folder that would count as the user's.
+    if (run.Steps) {
+        run.Steps->EndAll();
+        run.Steps->Begin(run.WorkFolder);
+    }
+    // mkvmerge writes aside; its files take their names only when it ended well.
+    TMkvMergeAside aside(outputs);
+    QString why, optionsCopy;
+    if (!aside.Prepare(why) || !aside.WriteOptions(options, optionsCopy, why)) {
+        run.NotStarted(why);
+        return false;
+    }
     int code = -1;
     {
         TMTX mtx;
         mtx.CancelToken = run.CancelToken;
-        if (!mtx.MuxFromOptionsFile(options)) {
+        if (!mtx.MuxFromOptionsFile(optionsCopy)) {
             run.NotStarted(mtx.ErrorText);
             return false;
         }
         code = mtx.WaitMux([&run](const QString &piece) { run.Output(piece); });
     }
-    if (run.CancelToken && run.CancelToken->load())
-        return false;
-    exitCode = code;
-    if (code == 0)
+    if (cancelled())
+        return false; // what mkvmerge wrote goes with the folder aside
+    QStringList named;
+    bool made = false;
+    QString said;
+    if (code == 0 || code == 1) {
+        made = aside.Commit(allowed, named, why);
+        if (!made)
+            said = why;
+    } else {
+        // Also when mkvmerge crashed: never a silent failure. A full disk is measured while the
+        // folder aside still takes its room.
+        QStringList words;
+        words << (code < 0 ? OwnText(QStringLiteral("mkvmerge was ended before it finished."))
+                           : OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(code));
+        const QString full = aside.FullDiskText();
+        if (!full.isEmpty())
+            words << full;
+        words << (allowed.isEmpty() ? OwnText(QStringLiteral("No file was made."))
+                                    : OwnText(QStringLiteral("The file is unchanged.")));
+        said = words.join(QLatin1Char(' '));
+    }
+    aside.Discard();
+    exitCode = made ? code : qMax(code, 2);
+    if (made && code == 0)
         run.Log(ltMKVFile, QString());
-    else if (code == 1)
+    else if (made)
         run.Log(ltMKVFile, LangDialogText(170));
     else
-        // Also when mkvmerge crashed: never a silent failure.
         run.Log(ltMKVFileError, QString());
-    if (run.Made && code >= 0 && code <= 2)
-        for (qsizetype i = 0; i < outputs.size(); ++i)
-            if (FileIdentityOf(outputs.at(i)) != before.at(i))
-                run.Made->Note(outputs.at(i));
-    if (!run.KeepFolder && code >= 0 && code <= 2) {
+    if (!said.isEmpty() && run.Said)
+        run.Said(said);
+    // The files it named are the run's own while they stay as they are.
+    for (const QString &file : named) {
+        if (run.Made)
+            run.Made->Note(file);
+        if (QFileInfo(file).absolutePath() == QFileInfo(run.WorkFolder).absoluteFilePath())
+            NoteWorkFolderFiles(run.WorkFolder, {file});
+    }
+    if (!run.KeepFolder && exitCode >= 0 && exitCode <= 2) {
         if (run.Steps)
             run.Steps->EndAll();
-        RemoveWorkFolder(run.WorkFolder, quint8(code));
+        RemoveWorkFolder(run.WorkFolder, quint8(exitCode));
     }
-    return code == 0 || code == 1;
+    return made;
 }
 
 TDiscPageLayout DiscPageLayout(TDiscEditMode mode)

@@ -182,6 +182,9 @@ struct TDiscMkvMergeRun
     std::function<void(const QString &piece)> Output;
     // mkvmerge could not be started; the caller reports the reason its way, the work folder stays.
     std::function<void(const QString &reason)> NotStarted;
+    // mkvmerge ran and its files were not made (or not all took their names): why, in words (a
+    // full disk named, whether the user's file is unchanged). Before the ltMKVFileError step.
+    std::function<void(const QString &why)> Said;
     // The files the run writes (what the options writer said).
     QStringList Outputs;
     // Asked before mkvmerge replaces files of Outputs that exist and are not the worker's own
@@ -195,8 +198,10 @@ struct TDiscMkvMergeRun
     // The worker's steps: what they wrote is noted before the work folder may go.
     TWorkFolderSteps *Steps = nullptr;
 };
-// True when mkvmerge made the file (exit code 0 or 1). exitCode: mkvmerge's exit code, -1 when
-// it did not start or the run was cancelled.
+// mkvmerge writes aside (TMkvMergeAside): the files take their names only after exit code 0 or
+// 1, a failed, cancelled or killed run leaves the files of those names as they were. True when
+// mkvmerge made the files. exitCode: mkvmerge's exit code (2 when its files could not take their
+// names), -1 when it did not start or the run was cancelled.
 bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode);
 
 // The subfolder `name` of a disc folder ("VIDEO_TS", "BDMV", "PLAYLIST"), whatever case the file

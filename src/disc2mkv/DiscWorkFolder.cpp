@@ -3,6 +3,7 @@
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "disc2mkv/DiscShared.h"
+#include "sources/tools/MkvMergeAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ QString AbsoluteFolder(const QString &folder) { return QFileInfo(folder).absolut
 bool IsMachinery(const QString &name)
 {
     static const QString tempStart = SaveTempPrefix(QLatin1String(WorkFolderMarkerName));
-    return name == QLatin1String(WorkFolderMarkerName) || name.startsWith(tempStart);
+    return name == QLatin1String(WorkFolderMarkerName) || name.startsWith(tempStart) || TMkvMergeAside::IsAsideName(name);
 }
 
 bool IsPlainFolder(const QFileInfo &info) { return info.isDir() && !info.isSymLink(); }
@@ -189,6 +190,8 @@ bool PrepareWorkFolder(const QString &folder, const TConfirmRemoveWorkFiles &con
             return false;
         }
         if (IsMarkedWorkFolder(folder)) {
+            // What a killed mkvmerge run left aside is no one's.
+            TMkvMergeAside::RemoveLeftovers(folder);
             const QStringList users = WorkFolderUserFiles(folder);
             QStringList also;
             if (!users.isEmpty()) {

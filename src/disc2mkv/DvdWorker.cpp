@@ -310,6 +310,7 @@ bool TDVD2mkvThread::RunMkvMerge(bool join, bool keepFolder)
         AddLogStep(ltMKVFileError);
         PostLogLine(reason);
     };
+    run.Said = [this](const QString &why) { PostLogLine(why); };
     run.ConfirmReplace = [this, page](const QStringList &existing) {
         return AskOwner([page, existing] { return page->ConfirmReplace(existing); });
     };

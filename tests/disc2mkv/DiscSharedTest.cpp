@@ -1,6 +1,7 @@
 // The shared disc unit: settings defaults, QP files and the work-folder life cycle.
 #include "common/FakeTool.h"
 #include "common/TestSupport.h"
+#include "base/Texts.h"
 #include "disc2mkv/DiscPageSettings.h"
 #include "disc2mkv/DiscShared.h"
 #include "model/MatroskaChapters.h"
@@ -285,9 +286,10 @@ TEST_F(DiscShared, MuxOutputFilesOfAnOutputAndItsSplit)
 }
 
 // The files a worker's mkvmerge runs made are its own while they stay as mkvmerge left them:
-// made again without a question, also after a run that ended with warnings or errors; a file
-// changed since (in its size, its time, or both set back) is asked about again, and so is a
-// file the run was allowed to replace but did not write.
+// made again without a question, also after a run that ended with warnings; a run that ended
+// with errors makes none (what it wrote aside never takes the name); a file changed since (in
+// its size, its time, or both set back) is asked about again, and so is a file the run was
+// allowed to replace but did not write.
 TEST_F(DiscShared, FilesARunMadeAreReplacedWithoutAQuestionWhileUnchanged)
 {
     REQUIRE_FAKETOOL();
@@ -298,6 +300,8 @@ TEST_F(DiscShared, FilesARunMadeAreReplacedWithoutAQuestionWhileUnchanged)
     SetMTXPath(mtx.path());
     const QString work = testsupport::makeTempDir(QStringLiteral("disc-own"));
     const QString film = work + QStringLiteral("/Film.mkv"), other = work + QStringLiteral("/Other.mkv");
+    ASSERT_TRUE(testsupport::writeFile(work + QStringLiteral("/mtxOptions.json"),
+                                       "[\"--output\", \"" + film.toUtf8() + "\", \"in.m2v\"]"));
     // The time of the last change to the nanosecond, and set back to it.
     auto timeOf = [](const QString &file) {
         struct stat st {};
@@ -326,7 +330,7 @@ TEST_F(DiscShared, FilesARunMadeAreReplacedWithoutAQuestionWhileUnchanged)
         SCOPED_TRACE(c.what);
         QFile::remove(film);
         ASSERT_TRUE(testsupport::writeFile(other, "the user's other file"));
-        ASSERT_TRUE(mtx.install(QStringLiteral("mkvmerge"), {"write " + film + " made by mkvmerge", "exit " + QString::number(c.code)}));
+        ASSERT_TRUE(mtx.install(QStringLiteral("mkvmerge"), {"write after:--output made by mkvmerge", "exit " + QString::number(c.code)}));
         TOwnFiles made;
         QList<QStringList> asked;
         TDiscMkvMergeRun run;
@@ -346,6 +350,9 @@ TEST_F(DiscShared, FilesARunMadeAreReplacedWithoutAQuestionWhileUnchanged)
         RunMkvMerge(run, code);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(asked, QList<QStringList>{{other}});
+        EXPECT_EQ(QFileInfo::exists(film), c.code <= 1);
+        if (c.code > 1)
+            continue;
         const timespec written = timeOf(film);
         if (c.change == 1) {
             ASSERT_TRUE(testsupport::writeFile(film, "made by the user"));
@@ -357,6 +364,67 @@ TEST_F(DiscShared, FilesARunMadeAreReplacedWithoutAQuestionWhileUnchanged)
         asked.clear();
         RunMkvMerge(run, code);
         EXPECT_EQ(asked, (c.asked ? QList<QStringList>{{film, other}} : QList<QStringList>{{other}}));
+    }
+    SetMTXPath(QString());
+}
+
+// mkvmerge writes aside: a file of the user's of the output's name that the run was allowed to
+// replace stays byte for byte when mkvmerge fails or is stopped halfway, whatever it wrote; it is
+// replaced when mkvmerge ended well. Nothing of a run stays beside the files, and the failure
+// says that the file is unchanged.
+TEST_F(DiscShared, AFailedOrStoppedMuxLeavesTheUsersFileAsItWas)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir mtx(QStringLiteral("mtx-aside"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    const QByteArray mine(42 * 1024, 'u');
+    const struct
+    {
+        const char *what;
+        QStringList script;
+        bool stop;      // the run is stopped while mkvmerge writes
+        bool replaced;
+    } cases[] = {
+        {"ended well", {"write after:--output the new file", "exit 0"}, false, true},
+        {"warnings", {"write after:--output the new file", "exit 1"}, false, true},
+        {"errors after writing half", {"write after:--output half a file", "exit 2"}, false, false},
+        {"crashed", {"write after:--output half a file", "raw x", "hang"}, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString work = testsupport::makeTempDir(QStringLiteral("disc-aside"));
+        const QString film = work + QStringLiteral("/Film.mkv");
+        ASSERT_TRUE(testsupport::writeFile(film, mine));
+        ASSERT_TRUE(testsupport::writeFile(work + QStringLiteral("/mtxOptions.json"),
+                                           "[\"--output\", \"" + film.toUtf8() + "\", \"in.m2v\"]"));
+        ASSERT_TRUE(mtx.install(QStringLiteral("mkvmerge"), c.script));
+        std::atomic<bool> cancel{false};
+        QStringList said, log;
+        TDiscMkvMergeRun run;
+        run.WorkFolder = work;
+        run.KeepFolder = true;
+        run.CancelToken = &cancel;
+        run.Log = [&log](TLogTask t, const QString &) { log << LogTaskName(t); };
+        // Stopped once mkvmerge has written into its file aside.
+        run.Output = [&](const QString &) {
+            if (c.stop)
+                cancel = true;
+        };
+        run.NotStarted = [&said](const QString &why) { said << why; };
+        run.Said = [&said](const QString &why) { said << why; };
+        run.ConfirmReplace = [](const QStringList &) { return true; };
+        run.Outputs = {film};
+        int code = -1;
+        EXPECT_EQ(RunMkvMerge(run, code), c.replaced);
+        EXPECT_EQ(testsupport::readFile(film), c.replaced ? QByteArray("the new file") : mine);
+        EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({"Film.mkv", "mtxOptions.json"}));
+        if (!c.replaced && !c.stop)
+            EXPECT_EQ(said, QStringList{OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(2) + " "
+                                        + OwnText(QStringLiteral("The file is unchanged."))});
     }
     SetMTXPath(QString());
 }

@@ -552,13 +552,18 @@ TEST_F(DvdWorker, MkvmergeExitCodesDecideTheLineAndTheWorkFolder)
         {0, btUndetermined, ok, true, false},
         {1, btUndetermined, ok + "  --->   " + D(170), true, true},
         {1, btTrue, ok + "  --->   " + D(170), true, false},
-        {2, btTrue, D(141), false, true},
+        // The failure's words follow its line: nothing was made, no file stood there before.
+        {2, btTrue, OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(2) + " " + OwnText(QStringLiteral("No file was made.")),
+         false, true},
         {0, btFalse, ok, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         SCOPED_TRACE(int(c.deleteFolder));
-        ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 100%", "exit " + QString::number(c.code)}));
+        // The stand-in writes the output and the parts of its split where mkvmerge would.
+        ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 100%", "write after:--output made",
+                                             "write after:--output@-001.mkv made", "write after:--output@-002.mkv made",
+                                             "exit " + QString::number(c.code)}));
         SetMTXPath(QString());
         SetMTXPath(mtx.path());
         SetDeleteTempFolder(c.deleteFolder);
@@ -573,6 +578,14 @@ TEST_F(DvdWorker, MkvmergeExitCodesDecideTheLineAndTheWorkFolder)
         EXPECT_EQ(page.Last.MuxSuccess, c.success);
         ASSERT_FALSE(page.Log.isEmpty());
         EXPECT_EQ(page.Log.last(), c.line);
+        if (!c.success)
+            EXPECT_EQ(page.Log.value(page.Log.size() - 2), D(141));
+        // What took a name is the run's result; each row starts without it.
+        const QDir out(QFileInfo(title->OutputPath).path());
+        const QStringList made = out.entryList({QStringLiteral("I1_T1*.mkv")}, QDir::Files);
+        EXPECT_EQ(!made.isEmpty(), c.success) << made.join(' ').toStdString();
+        for (const QString &f : made)
+            QFile::remove(out.filePath(f));
         EXPECT_EQ(QFileInfo::exists(title->WorkFolder), c.folderKept);
         if (c.folderKept)
             EXPECT_TRUE(testsupport::readFile(title->WorkFolder + "/QP_x264.txt").contains("\n50 I\n"));

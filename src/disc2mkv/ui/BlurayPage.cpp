@@ -1,4 +1,5 @@
 #include "disc2mkv/ui/BlurayPage.h"
+#include "disc2mkv/DiscFileIdentify.h"
 
 #include "base/ShownTexts.h"
 #include "base/Texts.h"
@@ -594,6 +595,8 @@ void TBD2mkvEditor::StopWorker()
 {
     if (m_thread)
         m_thread->CancelAndWait();
+    if (m_identify)
+        m_identify->CancelAndWait();
     StopEditWorkers();
 }
 
@@ -1274,6 +1277,11 @@ void TBD2mkvEditor::CancelConversion()
 {
     if (!m_running)
         return;
+    if (m_identify && m_identify->isRunning()) {
+        m_identify->RequestCancel();
+        Enable("SpB_D2m_BD_UserExit", false);
+        return;
+    }
     if (m_thread)
         m_thread->RequestCancel();
     SetStatusText(StatusColorIdle, QString());

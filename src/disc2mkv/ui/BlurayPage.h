@@ -16,6 +16,7 @@
 #include <vector>
 
 class TBlurayCoverModel;
+class TFileIdentifyWorker;
 class TBlurayPlaylistTreeModel;
 class TTitleProfile;
 struct TBDNode;
@@ -210,6 +211,7 @@ private:
     TBDStartSequence m_sequence;
     std::shared_ptr<TBD2mkv> m_disc; // shared with the workers that read it
     QPointer<TBD2mkvThread> m_thread;
+    QPointer<TFileIdentifyWorker> m_identify; // mkvmerge reading a subtitle file to add
     bool m_everStarted = false;
     TBDRunRequest m_run;
     struct TPrepared

@@ -2,6 +2,7 @@
 // subtitle tools with their workers, added subtitle files, play/open, cut and join, text
 // favourites and title profiles.
 #include "disc2mkv/ui/BlurayPage.h"
+#include "disc2mkv/DiscFileIdentify.h"
 
 #include "base/Texts.h"
 #include "disc2mkv/BlurayTrackEdits.h"
@@ -586,21 +587,43 @@ void TBD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     const QString file = SubtitleFileToLoad(fileIn, AskSubtitleFile, QString());
     if (file.isEmpty())
         return;
-    TMTX mtx;
-    if (!IdentifyWaiting(mtx, file)) {
-        HandleMkvToolNixResult(mtx);
-        return;
-    }
-    std::unique_ptr<TTrack_Data> track = BDSubtitleFileTrack(file, mtx.Identify, Disc2mkvSettings());
-    int at = p->Tracks.Count();
-    if (empty) {
-        track->TrackName = LangComponentText(864);
-        at = BDEmptySubtitlePosition(*p);
-    }
-    TTrack_Data *t = p->Tracks.Insert(at, std::move(track));
-    m_model->InsertTrackNode(pn, at, t, t->Description);
-    m_tree->expand(m_model->IndexOf(pn));
-    m_model->Refresh();
+    // mkvmerge reads the file on a thread of its own: a large file leaves the window answering,
+    // and Stop ends the read. The playlist stays as it is meanwhile (the tree is off).
+    auto *w = new TFileIdentifyWorker(file);
+    w->SetReceiver(this);
+    m_identify = w;
+    SetRunning(true);
+    m_tree->setEnabled(false);
+    Status(StatusColorIdle, OwnText(QStringLiteral("mkvmerge is reading \"%1\"...")).arg(file));
+    connect(w, &TWorkerThread::Ended, this, [this, w, p, empty] {
+        SetRunning(false);
+        m_tree->setEnabled(m_disc != nullptr);
+        // A Reset meanwhile took the playlist along.
+        TBDNode *node = m_disc ? m_model->PlaylistNode(p) : nullptr;
+        if (!node)
+            return;
+        if (!w->Identified()) {
+            if (w->Cancelled())
+                Status(w->TimedOut() ? StatusColorError : StatusColorWarning, w->FailureWords());
+            else
+                HandleMkvToolNixResult(w->ErrorType(), w->ErrorText(), w->File());
+            return;
+        }
+        SetStatusText(StatusColorIdle, QString());
+        std::unique_ptr<TTrack_Data> track = BDSubtitleFileTrack(w->File(), w->Identify(), Disc2mkvSettings());
+        int at = p->Tracks.Count();
+        if (empty) {
+            track->TrackName = LangComponentText(864);
+            at = BDEmptySubtitlePosition(*p);
+        }
+        TTrack_Data *t = p->Tracks.Insert(at, std::move(track));
+        m_model->InsertTrackNode(node, at, t, t->Description);
+        m_tree->expand(m_model->IndexOf(node));
+        m_model->Refresh();
+        if (empty)
+            SetStatusText(StatusColorOK, LangDialogText(268), false);
+    });
+    w->Begin();
 }
 
 void TBD2mkvEditor::LoadEmptySubtitle()
@@ -609,11 +632,8 @@ void TBD2mkvEditor::LoadEmptySubtitle()
     TBDNode *n = CurrentNode();
     if (m_emptySubFile.isEmpty() || !QFileInfo(m_emptySubFile).isFile() || !n || !m_disc)
         return;
-    const Tmpls_Data *p = n->Playlist;
-    const int count = p->Tracks.Count();
+    // Said when the file is in (a refused or unreadable file keeps its own message).
     LoadSubtitleFile(m_emptySubFile, true);
-    if (p->Tracks.Count() > count)
-        SetStatusText(StatusColorOK, LangDialogText(268), false);
 }
 
 // ---------------------------------------------------------------------------------------------

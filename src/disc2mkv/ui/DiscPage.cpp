@@ -600,12 +600,6 @@ QString TDiscPage::SubtitleFileToLoad(const QString &file, const std::function<Q
     return d->Execute() ? d->FileName : QString();
 }
 
-bool TDiscPage::IdentifyWaiting(TMTX &mtx, const QString &file)
-{
-    TWaitCursor wait;
-    return mtx.IdentifyFull(file);
-}
-
 bool TDiscPage::EditLanguageCombo(Qt::MouseButton button, const std::function<QString(const QString &)> &ask)
 {
     QComboBox *combo = m_trackLanguage;

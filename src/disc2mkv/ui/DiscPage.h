@@ -216,9 +216,6 @@ protected:
     // The external subtitle file to load: `file` when given, else the one `ask` answers (set by
     // tests) or the window's dialog picks, opened in `folder`; empty when none was picked.
     static QString SubtitleFileToLoad(const QString &file, const std::function<QString()> &ask, const QString &folder);
-    // mkvmerge's identification of `file` into `mtx`; the window waits for it. True when it
-    // succeeded.
-    static bool IdentifyWaiting(TMTX &mtx, const QString &file);
 
     const TDiscPageNames &m_names;
     TComponentRegistry *m_registry = nullptr;

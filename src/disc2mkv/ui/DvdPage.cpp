@@ -6,6 +6,7 @@
 #include "disc2mkv/ui/DiscPageWidgets.h"
 #include "shell/ui/WaitCursor.h"
 #include "disc2mkv/DiscShared.h"
+#include "disc2mkv/DiscFileIdentify.h"
 #include "disc2mkv/DvdPageRules.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "mktools/MkToolsInterface.h"
@@ -145,6 +146,8 @@ TDVD2mkvEditor::~TDVD2mkvEditor()
     StopWorker();
     if (m_editThread)
         m_editThread->CancelAndWait();
+    if (m_identify)
+        m_identify->CancelAndWait();
     m_model->Clear();
     m_dvd.reset();
 }
@@ -431,6 +434,8 @@ void TDVD2mkvEditor::Reset()
     for (TDVD2mkvThread *w : {m_thread.data(), m_editThread.data()})
         if (w)
             w->RequestCancel();
+    if (m_identify)
+        m_identify->RequestCancel();
     m_demuxNode = nullptr;
     m_delayIfoNode = nullptr;
     m_delayVobIndex = 0;
@@ -1170,6 +1175,11 @@ void TDVD2mkvEditor::BatchFinished(const TDVDRunResult &result)
 
 void TDVD2mkvEditor::CancelConversion()
 {
+    if (m_identify && m_identify->isRunning()) {
+        m_identify->RequestCancel();
+        Enable("SpB_D2m_DVD_UserExit", false);
+        return;
+    }
     if (!m_thread || !m_thread->isRunning())
         return;
     m_thread->RequestCancel();
@@ -1192,18 +1202,42 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
     const QString file = SubtitleFileToLoad(fileIn, AskSubtitleFile, m_targetPath);
     if (file.isEmpty())
         return;
-    TMTX mtx;
-    if (!IdentifyWaiting(mtx, file)) {
-        Status(StatusColorError, mtx.ErrorText.isEmpty() ? file : mtx.ErrorText);
-        return;
-    }
+    // mkvmerge reads the file on a thread of its own: a large file leaves the window answering,
+    // and Stop ends the read. The item stays as it is meanwhile (the tree is off).
+    auto *w = new TFileIdentifyWorker(file);
+    w->SetReceiver(this);
+    m_identify = w;
+    SetRunning(true);
+    m_tree->setEnabled(false);
+    Status(StatusColorIdle, OwnText(QStringLiteral("mkvmerge is reading \"%1\"...")).arg(file));
+    connect(w, &TWorkerThread::Ended, this, [this, w, item, empty] {
+        SetRunning(false);
+        m_tree->setEnabled(m_dvd != nullptr);
+        // A Reset meanwhile took the item along.
+        if (!m_dvd || !m_model->Contains(item))
+            return;
+        if (!w->Identified()) {
+            Status(w->Cancelled() && !w->TimedOut() ? StatusColorWarning : StatusColorError, w->FailureWords());
+            return;
+        }
+        SetStatusText(StatusColorIdle, QString());
+        InsertSubtitleFile(item, w->File(), w->Identify(), empty);
+        if (empty)
+            SetStatusText(StatusColorOK, LangDialogText(268), false);
+    });
+    w->Begin();
+}
+
+void TDVD2mkvEditor::InsertSubtitleFile(TDvdNode *item, const QString &file, const TIdentifyJSONContent &identify,
+                                        bool empty)
+{
     auto track = std::make_unique<TDataSubPic>();
     const QString ext = QFileInfo(file).suffix().toLower();
     track->Selected = true;
     track->SubPicKind = sptExtern;
     track->Content = LangComponentText(557);
     if (ext == QLatin1String("idx") || ext == QLatin1String("usf")) {
-        QString lng = mtx.Identify.Tracks.isEmpty() ? QString() : mtx.Identify.Tracks.first().Language;
+        QString lng = identify.Tracks.isEmpty() ? QString() : identify.Tracks.first().Language;
         if (lng.isEmpty())
             lng = QStringLiteral("und");
         track->LanguageCode = LanguageToBCP47(lng);
@@ -1214,7 +1248,7 @@ void TDVD2mkvEditor::LoadSubtitleFile(const QString &fileIn, bool empty)
         track->LanguageName = LanguageDescription(track->LanguageCode, true);
     }
     track->ConvertedFile = file;
-    track->Identify = mtx.Identify;
+    track->Identify = identify;
     track->TrackID = QStringLiteral("0");
     track->DefaultFlag = Disc2mkvSettings().PreTrackFlagDefault == btUndetermined ? 2 : 0;
     const BoolTri c = Disc2mkvSettings().PreTrackFlagCompress;
@@ -1245,13 +1279,8 @@ void TDVD2mkvEditor::LoadEmptySubtitle()
         Status(StatusColorError, error.isEmpty() ? file : error);
         return;
     }
-    TDvdNode *n = CurrentNode();
-    TDvdNode *item = n && n->Kind != TDvdNode::nkIFO ? (n->IsItem() ? n : n->Parent) : nullptr;
-    const int before = item && item->ItemTracks() ? item->ItemTracks()->Count() : -1;
+    // Said when the file is in (a refused or unreadable file keeps its own message).
     LoadSubtitleFile(file, true);
-    // A refused or unreadable file keeps its own message.
-    if (item && m_model->Contains(item) && item->ItemTracks() && item->ItemTracks()->Count() > before)
-        SetStatusText(StatusColorOK, LangDialogText(268), false);
 }
 
 void TDVD2mkvEditor::PlayOrEditFile()

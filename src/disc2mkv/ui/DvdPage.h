@@ -15,6 +15,8 @@
 #include <vector>
 
 class TDvdTitleTreeModel;
+class TFileIdentifyWorker;
+struct TIdentifyJSONContent;
 struct TDvdNode;
 
 // The cut-and-join dialog lives with another feature and plugs in here; the title profiles
@@ -67,6 +69,8 @@ public:
     TDvdTitleTreeModel *Model() const { return m_model; }
     void SetUseMenus(bool on);
     void SetDummySubtitle(const QString &indexFile);
+    // A subtitle file mkvmerge identified, as a track of item (empty: the empty subtitle).
+    void InsertSubtitleFile(TDvdNode *item, const QString &file, const TIdentifyJSONContent &identify, bool empty);
     // Moves a track (batch) or title (multi, before the multi demux) to a new row.
     bool MoveNode(TDvdNode *node, int toRow);
     // Drag and drop of a node on a sibling; false when the drop is refused.
@@ -149,6 +153,7 @@ private:
     QPointer<TDVD2mkvThread> m_thread;
     int m_workersOut = 0; // started workers whose end has not come yet
     QPointer<TDVD2mkvThread> m_editThread;
+    QPointer<TFileIdentifyWorker> m_identify; // mkvmerge reading a subtitle file to add
     struct TPendingInsert
     {
         const void *Node;

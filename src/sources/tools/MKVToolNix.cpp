@@ -206,6 +206,15 @@ QString fullDiskTextFor(const QString &matroskaFile, const QString &folder, qint
     return noInodes ? noInodesText(folder) : fullDiskText(folder, free);
 }
 
+} // namespace
+
+QString FullDiskTextOf(const QString &file)
+{
+    return fullDiskTextFor(file, QFileInfo(file).absolutePath(), 0, false);
+}
+
+namespace {
+
 // Why a write into matroskaFile did not start: a file mkvpropedit was to get (bytes long) could
 // not be written into folder (errorText). On a disk without room for it the text names the full
 // disk (fullDiskTextFor), else it is errorText; either way it ends with "The file is unchanged."

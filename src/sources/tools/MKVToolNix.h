@@ -72,6 +72,10 @@ int ExtensionKind(const QString &extension);
 bool WriteMKVmergeScript(const QString &folder, bool join, const QString &mkvFile,
                          const QString &chaptersFile, QString *errorText = nullptr);
 
+// Why file could not be written when the disk that holds its folder is full (or out of inodes),
+// in words naming it; empty while there is room.
+QString FullDiskTextOf(const QString &file);
+
 // Quotes a text so that bash takes it as one literal word.
 QString ShellQuote(const QString &text);
 

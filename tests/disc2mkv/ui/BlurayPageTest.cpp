@@ -1197,6 +1197,7 @@ TEST_F(BlurayTracks, SubtitleFilesAndTheEmptySubtitle)
     Focus(Child(first, ttyAud));
     editor->AskSubtitleFile = [srt] { return srt; };
     editor->LoadSubtitleFile(QString(), false);
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     ASSERT_EQ(p->Tracks.Count(), tracks + 1);
     TTrack_Data *added = p->Tracks.Last();
     EXPECT_EQ(added->Kind, ttySubExt);
@@ -1208,6 +1209,7 @@ TEST_F(BlurayTracks, SubtitleFilesAndTheEmptySubtitle)
     SetStatusText(StatusColorIdle, QString());
     editor->SetEmptySubFile(srt);
     editor->LoadEmptySubtitle();
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     ASSERT_EQ(p->Tracks.Count(), tracks + 2);
     const int firstSub = p->Tracks.IndexOf(Child(first, ttySub)->Track);
     TTrack_Data *empty = p->GetTrack(firstSub - 1);
@@ -1220,6 +1222,7 @@ TEST_F(BlurayTracks, SubtitleFilesAndTheEmptySubtitle)
     bad.write("not a subtitle");
     bad.close();
     editor->LoadSubtitleFile(bad.fileName(), false);
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     EXPECT_EQ(p->Tracks.Count(), tracks + 2);
 }
 

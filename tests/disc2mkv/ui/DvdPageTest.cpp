@@ -8,6 +8,7 @@
 #include "PathButtons.h"
 #include "ReplaceQuestion.h"
 #include "base/Texts.h"
+#include "disc2mkv/DiscFileIdentify.h"
 #include "disc2mkv/DiscPageTexts.h"
 #include "disc2mkv/DiscTitleProfiles.h"
 #include "disc2mkv/ui/DvdPage.h"
@@ -551,6 +552,7 @@ TEST_F(DvdPage, LoadEmptySubtitleUsesTheShippedPairByDefault)
     const int before = t1->Title->Tracks.Count();
     editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
     editor->LoadEmptySubtitle();
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     EXPECT_EQ(StatusText(), LangDialogText(268));
     ASSERT_EQ(t1->Title->Tracks.Count(), before + 1);
     EXPECT_TRUE(QFileInfo::exists(idx));
@@ -566,8 +568,68 @@ TEST_F(DvdPage, LoadEmptySubtitleUsesTheShippedPairByDefault)
     // An empty subtitle setting naming a missing file says so.
     key("EmptySubFile")->set(dataHome + QStringLiteral("/gone.idx"));
     editor->LoadEmptySubtitle();
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     EXPECT_EQ(StatusColor(), StatusColorError);
     EXPECT_EQ(t1->Title->Tracks.Count(), before + 1);
+}
+
+// mkvmerge reading a subtitle file to add leaves the window answering: the call comes back while
+// mkvmerge still reads (here: a stand-in that takes 20 s), the status line says what goes on, and
+// Stop ends the read; a bound ends a read that takes too long, in words. Nothing is added.
+TEST_F(DvdPage, ASubtitleFileIsReadWhileTheWindowAnswers)
+{
+    PREPARE_OR_SKIP();
+    SetMode(demBatch);
+    editor->Start();
+    TDvdNode *t1 = TitleNode(1);
+    ASSERT_TRUE(t1);
+    editor->ToggleCheckMark(t1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(t1->Title->Selected) << LogLines().join('\n').toStdString();
+    const int before = t1->Title->Tracks.Count();
+    FakeToolDir mtx(QStringLiteral("slow-mtx"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install(QStringLiteral("mkvmerge"), {"sleep 20000", "exit 2"}));
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    const QString srt = QDir(target).filePath(QStringLiteral("large.srt"));
+    ASSERT_TRUE(testsupport::writeFile(srt, "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n"));
+    const int bound = TFileIdentifyWorker::BoundMs;
+    const struct
+    {
+        const char *what;
+        bool stop;
+        int boundMs;
+        QString said;
+        TColor color;
+    } cases[] = {
+        {"Stop", true, bound, OwnText(QStringLiteral("Reading \"%1\" was stopped; the file was not added.")).arg(srt),
+         StatusColorWarning},
+        {"the bound", false, 300,
+         OwnText(QStringLiteral("mkvmerge did not finish reading \"%1\" within %2 seconds; the file was not added."))
+             .arg(srt)
+             .arg(1),
+         StatusColorError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TFileIdentifyWorker::BoundMs = c.boundMs;
+        editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
+        editor->LoadSubtitleFile(srt, false);
+        // Back at once, mkvmerge still reading.
+        EXPECT_TRUE(editor->ConversionRunning());
+        EXPECT_EQ(StatusText(), OwnText(QStringLiteral("mkvmerge is reading \"%1\"...")).arg(srt));
+        EXPECT_TRUE(Enabled("SpB_D2m_DVD_UserExit"));
+        if (c.stop)
+            editor->CancelConversion();
+        ASSERT_TRUE(WaitIdle(15000));
+        EXPECT_EQ(StatusText(), c.said);
+        EXPECT_EQ(StatusColor(), c.color);
+        EXPECT_EQ(t1->Title->Tracks.Count(), before);
+        EXPECT_TRUE(editor->Tree()->isEnabled());
+    }
+    TFileIdentifyWorker::BoundMs = bound;
 }
 
 TEST_F(DvdPage, BatchCheckWithoutFileNameIsRefused)
@@ -732,12 +794,14 @@ TEST_F(DvdPage, TrackEditingAfterABatchDemux)
     editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
     const int before = title->Tracks.Count();
     editor->LoadSubtitleFile(srt, false);
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     ASSERT_EQ(title->Tracks.Count(), before + 1) << StatusText().toStdString();
     auto *srtTrack = static_cast<TDataSubPic *>(title->Tracks.Last());
     EXPECT_EQ(srtTrack->SubPicKind, sptExtern);
     EXPECT_EQ(srtTrack->LanguageCode, QStringLiteral("de"));
     EXPECT_EQ(DvdTrackDescription(*srtTrack), QStringLiteral("Subtitle Ripper-srt"));
     editor->LoadSubtitleFile(discfix::VobSubIdx(nullptr), false);
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     ASSERT_EQ(title->Tracks.Count(), before + 2);
     EXPECT_EQ(title->Tracks.Last()->LanguageCode, QStringLiteral("fr"));
     // A file mkvmerge cannot read adds nothing.
@@ -748,6 +812,7 @@ TEST_F(DvdPage, TrackEditingAfterABatchDemux)
         f.write("no subtitles");
     }
     editor->LoadSubtitleFile(bad, false);
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     EXPECT_EQ(title->Tracks.Count(), before + 2);
 
     // Default on a subtitle clears the one that had it and names the unnamed track.
@@ -792,6 +857,7 @@ TEST_F(DvdPage, TrackEditingAfterABatchDemux)
             firstSub = i;
     editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
     editor->LoadEmptySubtitle();
+    ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
     EXPECT_EQ(StatusText(), LangDialogText(268));
     ASSERT_EQ(title->Tracks.Count(), before + 3);
     EXPECT_EQ(title->Tracks.At(firstSub)->TrackName, LangComponentText(864));
@@ -811,6 +877,7 @@ TEST_F(DvdPage, TrackEditingAfterABatchDemux)
         englishwords::TWatch watch({capitals, target});
         editor->Tree()->setCurrentIndex(editor->Model()->IndexOf(t1));
         editor->LoadSubtitleFile(QString(), false);
+        ASSERT_TRUE(WaitIdle()); // mkvmerge reads the file on a thread of its own
         SetFileDialogRunner(nullptr);
         ShellDialogs().OpD_mrv = nullptr;
         SetLanguage(QStringLiteral("eng_def"));

@@ -1,0 +1,157 @@
+"""DVD page, batch mode, the MKV beside the work folder on a small disk of its own, over a file of
+the user's of its name (500 KB), "Overwrite file" answered each time. mkvmerge writes aside and
+the file takes its name only when mkvmerge ended well:
+- Stop while mkvmerge writes (held with SIGSTOP once its file aside is there): the user's file is
+  byte for byte as it was and nothing of the run is left;
+- the program killed (kill -9) while mkvmerge writes: mkvmerge ends with it, the user's file is
+  as it was, and the next run into the folder removes what the killed one left aside;
+- the disk full while mkvmerge writes: the log says the MKV could not be created, that the disk
+  is full and that the file is unchanged; the status line says the result; the user's file is as
+  it was and nothing is left aside;
+- with room again the MKV replaces the user's file, and mkvmerge reads it.
+Needs a small file system of its own (root); without one the road is skipped."""
+import glob
+import os
+import signal
+import subprocess
+
+import dvd_page
+import e2elib
+from propedit_full_disk import fill, main_with_own_mounts
+
+FAILED = "MKV file could not be created"
+UNCHANGED = "The file is unchanged."
+
+
+def content(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def asides(folder):
+    return glob.glob(os.path.join(folder, ".morvane-mux-*"))
+
+
+def mkvmerge_of(program):
+    out = subprocess.run(["pgrep", "-P", str(program.pid), "-x", "mkvmerge"], capture_output=True, text=True).stdout
+    return [int(p) for p in out.split()]
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def overwrite(s, target_mkv):
+    """The MKV button, then "Overwrite file" in the question that names the user's file."""
+    s.click(s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"]))
+    text = s.question("the overwrite question").replace("\r\n", "\n")
+    assert text == "The file already exists.\n" + target_mkv, text
+    s.answer("Overwrite file")
+
+
+def held_mkvmerge(s, program, folder):
+    """Waits until mkvmerge has begun its file aside and stops it there; its pid."""
+    def begun():
+        pids = mkvmerge_of(program)
+        files = [f for a in asides(folder) for f in glob.glob(os.path.join(a, "*.mkv"))]
+        return pids[0] if pids and files and os.path.getsize(files[0]) > 0 else None
+    pid = s.wait(begun, "mkvmerge writing its file aside", poll=0.01)
+    os.kill(pid, signal.SIGSTOP)
+    return pid
+
+
+def setup(s):
+    video_ts, streams = dvd_page.make_dvd(s.files)
+    tools = dvd_page.install_pgcdemux(s, streams)
+    config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "Morvane.ini"), "w") as f:
+        f.write(f"[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\nSaveMKV2TempDir=0\nDeleteTempFolder=btFalse\n"
+                f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
+    return video_ts
+
+
+def demux(s, video_ts, target):
+    s.start()
+    e2elib.start_disc_run(s, "DVD", video_ts, target)
+    s.tick(s.wait(lambda: dvd_page.row(s, "Title 1"), "Title 1 in the tree"))
+    s.wait(lambda: ("Video", "en") in dvd_page.names(s), "the title's tracks in the tree")
+    return s.program_procs[-1]
+
+
+def test(s):
+    disk = os.path.join(s.root, "disk")
+    os.makedirs(disk)
+    e2elib.run_tool(["mount", "-t", "tmpfs", "-o", "size=24m", "tmpfs", disk])
+    try:
+        video_ts = setup(s)
+        target = os.path.join(disk, "out")
+        mkv = os.path.join(target, "I1_T1.mkv")
+        os.makedirs(target)
+        mine = bytes((i * 7 + 3) % 256 for i in range(500 * 1024))
+        with open(mkv, "wb") as f:
+            f.write(mine)
+
+        # Stop while mkvmerge writes.
+        program = demux(s, video_ts, target)
+        overwrite(s, mkv)
+        pid = held_mkvmerge(s, program, target)
+        s.screenshot("writing")
+        s.click(s.wait_widget("SpB_D2m_DVD_UserExit", check=lambda w: w["enabled"]))
+        s.wait(lambda: not alive(pid), "mkvmerge to end at Stop")
+        s.wait_widget("SpB_D2m_DVD_MKV", check=lambda w: w["enabled"])
+        assert content(mkv) == mine, "Stop: the user's file changed"
+        s.wait(lambda: not asides(target), "what the stopped run wrote aside to go")
+        s.screenshot("stopped")
+
+        # The disk full while mkvmerge writes: about half a megabyte is left.
+        fill(target)
+        filler = os.path.join(target, "filler")
+        os.truncate(filler, max(0, os.path.getsize(filler) - 600 * 1024))
+        overwrite(s, mkv)
+        said = ["mkvmerge ended with exit code 2.", f'There is not enough free space on the disk that holds "{mkv}"',
+                UNCHANGED]
+
+        def failure_logged():
+            texts = [t for p, t in e2elib.shown_texts(s) if p == "log"]
+            return any(t.endswith(FAILED) for t in texts) and any(all(part in t for part in said) for t in texts)
+        s.wait(failure_logged, "the log to say the disk is full and the file is unchanged")
+        s.wait(lambda: s.dump().get("status", "") == FAILED, "the status line to say the MKV was not made")
+        s.screenshot("full-disk")
+        assert content(mkv) == mine, "full disk: the user's file changed"
+        assert not asides(target), asides(target)
+        os.remove(filler)
+
+        # The program killed while mkvmerge writes.
+        overwrite(s, mkv)
+        pid = held_mkvmerge(s, program, target)
+        program.kill()
+        program.wait()
+        s.wait(lambda: not alive(pid), "mkvmerge to end with the program")
+        assert content(mkv) == mine, "kill: the user's file changed"
+        left = asides(target)
+        assert left, "the killed run left nothing aside (it cannot remove it)"
+
+        # A new start: the title ticked again (nothing of the user's in its work folder: no
+        # question), the MKV takes the name, and what the killed run left aside is gone.
+        program = demux(s, video_ts, target)
+        assert not s.widgets(cls="QMessageBox"), "a question about the work folder"
+        overwrite(s, mkv)
+        s.wait(lambda: os.path.exists(mkv) and content(mkv) != mine, "the title's MKV over the user's file")
+        s.wait(lambda: s.dump().get("status", "") == "MKV file has been successfully created", "the status line's OK")
+        info = subprocess.run(["mkvmerge", "-J", mkv], capture_output=True, text=True)
+        assert info.returncode == 0 and '"recognized": true' in info.stdout, info.stdout
+        assert not asides(target), asides(target)
+        assert not any(os.path.exists(p) for p in left), "the killed run's folder aside stayed"
+        s.close_window()
+        s.wait_exit(program)
+    finally:
+        subprocess.run(["umount", "-l", disk], capture_output=True)
+
+
+if __name__ == "__main__":
+    main_with_own_mounts(test)
