@@ -1,19 +1,24 @@
 """DVD page, batch mode, the MKV beside the work folder on a small disk of its own, over a file of
-the user's of its name (500 KB), "Overwrite file" answered each time. mkvmerge writes aside and
-the file takes its name only when mkvmerge ended well:
-- Stop while mkvmerge writes (held with SIGSTOP once its file aside is there): the user's file is
-  byte for byte as it was and nothing of the run is left;
-- the program killed (kill -9) while mkvmerge writes: mkvmerge ends with it, the user's file is
-  as it was, and the next run into the folder removes what the killed one left aside;
-- the disk full while mkvmerge writes: the log says the MKV could not be created, that the disk
-  is full and that the file is unchanged; the status line says the result; the user's file is as
-  it was and nothing is left aside;
-- with room again the MKV replaces the user's file, and mkvmerge reads it.
+the user's of its name (500 KB), "Overwrite file" answered each time. mkvmerge (the real one,
+behind a script that holds each mux until the road lets it go on) writes aside, and the file
+takes its name only when mkvmerge ended well:
+- Stop while mkvmerge writes (held with SIGSTOP once its file aside has bytes): the user's file
+  is byte for byte as it was and nothing of the run is left;
+- the disk full while mkvmerge writes: the log says the MKV could not be created, that mkvmerge
+  failed, that the disk is full and that the file is unchanged; the status line says the
+  result; the user's file is as it was and nothing is left aside;
+- the program killed (kill -9) while mkvmerge writes: mkvmerge ends with it and the user's file
+  is as it was;
+- a new start: the title ticked again asks nothing (the killed run left nothing of the user's in
+  its work folder), the MKV replaces the user's file, mkvmerge reads it, and what the killed run
+  left aside is gone.
 Needs a small file system of its own (root); without one the road is skipped."""
 import glob
 import os
+import shutil
 import signal
 import subprocess
+import time
 
 import dvd_page
 import e2elib
@@ -33,8 +38,19 @@ def asides(folder):
 
 
 def mkvmerge_of(program):
-    out = subprocess.run(["pgrep", "-P", str(program.pid), "-x", "mkvmerge"], capture_output=True, text=True).stdout
-    return [int(p) for p in out.split()]
+    """The mkvmerge processes the program started (read from /proc: quicker than a tool)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                head, tail = f.read().rsplit(")", 1)
+        except OSError:
+            continue
+        if head.split("(", 1)[1] == "mkvmerge" and int(tail.split()[1]) == program.pid:
+            found.append(int(entry))
+    return found
 
 
 def alive(pid):
@@ -53,25 +69,59 @@ def overwrite(s, target_mkv):
     s.answer("Overwrite file")
 
 
+def mkvtoolnix_that_waits(s):
+    """MKVToolNix for the program: the real tools, mkvmerge behind a script that stops itself
+    before a mux (an options file with "--output") until the road lets it go on."""
+    folder = os.path.join(s.root, "mkvtoolnix")
+    os.makedirs(folder)
+    for tool in ("mkvextract", "mkvpropedit"):
+        os.symlink(shutil.which(tool), os.path.join(folder, tool))
+    script = os.path.join(folder, "mkvmerge")
+    with open(script, "w") as f:
+        f.write("#!/bin/sh\n"
+                "case \"$1\" in @*) if grep -q -- '\"--output\"' \"${1#@}\"; then kill -STOP $$; fi ;; esac\n"
+                f"exec {shutil.which('mkvmerge')} \"$@\"\n")
+    os.chmod(script, 0o755)
+    return folder
+
+
+def state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
 def held_mkvmerge(s, program, folder):
-    """Waits until mkvmerge has begun its file aside and stops it there; its pid."""
-    def begun():
-        pids = mkvmerge_of(program)
-        files = [f for a in asides(folder) for f in glob.glob(os.path.join(a, "*.mkv"))]
-        return pids[0] if pids and files and os.path.getsize(files[0]) > 0 else None
-    pid = s.wait(begun, "mkvmerge writing its file aside", poll=0.01)
-    os.kill(pid, signal.SIGSTOP)
+    """The mux's mkvmerge, stopped once its file aside has bytes; None when it ended first (it
+    wrote no file aside)."""
+    pid = s.wait(lambda: next((p for p in mkvmerge_of(program) if state(p) == "T"), None), "mkvmerge to wait")
+
+    def written():
+        return any(os.path.getsize(f) > 0 for a in asides(folder) for f in glob.glob(os.path.join(a, "*.mkv")))
+    deadline = time.monotonic() + 60
+    while not written():
+        if not alive(pid):
+            return None
+        assert time.monotonic() < deadline, "mkvmerge wrote nothing"
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(0.005)
+        os.kill(pid, signal.SIGSTOP)
+        time.sleep(0.02)
     return pid
 
 
 def setup(s):
     video_ts, streams = dvd_page.make_dvd(s.files)
     tools = dvd_page.install_pgcdemux(s, streams)
+    mkvtoolnix = mkvtoolnix_that_waits(s)
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config, exist_ok=True)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
         f.write(f"[Disc2mkv]\nMinPlayDuration=0\nMinChapterCount=1\nSaveMKV2TempDir=0\nDeleteTempFolder=btFalse\n"
-                f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
+                f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n"
+                f"[MKVToolNix]\nFolder={mkvtoolnix}\n")
     return video_ts
 
 
@@ -100,6 +150,7 @@ def test(s):
         program = demux(s, video_ts, target)
         overwrite(s, mkv)
         pid = held_mkvmerge(s, program, target)
+        assert pid, f"mkvmerge wrote no file aside; the user's file kept: {content(mkv) == mine}"
         s.screenshot("writing")
         s.click(s.wait_widget("SpB_D2m_DVD_UserExit", check=lambda w: w["enabled"]))
         s.wait(lambda: not alive(pid), "mkvmerge to end at Stop")
@@ -113,6 +164,8 @@ def test(s):
         filler = os.path.join(target, "filler")
         os.truncate(filler, max(0, os.path.getsize(filler) - 600 * 1024))
         overwrite(s, mkv)
+        os.kill(s.wait(lambda: next((p for p in mkvmerge_of(program) if state(p) == "T"), None), "mkvmerge to wait"),
+                signal.SIGCONT)
         said = ["mkvmerge ended with exit code 2.", f'There is not enough free space on the disk that holds "{mkv}"',
                 UNCHANGED]
 
@@ -129,8 +182,10 @@ def test(s):
         # The program killed while mkvmerge writes.
         overwrite(s, mkv)
         pid = held_mkvmerge(s, program, target)
+        assert pid, "mkvmerge wrote no file aside"
         program.kill()
         program.wait()
+        s.program_procs.remove(program)  # ended on purpose
         s.wait(lambda: not alive(pid), "mkvmerge to end with the program")
         assert content(mkv) == mine, "kill: the user's file changed"
         left = asides(target)
@@ -141,6 +196,8 @@ def test(s):
         program = demux(s, video_ts, target)
         assert not s.widgets(cls="QMessageBox"), "a question about the work folder"
         overwrite(s, mkv)
+        os.kill(s.wait(lambda: next((p for p in mkvmerge_of(program) if state(p) == "T"), None), "mkvmerge to wait"),
+                signal.SIGCONT)
         s.wait(lambda: os.path.exists(mkv) and content(mkv) != mine, "the title's MKV over the user's file")
         s.wait(lambda: s.dump().get("status", "") == "MKV file has been successfully created", "the status line's OK")
         info = subprocess.run(["mkvmerge", "-J", mkv], capture_output=True, text=True)

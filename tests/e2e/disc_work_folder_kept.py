@@ -14,10 +14,10 @@ import dvd_page
 import e2elib
 
 TEXTS = {
-    "eng_def": {"caption": "Work folder", "remove": "Remove files",
+    "eng_def": {"title": "Title 1", "caption": "Work folder", "remove": "Remove files",
                 "start": 'The work folder "{}" holds files that this program did not make there',
                 "log": 'The temp folder could not be created. "{}": '},
-    "ger_def": {"caption": "Arbeitsordner", "remove": "Dateien entfernen",
+    "ger_def": {"title": "Titel 1", "caption": "Arbeitsordner", "remove": "Dateien entfernen",
                 "start": "Der Arbeitsordner „{}“ enthält Dateien, die dieses Programm dort nicht erstellt hat",
                 "log": 'Der temporäre Ordner konnte nicht erstellt werden. "{}": '},
 }
@@ -41,8 +41,9 @@ def write_config(s, tools, language):
                 f"[PgcDemuxMod]\nFolder={tools}\n[BDSup2Sub]\nJavaVersion=0\n[DVD2mkv]\nMinFreeSpace=0\n")
 
 
-def tick_title(s):
-    s.tick(s.wait(lambda: dvd_page.row(s, "Title 1"), "Title 1 in the tree"))
+def tick_title(s, language="eng_def"):
+    name = TEXTS[language]["title"]
+    s.tick(s.wait(lambda: dvd_page.row(s, name), f"{name} in the tree"))
 
 
 def demuxed(s):
@@ -120,17 +121,17 @@ def test(s):
     t = TEXTS["ger_def"]
     s.start()
     e2elib.start_disc_run(s, "DVD", video_ts, target)
-    tick_title(s)
+    tick_title(s, "ger_def")
     asked(s, t, work, "ger-question")
     s.answer("title")
     kept(s, t, work, before)
     s.screenshot("ger-kept")
-    tick_title(s)
+    tick_title(s, "ger_def")
     asked(s, t, work, "ger-question-again")
     s.answer(t["remove"])
     s.wait(lambda: demuxed(s), "the title demuxed afresh")
     assert not os.path.exists(mkv) and not os.path.exists(os.path.join(work, "notes.txt"))
-    e2elib.expect_no_english_words(s, data=[s.root, work])
+    e2elib.expect_no_english_words(s, data=[s.root, work, "notes.txt"])
     proc = s.program_procs[-1]
     s.close_window()
     s.wait_exit(proc)

@@ -508,8 +508,11 @@ QString TDiscPage::LastLogLine() const
 void TDiscPage::ShowRunEnd(TColor color, const QString &text)
 {
     ShowTab(m_logPage);
+    // The last line from its start: a long line would else show only its end.
     m_log->moveCursor(QTextCursor::End);
+    m_log->moveCursor(QTextCursor::StartOfBlock);
     m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
+    m_log->horizontalScrollBar()->setValue(0);
     Status(color, text.isEmpty() ? LastLogLine() : text);
 }
 
