@@ -949,10 +949,17 @@ private:
                 f.atom->Name = f.text;
             break;
         case dfLanguage:
+            // mkvmerge checks the legacy codes also where a tag makes them unused.
+            if (!LegacyCodeRead(f, false))
+                return;
             display->AddLanguage(f.text);
             m_stack[m_stack.size() - 2].legacyGiven = true;
             break;
-        case dfCountry: display->AddCountry(f.text); break;
+        case dfCountry:
+            if (!LegacyCodeRead(f, true))
+                return;
+            display->AddCountry(f.text);
+            break;
         case dfIETF: {
             const QString tag = f.text.trimmed();
             if (!tag.isEmpty())
@@ -960,6 +967,22 @@ private:
             break;
         }
         }
+    }
+
+    // Whether mkvmerge reads the legacy code of the field; the file is refused when not. Files
+    // repeat one code: the last one read is not looked up again.
+    bool LegacyCodeRead(const TFrame &f, bool country)
+    {
+        QString &last = country ? m_lastCountry : m_lastLanguage;
+        if (f.text == last && !last.isNull())
+            return true;
+        if ((country ? LegacyCountryToRegion(f.text) : LegacyLanguageToIETF(f.text)).isEmpty()) {
+            m_where = f.where;
+            Fail(NoLegacyCodeText(country ? u"ChapterCountry" : u"ChapterLanguage", Line(), f.text, country));
+            return false;
+        }
+        last = f.text;
+        return true;
     }
 
     void EndDisplay(TChapterDisplay *display)
@@ -1048,6 +1071,8 @@ private:
     TMkChapters m_tree;
     std::function<qint64(qint64)> m_lineOf;
     qint64 m_where = 0; // of the element started last
+    QString m_lastLanguage; // the legacy codes read last
+    QString m_lastCountry;
     QHash<QString, QStringList> m_fromLegacy;
     QSet<QStringList> m_tagLists;
     std::vector<TFrame> m_stack;

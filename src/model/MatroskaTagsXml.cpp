@@ -127,7 +127,11 @@ bool SettleLanguage(TSimpleTagClass *simple, bool hasIETF, qint64 ietfLine, bool
         errorText = EmptyLanguageText(u"TagLanguage", legacyLine);
         return false;
     }
-    simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+    simple->TagLanguageIETF = TagLanguageToIETF(legacy);
+    if (simple->TagLanguageIETF.isEmpty()) {
+        errorText = NoLegacyCodeText(u"TagLanguage", legacyLine, legacy, false);
+        return false;
+    }
     return true;
 }
 

@@ -1316,7 +1316,8 @@ TEST_F(ChaptersXml, DisplayLanguagesAreRead)
         {"<ChapterLanguage>ger</ChapterLanguage>", {"de"}},
         {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>", {"de-CH"}},
         {"<ChapterLanguage>ger</ChapterLanguage><ChapterLanguage>fre</ChapterLanguage>", {"de", "fr"}},
-        {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>e1</ChapterCountry>", {}}, // no valid tag
+        // uk, the Internet's code of the United Kingdom, as mkvmerge reads it (it refuses e1).
+        {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>uk</ChapterCountry>", {"de-GB"}},
         {"<ChapLanguageIETF>de</ChapLanguageIETF>", {"de"}},              // no English added
         {"<ChapLanguageIETF>sr-Latn</ChapLanguageIETF><ChapterLanguage>srp</ChapterLanguage>", {"sr-Latn"}},
         {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>"
@@ -1343,7 +1344,7 @@ TEST_F(ChaptersXml, LegacyElementsAreWrittenFromTheTags)
         {{"de-CH"}, "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>"
                     "<ChapLanguageIETF>de-CH</ChapLanguageIETF>"},
         {{"en", "en-GB", "fr-CA"}, "<ChapterLanguage>eng</ChapterLanguage><ChapterLanguage>fre</ChapterLanguage>"
-                                   "<ChapterCountry>gb</ChapterCountry><ChapterCountry>ca</ChapterCountry>"
+                                   "<ChapterCountry>uk</ChapterCountry><ChapterCountry>ca</ChapterCountry>"
                                    "<ChapLanguageIETF>en</ChapLanguageIETF><ChapLanguageIETF>en-GB</ChapLanguageIETF>"
                                    "<ChapLanguageIETF>fr-CA</ChapLanguageIETF>"},
         {{}, ""},

@@ -78,7 +78,10 @@ TEST(TagsXml, SimpleTagLanguagesAndDefaults)
         {"<Name>A</Name><TagLanguage>und</TagLanguage>", "und", true},
         {"<TagLanguageIETF>en-US</TagLanguageIETF><TagLanguage>fre</TagLanguage>", "en-US", true},
         {"<TagLanguage>fre</TagLanguage><TagLanguageIETF>en-US</TagLanguageIETF>", "en-US", true},
-        {"<TagLanguage>xyz</TagLanguage>", "xyz", true},
+        // As mkvmerge reads them (it refuses xyz: the peer test has it).
+        {"<TagLanguage>iw</TagLanguage>", "he", true},
+        {"<TagLanguage>qtz</TagLanguage>", "qtz", true},
+        {"<TagLanguage>ENG</TagLanguage>", "en", true},
         {"<DefaultLanguage></DefaultLanguage>", "und", true},
         {"<DefaultLanguage>maybe</DefaultLanguage>", "und", true},
         {"<DefaultLanguage>0</DefaultLanguage>", "und", false},
@@ -381,7 +384,7 @@ TEST(TagsXml, FileAndDocumentReadAlike)
         Doc(Simple("<Name>  </Name><String> a </String>")),
         Doc(Simple("<Name>A<!--b-->B <?c?> C</Name><String><![CDATA[ x < y ]]></String>")),
         Doc(Simple("<Name><![CDATA[   ]]></Name><String>1 &amp; 2 &lt; &#13;&#10;3</String>")),
-        Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage> ger </TagLanguage>")),
+        Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage>ger</TagLanguage>")),
         Doc(Simple("<EBMLVoid><x:Name xmlns:x=\"urn:a\">N</x:Name></EBMLVoid><Name>M</Name><DefaultLanguage> 0 </DefaultLanguage>")),
         Doc("<Tag><Targets><TargetTypeValue> \t 50\t</TargetTypeValue><TrackUID>  </TrackUID>"
             "<ChapterUID>1<!--i-->2</ChapterUID></Targets><Simple><Name>T</Name>"
