@@ -398,6 +398,9 @@ public:
         m_leftOut = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
+    // Refused, and the file known to be chapters (its root and first edition): the rest of the
+    // file changes nothing. (Whether another kind of file is well-formed is told by the rest.)
+    bool Settled() const { return Failed() && m_rootIsChapters && m_rootHasEdition; }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
     const QString &FileComment() const { return m_fileComment; }
@@ -1632,15 +1635,16 @@ void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
     }
 }
 
-// Runs the whole stream; false with the parser's message when it is not well-formed. A
-// reading failure (reader.Failed()) still lets the parser check the rest.
+// Streams the document (which the shape check took) into the reader, up to where the reader
+// refuses a chapters file: the rest was read for seconds only to change nothing. false with the
+// parser's message when it is not well-formed before that.
 bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &errorText,
                     const QString &fileName)
 {
     // As the document parser reads it: no namespaces (whose look-ups walk every declaration in
     // scope for each prefixed name).
     xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !reader.Settled()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             // As written: a prefixed name is another element than the one without it.

@@ -818,6 +818,29 @@ TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)
     }
 }
 
+// Reading stops where the reader refuses the file, by either pass: the rest, here millions of
+// padding elements and an end tag of another name, would change nothing (the stream read on for
+// seconds and then named the end tag).
+TEST_F(ChaptersXml, ReadingStopsAtARefusal)
+{
+    const QString rest = QStringLiteral("<EBMLVoid/>").repeated(100) + QStringLiteral("\n</EditionEntry></Chapterz>");
+    const QString plain = QStringLiteral("<Chapters>\n<EditionEntry>\n<Foo/>") + rest;
+    const QString instruction = QStringLiteral("<Chapters><?pi?>\n<EditionEntry>\n<Foo/>") + rest;
+    for (const QString &text : {plain, instruction}) {
+        for (const bool quick : {true, false}) {
+            SCOPED_TRACE(text.left(30).toStdString() + (quick ? " quick" : " streamed"));
+            TMkChapters tree;
+            QString error;
+            if (quick)
+                LoadChaptersXmlText(tree, text, error);
+            else
+                LoadChaptersXmlTextStreamed(tree, text, error);
+            EXPECT_TRUE(error.startsWith(QStringLiteral("<Foo> in line 3 is no valid child element of <EditionEntry>")))
+                << error.toStdString();
+        }
+    }
+}
+
 // Every cut-off piece of a real file: an error or a tree, never an exception or a tree left in
 // bulk mode.
 TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
