@@ -835,6 +835,15 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
             errorText = QStringLiteral("%1: %2").arg(fileName, reader.Refusal());
             return;
         }
+        // Not well-formed within the limits: the stream says where, as the document parser (which
+        // reads through the same reader) would, without a document of millions of nodes first.
+        if (xml.hasError()) {
+            errorText = QStringLiteral("%1: %2").arg(fileName, OwnText(QStringLiteral("%1 (line %2, column %3)"))
+                                                                   .arg(xml.errorString())
+                                                                   .arg(xml.lineNumber())
+                                                                   .arg(xml.columnNumber()));
+            return;
+        }
         document = std::make_unique<QDomDocument>();
         QString message;
         if (!ParseXmlDocument(input, *document, message)) {
