@@ -206,6 +206,7 @@ bool TBD2mkvThread::MuxPlaylist()
     m_success = false;
     if (!Playlist)
         return false;
+    m_steps.Begin(Playlist->WorkFolder);
     const TDiscEditMode mode = Options.Bluray.BDEditMode;
     if (mode == demMulti) {
         if (!m_disc->WriteTitleTags()) {

@@ -437,7 +437,7 @@ bool TBD2mkvThread::PrepareWorkFolder()
         return false;
     }
     Playlist->WorkFolder = folder;
-    m_steps.Begin(folder);
+    m_steps.Restart(folder);
     return true;
 }
 

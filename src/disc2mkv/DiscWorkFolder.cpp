@@ -334,6 +334,18 @@ void TWorkFolderSteps::Begin(const QString &folder)
     m_steps.push_back(std::make_unique<TWorkFolderStep>(folder));
 }
 
+void TWorkFolderSteps::Restart(const QString &folder)
+{
+    const QString absolute = AbsoluteFolder(folder);
+    for (auto it = m_steps.begin(); it != m_steps.end(); ++it)
+        if (AbsoluteFolder((*it)->Folder()) == absolute) {
+            (*it)->Done();
+            m_steps.erase(it);
+            break;
+        }
+    Begin(folder);
+}
+
 void TWorkFolderSteps::EndAll()
 {
     for (const auto &step : m_steps)

@@ -80,6 +80,9 @@ public:
     ~TWorkFolderSteps() { EndAll(); }
     // Begins a step for folder unless one runs for it; nothing for a folder without a marker.
     void Begin(const QString &folder);
+    // Ends the folder's step, if one runs, and begins a new one: after the folder was made ready
+    // again, what the run writes is measured from the fresh folder.
+    void Restart(const QString &folder);
     void EndAll();
 
 private:

@@ -202,7 +202,7 @@ bool TPgcDemuxRun::PrepareWorkFolder()
         return false;
     }
     if (Steps)
-        Steps->Begin(folder);
+        Steps->Restart(folder);
     if (Menu)
         Menu->WorkFolder = folder;
     else

@@ -54,6 +54,13 @@ public:
         Check();
         ++ChaptersOpened;
     }
+    bool ConfirmRemoveWorkFiles(const QString &folder, const QStringList &files) override
+    {
+        Check();
+        AskedRemove << folder + ": " + files.join(", ");
+        return false;
+    }
+    QStringList AskedRemove;
     void PlaylistsListed(const TBDTaskResult &r) override { End("listed", r); }
     void PlaylistsIdentified(const TBDTaskResult &r) override { End("identified", r); }
     void TracksPrepared(Tmpls_Data *playlist, std::shared_ptr<TBDTrackList> tracks, const TBDTaskResult &r) override
@@ -351,8 +358,26 @@ TEST_F(BlurayWorker, IdentifyThenPrepareFromMkvmerge)
     TBD2mkvThread::InstallTracks(p, *page.Tracks);
     EXPECT_EQ(p->Tracks.Count(), 4);
 
-    // A folder of the same name holding someone else's files is refused.
+    // Prepared again twice: what the program made there goes without a question each time.
+    for (int again = 0; again < 2; ++again) {
+        page = TBDRecordingPage();
+        ASSERT_TRUE(PrepareFirst(false, teteac3to));
+        EXPECT_TRUE(page.Last.Success) << page.Lines.join('\n').toStdString();
+        EXPECT_TRUE(page.AskedRemove.isEmpty()) << page.AskedRemove.join('\n').toStdString();
+    }
+
+    // The work folder with a file of the user's put beside the program's: asked, naming it;
+    // kept, nothing of the folder changes.
     ASSERT_TRUE(testsupport::writeFile(p->WorkFolder + "/mine.txt", "keep"));
+    const QString folder = p->WorkFolder;
+    page = TBDRecordingPage();
+    ASSERT_TRUE(PrepareFirst(false, teteac3to));
+    EXPECT_FALSE(page.Last.Success);
+    EXPECT_EQ(page.AskedRemove, QStringList{folder + ": mine.txt"});
+    EXPECT_TRUE(QFileInfo::exists(folder + "/chapters.xml"));
+    EXPECT_EQ(testsupport::readFile(folder + "/mine.txt"), "keep");
+
+    // A folder of the same name holding someone else's files is refused.
     ASSERT_TRUE(QFile::remove(p->WorkFolder + "/" + WorkFolderMarkerName));
     page = TBDRecordingPage();
     ASSERT_TRUE(PrepareFirst(false, teteac3to));
