@@ -90,12 +90,13 @@ QByteArray AudioRecord(quint8 codingMode, quint8 languageType, const char *lang,
     return r;
 }
 
-QByteArray SubPicRecord(quint8 languageType, const char *lang)
+QByteArray SubPicRecord(quint8 languageType, const char *lang, quint8 codeExtension)
 {
     QByteArray r(6, '\0');
     r[0] = char(languageType & 3);
     r[2] = lang[0];
     r[3] = lang[1];
+    r[5] = char(codeExtension);
     return r;
 }
 

@@ -47,7 +47,7 @@ quint8 Bcd(int v);
 // A title set IFO: header sector, title chain table in sector 1, menus after it.
 QByteArray BuildIfo(const Ifo &ifo);
 QByteArray AudioRecord(quint8 codingMode, quint8 languageType, const char *lang, quint8 channelsMinus1 = 1);
-QByteArray SubPicRecord(quint8 languageType, const char *lang);
+QByteArray SubPicRecord(quint8 languageType, const char *lang, quint8 codeExtension = 0);
 
 // Real title sets, made once and cached under the test work folder. Empty when a tool failed;
 // *log gets the reason.

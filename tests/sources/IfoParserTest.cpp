@@ -175,7 +175,9 @@ TEST(IfoParser, AttributesAndStreamControls)
     ifo.VideoB1 = 0x05; // 720x576, letterboxed, film
     ifo.TitleAudio = {AudioRecord(0, 1, "en"), AudioRecord(2, 1, "de"), AudioRecord(6, 0, "fr", 5),
                       AudioRecord(4, 1, "it")};
-    ifo.TitleSubPic = {SubPicRecord(1, "fr"), SubPicRecord(0, "nl")};
+    // Each stream's record differs in language and extension, so one read from its neighbour's
+    // bytes shows; the third has no language given.
+    ifo.TitleSubPic = {SubPicRecord(1, "fr", 1), SubPicRecord(1, "nl", 9), SubPicRecord(0, "de", 2)};
     ifo.MenuAudio = {AudioRecord(3, 1, "es")};
     ifo.MenuSubPic = {SubPicRecord(1, "sv")};
     Chain c = ThreeCellChain();
@@ -213,9 +215,16 @@ TEST(IfoParser, AttributesAndStreamControls)
     EXPECT_EQ(ps.Title.Audio[1].StreamIds, ",0xC11");
     EXPECT_EQ(ps.Title.Audio[2].StreamIds, ",0x8A1,0x8A2");
     EXPECT_EQ(ps.Title.Audio[3].StreamIds, "");
-    ASSERT_EQ(ps.Title.SubPicCount, 2);
-    EXPECT_EQ(ps.Title.SubPic[0].Language, "fr");
-    EXPECT_EQ(ps.Title.SubPic[1].Language, "xx");
+    ASSERT_EQ(ps.Title.SubPicCount, 3);
+    ASSERT_EQ(ps.Title.SubPic.size(), 3);
+    const struct {
+        const char *language;
+        quint8 extension;
+    } subPics[] = {{"fr", 1}, {"nl", 9}, {"xx", 2}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ps.Title.SubPic[i].Language, QString::fromLatin1(subPics[i].language)) << i;
+        EXPECT_EQ(ps.Title.SubPic[i].CodeExtension, subPics[i].extension) << i;
+    }
     EXPECT_EQ(ps.Title.SubPic[0].StreamIds, ",0x211,0x221,0x231,0x212,0x222,0x232");
     EXPECT_EQ(ps.Title.SubPic[1].StreamIds, ",0x201,0x202");
 
@@ -235,7 +244,7 @@ TEST(IfoParser, AttributesAndStreamControls)
     EXPECT_EQ(pgc->SubPicControls[0].Streams[2].Number, 2);
     EXPECT_EQ(pgc->SubPicControls[0].Streams[2].Id, "0x22");
     EXPECT_EQ(pgc->SubPicControls[0].Streams[3].Id, "0x23");
-    EXPECT_EQ(pgc->SubPicSummary, "fr(0x21), fr(0x22), fr(0x23), xx(0x20)");
+    EXPECT_EQ(pgc->SubPicSummary, "fr(0x21), fr(0x22), fr(0x23), nl(0x20)");
     EXPECT_FALSE(pgc->SubPicControls[2].Available);
 
     ASSERT_EQ(ps.Menu.AudioCount, 1);
