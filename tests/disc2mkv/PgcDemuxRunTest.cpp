@@ -460,11 +460,8 @@ TEST_F(PgcDemuxRun, EachSubpictureStreamTakesTheAttributesOfItsOwnRecord)
         int content; // the component text of the code
         const char *code3;
     } streams[] = {{"fr", 1, 521, "fr"}, {"de", 5, 530, "de"}, {"it", 9, 533, "it"}};
-    for (const auto &stream : streams) {
-        QByteArray record = SubPicRecord(1, stream.language);
-        record[5] = char(stream.code);
-        made.TitleSubPic << record;
-    }
+    for (const auto &stream : streams)
+        made.TitleSubPic << SubPicRecord(1, stream.language, stream.code);
     const QString root = testsupport::makeTempDir(QStringLiteral("dvd-subs"));
     ASSERT_TRUE(QDir().mkpath(root + "/VIDEO_TS"));
     ASSERT_TRUE(testsupport::writeFile(root + "/VIDEO_TS/VTS_01_0.IFO", BuildIfo(made)));
