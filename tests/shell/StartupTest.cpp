@@ -478,6 +478,8 @@ TEST_F(StartupTest, CloseRequestAlwaysSavesAndAllowsClosing)
 // leaves the runs and the program as they are; "Stop and close" stops them, then closes.
 TEST_F(StartupTest, CloseDuringARunAsksWhetherToStopIt)
 {
+    // The question's words come from the tables of a language; set here, not by an earlier test.
+    SetLanguage(QStringLiteral("eng_def"));
     FakeWindow window;
     CreateEditors(window, fakeForm());
     auto *dvd = static_cast<RecordingDVD *>(Features().DVD2mkvEditor);
