@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -231,6 +233,80 @@ QStringList Entries(const QString &dir)
     QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+// A save puts its file only over what it found when it began, or what it was told it read: a file
+// another program makes, saves, rewrites or removes meanwhile stays as that program left it, and
+// the save fails with Changed() and says which. Nothing is left beside it.
+TEST(TextFiles, ASaveNeverReplacesWhatAnotherProgramDidMeanwhile)
+{
+    auto createAsOther = [](const QString &f) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "other", 5), 5);
+        ::close(fd);
+    };
+    auto saveAsOther = [](const QString &f) {
+        ASSERT_TRUE(testsupport::writeFile(f + QStringLiteral(".tmp"), "other"));
+        ASSERT_EQ(::rename(QFile::encodeName(f + QStringLiteral(".tmp")).constData(), QFile::encodeName(f).constData()), 0);
+    };
+    auto rewriteAsOther = [](const QString &f) { ASSERT_TRUE(testsupport::writeFile(f, "other")); };
+    auto removeAsOther = [](const QString &f) { ASSERT_TRUE(QFile::remove(f)); };
+    enum TOver { Found, Read, New };
+    const QString made = QStringLiteral("was made by another program meanwhile; it was not replaced.");
+    const QString changed = QStringLiteral("was changed by another program meanwhile; it was not written.");
+    const struct
+    {
+        const char *what;
+        bool exists;  // "old" is there before the save
+        TOver over;   // what the save may replace
+        std::function<void(const QString &)> before, meanwhile; // before Open; between Open and Commit
+        const char *after;  // the file afterwards; nullptr: none
+        QString failure;    // the end of the message; empty: saved
+    } cases[] = {
+        {"new file", false, Found, {}, {}, "new", {}},
+        {"over the file found", true, Found, {}, {}, "new", {}},
+        {"new file made by another program meanwhile", false, Found, {}, createAsOther, "other", made},
+        {"file found saved by another program meanwhile", true, Found, {}, saveAsOther, "other", changed},
+        {"file found rewritten by another program meanwhile", true, Found, {}, rewriteAsOther, "other", changed},
+        {"file found removed by another program meanwhile", true, Found, {}, removeAsOther, nullptr, changed},
+        {"over the file read", true, Read, {}, {}, "new", {}},
+        {"file read saved by another program before the save", true, Read, saveAsOther, {}, "other", changed},
+        {"new name only, taken before the save", false, New, createAsOther, {}, "other", made},
+        {"new name only, taken meanwhile", false, New, {}, createAsOther, "other", made},
+    };
+    for (const bool unnamed : {true, false}) {
+        SetUnnamedSaveFiles(unnamed);
+        for (const auto &c : cases) {
+            const std::string what = std::string(unnamed ? "unnamed, " : "named, ") + c.what;
+            const QString dir = testsupport::makeTempDir(QStringLiteral("save-meanwhile"));
+            const QString file = Path(dir, "file.txt");
+            if (c.exists)
+                ASSERT_TRUE(testsupport::writeFile(file, "old"));
+            const std::optional<TFileIdentity> read = FileIdentityOf(file);
+            if (c.before)
+                c.before(file);
+            SetBeforeCommitHook([&](const QString &) {
+                if (c.meanwhile)
+                    c.meanwhile(file);
+            });
+            TTextFileWriter writer(file);
+            if (c.over != Found)
+                writer.CommitOnlyOver(c.over == Read ? read : std::nullopt);
+            const bool saved = writer.Open() && writer.Write("new", 3) && writer.Commit();
+            SetBeforeCommitHook({});
+            EXPECT_EQ(saved, c.failure.isEmpty()) << what << ": " << writer.ErrorText().toStdString();
+            EXPECT_EQ(writer.Changed(), !c.failure.isEmpty()) << what;
+            if (!c.failure.isEmpty())
+                EXPECT_EQ(writer.ErrorText(), "\"" + file + "\" " + c.failure) << what;
+            if (c.after)
+                EXPECT_EQ(testsupport::readFile(file), QByteArray(c.after)) << what;
+            else
+                EXPECT_FALSE(QFileInfo::exists(file)) << what;
+            EXPECT_EQ(Entries(dir), c.after ? QStringList{QStringLiteral("file.txt")} : QStringList()) << what;
+        }
+    }
+    SetUnnamedSaveFiles(true);
 }
 
 // A save removes what its own earlier saves of the same file left behind when they were killed,
