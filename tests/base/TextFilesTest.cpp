@@ -338,7 +338,8 @@ TEST(TextFiles, ASaveRemovesOnlyTheLeftoversOfItsOwnSaves)
         {".morvane-save-Hrd123", HardLink, true, false},
         {".morvane-save-Dir123", Folder, true, false},
     };
-    for (const QString &name : {QStringLiteral("Morvane.ini"), QStringLiteral("Hotkeys.mvh")}) {
+    // A dot-file's leftovers are hidden too.
+    for (const QString &name : {QStringLiteral("Morvane.ini"), QStringLiteral("Hotkeys.mvh"), QStringLiteral(".hidden")}) {
         SCOPED_TRACE(name.toStdString());
         const QString dir = testsupport::makeTempDir(QStringLiteral("leftovers"));
         const QString file = dir + QLatin1Char('/') + name;
@@ -433,6 +434,42 @@ TEST(TextFiles, EachFolderIsLookedThroughOnceARun)
 }
 
 // Another user's file of the right name in a shared folder is not ours, old or not.
+// Two folders on two file systems whose folders have one inode number (each new tmpfs numbers
+// from 1) are two folders: each is looked through, and the leftovers of both go.
+TEST(TextFiles, FoldersOfOneInodeNumberOnTwoFileSystemsAreEachLookedThrough)
+{
+    QString why;
+    if (!testsupport::canMount(why))
+        GTEST_SKIP() << why.toStdString();
+    const QString first = testsupport::makeTempDir(QStringLiteral("sweep-fs1"));
+    const QString second = testsupport::makeTempDir(QStringLiteral("sweep-fs2"));
+    ASSERT_TRUE(testsupport::mountSmallFileSystem(first, why)) << why.toStdString();
+    struct Unmount {
+        QStringList dirs;
+        ~Unmount()
+        {
+            for (const QString &d : dirs)
+                testsupport::unmountFileSystem(d);
+        }
+    } unmount{{first}};
+    ASSERT_TRUE(testsupport::mountSmallFileSystem(second, why)) << why.toStdString();
+    unmount.dirs << second;
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &a), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(second).constData(), &b), 0);
+    ASSERT_EQ(a.st_ino, b.st_ino);
+    ASSERT_NE(a.st_dev, b.st_dev);
+    for (const QString &dir : {first, second}) {
+        ASSERT_TRUE(testsupport::writeFile(Path(dir, "f.xml.morvane-save-aB3dE9"), "left"));
+        ASSERT_TRUE(MakeOld(Path(dir, "f.xml.morvane-save-aB3dE9")));
+    }
+    QString error;
+    for (const QString &dir : {first, second}) {
+        ASSERT_TRUE(SaveTextFile(Path(dir, "f.xml"), QStringLiteral("new"), error)) << error.toStdString();
+        EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("f.xml")}) << dir.toStdString();
+    }
+}
+
 TEST(TextFiles, AnotherUsersLeftoverStays)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("leftovers-foreign"));
