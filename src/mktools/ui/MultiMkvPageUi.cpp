@@ -36,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTextBlock>
-#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -824,9 +823,11 @@ void TMT_MultiMKV::RestoreOriginalChapsTags(bool restart)
 void TMT_MultiMKV::JoinFiles()
 {
     if (m_joinRunning) {
-        if (m_worker)
+        // Stop: the worker ends mkvmerge and reports the end.
+        if (m_worker) {
+            m_joinStopped = true;
             m_worker->RequestCancel();
-        QThread::msleep(5);
+        }
         return;
     }
     if (m_worker)
@@ -871,6 +872,7 @@ void TMT_MultiMKV::JoinFolder(const QString &folder)
     worker->JoinFolder = QFileInfo(output).absolutePath();
     PathEdit->setText(output);
     m_joinRunning = true;
+    m_joinStopped = false;
     if (JoinButton)
         JoinButton->setIcon(mkui::themeIcon("process-stop", QStyle::SP_BrowserStop));
     startWorker(worker);
@@ -914,12 +916,7 @@ void TMT_MultiMKV::ShowOutput(const QString &chunk, bool splitTask)
         SetStatusText(StatusColorDefault, progress);
 }
 
-void TMT_MultiMKV::ShowWorkerError(const QString &text)
-{
-    ShowErrorMessage(text);
-}
-
-void TMT_MultiMKV::JoinFinished(int exitCode)
+void TMT_MultiMKV::JoinFinished(int exitCode, const QString &why)
 {
     m_joinRunning = false;
     if (JoinButton)
@@ -931,7 +928,16 @@ void TMT_MultiMKV::JoinFinished(int exitCode)
         done += QLatin1Char(' ') + LangDialogText(170);
         SetStatusText(StatusColorWarning, done, true);
         break;
-    default: SetStatusText(StatusColorError, LangDialogText(141), true); return;
+    default:
+        if (m_joinStopped && why.isEmpty()) {
+            SetStatusText(StatusColorWarning, LangDialogText(141) + QStringLiteral(": ") + LangDialogText(132), true);
+            return;
+        }
+        // mkvmerge's reason, which the user can act on; the status line keeps the outcome.
+        if (!why.isEmpty())
+            ShowMultiMKVError(LangDialogText(141) + QStringLiteral("\n\n") + why.trimmed(), true);
+        SetStatusText(StatusColorError, LangDialogText(141), true);
+        return;
     }
     // The join succeeded: a result that no program shows is a note beside that, not an error.
     if (!m_sourcePath.isEmpty() && !TryOpenDocument(m_sourcePath))
