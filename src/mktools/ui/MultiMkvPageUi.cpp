@@ -38,6 +38,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 const QString kPartsMime = QStringLiteral("application/x-morvane-multimkv-segments");
@@ -138,8 +140,16 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     AddEditionButton = find("SpB_MT_MultiMKVAddEdition");
     AddPartButton = find("SpB_MT_MultiMKVAddPart");
     PlayButton = find("SpB_MT_MultiMKVPlay");
-    if (JoinButton)
+    if (JoinButton) {
         m_joinIcon = JoinButton->icon();
+        // Stop is taken when the button goes down: the click that follows may come only after the
+        // join ended, and must not start a new one then.
+        connect(JoinButton, &QAbstractButton::pressed, this, [this] {
+            m_stopPressed = m_joinRunning;
+            if (m_joinRunning)
+                stopJoin();
+        });
+    }
 
     auto *content = new QSplitter(Qt::Horizontal);
     content->setChildrenCollapsible(false);
@@ -823,13 +833,12 @@ void TMT_MultiMKV::RestoreOriginalChapsTags(bool restart)
 void TMT_MultiMKV::JoinFiles()
 {
     if (m_joinRunning) {
-        // Stop: the worker ends mkvmerge and reports the end.
-        if (m_worker) {
-            m_joinStopped = true;
-            m_worker->RequestCancel();
-        }
+        stopJoin();
         return;
     }
+    // The click of a press that stopped the join.
+    if (std::exchange(m_stopPressed, false))
+        return;
     if (m_worker)
         return;
     QString folder;
@@ -846,6 +855,15 @@ void TMT_MultiMKV::JoinFiles()
     }
     if (!folder.isEmpty())
         JoinFolder(folder);
+}
+
+void TMT_MultiMKV::stopJoin()
+{
+    // The worker ends mkvmerge and reports the end.
+    if (m_worker) {
+        m_joinStopped = true;
+        m_worker->RequestCancel();
+    }
 }
 
 void TMT_MultiMKV::JoinFolder(const QString &folder)

@@ -136,6 +136,7 @@ private:
     void updateDefaultImage();
     void afterWrite(TMultiMKV &job);
     void startWorker(TMT_MultiMKVThread *worker);
+    void stopJoin();
     QList<int> selectedParts() const;
     void setLogEnabled(bool on);
 
@@ -154,6 +155,8 @@ private:
     bool m_joinRunning = false;
     // The running join was stopped by the user.
     bool m_joinStopped = false;
+    // The join button went down while a join ran: its click is the Stop's, not a new join's.
+    bool m_stopPressed = false;
     QLabel *m_xmlLabel = nullptr;
     QIcon m_joinIcon;
 };
