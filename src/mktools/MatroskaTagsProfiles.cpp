@@ -1,6 +1,7 @@
 #include "MatroskaTagsProfiles.h"
 #include "base/Texts.h"
 
+#include "base/FileCommit.h"
 #include "base/TextFiles.h"
 #include "model/MatroskaTagsXml.h"
 
@@ -194,13 +195,15 @@ bool TMatroskaTagsProfiles::RenameProfile(TMatroskaTagsProfile *profile, const Q
     if (!profile || newName == profile->Name)
         return false;
     const QString path = QFileInfo(profile->Path).absolutePath() + QLatin1Char('/') + newName + QStringLiteral(".xml");
-    // Never over another file.
-    if (QFileInfo::exists(path))
-        return false;
-    if (::rename(QFile::encodeName(profile->Path).constData(), QFile::encodeName(path).constData()) != 0) {
+    // Never over another file, also not one made the moment before.
+    int error = 0;
+    switch (CommitFileName(profile->Path, path, std::nullopt, error)) {
+    case TCommitResult::Done: break;
+    case TCommitResult::Failed:
         ErrorText = OwnText(QStringLiteral("The tags profile \"%1\" could not be renamed to \"%2\": %3"))
-                        .arg(profile->Path, path, SystemErrorText(errno));
+                        .arg(profile->Path, path, SystemErrorText(error));
         return false;
+    default: return false;
     }
     profile->Path = path;
     profile->FileName = QFileInfo(path).fileName();

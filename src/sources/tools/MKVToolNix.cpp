@@ -2,6 +2,7 @@
 #include "MkvMergeAside.h"
 #include "MatroskaSnapshot.h"
 
+#include "base/FileCommit.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "base/XmlGuard.h"
