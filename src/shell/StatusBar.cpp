@@ -116,6 +116,7 @@ struct TDrawnStep
 {
     QString word;
     std::function<void()> step;
+    TColor color = StatusColorError;
 };
 
 TDrawnStep &drawnStep()
@@ -125,7 +126,10 @@ TDrawnStep &drawnStep()
 }
 } // namespace
 
-void AfterStatusWordDrawn(const QString &word, std::function<void()> step) { drawnStep() = {word, std::move(step)}; }
+void AfterStatusWordDrawn(const QString &word, std::function<void()> step)
+{
+    drawnStep() = {word, std::move(step), StatusColor()};
+}
 
 void StatusTextDrawn(const QString &text)
 {
@@ -139,7 +143,12 @@ TStatusLineWord::TStatusLineWord() : m_color(StatusColor()), m_text(StatusText()
 
 void TStatusLineWord::Restore() const
 {
-    if (!m_text.isEmpty() && StatusText().isEmpty())
+    if (!StatusText().isEmpty())
+        return;
+    // A word said meanwhile that waits to be seen (a late answer of the secret service) comes first.
+    if (const TDrawnStep &pending = drawnStep(); pending.step && !pending.word.isEmpty())
+        SetStatusText(pending.color, pending.word);
+    else if (!m_text.isEmpty())
         SetStatusText(m_color, m_text);
 }
 

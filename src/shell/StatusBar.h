@@ -71,7 +71,8 @@ void AfterStatusWordDrawn(const QString &word, std::function<void()> step);
 void StatusTextDrawn(const QString &text);
 
 // A word on the status line that the next steps may blank (a message box, the editor shown
-// after a stopped settings load): Restore puts it back unless a newer word stands there.
+// after a stopped settings load): Restore puts it back unless a newer word stands there; a word
+// said meanwhile that waits to be drawn (AfterStatusWordDrawn) is put back before it.
 class TStatusLineWord
 {
 public:

@@ -831,10 +831,11 @@ void TChapterDB::ShowDataBasePage()
                 LaE_DB_Login_UserName->setText(m_userName);
             }
             // The password comes when the secret service answers; the log-in panel shows meanwhile.
-            AskRememberedDBUserPassword(this, [this, asked = ++m_passwordAsks](const QString &password) {
-                rememberedPasswordCame(asked, password);
+            auto loggingIn = std::make_shared<bool>(false);
+            AskRememberedDBUserPassword(this, [this, loggingIn, asked = ++m_passwordAsks](const QString &password) {
+                *loggingIn = rememberedPasswordCame(asked, password);
             });
-            if (Busy())
+            if (*loggingIn)
                 return; // it came at once, and AutoLogin logs in
         }
         showPanel(TaS_DB_Login);
@@ -842,13 +843,13 @@ void TChapterDB::ShowDataBasePage()
     SetStatusText(StatusColorDefault, QString());
 }
 
-void TChapterDB::rememberedPasswordCame(int asked, const QString &password)
+bool TChapterDB::rememberedPasswordCame(int asked, const QString &password)
 {
     // Only into the page it was asked for: not after a log-in meanwhile, not over what the user
     // typed since (a change of the log-in fields asks anew).
     const TChapterDBPageSettings &s = ChapterDBPageSettings();
-    if (asked != m_passwordAsks || m_loggedIn || Busy() || !s.RememberUserData)
-        return;
+    if (asked != m_passwordAsks || m_loggedIn || !s.RememberUserData)
+        return false;
     m_password = password;
     {
         TUpdating u(m_updating);
@@ -857,10 +858,11 @@ void TChapterDB::rememberedPasswordCame(int asked, const QString &password)
     const bool both = !m_userName.isEmpty() && !m_password.isEmpty();
     ChB_DB_Login_Remember->setEnabled(both);
     BiB_DB_Login->setEnabled(both);
-    if (s.AutoLogin && both) {
-        FillTabLists();
-        Login();
-    }
+    if (!s.AutoLogin || !both)
+        return false;
+    FillTabLists();
+    Login();
+    return true;
 }
 
 void TChapterDB::LoginFieldsChange(QObject *sender)

@@ -203,7 +203,8 @@ private:
     using TDbJob = std::function<bool(TChapterDataBase &db)>;
     void runDb(const QString &key, TDbJob job, std::function<void(bool ok)> done);
     void startDb(TDbJob job, std::function<void(bool ok)> done);
-    void rememberedPasswordCame(int asked, const QString &password);
+    // True when it logs in (AutoLogin).
+    bool rememberedPasswordCame(int asked, const QString &password);
     // Remembers a password that logged in; the status line says what the secret service answered
     // when that is news (refused, or late).
     void rememberPassword(const QString &password);

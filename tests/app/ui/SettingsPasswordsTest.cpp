@@ -269,7 +269,7 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
             EXPECT_EQ(testsupport::readFile(path), stored);
 
             // A locked store refuses by itself; the other answers are given as they come.
-            store->locked = std::string(row.name).find("locked") != std::string::npos;
+            store->locked = std::string(row.name).find("a locked store") != std::string::npos;
             if (store->locked)
                 store->AnswerHeld();
             else if (row.answer && !row.afterTheRun)
@@ -293,6 +293,8 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
         EXPECT_EQ(store->secrets.value("Chapter_Database.User_Pass"), inService ? "user-s3cret" : "");
         store->held.clear();
         ForgetDBUserPassword();
+        SayPasswordsNotKeptAtFirstUse(); // this run's word said, for the next run's test
+        SetStatusText(StatusColorDefault, QString());
     }
     SetSecretServicePatience(3000);
     SetChapterDBServerHost(before.Host);

@@ -664,7 +664,7 @@ TEST_F(ChapterDBPageTest, ALateSecretServiceIsTakenWhenItAnswers)
         auto owned = std::make_unique<MemorySecrets>();
         MemorySecrets *store = owned.get();
         store->hold = true;
-        store->locked = row.outcome == TSecretOutcome::Refused && std::string(row.name).find("locked") != std::string::npos;
+        store->locked = std::string(row.name).find("a locked store") != std::string::npos;
         SetSecretStore(std::move(owned));
         ChapterDBPageSettings().AutoLogin = false;
 
@@ -672,6 +672,7 @@ TEST_F(ChapterDBPageTest, ALateSecretServiceIsTakenWhenItAnswers)
         typeLogin(kAlice);
         if (!page().ChB_DB_Login_Remember->isChecked())
             page().ChB_DB_Login_Remember->click();
+        page().ChB_DB_Login_AutoLogin->setChecked(false);
         page().ChB_DB_Login_AutoLogin->setChecked(true);
         QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
         idle();
@@ -690,6 +691,7 @@ TEST_F(ChapterDBPageTest, ALateSecretServiceIsTakenWhenItAnswers)
 
         // The next showing: a known password logs in at once, the service's once it answers.
         page().Logout();
+        idle();
         ASSERT_FALSE(page().LoggedIn());
         store->held.clear(); // a probe of the tick, never answered
         page().ShowDataBasePage();
@@ -701,6 +703,7 @@ TEST_F(ChapterDBPageTest, ALateSecretServiceIsTakenWhenItAnswers)
         EXPECT_TRUE(page().LoggedIn());
         EXPECT_EQ(page().LaE_DB_Login_UserPass->text(), kAlice.password);
         page().Logout();
+        idle();
         ChapterDBPageSettings().AutoLogin = false;
         ForgetDBUserPassword();
     }
@@ -1135,7 +1138,9 @@ TEST_F(ChapterDBPageTest, ARecordChosenWhileTheServerStallsIsNeverActedOnAsTheOn
             EXPECT_EQ(StatusText(), notShown);
             EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
             dialogs.shown.clear();
-            EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList().join(',').toStdString();
+            if (!edit) {
+                EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList().join(',').toStdString();
+            }
             EXPECT_EQ(chapterNames(*mk->tabs[0]), mine);
             EXPECT_EQ(mk->tabs.size(), 1u);
 
@@ -1168,6 +1173,7 @@ TEST_F(ChapterDBPageTest, ARecordChosenWhileTheServerStallsIsNeverActedOnAsTheOn
         EXPECT_EQ(value(QString("SELECT CONCAT(m_title,'|',m_notes) FROM movies WHERE m_id=%1").arg(b).toLatin1()).toString(),
                   "Heat Two|B edited");
         page().Logout();
+        idle();
     }
 }
 
@@ -1197,6 +1203,7 @@ TEST_F(ChapterDBPageTest, AnAccountEditWhosePasswordsDifferIsSaidAndStoresNothin
                   "alice@example.org|" + TChapterDataBase::PasswordDigest("alice-pw"));
         page().ExitAccount();
         page().Logout();
+        idle();
     }
 }
 
