@@ -275,6 +275,7 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
             else if (row.answer && !row.afterTheRun)
                 store->AnswerHeld(*row.answer);
             EXPECT_EQ(StatusText(), row.word);
+            store->hold = !row.answer || row.afterTheRun; // a service that answered now answers at once
             drawStatusLine();
             const QByteArray running = testsupport::readFile(path);
             EXPECT_EQ(running.contains("s3cret"), row.end == TEnd::InFile) << running.toStdString();
