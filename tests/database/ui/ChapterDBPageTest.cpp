@@ -1127,6 +1127,7 @@ TEST_F(ChapterDBPageTest, ARecordChosenWhileTheServerStallsIsNeverActedOnAsTheOn
                 ASSERT_FALSE(page().Busy());
             }
             SetStatusText(StatusColorDefault, QString());
+            dialogs.shown.clear();
             dialogs.answers = {mrOk};
             if (edit) {
                 page().LaE_DB_Main_TopInfo_Title->setText("typed while B loads");
