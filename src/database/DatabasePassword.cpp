@@ -98,7 +98,8 @@ void sayNotKept(const TNotKept &keys)
     const QString word = PasswordsNotKeptText(keys.server, keys.user, keys.refused);
     SetStatusText(StatusColorError, word, true);
     // The settings file keeps them until the user has seen this.
-    AfterStatusWordDrawn(word, [] { SettingsSecretsSaid(); });
+    AfterStatusWordDrawn(word, [] { SettingsSecretsSaid(); },
+                         [keys] { return PasswordsNotKeptText(keys.server, keys.user, keys.refused); });
 }
 
 // Notes a password no secret service took.

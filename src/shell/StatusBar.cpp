@@ -117,6 +117,7 @@ struct TDrawnStep
     QString word;
     std::function<void()> step;
     TColor color = StatusColorError;
+    std::function<QString()> again; // the word in the language of the moment
 };
 
 TDrawnStep &drawnStep()
@@ -126,9 +127,12 @@ TDrawnStep &drawnStep()
 }
 } // namespace
 
-void AfterStatusWordDrawn(const QString &word, std::function<void()> step)
+void AfterStatusWordDrawn(const QString &word, std::function<void()> step, std::function<QString()> again)
 {
-    drawnStep() = {word, std::move(step), StatusColor()};
+    drawnStep() = {word, std::move(step), StatusColor(), std::move(again)};
+    // A word said while the window shows was drawn before the step was known: drawn again.
+    if (g_bar && !word.isEmpty() && g_statusText.contains(word))
+        g_bar->ShowStatus(g_statusText);
 }
 
 void StatusTextDrawn(const QString &text)
@@ -145,10 +149,13 @@ void TStatusLineWord::Restore() const
 {
     if (!StatusText().isEmpty())
         return;
-    // A word said meanwhile that waits to be seen (a late answer of the secret service) comes first.
-    if (const TDrawnStep &pending = drawnStep(); pending.step && !pending.word.isEmpty())
+    // A word said meanwhile that waits to be seen (a late answer of the secret service) comes
+    // first, in the window's language (the box before may have spoken another).
+    if (TDrawnStep &pending = drawnStep(); pending.step && !pending.word.isEmpty()) {
+        if (pending.again)
+            pending.word = pending.again();
         SetStatusText(pending.color, pending.word);
-    else if (!m_text.isEmpty())
+    } else if (!m_text.isEmpty())
         SetStatusText(m_color, m_text);
 }
 

@@ -137,9 +137,10 @@ def test(s):
             assert os.listdir(downloads) == [], os.listdir(downloads)
             if round == 1:
                 # The German window's Escape ends the wait; the next click loads B again.
-                s.wait_widget("DB_BusyCancel", check=lambda w: w["visible"])
+                # (the dump lists visible controls only)
+                s.wait_widget("DB_BusyCancel", what="the busy row's Cancel")
                 s.key("Escape")
-                s.wait(lambda: not (s.widget("DB_BusyCancel") or {}).get("visible"), "Escape to end the wait")
+                s.wait(lambda: s.widget("DB_BusyCancel") is None, "Escape to end the wait")
                 s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown"))
                 s.wait(lambda: s.dump().get("status") == not_shown, "the word after the cancelled wait")
                 assert os.listdir(downloads) == [], os.listdir(downloads)

@@ -79,6 +79,9 @@ def test(s):
         if stalled:
             keyring.send_signal(signal.SIGSTOP)
         try:
+            # The pointer away from the window: a bar button it leaves (a prompt that shows or goes
+            # over it) blanks the status line.
+            s.xdo("mousemove", "--sync", 5, 1015)
             program = s.start()
             # The window came without waiting; the file keeps both while the service is silent.
             assert content() == text, (how, content())
@@ -95,13 +98,20 @@ def test(s):
                 s.xdo("windowactivate", "--sync", window)
                 s.type("keyring password")
                 s.key("Return")
-            elif how == "the unlock prompt cancelled":
-                s.xdo("windowactivate", "--sync", window)
-                s.key("Escape")
             if how == "never answers":
                 pass
             elif how == "the unlock prompt cancelled":
-                s.wait(lambda: status() == not_kept(True, language), f"the refusal said ({how})")
+                # Each password asks for the unlock in turn: every prompt is cancelled.
+                def cancelled():
+                    if status() == not_kept(True, language):
+                        return True
+                    shown = prompt()
+                    if shown:
+                        s.xdo("windowactivate", "--sync", shown)
+                        s.key("Escape")
+                        s.wait(lambda: prompt() != shown, "the cancelled prompt to go")
+                    return False
+                s.wait(cancelled, f"the refusal said ({how})")
                 s.wait(lambda: server not in content() and user not in content(), "the file to lose them once said")
                 assert [service.lookup(k) for k in KEYS] == [None, None], how
             else:
