@@ -264,7 +264,8 @@ TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers
             EXPECT_EQ(rememberedUserPassword(), "user-s3cret");
             EXPECT_EQ(testsupport::readFile(path), stored);
             EXPECT_EQ(StatusText(), QString());
-            QTRY_COMPARE_WITH_TIMEOUT(StatusText(), PasswordsNotAnsweredText(true, true), 30000);
+            ASSERT_TRUE(QTest::qWaitFor([] { return StatusText() == PasswordsNotAnsweredText(true, true); }, 30000))
+                << StatusText().toStdString();
             drawStatusLine();
             EXPECT_EQ(testsupport::readFile(path), stored);
 

@@ -677,7 +677,7 @@ TEST_F(ChapterDBPageTest, ALateSecretServiceIsTakenWhenItAnswers)
         QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
         idle();
         ASSERT_TRUE(page().LoggedIn());
-        QTRY_COMPARE_WITH_TIMEOUT(StatusText(), notYet, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StatusText() == notYet; }, 30000)) << StatusText().toStdString();
         EXPECT_TRUE(store->secrets.isEmpty());
         if (row.answers) {
             if (row.outcome == TSecretOutcome::Done || store->locked)
@@ -1062,9 +1062,10 @@ QStringList chapterNames(const TMkChapters &chapters)
 
 // Record A shown, then record B chosen while the server stalls: until B is shown, nothing acts on
 // the form as if it were B. The chapters pane and the edit form are empty at once; "Download
-// Chapter file" writes no file, "Use chapter names only" leaves the user's tab alone, Edit's
-// upload stores nothing over B, each saying that the record is not shown yet. The wait ends with
-// the server answering, or with Cancel (the next action loads B again); then each acts on B.
+// Chapter file" and the OGG and tags downloads make nothing, "Use chapter names only" and the
+// append leave the user's tab alone, Edit's upload stores nothing over B, each saying that the
+// record is not shown yet. The wait ends with the server answering, or with Cancel (the next
+// action loads B again); then each acts on B.
 TEST_F(ChapterDBPageTest, ARecordChosenWhileTheServerStallsIsNeverActedOnAsTheOneBefore)
 {
     const QString notShown = OwnText("The record marked in the list is not shown yet: wait until it is loaded.");
@@ -1129,21 +1130,35 @@ TEST_F(ChapterDBPageTest, ARecordChosenWhileTheServerStallsIsNeverActedOnAsTheOn
             SetStatusText(StatusColorDefault, QString());
             dialogs.shown.clear();
             dialogs.answers = {mrOk};
-            if (edit) {
-                page().LaE_DB_Main_TopInfo_Title->setText("typed while B loads");
-                page().CommitUploadEdit();
-            } else {
-                page().DownloadChapters();
-                page().TransferChapterNames();
+            // Each action on its own says that B is not shown yet, and does nothing.
+            const std::pair<const char *, std::function<void()>> actions[] = {
+                {"Edit's upload",
+                 [&] {
+                     page().LaE_DB_Main_TopInfo_Title->setText("typed while B loads");
+                     page().CommitUploadEdit();
+                 }},
+                {"Download Chapter file", [&] { page().DownloadChapters(); }},
+                {"OGG download", [&] { page().DownloadToOGG(); }},
+                {"Use chapter names only", [&] { page().TransferChapterNames(); }},
+                {"Append chapters", [&] { page().AppendChapters(); }},
+                {"Download tags", [&] { page().DownloadTags(); }},
+            };
+            const QStringList files = QDir(folder).entryList(QDir::Files);
+            for (const auto &[action, run] : actions) {
+                if ((std::string(action) == "Edit's upload") != edit)
+                    continue;
+                SCOPED_TRACE(action);
+                SetStatusText(StatusColorDefault, QString());
+                run();
+                EXPECT_EQ(StatusText(), notShown);
             }
-            EXPECT_EQ(StatusText(), notShown);
             EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
             dialogs.shown.clear();
-            if (!edit) {
-                EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << QDir(folder).entryList().join(',').toStdString();
-            }
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
             EXPECT_EQ(chapterNames(*mk->tabs[0]), mine);
             EXPECT_EQ(mk->tabs.size(), 1u);
+            EXPECT_TRUE(ogg->captions.isEmpty());
+            EXPECT_TRUE(tags->tabs.empty());
 
             // The server answers (after a Cancel the action asked for B again): B is shown.
             ASSERT_EQ(::kill(pid, SIGCONT), 0);
@@ -1215,6 +1230,8 @@ TEST_F(ChapterDBPageTest, EscapeCancelsTheWaitInBothLanguages)
     addMovie(kAlice.id, "Heat", 1);
     ASSERT_TRUE(logIn(kAlice));
     window->show();
+    // A shortcut works on a button the user sees: the database page shows.
+    window->ShowAreaPage(1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const pid_t pid = pid_t(db->server.pid());
     ASSERT_GT(pid, 0);
@@ -1235,8 +1252,13 @@ TEST_F(ChapterDBPageTest, EscapeCancelsTheWaitInBothLanguages)
         ASSERT_TRUE(page().Busy());
         QWidget *row = window->findChild<QWidget *>("DB_BusyRow");
         ASSERT_NE(row, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible(); }, 30000));
+        SetStatusText(StatusColorDefault, QString());
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+        // A button's shortcut shows the button pressed for a moment before it clicks; a server
+        // that gives up at last says something else.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !StatusText().isEmpty(); }, 30000));
+        EXPECT_EQ(StatusText(), OwnText("The request to the chapter database server was cancelled."));
         EXPECT_FALSE(page().Busy());
         EXPECT_FALSE(row->isVisible());
         ASSERT_EQ(::kill(pid, SIGCONT), 0);
