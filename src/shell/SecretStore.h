@@ -47,4 +47,3 @@ std::unique_ptr<ISecretStore> MakeKeychainSecretStore();
 // The program's store (the keychain unless a test installs its own).
 ISecretStore &SecretStore();
 void SetSecretStore(std::unique_ptr<ISecretStore> store);
-

@@ -17,9 +17,6 @@ class DatabasePasswordTest : public ::testing::TestWithParam<bool>
 {
 };
 
-// A clear password read from an older settings file moves into the secret service (when one
-// runs); the value the saver writes back is always empty. Without a service it is remembered for
-// this run only, from memory (it used to be dropped at once), and so is one a log-in remembers.
 // What the page would get for its log-in field (the stand-in answers at once).
 QString remembered()
 {
@@ -37,6 +34,9 @@ bool canBeRemembered()
     return got.value_or(false);
 }
 
+// A clear password read from an older settings file moves into the secret service (when one
+// runs); the value the saver writes back is always empty. Without a service it is remembered for
+// this run only, from memory (it used to be dropped at once), and so is one a log-in remembers.
 TEST_P(DatabasePasswordTest, ClearPasswordNeverGoesBackToTheFile)
 {
     auto owned = std::make_unique<MemoryStore>();

@@ -1364,11 +1364,10 @@ void TChapterDB::clearRecordForm()
 
 bool TChapterDB::selectedRecordShown()
 {
-    if (m_selected >= 0 && m_selected < m_db.SearchResults.size() && !m_shownId.isEmpty()
-        && m_db.SearchResults[m_selected].m_id == m_shownId)
-        return true;
     if (m_selected < 0 || m_selected >= m_db.SearchResults.size())
         return false;
+    if (!m_shownId.isEmpty() && m_db.SearchResults[m_selected].m_id == m_shownId)
+        return true;
     SetStatusText(StatusColorWarning,
                   OwnText(QStringLiteral("The record marked in the list is not shown yet: wait until it is loaded.")), true);
     // A load that failed or was cancelled is asked again.
