@@ -127,10 +127,16 @@ def test(s):
         s.key("Return")
         s.click(row_of("Heat"))
         s.wait(lambda: pane() == CHAPTERS_A, "A's chapters below the results")
+        idle_place = s.wait_widget("BiB_DB_Main_Chaps_LoadDown")["rect"]
         stall()
         try:
             s.click(row_of("Heat Two"))
             s.wait(lambda: pane() == [], "the chapters pane emptied while B loads")
+            # The busy row shows after a moment and takes room from the page: the buttons move
+            # (a click at their old place would hit their neighbours).
+            s.wait_widget("DB_BusyCancel", what="the busy row's Cancel")
+            busy_place = s.wait_widget("BiB_DB_Main_Chaps_LoadDown", check=lambda w: w["rect"] != idle_place,
+                                       what="the download button moved by the busy row")["rect"]
             s.screenshot(f"stalled-{language}")
             s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown"))
             assert said_or_asked(not_shown, "the word that B is not shown yet") == "said"
@@ -141,13 +147,15 @@ def test(s):
                 s.wait_widget("DB_BusyCancel", what="the busy row's Cancel")
                 s.key("Escape")
                 s.wait(lambda: s.widget("DB_BusyCancel") is None, "Escape to end the wait")
-                s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown"))
+                s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown", check=lambda w: w["rect"] != busy_place,
+                                      what="the download button back in its place"))
                 s.wait(lambda: s.dump().get("status") == not_shown, "the word after the cancelled wait")
                 assert os.listdir(downloads) == [], os.listdir(downloads)
         finally:
             resume()
         s.wait(lambda: pane() == CHAPTERS_B, "B's chapters once the server answers")
-        s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown"))
+        s.click(s.wait_widget("BiB_DB_Main_Chaps_LoadDown", check=lambda w: w["rect"] == idle_place,
+                              what="the download button back in its place once the busy row went"))
         target = os.path.join(downloads, "Heat Two.xml")
         s.wait_file(target, what="B's chapter file")
         s.wait(lambda: names_in(target) == CHAPTERS_B, "B's chapters in B's file")
