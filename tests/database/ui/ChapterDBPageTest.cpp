@@ -706,6 +706,9 @@ TEST_F(ChapterDBPageTest, ALateSecretServiceIsTakenWhenItAnswers)
         idle();
         ChapterDBPageSettings().AutoLogin = false;
         ForgetDBUserPassword();
+        // The second log-in's request answered: its word, due after the patience, cannot come
+        // late into the next row.
+        store->AnswerHeld();
     }
     SetSecretServicePatience(3000);
     SetSecretStore(nullptr);
