@@ -269,10 +269,21 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
         run.Steps->Begin(run.WorkFolder);
     }
     // mkvmerge writes aside; its files take their names only when it ended well.
-    TMkvMergeAside aside(outputs);
-    QString why, optionsCopy;
-    if (!aside.Prepare(why) || !aside.WriteOptions(options, optionsCopy, why)) {
+    QString why;
+    const QString output = TMkvMergeAside::OptionsOutput(options, why);
+    if (output.isEmpty()) {
         run.NotStarted(why);
+        return false;
+    }
+    TMkvMergeAside aside(output);
+    if (!aside.Prepare()) {
+        run.NotStarted(aside.Why());
+        return false;
+    }
+    aside.Allow(allowed);
+    const QString optionsCopy = aside.WriteOptions(options);
+    if (optionsCopy.isEmpty()) {
+        run.NotStarted(aside.Why());
         return false;
     }
     int code = -1;
@@ -291,9 +302,14 @@ bool RunMkvMerge(const TDiscMkvMergeRun &run, int &exitCode)
     bool made = false;
     QString said;
     if (code == 0 || code == 1) {
-        made = aside.Commit(allowed, named, why);
-        if (!made)
-            said = why;
+        made = aside.Commit();
+        named = aside.Named();
+        if (made && named.isEmpty()) {
+            made = false;
+            said = OwnText(QStringLiteral("mkvmerge ended without writing \"%1\".")).arg(outputs.value(0, output));
+        } else if (!made) {
+            said = aside.Why();
+        }
     } else {
         // Also when mkvmerge crashed: never a silent failure. A full disk is measured while the
         // folder aside still takes its room.

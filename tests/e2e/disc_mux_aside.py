@@ -34,7 +34,8 @@ def content(path):
 
 
 def asides(folder):
-    return glob.glob(os.path.join(folder, ".morvane-mux-*"))
+    # A run's folder beside its output: the output's name, ".morvane-save-" and six letters.
+    return [p for p in glob.glob(os.path.join(glob.escape(folder), "*.morvane-save-??????")) if os.path.isdir(p)]
 
 
 def mkvmerge_of(program):

@@ -1,15 +1,13 @@
 #pragma once
-// mkvmerge's files written aside: into a folder of their own beside the files they are to become
-// (on their file system), under their final names, so that mkvmerge numbers the parts of a split
-// there as it would in place. They take their final names only when mkvmerge ended well, each
-// through CommitFileName: a name that was free when the run began only while it stays free, a
-// file the user allowed to be replaced only while it is that very file. A run that failed, was
-// cancelled or was killed leaves the user's files as they were; what it wrote goes with the
-// folder aside (a killed program's folder goes at the next run into that folder).
+// What mkvmerge writes goes aside first, and takes its name only when whole.
 //
-// For every run of mkvmerge that writes a file of the user's (the disc pages, the multi-MKV join
-// and split): Prepare, WriteOptions (or Output for arguments of one's own), run mkvmerge, then
-// Commit after exit code 0 or 1; FullDiskText before the folder aside gives its room back.
+// mkvmerge writes into a folder of the run's own beside the output (the same disk), under the
+// output's own name: it picks the container by the extension and numbers the files of a split
+// as it would beside it. Only after a run that ended well does each file take its name beside
+// the folder (CommitFileName), and only over the file that stood there when the run began. A
+// failed, cancelled or killed run leaves every file of those names as it was, and what it wrote
+// goes: no cut file ever stands under a final name. A run holds a lock on its folder aside; one
+// whose lock no program holds was left by a killed program and goes at a later run beside it.
 #include "base/TextFiles.h"
 
 #include <QHash>
@@ -19,45 +17,75 @@
 class TMkvMergeAside
 {
 public:
-    // finals: the files the run is to write, all in one folder (the output, or the files of its
-    // split as MuxOutputFiles names them); output: the name mkvmerge is given (the first final
-    // when empty; WriteOptions takes it from the options file).
-    explicit TMkvMergeAside(const QStringList &finals, const QString &output = QString());
+    // output: the name mkvmerge is to write (its "--output"); a link is followed to its file.
+    explicit TMkvMergeAside(const QString &output);
+    // Removes what is still aside.
     ~TMkvMergeAside();
     TMkvMergeAside(const TMkvMergeAside &) = delete;
     TMkvMergeAside &operator=(const TMkvMergeAside &) = delete;
 
-    const QStringList &Finals() const { return m_finals; }
-    // Makes the folder aside (and removes what killed runs left in the finals' folder). False with
-    // the reason, a full disk named as such.
-    bool Prepare(QString &errorText);
-    // The file mkvmerge is to write in place of the output (its "--output"); mkvmerge numbers
-    // the parts of a split from it.
-    QString Output() const;
-    // The file aside that becomes final.
-    QString AsideOf(const QString &final) const;
-    // Writes a copy of the options file (a JSON array of arguments) whose "--output" is Output()
-    // into the folder aside; the path of the copy in optionsCopy. False with the reason.
-    bool WriteOptions(const QString &optionsFile, QString &optionsCopy, QString &errorText);
-    // After mkvmerge ended well: every file it wrote aside takes its final name. allowed: the
-    // identity each final had when the run was allowed to replace it (finals that did not exist
-    // then are not in it). named: the finals that now hold the new files. False with the reason
-    // when a file could not take its name (then it stays as it was) or mkvmerge wrote none.
-    bool Commit(const QHash<QString, TFileIdentity> &allowed, QStringList &named, QString &errorText);
-    // A full disk (or one without a free inode) under the finals' folder in words; empty while
-    // there is room. Asked before Discard gives the room of the folder aside back.
-    QString FullDiskText() const;
-    // Removes the folder aside with what mkvmerge wrote there.
-    void Discard();
+    // Makes the folder aside and notes the files of the output's names that stand there now;
+    // false with Why() when the folder cannot be made (a full disk named as such).
+    bool Prepare();
+    // mkvmerge's "--output": the output's name inside the folder aside.
+    const QString &Output() const { return m_asideOutput; }
+    // Whether a file of the output's own name stood there when the run began.
+    bool OutputExisted() const { return m_before.contains(m_output); }
+    // After Prepare: files the run may replace as they are in allowed (by path, in the output's
+    // folder) besides those of the output's names, e.g. the parts of a split named by a pattern
+    // that the user allowed to be replaced.
+    void Allow(const QHash<QString, TFileIdentity> &allowed);
 
-    // A folder aside by its name (what killed runs may leave).
+    // The "--output" of an options file (a JSON array of mkvmerge's arguments); empty with
+    // errorText when it names none.
+    static QString OptionsOutput(const QString &optionsFile, QString &errorText);
+    // After Prepare: a copy of the options file whose "--output" is Output(), written into the
+    // folder aside (Commit leaves it out); its path, or empty with Why() (a full disk named).
+    QString WriteOptions(const QString &optionsFile);
+
+    // After a run that ended well: each file mkvmerge wrote takes its name beside the folder. A
+    // file of that name that stood there at the start is replaced only as it was then; one that
+    // was changed, or made, meanwhile stays, and the new file goes. false with Why() naming each
+    // file that was not named; those named stay named (they are whole). What is left aside goes.
+    bool Commit();
+    // The files Commit named, in name order.
+    const QStringList &Named() const { return m_named; }
+    // A file of the output's names was changed or made by someone else while mkvmerge ran.
+    bool ChangedMeanwhile() const { return m_changedMeanwhile; }
+
+    // Removes what is still aside; false when something could not be removed (LeftOver()).
+    bool Discard();
+    // The folder aside when Discard could not remove it whole.
+    const QString &LeftOver() const { return m_leftOver; }
+    // Why Prepare or Commit failed, in the window's language.
+    const QString &Why() const { return m_why; }
+    // The disk that holds the output has no room (or no inode) left: said as such; empty else.
+    QString FullDiskText() const;
+
+    // A folder aside, by its name (what a killed program may leave beside its output).
     static bool IsAsideName(const QString &name);
-    // Removes the folders aside that no running program holds in folder; how many went.
+    // Removes the folders aside in folder that no running program holds; how many went.
     static int RemoveLeftovers(const QString &folder);
 
+    // For a run that failed, was cancelled or killed: removes what is aside (the room left is
+    // looked at first) and says why (mkvmerge's reason), a full disk, that the output was not made
+    // and whether anything of it is left, and that the files of its names stand as they were.
+    QString Fail(const QString &why);
+
 private:
-    QStringList m_finals;
+    void noteBefore();
+    bool isOutputName(const QString &name) const;
+
     QString m_output;
-    QString m_folder; // the folder aside; empty before Prepare and after Discard
-    int m_lock = -1;  // held while the folder aside is in use
+    QString m_folder;      // the output's folder, with "/"
+    QString m_asideFolder; // empty until made and after it went
+    QString m_asideOutput;
+    QString m_optionsCopy;
+    int m_lock = -1; // held while the folder aside is in use
+    QHash<QString, TFileIdentity> m_before; // by path
+    QHash<QString, uint> m_modes;           // their permissions
+    QStringList m_named;
+    QString m_leftOver;
+    QString m_why;
+    bool m_changedMeanwhile = false;
 };
