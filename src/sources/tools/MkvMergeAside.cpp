@@ -156,7 +156,9 @@ bool TMkvMergeAside::Prepare()
     m_why.clear();
     m_named.clear();
     m_changedMeanwhile = false;
-    const QString prefix = SaveTempPrefix(m_output);
+    // mkvmerge numbers a split at the first "%d" of the whole path: the folder aside bears none.
+    QString prefix = SaveTempPrefix(m_output);
+    prefix = prefix.left(m_folder.size()) + prefix.mid(m_folder.size()).replace(QLatin1Char('%'), QLatin1Char('_'));
     // What killed runs left: a folder aside of this, and files aside of the single-file writers.
     removeStaleFolders(m_folder, QFileInfo(prefix).fileName());
     RemoveStaleSaveFiles(m_output);

@@ -212,6 +212,8 @@ TEST(MkvMergeAside, OptionsCopyAndFilesAllowedToBeReplaced)
         TMkvMergeAside aside(out);
         ASSERT_TRUE(aside.Prepare()) << aside.Why().toStdString();
         aside.Allow(allowed);
+        // mkvmerge would number the folder's "%d" instead of the name's.
+        EXPECT_FALSE(QFileInfo(aside.Output()).path().contains('%')) << aside.Output().toStdString();
         const QString copy = aside.WriteOptions(options);
         ASSERT_FALSE(copy.isEmpty()) << aside.Why().toStdString();
         const auto items = nlohmann::json::parse(readFile(copy).toStdString());
