@@ -21,6 +21,22 @@ const QString kOwner = QStringLiteral("settings");
 QString recentKey(int i) { return QStringLiteral("file") + QString::number(i); }
 } // namespace
 
+void ApplyStoredLanguage(const QString &name)
+{
+    // An empty key names none: English, as without the key.
+    if (KnownLanguage(name) || name.isEmpty()) {
+        SetLanguage(name.isEmpty() ? QStringLiteral("eng_def") : name);
+        return;
+    }
+    // A language without texts would blank every caption and every answer of a question.
+    SetLanguage(QStringLiteral("eng_def"));
+    const QString word =
+        OwnText(QStringLiteral("The settings file names the language \"%1\", which Morvane does not have: English is used."))
+            .arg(name);
+    const QString before = StatusText();
+    SetStatusText(StatusColorWarning, before.isEmpty() ? word : before + QLatin1Char(' ') + word, true);
+}
+
 TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry *registry)
     : m_window(std::move(window)),
       m_registry(registry ? *registry : SettingsRegistry()),
@@ -136,7 +152,7 @@ void TSettings::registerOwnTables()
                                  const QString n = LanguageName();
                                  return n.isEmpty() ? QStringLiteral("eng_def") : n;
                              },
-                             [](const QString &n) { SetLanguage(n); })},
+                             [](const QString &n) { ApplyStoredLanguage(n); })},
             {"LastEditor", BindText(
                                [] {
                                    // The settings page counts as the Matroska editor.

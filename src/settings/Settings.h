@@ -115,6 +115,10 @@ private:
     QString m_keyBindingsNotice;
 };
 
+// The language the settings file names: an unknown one (a name without texts) gives English and
+// a word on the status line.
+void ApplyStoredLanguage(const QString &name);
+
 struct TFeatureFactories;
 
 // Makes TSettings the program's settings object, with the main window's side from `window`.

@@ -5,6 +5,8 @@
 #include "base/Texts.h"
 #include "settings/HotKeys.h"
 #include "settings/HotkeyEditor.h"
+#include "settings/KeyQuestions.h"
+#include "settings/KeyTexts.h"
 #include "settings/Settings.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
@@ -172,7 +174,21 @@ void THotkeysPageUi::CaptureComponentHotkey()
     int key = 0, shift = 0;
     if (!capture(key, shift) || !kept.isValid())
         return;
-    m_treeModel->ApplyKey(kept, key, shift, m_settings.Values().Bool(kGroupChange));
+    const bool group = m_settings.Values().Bool(kGroupChange);
+    // A key another command of the same control holds is asked about: the key routine would run
+    // only one of the two.
+    const QList<QModelIndex> holders = m_treeModel->KeyHolders(kept, key, shift, group);
+    if (!holders.isEmpty()) {
+        QStringList names;
+        for (const QModelIndex &h : holders)
+            names << m_treeModel->data(h, Qt::DisplayRole).toString() + QStringLiteral(" (")
+                         + m_treeModel->data(h.parent(), Qt::DisplayRole).toString() + QLatin1Char(')');
+        if (!AskTakeBoundKey(KeyComboToText(key, shift), names, m_treeModel->data(kept, Qt::DisplayRole).toString()))
+            return;
+        for (const QModelIndex &h : holders)
+            m_treeModel->ApplyKey(h, 0, 0, false);
+    }
+    m_treeModel->ApplyKey(kept, key, shift, group);
     done(false);
 }
 
@@ -206,6 +222,22 @@ void THotkeysPageUi::CaptureGlobalHotkey()
     int key = 0, shift = 0;
     if (!capture(key, shift))
         return;
+    // Two menu commands with one key run neither: the one that holds it is asked about.
+    if (THotKeys *keys = store()) {
+        const QList<int> holders = keys->GlobalHolders(position, key, shift);
+        if (!holders.isEmpty()) {
+            QStringList names;
+            for (int h : holders)
+                names << LangComponentText(keys->GlobalHotkeyCaptionID(h));
+            if (!AskTakeBoundKey(KeyComboToText(key, shift), names,
+                                 LangComponentText(keys->GlobalHotkeyCaptionID(position))))
+                return;
+            for (int h : holders) {
+                m_settings.SetGlobalBinding(h, 0, 0);
+                m_listModel->RowChanged(h);
+            }
+        }
+    }
     // The store, the list row and the menu shortcut take the combination at once.
     m_settings.SetGlobalBinding(position, key, shift);
     m_listModel->RowChanged(position);

@@ -11,6 +11,7 @@
 #include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/FeatureServices.h"
+#include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/MainWindow.h"
@@ -39,6 +40,26 @@ public:
     bool Captured() const override { return g_fake.Key != 0; }
     int CapturedKey() const override { return g_fake.Key; }
     int CapturedShift() const override { return g_fake.Shift; }
+};
+
+// The questions asked, and the answer given: the button of that caption (Escape's answer when
+// none has it).
+struct TScriptedDialogs : IDialogs
+{
+    QStringList asked;
+    QString press;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType,
+                    const QList<TDialogButton> &buttons) override
+    {
+        QStringList captions;
+        for (const TDialogButton &b : buttons)
+            captions << b.caption;
+        asked << caption + ": " + message + " [" + captions.join(" | ") + "]";
+        for (const TDialogButton &b : buttons)
+            if (b.caption == press)
+                return b.result;
+        return buttons.at(DialogKeys(buttons).Escape).result;
+    }
 };
 
 class HotkeysPageTest : public ::testing::Test
@@ -204,6 +225,61 @@ TEST_F(HotkeysPageTest, GlobalKeysChangeTheMenuShortcutsAtOnce)
     start();
     EXPECT_EQ(menuShortcut("Mit_mrv_Editors_SaveFile"), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(page().ListModel()->index(globalRow(350), 1).data().toString(), "F2");
+}
+
+// A key another command holds is not taken without a word: the question names the key and the
+// command that holds it; Cancel (and Escape) leaves both bindings, "Take the key" moves it, and
+// the move lasts through a restart. Global bindings ("Split chapters" given the key of "Save
+// file", which then saved nothing) and the actions of a tree alike.
+TEST_F(HotkeysPageTest, AKeyAnotherCommandHoldsIsTakenOnlyWhenTheUserSaysSo)
+{
+    TScriptedDialogs dialogs;
+    SetDialogs(&dialogs);
+    const int split = globalRow(899), save = globalRow(350);
+    ASSERT_GE(split, 0);
+    ASSERT_GE(save, 0);
+    const QString take = OwnText("Take the key"), cancel = LangComponentText(28);
+    for (const QString &answer : {cancel, QString(), take}) {
+        SCOPED_TRACE(answer.isEmpty() ? "Escape" : answer.toStdString());
+        dialogs.asked.clear();
+        dialogs.press = answer;
+        const bool taken = answer == take;
+        g_fake = {'S', ssCtrl, 0};
+        list()->setCurrentIndex(page().ListModel()->index(split, 0));
+        QTest::keyRelease(list(), Qt::Key_Return);
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_EQ(dialogs.asked.first(),
+                  OwnText("Key bindings") + ": "
+                      + OwnText("%1 is already bound to %2. Should %3 take it? %2 then has no key.")
+                            .arg("Ctrl + S", '"' + LangComponentText(350) + '"', '"' + LangComponentText(899) + '"')
+                      + " [" + take + " | " + cancel + "]");
+        EXPECT_EQ(page().ListModel()->index(split, 1).data().toString(), taken ? "Ctrl + S" : "Ctrl + 4");
+        EXPECT_EQ(page().ListModel()->index(save, 1).data().toString(), taken ? "" : "Ctrl + S");
+        EXPECT_EQ(menuShortcut("Mit_mrv_Editors_SaveFile").isEmpty(), taken);
+
+        g_fake = {'S', ssShift, 0};
+        page().GroupChangeBox()->setChecked(false);
+        focusRow("Matroska Chapters", "VST - Chapters", "Save File As");
+        QTest::keyRelease(tree(), Qt::Key_Return);
+        ASSERT_EQ(dialogs.asked.size(), 2);
+        EXPECT_TRUE(dialogs.asked.last().contains('"' + LangComponentText(350) + " (")) << dialogs.asked.last().toStdString();
+        EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Save File As"), taken ? "Shift + S" : "S");
+        EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Save File"), taken ? "" : "Shift + S");
+    }
+    // A free key is taken without a question.
+    dialogs.asked.clear();
+    g_fake = {113, 0, 0};
+    list()->setCurrentIndex(page().ListModel()->index(save, 0));
+    QTest::keyRelease(list(), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(page().ListModel()->index(save, 1).data().toString(), "F2");
+
+    settings().SaveSettings();
+    stop();
+    start();
+    EXPECT_EQ(page().ListModel()->index(globalRow(899), 1).data().toString(), "Ctrl + S");
+    EXPECT_EQ(HotKeysStore->FindComponentAction("Matroska Chapters", "VST - Chapters", 'S', ssShift), "Save File As");
+    SetDialogs(nullptr);
 }
 
 } // namespace
