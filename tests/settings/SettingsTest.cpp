@@ -93,7 +93,12 @@ struct FakeWindow : ISettingsWindow
     void MarkMaximizeAtShow() override { log << "maximize at show"; }
     void SetRecentFileCaptions(const QStringList &c) override { captions = c; }
     void RefillLanguageBoxes() override { log << "language boxes"; }
-    void ShowEditor(TMorvanes editor) override { log << "show " + MorvanesName(editor); }
+    void ShowEditor(TMorvanes editor) override
+    {
+        log << "show " + MorvanesName(editor);
+        // As the window's bars do when they show an editor.
+        SetStatusText(StatusColorIdle, QString());
+    }
 };
 
 struct ScriptedDialogs : IDialogs

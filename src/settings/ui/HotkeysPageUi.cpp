@@ -21,6 +21,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace {
 const QString kGroupChange = QStringLiteral("Morvane.HotkeyCompGroupChange");
 
@@ -80,9 +83,17 @@ THotkeysPageUi::THotkeysPageUi(TSettings &settings, TFrm_mrv &window,
                 SetStatusText(StatusColorDefault, QString());
         });
         const bool tree = view == m_tree;
-        FilterEvent(view, QEvent::KeyRelease, this, [this, tree](QEvent *event) {
+        // A key acts on its release only after its press reached the view: the Escape or Enter
+        // that answered a question comes up here once the question has gone.
+        auto pressed = std::make_shared<int>(0);
+        OnEvent(view, QEvent::KeyPress, this, [pressed](QEvent *event) {
             const auto *k = static_cast<QKeyEvent *>(event);
-            if (k->isAutoRepeat())
+            if (!k->isAutoRepeat())
+                *pressed = KeyCodeOfEvent(*k);
+        });
+        FilterEvent(view, QEvent::KeyRelease, this, [this, tree, pressed](QEvent *event) {
+            const auto *k = static_cast<QKeyEvent *>(event);
+            if (k->isAutoRepeat() || std::exchange(*pressed, 0) != KeyCodeOfEvent(*k))
                 return false;
             switch (KeyCodeOfEvent(*k)) {
             case vk::Enter:
