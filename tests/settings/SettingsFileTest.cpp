@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <sys/stat.h>
 
 namespace {
@@ -590,16 +591,27 @@ TEST_F(SettingsFileTest, AFileThatKeepsAPasswordIsPrivateFromTheLoadOn)
         QByteArray stored;
         bool service;
         mode_t mode, expected;
+        bool fullDisk = false; // the secret service takes it, but the file cannot be written
     } cases[] = {
         {"no secret service", "[Chapter_Database]\nUser_Pass=s3cret\n", false, 0644, 0600},
         {"two values", "[Chapter_Database]\nUser_Pass=s3cret\n[Chapter_Database]\nUser_Pass=other\n", true, 0664, 0600},
         {"a read-only file", "[Chapter_Database]\nUser_Pass=s3cret\n", false, 0444, 0400},
+        {"a full disk", "[Chapter_Database]\nUser_Pass=s3cret\n", true, 0644, 0600, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(path);
+        QString why;
+        const QString dir = testsupport::makeTempDir("private");
+        path = dir + "/Morvane.ini";
+        if (c.fullDisk && !testsupport::mountSmallFileSystem(dir, why)) {
+            std::cout << "skipped \"" << c.name << "\": no small file system: " << why.toStdString() << "\n";
+            continue;
+        }
         testsupport::writeFile(path, c.stored);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        if (c.fullDisk) {
+            ASSERT_TRUE(testsupport::fillFileSystem(dir));
+        }
         Owners o;
         o.registry.Bind("Chapter_Database", "User_Pass",
                         BindSecret([service = c.service](const QString &) { return service; }));
@@ -611,6 +623,8 @@ TEST_F(SettingsFileTest, AFileThatKeepsAPasswordIsPrivateFromTheLoadOn)
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.expected);
+        if (c.fullDisk)
+            testsupport::unmountFileSystem(dir);
     }
 }
 
