@@ -66,6 +66,7 @@ TSettingsFile::TSettingsFile(const TSettingsKeyTable &table, const TSettingsRegi
     const int n = int(table.Keys().size());
     m_unread.fill(false, n);
     m_snapshot.resize(n);
+    m_loaded.resize(n);
     m_defaults.resize(n);
     m_resolved.fill(false, n);
     m_applied.fill(false, n);
@@ -232,10 +233,12 @@ QString TSettingsFile::readKey(int i)
         return error;
     b->set(value);
     m_applied[i] = true;
-    // What the save compares with: the text the file held. The owner's text differs from it when
-    // the run changed the setting, or when the load gave the owner another value than the text
-    // (one that is none, one not read while another key is off): that is written, nothing else.
-    m_snapshot[i] = stored ? *stored : Encode(i, b->get());
+    // What the save compares with: the text the file held, and the owner's text after the load.
+    // The owner's text differs from the first when the run changed the setting, or when the load
+    // gave the owner another value than the text (one that is none, one not read while another
+    // key is off); only the run's change is written over what another program wrote meanwhile.
+    m_loaded[i] = Encode(i, b->get());
+    m_snapshot[i] = stored ? *stored : m_loaded.at(i);
     return {};
 }
 
@@ -480,6 +483,7 @@ QString TSettingsFile::readKeys()
     m_unread.fill(false);
     m_applied.fill(false);
     m_snapshot.fill(QString());
+    m_loaded.fill(QString());
 
     // The reading sequence: every section's keys in order, the "read last" keys at the end.
     QVector<int> sequence;
@@ -501,6 +505,7 @@ QString TSettingsFile::readKeys()
                 const int k = sequence.at(rest);
                 m_unread[k] = true;
                 m_snapshot[k] = CurrentText(k);
+                m_loaded[k] = m_snapshot.at(k);
             }
             return error;
         }
@@ -527,8 +532,13 @@ TSettingsFile::TKeyWrite TSettingsFile::writeOf(int i) const
         // Only what changed during the run replaces the file's text: what another program (or
         // another window of this one) wrote meanwhile stays. So does the text of an owner that
         // did not exist during the load: it never got the stored value.
-        if ((m_applied.at(i) || m_unread.at(i)) && !same)
+        if ((m_applied.at(i) || m_unread.at(i)) && !same) {
             w.present = text;
+            // The load's own reading of the text, not the run's change: written only over the
+            // text it was made of.
+            if (text == m_loaded.at(i))
+                w.over = m_snapshot.at(i);
+        }
         // Missing, unread and not changed since: the owner still holds what it had before any
         // reading, not the key's default.
         if (m_unread.at(i) && same)
@@ -591,7 +601,7 @@ QString TSettingsFile::Save(const QString &path)
         for (const TKeyWrite &w : writes) {
             const TSettingKeyDef &d = m_table.Keys().at(w.key);
             const bool inFile = doc.HasKey(d.section, d.key);
-            if (inFile && w.present)
+            if (inFile && w.present && (!w.over || doc.Value(d.section, d.key) == w.over))
                 doc.SetValue(d.section, d.key, *w.present);
             else if (!inFile)
                 doc.SetValue(d.section, d.key, w.missing);

@@ -82,12 +82,14 @@ private:
     bool applyLanguage(const std::optional<QString> &text);
     QString stopMessage(int keyIndex) const;
     // What the save writes of a key: its text where the file holds the key (none: the file's
-    // text stays), and where the file lacks it.
+    // text stays; with over, only where the file's text still is that), and where the file
+    // lacks it.
     struct TKeyWrite
     {
         int key = -1;
         std::optional<QString> present;
         QString missing;
+        std::optional<QString> over;
     };
     TKeyWrite writeOf(int keyIndex) const;
     bool boolOf(const QString &section, const QString &key) const;
@@ -97,7 +99,8 @@ private:
     TIniDocument m_doc;            // the file as read by Load
     QVector<bool> m_unread;        // stopped before this key
     QVector<bool> m_applied;       // handed to its owner by the load
-    QVector<QString> m_snapshot;   // owner's text as the load left it (or where it stopped)
+    QVector<QString> m_snapshot;   // the file's text at the load (the owner's where it stopped)
+    QVector<QString> m_loaded;     // the owner's text right after the load gave it the value
     QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
     QVector<bool> m_resolved;      // come from the language active at start)
     QHash<int, QString> m_changed; // SetKeptText

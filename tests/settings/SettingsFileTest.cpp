@@ -472,16 +472,20 @@ TEST_F(SettingsFileTest, AStoppedLoadSpeaksTheFilesLanguage)
 // A save writes only what this run changed, over the file as it is at the close: another
 // program's change during the run stays (the keyframe question it set back to "ask"), whether
 // it came before the save read the file or between that reading and the rename (then the save
-// reads the file again). Two windows of the program on one file are two such writers: the one
-// closed last keeps the other's language switch.
+// reads the file again). A text the load read as another value (a list with codes that are
+// none) is written as read only where the file still holds that text: the other program's new
+// list stays. Two windows of the program on one file are two such writers: the one closed last
+// keeps the other's language switch.
 TEST_F(SettingsFileTest, ASaveWritesOnlyWhatThisRunChangedOverTheFileAsItIsNow)
 {
     const QByteArray stored = "[Morvane]\nLanguage=eng_def\nLooping=1\nFontName=Arial\n"
+                              "[BCP47]\nLanguageFavs=de,xx\nRegionFavs=us,xy\n"
                               "[LOADING]\nDGI_AVCKeyFrameOption=mvoALL\n";
     const auto otherProgram = [this] {
         QByteArray bytes = testsupport::readFile(path);
         bytes.replace("mvoALL", "mvoASK");
         bytes.replace("FontName=Arial", "FontName=Other");
+        bytes.replace("LanguageFavs=de,xx", "LanguageFavs=fr,en");
         testsupport::writeFile(path, bytes + "[Other]\nmine=1\n");
     };
     for (const bool late : {false, true}) {
@@ -490,6 +494,15 @@ TEST_F(SettingsFileTest, ASaveWritesOnlyWhatThisRunChangedOverTheFileAsItIsNow)
         Owners o;
         QString keyFrame;
         o.registry.Bind("LOADING", "DGI_AVCKeyFrameOption", BindVar(keyFrame));
+        // Lists whose owner drops the codes it does not know ("x…").
+        QStringList languages, regions;
+        for (auto [key, list] : {std::pair{"LanguageFavs", &languages}, std::pair{"RegionFavs", &regions}})
+            o.registry.Bind("BCP47", key,
+                            BindList([list] { return *list; },
+                                     [list](const QStringList &codes) {
+                                         *list = codes;
+                                         list->removeIf([](const QString &c) { return c.startsWith('x'); });
+                                     }));
         TSettingsFile f = makeFile(o);
         ASSERT_EQ(f.Load(path), QString());
         ASSERT_EQ(keyFrame, "mvoALL");
@@ -510,6 +523,8 @@ TEST_F(SettingsFileTest, ASaveWritesOnlyWhatThisRunChangedOverTheFileAsItIsNow)
         EXPECT_EQ(doc.Value("LOADING", "DGI_AVCKeyFrameOption"), QString("mvoASK"));
         EXPECT_EQ(doc.Value("Morvane", "FontName"), QString("Other"));
         EXPECT_EQ(doc.Value("Other", "mine"), QString("1"));
+        EXPECT_EQ(doc.Value("BCP47", "LanguageFavs"), QString("fr,en"));
+        EXPECT_EQ(doc.Value("BCP47", "RegionFavs"), QString("us"));
         EXPECT_EQ(doc.Value("Morvane", "Looping"), QString("0"));
         EXPECT_EQ(doc.Value("Morvane", "Language"), QString("eng_def"));
         if (late) {
