@@ -219,7 +219,7 @@ QString TSettingsFile::readKey(int i)
         // secret service took it.
         const QString clear = m_taken.take(d.name());
         if (!clear.isEmpty() && b->takeSecret)
-            m_secretTaken.insert(d.name(), {b->takeSecret(clear), clear});
+            handSecret(*b, d.name(), clear);
         m_applied[i] = true;
         return {};
     }
@@ -295,10 +295,38 @@ void SettingsSecretsSaid()
         file->DropSaidSecrets();
 }
 
+// The passwords one reading (or save) handed to their holders: what each answered, by
+// "Section.Key" (whether the secret service took it, and the value), and how many answers are
+// still to come.
+struct TSettingsFile::TSecretBatch
+{
+    QString path;
+    bool save = false; // a value that serves this run only stays in the file: the run is ending
+    bool late = false; // the reading is over: the last answer moves them
+    int pending = 0;
+    QHash<QString, std::pair<bool, QString>> answered;
+};
+
 TSettingsFile::~TSettingsFile()
 {
+    *m_self.cell = nullptr;
     if (waitingFile() == this)
         waitingFile() = nullptr;
+}
+
+void TSettingsFile::handSecret(const TSettingBinding &b, const QString &name, const QString &clear)
+{
+    std::shared_ptr<TSecretBatch> batch = m_batch;
+    ++batch->pending;
+    auto once = std::make_shared<bool>(false);
+    *m_self.cell = this;
+    b.takeSecret(clear, [self = m_self.cell, batch, once, name, clear](bool stored) {
+        if (std::exchange(*once, true))
+            return;
+        batch->answered.insert(name, {stored, clear});
+        if (--batch->pending == 0 && batch->late && *self)
+            (*self)->moveLateSecrets(*batch);
+    });
 }
 
 // Empties the lines that hold the values given (by key index); word says what stays in clear.
@@ -338,13 +366,12 @@ void TSettingsFile::DropSaidSecrets()
 
 // After the holders got the passwords: those the secret service took leave the file now; those
 // that serve this run only wait for the window's word.
-void TSettingsFile::moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read)
+void TSettingsFile::moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read, const TSecretBatch &batch)
 {
     QHash<int, QString> taken, runOnly;
     for (int k = 0; k < keys.size(); ++k)
-        if (const auto result = m_secretTaken.constFind(secretName(keys.at(k))); result != m_secretTaken.constEnd())
+        if (const auto result = batch.answered.constFind(secretName(keys.at(k))); result != batch.answered.constEnd())
             (result->first ? taken : runOnly).insert(k, result->second);
-    m_secretTaken.clear();
     if (!taken.isEmpty()) {
         StopHereForTests("secrets-taken");
         QString word;
@@ -353,11 +380,32 @@ void TSettingsFile::moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read
         else
             m_words << word;
     }
-    m_runOnly = runOnly;
+    if (batch.save)
+        return;
+    m_runOnly.insert(runOnly);
     if (!m_runOnly.isEmpty())
         waitingFile() = this;
     else if (waitingFile() == this)
         waitingFile() = nullptr;
+}
+
+// The last answer of a reading that ended before the secret service answered: the file is read
+// again as it is now, and what the service took leaves it.
+void TSettingsFile::moveLateSecrets(const TSecretBatch &batch)
+{
+    const QList<TSecretKey> keys = secretKeysOf(m_registry);
+    const QString path = std::exchange(m_path, batch.path);
+    const QStringList words = std::exchange(m_words, {});
+    TSecretFile read;
+    QString error;
+    if (ReadSecretLines(batch.path, keys, read, error))
+        moveSecrets(keys, read, batch);
+    else
+        m_words << error;
+    if (!m_words.isEmpty())
+        sayOnStatusLine(m_words.join(QLatin1Char(' ')));
+    m_words = words;
+    m_path = path;
 }
 
 // The passwords a pass over the file found that go to their holders, by "Section.Key": the
@@ -391,7 +439,8 @@ QString TSettingsFile::Load(const QString &path)
     // same pass reads the language.
     m_path = path;
     m_runOnly.clear();
-    m_secretTaken.clear();
+    m_batch = std::make_shared<TSecretBatch>();
+    m_batch->path = path;
     m_words.clear();
     const QList<TSecretKey> keys = secretKeysOf(m_registry);
     TSecretFile secrets;
@@ -411,7 +460,11 @@ QString TSettingsFile::Load(const QString &path)
     else
         m_doc.SetText(QByteArray());
     takeSecrets();
-    moveSecrets(keys, secrets);
+    // Holders that have not answered yet move theirs when the last answer comes.
+    if (m_batch->pending == 0)
+        moveSecrets(keys, secrets, *m_batch);
+    else
+        m_batch->late = true;
     m_registry.RunAfterLoad();
     // Said after the owners' words (a password that serves this run only), not instead of them.
     if (!m_words.isEmpty())
@@ -561,12 +614,22 @@ QString TSettingsFile::Save(const QString &path)
         return error;
     const QHash<QString, QString> typed = secretsToTake(keys, secrets);
     m_words.clear(); // different values are said at the next start
-    QHash<int, QString> taken;
+    m_batch = std::make_shared<TSecretBatch>();
+    m_batch->path = path;
+    m_batch->save = true;
     for (int k = 0; k < keys.size(); ++k)
         if (const auto it = typed.constFind(secretName(keys.at(k))); it != typed.constEnd())
             if (const TSettingBinding *b = m_registry.Find(keys.at(k).section, keys.at(k).key);
-                b && b->secret && b->takeSecret && b->takeSecret(*it))
-                taken.insert(k, *it);
+                b && b->secret && b->takeSecret)
+                handSecret(*b, secretName(keys.at(k)), *it);
+    // What the service took by now leaves the text saved; a later answer takes it out then.
+    QHash<int, QString> taken;
+    for (int k = 0; k < keys.size(); ++k)
+        if (const auto it = m_batch->answered.constFind(secretName(keys.at(k))); it != m_batch->answered.constEnd())
+            if (it->first)
+                taken.insert(k, it->second);
+    if (m_batch->pending > 0)
+        m_batch->late = true;
     m_path = path;
     QString word;
     if (!cutSecrets(keys, taken, secrets, word))

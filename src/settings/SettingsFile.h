@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 struct TSettingsFileHooks
 {
@@ -43,7 +44,9 @@ public:
     // stopped the reading. A password goes to its holder at its key's place in the reading, or
     // after the reading wherever it stopped (also when the file could not be read at all). Those
     // the secret service took then leave the file on its bytes (CutSecretLines), whatever its
-    // size, line ends or encoding; those that serve this run only stay until DropSaidSecrets.
+    // size, line ends or encoding, once every holder answered (a service that asks the user to
+    // unlock it answers late: they leave the file then, or stay when it never answers); those
+    // that serve this run only stay until DropSaidSecrets.
     // Then the registry's after-load steps run, and the status line says what stays in the file
     // in clear (a file that cannot be written, a key that holds other values further down).
     // After a failure the file's language (Morvane.Language, otherwise read last) is handed to its
@@ -75,7 +78,10 @@ private:
     QString readKeys();
     QVector<int> secretKeys() const;
     void takeSecrets();
-    void moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read);
+    struct TSecretBatch;
+    void handSecret(const TSettingBinding &b, const QString &name, const QString &clear);
+    void moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read, const TSecretBatch &batch);
+    void moveLateSecrets(const TSecretBatch &batch);
     QHash<QString, QString> secretsToTake(const QList<TSecretKey> &keys, const TSecretFile &read);
     bool cutSecrets(const QList<TSecretKey> &keys, const QHash<int, QString> &values, TSecretFile &read,
                     QString &word);
@@ -105,8 +111,17 @@ private:
     QVector<bool> m_resolved;      // come from the language active at start)
     QHash<int, QString> m_changed; // SetKeptText
     QHash<QString, QString> m_taken; // passwords read on the file's bytes, by "Section.Key"
-    // Handed to the holder: whether the secret service took it, and the value.
-    QHash<QString, std::pair<bool, QString>> m_secretTaken;
+    // The passwords of the last reading or save, handed to their holders.
+    std::shared_ptr<TSecretBatch> m_batch;
+    // Where answers that come late find this object (none once it is gone); a moved object
+    // gets a cell of its own.
+    struct TSelfCell
+    {
+        std::shared_ptr<TSettingsFile *> cell = std::make_shared<TSettingsFile *>(nullptr);
+        TSelfCell() = default;
+        TSelfCell(TSelfCell &&) noexcept {}
+        TSelfCell &operator=(TSelfCell &&) noexcept { return *this; }
+    } m_self;
     QHash<int, QString> m_runOnly;      // serve this run only: leave the file once that was said
     QStringList m_words;                // what the load says of what stays in the file
     QString m_path;

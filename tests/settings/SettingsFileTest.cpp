@@ -284,9 +284,9 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileOnceTheirHolderHasThem)
             TColor timeError = 0;
             o.registry.Bind("Morvane", "ColorTimeError", BindColorVar(timeError));
             QStringList taken;
-            o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) {
+            o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear, const std::function<void(bool)> &answer) {
                                 taken << clear;
-                                return service;
+                                answer(service);
                             }));
             QStringList seenAfterLoad;
             o.registry.AfterLoad("test", [&] { seenAfterLoad << QString::fromUtf8(testsupport::readFile(path)); });
@@ -339,7 +339,7 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileOnceTheirHolderHasThem)
     // No word before the close: the password stays in the file through the save.
     testsupport::writeFile(path, "[Chapter_Database]\nUser_Pass=s3cret\n");
     Owners o;
-    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &) { return false; }));
+    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(false); }));
     TSettingsFile f = makeFile(o);
     ASSERT_EQ(f.Load(path), QString());
     ASSERT_EQ(f.Save(path), QString());
@@ -350,9 +350,9 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileOnceTheirHolderHasThem)
     bool present = false;
     QStringList taken;
     Owners later;
-    later.registry.Bind("Chapter_Database", "User_Pass", While([&] { return present; }, BindSecret([&](const QString &v) {
+    later.registry.Bind("Chapter_Database", "User_Pass", While([&] { return present; }, BindSecret([&](const QString &v, const std::function<void(bool)> &answer) {
                                                                   taken << v;
-                                                                  return true;
+                                                                  answer(true);
                                                               })));
     TSettingsFile g = makeFile(later);
     ASSERT_EQ(g.Load(path), QString());
@@ -405,9 +405,9 @@ TEST_F(SettingsFileTest, PasswordsLeaveFilesTheReaderMissesOrRefuses)
         testsupport::writeFile(path, c.stored);
         Owners o;
         QStringList taken;
-        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) {
+        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear, const std::function<void(bool)> &answer) {
                             taken << clear;
-                            return true;
+                            answer(true);
                         }));
         QStringList atApply;
         o.registry.OnSectionRead("Chapter_Database", "test", [&] { atApply = taken; });
