@@ -139,8 +139,8 @@ TEST_F(SettingsFileTest, FirstStartWritesEverySectionAndLoadSaveIsByteIdentical)
     Owners o;
     // The passwords have their holders, as in the program: their keys are written all the same,
     // empty, so that the user finds where to type one.
-    o.registry.Bind("Chapter_Database", "Server_Pass", BindSecret([](const QString &) { return true; }));
-    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &) { return true; }));
+    o.registry.Bind("Chapter_Database", "Server_Pass", BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(true); }));
+    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(true); }));
     TSettingsFile f = makeFile(o);
     ASSERT_EQ(f.Load(path), QString());
     EXPECT_EQ(testsupport::readFile(path), QByteArray("[Morvane]\n"));
@@ -629,7 +629,7 @@ TEST_F(SettingsFileTest, AFileThatKeepsAPasswordIsPrivateFromTheLoadOn)
         }
         Owners o;
         o.registry.Bind("Chapter_Database", "User_Pass",
-                        BindSecret([service = c.service](const QString &) { return service; }));
+                        BindSecret([service = c.service](const QString &, const std::function<void(bool)> &answer) { answer(service); }));
         {
             TSettingsFile f = makeFile(o);
             f.Load(path);
