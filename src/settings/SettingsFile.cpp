@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 bool isInteger(TSettingKind k)
 {
@@ -34,11 +36,19 @@ qint64 toWidth(TSettingKind k, qint64 v)
     }
 }
 
-// The file holds the database passwords as typed: only its owner may read it.
+// The file can hold the database passwords as typed: only its owner may read it, from the start
+// of the run (a password that stays in it by design stays there after a crash too). Only a
+// regular file, through the link: a device a link names is no one's settings.
 void keepPrivate(const QString &path)
 {
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                    QFileDevice::WriteUser);
+    QFile file;
+    QString error;
+    if (!OpenRegularFile(file, path, error))
+        return;
+    struct stat st {};
+    const int fd = int(file.handle());
+    if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, st.st_mode & S_IRWXU);
 }
 
 bool writeNewFile(const QString &path, QString &errorText)
@@ -56,6 +66,7 @@ TSettingsFile::TSettingsFile(const TSettingsKeyTable &table, const TSettingsRegi
     const int n = int(table.Keys().size());
     m_unread.fill(false, n);
     m_snapshot.resize(n);
+    m_loaded.resize(n);
     m_defaults.resize(n);
     m_resolved.fill(false, n);
     m_applied.fill(false, n);
@@ -212,7 +223,8 @@ QString TSettingsFile::readKey(int i)
         m_applied[i] = true;
         return {};
     }
-    std::optional<QString> text = m_doc.Value(d.section, d.key);
+    const std::optional<QString> stored = m_doc.Value(d.section, d.key);
+    std::optional<QString> text = stored;
     if (!d.readOnlyWhenKey.isEmpty() && !boolOf(d.section, d.readOnlyWhenKey))
         text = d.readOnlyOtherwise;
     TSettingValue value;
@@ -221,6 +233,12 @@ QString TSettingsFile::readKey(int i)
         return error;
     b->set(value);
     m_applied[i] = true;
+    // What the save compares with: the text the file held, and the owner's text after the load.
+    // The owner's text differs from the first when the run changed the setting, or when the load
+    // gave the owner another value than the text (one that is none, one not read while another
+    // key is off); only the run's change is written over what another program wrote meanwhile.
+    m_loaded[i] = Encode(i, b->get());
+    m_snapshot[i] = stored ? *stored : m_loaded.at(i);
     return {};
 }
 
@@ -415,6 +433,8 @@ QHash<QString, QString> TSettingsFile::secretsToTake(const QList<TSecretKey> &ke
 
 QString TSettingsFile::Load(const QString &path)
 {
+    // Private before anything is read: a password may stay in it for the whole run.
+    keepPrivate(path);
     // The passwords are read on the file's bytes first, whatever stops the reading after; the
     // same pass reads the language.
     m_path = path;
@@ -433,7 +453,7 @@ QString TSettingsFile::Load(const QString &path)
 
     QString error;
     m_stopKey = -1;
-    const bool existed = QFile::exists(path);
+    const bool existed = !SettingsPathMissing(path);
     const bool read = (existed || writeNewFile(path, error)) && m_doc.LoadFromFile(path, &error);
     if (read)
         error = readKeys();
@@ -515,6 +535,8 @@ QString TSettingsFile::readKeys()
     QString error;
     m_unread.fill(false);
     m_applied.fill(false);
+    m_snapshot.fill(QString());
+    m_loaded.fill(QString());
 
     // The reading sequence: every section's keys in order, the "read last" keys at the end.
     QVector<int> sequence;
@@ -536,6 +558,7 @@ QString TSettingsFile::readKeys()
                 const int k = sequence.at(rest);
                 m_unread[k] = true;
                 m_snapshot[k] = CurrentText(k);
+                m_loaded[k] = m_snapshot.at(k);
             }
             return error;
         }
@@ -548,31 +571,36 @@ QString TSettingsFile::readKeys()
     return {};
 }
 
-void TSettingsFile::writeKey(TIniDocument &doc, int i) const
+TSettingsFile::TKeyWrite TSettingsFile::writeOf(int i) const
 {
     const TSettingKeyDef &d = m_table.Keys().at(i);
-    const bool inFile = doc.HasKey(d.section, d.key);
     if (const TSettingBinding *b = m_registry.Find(d.section, d.key)) {
         // A password's lines are the file's: one there waits for its holder (or is another
         // value the user must choose from); a missing key is written empty.
-        if (b->secret) {
-            if (!inFile)
-                doc.SetValue(d.section, d.key, QString());
-            return;
-        }
+        if (b->secret)
+            return {i, std::nullopt, QString()};
         const QString text = Encode(i, b->get());
-        // Not read at start and not changed since: the file's text stays. So does the text of
-        // an owner that did not exist during the load: it never got the stored value.
-        if (inFile && (m_unread.at(i) ? text == m_snapshot.at(i) : !m_applied.at(i)))
-            return;
+        const bool same = text == m_snapshot.at(i);
+        TKeyWrite w{i, std::nullopt, text};
+        // Only what changed during the run replaces the file's text: what another program (or
+        // another window of this one) wrote meanwhile stays. So does the text of an owner that
+        // did not exist during the load: it never got the stored value.
+        if ((m_applied.at(i) || m_unread.at(i)) && !same) {
+            w.present = text;
+            // The load's own reading of the text, not the run's change: written only over the
+            // text it was made of.
+            if (text == m_loaded.at(i))
+                w.over = m_snapshot.at(i);
+        }
         // Missing, unread and not changed since: the owner still holds what it had before any
         // reading, not the key's default.
-        const bool unreadMissing = !inFile && m_unread.at(i) && text == m_snapshot.at(i);
-        doc.SetValue(d.section, d.key, unreadMissing ? defaultFileText(i) : text);
-        return;
+        if (m_unread.at(i) && same)
+            w.missing = defaultFileText(i);
+        return w;
     }
-    if (!inFile || m_changed.contains(i))
-        doc.SetValue(d.section, d.key, CurrentText(i));
+    if (const auto c = m_changed.constFind(i); c != m_changed.constEnd())
+        return {i, *c, *c};
+    return {i, std::nullopt, CurrentText(i)};
 }
 
 QString TSettingsFile::Save(const QString &path)
@@ -606,30 +634,50 @@ QString TSettingsFile::Save(const QString &path)
     QString word;
     if (!cutSecrets(keys, taken, secrets, word))
         return word;
-    TIniDocument doc;
-    // Read again: what others wrote into the file meanwhile stays.
-    if (!doc.LoadFromFile(path, &error))
-        return error;
+    // What this run writes, key by key in the saver's order, decided once (the owners' steps
+    // before a section run once).
     const bool normal = Hooks.windowIsNormal ? Hooks.windowIsNormal() : true;
+    QVector<TKeyWrite> writes;
     QVector<int> deferred;
     for (const TSettingSectionDef &s : m_table.Sections()) {
         m_registry.RunBeforeSectionSaved(s.name);
         for (int i : s.saveOrder) {
-            if (!normal && m_table.Keys().at(i).geometry) {
+            if (!normal && m_table.Keys().at(i).geometry)
                 deferred.append(i);
-                continue;
-            }
-            writeKey(doc, i);
+            else
+                writes.append(writeOf(i));
         }
     }
     if (!deferred.isEmpty()) {
         if (Hooks.restoreWindow)
             Hooks.restoreWindow();
         for (int i : deferred)
-            writeKey(doc, i);
+            writes.append(writeOf(i));
     }
-    if (!doc.SaveToFile(path, &error))
-        return error;
+    // Over the file as it is now, read again at the save: what others wrote into it meanwhile
+    // stays; one that changes it between this reading and the rename gets another reading.
+    for (int attempt = 0;; ++attempt) {
+        TIniDocument doc;
+        std::optional<TFileIdentity> identity;
+        if (!doc.LoadFromFile(path, &error, &identity))
+            return error;
+        for (const TKeyWrite &w : writes) {
+            const TSettingKeyDef &d = m_table.Keys().at(w.key);
+            const bool inFile = doc.HasKey(d.section, d.key);
+            if (inFile && w.present && (!w.over || doc.Value(d.section, d.key) == w.over))
+                doc.SetValue(d.section, d.key, *w.present);
+            else if (!inFile)
+                doc.SetValue(d.section, d.key, w.missing);
+        }
+        bool changed = false;
+        if (doc.SaveToFile(path, &error, identity, &changed))
+            break;
+        if (!changed)
+            return error;
+        if (attempt == 2)
+            return OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written."))
+                .arg(path);
+    }
     keepPrivate(path);
     return {};
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Reads the settings file into the owners and writes it back from them, in the key table's
 // order. Loading stops at the first value that cannot be read (a colour that is no colour);
-// that key and every key after it keep their text in the file and are written back unchanged
-// unless their owner changed them during the run. The passwords are the exception: they leave
-// the file's bytes before every load and save, and no save writes them. Saving writes a whole new file atomically
-// and reports a failure instead of leaving a half-written file.
+// that key and every key after it keep their text in the file. A save writes only what changed
+// during the run (and the keys the file lacks), over the file as it is then: what another
+// program or another window wrote meanwhile stays. The passwords are the exception: they leave
+// the file's bytes before every load and save, and no save writes them. Saving writes a whole
+// new file atomically and reports a failure instead of leaving a half-written file.
 #include "IniDocument.h"
 #include "SecretLines.h"
 #include "SettingsKeyTable.h"
@@ -86,7 +87,17 @@ private:
                     QString &word);
     bool applyLanguage(const std::optional<QString> &text);
     QString stopMessage(int keyIndex) const;
-    void writeKey(TIniDocument &doc, int keyIndex) const;
+    // What the save writes of a key: its text where the file holds the key (none: the file's
+    // text stays; with over, only where the file's text still is that), and where the file
+    // lacks it.
+    struct TKeyWrite
+    {
+        int key = -1;
+        std::optional<QString> present;
+        QString missing;
+        std::optional<QString> over;
+    };
+    TKeyWrite writeOf(int keyIndex) const;
     bool boolOf(const QString &section, const QString &key) const;
 
     const TSettingsKeyTable &m_table;
@@ -94,7 +105,8 @@ private:
     TIniDocument m_doc;            // the file as read by Load
     QVector<bool> m_unread;        // stopped before this key
     QVector<bool> m_applied;       // handed to its owner by the load
-    QVector<QString> m_snapshot;   // owner's text when the load stopped
+    QVector<QString> m_snapshot;   // the file's text at the load (the owner's where it stopped)
+    QVector<QString> m_loaded;     // the owner's text right after the load gave it the value
     QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
     QVector<bool> m_resolved;      // come from the language active at start)
     QHash<int, QString> m_changed; // SetKeptText
