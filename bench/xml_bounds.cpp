@@ -130,7 +130,7 @@ QByteArray Make(TForm form, qint64 n)
                + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
     case kLongAttribute:
         return head + "<Chapters><EditionEntry>"
-               + Chapter(1, "one").replace("<ChapterString>", "<ChapterString note=\"" + QByteArray(n, 'v') + "\">")
+               + Chapter(1, "one").replace("<ChapterString>", "<EBMLVoid note=\"" + QByteArray(n, 'v') + "\"/><ChapterString>")
                + Chapter(2, "two") + "</EditionEntry></Chapters>\n";
     case kFourByteName:
         return head + "<Chapters><EditionEntry>" + Chapter(1, QByteArray("\xF0\x9F\x98\x80").repeated(n))
@@ -172,7 +172,8 @@ bool Refused(TForm form, qint64 n)
     case kEmptyElements:
     case kTagsEmptyElements:
     case kHiddenUtf16:
-    case kUnknownElements: return true;
+    case kUnknownElements:
+    case kEmptyEditions: return true; // mkvmerge refuses an edition without chapters
     default: return false;
     }
 }

@@ -207,7 +207,14 @@ TEST(CommandLineTest, SplitWritesNoPartMkvmergeRefuses)
         const QStringList parts = QDir(dir).entryList({base + "_*"}, QDir::Files);
         if (!c.read) {
             EXPECT_EQ(code, 1);
-            EXPECT_EQ(errors, file + ": not split: ChapterAtom 1.2 - " + c.element + ": " + c.value + "\n");
+            // A number the reader refuses as mkvmerge does, with its line; a language the check
+            // before any part is written.
+            if (element == "ChapLanguageIETF")
+                EXPECT_EQ(errors, file + ": not split: ChapterAtom 1.2 - " + c.element + ": " + c.value + "\n");
+            else
+                EXPECT_TRUE(errors.startsWith(file + ": not split: <" + c.element + "> in line 4 holds \""
+                                              + QString::fromUtf8(c.value) + "\""))
+                    << errors.toStdString();
             EXPECT_TRUE(parts.isEmpty()) << parts.join(' ').toStdString();
             continue;
         }
@@ -242,7 +249,8 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
             + QByteArray::number(i % 60).rightJustified(2, '0') + ".000\nCHAPTER" + QByteArray::number(i) + "NAME=N\n";
     ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.txt", tooMany));
     ASSERT_TRUE(testsupport::writeFile(dir + "/too-many.xml", "<Chapters><EditionEntry>"
-                                           + QByteArray("<ChapterAtom/>").repeated(MaxChapters + 1)
+                                           + QByteArray("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart></ChapterAtom>")
+                                                 .repeated(MaxChapters + 1)
                                            + "</EditionEntry></Chapters>"));
     const struct
     {

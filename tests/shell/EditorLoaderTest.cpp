@@ -456,7 +456,7 @@ TEST_F(EditorLoaderTest, RefusedFilesShowTheirReason)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(MaxXmlFileBytes + 1)); // sparse: no disk space
     }
-    const QString deep = File(QStringLiteral("deep.xml"), "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom>").repeated(2000)
+    const QString deep = File(QStringLiteral("deep.xml"), "<Chapters><EditionEntry>" + QByteArray("<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>").repeated(2000)
                                                              + QByteArray("</ChapterAtom>").repeated(2000)
                                                              + "</EditionEntry></Chapters>");
     QByteArray index = "DGMPGIndexFileNV16 DGIndexNV 2053 X64\nFPS 25 / 1\n";
@@ -558,8 +558,8 @@ TEST_F(EditorLoaderTest, UnreadableFilesAreRefusedWithTheirReason)
 TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
 {
     const QString file = File(QStringLiteral("twice.xml"),
-                              "<Chapters><EditionEntry><ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom>"
-                              "<ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
+                              "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom>"
+                              "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
     Load(mvMatroska, {file});
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(Calls(), QStringList{QStringLiteral("LoadChaptersXml")});
@@ -575,9 +575,9 @@ TEST_F(EditorLoaderTest, ReaderNotesReachTheStatus)
 TEST_F(EditorLoaderTest, NotesOfLoadedFilesOutliveTheBoxOfAFileRefused)
 {
     const QString twice = File(QStringLiteral("twice.xml"),
-                               "<Chapters><EditionEntry><ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom>"
-                               "<ChapterAtom><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
-    const QString broken = File(QStringLiteral("broken.xml"), "<Chapters><EditionEntry><ChapterAtom>");
+                               "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom>"
+                               "<ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart><ChapterUID>42</ChapterUID></ChapterAtom></EditionEntry></Chapters>");
+    const QString broken = File(QStringLiteral("broken.xml"), "<Chapters><EditionEntry><ChapterAtom><ChapterTimeStart>0:0</ChapterTimeStart>");
     const QString good = File(QStringLiteral("good.xml"), ChaptersXml);
     const QString note = QStringLiteral("twice.xml: 1 chapter got a new UID: its ChapterUID was used before in the edition.");
     const QString heading = QStringLiteral("\n--- ") + OwnText(QStringLiteral("Loaded with notes")) + QStringLiteral(" ---\n");

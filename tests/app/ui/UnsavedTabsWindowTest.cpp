@@ -346,6 +346,7 @@ TEST(UnsavedTabsWindow, ExitQuestionListsEachChangedTabOnceAndOnlyThose)
         for (const QString title : {QStringLiteral("VTS_01_1"), QStringLiteral("VTS_02_1")}) {
             auto chapters = std::make_shared<TMkChapters>();
             chapters->AddEdition(0, 0, false, false, false);
+            chapters->AddAtom({0, 0}, 0, 0, 0, true, false); // mkvmerge takes no edition without one
             dvd->LoadChaptersIntoEditor(chapters, dir + "/" + title + "/chapters.xml", QStringLiteral("chapters.xml"));
             auto tree = std::make_shared<TMkTags>();
             tree->AppendTags();
@@ -364,7 +365,7 @@ TEST(UnsavedTabsWindow, ExitQuestionListsEachChangedTabOnceAndOnlyThose)
         for (const int page : {chapterTabs, chapterTabs + 1}) {
             pages->SetCurrent(page);
             ASSERT_FALSE(matroska->EditorTabChanged(page));
-            matroska->AddElement(itLast, dtEdition);
+            matroska->AddElement(itLast, dtChapter);
             ASSERT_TRUE(matroska->EditorTabChanged(page));
         }
         auto *converter = dynamic_cast<TConverter *>(Features().Converter);

@@ -465,7 +465,7 @@ TEST(MKVToolNixIdentify, ExitCodeTwoFromTheProgram)
     EXPECT_EQ(mtx.ErrorType, metMergeError);
     EXPECT_EQ(mtx.ExitCode(), 2);
     // A name that starts like an option is passed as a path.
-    EXPECT_EQ(dir.calls(QStringLiteral("mkvmerge")), QList<QStringList>({{"-J", "./-odd.mkv"}}));
+    EXPECT_EQ(dir.calls(QStringLiteral("mkvmerge")), QList<QStringList>({{"--ui-language", "en_US", "-J", "./-odd.mkv"}}));
 }
 
 // --- extraction ---------------------------------------------------------------------------------
@@ -574,8 +574,9 @@ TEST(MKVToolNixPropEdit, WriteAndRemoveChaptersAndTags)
         ASSERT_EQ(mtx->Arguments().size(), 1);
         ASSERT_TRUE(mtx->Arguments().at(0).startsWith('@'));
         const nlohmann::json args = nlohmann::json::parse(readFile(mtx->Arguments().at(0).mid(1)).toStdString());
-        ASSERT_EQ(args.size(), 3u);
-        const QString tmp = QString::fromStdString(args[2].get<std::string>());
+        ASSERT_EQ(args.size(), 5u); // the language of its messages, the file, the option and its value
+        EXPECT_EQ(args[0].get<std::string>(), "--ui-language");
+        const QString tmp = QString::fromStdString(args[4].get<std::string>());
         EXPECT_TRUE(QFileInfo(tmp).isAbsolute());
         EXPECT_NE(QFileInfo(tmp).path(), QCoreApplication::applicationDirPath());
         EXPECT_TRUE(QFileInfo::exists(tmp));
@@ -746,10 +747,18 @@ TEST(MKVToolNixPropEdit, ArgumentListsAndFailures)
         TMTX seg;
         EXPECT_TRUE(seg.EditSegmentInfo(QStringLiteral("/m/f.mkv"), {QStringLiteral("--edit"), QStringLiteral("info")}));
     }
+    // Its messages reach the user as they stand: in the window's language.
+    SetLanguage(QStringLiteral("ger_def"));
+    {
+        TMTX german;
+        EXPECT_TRUE(german.EditSegmentInfo(QStringLiteral("/m/f.mkv"), {QStringLiteral("--edit"), QStringLiteral("info")}));
+    }
+    SetLanguage(QStringLiteral("eng_def"));
     EXPECT_EQ(dir.calls(QStringLiteral("mkvpropedit")),
-              QList<QStringList>({{"/m/f.mkv", "--disable-language-ietf"},
-                                  {"/m/f.mkv", "--chapters", "", "--tags", "all:"},
-                                  {"/m/f.mkv", "--edit", "info"}}));
+              QList<QStringList>({{"--ui-language", "en_US", "/m/f.mkv", "--disable-language-ietf"},
+                                  {"--ui-language", "en_US", "/m/f.mkv", "--chapters", "", "--tags", "all:"},
+                                  {"--ui-language", "en_US", "/m/f.mkv", "--edit", "info"},
+                                  {"--ui-language", "de_DE", "/m/f.mkv", "--edit", "info"}}));
     SetMTXPath(QString());
     TMTX none;
     EXPECT_FALSE(none.SaveChapsTags(QStringLiteral("/m/f.mkv"), QString(), QString()));
