@@ -577,12 +577,12 @@ bool TTextFileWriter::Commit()
 }
 
 namespace {
-qint64 nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+qint64 NanosecondsOf(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 TFileIdentity identityOf(const struct stat &st)
 {
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), nanoseconds(st.st_mtim),
-            nanoseconds(st.st_ctim)};
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), NanosecondsOf(st.st_mtim),
+            NanosecondsOf(st.st_ctim)};
 }
 } // namespace
 

@@ -70,3 +70,5 @@ public:
 private:
     QSet<QString> m_pairs; // "element attribute"
 };
+// A legacy language (country: a country) code mkvmerge has no row for, as written.
+QString NoLegacyCodeText(QAnyStringView element, qint64 line, const QString &code, bool country);

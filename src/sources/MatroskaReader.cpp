@@ -187,6 +187,8 @@ struct TMatroska_Parser::TReader
     qint64 Entries = 0; // chapter or tag entries made by this read
     int Atoms = 0;      // chapters made by this read
     bool m_seekMissed = false; // a SeekHead names a Chapters or Tags element not read
+    qint64 UnreadLegacyCodes = 0; // ChapLanguage and ChapCountry codes mkvmerge does not read
+    QString FirstUnreadLegacyCode;
     qint64 CutSegmentEnd = -1; // where a Segment the file ends inside says it ends
 
     // Every edition, chapter, display, language, country, track, process and command made counts.
@@ -1257,6 +1259,11 @@ struct TMatroska_Parser::TReader
         if (renewed > 0)
             p.Notes.append(RenewedChapterUIDsNote(renewed));
         NoteLeftOut();
+        if (UnreadLegacyCodes > 0)
+            p.Notes.append(OwnText(QStringLiteral("%1 language or country codes of the chapters (the first: \"%2\") are "
+                                                  "none mkvmerge reads; the chapters are read without them."))
+                               .arg(UnreadLegacyCodes)
+                               .arg(FirstUnreadLegacyCode));
     }
 
     // lastEnd: the edition's last end time, given for top-level atoms only.
@@ -1353,11 +1360,22 @@ struct TMatroska_Parser::TReader
         if (disp->LanguagesIETF.isEmpty()) {
             if (disp->Languages.isEmpty())
                 disp->AddLanguage(QStringLiteral("eng"));
+            for (const QString &code : std::as_const(disp->Languages))
+                UnreadLegacyCode(code, LegacyLanguageToIETF(code));
+            for (const QString &code : std::as_const(disp->Countries))
+                UnreadLegacyCode(code, LegacyCountryToRegion(code));
             AddIETFFromLegacyLanguages(disp->LanguagesIETF, disp->Languages, &disp->Countries, true);
         } else {
             disp->Languages.clear();
             disp->Countries.clear();
         }
+    }
+
+    // A legacy code mkvmerge does not read gives no tag: counted for the note.
+    void UnreadLegacyCode(const QString &code, const QString &converted)
+    {
+        if (converted.isEmpty() && UnreadLegacyCodes++ == 0)
+            FirstUnreadLegacyCode = code;
     }
 
     void ReadProcess(const TEbmlElement &e, TChapterAtom &atom)
@@ -1461,8 +1479,11 @@ struct TMatroska_Parser::TReader
             Fail(OwnText(QStringLiteral("The %1 holds neither a TagString nor a TagBinary, one of which mkvmerge "
                                         "requires."))
                      .arg(At(e)));
-        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty())
-            st.TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty()) {
+            // A code mkvmerge does not read stays as it is, for the editor's check to name.
+            const QString tag = TagLanguageToIETF(legacy);
+            st.TagLanguageIETF = tag.isEmpty() ? legacy : tag;
+        }
         // Without either, Matroska's default, as the XML reader reads what mkvextract writes.
         if (st.TagLanguageIETF.isEmpty() && !Holds(e, seen, K.TagLanguage) && !Holds(e, seen, K.TagLanguageIETF))
             st.TagLanguageIETF = QStringLiteral("und");

@@ -1,0 +1,158 @@
+#include "FileCommit.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Named, as the files of a unity build share their unnamed namespace.
+namespace filecommit {
+namespace {
+
+std::atomic<TCommitWay> g_way{TCommitWay::Auto};
+std::mutex g_stepMutex;
+std::function<void(TCommitStep)> g_step;
+
+void Step(TCommitStep step)
+{
+    std::function<void(TCommitStep)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_stepMutex);
+        hook = g_step;
+    }
+    if (hook)
+        hook(step);
+}
+
+qint64 Nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// The expected file after a rename: the rename itself set its status-change time.
+bool IsExpected(const struct stat &st, const TFileIdentity &expected)
+{
+    return quint64(st.st_dev) == expected.device && quint64(st.st_ino) == expected.inode
+           && qint64(st.st_size) == expected.size && Nanoseconds(st.st_mtim) == expected.modifiedNs;
+}
+
+bool SameInode(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The file system (or the kernel) does not know the flag or the call.
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+TCommitResult Failed(int &error, int what)
+{
+    error = what;
+    return TCommitResult::Failed;
+}
+
+int Exchange(const QByteArray &a, const QByteArray &b)
+{
+    return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+}
+
+TCommitResult CommitNew(const QByteArray &temp, const QByteArray &target, TCommitWay way, int &error)
+{
+    if (way == TCommitWay::Auto) {
+        Step(TCommitStep::BeforeRename);
+        if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return TCommitResult::Done;
+        if (errno == EEXIST)
+            return TCommitResult::Exists;
+        if (!Unsupported(errno))
+            return Failed(error, errno);
+    }
+    if (way != TCommitWay::CheckOnly) {
+        Step(TCommitStep::BeforeRename);
+        if (::link(temp.constData(), target.constData()) == 0) {
+            ::unlink(temp.constData()); // a second name left behind is harmless: the file is whole
+            return TCommitResult::Done;
+        }
+        if (errno == EEXIST)
+            return TCommitResult::Exists;
+        // A file system without hard links (FAT, some network shares) says so in one of these.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+            return Failed(error, errno);
+    }
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0)
+        return TCommitResult::Exists;
+    if (errno != ENOENT)
+        return Failed(error, errno);
+    Step(TCommitStep::BeforeRename);
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return Failed(error, errno);
+    return TCommitResult::Done;
+}
+
+TCommitResult CommitOver(const QByteArray &temp, const QByteArray &target, const TFileIdentity &expected,
+                         TCommitWay way, int &error)
+{
+    struct stat mine {};
+    if (::lstat(temp.constData(), &mine) != 0)
+        return Failed(error, errno);
+    // A change seen before the exchange needs no swap back; its status-change time also shows a
+    // change whose time was set back.
+    struct stat now {};
+    if (::lstat(target.constData(), &now) != 0)
+        return errno == ENOENT ? TCommitResult::Changed : Failed(error, errno);
+    if (!IsExpected(now, expected) || Nanoseconds(now.st_ctim) != expected.statusChangedNs)
+        return TCommitResult::Changed;
+    if (way == TCommitWay::Auto) {
+        Step(TCommitStep::BeforeRename);
+        if (Exchange(temp, target) == 0) {
+            Step(TCommitStep::Exchanged);
+            struct stat out {};
+            if (::lstat(temp.constData(), &out) == 0 && IsExpected(out, expected)) {
+                ::unlink(temp.constData());
+                return TCommitResult::Done;
+            }
+            // Another file stood there: it goes back. When a third program saved the target again
+            // in the moment between, its file came out of this exchange; one more puts it back
+            // and what its save replaced is left under the temporary name.
+            if (Exchange(temp, target) != 0) {
+                if (::rename(temp.constData(), target.constData()) != 0)
+                    return Failed(error, errno);
+                return TCommitResult::Changed;
+            }
+            struct stat back {};
+            if (::lstat(temp.constData(), &back) == 0 && !SameInode(back, mine))
+                Exchange(temp, target);
+            return TCommitResult::Changed;
+        }
+        if (errno == ENOENT)
+            return TCommitResult::Changed; // the target was removed meanwhile
+        if (!Unsupported(errno))
+            return Failed(error, errno);
+    } else {
+        Step(TCommitStep::BeforeRename);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return Failed(error, errno);
+    return TCommitResult::Done;
+}
+
+} // namespace
+} // namespace filecommit
+
+TCommitResult CommitFileName(const QString &tempName, const QString &target,
+                             const std::optional<TFileIdentity> &expected, int &error)
+{
+    error = 0;
+    const QByteArray temp = QFile::encodeName(tempName);
+    const QByteArray final = QFile::encodeName(target);
+    const TCommitWay way = filecommit::g_way.load();
+    return expected ? filecommit::CommitOver(temp, final, *expected, way, error)
+                    : filecommit::CommitNew(temp, final, way, error);
+}
+
+void SetCommitWayForTests(TCommitWay way) { filecommit::g_way = way; }
+
+void SetCommitStepHookForTests(std::function<void(TCommitStep)> hook)
+{
+    std::lock_guard<std::mutex> lock(filecommit::g_stepMutex);
+    filecommit::g_step = std::move(hook);
+}

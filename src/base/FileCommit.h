@@ -1,0 +1,43 @@
+#pragma once
+// The one step that gives a file written aside its final name. Every output that is written under
+// a temporary name and named only when whole goes through CommitFileName, so that no writer
+// replaces a file it did not check: a check followed by a plain rename leaves a gap in which
+// another program can create or save the target, and the rename then takes it without a word.
+#include "base/TextFiles.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+enum class TCommitResult {
+    Done,    // tempName now is target; a file that stood there is gone
+    Exists,  // a new name was asked for and the target exists: nothing moved
+    Changed, // the target is not (or no longer) the expected file: it stands as it was
+    Failed,  // the system refused (error holds errno): nothing moved
+};
+
+// Renames tempName (a finished file in the target's folder, on its file system) to target.
+// expected empty: only when no file of that name exists (renameat2 RENAME_NOREPLACE; where the
+// file system lacks it link and unlink; only where neither works a check and a rename).
+// expected set: only over that very file, compared by device, inode, size and time of the last
+// change (a rename sets the status-change time, so that one is not compared): the two names are
+// exchanged in one step (RENAME_EXCHANGE) and what came out is checked; another file is swapped
+// back and stands as it was. Where the file system cannot exchange, a check and a rename.
+// Whenever the answer is not Done the file under tempName is the caller's to remove or keep: it
+// holds the new file, or (after a swap back raced by a third program that saved the target
+// again) the file that program's save replaced.
+TCommitResult CommitFileName(const QString &tempName, const QString &target,
+                             const std::optional<TFileIdentity> &expected, int &error);
+
+// Tests only: which way a commit goes, as on a file system that lacks the better ones. Auto tries
+// them in order.
+enum class TCommitWay { Auto, LinkOrCheck, CheckOnly };
+void SetCommitWayForTests(TCommitWay way);
+// Tests only: runs at these moments of a commit, where another program may act; an empty
+// function ends it.
+enum class TCommitStep {
+    BeforeRename, // after the look at the target, before each rename, link or exchange tried
+    Exchanged,    // after the exchange, before what came out of it is checked
+};
+void SetCommitStepHookForTests(std::function<void(TCommitStep)> hook);
