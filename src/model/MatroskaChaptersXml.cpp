@@ -833,7 +833,7 @@ private:
     // (it never becomes an edition or anything else). Only its padding is passed over.
     void Other(TFrame &child, QStringView name, int p)
     {
-        if (IsXmlVoidElement(name) || name.startsWith(u"Chap"))
+        if (IsXmlVoidElement(name))
             child.kind = fkSkip;
         else if (m_inAttribute)
             Fail(AttributeNoChildText(name, Line(), FrameName(m_stack[size_t(p)])));
