@@ -321,7 +321,14 @@ QString SpecialFileReason(const QString &fileName)
 {
     struct stat st {};
     const QByteArray path = QFile::encodeName(fileName);
-    if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0 || S_ISREG(st.st_mode))
+    if (fileName.isEmpty())
+        return QString();
+    if (::stat(path.constData(), &st) != 0) {
+        // A loop of links is there, but names no file: said as such, not as a missing file.
+        return errno == ELOOP ? OwnText(QStringLiteral("Cannot open \"%1\": %2")).arg(fileName, SystemMessage(ELOOP))
+                              : QString();
+    }
+    if (S_ISREG(st.st_mode))
         return QString();
     return SpecialFileText(fileName, st.st_mode);
 }

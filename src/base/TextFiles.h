@@ -25,8 +25,8 @@ bool OpenRegularFile(QFile &file, const QString &fileName, QString &errorText,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Why an existing path is read as no file: a folder, or a device, pipe or socket (a FIFO would
-// block in open and a device may never end). Empty for a regular file (or a link to one) and
-// for a path that does not exist.
+// block in open and a device may never end), or a loop of links. Empty for a regular file (or a
+// link to one) and for a path that does not exist.
 QString SpecialFileReason(const QString &fileName);
 // Why a name given from outside (the command line) opens nothing when bytes of it that are no
 // UTF-8 were lost on the way in (each became U+FFFD, so no file has this name); empty for a name

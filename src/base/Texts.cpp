@@ -374,6 +374,11 @@ void SetLanguage(const QString &name)
         t->ApplyCaptions();
 }
 
+bool KnownLanguage(const QString &name)
+{
+    return name == QLatin1String("eng_def") || name == QLatin1String("ger_def");
+}
+
 void ReapplyCaptions()
 {
     if (g_languageName.isEmpty())

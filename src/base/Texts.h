@@ -80,6 +80,8 @@ QString FontName();
 // they are installed, and every registered caption target is asked to reapply its captions. Main
 // thread only.
 void SetLanguage(const QString &name);
+// Whether a name is one of the languages the tables hold ("eng_def", "ger_def").
+bool KnownLanguage(const QString &name);
 // Runs the caption targets again in the current language (nothing before the first
 // SetLanguage): for controls made after the switch, e.g. a page built at its first opening.
 void ReapplyCaptions();

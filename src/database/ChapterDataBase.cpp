@@ -92,20 +92,9 @@ bool TChapterDataBase::Refuse()
 
 bool TChapterDataBase::ValidIndex(int index) const { return index >= 0 && index < SearchResults.size(); }
 
-TChapterDBServer ChapterDBServerForConnect()
-{
-    // The password lives in the secret service; asked once, when the server is first used.
-    static bool passwordAsked = false;
-    if (server().Password.isEmpty() && !server().Host.isEmpty() && !server().User.isEmpty() && !passwordAsked) {
-        passwordAsked = true;
-        server().Password = RememberedDBServerPassword();
-    }
-    return server();
-}
-
 bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder)
 {
-    return ConnectDataBase(hoster, mySqlFolder, hoster == dbhNone ? server() : ChapterDBServerForConnect());
+    return ConnectDataBase(hoster, mySqlFolder, server());
 }
 
 bool TChapterDataBase::ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder, const TChapterDBServer &s)

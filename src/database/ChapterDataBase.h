@@ -71,9 +71,6 @@ void SetChapterDBServerDatabase(const QString &database);
 void SetChapterDBServerUser(const QString &user);
 void SetChapterDBServerPassword(const QString &password);
 void SetChapterDBServerTls(bool required, const QString &ca, const QString &cert, const QString &key);
-// The server with its password, taken from the secret service when the settings file gave none
-// (asked once per run). For the window's thread: the secret service is asked there.
-TChapterDBServer ChapterDBServerForConnect();
 
 // What the page and the database object share: the logged-in user, the search filters and the
 // results. The page keeps its own copy; each statement run on the database thread takes it in
@@ -110,7 +107,7 @@ public:
     // Inflated chapters or tags text of one record beyond this is refused as damaged.
     static constexpr qint64 MaxRecordTextSize = 64LL * 1024 * 1024;
 
-    // Connects to the server of the settings (ChapterDBServerForConnect) or to the given one.
+    // Connects to the server of the settings (ChapterDBServer) or to the given one.
     bool ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder);
     bool ConnectDataBase(TDataBaseHoster hoster, const QString &mySqlFolder, const TChapterDBServer &s);
     bool LoginUser(const QString &name, const QString &password);

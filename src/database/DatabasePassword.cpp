@@ -5,23 +5,45 @@
 #include "shell/SecretStore.h"
 #include "shell/StatusBar.h"
 
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
 #include <utility>
 
 namespace {
 const QString kKey = QStringLiteral("Chapter_Database.User_Pass");
 const QString kServerKey = QStringLiteral("Chapter_Database.Server_Pass");
 
+int &patienceMs()
+{
+    static int ms = 3000;
+    return ms;
+}
+
 int &probed()
 {
-    static int state = -1; // -1 not asked, 0 no service, 1 service
+    static int state = -1; // -1 not asked, 0 no service (or one that takes nothing), 1 service
     return state;
 }
 
-// The login password of this run that no secret service took.
+void noteAnswer(const TSecretAnswer &a)
+{
+    probed() = a.Outcome == TSecretOutcome::Done || a.Outcome == TSecretOutcome::NotFound ? 1 : 0;
+}
+
+// The login password of this run that no secret service took (yet).
 QString &runUserPassword()
 {
     static QString password;
     return password;
+}
+
+// Each remember or forget; an answer to an older one leaves the run's password alone.
+int &userGeneration()
+{
+    static int generation = 0;
+    return generation;
 }
 
 // Keys of the settings file whose password no service took: said after the load and again at
@@ -46,6 +68,29 @@ TNotKept &notKeptAtUse()
     return keys;
 }
 
+// The passwords one reading of the settings file handed over, while their answers come.
+struct TLoadRequests
+{
+    bool over = false;     // the reading ended (its after-load step ran)
+    bool notYetSaid = false;
+    TNotKept pending;      // asked, not answered yet
+    TNotKept storedLate;   // stored after the status line said they were not answered
+};
+
+std::shared_ptr<TLoadRequests> &currentLoad()
+{
+    static std::shared_ptr<TLoadRequests> load;
+    return load;
+}
+
+std::shared_ptr<TLoadRequests> loadForTake()
+{
+    std::shared_ptr<TLoadRequests> &load = currentLoad();
+    if (!load || load->over)
+        load = std::make_shared<TLoadRequests>();
+    return load;
+}
+
 void sayNotKept(const TNotKept &keys)
 {
     if (!keys.any())
@@ -53,36 +98,88 @@ void sayNotKept(const TNotKept &keys)
     const QString word = PasswordsNotKeptText(keys.server, keys.user, keys.refused);
     SetStatusText(StatusColorError, word, true);
     // The settings file keeps them until the user has seen this.
-    AfterStatusWordDrawn(word, [] { SettingsSecretsSaid(); });
+    AfterStatusWordDrawn(word, [] { SettingsSecretsSaid(); },
+                         [keys] { return PasswordsNotKeptText(keys.server, keys.user, keys.refused); });
 }
 
 // Notes a password no secret service took.
-void notKept(bool TNotKept::*key)
+void notKept(bool TNotKept::*key, bool refused)
 {
-    const bool refused = SecretStore().Answered();
     for (TNotKept *keys : {&notKeptAfterLoad(), &notKeptAtUse()}) {
         keys->*key = true;
         keys->refused = keys->refused || refused;
     }
 }
 
-// Both keys are registered with one after-load step that says what neither service took.
+// The answer about a password from the settings file; the word comes once the reading's last
+// answer is in (and the reading is over), before the file is told: a run-only password leaves
+// the file only after the word was drawn.
+void answered(const std::shared_ptr<TLoadRequests> &load, bool TNotKept::*key, const TSecretAnswer &a)
+{
+    noteAnswer(a);
+    load->pending.*key = false;
+    if (a.Outcome != TSecretOutcome::Done)
+        notKept(key, a.Answered());
+    else if (load->notYetSaid)
+        load->storedLate.*key = true;
+    if (!load->over || load->pending.any())
+        return;
+    if (notKeptAfterLoad().any())
+        sayNotKept(std::exchange(notKeptAfterLoad(), {}));
+    else if (load->storedLate.any())
+        SetStatusText(StatusColorOK, PasswordsStoredLateText(load->storedLate.server, load->storedLate.user));
+}
+
+// Hands a password from the settings file to the secret service.
+void take(bool TNotKept::*key, const QString &storeKey, const QString &clear, const std::function<void(bool)> &answer)
+{
+    std::shared_ptr<TLoadRequests> load = loadForTake();
+    load->pending.*key = true;
+    SecretStore().Write(storeKey, clear, nullptr, [load, key, answer](const TSecretAnswer &a) {
+        answered(load, key, a);
+        answer(a.Outcome == TSecretOutcome::Done);
+    });
+}
+
+// Both keys are registered with one after-load step that says what neither service took, or,
+// after a while, that the service has not answered yet.
 void registerNotKeptWord(TSettingsRegistry &registry)
 {
     // Said after the whole file was read: the status line's own section would reset it.
-    registry.AfterLoad(QStringLiteral("chapterdb-passwords"),
-                       [] { sayNotKept(std::exchange(notKeptAfterLoad(), {})); });
+    registry.AfterLoad(QStringLiteral("chapterdb-passwords"), [] {
+        std::shared_ptr<TLoadRequests> load = currentLoad();
+        if (load && !load->over) {
+            load->over = true;
+            if (load->pending.any()) {
+                QTimer::singleShot(patienceMs(), [weak = std::weak_ptr<TLoadRequests>(load)] {
+                    const std::shared_ptr<TLoadRequests> waiting = weak.lock();
+                    if (!waiting || !waiting->pending.any())
+                        return;
+                    waiting->notYetSaid = true;
+                    SetStatusText(StatusColorWarning,
+                                  PasswordsNotAnsweredText(waiting->pending.server, waiting->pending.user), true);
+                });
+                return;
+            }
+        }
+        sayNotKept(std::exchange(notKeptAfterLoad(), {}));
+    });
 }
-} // namespace
 
-QString PasswordsNotKeptText(bool server, bool user, bool refused)
+QString keyList(bool server, bool user)
 {
     QStringList keys;
     if (server)
         keys << QStringLiteral("Server_Pass");
     if (user)
         keys << QStringLiteral("User_Pass");
-    const bool both = keys.size() > 1;
+    return keys.join(QStringLiteral(", "));
+}
+} // namespace
+
+QString PasswordsNotKeptText(bool server, bool user, bool refused)
+{
+    const bool both = server && user;
     QString text;
     if (refused)
         text = both ? OwnText(QStringLiteral("The secret service did not take the passwords from the settings file (%1): "
@@ -94,65 +191,136 @@ QString PasswordsNotKeptText(bool server, bool user, bool refused)
                                              "serve this run only and will not be kept."))
                     : OwnText(QStringLiteral("No secret service runs: the password from the settings file (%1) "
                                              "serves this run only and will not be kept."));
-    return text.arg(keys.join(QStringLiteral(", ")));
+    return text.arg(keyList(server, user));
 }
+
+QString PasswordsNotAnsweredText(bool server, bool user)
+{
+    return (server && user ? OwnText(QStringLiteral("The secret service has not answered yet: the passwords from the "
+                                                    "settings file (%1) serve this run and stay in the file until it "
+                                                    "takes them."))
+                           : OwnText(QStringLiteral("The secret service has not answered yet: the password from the "
+                                                    "settings file (%1) serves this run and stays in the file until it "
+                                                    "takes it.")))
+        .arg(keyList(server, user));
+}
+
+QString PasswordsStoredLateText(bool server, bool user)
+{
+    return (server && user ? OwnText(QStringLiteral("The secret service has now stored the passwords from the settings "
+                                                    "file (%1)."))
+                           : OwnText(QStringLiteral("The secret service has now stored the password from the settings "
+                                                    "file (%1).")))
+        .arg(keyList(server, user));
+}
+
+void SetSecretServicePatience(int milliseconds) { patienceMs() = milliseconds; }
+int SecretServicePatience() { return patienceMs(); }
 
 void RegisterDBUserPasswordSetting(TSettingsRegistry &registry)
 {
     registry.BindTable(QStringLiteral("Chapter_Database"),
-                       {{"User_Pass", BindSecret([](const QString &clear) {
-                             if (RememberDBUserPassword(clear))
-                                 return true;
-                             notKept(&TNotKept::user);
-                             return false;
+                       {{"User_Pass", BindSecret([](const QString &clear, std::function<void(bool)> answer) {
+                             // Serves the run from memory until the service took it.
+                             runUserPassword() = clear;
+                             const int generation = ++userGeneration();
+                             take(&TNotKept::user, kKey, clear, [generation, answer](bool stored) {
+                                 if (stored && generation == userGeneration())
+                                     runUserPassword().clear();
+                                 answer(stored);
+                             });
                          })}});
     registerNotKeptWord(registry);
 }
 
-QString RememberedDBUserPassword()
+void AskRememberedDBUserPassword(QObject *context, std::function<void(const QString &)> done)
 {
-    const std::optional<QString> secret = SecretStore().Read(kKey);
-    probed() = SecretStore().Available() ? 1 : 0;
-    return secret ? *secret : runUserPassword();
+    if (!runUserPassword().isEmpty()) {
+        done(runUserPassword());
+        return;
+    }
+    SecretStore().Read(kKey, context, [done = std::move(done)](const TSecretAnswer &a) {
+        noteAnswer(a);
+        // A password remembered meanwhile is the newer one.
+        done(!runUserPassword().isEmpty() ? runUserPassword()
+                                          : a.Outcome == TSecretOutcome::Done ? a.Value : QString());
+    });
 }
 
-bool RememberDBUserPassword(const QString &password)
+void RememberDBUserPassword(const QString &password, QObject *context, std::function<void(const TSecretAnswer &)> done)
 {
-    const bool ok = SecretStore().Write(kKey, password);
-    probed() = SecretStore().Available() ? 1 : 0;
-    runUserPassword() = ok ? QString() : password;
-    return ok;
+    runUserPassword() = password;
+    const int generation = ++userGeneration();
+    // The run's copy goes once the service has it; the context only decides who hears of it.
+    QPointer<QObject> listener(context);
+    SecretStore().Write(kKey, password, nullptr,
+                        [generation, listener, hadListener = context != nullptr, done = std::move(done)](const TSecretAnswer &a) {
+                            noteAnswer(a);
+                            if (a.Outcome == TSecretOutcome::Done && generation == userGeneration())
+                                runUserPassword().clear();
+                            if (done && (!hadListener || listener))
+                                done(a);
+                        });
 }
 
 void ForgetDBUserPassword()
 {
+    ++userGeneration();
     runUserPassword().clear();
-    SecretStore().Remove(kKey);
+    SecretStore().Remove(kKey, nullptr, {});
 }
 
-bool DBPasswordCanBeRemembered()
+void AskDBPasswordCanBeRemembered(QObject *context, std::function<void(bool)> done)
 {
-    if (probed() < 0) {
-        SecretStore().Read(kKey);
-        probed() = SecretStore().Available() ? 1 : 0;
+    if (probed() >= 0) {
+        done(probed() == 1);
+        return;
     }
-    return probed() == 1;
+    SecretStore().Read(kKey, context, [done = std::move(done)](const TSecretAnswer &a) {
+        noteAnswer(a);
+        done(probed() == 1);
+    });
 }
 
 void RegisterDBServerPasswordSetting(TSettingsRegistry &registry)
 {
     registry.BindTable(QStringLiteral("Chapter_Database"),
-                       {{"Server_Pass", BindSecret([](const QString &clear) {
+                       {{"Server_Pass", BindSecret([](const QString &clear, std::function<void(bool)> answer) {
                              // Serves the run from memory, whether a secret service took it or not.
                              SetChapterDBServerPassword(clear);
-                             if (SecretStore().Write(kServerKey, clear))
-                                 return true;
-                             notKept(&TNotKept::server);
-                             return false;
+                             take(&TNotKept::server, kServerKey, clear, answer);
                          })}});
     registerNotKeptWord(registry);
 }
 
 void SayPasswordsNotKeptAtFirstUse() { sayNotKept(std::exchange(notKeptAtUse(), {})); }
 
-QString RememberedDBServerPassword() { return SecretStore().Read(kServerKey).value_or(QString()); }
+void AskChapterDBServerPassword(QObject *context, std::function<void()> done)
+{
+    // Asked once, when the server is first used; who asks meanwhile waits for the same answer.
+    struct TWaiter
+    {
+        QPointer<QObject> context;
+        bool hadContext;
+        std::function<void()> done;
+    };
+    static int state = 0; // 0 not asked, 1 asked, 2 answered
+    static QList<TWaiter> waiters;
+    const TChapterDBServer &server = ChapterDBServer();
+    if (state == 2 || !server.Password.isEmpty() || server.Host.isEmpty() || server.User.isEmpty()) {
+        done();
+        return;
+    }
+    waiters.append({context, context != nullptr, std::move(done)});
+    if (state == 1)
+        return;
+    state = 1;
+    SecretStore().Read(kServerKey, nullptr, [](const TSecretAnswer &a) {
+        state = 2;
+        if (a.Outcome == TSecretOutcome::Done && ChapterDBServer().Password.isEmpty())
+            SetChapterDBServerPassword(a.Value);
+        for (const TWaiter &w : std::exchange(waiters, {}))
+            if (!w.hadContext || w.context)
+                w.done();
+    });
+}

@@ -296,6 +296,41 @@ void THotKeys::SetGlobalHotkey(int position, int key, TShiftState shift)
     }
 }
 
+QList<int> THotKeys::GlobalHolders(int position, int key, TShiftState shift) const
+{
+    QList<int> holders;
+    if (key == 0)
+        return holders;
+    const TShiftState wanted = shift & (ssShift | ssCtrl | ssAlt);
+    for (int p = 0; p < GlobalHotkeyCount(); ++p) {
+        const StoreJson *entry = globalEntry(p);
+        TBinding b;
+        if (p != position && entry && readBinding(*entry, b) && b.Key == key && shiftOf(b) == wanted)
+            holders.append(p);
+    }
+    return holders;
+}
+
+bool THotKeys::DefaultsShareKey(const QString &component, const QString &subComponent, const QString &action,
+                                const QString &other)
+{
+    static const StoreJson defaults = [] {
+        StoreJson document;
+        QString error;
+        ParseStoreJson(QString::fromUtf8(DefaultHotkeysText()), document, error);
+        return document;
+    }();
+    if (!defaults.is_object() || defaults.size() < 3)
+        return false;
+    const StoreJson *comp = objectMember(*std::next(defaults.begin(), 2), component.toStdString());
+    const StoreJson *sub = comp ? objectMember(*comp, subComponent.toStdString()) : nullptr;
+    const StoreJson *a = sub ? objectMember(*sub, action.toStdString()) : nullptr;
+    const StoreJson *b = sub ? objectMember(*sub, other.toStdString()) : nullptr;
+    TBinding x, y;
+    return a && b && readBinding(*a, x) && readBinding(*b, y) && x.Key != 0 && x.Key == y.Key
+           && shiftOf(x) == shiftOf(y);
+}
+
 void THotKeys::ClearGlobalHotkey(int position)
 {
     SetGlobalHotkey(position, 0, 0);

@@ -39,6 +39,13 @@ public:
     // Key code and modifiers of a global entry (false when there is none at that position).
     bool GlobalHotkey(int position, int &key, TShiftState &shift) const;
     void SetGlobalHotkey(int position, int key, TShiftState shift);
+    // The other global entries that hold the key and modifiers (Shift, Ctrl, Alt): a key two
+    // menu commands hold runs neither. None for key 0.
+    QList<int> GlobalHolders(int position, int key, TShiftState shift) const;
+    // Whether the default bindings give two actions of one sub-component the same key on
+    // purpose (one command for editions and one for chapters, run by the same key).
+    static bool DefaultsShareKey(const QString &component, const QString &subComponent, const QString &action,
+                                 const QString &other);
     void ClearGlobalHotkey(int position);
     bool SaveHotkeys() override;
 

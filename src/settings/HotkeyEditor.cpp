@@ -376,32 +376,64 @@ void THotkeyTreeModel::setEntry(const QModelIndex &action, int key, int shift)
     emit dataChanged(action.siblingAtColumn(0), action.siblingAtColumn(2));
 }
 
-bool THotkeyTreeModel::ApplyKey(const QModelIndex &action, int key, int shift, bool groupChange)
+QList<QModelIndex> THotkeyTreeModel::KeyTargets(const QModelIndex &action, bool groupChange) const
 {
     const StoreJson *entry = Level(action) == 2 ? node(action) : nullptr;
     if (!entry || !entry->is_object())
-        return false;
+        return {};
     const QString group = textMember(*entry, kGroup);
-    if (!groupChange || group.isEmpty()) {
-        setEntry(action, key, shift);
-    } else {
-        // Every action row of the whole tree with the same sign and the same action, the chosen
-        // one included: a sign is shared by different actions too ("Chapter Naming" and
-        // "Focus - Chapter Name"), which must keep their own keys.
-        const QString name = NamePath(action).value(2);
-        for (int c = 0; c < rowCount(); ++c) {
-            const QModelIndex comp = index(c, 0);
-            for (int s = 0; s < rowCount(comp); ++s) {
-                const QModelIndex sub = index(s, 0, comp);
-                for (int a = 0; a < rowCount(sub); ++a) {
-                    const QModelIndex row = index(a, 0, sub);
-                    const StoreJson *e = node(row);
-                    if (e && textMember(*e, kGroup) == group && NamePath(row).value(2) == name)
-                        setEntry(row, key, shift);
-                }
+    if (!groupChange || group.isEmpty())
+        return {action.siblingAtColumn(0)};
+    // Every action row of the whole tree with the same sign and the same action, the chosen
+    // one included: a sign is shared by different actions too ("Chapter Naming" and
+    // "Focus - Chapter Name"), which must keep their own keys.
+    QList<QModelIndex> rows;
+    const QString name = NamePath(action).value(2);
+    for (int c = 0; c < rowCount(); ++c) {
+        const QModelIndex comp = index(c, 0);
+        for (int s = 0; s < rowCount(comp); ++s) {
+            const QModelIndex sub = index(s, 0, comp);
+            for (int a = 0; a < rowCount(sub); ++a) {
+                const QModelIndex row = index(a, 0, sub);
+                const StoreJson *e = node(row);
+                if (e && textMember(*e, kGroup) == group && NamePath(row).value(2) == name)
+                    rows.append(row);
             }
         }
     }
+    return rows;
+}
+
+QList<QModelIndex> THotkeyTreeModel::KeyHolders(const QModelIndex &action, int key, int shift, bool groupChange) const
+{
+    QList<QModelIndex> holders;
+    if (key == 0)
+        return holders;
+    const TShiftState wanted = shift & (ssShift | ssCtrl | ssAlt);
+    const QList<QModelIndex> targets = KeyTargets(action, groupChange);
+    for (const QModelIndex &target : targets) {
+        const QModelIndex sub = parent(target);
+        const QStringList path = NamePath(target);
+        for (int a = 0; a < rowCount(sub); ++a) {
+            const QModelIndex row = index(a, 0, sub);
+            const StoreJson *e = node(row);
+            if (!e || targets.contains(row) || holders.contains(row) || intMember(*e, "KEY") != key
+                || shiftOf(*e) != wanted)
+                continue;
+            if (!THotKeys::DefaultsShareKey(path.value(0), path.value(1), path.value(2), NamePath(row).value(2)))
+                holders.append(row);
+        }
+    }
+    return holders;
+}
+
+bool THotkeyTreeModel::ApplyKey(const QModelIndex &action, int key, int shift, bool groupChange)
+{
+    const QList<QModelIndex> rows = KeyTargets(action, groupChange);
+    if (rows.isEmpty())
+        return false;
+    for (const QModelIndex &row : rows)
+        setEntry(row, key, shift);
     m_store.SetHotkeysModified();
     return true;
 }

@@ -98,6 +98,13 @@ public:
     // every action row of the whole tree with that sign and the same action name, otherwise the
     // row alone. Marks the store changed; false (nothing changed) for a row that is no action row.
     bool ApplyKey(const QModelIndex &action, int key, int shift, bool groupChange);
+    // The action rows ApplyKey changes.
+    QList<QModelIndex> KeyTargets(const QModelIndex &action, bool groupChange) const;
+    // The other action rows of the targets' sub-components that hold the key and modifiers
+    // (Shift, Ctrl, Alt): the key routine takes the first of a sub-component's rows with a key,
+    // so one of them would take it from the other. Rows the default bindings give the same key
+    // on purpose are none (THotKeys::DefaultsShareKey). None for key 0.
+    QList<QModelIndex> KeyHolders(const QModelIndex &action, int key, int shift, bool groupChange) const;
 
 private:
     const StoreJson *components() const;

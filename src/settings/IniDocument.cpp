@@ -5,6 +5,11 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 // Far above any settings file; keeps a wrong path (a video) from filling the memory.
@@ -37,9 +42,37 @@ TIniDocument::Line TIniDocument::parseLine(const QByteArray &raw)
     return l;
 }
 
+namespace {
+// The text of UTF-16 bytes with their byte-order mark, when they decode without a fault and
+// hold a section line: 8-bit text can start with the same two bytes.
+std::optional<QString> utf16Text(const QByteArray &bytes, bool bigEndian)
+{
+    QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
+                           QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes).sliced(2));
+    if (decoder.hasError() || bytes.size() % 2 != 0)
+        return std::nullopt;
+    for (QStringView line : QStringView(text).tokenize(u'\n'))
+        for (QStringView part : line.tokenize(u'\r'))
+            if (part.trimmed().startsWith(u'['))
+                return text;
+    return std::nullopt;
+}
+} // namespace
+
 void TIniDocument::SetText(const QByteArray &bytes)
 {
     QByteArray b = bytes;
+    m_utf16 = 0;
+    for (const bool bigEndian : {false, true}) {
+        if (!b.startsWith(bigEndian ? "\xFE\xFF" : "\xFF\xFE"))
+            continue;
+        if (const std::optional<QString> text = utf16Text(b, bigEndian)) {
+            m_utf16 = bigEndian ? 2 : 1;
+            b = text->toUtf8();
+        }
+        break;
+    }
     m_bom = b.startsWith("\xEF\xBB\xBF");
     if (m_bom)
         b.remove(0, 3);
@@ -109,7 +142,12 @@ QByteArray TIniDocument::ToBytes() const
         for (const Line &l : s.lines)
             out += l.raw + l.eol;
     }
-    return out;
+    if (!m_utf16)
+        return out;
+    // Back into the file's own encoding: its lines were read from UTF-16 and new ones are text.
+    QStringEncoder encoder(m_utf16 == 2 ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                           QStringEncoder::Flag::WriteBom);
+    return encoder.encode(QString::fromUtf8(out));
 }
 
 TIniDocument::Line *TIniDocument::lastLine()
@@ -138,35 +176,62 @@ TIniDocument::Line TIniDocument::newLastLine(const QByteArray &raw)
     return makeLine(raw);
 }
 
-bool TIniDocument::LoadFromFile(const QString &path, QString *errorText)
+bool TIniDocument::LoadFromFile(const QString &path, QString *errorText, std::optional<TFileIdentity> *identity)
 {
-    QFile f(path);
-    if (!f.exists()) {
+    if (identity)
+        identity->reset();
+    QString error;
+    auto fail = [&](const QString &why) {
+        if (errorText)
+            *errorText = why;
+        return false;
+    };
+    if (SettingsPathMissing(path)) {
         SetText(QByteArray());
         return true;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (errorText)
-            *errorText = OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(path, f.errorString());
-        return false;
-    }
-    if (f.size() > kMaxIniBytes) {
-        if (errorText)
-            *errorText = OwnText(QStringLiteral("\"%1\" is too large for a settings file.")).arg(path);
-        return false;
-    }
-    SetText(f.readAll());
+    // Only a regular file, and at most what a settings file can be: a pipe would block the start
+    // and a link to a device would be read until the memory runs out.
+    QFile f;
+    if (!OpenRegularFile(f, path, error))
+        return fail(error);
+    if (f.size() > kMaxIniBytes)
+        return fail(OwnText(QStringLiteral("\"%1\" is too large for a settings file.")).arg(path));
+    if (identity)
+        *identity = FileIdentityOf(int(f.handle()));
+    const QByteArray bytes = f.read(kMaxIniBytes + 1);
+    if (bytes.size() > kMaxIniBytes)
+        return fail(OwnText(QStringLiteral("\"%1\" is too large for a settings file.")).arg(path));
+    if (f.error() != QFileDevice::NoError)
+        return fail(OwnText(QStringLiteral("Cannot read \"%1\": %2")).arg(path, SystemErrorText(f.errorString())));
+    SetText(bytes);
     return true;
 }
 
-bool TIniDocument::SaveToFile(const QString &path, QString *errorText) const
+bool TIniDocument::SaveToFile(const QString &path, QString *errorText, const std::optional<TFileIdentity> &onlyOver,
+                              bool *changed) const
 {
-    QString error;
-    if (SaveTextFileBytes(path, ToBytes(), error))
+    if (changed)
+        *changed = false;
+    TTextFileWriter file(path);
+    if (onlyOver)
+        file.CommitOnlyOver(*onlyOver);
+    const QByteArray bytes = ToBytes();
+    if (file.Open() && file.Write(bytes.constData(), bytes.size()) && file.Commit())
         return true;
+    if (changed)
+        *changed = file.Changed();
     if (errorText)
-        *errorText = error;
+        *errorText = file.ErrorText();
     return false;
+}
+
+bool SettingsPathMissing(const QString &path)
+{
+    // A link to a missing file is missing too: the new file goes where it points. A loop of
+    // links is not missing, it is a fault to be named.
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
 bool TIniDocument::setLineValue(Line &l, const QString &value)

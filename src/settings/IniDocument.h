@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "base/TextFiles.h"
+
 #include <optional>
 
 class TIniDocument
@@ -21,15 +23,26 @@ public:
     TIniDocument() = default;
 
     // Replaces the document by the text (UTF-8, an optional byte-order mark, LF, CR LF or CR).
+    // A text with the byte-order mark of UTF-16 is read as UTF-16 when it decodes as such and
+    // holds a section line (else its bytes are 8-bit text that happens to start so), and it
+    // comes out in UTF-16 again.
     void SetText(const QByteArray &bytes);
     // The document as file bytes; unchanged lines come out exactly as they were read.
     QByteArray ToBytes() const;
 
-    // Reads a file. A missing file gives an empty document and true; an unreadable one false
-    // with the reason in errorText.
-    bool LoadFromFile(const QString &path, QString *errorText = nullptr);
-    // Writes the document atomically (the old file stays whole when writing fails).
-    bool SaveToFile(const QString &path, QString *errorText = nullptr) const;
+    // Reads a file. A missing file (or a link to a missing one) gives an empty document and
+    // true; one that cannot be read false with the reason in errorText: a folder, a device, a
+    // pipe or a socket (refused without waiting), a loop of links, a file larger than a
+    // settings file can be. identity receives the file that was read (none when missing).
+    bool LoadFromFile(const QString &path, QString *errorText = nullptr,
+                      std::optional<TFileIdentity> *identity = nullptr);
+    // Writes the document atomically (the old file stays whole when writing fails). With
+    // onlyOver, only while the file is still that one: another program's save meanwhile stays,
+    // and changed is set.
+    bool SaveToFile(const QString &path, QString *errorText = nullptr,
+                    const std::optional<TFileIdentity> &onlyOver = std::nullopt, bool *changed = nullptr) const;
+    // UTF-16 text (see SetText).
+    bool IsUtf16() const { return m_utf16 != 0; }
 
     bool HasSection(const QString &section) const;
     bool HasKey(const QString &section, const QString &key) const;
@@ -80,5 +93,10 @@ private:
     QVector<Section> m_sections; // m_sections[0] holds the lines before the first header
     QHash<QString, int> m_sectionIndex;
     bool m_bom = false;
+    int m_utf16 = 0; // 0: bytes; 1: UTF-16 little endian, 2: big endian (the lines held as UTF-8)
     QByteArray m_eol = "\n"; // the line end of new lines: the file's first
 };
+
+// Whether nothing is at the path (also a link to nothing): a settings file there is made anew.
+// A loop of links, a file that cannot be looked at, and every kind of file are something.
+bool SettingsPathMissing(const QString &path);

@@ -1,5 +1,7 @@
 #include "SecretLines.h"
 
+#include "IniDocument.h"
+
 #include "base/CodePages.h"
 #include "base/TestStops.h"
 #include "base/Texts.h"
@@ -379,7 +381,7 @@ bool ReadSecretLines(const QString &path, const QList<TSecretKey> &keys, TSecret
 {
     errorText.clear();
     read = TSecretFile();
-    if (keys.isEmpty() || !QFile::exists(path))
+    if (keys.isEmpty() || SettingsPathMissing(path))
         return true;
     QFile file;
     return OpenRegularFile(file, path, errorText) && readOpen(file, path, keys, read, errorText);

@@ -21,6 +21,19 @@ const QString kOwner = QStringLiteral("settings");
 QString recentKey(int i) { return QStringLiteral("file") + QString::number(i); }
 } // namespace
 
+QString ApplyStoredLanguage(const QString &name)
+{
+    // An empty key names none: English, as without the key.
+    if (KnownLanguage(name) || name.isEmpty()) {
+        SetLanguage(name.isEmpty() ? QStringLiteral("eng_def") : name);
+        return {};
+    }
+    // A language without texts would blank every caption and every answer of a question.
+    SetLanguage(QStringLiteral("eng_def"));
+    return OwnText(QStringLiteral("The settings file names the language \"%1\", which Morvane does not have: English is used."))
+        .arg(name);
+}
+
 TSettings::TSettings(std::unique_ptr<ISettingsWindow> window, TSettingsRegistry *registry)
     : m_window(std::move(window)),
       m_registry(registry ? *registry : SettingsRegistry()),
@@ -136,7 +149,7 @@ void TSettings::registerOwnTables()
                                  const QString n = LanguageName();
                                  return n.isEmpty() ? QStringLiteral("eng_def") : n;
                              },
-                             [](const QString &n) { SetLanguage(n); })},
+                             [this](const QString &n) { m_languageWord = ApplyStoredLanguage(n); })},
             {"LastEditor", BindText(
                                [] {
                                    // The settings page counts as the Matroska editor.
@@ -171,7 +184,14 @@ void TSettings::registerOwnTables()
 void TSettings::LoadSettings(QString &errorText)
 {
     m_file.Hooks.dataFolder = DataFolder;
+    m_languageWord.clear();
     errorText = m_file.Load(FilePath());
+    // Said once the load is over: showing the stored editor clears the line.
+    if (!m_languageWord.isEmpty()) {
+        const QString before = StatusText();
+        SetStatusText(StatusColorWarning, before.isEmpty() ? m_languageWord : before + QLatin1Char(' ') + m_languageWord,
+                      true);
+    }
     // Once at start: the key bindings file could not be read and the built-in ones serve.
     const auto *store = dynamic_cast<const THotKeys *>(HotKeysStore);
     if (!store || store->HotkeysReadError().isEmpty())

@@ -113,7 +113,12 @@ private:
     QString m_keyBindingsError;
     QString m_keyBindingsFile; // its name, when its save failed
     QString m_keyBindingsNotice;
+    QString m_languageWord; // the load met a language without texts
 };
+
+// Switches to the language the settings file names. An unknown one (a name without texts) gives
+// English; the answer is then what the status line is to say of it (empty otherwise).
+QString ApplyStoredLanguage(const QString &name);
 
 struct TFeatureFactories;
 

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 bool isInteger(TSettingKind k)
 {
@@ -34,11 +36,19 @@ qint64 toWidth(TSettingKind k, qint64 v)
     }
 }
 
-// The file holds the database passwords as typed: only its owner may read it.
+// The file can hold the database passwords as typed: only its owner may read it, from the start
+// of the run (a password that stays in it by design stays there after a crash too). Only a
+// regular file, through the link: a device a link names is no one's settings.
 void keepPrivate(const QString &path)
 {
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                    QFileDevice::WriteUser);
+    QFile file;
+    QString error;
+    if (!OpenRegularFile(file, path, error))
+        return;
+    struct stat st {};
+    const int fd = int(file.handle());
+    if (::fstat(fd, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, st.st_mode & S_IRWXU);
 }
 
 bool writeNewFile(const QString &path, QString &errorText)
@@ -56,6 +66,7 @@ TSettingsFile::TSettingsFile(const TSettingsKeyTable &table, const TSettingsRegi
     const int n = int(table.Keys().size());
     m_unread.fill(false, n);
     m_snapshot.resize(n);
+    m_loaded.resize(n);
     m_defaults.resize(n);
     m_resolved.fill(false, n);
     m_applied.fill(false, n);
@@ -208,11 +219,12 @@ QString TSettingsFile::readKey(int i)
         // secret service took it.
         const QString clear = m_taken.take(d.name());
         if (!clear.isEmpty() && b->takeSecret)
-            m_secretTaken.insert(d.name(), {b->takeSecret(clear), clear});
+            handSecret(*b, d.name(), clear);
         m_applied[i] = true;
         return {};
     }
-    std::optional<QString> text = m_doc.Value(d.section, d.key);
+    const std::optional<QString> stored = m_doc.Value(d.section, d.key);
+    std::optional<QString> text = stored;
     if (!d.readOnlyWhenKey.isEmpty() && !boolOf(d.section, d.readOnlyWhenKey))
         text = d.readOnlyOtherwise;
     TSettingValue value;
@@ -221,6 +233,12 @@ QString TSettingsFile::readKey(int i)
         return error;
     b->set(value);
     m_applied[i] = true;
+    // What the save compares with: the text the file held, and the owner's text after the load.
+    // The owner's text differs from the first when the run changed the setting, or when the load
+    // gave the owner another value than the text (one that is none, one not read while another
+    // key is off); only the run's change is written over what another program wrote meanwhile.
+    m_loaded[i] = Encode(i, b->get());
+    m_snapshot[i] = stored ? *stored : m_loaded.at(i);
     return {};
 }
 
@@ -277,10 +295,38 @@ void SettingsSecretsSaid()
         file->DropSaidSecrets();
 }
 
+// The passwords one reading (or save) handed to their holders: what each answered, by
+// "Section.Key" (whether the secret service took it, and the value), and how many answers are
+// still to come.
+struct TSettingsFile::TSecretBatch
+{
+    QString path;
+    bool save = false; // a value that serves this run only stays in the file: the run is ending
+    bool late = false; // the reading is over: the last answer moves them
+    int pending = 0;
+    QHash<QString, std::pair<bool, QString>> answered;
+};
+
 TSettingsFile::~TSettingsFile()
 {
+    *m_self.cell = nullptr;
     if (waitingFile() == this)
         waitingFile() = nullptr;
+}
+
+void TSettingsFile::handSecret(const TSettingBinding &b, const QString &name, const QString &clear)
+{
+    std::shared_ptr<TSecretBatch> batch = m_batch;
+    ++batch->pending;
+    auto once = std::make_shared<bool>(false);
+    *m_self.cell = this;
+    b.takeSecret(clear, [self = m_self.cell, batch, once, name, clear](bool stored) {
+        if (std::exchange(*once, true))
+            return;
+        batch->answered.insert(name, {stored, clear});
+        if (--batch->pending == 0 && batch->late && *self)
+            (*self)->moveLateSecrets(*batch);
+    });
 }
 
 // Empties the lines that hold the values given (by key index); word says what stays in clear.
@@ -320,13 +366,12 @@ void TSettingsFile::DropSaidSecrets()
 
 // After the holders got the passwords: those the secret service took leave the file now; those
 // that serve this run only wait for the window's word.
-void TSettingsFile::moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read)
+void TSettingsFile::moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read, const TSecretBatch &batch)
 {
     QHash<int, QString> taken, runOnly;
     for (int k = 0; k < keys.size(); ++k)
-        if (const auto result = m_secretTaken.constFind(secretName(keys.at(k))); result != m_secretTaken.constEnd())
+        if (const auto result = batch.answered.constFind(secretName(keys.at(k))); result != batch.answered.constEnd())
             (result->first ? taken : runOnly).insert(k, result->second);
-    m_secretTaken.clear();
     if (!taken.isEmpty()) {
         StopHereForTests("secrets-taken");
         QString word;
@@ -335,11 +380,32 @@ void TSettingsFile::moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read
         else
             m_words << word;
     }
-    m_runOnly = runOnly;
+    if (batch.save)
+        return;
+    m_runOnly.insert(runOnly);
     if (!m_runOnly.isEmpty())
         waitingFile() = this;
     else if (waitingFile() == this)
         waitingFile() = nullptr;
+}
+
+// The last answer of a reading that ended before the secret service answered: the file is read
+// again as it is now, and what the service took leaves it.
+void TSettingsFile::moveLateSecrets(const TSecretBatch &batch)
+{
+    const QList<TSecretKey> keys = secretKeysOf(m_registry);
+    const QString path = std::exchange(m_path, batch.path);
+    const QStringList words = std::exchange(m_words, {});
+    TSecretFile read;
+    QString error;
+    if (ReadSecretLines(batch.path, keys, read, error))
+        moveSecrets(keys, read, batch);
+    else
+        m_words << error;
+    if (!m_words.isEmpty())
+        sayOnStatusLine(m_words.join(QLatin1Char(' ')));
+    m_words = words;
+    m_path = path;
 }
 
 // The passwords a pass over the file found that go to their holders, by "Section.Key": the
@@ -367,11 +433,14 @@ QHash<QString, QString> TSettingsFile::secretsToTake(const QList<TSecretKey> &ke
 
 QString TSettingsFile::Load(const QString &path)
 {
+    // Private before anything is read: a password may stay in it for the whole run.
+    keepPrivate(path);
     // The passwords are read on the file's bytes first, whatever stops the reading after; the
     // same pass reads the language.
     m_path = path;
     m_runOnly.clear();
-    m_secretTaken.clear();
+    m_batch = std::make_shared<TSecretBatch>();
+    m_batch->path = path;
     m_words.clear();
     const QList<TSecretKey> keys = secretKeysOf(m_registry);
     TSecretFile secrets;
@@ -384,14 +453,18 @@ QString TSettingsFile::Load(const QString &path)
 
     QString error;
     m_stopKey = -1;
-    const bool existed = QFile::exists(path);
+    const bool existed = !SettingsPathMissing(path);
     const bool read = (existed || writeNewFile(path, error)) && m_doc.LoadFromFile(path, &error);
     if (read)
         error = readKeys();
     else
         m_doc.SetText(QByteArray());
     takeSecrets();
-    moveSecrets(keys, secrets);
+    // Holders that have not answered yet move theirs when the last answer comes.
+    if (m_batch->pending == 0)
+        moveSecrets(keys, secrets, *m_batch);
+    else
+        m_batch->late = true;
     m_registry.RunAfterLoad();
     // Said after the owners' words (a password that serves this run only), not instead of them.
     if (!m_words.isEmpty())
@@ -462,6 +535,8 @@ QString TSettingsFile::readKeys()
     QString error;
     m_unread.fill(false);
     m_applied.fill(false);
+    m_snapshot.fill(QString());
+    m_loaded.fill(QString());
 
     // The reading sequence: every section's keys in order, the "read last" keys at the end.
     QVector<int> sequence;
@@ -483,6 +558,7 @@ QString TSettingsFile::readKeys()
                 const int k = sequence.at(rest);
                 m_unread[k] = true;
                 m_snapshot[k] = CurrentText(k);
+                m_loaded[k] = m_snapshot.at(k);
             }
             return error;
         }
@@ -495,31 +571,36 @@ QString TSettingsFile::readKeys()
     return {};
 }
 
-void TSettingsFile::writeKey(TIniDocument &doc, int i) const
+TSettingsFile::TKeyWrite TSettingsFile::writeOf(int i) const
 {
     const TSettingKeyDef &d = m_table.Keys().at(i);
-    const bool inFile = doc.HasKey(d.section, d.key);
     if (const TSettingBinding *b = m_registry.Find(d.section, d.key)) {
         // A password's lines are the file's: one there waits for its holder (or is another
         // value the user must choose from); a missing key is written empty.
-        if (b->secret) {
-            if (!inFile)
-                doc.SetValue(d.section, d.key, QString());
-            return;
-        }
+        if (b->secret)
+            return {i, std::nullopt, QString()};
         const QString text = Encode(i, b->get());
-        // Not read at start and not changed since: the file's text stays. So does the text of
-        // an owner that did not exist during the load: it never got the stored value.
-        if (inFile && (m_unread.at(i) ? text == m_snapshot.at(i) : !m_applied.at(i)))
-            return;
+        const bool same = text == m_snapshot.at(i);
+        TKeyWrite w{i, std::nullopt, text};
+        // Only what changed during the run replaces the file's text: what another program (or
+        // another window of this one) wrote meanwhile stays. So does the text of an owner that
+        // did not exist during the load: it never got the stored value.
+        if ((m_applied.at(i) || m_unread.at(i)) && !same) {
+            w.present = text;
+            // The load's own reading of the text, not the run's change: written only over the
+            // text it was made of.
+            if (text == m_loaded.at(i))
+                w.over = m_snapshot.at(i);
+        }
         // Missing, unread and not changed since: the owner still holds what it had before any
         // reading, not the key's default.
-        const bool unreadMissing = !inFile && m_unread.at(i) && text == m_snapshot.at(i);
-        doc.SetValue(d.section, d.key, unreadMissing ? defaultFileText(i) : text);
-        return;
+        if (m_unread.at(i) && same)
+            w.missing = defaultFileText(i);
+        return w;
     }
-    if (!inFile || m_changed.contains(i))
-        doc.SetValue(d.section, d.key, CurrentText(i));
+    if (const auto c = m_changed.constFind(i); c != m_changed.constEnd())
+        return {i, *c, *c};
+    return {i, std::nullopt, CurrentText(i)};
 }
 
 QString TSettingsFile::Save(const QString &path)
@@ -533,40 +614,70 @@ QString TSettingsFile::Save(const QString &path)
         return error;
     const QHash<QString, QString> typed = secretsToTake(keys, secrets);
     m_words.clear(); // different values are said at the next start
-    QHash<int, QString> taken;
+    m_batch = std::make_shared<TSecretBatch>();
+    m_batch->path = path;
+    m_batch->save = true;
     for (int k = 0; k < keys.size(); ++k)
         if (const auto it = typed.constFind(secretName(keys.at(k))); it != typed.constEnd())
             if (const TSettingBinding *b = m_registry.Find(keys.at(k).section, keys.at(k).key);
-                b && b->secret && b->takeSecret && b->takeSecret(*it))
-                taken.insert(k, *it);
+                b && b->secret && b->takeSecret)
+                handSecret(*b, secretName(keys.at(k)), *it);
+    // What the service took by now leaves the text saved; a later answer takes it out then.
+    QHash<int, QString> taken;
+    for (int k = 0; k < keys.size(); ++k)
+        if (const auto it = m_batch->answered.constFind(secretName(keys.at(k))); it != m_batch->answered.constEnd())
+            if (it->first)
+                taken.insert(k, it->second);
+    if (m_batch->pending > 0)
+        m_batch->late = true;
     m_path = path;
     QString word;
     if (!cutSecrets(keys, taken, secrets, word))
         return word;
-    TIniDocument doc;
-    // Read again: what others wrote into the file meanwhile stays.
-    if (!doc.LoadFromFile(path, &error))
-        return error;
+    // What this run writes, key by key in the saver's order, decided once (the owners' steps
+    // before a section run once).
     const bool normal = Hooks.windowIsNormal ? Hooks.windowIsNormal() : true;
+    QVector<TKeyWrite> writes;
     QVector<int> deferred;
     for (const TSettingSectionDef &s : m_table.Sections()) {
         m_registry.RunBeforeSectionSaved(s.name);
         for (int i : s.saveOrder) {
-            if (!normal && m_table.Keys().at(i).geometry) {
+            if (!normal && m_table.Keys().at(i).geometry)
                 deferred.append(i);
-                continue;
-            }
-            writeKey(doc, i);
+            else
+                writes.append(writeOf(i));
         }
     }
     if (!deferred.isEmpty()) {
         if (Hooks.restoreWindow)
             Hooks.restoreWindow();
         for (int i : deferred)
-            writeKey(doc, i);
+            writes.append(writeOf(i));
     }
-    if (!doc.SaveToFile(path, &error))
-        return error;
+    // Over the file as it is now, read again at the save: what others wrote into it meanwhile
+    // stays; one that changes it between this reading and the rename gets another reading.
+    for (int attempt = 0;; ++attempt) {
+        TIniDocument doc;
+        std::optional<TFileIdentity> identity;
+        if (!doc.LoadFromFile(path, &error, &identity))
+            return error;
+        for (const TKeyWrite &w : writes) {
+            const TSettingKeyDef &d = m_table.Keys().at(w.key);
+            const bool inFile = doc.HasKey(d.section, d.key);
+            if (inFile && w.present && (!w.over || doc.Value(d.section, d.key) == w.over))
+                doc.SetValue(d.section, d.key, *w.present);
+            else if (!inFile)
+                doc.SetValue(d.section, d.key, w.missing);
+        }
+        bool changed = false;
+        if (doc.SaveToFile(path, &error, identity, &changed))
+            break;
+        if (!changed)
+            return error;
+        if (attempt == 2)
+            return OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written."))
+                .arg(path);
+    }
     keepPrivate(path);
     return {};
 }

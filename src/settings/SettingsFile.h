@@ -1,10 +1,11 @@
 #pragma once
 // Reads the settings file into the owners and writes it back from them, in the key table's
 // order. Loading stops at the first value that cannot be read (a colour that is no colour);
-// that key and every key after it keep their text in the file and are written back unchanged
-// unless their owner changed them during the run. The passwords are the exception: they leave
-// the file's bytes before every load and save, and no save writes them. Saving writes a whole new file atomically
-// and reports a failure instead of leaving a half-written file.
+// that key and every key after it keep their text in the file. A save writes only what changed
+// during the run (and the keys the file lacks), over the file as it is then: what another
+// program or another window wrote meanwhile stays. The passwords are the exception: they leave
+// the file's bytes before every load and save, and no save writes them. Saving writes a whole
+// new file atomically and reports a failure instead of leaving a half-written file.
 #include "IniDocument.h"
 #include "SecretLines.h"
 #include "SettingsKeyTable.h"
@@ -15,6 +16,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 struct TSettingsFileHooks
 {
@@ -42,7 +44,9 @@ public:
     // stopped the reading. A password goes to its holder at its key's place in the reading, or
     // after the reading wherever it stopped (also when the file could not be read at all). Those
     // the secret service took then leave the file on its bytes (CutSecretLines), whatever its
-    // size, line ends or encoding; those that serve this run only stay until DropSaidSecrets.
+    // size, line ends or encoding, once every holder answered (a service that asks the user to
+    // unlock it answers late: they leave the file then, or stay when it never answers); those
+    // that serve this run only stay until DropSaidSecrets.
     // Then the registry's after-load steps run, and the status line says what stays in the file
     // in clear (a file that cannot be written, a key that holds other values further down).
     // After a failure the file's language (Morvane.Language, otherwise read last) is handed to its
@@ -74,13 +78,26 @@ private:
     QString readKeys();
     QVector<int> secretKeys() const;
     void takeSecrets();
-    void moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read);
+    struct TSecretBatch;
+    void handSecret(const TSettingBinding &b, const QString &name, const QString &clear);
+    void moveSecrets(const QList<TSecretKey> &keys, TSecretFile &read, const TSecretBatch &batch);
+    void moveLateSecrets(const TSecretBatch &batch);
     QHash<QString, QString> secretsToTake(const QList<TSecretKey> &keys, const TSecretFile &read);
     bool cutSecrets(const QList<TSecretKey> &keys, const QHash<int, QString> &values, TSecretFile &read,
                     QString &word);
     bool applyLanguage(const std::optional<QString> &text);
     QString stopMessage(int keyIndex) const;
-    void writeKey(TIniDocument &doc, int keyIndex) const;
+    // What the save writes of a key: its text where the file holds the key (none: the file's
+    // text stays; with over, only where the file's text still is that), and where the file
+    // lacks it.
+    struct TKeyWrite
+    {
+        int key = -1;
+        std::optional<QString> present;
+        QString missing;
+        std::optional<QString> over;
+    };
+    TKeyWrite writeOf(int keyIndex) const;
     bool boolOf(const QString &section, const QString &key) const;
 
     const TSettingsKeyTable &m_table;
@@ -88,13 +105,23 @@ private:
     TIniDocument m_doc;            // the file as read by Load
     QVector<bool> m_unread;        // stopped before this key
     QVector<bool> m_applied;       // handed to its owner by the load
-    QVector<QString> m_snapshot;   // owner's text when the load stopped
+    QVector<QString> m_snapshot;   // the file's text at the load (the owner's where it stopped)
+    QVector<QString> m_loaded;     // the owner's text right after the load gave it the value
     QVector<QString> m_defaults;   // defaults as resolved while loading (texts fetched then
     QVector<bool> m_resolved;      // come from the language active at start)
     QHash<int, QString> m_changed; // SetKeptText
     QHash<QString, QString> m_taken; // passwords read on the file's bytes, by "Section.Key"
-    // Handed to the holder: whether the secret service took it, and the value.
-    QHash<QString, std::pair<bool, QString>> m_secretTaken;
+    // The passwords of the last reading or save, handed to their holders.
+    std::shared_ptr<TSecretBatch> m_batch;
+    // Where answers that come late find this object (none once it is gone); a moved object
+    // gets a cell of its own.
+    struct TSelfCell
+    {
+        std::shared_ptr<TSettingsFile *> cell = std::make_shared<TSettingsFile *>(nullptr);
+        TSelfCell() = default;
+        TSelfCell(TSelfCell &&) noexcept {}
+        TSelfCell &operator=(TSelfCell &&) noexcept { return *this; }
+    } m_self;
     QHash<int, QString> m_runOnly;      // serve this run only: leave the file once that was said
     QStringList m_words;                // what the load says of what stays in the file
     QString m_path;

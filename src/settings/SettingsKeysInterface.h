@@ -38,9 +38,10 @@ struct TSettingBinding
     QString component;
     // A password (BindSecret): never written back; it leaves the file once its holder took it.
     bool secret = false;
-    // For a password: hands a value found in the file to its holder; true when the secret service
-    // took it (the file may lose it at once), false when it only serves this run from memory.
-    std::function<bool(const QString &clear)> takeSecret = nullptr;
+    // For a password: hands a value found in the file to its holder, who answers (at once, later,
+    // or never) true once the secret service took it (the file may lose it then), false when it
+    // only serves this run from memory.
+    std::function<void(const QString &clear, std::function<void(bool stored)> answer)> takeSecret = nullptr;
 
     bool isPresent() const { return get && set && (!present || present()); }
 };
@@ -111,19 +112,23 @@ inline TSettingBinding BindColor(std::function<TColor()> get, std::function<void
 }
 
 // A password the file must not hold: it reads as empty, and a clear text found in the file goes
-// to `take`, which answers true when the secret service took it and false when it only serves this
-// run from memory. The value reaches `take` at the key's place in the reading, or after a reading
-// that stopped before it; a save takes one typed into the file meanwhile the same way. The file
-// loses a value only after its holder has it: the lines that hold it are emptied on the file's
-// bytes once the service took it, or, for a value that serves this run only, once the owner says
-// that the window told the user so (SettingsSecretsSaid). A key whose lines hold different values
-// gives none of them: they all stay in the file, and the status line says so.
-inline TSettingBinding BindSecret(std::function<bool(const QString &clear)> take)
+// to `take` with an answer to call: true once the secret service took it, false when it only
+// serves this run from memory. The answer may come at once, late (a service that asks the user to
+// unlock it first), or never: the file keeps the value until it came. The value reaches `take` at
+// the key's place in the reading, or after a reading that stopped before it; a save takes one
+// typed into the file meanwhile the same way. The file loses a value only after its holder has
+// it: the lines that hold it are emptied on the file's bytes once the service took it (the
+// passwords of one reading together, once each has its answer), or, for a value that serves
+// this run only, once the owner says that the window told the user so (SettingsSecretsSaid). A
+// key whose lines hold different values gives none of them: they all stay in the file, and the
+// status line says so.
+using TSecretTake = std::function<void(const QString &clear, std::function<void(bool stored)> answer)>;
+inline TSettingBinding BindSecret(TSecretTake take)
 {
     TSettingBinding b = BindText([] { return QString(); },
                                  [take](const QString &clear) {
                                      if (!clear.isEmpty())
-                                         take(clear);
+                                         take(clear, [](bool) {});
                                  });
     b.secret = true;
     b.takeSecret = std::move(take);

@@ -1,82 +1,70 @@
 #include "SecretStore.h"
-#include "base/Texts.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 namespace {
 const QString kService = QStringLiteral("Morvane");
-constexpr int kWaitMs = 3000;
+
+TSecretOutcome outcomeOf(QKeychain::Error e)
+{
+    switch (e) {
+    case QKeychain::NoError:
+        return TSecretOutcome::Done;
+    case QKeychain::EntryNotFound:
+        return TSecretOutcome::NotFound;
+    // A locked store, a cancelled prompt, an entry it would not delete: a service answered.
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::CouldNotDeleteEntry:
+        return TSecretOutcome::Refused;
+    // No session bus, or no service on it.
+    default:
+        return TSecretOutcome::NoService;
+    }
+}
 
 class TKeychainSecretStore : public ISecretStore
 {
 public:
-    bool Write(const QString &key, const QString &secret, QString *errorText) override
+    void Write(const QString &key, const QString &secret, QObject *context, TSecretDone done) override
     {
-        QKeychain::WritePasswordJob job(kService);
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false); // never a plain-text file
-        job.setKey(key);
-        job.setTextData(secret);
-        return run(job, errorText);
+        auto *job = new QKeychain::WritePasswordJob(kService);
+        job->setTextData(secret);
+        start(job, key, context, std::move(done));
     }
 
-    std::optional<QString> Read(const QString &key, QString *errorText) override
+    void Read(const QString &key, QObject *context, TSecretDone done) override
     {
-        QKeychain::ReadPasswordJob job(kService);
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(key);
-        if (!run(job, errorText))
-            return std::nullopt;
-        return job.textData();
+        start(new QKeychain::ReadPasswordJob(kService), key, context, std::move(done));
     }
 
-    bool Remove(const QString &key) override
+    void Remove(const QString &key, QObject *context, TSecretDone done) override
     {
-        QKeychain::DeletePasswordJob job(kService);
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(key);
-        return run(job, nullptr);
+        start(new QKeychain::DeletePasswordJob(kService), key, context, std::move(done));
     }
-
-    bool Available() const override { return m_available; }
-    bool Answered() const override { return m_answered; }
 
 private:
-    // Runs a job to its end (or the time limit); true on success.
-    bool run(QKeychain::Job &job, QString *errorText)
+    // The job lives on the heap until the service answered, however long that takes, and
+    // deletes itself then; the answer goes to `done` only while the context lives.
+    static void start(QKeychain::Job *job, const QString &key, QObject *context, TSecretDone done)
     {
-        QEventLoop loop;
-        bool done = false;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
-        job.start();
-        if (!done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!done) {
-            m_available = m_answered = false;
-            if (errorText)
-                *errorText = OwnText(QStringLiteral("The secret service did not answer."));
-            return false;
-        }
-        const QKeychain::Error e = job.error();
-        m_available = e == QKeychain::NoError || e == QKeychain::EntryNotFound;
-        // No session bus, or no service on it, gives OtherError; a locked store refuses.
-        m_answered = m_available || e == QKeychain::AccessDenied || e == QKeychain::AccessDeniedByUser
-                     || e == QKeychain::CouldNotDeleteEntry;
-        if (e != QKeychain::NoError && errorText)
-            *errorText = job.errorString();
-        return e == QKeychain::NoError;
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false); // never a plain-text file
+        job->setKey(key);
+        QObject::connect(job, &QKeychain::Job::finished, context ? context : job,
+                         [done = std::move(done)](QKeychain::Job *finished) {
+                             TSecretAnswer answer;
+                             answer.Outcome = outcomeOf(finished->error());
+                             if (answer.Outcome == TSecretOutcome::Done)
+                                 if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
+                                     answer.Value = read->textData();
+                             if (finished->error() != QKeychain::NoError)
+                                 answer.ErrorText = finished->errorString();
+                             if (done)
+                                 done(answer);
+                         });
+        job->start();
     }
-
-    bool m_available = false;
-    bool m_answered = false;
 };
 
 std::unique_ptr<ISecretStore> &store()

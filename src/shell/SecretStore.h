@@ -1,25 +1,44 @@
 #pragma once
 // Secrets (passwords) kept out of the settings file: in the desktop's secret service through
 // qtkeychain. Without a running service nothing is stored anywhere; callers then do not
-// remember the secret and say so. Calls wait for the service, at most a few seconds.
+// remember the secret and say so. Nothing waits for the service: a request outlives its caller's
+// patience (a service may ask the user to unlock it and be answered a minute later), and its
+// answer is handed over whenever it comes.
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
-#include <optional>
+
+enum class TSecretOutcome {
+    Done,      // stored, read or removed
+    NotFound,  // a read or removal of a key the service does not hold
+    Refused,   // a service answered but did not do it (a locked store, a cancelled prompt)
+    NoService, // no service on the session bus (or no session bus)
+};
+
+struct TSecretAnswer
+{
+    TSecretOutcome Outcome = TSecretOutcome::NoService;
+    QString Value;     // a read's secret
+    QString ErrorText; // the service's words when it failed
+    // A service answered, whatever it answered.
+    bool Answered() const { return Outcome != TSecretOutcome::NoService; }
+};
+
+// Runs on the window's thread once the service answered, at once or later; never when the
+// context given with the request is gone by then.
+using TSecretDone = std::function<void(const TSecretAnswer &)>;
 
 class ISecretStore
 {
 public:
     virtual ~ISecretStore() = default;
-    // False (with errorText) when no secret service took it.
-    virtual bool Write(const QString &key, const QString &secret, QString *errorText = nullptr) = 0;
-    // Nothing when the key is not stored or no service answered.
-    virtual std::optional<QString> Read(const QString &key, QString *errorText = nullptr) = 0;
-    virtual bool Remove(const QString &key) = 0;
-    // Whether a service answered the last call (a missing entry counts as an answer).
-    virtual bool Available() const = 0;
-    // Whether a service answered the last call at all, also when it refused it (a locked store).
-    virtual bool Answered() const { return Available(); }
+    // Requests run in the order they were made. `done` may run inside the call (a service known
+    // to be missing) or from the event loop later.
+    virtual void Write(const QString &key, const QString &secret, QObject *context, TSecretDone done) = 0;
+    virtual void Read(const QString &key, QObject *context, TSecretDone done) = 0;
+    virtual void Remove(const QString &key, QObject *context, TSecretDone done) = 0;
 };
 
 // The desktop's secret service under the service name "Morvane".

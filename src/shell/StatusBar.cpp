@@ -116,6 +116,8 @@ struct TDrawnStep
 {
     QString word;
     std::function<void()> step;
+    TColor color = StatusColorError;
+    std::function<QString()> again; // the word in the language of the moment
 };
 
 TDrawnStep &drawnStep()
@@ -125,7 +127,13 @@ TDrawnStep &drawnStep()
 }
 } // namespace
 
-void AfterStatusWordDrawn(const QString &word, std::function<void()> step) { drawnStep() = {word, std::move(step)}; }
+void AfterStatusWordDrawn(const QString &word, std::function<void()> step, std::function<QString()> again)
+{
+    drawnStep() = {word, std::move(step), StatusColor(), std::move(again)};
+    // A word said while the window shows was drawn before the step was known: drawn again.
+    if (g_bar && !word.isEmpty() && g_statusText.contains(word))
+        g_bar->ShowStatus(g_statusText);
+}
 
 void StatusTextDrawn(const QString &text)
 {
@@ -139,7 +147,15 @@ TStatusLineWord::TStatusLineWord() : m_color(StatusColor()), m_text(StatusText()
 
 void TStatusLineWord::Restore() const
 {
-    if (!m_text.isEmpty() && StatusText().isEmpty())
+    if (!StatusText().isEmpty())
+        return;
+    // A word said meanwhile that waits to be seen (a late answer of the secret service) comes
+    // first, in the window's language (the box before may have spoken another).
+    if (TDrawnStep &pending = drawnStep(); pending.step && !pending.word.isEmpty()) {
+        if (pending.again)
+            pending.word = pending.again();
+        SetStatusText(pending.color, pending.word);
+    } else if (!m_text.isEmpty())
         SetStatusText(m_color, m_text);
 }
 

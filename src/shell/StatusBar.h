@@ -66,12 +66,14 @@ void SetStatusText(TColor color, const QString &text, bool beep = false);
 // Runs step once the status line was drawn on the window showing a text that holds word (from
 // the event loop, not inside the drawing); a later call replaces a step that has not run. For
 // what may only happen after the user was told (a password that leaves the settings file).
-void AfterStatusWordDrawn(const QString &word, std::function<void()> step);
+// `again` makes the word anew in the language of the moment, for TStatusLineWord::Restore.
+void AfterStatusWordDrawn(const QString &word, std::function<void()> step, std::function<QString()> again = {});
 // The window drew the status line with this text.
 void StatusTextDrawn(const QString &text);
 
 // A word on the status line that the next steps may blank (a message box, the editor shown
-// after a stopped settings load): Restore puts it back unless a newer word stands there.
+// after a stopped settings load): Restore puts it back unless a newer word stands there; a word
+// said meanwhile that waits to be drawn (AfterStatusWordDrawn) is put back before it.
 class TStatusLineWord
 {
 public:

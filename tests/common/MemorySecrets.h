@@ -1,11 +1,15 @@
 #pragma once
-// A secret service in memory for the tests, present or not.
+// A secret service in memory for the tests: present or not, taking or refusing, answering at once
+// or holding its answers until the test gives them (a service whose user has not answered its
+// unlock prompt yet; one that never answers).
 #include "shell/SecretStore.h"
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
-#include <optional>
+#include <functional>
 
 namespace testsupport {
 
@@ -13,22 +17,76 @@ struct MemorySecrets : ISecretStore
 {
     bool service = true;
     bool locked = false; // the service runs and answers, but takes nothing
+    bool hold = false;   // requests wait for Answer
     QHash<QString, QString> secrets;
-    bool Write(const QString &key, const QString &secret, QString *) override
+
+    struct TRequest
     {
-        if (service && !locked)
-            secrets.insert(key, secret);
-        return service && !locked;
-    }
-    std::optional<QString> Read(const QString &key, QString *) override
+        enum Kind { Write, Read, Remove } kind;
+        QString key, secret;
+        QPointer<QObject> context;
+        bool hadContext;
+        TSecretDone done;
+    };
+    QList<TRequest> held;
+
+    void Write(const QString &key, const QString &secret, QObject *context, TSecretDone done) override
     {
-        if (!service || locked || !secrets.contains(key))
-            return std::nullopt;
-        return secrets.value(key);
+        request({TRequest::Write, key, secret, context, context != nullptr, std::move(done)});
     }
-    bool Remove(const QString &key) override { return secrets.remove(key) > 0; }
-    bool Available() const override { return service && !locked; }
-    bool Answered() const override { return service; }
+    void Read(const QString &key, QObject *context, TSecretDone done) override
+    {
+        request({TRequest::Read, key, QString(), context, context != nullptr, std::move(done)});
+    }
+    void Remove(const QString &key, QObject *context, TSecretDone done) override
+    {
+        request({TRequest::Remove, key, QString(), context, context != nullptr, std::move(done)});
+    }
+
+    // Answers the held requests in their order as the service now stands (`service`, `locked`),
+    // or with `outcome` for each (a cancelled prompt: Refused).
+    void AnswerHeld() { answerHeld(nullptr); }
+    void AnswerHeld(TSecretOutcome outcome) { answerHeld(&outcome); }
+
+private:
+    void request(TRequest r)
+    {
+        if (hold)
+            held.append(std::move(r));
+        else
+            answer(r, nullptr);
+    }
+    void answerHeld(const TSecretOutcome *outcome)
+    {
+        for (const TRequest &r : std::exchange(held, {}))
+            answer(r, outcome);
+    }
+    void answer(const TRequest &r, const TSecretOutcome *forced)
+    {
+        TSecretAnswer a;
+        if (forced)
+            a.Outcome = *forced;
+        else if (!service)
+            a.Outcome = TSecretOutcome::NoService;
+        else if (locked)
+            a.Outcome = TSecretOutcome::Refused;
+        else
+            a.Outcome = TSecretOutcome::Done;
+        if (a.Outcome == TSecretOutcome::Done) {
+            if (r.kind == TRequest::Write) {
+                secrets.insert(r.key, r.secret);
+            } else if (r.kind == TRequest::Read) {
+                if (secrets.contains(r.key))
+                    a.Value = secrets.value(r.key);
+                else
+                    a.Outcome = TSecretOutcome::NotFound;
+            } else if (secrets.remove(r.key) == 0) {
+                a.Outcome = TSecretOutcome::NotFound;
+            }
+        }
+        if (r.done && (!r.hadContext || r.context))
+            r.done(a);
+    }
 };
 
 } // namespace testsupport

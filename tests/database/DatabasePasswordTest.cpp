@@ -5,6 +5,8 @@
 #include "common/MemorySecrets.h"
 
 #include <QHash>
+
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,6 +16,23 @@ using MemoryStore = testsupport::MemorySecrets;
 class DatabasePasswordTest : public ::testing::TestWithParam<bool>
 {
 };
+
+// What the page would get for its log-in field (the stand-in answers at once).
+QString remembered()
+{
+    std::optional<QString> got;
+    AskRememberedDBUserPassword(nullptr, [&got](const QString &password) { got = password; });
+    EXPECT_TRUE(got.has_value());
+    return got.value_or(QStringLiteral("(no answer)"));
+}
+
+bool canBeRemembered()
+{
+    std::optional<bool> got;
+    AskDBPasswordCanBeRemembered(nullptr, [&got](bool can) { got = can; });
+    EXPECT_TRUE(got.has_value());
+    return got.value_or(false);
+}
 
 // A clear password read from an older settings file moves into the secret service (when one
 // runs); the value the saver writes back is always empty. Without a service it is remembered for
@@ -32,16 +51,18 @@ TEST_P(DatabasePasswordTest, ClearPasswordNeverGoesBackToTheFile)
     EXPECT_TRUE(SettingsBindingFaults(registry).isEmpty());
     b->set(QString("s3cret"));
     EXPECT_EQ(std::get<QString>(b->get()), "");
-    EXPECT_EQ(RememberedDBUserPassword(), "s3cret");
-    EXPECT_EQ(DBPasswordCanBeRemembered(), GetParam());
+    EXPECT_EQ(remembered(), "s3cret");
+    EXPECT_EQ(canBeRemembered(), GetParam());
     EXPECT_EQ(store->secrets.size(), GetParam() ? 1 : 0);
     // An empty value (the file as this version writes it) leaves the stored one alone.
     b->set(QString());
-    EXPECT_EQ(RememberedDBUserPassword(), "s3cret");
-    EXPECT_EQ(RememberDBUserPassword("other"), GetParam());
-    EXPECT_EQ(RememberedDBUserPassword(), "other");
+    EXPECT_EQ(remembered(), "s3cret");
+    std::optional<TSecretOutcome> outcome;
+    RememberDBUserPassword("other", nullptr, [&outcome](const TSecretAnswer &a) { outcome = a.Outcome; });
+    EXPECT_EQ(outcome, GetParam() ? TSecretOutcome::Done : TSecretOutcome::NoService);
+    EXPECT_EQ(remembered(), "other");
     ForgetDBUserPassword();
-    EXPECT_EQ(RememberedDBUserPassword(), "");
+    EXPECT_EQ(remembered(), "");
     SetSecretStore(nullptr);
 }
 

@@ -2,6 +2,7 @@
 its section, and rebind a key in the key-binding editor with real key presses; close through the
 window manager. The whole settings file and the whole key-binding file are what a run without
 changes wrote, with exactly those values changed, and every key the tables know is in the file.
+Another program's change of a setting the run leaves alone, made while the window is open, stays.
 Start again: everything is kept, the new key acts, and the next close writes the same files.
 The user's own copies of the settings file next to it (made with cp, the settings' first line
 and all) and another user's file in the save pattern outlive the saves; only an old leftover of
@@ -64,6 +65,23 @@ def open_hotkeys(s):
     s.click(row)
     return s.wait(lambda: next((r for r in s.rows("LiV_Set_GUI_HKs_GlobalGUI")
                                 if r["texts"][0] == "Preferences"), None), "the Preferences binding")
+
+
+def set_value(ini, section, key, value):
+    """Another program's save of one value (written aside and renamed over the file, as editors do)."""
+    out, current = [], None
+    with open(ini, encoding="utf-8-sig") as f:
+        lines = f.read().splitlines(keepends=True)
+    for line in lines:
+        stripped = line.strip()
+        if stripped.startswith("[") and stripped.endswith("]"):
+            current = stripped[1:-1]
+        elif current == section and stripped.split("=", 1)[0].strip() == key:
+            line = f"{key}={value}\n"
+        out.append(line)
+    with open(ini + ".other", "w", encoding="utf-8") as f:
+        f.write("".join(out))
+    os.replace(ini + ".other", ini)
 
 
 def place_copies(ini):
@@ -129,12 +147,15 @@ def test(s):
     s.key("alt+k")
     s.wait(lambda: any(r["texts"] == ["Preferences", "Alt + K"] for r in s.rows("LiV_Set_GUI_HKs_GlobalGUI")),
            "the new binding in the list")
+    # Another program changes a setting this run leaves alone: the close keeps its change.
+    set_value(ini, "BCP47", "LanguageFavs", "de,en")
     close(s, first)
     assert all(os.path.exists(f) for f in stay), [f for f in stay if not os.path.exists(f)]
     assert not os.path.exists(leftover), "the old leftover of a save is still there"
 
     # The whole files: the run's own values with exactly what was set.
-    changed = {("Morvane", "Looping"): "0" if was else "1", ("LOADING", "DGI_AVCKeyFrameOption"): "mvoALL"}
+    changed = {("Morvane", "Looping"): "0" if was else "1", ("LOADING", "DGI_AVCKeyFrameOption"): "mvoALL",
+               ("BCP47", "LanguageFavs"): "de,en"}
     expected_ini = [(sec, k, changed.get((sec, k), v)) for sec, k, v in base_ini]
     got_ini = read_ini(ini)
     assert got_ini == expected_ini, [(e, g) for e, g in zip(expected_ini, got_ini) if e != g] or \

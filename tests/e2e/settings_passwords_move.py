@@ -261,7 +261,8 @@ def test(s):
         with open(ini, "wb") as f:
             f.write(stored)
         program = normal_start()
-        assert content() == taken, (name, content()[:200])
+        # The window does not wait for the service: its answer moves them soon after.
+        s.wait(lambda: content() == taken, f"the passwords the service took to leave the file: {name}")
         assert [service.lookup(k) for k in KEYS] == moved(server, user, taken, encoding), name
         if name == "another value further down":
             s.wait(lambda: s.dump().get("status") == DIFFER, "the status line naming the key of two values")
@@ -282,8 +283,9 @@ def test(s):
     os.rename(ini + ".other-program", ini)
     program.send_signal(signal.SIGCONT)
     s.wait_window("Morvane")
+    s.wait(lambda: server.encode() not in content() and user.encode() not in content(),
+           "the passwords to leave the other program's save")
     assert b"[Outside]\nsaved=1\n" in content(), content()
-    assert server.encode() not in content() and user.encode() not in content(), content()
     assert [service.lookup(k) for k in KEYS] == [server, user]
     close(program)
 

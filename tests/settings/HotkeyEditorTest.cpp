@@ -147,6 +147,62 @@ TEST_F(HotkeyEditorTest, KeysGoToTheGroupOrTheRowAlone)
     }
 }
 
+// A key caught for a command that another command already holds is found before it is bound:
+// among the global bindings (two menu commands with one key run neither) and among the actions
+// of the sub-components the key goes to (the key routine runs the first of them). Pairs the
+// defaults bind to one key on purpose (the edition's and the chapter's flag) hold none.
+TEST_F(HotkeyEditorTest, AKeyAnotherCommandHoldsIsFound)
+{
+    const struct
+    {
+        const char *name;
+        int captionId; // a global binding; 0: the action row below
+        QStringList row;
+        bool group;
+        int key;
+        int shift;
+        QStringList holders; // global: captions; tree: the holders' paths joined by "/"
+    } cases[] = {
+        {"global held", 899, {}, false, 'S', ssCtrl, {"350"}},
+        {"global held with Shift", 899, {}, false, 'S', ssCtrl | ssShift, {"835"}},
+        {"global free", 899, {}, false, 113, 0, {}},
+        {"global, its own key", 899, {}, false, '4', ssCtrl, {}},
+        {"global, no key", 899, {}, false, 0, 0, {}},
+        {"action held", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false, 'S', ssShift,
+         {"Matroska Chapters/VST - Chapters/Save File"}},
+        {"action held in every editor of the group", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, true,
+         'S', ssShift,
+         {"Matroska Chapters/VST - Chapters/Save File", "OGG-OGM Chapters/VST - Chapters/Save File",
+          "multiAVCHD Chapters/VST - Chapters/Save File", "Matroska Tags/VST - Tags/Save File"}},
+        {"same key, other modifiers", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false, 'S', ssCtrl,
+         {}},
+        {"same sign, other action", 0, {"Matroska Chapters", "VST - Chapters", "Focus - Chapter Name"}, false, '2', 0,
+         {"Matroska Chapters/VST - Chapters/Chapter Naming"}},
+        {"shared by the defaults", 0, {"Matroska Chapters", "VST - Chapters", "Chapter Enabled"}, false, 'U', 0, {}},
+        {"other sub-component", 0, {"Matroska Chapters", "VST - Chapters", "Save File As"}, false, 13, ssCtrl, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList holders;
+        if (c.captionId) {
+            int position = -1;
+            for (int p = 0; p < store->GlobalHotkeyCount(); ++p)
+                if (store->GlobalHotkeyCaptionID(p) == c.captionId)
+                    position = p;
+            ASSERT_GE(position, 0);
+            for (int h : store->GlobalHolders(position, c.key, c.shift))
+                holders << QString::number(store->GlobalHotkeyCaptionID(h));
+        } else {
+            THotkeyTreeModel m(*store);
+            const QModelIndex row = m.Find(c.row.value(0), c.row.value(1), c.row.value(2));
+            ASSERT_TRUE(row.isValid());
+            for (const QModelIndex &h : m.KeyHolders(row, c.key, c.shift, c.group))
+                holders << m.NamePath(h).join('/');
+        }
+        EXPECT_EQ(holders, c.holders);
+    }
+}
+
 // Clearing "Open Text Favorites" ("[cft]") with the group on clears that action in every
 // component; the other "[cft]" actions keep their keys. The cleared keys are in the file after
 // saving and reading it again.

@@ -8,7 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,10 +137,16 @@ TEST_F(SettingsFileTest, KeyTableHasEverySectionInOrderWithItsKeys)
 TEST_F(SettingsFileTest, FirstStartWritesEverySectionAndLoadSaveIsByteIdentical)
 {
     Owners o;
+    // The passwords have their holders, as in the program: their keys are written all the same,
+    // empty, so that the user finds where to type one.
+    o.registry.Bind("Chapter_Database", "Server_Pass", BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(true); }));
+    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(true); }));
     TSettingsFile f = makeFile(o);
     ASSERT_EQ(f.Load(path), QString());
     EXPECT_EQ(testsupport::readFile(path), QByteArray("[Morvane]\n"));
     ASSERT_EQ(f.Save(path), QString());
+    const QByteArray written = testsupport::readFile(path);
+    EXPECT_TRUE(written.contains("\nServer_Pass=\n") && written.contains("\nUser_Pass=\n")) << written.toStdString();
     // It holds passwords as typed: nobody but its owner reads it.
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
@@ -272,9 +284,9 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileOnceTheirHolderHasThem)
             TColor timeError = 0;
             o.registry.Bind("Morvane", "ColorTimeError", BindColorVar(timeError));
             QStringList taken;
-            o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) {
+            o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear, const std::function<void(bool)> &answer) {
                                 taken << clear;
-                                return service;
+                                answer(service);
                             }));
             QStringList seenAfterLoad;
             o.registry.AfterLoad("test", [&] { seenAfterLoad << QString::fromUtf8(testsupport::readFile(path)); });
@@ -327,7 +339,7 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileOnceTheirHolderHasThem)
     // No word before the close: the password stays in the file through the save.
     testsupport::writeFile(path, "[Chapter_Database]\nUser_Pass=s3cret\n");
     Owners o;
-    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &) { return false; }));
+    o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([](const QString &, const std::function<void(bool)> &answer) { answer(false); }));
     TSettingsFile f = makeFile(o);
     ASSERT_EQ(f.Load(path), QString());
     ASSERT_EQ(f.Save(path), QString());
@@ -338,9 +350,9 @@ TEST_F(SettingsFileTest, PasswordsLeaveTheFileOnceTheirHolderHasThem)
     bool present = false;
     QStringList taken;
     Owners later;
-    later.registry.Bind("Chapter_Database", "User_Pass", While([&] { return present; }, BindSecret([&](const QString &v) {
+    later.registry.Bind("Chapter_Database", "User_Pass", While([&] { return present; }, BindSecret([&](const QString &v, const std::function<void(bool)> &answer) {
                                                                   taken << v;
-                                                                  return true;
+                                                                  answer(true);
                                                               })));
     TSettingsFile g = makeFile(later);
     ASSERT_EQ(g.Load(path), QString());
@@ -393,9 +405,9 @@ TEST_F(SettingsFileTest, PasswordsLeaveFilesTheReaderMissesOrRefuses)
         testsupport::writeFile(path, c.stored);
         Owners o;
         QStringList taken;
-        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear) {
+        o.registry.Bind("Chapter_Database", "User_Pass", BindSecret([&](const QString &clear, const std::function<void(bool)> &answer) {
                             taken << clear;
-                            return true;
+                            answer(true);
                         }));
         QStringList atApply;
         o.registry.OnSectionRead("Chapter_Database", "test", [&] { atApply = taken; });
@@ -454,6 +466,218 @@ TEST_F(SettingsFileTest, AStoppedLoadSpeaksTheFilesLanguage)
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.german))) << error.toStdString();
         EXPECT_EQ(LanguageName(), "ger_def");
         SetLanguage("eng_def");
+    }
+}
+
+// A save writes only what this run changed, over the file as it is at the close: another
+// program's change during the run stays (the keyframe question it set back to "ask"), whether
+// it came before the save read the file or between that reading and the rename (then the save
+// reads the file again). A text the load read as another value (a list with codes that are
+// none) is written as read only where the file still holds that text: the other program's new
+// list stays. Two windows of the program on one file are two such writers: the one closed last
+// keeps the other's language switch.
+TEST_F(SettingsFileTest, ASaveWritesOnlyWhatThisRunChangedOverTheFileAsItIsNow)
+{
+    const QByteArray stored = "[Morvane]\nLanguage=eng_def\nLooping=1\nFontName=Arial\n"
+                              "[BCP47]\nLanguageFavs=de,xx\nRegionFavs=us,xy\n"
+                              "[LOADING]\nDGI_AVCKeyFrameOption=mvoALL\n";
+    const auto otherProgram = [this] {
+        QByteArray bytes = testsupport::readFile(path);
+        bytes.replace("mvoALL", "mvoASK");
+        bytes.replace("FontName=Arial", "FontName=Other");
+        bytes.replace("LanguageFavs=de,xx", "LanguageFavs=fr,en");
+        testsupport::writeFile(path, bytes + "[Other]\nmine=1\n");
+    };
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "between the save's reading and its rename" : "before the save");
+        testsupport::writeFile(path, stored);
+        Owners o;
+        QString keyFrame;
+        o.registry.Bind("LOADING", "DGI_AVCKeyFrameOption", BindVar(keyFrame));
+        // Lists whose owner drops the codes it does not know ("x…").
+        QStringList languages, regions;
+        for (auto [key, list] : {std::pair{"LanguageFavs", &languages}, std::pair{"RegionFavs", &regions}})
+            o.registry.Bind("BCP47", key,
+                            BindList([list] { return *list; },
+                                     [list](const QStringList &codes) {
+                                         *list = codes;
+                                         list->removeIf([](const QString &c) { return c.startsWith('x'); });
+                                     }));
+        TSettingsFile f = makeFile(o);
+        ASSERT_EQ(f.Load(path), QString());
+        ASSERT_EQ(keyFrame, "mvoALL");
+        o.looping = false; // this run's change
+        int commits = 0;
+        if (late)
+            SetBeforeCommitHook([&](const QString &name) {
+                if (name == path && commits++ == 0)
+                    otherProgram();
+            });
+        else
+            otherProgram();
+        const QString error = f.Save(path);
+        SetBeforeCommitHook({});
+        ASSERT_EQ(error, QString());
+        TIniDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(path));
+        EXPECT_EQ(doc.Value("LOADING", "DGI_AVCKeyFrameOption"), QString("mvoASK"));
+        EXPECT_EQ(doc.Value("Morvane", "FontName"), QString("Other"));
+        EXPECT_EQ(doc.Value("Other", "mine"), QString("1"));
+        EXPECT_EQ(doc.Value("BCP47", "LanguageFavs"), QString("fr,en"));
+        EXPECT_EQ(doc.Value("BCP47", "RegionFavs"), QString("us"));
+        EXPECT_EQ(doc.Value("Morvane", "Looping"), QString("0"));
+        EXPECT_EQ(doc.Value("Morvane", "Language"), QString("eng_def"));
+        if (late) {
+            EXPECT_EQ(commits, 2);
+        }
+    }
+
+    testsupport::writeFile(path, stored);
+    Owners first, second;
+    TSettingsFile a = makeFile(first), b = makeFile(second);
+    ASSERT_EQ(a.Load(path), QString());
+    ASSERT_EQ(b.Load(path), QString());
+    first.language = "ger_def";
+    second.looping = false;
+    ASSERT_EQ(a.Save(path), QString());
+    ASSERT_EQ(b.Save(path), QString());
+    TIniDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(path));
+    EXPECT_EQ(doc.Value("Morvane", "Language"), QString("ger_def"));
+    EXPECT_EQ(doc.Value("Morvane", "Looping"), QString("0"));
+}
+
+// A settings file that is a pipe, a link to a device or a loop of links is refused at once, in
+// words (a pipe used to block the start for good, a link to /dev/zero to read until the memory ran
+// out, a loop to be replaced by a new file); the run keeps the defaults and the close writes
+// nothing over it.
+TEST_F(SettingsFileTest, APipeADeviceOrALoopOfLinksIsRefusedInWordsAndKept)
+{
+    const QString dir = QFileInfo(path).path();
+    const QString other = dir + "/Other.ini";
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make;
+        const char *says;
+    } cases[] = {
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, "no regular file"},
+        {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", path); }, "no regular file"},
+        {"a link to /dev/urandom", [&] { return QFile::link("/dev/urandom", path); }, "no regular file"},
+        {"a link to itself", [&] { return QFile::link(path, path); }, "Too many levels of symbolic links"},
+        {"two links to each other", [&] { return QFile::link(other, path) && QFile::link(path, other); },
+         "Too many levels of symbolic links"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QFile::remove(other);
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        const QString target = QFileInfo(path).symLinkTarget();
+        Owners o;
+        TSettingsFile f = makeFile(o);
+        const QString loaded = f.Load(path);
+        EXPECT_TRUE(loaded.contains(path) && loaded.contains(QString::fromLatin1(c.says))) << loaded.toStdString();
+        EXPECT_TRUE(o.looping);
+        EXPECT_EQ(o.fontName, "Arial");
+        o.fontName = "DejaVu Sans";
+        const QString saved = f.Save(path);
+        EXPECT_TRUE(saved.contains(QString::fromLatin1(c.says))) << saved.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(QFileInfo(path).symLinkTarget(), target);
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
+                  QFileInfo::exists(other) || QFileInfo(other).isSymLink() ? 2 : 1);
+    }
+}
+
+// While a password stays in the file by design (no secret service takes it, the key holds two
+// values, the file cannot be written), the file is private from the load on, not only after a
+// normal close: a run that is killed leaves it so. A read-only file stays read-only.
+TEST_F(SettingsFileTest, AFileThatKeepsAPasswordIsPrivateFromTheLoadOn)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+        bool service;
+        mode_t mode, expected;
+        bool fullDisk = false; // the secret service takes it, but the file cannot be written
+    } cases[] = {
+        {"no secret service", "[Chapter_Database]\nUser_Pass=s3cret\n", false, 0644, 0600},
+        {"two values", "[Chapter_Database]\nUser_Pass=s3cret\n[Chapter_Database]\nUser_Pass=other\n", true, 0664, 0600},
+        {"a read-only file", "[Chapter_Database]\nUser_Pass=s3cret\n", false, 0444, 0400},
+        {"a full disk", "[Chapter_Database]\nUser_Pass=s3cret\n", true, 0644, 0600, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        const QString dir = testsupport::makeTempDir("private");
+        path = dir + "/Morvane.ini";
+        if (c.fullDisk && !testsupport::mountSmallFileSystem(dir, why)) {
+            std::cout << "skipped \"" << c.name << "\": no small file system: " << why.toStdString() << "\n";
+            continue;
+        }
+        testsupport::writeFile(path, c.stored);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        if (c.fullDisk) {
+            ASSERT_TRUE(testsupport::fillFileSystem(dir));
+        }
+        Owners o;
+        o.registry.Bind("Chapter_Database", "User_Pass",
+                        BindSecret([service = c.service](const QString &, const std::function<void(bool)> &answer) { answer(service); }));
+        {
+            TSettingsFile f = makeFile(o);
+            f.Load(path);
+        } // no save: the run ends here
+        EXPECT_TRUE(testsupport::readFile(path).contains("s3cret"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected);
+        if (c.fullDisk)
+            testsupport::unmountFileSystem(dir);
+    }
+}
+
+// A UTF-16 settings file (with its byte-order mark) is read as such, so its settings apply, and
+// written back in UTF-16 with its own line ends: the close used to append UTF-8 lines with lone
+// CR ends, after which the file read as neither.
+TEST_F(SettingsFileTest, AUtf16FileIsReadAndWrittenInItsOwnEncoding)
+{
+    const QString text = QStringLiteral("[Morvane]\r\nLanguage=ger_def\r\nLooping=0\r\n[Foreign]\r\nName=Müller\r\n");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        const QStringConverter::Encoding encoding = bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        testsupport::writeFile(path, encoder.encode(text));
+        Owners o;
+        TSettingsFile f = makeFile(o);
+        ASSERT_EQ(f.Load(path), QString());
+        EXPECT_FALSE(o.looping);
+        EXPECT_EQ(o.language, "ger_def");
+        o.fontName = "DejaVu Sans";
+        ASSERT_EQ(f.Save(path), QString());
+
+        const QByteArray saved = testsupport::readFile(path);
+        EXPECT_TRUE(saved.startsWith(bigEndian ? "\xFE\xFF" : "\xFF\xFE"));
+        QStringDecoder decoder(encoding);
+        const QString read = decoder.decode(saved.mid(2));
+        EXPECT_FALSE(decoder.hasError());
+        EXPECT_TRUE(read.startsWith(text.left(text.indexOf("[Foreign]")))) << read.left(200).toStdString();
+        EXPECT_TRUE(read.contains("\r\n[Foreign]\r\nName=Müller\r\n")) << read.toStdString();
+        EXPECT_TRUE(read.contains("\r\nFontName=DejaVu Sans\r\n")) << read.toStdString();
+        EXPECT_EQ(read.count('\r'), read.count("\r\n"));
+        EXPECT_EQ(read.count("[Morvane]"), 1);
+
+        Owners again;
+        TSettingsFile g = makeFile(again);
+        ASSERT_EQ(g.Load(path), QString());
+        EXPECT_FALSE(again.looping);
+        EXPECT_EQ(again.fontName, "DejaVu Sans");
     }
 }
 

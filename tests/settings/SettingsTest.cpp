@@ -93,17 +93,26 @@ struct FakeWindow : ISettingsWindow
     void MarkMaximizeAtShow() override { log << "maximize at show"; }
     void SetRecentFileCaptions(const QStringList &c) override { captions = c; }
     void RefillLanguageBoxes() override { log << "language boxes"; }
-    void ShowEditor(TMorvanes editor) override { log << "show " + MorvanesName(editor); }
+    void ShowEditor(TMorvanes editor) override
+    {
+        log << "show " + MorvanesName(editor);
+        // As the window's bars do when they show an editor.
+        SetStatusText(StatusColorIdle, QString());
+    }
 };
 
 struct ScriptedDialogs : IDialogs
 {
     QStringList messages;
+    QStringList buttons; // of the last question
     int answer = mrIgnore;
     int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType,
-                    const QList<TDialogButton> &) override
+                    const QList<TDialogButton> &answers) override
     {
         messages << caption + ": " + message;
+        buttons.clear();
+        for (const TDialogButton &b : answers)
+            buttons << b.caption;
         return answer;
     }
 };
@@ -217,6 +226,54 @@ TEST_F(SettingsTest, StoredLanguageAndEditorAreShownLast)
     s->SaveSettings();
     EXPECT_EQ(stored("Morvane", "LastEditor"), "mvOGG");
     EXPECT_EQ(stored("Morvane", "Language"), "ger_def");
+}
+
+// A language the file names that Morvane has no texts for gives English, and the status line
+// says so (it used to blank every caption, and with a value the reading stops at besides, the
+// question that follows showed buttons without text). The close stores the language used; a
+// reading that stopped before it leaves the file's text.
+TEST_F(SettingsTest, AnUnknownLanguageGivesEnglishWithAWord)
+{
+    const struct
+    {
+        const char *stored;
+        const char *language;
+        bool word;
+    } cases[] = {
+        {"English", "eng_def", true}, {"German", "eng_def", true}, {"Deutsch", "eng_def", true},
+        {"xyz", "eng_def", true},     {"ger_def", "ger_def", false}, {"eng_def", "eng_def", false},
+    };
+    for (const bool stops : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.stored) + (stops ? ", the reading stops" : ""));
+            SetLanguage("eng_def");
+            SetStatusText(StatusColorDefault, QString());
+            dialogs.messages.clear();
+            testsupport::writeFile(SettingsFilePath, QByteArray("[Morvane]\nLanguage=") + c.stored
+                                                         + (stops ? "\n[Statusbar]\nColorOK=red\n" : "\n"));
+            FakeWindow *w = nullptr;
+            auto s = make(w);
+            QString error;
+            s->LoadSettings(error);
+            EXPECT_EQ(error.isEmpty(), !stops);
+            EXPECT_EQ(LanguageName(), c.language);
+            EXPECT_FALSE(LangComponentText(5).isEmpty());
+            const QString word = OwnText("The settings file names the language \"%1\", which Morvane does not have: "
+                                         "English is used.")
+                                     .arg(c.stored);
+            EXPECT_EQ(StatusText().contains(word), c.word) << StatusText().toStdString();
+            if (stops) {
+                // The question speaks the language the file names, or English.
+                dialogs.answer = mrIgnore;
+                EXPECT_FALSE(SettingsFailureTerminates(error));
+                ASSERT_EQ(dialogs.buttons.size(), 2);
+                EXPECT_FALSE(dialogs.buttons.at(0).isEmpty());
+                EXPECT_FALSE(dialogs.buttons.at(1).isEmpty());
+            }
+            s->SaveSettings();
+            EXPECT_EQ(stored("Morvane", "Language"), stops ? c.stored : c.language);
+        }
+    SetStatusText(StatusColorDefault, QString());
 }
 
 TEST_F(SettingsTest, RecentFilesSurviveARestartAndMissingOnesAreDropped)

@@ -241,6 +241,8 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
     const QString dir = testsupport::makeTempDir(QStringLiteral("cli-why"));
     const QString fifo = dir + "/pipe.txt";
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString loop = dir + "/loop.xml";
+    ASSERT_TRUE(QFile::link(loop, loop));
     // One character past what detection searches, in an OGG list.
     QByteArray longList = oggText(4);
     longList += QByteArray(TLoadSystem::MaxDetectChars + 1 - longList.size(), ' ');
@@ -265,6 +267,8 @@ TEST(CommandLineTest, SplitSaysWhyAFileWasNotRead)
         {dir, "is a folder"},
         {dir + "/long.txt", "too long"},
         {dir + "/gone.txt", "the file does not exist"},
+        // A link to itself is there but names no file: not "does not exist".
+        {loop, "Too many levels of symbolic links"},
         // Beyond the chapter limit, by the limit's own words on either route.
         {dir + "/too-many.txt", TooManyChaptersText()},
         {dir + "/too-many.xml", TooManyChaptersText()},

@@ -1,5 +1,6 @@
 #include "shell/StatusBar.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -209,4 +210,56 @@ TEST_F(StatusBarTest, MessageOutlivesHelpUntilThePointerMoves)
     SetStatusText(StatusColorOK, QStringLiteral("saved"));
     ShowHelpText(QStringLiteral("help 5"));
     EXPECT_EQ(StatusText(), QStringLiteral("help 5"));
+}
+
+// What the start said outlasts the box of a stopped settings load, which blanks the status line:
+// the word put back, not over a newer one; a word said while the box asked that waits to be seen
+// (a late answer of the secret service) comes first, made anew in the language the window goes on
+// in (the box may have spoken the file's language).
+TEST_F(StatusBarTest, AWordBlankedByTheStartsBoxComesBack)
+{
+    struct TRow
+    {
+        const char *name;
+        QString before;   // on the status line before the box
+        QString duringBox; // a word said while the box asked, waiting to be drawn
+        QString after;    // said after the box, before the restore
+        QString expected;
+    };
+    const QString language[] = {QStringLiteral("Sie gelten nur für diesen Lauf."), QStringLiteral("They serve this run only.")};
+    const TRow rows[] = {
+        {"the word before the box", QStringLiteral("Before."), QString(), QString(), QStringLiteral("Before.")},
+        {"a newer word stays", QStringLiteral("Before."), QString(), QStringLiteral("Newer."), QStringLiteral("Newer.")},
+        {"a word said during the box, in the window's language", QStringLiteral("Before."), language[0], QString(),
+         language[1]},
+        {"nothing to put back", QString(), QString(), QString(), QString()},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        bool english = false;
+        SetStatusText(StatusColorWarning, row.before);
+        const TStatusLineWord loadWord;
+        SetStatusText(StatusColorError, QString());
+        int steps = 0;
+        if (!row.duringBox.isEmpty()) {
+            SetStatusText(StatusColorError, row.duringBox);
+            AfterStatusWordDrawn(row.duringBox, [&steps] { ++steps; }, [&] { return language[english ? 1 : 0]; });
+        }
+        SetStatusText(StatusColorIdle, QString());
+        english = true; // "Continue" goes on in English
+        if (!row.after.isEmpty())
+            SetStatusText(StatusColorOK, row.after);
+        loadWord.Restore();
+        EXPECT_EQ(StatusText(), row.expected);
+        if (!row.duringBox.isEmpty()) {
+            EXPECT_EQ(StatusColor(), StatusColorError);
+            // Drawn in the window's language, the step runs.
+            StatusTextDrawn(row.expected);
+            for (int round = 0; round < 100 && steps == 0; ++round)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            EXPECT_EQ(steps, 1);
+        }
+        AfterStatusWordDrawn(QString(), {});
+        SetStatusText(StatusColorIdle, QString());
+    }
 }

@@ -155,6 +155,8 @@ TChapterDB::TChapterDB(TFrm_mrv &window)
     OnLanguageChange(this, [this] {
         setChapterColumns();
         refillTabAndDiscLists();
+        // A button's new caption takes its mnemonic as the shortcut: Escape is set again.
+        m_busyCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     });
 }
 
@@ -254,23 +256,25 @@ void TChapterDB::showBusy(bool busy)
     }
     // A quick answer shows no row: it would only flicker.
     QTimer::singleShot(300, m_busyRow, [this] {
-        if (m_worker->Busy())
+        if (Busy())
             m_busyRow->setVisible(true);
     });
 }
 
 void TChapterDB::CancelRequest()
 {
-    if (!m_worker->Busy())
+    if (!Busy())
         return;
     m_waiting.clear();
+    if (std::exchange(m_secretWait, 0) != 0)
+        showBusy(false);
     m_worker->Cancel();
     SetStatusText(StatusColorWarning, OwnText(QStringLiteral("The request to the chapter database server was cancelled.")));
 }
 
 void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)> done)
 {
-    if (m_worker->Busy()) {
+    if (Busy()) {
         TRequest request{key, [this, key, job = std::move(job), done = std::move(done)] { runDb(key, job, done); }};
         for (TRequest &waiting : m_waiting)
             if (!key.isEmpty() && waiting.Key == key) {
@@ -280,8 +284,23 @@ void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)>
         m_waiting << std::move(request);
         return;
     }
-    // The secret service is asked here, on the window's thread.
-    const TChapterDBServer server = ChapterDBServerForConnect();
+    // The server's password may have to come from the secret service first, which is waited for
+    // like the server: the busy row shows, Cancel drops the request.
+    const int wait = ++m_secretRequests;
+    m_secretWait = wait;
+    AskChapterDBServerPassword(this, [this, wait, job = std::move(job), done = std::move(done)]() mutable {
+        if (m_secretWait != wait)
+            return; // cancelled
+        m_secretWait = 0;
+        startDb(std::move(job), std::move(done));
+    });
+    if (m_secretWait == wait)
+        showBusy(true);
+}
+
+void TChapterDB::startDb(TDbJob job, std::function<void(bool ok)> done)
+{
+    const TChapterDBServer server = ChapterDBServer();
     const QString folder = DataFolderMySQL;
     m_worker->Run(
         m_db,
@@ -311,7 +330,7 @@ void TChapterDB::runDb(const QString &key, TDbJob job, std::function<void(bool)>
 
 void TChapterDB::startNextRequest()
 {
-    if (m_worker->Busy() || m_waiting.isEmpty())
+    if (Busy() || m_waiting.isEmpty())
         return;
     const TRequest next = m_waiting.takeFirst();
     next.Start();
@@ -807,30 +826,50 @@ void TChapterDB::ShowDataBasePage()
     } else {
         if (s.RememberUserData) {
             m_userName = s.UserName;
-            m_password = RememberedDBUserPassword();
             {
                 TUpdating u(m_updating);
                 LaE_DB_Login_UserName->setText(m_userName);
-                LaE_DB_Login_UserPass->setText(m_password);
             }
-            const bool both = !m_userName.isEmpty() && !m_password.isEmpty();
-            ChB_DB_Login_Remember->setEnabled(both);
-            BiB_DB_Login->setEnabled(both);
-            if (s.AutoLogin && both) {
-                FillTabLists();
-                Login();
-                return;
-            }
+            // The password comes when the secret service answers; the log-in panel shows meanwhile.
+            auto loggingIn = std::make_shared<bool>(false);
+            AskRememberedDBUserPassword(this, [this, loggingIn, asked = ++m_passwordAsks](const QString &password) {
+                *loggingIn = rememberedPasswordCame(asked, password);
+            });
+            if (*loggingIn)
+                return; // it came at once, and AutoLogin logs in
         }
         showPanel(TaS_DB_Login);
     }
     SetStatusText(StatusColorDefault, QString());
 }
 
+bool TChapterDB::rememberedPasswordCame(int asked, const QString &password)
+{
+    // Only into the page it was asked for: not after a log-in meanwhile, not over what the user
+    // typed since (a change of the log-in fields asks anew).
+    const TChapterDBPageSettings &s = ChapterDBPageSettings();
+    if (asked != m_passwordAsks || m_loggedIn || !s.RememberUserData)
+        return false;
+    m_password = password;
+    {
+        TUpdating u(m_updating);
+        LaE_DB_Login_UserPass->setText(m_password);
+    }
+    const bool both = !m_userName.isEmpty() && !m_password.isEmpty();
+    ChB_DB_Login_Remember->setEnabled(both);
+    BiB_DB_Login->setEnabled(both);
+    if (!s.AutoLogin || !both)
+        return false;
+    FillTabLists();
+    Login();
+    return true;
+}
+
 void TChapterDB::LoginFieldsChange(QObject *sender)
 {
     if (m_updating)
         return;
+    ++m_passwordAsks; // a remembered password that comes later leaves the user's typing alone
     if (sender == LaE_DB_Login_UserName)
         m_userName = LaE_DB_Login_UserName->text();
     else if (sender == LaE_DB_Login_UserPass)
@@ -855,9 +894,13 @@ void TChapterDB::LoginOptionsChange(QObject *sender)
         ChB_DB_Login_AutoLogin->setEnabled(s.RememberUserData);
         // The password goes only into the desktop's secret service; without one only the
         // user name is remembered, and the user is told so.
-        if (s.RememberUserData && !DBPasswordCanBeRemembered())
-            SetStatusText(StatusColorWarning, OwnText(QStringLiteral("No secret service runs: the password is not remembered, only the user name.")),
-                          true);
+        if (s.RememberUserData)
+            AskDBPasswordCanBeRemembered(this, [this](bool can) {
+                if (!can && ChapterDBPageSettings().RememberUserData)
+                    SetStatusText(StatusColorWarning,
+                                  OwnText(QStringLiteral("No secret service runs: the password is not remembered, only the user name.")),
+                                  true);
+            });
         if (!s.RememberUserData) {
             ChB_DB_Login_AutoLogin->setChecked(false);
             s.AutoLogin = false;
@@ -866,6 +909,44 @@ void TChapterDB::LoginOptionsChange(QObject *sender)
     } else if (sender == ChB_DB_Login_AutoLogin) {
         s.AutoLogin = ChB_DB_Login_AutoLogin->isChecked();
     }
+}
+
+void TChapterDB::rememberPassword(const QString &password)
+{
+    // 0 waiting, 1 the status line said that the service has not answered, 2 answered.
+    auto late = std::make_shared<int>(0);
+    RememberDBUserPassword(password, this, [late](const TSecretAnswer &a) {
+        const bool saidNotYet = std::exchange(*late, 2) == 1;
+        switch (a.Outcome) {
+        case TSecretOutcome::Done:
+        case TSecretOutcome::NotFound:
+            if (saidNotYet)
+                SetStatusText(StatusColorOK, OwnText(QStringLiteral("The secret service has now stored the password.")));
+            break;
+        case TSecretOutcome::Refused:
+            SetStatusText(StatusColorWarning,
+                          OwnText(QStringLiteral("The secret service did not take the password: it is remembered for this run only.")),
+                          true);
+            break;
+        case TSecretOutcome::NoService:
+            // Ticking the box said it already when no service ran then.
+            if (saidNotYet)
+                SetStatusText(StatusColorWarning,
+                              OwnText(QStringLiteral("No secret service answered: the password is remembered for this run only.")),
+                              true);
+            break;
+        }
+    });
+    if (*late == 0)
+        QTimer::singleShot(SecretServicePatience(), this, [late] {
+            if (*late != 0)
+                return;
+            *late = 1;
+            SetStatusText(StatusColorWarning,
+                          OwnText(QStringLiteral("The secret service has not answered yet: the password is remembered for "
+                                                 "this run only until it takes it.")),
+                          true);
+        });
 }
 
 void TChapterDB::setLoggedInControls(bool on)
@@ -928,7 +1009,7 @@ void TChapterDB::loggedIn(bool ok, const QString &password, bool uploadersLoaded
     }
     // Only a password that logged in is remembered.
     if (ChapterDBPageSettings().RememberUserData)
-        RememberDBUserPassword(password);
+        rememberPassword(password);
     if (uploadersLoaded) {
         const QSignalBlocker b1(CoB_DB_Main_TopSearch_User);
         const QSignalBlocker b2(CoB_DB_MoviesEdit_SearchUser);
@@ -981,6 +1062,8 @@ void TChapterDB::Logout()
     }
     // A request under way is no longer wanted; the connection closes on the database thread.
     m_waiting.clear();
+    if (std::exchange(m_secretWait, 0) != 0)
+        showBusy(false);
     m_worker->Cancel();
     m_db.LogoutUser();
     m_worker->Run(m_db, [](TChapterDataBase &db) {
@@ -1067,7 +1150,14 @@ void TChapterDB::SaveAccount()
             });
     } else if (m_accountTask == atEdit) {
         const bool emailChanged = !email.isEmpty() && email != m_db.UserEmail;
-        const bool passChanged = !pass.isEmpty() && pass == repeat;
+        // A new password whose repetition differs is said, and nothing of the change is made:
+        // the user meant the two together.
+        if (!pass.isEmpty() && pass != repeat) {
+            LaE_DB_Acc_PassRepeat->setFocus();
+            statusError(163);
+            return;
+        }
+        const bool passChanged = !pass.isEmpty();
         if (!emailChanged && !passChanged)
             return;
         const QString newPass = passChanged ? pass : QString();
@@ -1079,7 +1169,7 @@ void TChapterDB::SaveAccount()
                     if (!newPass.isEmpty()) {
                         m_password = newPass;
                         if (ChapterDBPageSettings().RememberUserData)
-                            RememberDBUserPassword(newPass);
+                            rememberPassword(newPass);
                     }
                     BiB_DB_Acc_Exit->setFocus();
                 } else if (!m_db.ErrorText.isEmpty()) {
@@ -1260,13 +1350,41 @@ void TChapterDB::clearChapters()
     m_chaps->removeRows(0, m_chaps->rowCount());
 }
 
+void TChapterDB::clearRecordForm()
+{
+    clearChapters();
+    m_shownId.clear();
+    if (m_dbTask != dbtEdit)
+        return;
+    TUpdating u(m_updating);
+    for (QLineEdit *e : {LaE_DB_Main_TopInfo_Title, LaE_DB_Main_TopInfo_Episode, LaE_DB_Main_TopInfo_Notes,
+                         LaE_DB_Main_TopInfo_Duration})
+        e->clear();
+}
+
+bool TChapterDB::selectedRecordShown()
+{
+    if (m_selected < 0 || m_selected >= m_db.SearchResults.size())
+        return false;
+    if (!m_shownId.isEmpty() && m_db.SearchResults[m_selected].m_id == m_shownId)
+        return true;
+    SetStatusText(StatusColorWarning,
+                  OwnText(QStringLiteral("The record marked in the list is not shown yet: wait until it is loaded.")), true);
+    // A load that failed or was cancelled is asked again.
+    if (!Busy())
+        ShowMovie(m_selected);
+    return false;
+}
+
 void TChapterDB::ShowMovie(int index)
 {
     if (index < 0 || index >= m_db.SearchResults.size()) {
-        clearChapters();
+        clearRecordForm();
         return;
     }
     if (m_db.SearchResults[index].m_chaps.isEmpty()) {
+        // Nothing of the record shown before stays while this one loads.
+        clearRecordForm();
         const QString id = m_db.SearchResults[index].m_id;
         runDb(
             QStringLiteral("show"), [index](TChapterDataBase &db) { return db.LoadMovieBlobs(index); },
@@ -1274,7 +1392,9 @@ void TChapterDB::ShowMovie(int index)
                 if (!ok) {
                     if (!m_db.ErrorText.isEmpty())
                         showMysqlError();
-                    clearChapters();
+                    // Only while no other record came in meanwhile.
+                    if (m_shownId.isEmpty())
+                        clearRecordForm();
                     return;
                 }
                 // Only while that record is still the chosen one.
@@ -1297,6 +1417,7 @@ void TChapterDB::showLoadedMovie(int index)
         // refused ones; filled before the message, whose wait may bring new search results.
         if (m_dbTask == dbtEdit)
             fillLanguageInfo(m);
+        m_shownId = m.m_id;
         ShowErrorMessage(error);
         return;
     }
@@ -1304,6 +1425,7 @@ void TChapterDB::showLoadedMovie(int index)
     FillChapsTree();
     if (m_dbTask == dbtEdit)
         fillLanguageInfo(m);
+    m_shownId = m.m_id;
 }
 
 namespace {
@@ -1451,7 +1573,7 @@ void TChapterDB::DownloadToFolderChange()
 
 void TChapterDB::DownloadChapters()
 {
-    if (m_chapters->Count() < 1 || m_selected < 0)
+    if (!selectedRecordShown() || m_chapters->Count() < 1)
         return;
     if (ChapterDBPageSettings().DownloadToFolder)
         DownloadToFiles();
@@ -1585,7 +1707,7 @@ void TChapterDB::DownloadToFiles()
 void TChapterDB::DownloadToOGG()
 {
     IOGG *ogg = Features().OGG;
-    if (!ogg || m_selected < 0 || m_chapters->Count() < 1)
+    if (!ogg || !selectedRecordShown() || m_chapters->Count() < 1)
         return;
     const TMovieData &m = m_db.SearchResults[m_selected];
     const bool hidden = ::LoadSystem ? ::LoadSystem->UseHiddenChaps : false;
@@ -1621,7 +1743,7 @@ void TChapterDB::TransferChapterNames()
 {
     IMatroska *mk = Features().Matroska;
     TMkChapters *target = targetTabChapters(mk);
-    if (!target)
+    if (!target || !selectedRecordShown())
         return;
     target->TakeNamesFrom(m_chapters.get());
     mk->RefreshMatroskaTab(m_targetTab);
@@ -1635,7 +1757,7 @@ void TChapterDB::AppendChapters()
 {
     IMatroska *mk = Features().Matroska;
     TMkChapters *target = targetTabChapters(mk);
-    if (!target)
+    if (!target || !selectedRecordShown())
         return;
     QString error;
     if (!LoadChaptersXmlText(*target, m_db.SearchResults[m_selected].m_chaps, error, true,
@@ -1652,7 +1774,7 @@ void TChapterDB::AppendChapters()
 
 void TChapterDB::DownloadTags()
 {
-    if (m_selected < 0 || m_db.SearchResults[m_selected].m_tags.isEmpty())
+    if (!selectedRecordShown() || m_db.SearchResults[m_selected].m_tags.isEmpty())
         return;
     const TMovieData &m = m_db.SearchResults[m_selected];
     if (!addTagsTab(m.m_tags, m.m_title))
@@ -1811,6 +1933,9 @@ void TChapterDB::CommitUploadEdit()
         statusError(178);
         return;
     }
+    // The details in the form are those of the record the list marks, or nothing is stored.
+    if (m_dbTask == dbtEdit && !selectedRecordShown())
+        return;
     SetStatusText(StatusColorDefault, QString());
     if (!AskUploadDetailsCorrect())
         return;

@@ -150,7 +150,8 @@ public:
 
     // ---- the database thread ------------------------------------------------------------------
     // Whether a request to the server is under way (the page shows it and offers Cancel).
-    bool Busy() const { return m_worker->Busy(); }
+    // The server (or the secret service, for the server's password) is being waited for.
+    bool Busy() const { return m_worker->Busy() || m_secretWait != 0; }
     // Stops waiting for the server: the request under way and those waiting behind it are dropped.
     void CancelRequest();
     TChapterDBWorker &Worker() { return *m_worker; }
@@ -160,6 +161,8 @@ public:
     TAccountTask AccountTask() const { return m_accountTask; }
     TDBTask DBTask() const { return m_dbTask; }
     int SelectedRecord() const { return m_selected; }
+    // The id of the record the form shows (empty: none).
+    QString ShownRecord() const { return m_shownId; }
     int TargetTab() const { return m_targetTab; }
     TChapterDataBase &DataBase() { return m_db; }
     const TMkChapters &PageChapters() const { return *m_chapters; }
@@ -199,6 +202,12 @@ private:
     // another runs waits for it; a later one with the same key replaces it (a search typed on).
     using TDbJob = std::function<bool(TChapterDataBase &db)>;
     void runDb(const QString &key, TDbJob job, std::function<void(bool ok)> done);
+    void startDb(TDbJob job, std::function<void(bool ok)> done);
+    // True when it logs in (AutoLogin).
+    bool rememberedPasswordCame(int asked, const QString &password);
+    // Remembers a password that logged in; the status line says what the secret service answered
+    // when that is news (refused, or late).
+    void rememberPassword(const QString &password);
     void startNextRequest();
     void showBusy(bool busy);
     void buildBusyRow();
@@ -206,6 +215,12 @@ private:
     void loggedIn(bool ok, const QString &password, bool uploadersLoaded, const QStringList &ids,
                   const QStringList &names);
     void showLoadedMovie(int index);
+    // Empties the chapters pane and, when editing, the record's details: nothing of another
+    // record stays while the chosen one loads, or after its load failed or was cancelled.
+    void clearRecordForm();
+    // Whether the form shows the record the list marks; else says so (and loads it again when
+    // nothing else is under way).
+    bool selectedRecordShown();
     // Counts a download of the selected record.
     void countDownload(bool namesOnly, bool withTags, bool tagsOnly);
 
@@ -219,6 +234,9 @@ private:
         std::function<void()> Start;
     };
     QList<TRequest> m_waiting;
+    int m_secretWait = 0;       // a request waits for the server's password: its number
+    int m_secretRequests = 0;
+    int m_passwordAsks = 0;     // the remembered password asked for the log-in fields
     QWidget *m_busyRow = nullptr;
     QProgressBar *m_busyBar = nullptr;
     QPushButton *m_busyCancel = nullptr;
@@ -235,6 +253,7 @@ private:
     TAccountTask m_accountTask = atNone;
     TDBTask m_dbTask = dbtDown;
     int m_selected = -1;
+    QString m_shownId; // the record whose details the form and the chapters pane hold
     int m_targetTab = -1;
     QWidget *m_accountFrom = nullptr;
 

@@ -5,6 +5,8 @@
 #include "base/Texts.h"
 #include "settings/HotKeys.h"
 #include "settings/HotkeyEditor.h"
+#include "settings/KeyQuestions.h"
+#include "settings/KeyTexts.h"
 #include "settings/Settings.h"
 #include "shell/FeatureServices.h"
 #include "shell/MorvaneBase.h"
@@ -18,6 +20,9 @@
 #include <QKeyEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace {
 const QString kGroupChange = QStringLiteral("Morvane.HotkeyCompGroupChange");
@@ -78,9 +83,17 @@ THotkeysPageUi::THotkeysPageUi(TSettings &settings, TFrm_mrv &window,
                 SetStatusText(StatusColorDefault, QString());
         });
         const bool tree = view == m_tree;
-        FilterEvent(view, QEvent::KeyRelease, this, [this, tree](QEvent *event) {
+        // A key acts on its release only after its press reached the view: the Escape or Enter
+        // that answered a question comes up here once the question has gone.
+        auto pressed = std::make_shared<int>(0);
+        OnEvent(view, QEvent::KeyPress, this, [pressed](QEvent *event) {
             const auto *k = static_cast<QKeyEvent *>(event);
-            if (k->isAutoRepeat())
+            if (!k->isAutoRepeat())
+                *pressed = KeyCodeOfEvent(*k);
+        });
+        FilterEvent(view, QEvent::KeyRelease, this, [this, tree, pressed](QEvent *event) {
+            const auto *k = static_cast<QKeyEvent *>(event);
+            if (k->isAutoRepeat() || std::exchange(*pressed, 0) != KeyCodeOfEvent(*k))
                 return false;
             switch (KeyCodeOfEvent(*k)) {
             case vk::Enter:
@@ -172,7 +185,21 @@ void THotkeysPageUi::CaptureComponentHotkey()
     int key = 0, shift = 0;
     if (!capture(key, shift) || !kept.isValid())
         return;
-    m_treeModel->ApplyKey(kept, key, shift, m_settings.Values().Bool(kGroupChange));
+    const bool group = m_settings.Values().Bool(kGroupChange);
+    // A key another command of the same control holds is asked about: the key routine would run
+    // only one of the two.
+    const QList<QModelIndex> holders = m_treeModel->KeyHolders(kept, key, shift, group);
+    if (!holders.isEmpty()) {
+        QStringList names;
+        for (const QModelIndex &h : holders)
+            names << m_treeModel->data(h, Qt::DisplayRole).toString() + QStringLiteral(" (")
+                         + m_treeModel->data(h.parent(), Qt::DisplayRole).toString() + QLatin1Char(')');
+        if (!AskTakeBoundKey(KeyComboToText(key, shift), names, m_treeModel->data(kept, Qt::DisplayRole).toString()))
+            return;
+        for (const QModelIndex &h : holders)
+            m_treeModel->ApplyKey(h, 0, 0, false);
+    }
+    m_treeModel->ApplyKey(kept, key, shift, group);
     done(false);
 }
 
@@ -206,6 +233,22 @@ void THotkeysPageUi::CaptureGlobalHotkey()
     int key = 0, shift = 0;
     if (!capture(key, shift))
         return;
+    // Two menu commands with one key run neither: the one that holds it is asked about.
+    if (THotKeys *keys = store()) {
+        const QList<int> holders = keys->GlobalHolders(position, key, shift);
+        if (!holders.isEmpty()) {
+            QStringList names;
+            for (int h : holders)
+                names << LangComponentText(keys->GlobalHotkeyCaptionID(h));
+            if (!AskTakeBoundKey(KeyComboToText(key, shift), names,
+                                 LangComponentText(keys->GlobalHotkeyCaptionID(position))))
+                return;
+            for (int h : holders) {
+                m_settings.SetGlobalBinding(h, 0, 0);
+                m_listModel->RowChanged(h);
+            }
+        }
+    }
     // The store, the list row and the menu shortcut take the combination at once.
     m_settings.SetGlobalBinding(position, key, shift);
     m_listModel->RowChanged(position);

@@ -554,12 +554,15 @@ void TSettingsPageUi::buildSpecials()
     // Where the database login password is kept (never in the settings file).
     {
         auto *db = static_cast<QFormLayout *>(formOf(m_registry.Get<QWidget>(QStringLiteral("TaS_Set_Database")))->layout());
-        SecretStore().Read(QStringLiteral("Chapter_Database.User_Pass"));
         auto *note = new QLabel;
         SetLanguageText(note, TLanguageTextSlot::Caption,
-                        SecretStore().Available()
-                            ? QStringLiteral("A remembered database password is kept in the desktop's keyring.")
-                            : QStringLiteral("No keyring service is running: the database password is not remembered."));
+                        QStringLiteral("A remembered database password is kept in the desktop's keyring."));
+        // Whichever way the service answers, and whenever.
+        SecretStore().Read(QStringLiteral("Chapter_Database.User_Pass"), note, [note](const TSecretAnswer &a) {
+            if (a.Outcome != TSecretOutcome::Done && a.Outcome != TSecretOutcome::NotFound)
+                SetLanguageText(note, TLanguageTextSlot::Caption,
+                                QStringLiteral("No keyring service is running: the database password is not remembered."));
+        });
         note->setWordWrap(true);
         note->setEnabled(false);
         db->addRow(note);

@@ -4,6 +4,7 @@
 // assembled program.
 #include "base/Texts.h"
 #include "database/ChapterDBQuestions.h"
+#include "settings/KeyQuestions.h"
 #include "shell/MessageDialogs.h"
 #include "shell/Startup.h"
 #include "shell/StatusBar.h"
@@ -211,6 +212,14 @@ QList<UiCase> cases()
          int(TAlreadyUploadedAnswer::Cancel)},
         {"AskEditMissingDownloadFolder", [] { return int(AskEditMissingDownloadFolder()); },
          [=] { return C(247); }, [=] { return QStringList{D(62), C(28)}; }, {{0, 1}, {1, 0}}, 0},
+        // A key caught for a command that another command holds: taking it leaves the other without.
+        {"AskTakeBoundKey",
+         [] {
+             return int(AskTakeBoundKey(QStringLiteral("Ctrl+S"), {QStringLiteral("Save File")},
+                                        QStringLiteral("Split chapters")));
+         },
+         [] { return OwnText(QStringLiteral("Key bindings")); },
+         [=] { return QStringList{OwnText(QStringLiteral("Take the key")), C(28)}; }, {{0, 1}, {1, 0}}, 0, 1},
     };
 }
 
@@ -341,6 +350,7 @@ TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
          {"AskUploadDetailsCorrect", "AskAlreadyUploaded", "AskEditMissingDownloadFolder"}},
         {"shell/EditorDispatch.cpp", 2, {"one answer"}},
         {"settings/Settings.cpp", 3, {"one answer"}},
+        {"settings/KeyQuestions.cpp", 1, {"AskTakeBoundKey"}},
         {"editors/SplitChapsPanel.cpp", 1, {"one answer"}},
         {"mktools/ui/CutJoinDialog.cpp", 1, {"one answer"}},
     };

@@ -12,6 +12,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QTest>
+
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +34,25 @@ std::unique_ptr<MemoryStore> storeFor(TService service)
     store->service = service != TService::None;
     store->locked = service == TService::Locked;
     return store;
+}
+
+// What the page would get for its log-in field (the stand-in answers at once).
+QString rememberedUserPassword()
+{
+    std::optional<QString> got;
+    AskRememberedDBUserPassword(nullptr, [&got](const QString &password) { got = password; });
+    EXPECT_TRUE(got.has_value());
+    return got.value_or(QStringLiteral("(no answer)"));
+}
+
+// What the secret service holds of the server's password.
+QString storedServerPassword()
+{
+    QString got;
+    SecretStore().Read(QStringLiteral("Chapter_Database.Server_Pass"), nullptr, [&got](const TSecretAnswer &a) {
+        got = a.Value;
+    });
+    return got;
 }
 
 // The window draws the status line: what waited for its word runs.
@@ -75,7 +97,7 @@ TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
         EXPECT_FALSE(running.contains("s3cret")) << running.toStdString();
         EXPECT_TRUE(running.contains("Server_User=morvane")) << running.toStdString();
         EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
-        EXPECT_EQ(RememberedDBUserPassword(), "user-s3cret");
+        EXPECT_EQ(rememberedUserPassword(), "user-s3cret");
         ASSERT_EQ(file.Save(path), QString());
 
         const QByteArray text = testsupport::readFile(path);
@@ -90,12 +112,12 @@ TEST_P(SettingsPasswordsTest, SettingsFileHoldsNoPasswordAfterOneRun)
             EXPECT_EQ(doc.Value("Morvane", "ColorTimeError"), QString("notacolour"));
         }
 
-        EXPECT_EQ(RememberedDBServerPassword(), service ? "server-s3cret" : "");
+        EXPECT_EQ(storedServerPassword(), service ? "server-s3cret" : "");
         // The next run reads the empty keys and keeps the passwords it has.
         SetStatusText(StatusColorDefault, QString());
         EXPECT_EQ(file.Load(path).isEmpty(), stop.isEmpty());
         EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
-        EXPECT_EQ(RememberedDBUserPassword(), "user-s3cret");
+        EXPECT_EQ(rememberedUserPassword(), "user-s3cret");
         EXPECT_EQ(StatusText(), QString());
         // Said once more at the first use of the server, then no more.
         for (int use = 0; use < 2; ++use) {
@@ -175,7 +197,7 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     ASSERT_EQ(file.Load(path), QString());
     EXPECT_EQ(StatusText(), QString());
     TChapterDBServer next = ChapterDBServer();
-    next.Password = RememberedDBServerPassword();
+    next.Password = storedServerPassword();
     EXPECT_EQ(connects(next, &error), service) << error.toStdString();
     if (!service) {
         EXPECT_TRUE(error.contains(QLatin1String("Access denied"))) << error.toStdString();
@@ -184,6 +206,100 @@ TEST_P(SettingsPasswordsTest, ServerPasswordLeavesTheFileAtStartAndServesTheRun)
     SetChapterDBServerHost(before.Host);
     SetChapterDBServerPort(before.Port);
     SetChapterDBServerDatabase(before.DataBase);
+    SetChapterDBServerUser(before.User);
+    SetChapterDBServerPassword(before.Password);
+    SetSecretStore(nullptr);
+}
+
+// Both passwords typed into the settings file while the secret service takes its time: it answers
+// after the user unlocked it, never, refuses, its prompt is cancelled, the bus gives up, or it
+// answers after the run has ended. Nothing waits for it and the passwords serve the run at once;
+// they stay in the file until the service took them, the status line says after a while that it
+// has not answered, and then what it answered. A refusal is the refusal of a service that answers
+// at once: they serve this run only and leave the file once that was said.
+TEST(SettingsPasswordsLateTest, ALateSecretServiceMovesThePasswordsWhenItAnswers)
+{
+    enum class TEnd { Stored, RunOnly, InFile };
+    struct TRow
+    {
+        const char *name;
+        std::optional<TSecretOutcome> answer; // none: the service never answers
+        bool afterTheRun;                     // answers once the settings file object is gone
+        TEnd end;
+        QString word; // the status line after the answer
+    };
+    const TRow rows[] = {
+        {"answers after the user unlocked it", TSecretOutcome::Done, false, TEnd::Stored,
+         PasswordsStoredLateText(true, true)},
+        {"never answers", std::nullopt, false, TEnd::InFile, PasswordsNotAnsweredText(true, true)},
+        {"refuses (a locked store)", TSecretOutcome::Refused, false, TEnd::RunOnly, PasswordsNotKeptText(true, true, true)},
+        {"the unlock prompt cancelled", TSecretOutcome::Refused, false, TEnd::RunOnly,
+         PasswordsNotKeptText(true, true, true)},
+        {"the bus gives up", TSecretOutcome::NoService, false, TEnd::RunOnly, PasswordsNotKeptText(true, true, false)},
+        {"answers after the run ended", TSecretOutcome::Done, true, TEnd::InFile, PasswordsNotAnsweredText(true, true)},
+    };
+    const TChapterDBServer before = ChapterDBServer();
+    SetSecretServicePatience(50);
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto owned = std::make_unique<MemoryStore>();
+        MemoryStore *store = owned.get();
+        store->hold = true;
+        SetSecretStore(std::move(owned));
+        SetChapterDBServerPassword(QString());
+        SetStatusText(StatusColorDefault, QString());
+        const QString path = testsupport::makeTempDir(QStringLiteral("latepass")) + "/Morvane.ini";
+        const QByteArray stored = "[Morvane]\n[Chapter_Database]\nServer_Host=db.example\nServer_User=morvane\n"
+                                  "Server_Pass=server-s3cret\nUser_Pass=user-s3cret\n";
+        testsupport::writeFile(path, stored);
+        {
+            TSettingsRegistry registry;
+            RegisterChapterDBServerSettings(registry);
+            RegisterDBUserPasswordSetting(registry);
+            TSettingsFile file(TSettingsKeyTable::Instance(), registry);
+            ASSERT_EQ(file.Load(path), QString());
+            // Nothing waited; both serve the run; the file keeps them; nothing said yet.
+            EXPECT_EQ(store->held.size(), 2);
+            EXPECT_EQ(ChapterDBServer().Password, "server-s3cret");
+            EXPECT_EQ(rememberedUserPassword(), "user-s3cret");
+            EXPECT_EQ(testsupport::readFile(path), stored);
+            EXPECT_EQ(StatusText(), QString());
+            ASSERT_TRUE(QTest::qWaitFor([] { return StatusText() == PasswordsNotAnsweredText(true, true); }, 30000))
+                << StatusText().toStdString();
+            drawStatusLine();
+            EXPECT_EQ(testsupport::readFile(path), stored);
+
+            // A locked store refuses by itself; the other answers are given as they come.
+            store->locked = std::string(row.name).find("a locked store") != std::string::npos;
+            if (store->locked)
+                store->AnswerHeld();
+            else if (row.answer && !row.afterTheRun)
+                store->AnswerHeld(*row.answer);
+            EXPECT_EQ(StatusText(), row.word);
+            store->hold = !row.answer || row.afterTheRun; // a service that answered now answers at once
+            drawStatusLine();
+            const QByteArray running = testsupport::readFile(path);
+            EXPECT_EQ(running.contains("s3cret"), row.end == TEnd::InFile) << running.toStdString();
+            EXPECT_EQ(rememberedUserPassword(), "user-s3cret");
+            // The close keeps what the service has not taken.
+            ASSERT_EQ(file.Save(path), QString());
+        }
+        if (row.answer && row.afterTheRun)
+            store->AnswerHeld(*row.answer);
+        const QByteArray closed = testsupport::readFile(path);
+        EXPECT_EQ(closed.contains("Server_Pass=server-s3cret"), row.end == TEnd::InFile) << closed.toStdString();
+        EXPECT_EQ(closed.contains("User_Pass=user-s3cret"), row.end == TEnd::InFile) << closed.toStdString();
+        EXPECT_TRUE(closed.contains("Server_User=morvane")) << closed.toStdString();
+        const bool inService = row.answer == TSecretOutcome::Done;
+        EXPECT_EQ(store->secrets.value("Chapter_Database.Server_Pass"), inService ? "server-s3cret" : "");
+        EXPECT_EQ(store->secrets.value("Chapter_Database.User_Pass"), inService ? "user-s3cret" : "");
+        store->held.clear();
+        ForgetDBUserPassword();
+        SayPasswordsNotKeptAtFirstUse(); // this run's word said, for the next run's test
+        SetStatusText(StatusColorDefault, QString());
+    }
+    SetSecretServicePatience(3000);
+    SetChapterDBServerHost(before.Host);
     SetChapterDBServerUser(before.User);
     SetChapterDBServerPassword(before.Password);
     SetSecretStore(nullptr);

@@ -611,7 +611,8 @@ TEST_F(ChapterDBPageTest, RememberingWithoutASecretServiceIsTold)
         auto owned = std::make_unique<MemorySecrets>();
         owned->service = service;
         SetSecretStore(std::move(owned));
-        RememberedDBUserPassword(); // asks the new store
+        RememberDBUserPassword(QString()); // the new store answers
+        ForgetDBUserPassword();
         page().ShowDataBasePage();
         typeLogin(kAlice);
         page().ChB_DB_Login_Remember->setChecked(false);
@@ -626,6 +627,90 @@ TEST_F(ChapterDBPageTest, RememberingWithoutASecretServiceIsTold)
             EXPECT_FALSE(StatusText().isEmpty());
         }
     }
+    SetSecretStore(nullptr);
+}
+
+// A log-in with "Remember user name and password" while the secret service takes its time: it
+// answers after the user unlocked it, never, refuses, its prompt is cancelled, or the bus gives up.
+// The log-in is not held up and the program lives on; after a while the status line says that
+// the password serves this run until the service takes it, and then what the service answered.
+// The next showing of the page (AutoLogin) fills the log-in fields when the password is known,
+// from the run's copy at once or from the service once it answers, and logs in then.
+TEST_F(ChapterDBPageTest, ALateSecretServiceIsTakenWhenItAnswers)
+{
+    struct TRow
+    {
+        const char *name;
+        bool answers;
+        TSecretOutcome outcome;
+        const char *word; // after the answer
+    };
+    const TRow rows[] = {
+        {"answers after the user unlocked it", true, TSecretOutcome::Done,
+         "The secret service has now stored the password."},
+        {"never answers", false, TSecretOutcome::Done, nullptr},
+        {"refuses (a locked store)", true, TSecretOutcome::Refused,
+         "The secret service did not take the password: it is remembered for this run only."},
+        {"the unlock prompt cancelled", true, TSecretOutcome::Refused,
+         "The secret service did not take the password: it is remembered for this run only."},
+        {"the bus gives up", true, TSecretOutcome::NoService,
+         "No secret service answered: the password is remembered for this run only."},
+    };
+    const QString notYet = OwnText(
+        "The secret service has not answered yet: the password is remembered for this run only until it takes it.");
+    SetSecretServicePatience(50);
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto owned = std::make_unique<MemorySecrets>();
+        MemorySecrets *store = owned.get();
+        store->hold = true;
+        store->locked = std::string(row.name).find("a locked store") != std::string::npos;
+        SetSecretStore(std::move(owned));
+        ChapterDBPageSettings().AutoLogin = false;
+
+        page().ShowDataBasePage();
+        typeLogin(kAlice);
+        if (!page().ChB_DB_Login_Remember->isChecked())
+            page().ChB_DB_Login_Remember->click();
+        page().ChB_DB_Login_AutoLogin->setChecked(false);
+        page().ChB_DB_Login_AutoLogin->setChecked(true);
+        QTest::mouseClick(page().BiB_DB_Login, Qt::LeftButton);
+        idle();
+        ASSERT_TRUE(page().LoggedIn());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StatusText() == notYet; }, 30000)) << StatusText().toStdString();
+        EXPECT_TRUE(store->secrets.isEmpty());
+        if (row.answers) {
+            if (row.outcome == TSecretOutcome::Done || store->locked)
+                store->AnswerHeld();
+            else
+                store->AnswerHeld(row.outcome);
+            EXPECT_EQ(StatusText(), OwnText(row.word));
+        }
+        const bool stored = row.answers && row.outcome == TSecretOutcome::Done;
+        EXPECT_EQ(store->secrets.value("Chapter_Database.User_Pass"), stored ? QString(kAlice.password) : QString());
+
+        // The next showing: a known password logs in at once, the service's once it answers.
+        page().Logout();
+        idle();
+        ASSERT_FALSE(page().LoggedIn());
+        store->held.clear(); // a probe of the tick, never answered
+        page().ShowDataBasePage();
+        if (stored) {
+            EXPECT_FALSE(page().Busy());
+            store->AnswerHeld();
+        }
+        idle();
+        EXPECT_TRUE(page().LoggedIn());
+        EXPECT_EQ(page().LaE_DB_Login_UserPass->text(), kAlice.password);
+        page().Logout();
+        idle();
+        ChapterDBPageSettings().AutoLogin = false;
+        ForgetDBUserPassword();
+        // The second log-in's request answered: its word, due after the patience, cannot come
+        // late into the next row.
+        store->AnswerHeld();
+    }
+    SetSecretServicePatience(3000);
     SetSecretStore(nullptr);
 }
 
@@ -954,6 +1039,235 @@ TEST_F(ChapterDBPageTest, HungServerLeavesTheWindowAnsweringAndCancelEndsTheWait
     searchFor("Heat");
     EXPECT_EQ(page().MoviesModel().rowCount(), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+}
+
+namespace {
+const char *const kOtherChapters =
+    "<?xml version=\"1.0\"?><Chapters><EditionEntry>"
+    "<ChapterAtom><ChapterTimeStart>00:00:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Vault</ChapterString></ChapterDisplay></ChapterAtom>"
+    "<ChapterAtom><ChapterTimeStart>00:05:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Escape</ChapterString></ChapterDisplay></ChapterAtom>"
+    "<ChapterAtom><ChapterTimeStart>00:15:00.000000000</ChapterTimeStart>"
+    "<ChapterDisplay><ChapterString>Harbour</ChapterString></ChapterDisplay></ChapterAtom>"
+    "</EditionEntry></Chapters>";
+
+// The names of the first edition's chapters.
+QStringList chapterNames(const TMkChapters &chapters)
+{
+    QStringList names;
+    if (chapters.Count() > 0)
+        for (int i = 0; i < chapters.GetEdition(0)->Atoms.Count(); ++i)
+            names << ChapterNamesText(*chapters.GetEdition(0)->Atoms.At(i));
+    return names;
+}
+} // namespace
+
+// Record A shown, then record B chosen while the server stalls: until B is shown, nothing acts on
+// the form as if it were B. The chapters pane and the edit form are empty at once; "Download
+// Chapter file" and the OGG and tags downloads make nothing, "Use chapter names only" and the
+// append leave the user's tab alone, Edit's upload stores nothing over B, each saying that the
+// record is not shown yet. The wait ends with the server answering, or with Cancel (the next
+// action loads B again); then each acts on B.
+TEST_F(ChapterDBPageTest, ARecordChosenWhileTheServerStallsIsNeverActedOnAsTheOneBefore)
+{
+    const QString notShown = OwnText("The record marked in the list is not shown yet: wait until it is loaded.");
+    const pid_t pid = pid_t(db->server.pid());
+    ASSERT_GT(pid, 0);
+    struct TResume
+    {
+        pid_t Pid;
+        ~TResume() { ::kill(Pid, SIGCONT); }
+    } resume{pid};
+    const QString folder = testsupport::makeTempDir("stalled-downloads");
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "the server answers");
+        admin("DELETE FROM movies");
+        const int a = addMovie(kAlice.id, "Heat", QString(), "25", 0, TChapterDataBase::PackBlob(kChapters));
+        const int b = addMovie(kAlice.id, "Heat Two", QString(), "25", 0, TChapterDataBase::PackBlob(kOtherChapters));
+        admin("UPDATE movies SET m_notes='notes of B' WHERE m_id=?", {b});
+        ASSERT_TRUE(logIn(kAlice));
+        ChapterDBPageSettings().DownloadToFolder = true;
+        ChapterDBPageSettings().DownloadFolder = folder;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        // The user's tab, whose names "Use chapter names only" would replace.
+        mk->tabs.clear();
+        mk->captions.clear();
+        mk->NewEmptyMatroskaTab();
+        QString error;
+        ASSERT_TRUE(LoadChaptersXmlText(*mk->tabs[0], QString(kOtherChapters).replace("Vault", "My own name"), error));
+        const QStringList mine = chapterNames(*mk->tabs[0]);
+        page().FillTabLists();
+        page().CoB_DB_Main_Chaps_LoadTabs->setCurrentIndex(0);
+
+        for (const bool edit : {false, true}) {
+            SCOPED_TRACE(edit ? "edit" : "search");
+            if (edit) {
+                page().StartEdit();
+                page().SearchAll();
+                idle();
+            } else {
+                searchFor("Heat");
+            }
+            ASSERT_EQ(page().MoviesModel().rowCount(), 2);
+            const int rowA = page().MoviesModel().index(0, 1).data().toString() == "Heat" ? 0 : 1;
+            select(rowA);
+            ASSERT_EQ(page().ShownRecord(), QString::number(a));
+            ASSERT_GT(page().ChapsModel().rowCount(), 0);
+
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            ASSERT_TRUE(testsupport::waitUntilStopped(pid));
+            page().VST_DB_Main_Movies->setCurrentIndex(page().MoviesModel().index(1 - rowA, 0));
+            ASSERT_TRUE(page().Busy());
+            EXPECT_EQ(page().ShownRecord(), QString());
+            EXPECT_EQ(page().ChapsModel().rowCount(), 0);
+            if (edit) {
+                EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "");
+                EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), "");
+            }
+            if (cancel) {
+                page().CancelRequest();
+                ASSERT_FALSE(page().Busy());
+            }
+            SetStatusText(StatusColorDefault, QString());
+            dialogs.shown.clear();
+            dialogs.answers = {mrOk};
+            // Each action on its own says that B is not shown yet, and does nothing.
+            const std::pair<const char *, std::function<void()>> actions[] = {
+                {"Edit's upload",
+                 [&] {
+                     page().LaE_DB_Main_TopInfo_Title->setText("typed while B loads");
+                     page().CommitUploadEdit();
+                 }},
+                {"Download Chapter file", [&] { page().DownloadChapters(); }},
+                {"OGG download", [&] { page().DownloadToOGG(); }},
+                {"Use chapter names only", [&] { page().TransferChapterNames(); }},
+                {"Append chapters", [&] { page().AppendChapters(); }},
+                {"Download tags", [&] { page().DownloadTags(); }},
+            };
+            const QStringList files = QDir(folder).entryList(QDir::Files);
+            for (const auto &[action, run] : actions) {
+                if ((std::string(action) == "Edit's upload") != edit)
+                    continue;
+                SCOPED_TRACE(action);
+                SetStatusText(StatusColorDefault, QString());
+                run();
+                EXPECT_EQ(StatusText(), notShown);
+            }
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+            dialogs.shown.clear();
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
+            EXPECT_EQ(chapterNames(*mk->tabs[0]), mine);
+            EXPECT_EQ(mk->tabs.size(), 1u);
+            EXPECT_TRUE(ogg->captions.isEmpty());
+            EXPECT_TRUE(tags->tabs.empty());
+
+            // The server answers (after a Cancel the action asked for B again): B is shown.
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            idle();
+            ASSERT_EQ(page().ShownRecord(), QString::number(b));
+            if (edit) {
+                EXPECT_EQ(page().LaE_DB_Main_TopInfo_Title->text(), "Heat Two");
+                EXPECT_EQ(page().LaE_DB_Main_TopInfo_Notes->text(), "notes of B");
+                page().LaE_DB_Main_TopInfo_Notes->setText("B edited");
+                dialogs.answers = {mrOk};
+                page().CommitUploadEdit();
+                idle();
+                EXPECT_EQ(StatusText(), LangDialogText(179)) << dialogs.shown.join('|').toStdString();
+                page().CloseInfoPanel(true);
+            } else {
+                page().DownloadChapters();
+                idle();
+                const QString file = folder + "/Heat Two.xml";
+                TMkChapters downloaded;
+                ASSERT_TRUE(LoadChaptersXmlText(downloaded, QString::fromUtf8(testsupport::readFile(file)), error))
+                    << error.toStdString();
+                EXPECT_EQ(chapterNames(downloaded), (QStringList{"Vault", "Escape", "Harbour"}));
+            }
+        }
+        // The server's rows: A as it was, B with its own title and only the edit made on B.
+        EXPECT_EQ(value(QString("SELECT CONCAT(m_title,'|',m_notes) FROM movies WHERE m_id=%1").arg(a).toLatin1()).toString(),
+                  "Heat|old notes");
+        EXPECT_EQ(value(QString("SELECT CONCAT(m_title,'|',m_notes) FROM movies WHERE m_id=%1").arg(b).toLatin1()).toString(),
+                  "Heat Two|B edited");
+        page().Logout();
+        idle();
+    }
+}
+
+// Editing the account: a new password whose repetition differs is said (also with a new e-mail
+// beside it) and nothing of the change is stored or called a success.
+TEST_F(ChapterDBPageTest, AnAccountEditWhosePasswordsDifferIsSaidAndStoresNothing)
+{
+    struct TRow
+    {
+        const char *name;
+        const char *email;
+    };
+    const TRow rows[] = {{"the password alone", ""}, {"with a new e-mail", "new@example.org"}};
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(logIn(kAlice));
+        page().StartEditAccount();
+        page().LaE_DB_Acc_Email->setText(QString::fromLatin1(row.email));
+        page().LaE_DB_Acc_Pass->setText("new-pw");
+        page().LaE_DB_Acc_PassRepeat->setText("new-pq");
+        SetStatusText(StatusColorDefault, QString());
+        page().SaveAccount();
+        idle();
+        EXPECT_EQ(StatusText(), LangDialogText(163));
+        EXPECT_EQ(StatusColor(), StatusColorError);
+        EXPECT_EQ(value("SELECT CONCAT(u_email,'|',u_pass) FROM users WHERE u_id=4").toString(),
+                  "alice@example.org|" + TChapterDataBase::PasswordDigest("alice-pw"));
+        page().ExitAccount();
+        page().Logout();
+        idle();
+    }
+}
+
+// Escape cancels the busy row in the English and in the German window (the German caption, set
+// after the shortcut, used to take it).
+TEST_F(ChapterDBPageTest, EscapeCancelsTheWaitInBothLanguages)
+{
+    addMovie(kAlice.id, "Heat", 1);
+    ASSERT_TRUE(logIn(kAlice));
+    window->show();
+    // A shortcut works on a button the user sees: the database page shows.
+    window->ShowAreaPage(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const pid_t pid = pid_t(db->server.pid());
+    ASSERT_GT(pid, 0);
+    struct TResume
+    {
+        pid_t Pid;
+        ~TResume() { ::kill(Pid, SIGCONT); }
+    } resume{pid};
+    for (const char *language : {"eng_def", "ger_def", "eng_def"}) {
+        SCOPED_TRACE(language);
+        SetLanguage(language);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        ASSERT_TRUE(testsupport::waitUntilStopped(pid));
+        page().LaE_DB_Main_TopSearch_Title->setText("Heat");
+        QTest::keyClick(page().LaE_DB_Main_TopSearch_Title, Qt::Key_Return);
+        ASSERT_TRUE(page().Busy());
+        QWidget *row = window->findChild<QWidget *>("DB_BusyRow");
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([row] { return row->isVisible(); }, 30000));
+        SetStatusText(StatusColorDefault, QString());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+        // A button's shortcut shows the button pressed for a moment before it clicks; a server
+        // that gives up at last says something else.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !StatusText().isEmpty(); }, 30000));
+        EXPECT_EQ(StatusText(), OwnText("The request to the chapter database server was cancelled."));
+        EXPECT_FALSE(page().Busy());
+        EXPECT_FALSE(row->isVisible());
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        idle();
+    }
+    SetLanguage("eng_def");
 }
 
 // A server killed while an upload waits inside its transaction: the page says in words that

@@ -11,6 +11,7 @@
 #include "settings/ui/SettingsPageUi.h"
 #include "settings/ui/SettingsWindowUi.h"
 #include "shell/FeatureServices.h"
+#include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
 #include "shell/ui/MainWindow.h"
@@ -39,6 +40,26 @@ public:
     bool Captured() const override { return g_fake.Key != 0; }
     int CapturedKey() const override { return g_fake.Key; }
     int CapturedShift() const override { return g_fake.Shift; }
+};
+
+// The questions asked, and the answer given: the button of that caption (Escape's answer when
+// none has it).
+struct TScriptedDialogs : IDialogs
+{
+    QStringList asked;
+    QString press;
+    int QuestionDlg(const QString &caption, const QString &message, TMsgDlgType,
+                    const QList<TDialogButton> &buttons) override
+    {
+        QStringList captions;
+        for (const TDialogButton &b : buttons)
+            captions << b.caption;
+        asked << caption + ": " + message + " [" + captions.join(" | ") + "]";
+        for (const TDialogButton &b : buttons)
+            if (b.caption == press)
+                return b.result;
+        return buttons.at(DialogKeys(buttons).Escape).result;
+    }
 };
 
 class HotkeysPageTest : public ::testing::Test
@@ -115,10 +136,10 @@ TEST_F(HotkeysPageTest, ComponentKeysAreCapturedAndClearedFromTheTree)
     EXPECT_TRUE(page().GroupChangeBox()->isChecked());
     EXPECT_EQ(tree()->model()->headerData(0, Qt::Horizontal).toString(), "Components and commands");
 
-    // Enter released on "Add Chapter first" with the group on: all three editors take Ctrl+Q.
+    // Enter on "Add Chapter first" with the group on: all three editors take Ctrl+Q.
     g_fake = {'Q', ssCtrl, 0};
     focusRow("Matroska Chapters", "VST - Chapters", "Add Chapter first");
-    QTest::keyRelease(tree(), Qt::Key_Return);
+    QTest::keyClick(tree(), Qt::Key_Return);
     EXPECT_EQ(g_fake.Shown, 1);
     for (const char *editor : {"Matroska Chapters", "OGG-OGM Chapters", "multiAVCHD Chapters"})
         EXPECT_EQ(keyText(editor, "VST - Chapters", "Add Chapter first"), "Ctrl + Q") << editor;
@@ -126,9 +147,9 @@ TEST_F(HotkeysPageTest, ComponentKeysAreCapturedAndClearedFromTheTree)
     EXPECT_EQ(StatusColor(), StatusColorOK);
 
     // Other keys, and rows that are no action rows, open nothing.
-    QTest::keyRelease(tree(), Qt::Key_A);
+    QTest::keyClick(tree(), Qt::Key_A);
     focusRow("Matroska Chapters", "VST - Chapters");
-    QTest::keyRelease(tree(), Qt::Key_Space);
+    QTest::keyClick(tree(), Qt::Key_Space);
     emit tree()->doubleClicked(tree()->currentIndex());
     EXPECT_EQ(g_fake.Shown, 1);
 
@@ -143,19 +164,19 @@ TEST_F(HotkeysPageTest, ComponentKeysAreCapturedAndClearedFromTheTree)
     page().GroupChangeBox()->setChecked(false);
     EXPECT_FALSE(settings().Values().Bool("Morvane.HotkeyCompGroupChange"));
     g_fake = {'W', ssAlt, 0};
-    QTest::keyRelease(tree(), Qt::Key_Space);
+    QTest::keyClick(tree(), Qt::Key_Space);
     EXPECT_EQ(keyText("OGG-OGM Chapters", "VST - Chapters", "Add Chapter first"), "Alt + W");
     EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Add Chapter first"), "Ctrl + Q");
 
     // Esc clears the row alone; Delete with the box on clears that action of the "[cft]" group
     // everywhere, while the group's other actions keep their keys.
-    QTest::keyRelease(tree(), Qt::Key_Escape);
+    QTest::keyClick(tree(), Qt::Key_Escape);
     EXPECT_EQ(keyText("OGG-OGM Chapters", "VST - Chapters", "Add Chapter first"), "");
     EXPECT_EQ(keyText("multiAVCHD Chapters", "VST - Chapters", "Add Chapter first"), "Ctrl + Q");
     EXPECT_EQ(StatusText(), LangDialogText(105));
     page().GroupChangeBox()->setChecked(true);
     focusRow("Matroska Chapters", "Edit - Chapter Name", "Open Text Favorites");
-    QTest::keyRelease(tree(), Qt::Key_Delete);
+    QTest::keyClick(tree(), Qt::Key_Delete);
     EXPECT_EQ(keyText("Chapter Converter", "Edit - Album Title", "Open Text Favorites"), "");
     EXPECT_EQ(keyText("DVD To mkv", "Edit - Track Name", "Open Text Favorites"), "");
     EXPECT_EQ(keyText("Matroska Chapters", "Edit - Edition Duration", "Extract File Duration"), "Enter");
@@ -183,11 +204,11 @@ TEST_F(HotkeysPageTest, GlobalKeysChangeTheMenuShortcutsAtOnce)
 
     // Nothing selected: no dialog.
     list()->clearSelection();
-    QTest::keyRelease(list(), Qt::Key_Return);
+    QTest::keyClick(list(), Qt::Key_Return);
     EXPECT_EQ(g_fake.Shown, 0);
 
     list()->setCurrentIndex(page().ListModel()->index(save, 0));
-    QTest::keyRelease(list(), Qt::Key_Delete);
+    QTest::keyClick(list(), Qt::Key_Delete);
     EXPECT_TRUE(menuShortcut("Mit_mrv_Editors_SaveFile").isEmpty());
     EXPECT_EQ(page().ListModel()->index(save, 1).data().toString(), "");
     EXPECT_EQ(StatusText(), LangDialogText(105));
@@ -204,6 +225,67 @@ TEST_F(HotkeysPageTest, GlobalKeysChangeTheMenuShortcutsAtOnce)
     start();
     EXPECT_EQ(menuShortcut("Mit_mrv_Editors_SaveFile"), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(page().ListModel()->index(globalRow(350), 1).data().toString(), "F2");
+}
+
+// A key another command holds is not taken without a word: the question names the key and the
+// command that holds it; Cancel (and Escape) leaves both bindings, "Take the key" moves it, and
+// the move lasts through a restart. Global bindings ("Split chapters" given the key of "Save
+// file", which then saved nothing) and the actions of a tree alike.
+TEST_F(HotkeysPageTest, AKeyAnotherCommandHoldsIsTakenOnlyWhenTheUserSaysSo)
+{
+    TScriptedDialogs dialogs;
+    SetDialogs(&dialogs);
+    const int split = globalRow(899), save = globalRow(350);
+    ASSERT_GE(split, 0);
+    ASSERT_GE(save, 0);
+    const QString take = OwnText("Take the key"), cancel = LangComponentText(28);
+    for (const QString &answer : {cancel, QString(), take}) {
+        SCOPED_TRACE(answer.isEmpty() ? "Escape" : answer.toStdString());
+        dialogs.asked.clear();
+        dialogs.press = answer;
+        const bool taken = answer == take;
+        g_fake = {'S', ssCtrl, 0};
+        list()->setCurrentIndex(page().ListModel()->index(split, 0));
+        QTest::keyClick(list(), Qt::Key_Return);
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_EQ(dialogs.asked.first(),
+                  OwnText("Key bindings") + ": "
+                      + OwnText("%1 is already bound to %2. Should %3 take it? %2 then has no key.")
+                            .arg("Ctrl + S", '"' + LangComponentText(350) + '"', '"' + LangComponentText(899) + '"')
+                      + " [" + take + " | " + cancel + "]");
+        // The key that answered the question comes up in the list once it has gone: a release
+        // whose press the list never saw does nothing (Escape would clear the row, Enter catch
+        // a key again).
+        QTest::keyRelease(list(), Qt::Key_Escape);
+        QTest::keyRelease(list(), Qt::Key_Return);
+        EXPECT_EQ(g_fake.Shown, 1);
+        EXPECT_EQ(page().ListModel()->index(split, 1).data().toString(), taken ? "Ctrl + S" : "Ctrl + 4");
+        EXPECT_EQ(page().ListModel()->index(save, 1).data().toString(), taken ? "" : "Ctrl + S");
+        EXPECT_EQ(menuShortcut("Mit_mrv_Editors_SaveFile").isEmpty(), taken);
+
+        g_fake = {'S', ssShift, 0};
+        page().GroupChangeBox()->setChecked(false);
+        focusRow("Matroska Chapters", "VST - Chapters", "Save File As");
+        QTest::keyClick(tree(), Qt::Key_Return);
+        ASSERT_EQ(dialogs.asked.size(), 2);
+        EXPECT_TRUE(dialogs.asked.last().contains('"' + LangComponentText(350) + " (")) << dialogs.asked.last().toStdString();
+        EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Save File As"), taken ? "Shift + S" : "S");
+        EXPECT_EQ(keyText("Matroska Chapters", "VST - Chapters", "Save File"), taken ? "" : "Shift + S");
+    }
+    // A free key is taken without a question.
+    dialogs.asked.clear();
+    g_fake = {113, 0, 0};
+    list()->setCurrentIndex(page().ListModel()->index(save, 0));
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(page().ListModel()->index(save, 1).data().toString(), "F2");
+
+    settings().SaveSettings();
+    stop();
+    start();
+    EXPECT_EQ(page().ListModel()->index(globalRow(899), 1).data().toString(), "Ctrl + S");
+    EXPECT_EQ(HotKeysStore->FindComponentAction("Matroska Chapters", "VST - Chapters", 'S', ssShift), "Save File As");
+    SetDialogs(nullptr);
 }
 
 } // namespace

@@ -91,6 +91,14 @@ TEST(StatusBarUiTest, AStepWaitsUntilItsWordIsDrawn)
     bar.repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);
+
+    // A word said while the window shows is drawn at once, before its step is known (an answer
+    // that came late): the step still runs, without another word.
+    SetStatusText(StatusColorError, word);
+    AfterStatusWordDrawn(word, [&runs] { ++runs; });
+    for (int round = 0; round < 100 && runs == 1; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(runs, 2);
     SetStatusText(StatusColorDefault, QString());
     SetStatusBar(nullptr);
 }

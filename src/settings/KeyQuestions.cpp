@@ -1,0 +1,22 @@
+#include "KeyQuestions.h"
+
+#include "base/Texts.h"
+#include "shell/MessageDialogs.h"
+
+namespace {
+QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+} // namespace
+
+bool AskTakeBoundKey(const QString &keyText, const QStringList &holders, const QString &command)
+{
+    QStringList names;
+    for (const QString &h : holders)
+        names << quoted(h);
+    const QString held = names.join(QStringLiteral(", "));
+    return QuestionDlg(OwnText(QStringLiteral("Key bindings")),
+                       OwnText(QStringLiteral("%1 is already bound to %2. Should %3 take it? %2 then has no key."))
+                           .arg(keyText, held, quoted(command)),
+                       TMsgDlgType::mtConfirmation,
+                       {{OwnText(QStringLiteral("Take the key")), mrYes, true}, {LangComponentText(28), mrCancel}})
+           == mrYes;
+}
