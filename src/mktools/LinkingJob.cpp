@@ -67,6 +67,9 @@ bool TMatroskaLinking::HardLinking(bool remove)
     const int n = Files.Count();
     if (n == 0)
         return true;
+    // The segment UIDs are those read: a file replaced since would be linked by an old one.
+    if (!FilesAsRead())
+        return false;
     const QString first = Files.First()->SegmentUID;
     const QString last = Files.Last()->SegmentUID;
     const QString s = QStringLiteral("-s"), d = QStringLiteral("-d");
@@ -120,6 +123,9 @@ bool TMatroskaLinking::HardLinking(bool remove)
         mtx.ConfirmUnguarded = ConfirmUnguarded;
         if (!mtx.EditSegmentInfo(file->Path, args))
             ErrorText += file->Path + QLatin1Char('\n') + mtx.ErrorText + QStringLiteral("\n\n");
+        // Its own write (or what a failed one put back) touched the neighbours' UIDs only: the
+        // file still holds what was read of it.
+        Files.At(i)->Identity = FileIdentityOf(file->Path);
     }
     return ErrorText.isEmpty();
 }
@@ -222,6 +228,8 @@ bool TMatroskaLinking::MakeMainPlayFile(int index, bool saveFiles)
         ErrorText = OwnText(QStringLiteral("There is no file at position %1 to make the main play file from.")).arg(index + 1);
         return false;
     }
+    if (!FilesAsRead())
+        return false;
     try {
         const QString name = MainFileNameFor(index);
         // The name comes from settings and file names: it must stay a name inside Folder.
@@ -308,7 +316,8 @@ bool TMatroskaLinking::CreateSimpleMediumLinking()
 {
     ErrorText.clear();
     ReplaceDeclined = false;
-    if (!MainFile && !MakeMainPlayFile(0, true))
+    // The chapters point at the segment UIDs and times read.
+    if (!FilesAsRead() || (!MainFile && !MakeMainPlayFile(0, true)))
         return false;
     try {
         const TLinkingSettings s = LinkingSettings();

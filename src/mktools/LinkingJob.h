@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TMkChapters;
 class TMkTags;
@@ -62,6 +63,10 @@ public:
     QString VideoEnd;
     bool VideoTimesKnown = false;
     QString SegmentUID; // hexadecimal digits as the reader gives them
+    // The file as it was when it was read (or last written by a linking): a file changed or
+    // replaced since may hold another segment UID, other times and chapters. None: not known
+    // (a file made otherwise than by reading), not checked.
+    std::optional<TFileIdentity> Identity;
     QList<TFileEdition> FileEditions;
     qint32 DefaultEdition = -1; // first edition with EditionFlagDefault
 
@@ -205,6 +210,9 @@ private:
     // Reads every file with readOne (false: stop); a file that throws is named in ErrorText.
     bool ReadEachFile(bool (TMatroskaLinking::*readOne)(const QString &, const TLinkingSettings &));
     void AppendFileError(const QString &path, const QString &message);
+    // Whether every read file is still as it was read; false with ErrorText naming those that
+    // were changed or replaced (nothing may be linked from what was read of them).
+    bool FilesAsRead();
     bool CheckCancel();
     void CompleteChapters(TMKFileData &file, bool firstEditionOnly, const TLinkingSettings &settings) const;
     void ClearFiles();

@@ -157,6 +157,19 @@ void TMatroskaLinking::AppendFileError(const QString &path, const QString &messa
     ErrorText += path + QLatin1Char('\n') + message + QStringLiteral("\n\n");
 }
 
+bool TMatroskaLinking::FilesAsRead()
+{
+    QStringList changed;
+    for (const TMKFileData *file : Files)
+        if (file->Identity && FileIdentityOf(file->Path) != file->Identity)
+            changed << file->Path;
+    if (changed.isEmpty())
+        return true;
+    ErrorText = OwnText(QStringLiteral("Nothing was linked: these files were changed or replaced after they were read. Read the files again."))
+                + QStringLiteral("\n\n") + changed.join(QLatin1Char('\n'));
+    return false;
+}
+
 bool TMatroskaLinking::ReadEachFile(bool (TMatroskaLinking::*readOne)(const QString &, const TLinkingSettings &))
 {
     Cancelled = false;
@@ -179,6 +192,8 @@ bool TMatroskaLinking::ReadFiles() { return ReadEachFile(&TMatroskaLinking::Read
 
 bool TMatroskaLinking::ReadOneFile(const QString &path, const TLinkingSettings &settings)
 {
+    // Taken first: a change while it is read shows too.
+    const std::optional<TFileIdentity> identity = FileIdentityOf(path);
     TMatroska_Parser parser(path, ParserTasks(Task, settings), CancelToken);
     if (!parser.SegmentFound)
         return true; // not Matroska: skipped without a message
@@ -193,6 +208,7 @@ bool TMatroskaLinking::ReadOneFile(const QString &path, const TLinkingSettings &
     }
     auto file = std::make_unique<TMKFileData>();
     file->Path = path;
+    file->Identity = identity;
     file->Name = QFileInfo(path).fileName();
     file->SegmentUID = parser.SegmentUID;
     if (Task != mltHard) {
@@ -257,6 +273,7 @@ bool TMatroskaLinking::ReadFilesWithMKVToolNix() { return ReadEachFile(&TMatrosk
 
 bool TMatroskaLinking::ReadOneFileWithMKVToolNix(const QString &path, const TLinkingSettings &settings)
 {
+    const std::optional<TFileIdentity> identity = FileIdentityOf(path);
     TIdentifyJSONTask idTask = ijtFull;
     if (Task == mltHard || (Task == mltMediumSimple && !settings.VidTimes_StatsTags))
         idTask = ijtSUID;
@@ -270,6 +287,7 @@ bool TMatroskaLinking::ReadOneFileWithMKVToolNix(const QString &path, const TLin
     }
     auto file = std::make_unique<TMKFileData>();
     file->Path = path;
+    file->Identity = identity;
     file->Name = QFileInfo(path).fileName();
     file->SegmentUID = id.Identify.Container.SegmentUID.toLower();
     if (Task != mltHard) {

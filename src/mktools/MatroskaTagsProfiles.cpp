@@ -10,6 +10,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 TMatroskaTagsProfile::TMatroskaTagsProfile(const QString &path)
     : FileName(QFileInfo(path).fileName()), Path(path), Name(QFileInfo(path).completeBaseName()),
@@ -169,24 +172,39 @@ void TMatroskaTagsProfiles::MoveProfile(int from, int to)
     OrderChanged = true;
 }
 
-void TMatroskaTagsProfiles::DeleteProfile(int index)
+bool TMatroskaTagsProfiles::DeleteProfile(int index)
 {
+    ErrorText.clear();
     if (index < 0 || index >= Count())
-        return;
-    QFile::remove(m_profiles[size_t(index)]->Path);
+        return false;
+    // A file that stays would come back at the next start: the profile stays in the list too.
+    const QString path = m_profiles[size_t(index)]->Path;
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        ErrorText = OwnText(QStringLiteral("The tags profile \"%1\" could not be deleted: %2"))
+                        .arg(path, SystemErrorText(errno));
+        return false;
+    }
     m_profiles.erase(m_profiles.begin() + index);
     OrderChanged = true;
+    return true;
 }
 
 bool TMatroskaTagsProfiles::RenameProfile(TMatroskaTagsProfile *profile, const QString &newName)
 {
+    ErrorText.clear();
     if (!profile || newName == profile->Name)
         return false;
     const QString path = QFileInfo(profile->Path).absolutePath() + QLatin1Char('/') + newName + QStringLiteral(".xml");
     // Never over another file, also not one made the moment before.
     int error = 0;
-    if (CommitFileName(profile->Path, path, std::nullopt, error) != TCommitResult::Done)
+    switch (CommitFileName(profile->Path, path, std::nullopt, error)) {
+    case TCommitResult::Done: break;
+    case TCommitResult::Failed:
+        ErrorText = OwnText(QStringLiteral("The tags profile \"%1\" could not be renamed to \"%2\": %3"))
+                        .arg(profile->Path, path, SystemErrorText(error));
         return false;
+    default: return false;
+    }
     profile->Path = path;
     profile->FileName = QFileInfo(path).fileName();
     profile->Name = newName;

@@ -33,7 +33,9 @@ public:
     TMatroskaTagsProfiles(const TMatroskaTagsProfiles &) = delete;
     TMatroskaTagsProfiles &operator=(const TMatroskaTagsProfiles &) = delete;
 
-    QString ErrorText; // read errors of the last load, save error of the last add
+    // Read errors of the last load; why the last add, delete or rename failed (empty when it
+    // only found the name taken).
+    QString ErrorText;
     QString Folder;    // with a trailing "/"
     bool OrderChanged = false;
 
@@ -43,7 +45,10 @@ public:
     // None for an existing file, a save error or no tags.
     TMatroskaTagsProfile *AddProfile(const QString &name, const TMkTags *tags);
     void MoveProfile(int from, int to);
-    void DeleteProfile(int index);
+    // false, with ErrorText, when its file could not be removed: the profile stays.
+    bool DeleteProfile(int index);
+    // false for the same name or a name of another file (ErrorText empty), and when the file
+    // could not be renamed (ErrorText says why).
     bool RenameProfile(TMatroskaTagsProfile *profile, const QString &newName);
     bool NameExists(const QString &name) const;
     bool SaveOrder();

@@ -164,7 +164,7 @@ bool TMatroskaLinking::CreateMenuMediumLinking()
 {
     ErrorText.clear();
     ReplaceDeclined = false;
-    if (MenuEditions.IsEmpty())
+    if (MenuEditions.IsEmpty() || !FilesAsRead())
         return false;
     // An entry naming an edition its file does not have (a configuration written for other
     // files, or an index set from outside) is refused before anything is changed.

@@ -34,17 +34,6 @@ void SetMTXChapNameTemplate(const QString &text) { g_chapNameTemplate.Set(text);
 
 QString MTXChapNameTemplate() { return g_chapNameTemplate.Get(); }
 
-QString MultiMKVUILanguage()
-{
-    // The multi-MKV language is an IETF tag ("en", "de"); mkvmerge refuses a bare language as
-    // "--ui-language" and stops, so a two-letter result becomes one of its translations.
-    const QString ui = MTXUILanguage(MultiMKVLanguage());
-    if (ui.size() != 2)
-        return ui;
-    return ui.compare(QLatin1String("de"), Qt::CaseInsensitive) == 0 ? QStringLiteral("de_DE")
-                                                                      : QStringLiteral("en_US");
-}
-
 // ---------------------------------------------------------------------------------------------
 // Segments and editions
 

@@ -189,8 +189,10 @@ private:
 bool JoinFilesFinal(TMultiMKV *job, const QStringList &files, QString &outputPath,
                     QString &errorText, const TOverwriteQuestion &askOverwrite = {});
 
-// mkvmerge with an options file; onOutput gets each piece of its output. The exit code (0 done,
-// 1 warnings, 2 error; -1 when it could not run or was cancelled, errorText then says why).
+// mkvmerge with an options file, its output written aside and named only when whole
+// (TMTX::MuxAside); onOutput gets each piece of its output. The exit code (0 done, 1 warnings, 2
+// error; -1 when it could not run or was cancelled); after 2 or -1 errorText says why, in
+// mkvmerge's own words where it gave any, and what became of the files.
 int RunMkvMergeOptions(const QString &optionsFile, const std::atomic<bool> *cancelToken,
                        const std::function<void(const QString &piece)> &onOutput,
                        QString &errorText);
@@ -206,5 +208,3 @@ void SetMultiMKVLanguage(const QString &ietf); // "LngIETF", default "en"
 QString MultiMKVLanguage();
 void SetMTXChapNameTemplate(const QString &text); // "MTXChapNameTemplate", "Part <NUM:2>"
 QString MTXChapNameTemplate();
-// mkvmerge's "--ui-language" for the multi-MKV language: one of mkvmerge's translations.
-QString MultiMKVUILanguage();

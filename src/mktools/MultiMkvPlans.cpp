@@ -25,9 +25,9 @@ const QString kChaptersFile = QStringLiteral("chapters.xml");
 
 TMTXOptionsFile NewOptionsFile()
 {
-    // TMTXOptionsFile takes a program language name; these give mkvmerge's "de_DE" / "en_US".
-    return TMTXOptionsFile(MultiMKVUILanguage() == QLatin1String("de_DE") ? QStringLiteral("ger")
-                                                                           : QStringLiteral("eng"));
+    // mkvmerge speaks the window's language (its progress and its reasons are shown there);
+    // the options file takes the program's name of it.
+    return TMTXOptionsFile(LanguageColumn() == LanguageColumnGerman ? QStringLiteral("ger_def") : QStringLiteral("eng_def"));
 }
 
 QString PlanWithSlash(const QString &folder)
@@ -462,17 +462,11 @@ int RunMkvMergeOptions(const QString &optionsFile, const std::atomic<bool> *canc
     errorText.clear();
     TMTX mtx;
     mtx.CancelToken = cancelToken;
-    if (!mtx.MuxFromOptionsFile(optionsFile)) {
-        errorText = mtx.ErrorText.isEmpty() ? LangDialogText(63) + QStringLiteral(" mkvmerge") : mtx.ErrorText;
-        return -1;
-    }
-    const int code = mtx.WaitMux(onOutput);
-    if (mtx.WasCancelled()) {
-        errorText = LangDialogText(132);
-        return -1;
-    }
+    // Written aside: a stopped, killed or failed run leaves no cut file and the user's file as it
+    // was; the reason is mkvmerge's own, not the whole of what it wrote.
+    const int code = mtx.MuxAside(optionsFile, onOutput);
     if (code < 0 || code >= 2)
-        errorText = mtx.ErrorText.isEmpty() ? OwnText(QStringLiteral("mkvmerge failed")) : mtx.ErrorText;
+        errorText = mtx.ErrorText;
     return code;
 }
 

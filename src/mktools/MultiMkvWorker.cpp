@@ -37,7 +37,11 @@ QString MultiMkvProgressText(const QString &chunk)
         lines.removeLast();
     if (lines.isEmpty())
         return QString();
-    const QString &last = lines.last();
+    const QString last = lines.last().trimmed();
+    // Its GUI mode gives the bare figure, said in the window's words.
+    const QString mark = QStringLiteral("#GUI#progress ");
+    if (last.startsWith(mark))
+        return OwnText(QStringLiteral("Progress: %1")).arg(last.mid(mark.size()).trimmed());
     const int percent = last.indexOf(QLatin1Char('%'));
     return percent < 0 ? QString() : last.left(percent + 1);
 }
@@ -68,12 +72,8 @@ void TMT_MultiMKVThread::WorkDone()
         Post([page, failure = FailureText().isEmpty() ? m_renameFailure : FailureText()] { page->SplitFinished(failure); });
         return;
     }
-    if (!m_errorText.isEmpty()) {
-        const QString error = m_errorText;
-        Post([page, error] { page->ShowWorkerError(error); });
-    }
     const int code = m_exitCode;
-    Post([page, code] { page->JoinFinished(code); });
+    Post([page, code, why = m_errorText] { page->JoinFinished(code, why); });
 }
 
 void TMT_MultiMKVThread::Log(TMKVLogTask task, const QString &extra, bool replaceLast)
@@ -98,7 +98,7 @@ int TMT_MultiMKVThread::runOptions(const QString &optionsFile)
         Post([page, piece, split] { page->ShowOutput(piece, split); });
     }, error);
     m_exitCode = code;
-    if (code < 0 && !Cancelled())
+    if ((code < 0 || code >= 2) && !Cancelled())
         m_errorText = error;
     return code;
 }
@@ -116,9 +116,8 @@ bool TMT_MultiMKVThread::RunMkvMerge(bool join, const TMultiEdition &edition)
     switch (code) {
     case 0: Log(done); return true;
     case 1: Log(done, QStringLiteral("  --->   ") + LangDialogText(170)); return true;
-    case 2: Log(mltMKVFileError); return false;
     default:
-        // It could not start or crashed: say why rather than nothing.
+        // Refused, could not start or crashed: say why rather than nothing.
         Log(mltMKVFileError);
         if (!m_errorText.isEmpty())
             Log(mltErrorText);

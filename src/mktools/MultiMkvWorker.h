@@ -38,8 +38,9 @@ enum TMKVLogTask {
 };
 QString MKVLogTaskText(TMKVLogTask task);
 
-// The progress shown for a piece of mkvmerge output: its last line up to and including the
-// first "%"; empty when the last line holds none.
+// The progress shown for a piece of mkvmerge output: of its GUI mode's progress line, "Progress:"
+// and its figure in the window's language; of a plain last line, the line up to and including
+// its first "%"; empty when the last line holds none.
 QString MultiMkvProgressText(const QString &chunk);
 
 // The page as the worker sees it; every call runs on the page's thread.
@@ -51,9 +52,9 @@ public:
     virtual void ReplaceLastLogLine(const QString &line) = 0;
     // A piece of mkvmerge output; splitTask tells where its progress goes.
     virtual void ShowOutput(const QString &chunk, bool splitTask) = 0;
-    virtual void ShowWorkerError(const QString &text) = 0;
-    // A folder join ended with this mkvmerge exit code (-1: it did not run or was cancelled).
-    virtual void JoinFinished(int exitCode) = 0;
+    // A folder join ended with this mkvmerge exit code (-1: it did not run or was cancelled);
+    // why: what went wrong (mkvmerge's reason), empty after a run that ended well or was cancelled.
+    virtual void JoinFinished(int exitCode, const QString &why) = 0;
     // A split run ended (also when cancelled); failure: the message of an exception that ended
     // it (logged already).
     virtual void SplitFinished(const QString &failure) {}

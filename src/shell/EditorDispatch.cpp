@@ -292,10 +292,10 @@ void MenuCloseTab()
 
 // ---- Matroska files ----------------------------------------------------------------------------------
 
-TRemovalSummary MatroskaRemovalSummary(bool chapters, bool statsTags, int fileCount,
+TRemovalSummary MatroskaRemovalSummary(bool chapters, bool statsTags, const QStringList &files,
                                        const QList<QPair<QString, QString>> &errors)
 {
-    const bool several = fileCount > 1;
+    const bool several = files.size() > 1;
     const int id = chapters ? (several ? 258 : 102) : statsTags ? (several ? 261 : 260) : (several ? 259 : 103);
     TRemovalSummary s;
     s.Message = LangDialogText(id);
@@ -303,16 +303,24 @@ TRemovalSummary MatroskaRemovalSummary(bool chapters, bool statsTags, int fileCo
     if (errors.isEmpty())
         return s;
     QString list;
-    for (const auto &e : errors)
+    QStringList worked = files;
+    for (const auto &e : errors) {
         list += QLatin1Char('\n') + e.first + QLatin1Char('\n') + e.second + QLatin1Char('\n');
+        worked.removeOne(e.first);
+    }
     const QString errorPart = LangDialogText(9) + QStringLiteral("\n\n") + list;
-    if (errors.size() >= fileCount) {
+    if (worked.isEmpty()) {
         s.Message = errorPart;
         s.Color = StatusColorError;
-    } else {
-        s.Message += QStringLiteral("\n\n") + errorPart;
-        s.Color = StatusColorWarning;
+        return s;
     }
+    // Some worked: named, so that no one takes the files that failed for done.
+    const QString done = chapters ? OwnText(QStringLiteral("The chapters were successfully removed from these Matroska files:"))
+                         : statsTags
+                             ? OwnText(QStringLiteral("The track Statistics Tags were successfully removed from these Matroska files:"))
+                             : OwnText(QStringLiteral("The Tags were successfully removed from these Matroska files:"));
+    s.Message = done + QLatin1Char('\n') + worked.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + errorPart;
+    s.Color = StatusColorWarning;
     return s;
 }
 
@@ -361,9 +369,13 @@ void DeleteMatroskaElements(bool chapters, bool statsTags)
         }
         errors.append({file, mtx.ErrorText});
     }
-    const TRemovalSummary s = MatroskaRemovalSummary(chapters, statsTags, int(files.size()), errors);
+    const TRemovalSummary s = MatroskaRemovalSummary(chapters, statsTags, files, errors);
     SetStatusText(s.Color, QString());
-    QuestionDlg(QStringLiteral("Matroska"), s.Message, TMsgDlgType::mtInformation, {{QStringLiteral("OK"), mrOk}});
+    // A box that reports a failure looks like one.
+    const TMsgDlgType boxKind = s.Color == StatusColorOK        ? TMsgDlgType::mtInformation
+                                : s.Color == StatusColorWarning ? TMsgDlgType::mtWarning
+                                                                : TMsgDlgType::mtError;
+    QuestionDlg(QStringLiteral("Matroska"), s.Message, boxKind, {{QStringLiteral("OK"), mrOk}});
     SetStatusText(StatusColorIdle, QString());
 }
 

@@ -79,8 +79,9 @@ struct TRemovalSummary
     TColor Color = 0;
 };
 // chapters, statsTags as for DeleteMatroskaElements; `errors` holds one entry per failed file
-// (file name and error text), `fileCount` the number of files chosen.
-TRemovalSummary MatroskaRemovalSummary(bool chapters, bool statsTags, int fileCount,
+// (file name and error text), `files` the files chosen. When some failed, the files that worked
+// are named before the errors.
+TRemovalSummary MatroskaRemovalSummary(bool chapters, bool statsTags, const QStringList &files,
                                        const QList<QPair<QString, QString>> &errors);
 void DeleteMatroskaElements(bool chapters, bool statsTags);
 void AddMatroskaStatsTags();

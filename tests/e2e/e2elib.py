@@ -355,9 +355,19 @@ class Session:
         x, y, w, h = item["rect"]
         return x + w // 2, y + h // 2
 
+    def pointer(self):
+        """Where the pointer is: (x, y)."""
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env, check=True,
+                             capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
     def click(self, item, button=1, repeat=1):
         x, y = self.center(item)
-        self.xdo("mousemove", "--sync", x, y)
+        # A move with --sync waits for the pointer to leave where it is: to the spot it already
+        # holds, xdotool polls for a motion that never comes, some 15 s, and only then clicks.
+        if self.pointer() != (x, y):
+            self.xdo("mousemove", "--sync", x, y)
         self.xdo("click", "--repeat", repeat, "--delay", 80, button)
 
     def tick(self, box):

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -205,15 +207,65 @@ TEST_F(LinkingPeers, HardLinkingSetsAndRemovesNeighbours)
         }
     }
 
-    // A file that is gone is reported and the others are still linked.
+    // A file that is gone since it was read is named, and no file points at it.
     SetHardLinkingOption(hloFull);
     QStringList list = eps.mid(0, 3);
     TMatroskaLinking job(mltHard);
     ASSERT_TRUE(job.ReadFileList(list, true));
     QFile::remove(eps[1]);
     EXPECT_FALSE(job.HardLinking(false));
-    EXPECT_TRUE(job.ErrorText.startsWith(eps[1] + "\n")) << job.ErrorText.toStdString();
-    EXPECT_EQ(Prop(Identify(eps[2]), "previous_segment_uid"), job.GetFile(1)->SegmentUID.toStdString());
+    EXPECT_TRUE(job.ErrorText.endsWith("\n\n" + eps[1])) << job.ErrorText.toStdString();
+    EXPECT_EQ(Prop(Identify(eps[2]), "previous_segment_uid"), "");
+}
+
+// A file replaced after the page read it (another episode moved over it) holds another segment
+// UID: no linking goes on with the old one, nothing is written, and the replaced file is named.
+TEST_F(LinkingPeers, ASourceReplacedAfterItWasReadIsNotLinked)
+{
+    const QStringList eps = Episodes(3);
+    const QString other = m_dir + "/other";
+    ASSERT_TRUE(QDir().mkpath(other));
+    QString log;
+    const QString replacement = linkmedia::Episode(other, QStringLiteral("ep2.mkv"), QString(), &log);
+    ASSERT_FALSE(replacement.isEmpty()) << log.toStdString();
+    const QString original = other + "/original.mkv";
+    ASSERT_TRUE(QFile::copy(eps[1], original));
+    TLinkingSettings s;
+    s.MainMkFile_NameOption = mnoFix;
+    s.MainMkFile_Name = QStringLiteral("Mainmenu");
+    SetLinkingSettings(s);
+    const QString said = OwnText("Nothing was linked: these files were changed or replaced after they were read. Read the files again.")
+                         + "\n\n" + eps[1];
+    struct Case {
+        const char *what;
+        TMKLinkingTask task;
+        std::function<bool(TMatroskaLinking &)> link;
+    };
+    const Case cases[] = {
+        {"hard", mltHard, [](TMatroskaLinking &j) { return j.HardLinking(false); }},
+        {"main play file", mltMediumSimple, [](TMatroskaLinking &j) { return j.CreateMainPlayFile(0); }},
+        {"simple medium", mltMediumSimple, [](TMatroskaLinking &j) { return j.CreateSimpleMediumLinking() && j.SaveMainFile(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(eps[1]);
+        ASSERT_TRUE(QFile::copy(original, eps[1]));
+        QStringList list = eps;
+        TMatroskaLinking job(c.task);
+        ASSERT_TRUE(job.ReadFileList(list, true));
+        const QString readUid = job.GetFile(1)->SegmentUID;
+        ASSERT_TRUE(QFile::remove(eps[1]) && QFile::copy(replacement, eps[1]));
+        ASSERT_NE(Prop(Identify(eps[1]), "segment_uid"), readUid.toStdString());
+        QMap<QString, QByteArray> before;
+        for (const QString &f : QDir(m_dir).entryList(QDir::Files))
+            before[f] = testsupport::readFile(m_dir + "/" + f);
+        EXPECT_FALSE(c.link(job));
+        EXPECT_EQ(job.ErrorText, said);
+        QMap<QString, QByteArray> after;
+        for (const QString &f : QDir(m_dir).entryList(QDir::Files))
+            after[f] = testsupport::readFile(m_dir + "/" + f);
+        EXPECT_TRUE(after == before) << QStringList(after.keys()).join(' ').toStdString();
+    }
 }
 
 TEST_F(LinkingPeers, MainPlayFileIsOneFrameWithItsOwnSegment)

@@ -182,3 +182,39 @@ TEST(MultiMkvPeers, JoinFolder)
     ASSERT_TRUE(JoinFilesFinal(nullptr, files + QStringList{output}, output, error,
                                [](const QStringList &) { return true; }));
 }
+
+// Episodes whose pictures differ cannot be joined: mkvmerge's own reason reaches the caller, in
+// the window's language, and nothing stands under the result's name.
+TEST(MultiMkvPeers, ARefusedJoinGivesMkvmergesReasonInTheWindowsLanguage)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("ffmpeg");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-refused"));
+    for (const char *size : {"64x48", "96x48"}) {
+        const QString file = dir + QStringLiteral("/ep-%1.mkv").arg(QString::fromLatin1(size));
+        ASSERT_EQ(testsupport::runTool(QStringLiteral("ffmpeg"),
+                                       {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                        QStringLiteral("testsrc=size=%1:rate=25:duration=1").arg(QString::fromLatin1(size)),
+                                        "-c:v", "mpeg4", file}),
+                  0);
+    }
+    const QStringList files = {dir + "/ep-64x48.mkv", dir + "/ep-96x48.mkv"};
+    struct Case {
+        const char *language;
+        QString word; // of mkvmerge's reason in that language
+    };
+    const Case cases[] = {{"eng_def", QStringLiteral("width")}, {"ger_def", QStringLiteral("Breite")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        SetLanguage(QString::fromLatin1(c.language));
+        QString output, error;
+        const bool planned = JoinFilesFinal(nullptr, files, output, error, [](const QStringList &) { return true; });
+        const int code = planned ? RunMkvMergeOptions(dir + "/mtxOptionsJoin.json", nullptr, {}, error) : -2;
+        SetLanguage(QStringLiteral("eng_def"));
+        ASSERT_EQ(code, 2) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.word) && error.contains(QStringLiteral("96")) && error.contains(QStringLiteral("64")))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("#GUI#"))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}

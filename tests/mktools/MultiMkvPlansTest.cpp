@@ -291,22 +291,26 @@ TEST(MultiMkvPlans, ExistingFilesAndFolders)
 
 TEST(MultiMkvPlans, OptionsFileLanguage)
 {
+    // mkvmerge speaks the window's language, whatever language the chapters and tags get (the
+    // multi-MKV language): it knows only full translations ("de" alone ends the run).
     struct Case {
-        QString language;
-        QString ui;
+        const char *window;
+        const char *multiMkv;
+        const char *ui;
     };
-    // mkvmerge knows only full translations ("de" alone ends the run with an error).
-    const Case cases[] = {{"en", "en_US"}, {"de", "de_DE"}, {"fr", "en_US"}, {"ger", "de_DE"}};
+    const Case cases[] = {{"eng_def", "de", "en_US"}, {"ger_def", "en", "de_DE"}, {"ger_def", "fr", "de_DE"}};
     for (const Case &c : cases) {
-        SetMultiMKVLanguage(c.language);
-        EXPECT_EQ(MultiMKVUILanguage(), c.ui) << c.language.toStdString();
+        SCOPED_TRACE(c.window);
+        SetLanguage(QString::fromLatin1(c.window));
+        SetMultiMKVLanguage(QString::fromLatin1(c.multiMkv));
+        TPlanJob p;
+        p.Add({1});
+        const bool planned = p.Job.SplitEditions();
+        SetLanguage(QStringLiteral("eng_def"));
+        SetMultiMKVLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(planned) << p.Job.ErrorText.toStdString();
+        EXPECT_EQ(OptionItems(p.Folder(1) + "mtxOptions.json").mid(0, 2), QStringList({"--ui-language", c.ui}));
     }
-    SetMultiMKVLanguage(QStringLiteral("de"));
-    TPlanJob p;
-    p.Add({1});
-    EXPECT_TRUE(p.Job.SplitEditions());
-    SetMultiMKVLanguage(QStringLiteral("en"));
-    EXPECT_EQ(OptionItems(p.Folder(1) + "mtxOptions.json").mid(0, 2), QStringList({"--ui-language", "de_DE"}));
 }
 
 TEST(MultiMkvPlans, FolderJoin)

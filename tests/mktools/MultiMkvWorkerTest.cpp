@@ -4,6 +4,7 @@
 // mkvmerge hangs.
 #include "MultiMkvTestSupport.h"
 
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "common/DiscFixtures.h"
 #include "common/FakeTool.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -56,8 +58,12 @@ public:
         if (!p.isEmpty())
             Progress << p;
     }
-    void ShowWorkerError(const QString &text) override { check(); Errors << text; }
-    void JoinFinished(int code) override { check(); Joins << code; }
+    void JoinFinished(int code, const QString &why) override
+    {
+        check();
+        Joins << code;
+        Errors << why;
+    }
     void SplitFinished(const QString &failure) override
     {
         check();
@@ -138,11 +144,20 @@ TEST(MultiMkvWorker, ProgressIsTheLastLineUpToItsPercentSign)
         {"Progress: 100%\nThe cue entries are written.\n", ""},
         {"", ""},
         {"Progress: 5%% odd", "Progress: 5%"},
+        // Its GUI mode: the figure in the window's words, whatever language mkvmerge speaks.
+        {"#GUI#progress 34%\n", "Progress: 34%"},
+        {"\xbb""a.mkv\xab: Demultiplexer\n#GUI#progress 7%\r#GUI#progress 8%\r", "Progress: 8%"},
+        {"#GUI#progress 100%\nDie Cue-Eintr\xe4ge werden geschrieben\n", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chunk);
         EXPECT_EQ(MultiMkvProgressText(QString::fromLatin1(c.chunk)), QString::fromLatin1(c.progress));
     }
+    // In the German window the word is ours in German.
+    SetLanguage(QStringLiteral("ger_def"));
+    const QString german = MultiMkvProgressText(QStringLiteral("#GUI#progress 34%"));
+    SetLanguage(QStringLiteral("eng_def"));
+    EXPECT_EQ(german, QStringLiteral("Fortschritt: 34%"));
 }
 
 TEST(MultiMkvWorker, SplitsTheSelectedEditionsOfARealFile)
@@ -247,15 +262,24 @@ TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
     struct Case {
         int code;
         QString last;
+        QString said; // mkvmerge's error line in its GUI mode
+        QString reason; // the log line after the last
     };
     const Case cases[] = {
-        {0, D(131)},
-        {1, D(131) + "  --->   " + D(170)},
-        {2, D(141)},
+        {0, D(131), {}, {}},
+        {1, D(131) + "  --->   " + D(170), {}, {}},
+        // Refused: its own reason follows.
+        {2, D(141), "#GUI#error The width of the two tracks is different: 96 and 64", "The width of the two tracks is different: 96 and 64"},
+        {2, D(141), {}, OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(2)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
-        ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 45%", "exit " + QString::number(c.code)}));
+        // The progress line last: a piece that ends with another line shows no progress.
+        QStringList script;
+        if (!c.said.isEmpty())
+            script << "out " + c.said;
+        script << "out Progress: 45%";
+        ASSERT_TRUE(mtx.install("mkvmerge", script + QStringList{"exit " + QString::number(c.code)}));
         SetMTXPath(QString());
         SetMTXPath(mtx.path());
         MultiMkvRecordingPage page;
@@ -269,6 +293,8 @@ TEST(MultiMkvWorker, ExitCodesGiveTheirLogLinesAndProgressReplacesTheLastLine)
                                     c.last};
         ASSERT_GE(page.Log.size(), 3);
         EXPECT_EQ(page.Log.mid(0, 3), wanted) << page.Log.join('|').toStdString();
+        if (!c.reason.isEmpty())
+            EXPECT_TRUE(page.Log.value(3).startsWith(c.reason + "\n\n")) << page.Log.join('|').toStdString();
         // A failed edition does not stop the next one.
         EXPECT_TRUE(page.Log.join('|').contains(D(244) + " 2"));
     }
@@ -281,13 +307,16 @@ TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
     FakeToolDir mtx(QStringLiteral("mtxhang"));
     for (const char *p : {"mkvextract", "mkvpropedit"})
         ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
-    ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 10%", "hang"}));
+    ASSERT_TRUE(mtx.install("mkvmerge", {"write after:--output half", "out #GUI#progress 10%", "hang"}));
     SetMTXPath(DefaultMTXFolder);
     SetMTXPath(mtx.path());
     MultiMkvRecordingPage page;
     QObject receiver;
     auto *w = new TMT_MultiMKVThread(&page, &receiver);
     const QString folder = testsupport::makeTempDir(QStringLiteral("multimkv-join"));
+    const QString output = folder + "/a_Final.mkv";
+    ASSERT_TRUE(testsupport::writeFile(folder + "/mtxOptionsJoin.json",
+                                       "[\"--ui-language\",\"en_US\",\"--output\",\"" + output.toUtf8() + "\"]"));
     w->JoinFolder = folder;
     QPointer<TMT_MultiMKVThread> guard(w);
     bool ended = false;
@@ -296,7 +325,7 @@ TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
     QDeadlineTimer started(30000);
     while (page.Progress.isEmpty() && !started.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_EQ(page.Progress.value(0), "Progress: 10%");
+    ASSERT_EQ(page.Progress.value(0), OwnText("Progress: %1").arg("10%"));
     w->RequestCancel();
     // Hang guard only: the tool is ended within one read cycle.
     QDeadlineTimer deadline(10000);
@@ -307,7 +336,46 @@ TEST(MultiMkvWorker, CancelEndsAHangingJoinAndStillFinishesIt)
     ASSERT_TRUE(ended);
     ASSERT_EQ(page.Joins.size(), 1);
     EXPECT_EQ(page.Joins[0], -1);
-    EXPECT_EQ(mtx.calls("mkvmerge").value(0),
-              QStringList{"@" + folder + "/mtxOptionsJoin.json"});
+    // mkvmerge wrote aside, and what it wrote is gone: no cut file under the result's name.
+    const QStringList call = mtx.calls("mkvmerge").value(0);
+    EXPECT_EQ(call.mid(0, 4), QStringList({"--gui-mode", "--ui-language", "en_US", "--output"}));
+    EXPECT_TRUE(call.value(4).startsWith(SaveTempPrefix(output))) << call.join(' ').toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"mtxOptionsJoin.json"});
+    // A stop is no failure to explain.
+    EXPECT_EQ(page.Errors, QStringList{QString()});
     SetMTXPath(DefaultMTXFolder);
+}
+
+// A split that fails while mkvmerge writes (a full disk, say) leaves the cut of an earlier split
+// that the user was asked to replace as it was, nothing aside, and says so in the log.
+TEST(MultiMkvWorker, AFailedSplitKeepsTheEarlierCutAndLeavesNothingAside)
+{
+    REQUIRE_FAKETOOL();
+    auto job = SplitJob({{1, 2}, {3, 4}});
+    if (!job)
+        GTEST_SKIP() << "mkvtoolnix or ffmpeg missing";
+    job->GetEdition(1)->Selected = false;
+    job->SplitOption = msoEditions;
+    ASSERT_TRUE(job->SplitEditions()) << job->ErrorText.toStdString();
+    const QString cut = job->EditionOutputFile(*job->GetEdition(0));
+    ASSERT_TRUE(testsupport::writeFile(cut, "the earlier cut"));
+    const QStringList listed = QDir(QFileInfo(cut).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    FakeToolDir mtx(QStringLiteral("mtxfull"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install("mkvmerge", {"write after:--output half", "out #GUI#error The drive may be full.", "exit 2"}));
+    SetMTXPath(QString());
+    SetMTXPath(mtx.path());
+    MultiMkvRecordingPage page;
+    QObject receiver;
+    auto *w = new TMT_MultiMKVThread(&page, &receiver);
+    w->Job = job;
+    w->SplitTask = true;
+    ASSERT_TRUE(RunToEnd(w));
+    SetMTXPath(DefaultMTXFolder);
+    EXPECT_EQ(testsupport::readFile(cut), "the earlier cut");
+    EXPECT_EQ(QDir(QFileInfo(cut).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), listed);
+    const QString said = "The drive may be full.\n\n" + OwnText("\"%1\" was not made; nothing of it is left.").arg(cut) + "\n\n"
+                         + OwnText("The file is unchanged.");
+    EXPECT_TRUE(page.Log.contains(said)) << page.Log.join('|').toStdString();
 }

@@ -1,4 +1,5 @@
 // The tags edit panel's decisions (ranges over tabs, kinds, values) and the tags profile store.
+#include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "mktools/MatroskaTagsProfiles.h"
 #include "mktools/TagsEditPanel.h"
@@ -9,6 +10,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace testsupport;
 
@@ -270,6 +273,37 @@ TEST(TagsProfiles, OrderFileKeepsTheUsersOrderAndNewFilesComeFirst)
         EXPECT_EQ(names(store), QStringList({"D", "C"}));
     }
     EXPECT_EQ(orderFile(dir), "D.xml\nC.xml\n");
+}
+
+// In a folder that refuses changes, a delete or rename leaves the profile as it is (the list,
+// the file, the next start) and says why, naming the file.
+TEST(TagsProfiles, ADeleteOrRenameTheFolderRefusesKeepsTheProfileAndSaysWhy)
+{
+    QString why;
+    if (!canMount(why))
+        GTEST_SKIP() << why.toStdString();
+    const QString dir = makeTempDir(QStringLiteral("profiles-ro"));
+    writeProfile(dir, "A", "TITLE");
+    writeProfile(dir, "B", "TITLE");
+    {
+        TMatroskaTagsProfiles store(dir);
+        ASSERT_EQ(names(store), QStringList({"B", "A"}));
+        ASSERT_TRUE(bindMount(dir, dir, true, why)) << why.toStdString();
+        const QString refused = SystemErrorText(EROFS);
+        EXPECT_FALSE(store.DeleteProfile(1));
+        EXPECT_EQ(store.ErrorText, OwnText("The tags profile \"%1\" could not be deleted: %2").arg(dir + "/A.xml", refused));
+        EXPECT_FALSE(store.RenameProfile(store.GetProfile(0), "C"));
+        EXPECT_EQ(store.ErrorText,
+                  OwnText("The tags profile \"%1\" could not be renamed to \"%2\": %3").arg(dir + "/B.xml", dir + "/C.xml", refused));
+        EXPECT_EQ(names(store), QStringList({"B", "A"}));
+        EXPECT_EQ(store.GetProfile(0)->Path, dir + "/B.xml");
+        unmountFileSystem(dir);
+    }
+    TMatroskaTagsProfiles again(dir);
+    EXPECT_EQ(names(again), QStringList({"B", "A"}));
+    // A rename refused only for its name says nothing more.
+    EXPECT_FALSE(again.RenameProfile(again.GetProfile(0), "A"));
+    EXPECT_TRUE(again.ErrorText.isEmpty());
 }
 
 TEST(TagsProfiles, InvalidFilesAddingAndOfficialNames)

@@ -330,23 +330,33 @@ TEST_F(EditorDispatchTest, RemovalSummaryTexts)
     const QList<QPair<QString, QString>> none;
     const QList<QPair<QString, QString>> one = {{"/m/b.mkv", "bad"}};
     const QString errorPart = LangDialogText(9) + "\n\n\n/m/b.mkv\nbad\n";
+    const QStringList single = {"/m/b.mkv"}, three = {"/m/a.mkv", "/m/b.mkv", "/m/c.mkv"};
     struct Row
     {
         bool chapters, stats;
-        int files;
+        QStringList files;
         QList<QPair<QString, QString>> errors;
         QString message;
         TColor color;
     };
     const Row rows[] = {
-        {true, false, 1, none, LangDialogText(102), StatusColorOK},
-        {false, false, 1, none, LangDialogText(103), StatusColorOK},
-        {false, true, 1, none, LangDialogText(260), StatusColorOK},
-        {true, false, 3, none, LangDialogText(258), StatusColorOK},
-        {false, false, 2, none, LangDialogText(259), StatusColorOK},
-        {false, true, 2, none, LangDialogText(261), StatusColorOK},
-        {true, false, 3, one, LangDialogText(258) + "\n\n" + errorPart, StatusColorWarning},
-        {true, false, 1, one, errorPart, StatusColorError},
+        {true, false, single, none, LangDialogText(102), StatusColorOK},
+        {false, false, single, none, LangDialogText(103), StatusColorOK},
+        {false, true, single, none, LangDialogText(260), StatusColorOK},
+        {true, false, three, none, LangDialogText(258), StatusColorOK},
+        {false, false, three.mid(0, 2), none, LangDialogText(259), StatusColorOK},
+        {false, true, three.mid(0, 2), none, LangDialogText(261), StatusColorOK},
+        // Some failed: no word of success for all, the files that worked named first.
+        {true, false, three, one,
+         OwnText("The chapters were successfully removed from these Matroska files:") + "\n/m/a.mkv\n/m/c.mkv\n\n" + errorPart,
+         StatusColorWarning},
+        {false, false, three.mid(0, 2), one,
+         OwnText("The Tags were successfully removed from these Matroska files:") + "\n/m/a.mkv\n\n" + errorPart,
+         StatusColorWarning},
+        {false, true, three.mid(1, 2), one,
+         OwnText("The track Statistics Tags were successfully removed from these Matroska files:") + "\n/m/c.mkv\n\n" + errorPart,
+         StatusColorWarning},
+        {true, false, single, one, errorPart, StatusColorError},
     };
     for (const Row &r : rows) {
         const TRemovalSummary s = MatroskaRemovalSummary(r.chapters, r.stats, r.files, r.errors);
@@ -412,9 +422,10 @@ TEST_F(EditorDispatchTest, RemovingChaptersFromThreeFilesWhereTheSecondFails)
     ShellDialogs() = TShellDialogs();
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString message = dialogs.messages.first();
-    EXPECT_TRUE(message.startsWith("Matroska|" + LangDialogText(258) + "\n\n" + LangDialogText(9) + "\n\n\n" + b + "\n"))
+    EXPECT_TRUE(message.startsWith("Matroska|" + OwnText("The chapters were successfully removed from these Matroska files:") +
+                                   "\n" + a + "\n" + c + "\n\n" + LangDialogText(9) + "\n\n\n" + b + "\n"))
         << message.toStdString();
-    EXPECT_FALSE(message.contains(a));
+    EXPECT_FALSE(message.contains(LangDialogText(258)));
     EXPECT_EQ(dialogs.colors.first(), StatusColorWarning);
     EXPECT_EQ(StatusColor(), StatusColorIdle);
 }

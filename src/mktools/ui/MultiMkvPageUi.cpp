@@ -36,8 +36,9 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTextBlock>
-#include <QThread>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -139,8 +140,16 @@ void TMT_MultiMKV::build(TPanel *multi, TComponentRegistry &r, TImageList *)
     AddEditionButton = find("SpB_MT_MultiMKVAddEdition");
     AddPartButton = find("SpB_MT_MultiMKVAddPart");
     PlayButton = find("SpB_MT_MultiMKVPlay");
-    if (JoinButton)
+    if (JoinButton) {
         m_joinIcon = JoinButton->icon();
+        // Stop is taken when the button goes down: the click that follows may come only after the
+        // join ended, and must not start a new one then.
+        connect(JoinButton, &QAbstractButton::pressed, this, [this] {
+            m_stopPressed = m_joinRunning;
+            if (m_joinRunning)
+                stopJoin();
+        });
+    }
 
     auto *content = new QSplitter(Qt::Horizontal);
     content->setChildrenCollapsible(false);
@@ -824,11 +833,12 @@ void TMT_MultiMKV::RestoreOriginalChapsTags(bool restart)
 void TMT_MultiMKV::JoinFiles()
 {
     if (m_joinRunning) {
-        if (m_worker)
-            m_worker->RequestCancel();
-        QThread::msleep(5);
+        stopJoin();
         return;
     }
+    // The click of a press that stopped the join.
+    if (std::exchange(m_stopPressed, false))
+        return;
     if (m_worker)
         return;
     QString folder;
@@ -845,6 +855,15 @@ void TMT_MultiMKV::JoinFiles()
     }
     if (!folder.isEmpty())
         JoinFolder(folder);
+}
+
+void TMT_MultiMKV::stopJoin()
+{
+    // The worker ends mkvmerge and reports the end.
+    if (m_worker) {
+        m_joinStopped = true;
+        m_worker->RequestCancel();
+    }
 }
 
 void TMT_MultiMKV::JoinFolder(const QString &folder)
@@ -871,6 +890,7 @@ void TMT_MultiMKV::JoinFolder(const QString &folder)
     worker->JoinFolder = QFileInfo(output).absolutePath();
     PathEdit->setText(output);
     m_joinRunning = true;
+    m_joinStopped = false;
     if (JoinButton)
         JoinButton->setIcon(mkui::themeIcon("process-stop", QStyle::SP_BrowserStop));
     startWorker(worker);
@@ -914,12 +934,7 @@ void TMT_MultiMKV::ShowOutput(const QString &chunk, bool splitTask)
         SetStatusText(StatusColorDefault, progress);
 }
 
-void TMT_MultiMKV::ShowWorkerError(const QString &text)
-{
-    ShowErrorMessage(text);
-}
-
-void TMT_MultiMKV::JoinFinished(int exitCode)
+void TMT_MultiMKV::JoinFinished(int exitCode, const QString &why)
 {
     m_joinRunning = false;
     if (JoinButton)
@@ -931,7 +946,16 @@ void TMT_MultiMKV::JoinFinished(int exitCode)
         done += QLatin1Char(' ') + LangDialogText(170);
         SetStatusText(StatusColorWarning, done, true);
         break;
-    default: SetStatusText(StatusColorError, LangDialogText(141), true); return;
+    default:
+        if (m_joinStopped && why.isEmpty()) {
+            SetStatusText(StatusColorWarning, LangDialogText(141) + QStringLiteral(": ") + LangDialogText(132), true);
+            return;
+        }
+        // mkvmerge's reason, which the user can act on; the status line keeps the outcome.
+        if (!why.isEmpty())
+            ShowMultiMKVError(LangDialogText(141) + QStringLiteral("\n\n") + why.trimmed(), true);
+        SetStatusText(StatusColorError, LangDialogText(141), true);
+        return;
     }
     // The join succeeded: a result that no program shows is a note beside that, not an error.
     if (!m_sourcePath.isEmpty() && !TryOpenDocument(m_sourcePath))

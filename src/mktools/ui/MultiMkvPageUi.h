@@ -123,8 +123,7 @@ public:
     void AddLogLine(const QString &line) override;
     void ReplaceLastLogLine(const QString &line) override;
     void ShowOutput(const QString &chunk, bool splitTask) override;
-    void ShowWorkerError(const QString &text) override;
-    void JoinFinished(int exitCode) override;
+    void JoinFinished(int exitCode, const QString &why) override;
     void SplitFinished(const QString &failure) override;
     bool ConfirmUnguarded(const QString &file, const QString &why) override;
 
@@ -137,6 +136,7 @@ private:
     void updateDefaultImage();
     void afterWrite(TMultiMKV &job);
     void startWorker(TMT_MultiMKVThread *worker);
+    void stopJoin();
     QList<int> selectedParts() const;
     void setLogEnabled(bool on);
 
@@ -153,6 +153,10 @@ private:
     QStringList m_output;
     QPointer<TMT_MultiMKVThread> m_worker;
     bool m_joinRunning = false;
+    // The running join was stopped by the user.
+    bool m_joinStopped = false;
+    // The join button went down while a join ran: its click is the Stop's, not a new join's.
+    bool m_stopPressed = false;
     QLabel *m_xmlLabel = nullptr;
     QIcon m_joinIcon;
 };

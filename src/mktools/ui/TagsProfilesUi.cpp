@@ -428,6 +428,8 @@ void TMkTagsProfiles::RenameProfile()
         statusOk(287);
         const int row = m_currentIndex;
         emit m_model->dataChanged(m_model->index(row, 0), m_model->index(row, 0));
+    } else if (!m_store->ErrorText.isEmpty()) {
+        ShowErrorMessage(m_store->ErrorText);
     }
 }
 
@@ -437,10 +439,14 @@ void TMkTagsProfiles::DeleteProfile()
         return;
     const int row = m_currentIndex;
     const int next = m_store->Count() > 1 ? (row + 1 < m_store->Count() ? row : row - 1) : -1;
-    if (m_last == m_current)
+    TMatroskaTagsProfile *deleted = m_current;
+    if (!m_store->DeleteProfile(row)) {
+        ShowErrorMessage(m_store->ErrorText);
+        return;
+    }
+    if (m_last == deleted)
         m_last = nullptr;
     m_current = nullptr;
-    m_store->DeleteProfile(row);
     m_model->Reset();
     focusRow(next);
 }

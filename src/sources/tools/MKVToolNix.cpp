@@ -1,4 +1,5 @@
 #include "MKVToolNix.h"
+#include "MkvMergeAside.h"
 #include "MatroskaSnapshot.h"
 
 #include "base/FileCommit.h"
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -97,6 +99,11 @@ QString MTXUILanguage(const QString &guiLanguage)
     if (guiLanguage == QLatin1String("ger_def") || guiLanguage == QLatin1String("ger"))
         return QStringLiteral("de_DE");
     return QStringLiteral("en_US");
+}
+
+QString MTXWindowUILanguage()
+{
+    return MTXUILanguage(LanguageColumn() == LanguageColumnGerman ? QStringLiteral("ger_def") : QStringLiteral("eng_def"));
 }
 
 int ExtensionKind(const QString &extension)
@@ -223,25 +230,6 @@ QString handOverFailureText(const QString &matroskaFile, const QString &folder, 
     return text.isEmpty() ? unchanged : text + QStringLiteral("\n\n") + unchanged;
 }
 
-// What mkvmerge said went wrong: its error lines (its GUI mode marks them whatever its
-// language), else that it was ended or with what exit code; a run that did not start gives
-// startError.
-QString mergeFailureText(const QString &output, int exitCode, const QString &startError)
-{
-    QStringList said;
-    const QString mark = QStringLiteral("#GUI#error ");
-    for (const QString &line : output.split(QLatin1Char('\n')))
-        if (line.trimmed().startsWith(mark))
-            said << line.trimmed().mid(mark.size());
-    if (!said.isEmpty())
-        return said.join(QLatin1Char('\n'));
-    if (output.isEmpty() && !startError.isEmpty())
-        return SystemErrorText(startError.trimmed());
-    if (exitCode < 0)
-        return OwnText(QStringLiteral("mkvmerge was ended before it finished."));
-    return OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(exitCode);
-}
-
 // Why the main play file "output" was not made and what became of the files: the file of that
 // name (there: it existed) is as it was, and what mkvmerge wrote aside is gone, or (leftOver)
 // still there.
@@ -258,6 +246,24 @@ QString mainFileNotMadeText(const QString &output, const QString &why, bool ther
 }
 
 } // namespace
+
+QString MTXFullDiskText(const QString &file, const QString &folder) { return fullDiskTextFor(file, folder, 0, false); }
+
+QString MKVmergeFailureText(const QString &output, int exitCode, const QString &startError)
+{
+    QStringList said;
+    const QString mark = QStringLiteral("#GUI#error ");
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(mark))
+            said << line.trimmed().mid(mark.size());
+    if (!said.isEmpty())
+        return said.join(QLatin1Char('\n'));
+    if (output.isEmpty() && !startError.isEmpty())
+        return SystemErrorText(startError.trimmed());
+    if (exitCode < 0)
+        return OwnText(QStringLiteral("mkvmerge was ended before it finished."));
+    return OwnText(QStringLiteral("mkvmerge ended with exit code %1.")).arg(exitCode);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Options file
@@ -606,6 +612,9 @@ bool TMTX::RunTask(TMTXTask task, TMTXTool tool)
 bool TMTX::RunPropEdit(TMTXTask task, const TPropEditPass &)
 {
     Task = task;
+    // Its words in the window's language, read as UTF-8; it takes these anywhere on its line.
+    Parameters << QStringLiteral("--ui-language") << MTXWindowUILanguage() << QStringLiteral("--output-charset")
+               << QStringLiteral("UTF-8");
     if (RunMTX(paths().propedit))
         return true;
     ErrorType = metException;
@@ -1177,10 +1186,12 @@ bool TMTX::EditSegmentInfo(const QString &file, const QStringList &edits)
     return RunGuardedPropEdit(mtEditSegmentInfo, file, 0);
 }
 
-bool TMTX::MuxFromOptionsFile(const QString &optionsFile)
+bool TMTX::MuxFromOptionsFile(const QString &optionsFile, bool guiMode)
 {
     ErrorText.clear();
     ErrorType = metNone;
+    if (guiMode)
+        Parameters << QStringLiteral("--gui-mode");
     Parameters << QLatin1Char('@') + optionsFile;
     return RunTask(mtMKVmux, mtoMerge);
 }
@@ -1199,6 +1210,87 @@ int TMTX::WaitMux(const std::function<void(const QString &)> &onPiece)
     return EndRun(bytes);
 }
 
+int TMTX::MuxAside(const QString &optionsFile, const std::function<void(const QString &)> &onPiece)
+{
+    MuxNamed.clear();
+    if (!BeginCall(optionsFile, MKVmergeFound(), metNoMergeExe)) {
+        ErrorText = LangDialogText(63) + QStringLiteral(" mkvmerge");
+        return -1;
+    }
+    // The options as written (the scripts beside them run them as they are), with the output
+    // aside and the GUI mode that marks mkvmerge's words.
+    QByteArray bytes;
+    QString error;
+    json items;
+    if (!ReadFileBytes(optionsFile, bytes, error)) {
+        ErrorText = error;
+        ErrorType = metMergeError;
+        return -1;
+    }
+    items = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const bool texts = items.is_array() && std::all_of(items.begin(), items.end(), [](const json &i) { return i.is_string(); });
+    if (!texts) {
+        ErrorText = OwnText(QStringLiteral("The options file \"%1\" is no list of mkvmerge's arguments.")).arg(optionsFile);
+        ErrorType = metMergeError;
+        return -1;
+    }
+    std::unique_ptr<TMkvMergeAside> aside;
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        if (items[i].get<std::string>() != "--output")
+            continue;
+        aside = std::make_unique<TMkvMergeAside>(QString::fromStdString(items[i + 1].get<std::string>()));
+        if (!aside->Prepare()) {
+            ErrorText = aside->Fail(aside->Why());
+            ErrorType = metMergeError;
+            return -1;
+        }
+        items[i + 1] = aside->Output().toStdString();
+        break;
+    }
+    items.insert(items.begin(), "--gui-mode");
+    const auto fail = [&](const QString &why) {
+        ErrorText = aside ? aside->Fail(why) : why;
+        if (ErrorType == metNone)
+            ErrorType = metMergeError;
+    };
+    if (!PrepareTempDir(QString())) {
+        fail(ErrorText);
+        return -1;
+    }
+    const QString options = m_tempDir->filePath(QStringLiteral("options.json"));
+    if (!SaveTextFileBytes(options, QByteArray::fromStdString(items.dump(-1, ' ', false, json::error_handler_t::replace)), error)) {
+        const QString full = fullDiskTextFor(optionsFile, m_tempDir->path(), 0, true);
+        fail(full.isEmpty() ? error : full);
+        return -1;
+    }
+    Parameters = QStringList{QLatin1Char('@') + options};
+    if (!RunTask(mtMKVmux, mtoMerge)) {
+        fail(SystemErrorText(ErrorText.trimmed()));
+        return -1;
+    }
+    const int code = WaitMux(onPiece);
+    if (WasCancelled()) {
+        if (aside)
+            aside->Discard();
+        ErrorText = LangDialogText(132);
+        if (aside && !aside->LeftOver().isEmpty())
+            ErrorText += QStringLiteral("\n\n") + aside->Fail(QString());
+        return -1;
+    }
+    if (code < 0 || code >= 2) {
+        fail(MKVmergeFailureText(Output, code, QString()));
+        return code < 0 ? -1 : code;
+    }
+    if (aside && !aside->Commit()) {
+        MuxNamed = aside->Named();
+        fail(aside->Why());
+        return 2;
+    }
+    if (aside)
+        MuxNamed = aside->Named();
+    return code;
+}
+
 bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QString &segmentUID)
 {
     if (!BeginCall(source, MKVmergeFound(), metNoMergeExe))
@@ -1206,24 +1298,20 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
     // mkvmerge writes aside, beside the file it is to replace (a link is followed to its file),
     // and the new file takes the name only when whole and only over the file that was there
     // when the run began: a run that fails leaves that file as it was.
-    QString target = output;
-    if (QFileInfo(output).isSymLink() && !QFileInfo(output).canonicalFilePath().isEmpty())
-        target = QFileInfo(output).canonicalFilePath();
-    const std::optional<TFileIdentity> before = FileIdentityOf(target);
+    TMkvMergeAside aside(output);
     QString why;
-    const QString aside = MakeSaveTempFile(target, why);
-    bool changedMeanwhile = false;
     bool outputDiskSaid = false;
-    if (!aside.isEmpty()) {
+    if (!aside.Prepare()) {
+        why = aside.Why();
+        outputDiskSaid = true;
+    } else {
         // Its words in the user's language, read as UTF-8; its GUI mode marks the errors.
-        const bool german = LanguageColumn() == LanguageColumnGerman;
-        Parameters << QStringLiteral("--ui-language") << MTXUILanguage(german ? QStringLiteral("ger_def") : QStringLiteral("eng_def"))
+        Parameters << QStringLiteral("--ui-language") << MTXWindowUILanguage()
                    << QStringLiteral("--output-charset") << QStringLiteral("UTF-8")
                    << QStringLiteral("--gui-mode") << QStringLiteral("--split") << QStringLiteral("parts:00:00:00.000-00:00:00.001")
-                   << QStringLiteral("--output") << aside << QStringLiteral("--no-chapters")
+                   << QStringLiteral("--output") << aside.Output() << QStringLiteral("--no-chapters")
                    << QStringLiteral("--no-global-tags") << QStringLiteral("--no-attachments")
                    << QStringLiteral("--disable-track-statistics-tags");
-        // mkvmerge takes WebM from the output's extension, which the name aside does not carry.
         if (output.endsWith(QStringLiteral(".webm"), Qt::CaseInsensitive))
             Parameters << QStringLiteral("--webm");
         if (!segmentUID.isEmpty())
@@ -1236,37 +1324,29 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
             // Its arguments could not be written into a temporary folder: mkvmerge did not run.
             const QString temp = m_tempDir ? m_tempDir->path() : QDir::tempPath();
             why = fullDiskTextFor(output, temp, 0, true);
-            outputDiskSaid = !why.isEmpty() && sameDisk(temp, QFileInfo(target).absolutePath());
+            outputDiskSaid = !why.isEmpty() && sameDisk(temp, QFileInfo(output).absolutePath());
             if (why.isEmpty())
                 why = SystemErrorText(ErrorText.trimmed());
         } else if (!ran) {
-            why = mergeFailureText(Output, ExitCode(), ErrorText);
+            why = MKVmergeFailureText(Output, ExitCode(), ErrorText);
+        } else if (aside.Commit()) {
+            return true; // mkvmerge's warnings, if any, stay in ErrorText
+        } else if (aside.ChangedMeanwhile()) {
+            why = OwnText(QStringLiteral("\"%1\" was changed while the main play file was made; it is kept as it is now.")).arg(output);
         } else {
-            int error = 0;
-            switch (CommitFileName(aside, target, before, error)) {
-            case TCommitResult::Done:
-                return true; // mkvmerge's warnings, if any, stay in ErrorText
-            case TCommitResult::Exists:
-            case TCommitResult::Changed:
-                changedMeanwhile = true;
-                why = OwnText(QStringLiteral("\"%1\" was changed while the main play file was made; it is kept as it is now.")).arg(output);
-                break;
-            case TCommitResult::Failed:
-                why = OwnText(QStringLiteral("Cannot write \"%1\": %2")).arg(output, SystemErrorText(error));
-                break;
-            }
+            why = aside.Why();
         }
     }
-    // The room left says a full disk, before the file aside gives its room back.
+    // The room left says a full disk, before what is aside gives its room back.
     if (!outputDiskSaid) {
-        const QString full = fullDiskTextFor(output, QFileInfo(target).absolutePath(), 0, false);
+        const QString full = aside.FullDiskText();
         if (!full.isEmpty())
             why += QStringLiteral("\n\n") + full;
     }
-    const bool leftOver = !aside.isEmpty() && !QFile::remove(aside) && QFileInfo::exists(aside);
+    aside.Discard();
     if (ErrorType == metNone)
         ErrorType = metMergeError;
-    ErrorText = mainFileNotMadeText(output, why, before && !changedMeanwhile, leftOver ? aside : QString());
+    ErrorText = mainFileNotMadeText(output, why, aside.OutputExisted() && !aside.ChangedMeanwhile(), aside.LeftOver());
     return false;
 }
 

@@ -63,6 +63,15 @@ bool NoLanguageIETF();
 
 // "de_DE" for "ger_def"/"ger", a two-character text unchanged, else "en_US".
 QString MTXUILanguage(const QString &guiLanguage);
+// The tools' "--ui-language" for the window's language: "de_DE" in a German window, else "en_US".
+QString MTXWindowUILanguage();
+// What mkvmerge said went wrong: its error lines (its GUI mode, "--gui-mode", marks them whatever
+// its language), else that it was ended or with what exit code; a run that did not start gives
+// startError.
+QString MKVmergeFailureText(const QString &output, int exitCode, const QString &startError);
+// The disk that holds folder has no room (or no inode) left for file: said as such, naming the
+// file when it lies on that disk; empty while there is room.
+QString MTXFullDiskText(const QString &file, const QString &folder);
 // Track kind of an extension (without dot) in the GUI job file: 1 video, 2 subtitles, 0 audio.
 int ExtensionKind(const QString &extension);
 
@@ -262,11 +271,23 @@ public:
     bool TrackStatsTags(const QString &file, bool del);
     // mkvpropedit with the edits of the segment information ("-s", "prev-uid=...", "-d", ...).
     bool EditSegmentInfo(const QString &file, const QStringList &edits);
-    // Starts mkvmerge @optionsFile and returns while it runs; then WaitMux reads its output.
-    bool MuxFromOptionsFile(const QString &optionsFile);
+    // Starts mkvmerge @optionsFile and returns while it runs; then WaitMux reads its output. In its
+    // GUI mode it marks its errors, warnings and progress ("#GUI#progress 34%") whatever its
+    // language (MKVmergeFailureText reads them).
+    bool MuxFromOptionsFile(const QString &optionsFile, bool guiMode = false);
     // Reads the running mux's output into Output (onPiece gets each new piece) until it ends;
     // returns mkvmerge's exit code (0 done, 1 warnings, 2 error; -1 killed or not started).
     int WaitMux(const std::function<void(const QString &piece)> &onPiece = {});
+    // mkvmerge with the options file, in its GUI mode, and its output (the file of "--output",
+    // or the numbered files of a split) written aside: each takes its name only after a run that
+    // ended well, and only over the file that stood there when it began (TMkvMergeAside). Waits
+    // for the end; onPiece gets each piece of the output. The exit code: 0, 1 (warnings, in
+    // Output), 2 when mkvmerge refused or a file could not take its name, -1 when it did not run,
+    // was killed or cancelled. After 2 or -1 ErrorText says why (mkvmerge's reason, a full disk)
+    // and what became of the files; after a cancel it is 132, "Canceled by user". MuxNamed: the
+    // files named.
+    int MuxAside(const QString &optionsFile, const std::function<void(const QString &piece)> &onPiece = {});
+    QStringList MuxNamed;
     bool SplitMainVideo(const QString &source, const QString &output, const QString &segmentUID);
     bool MP4ToMKVChaps(const QString &mp4File, const QString &outputFile);
     // MP4ToMKVChaps into TempMKVFile, a file in a temporary folder of this runner.

@@ -372,3 +372,47 @@ TEST_F(MultiMkvPageTest, ResetAndCloseDuringAJoinStopTheWorkerFirst)
     EXPECT_FALSE(worker);
     EXPECT_EQ(mtx.calls("mkvmerge").size(), 1);
 }
+
+// Stop is taken when the join button goes down. The click that ends the press may come only
+// after the join ended (a slow pointer, a click held): it starts no new join, asks for no
+// folder; the next click does.
+TEST_F(MultiMkvPageTest, AStopPressWhoseClickComesAfterTheEndAsksForNoFolder)
+{
+    REQUIRE_FAKETOOL();
+    FakeToolDir mtx(QStringLiteral("multimkv-stoppress"));
+    for (const char *p : {"mkvextract", "mkvpropedit"})
+        ASSERT_TRUE(mtx.install(QString::fromLatin1(p)));
+    ASSERT_TRUE(mtx.install("mkvmerge", {"out Progress: 10%", "hang"}));
+    struct TRestorePath
+    {
+        ~TRestorePath() { SetMTXPath(DefaultMTXFolder); }
+    } restorePath;
+    SetMTXPath(mtx.path());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("multimkv-stoppress"));
+    for (const char *name : {"a.mkv", "b.mkv"})
+        ASSERT_TRUE(testsupport::writeFile(dir + "/" + name, QByteArray("x")));
+    // The button runs the join as the window's bar does.
+    QObject::connect(page->JoinButton, &QToolButton::clicked, page.get(), &TMT_MultiMKV::JoinFiles);
+    int asked = 0;
+    page->AskJoinFolder = [&asked] {
+        ++asked;
+        return QString();
+    };
+    page->JoinFolder(dir);
+    ASSERT_TRUE(page->JoinRunning());
+    QDeadlineTimer started(60000);
+    while (page->OutputText().isEmpty() && !started.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(page->OutputText().isEmpty());
+
+    QTest::mousePress(page->JoinButton, Qt::LeftButton);
+    ASSERT_TRUE(waitForWorker(60000));
+    EXPECT_FALSE(page->JoinRunning());
+    QTest::mouseRelease(page->JoinButton, Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(StatusText(), LangDialogText(141) + ": " + LangDialogText(132));
+
+    QTest::mouseClick(page->JoinButton, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(mtx.calls("mkvmerge").size(), 1);
+}

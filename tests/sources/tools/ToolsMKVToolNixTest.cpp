@@ -577,15 +577,38 @@ TEST(MKVToolNixPropEdit, WriteAndRemoveChaptersAndTags)
         ASSERT_EQ(mtx->Arguments().size(), 1);
         ASSERT_TRUE(mtx->Arguments().at(0).startsWith('@'));
         const nlohmann::json args = nlohmann::json::parse(readFile(mtx->Arguments().at(0).mid(1)).toStdString());
-        ASSERT_EQ(args.size(), 5u); // the language of its messages, the file, the option and its value
-        EXPECT_EQ(args[0].get<std::string>(), "--ui-language");
-        const QString tmp = QString::fromStdString(args[4].get<std::string>());
+        ASSERT_EQ(args.size(), 7u);
+        const QString tmp = QString::fromStdString(args[2].get<std::string>());
         EXPECT_TRUE(QFileInfo(tmp).isAbsolute());
         EXPECT_NE(QFileInfo(tmp).path(), QCoreApplication::applicationDirPath());
         EXPECT_TRUE(QFileInfo::exists(tmp));
         EXPECT_TRUE(extracted(file, "chapters").contains("Opening"));
         mtx.reset();
         EXPECT_FALSE(QFileInfo::exists(tmp));
+    }
+}
+
+// Its reason for a refusal comes in the window's language, read whole (umlauts and all).
+TEST(MKVToolNixPropEdit, SaysWhyInTheWindowsLanguage)
+{
+    REQUIRE_MTX();
+    REQUIRE_MEDIA(media, toolmedia::videoMkv());
+    const QString file = toolmedia::copyTo(media);
+    const QString missing = QFileInfo(file).absolutePath() + QStringLiteral("/missing-chapters.xml");
+    struct Case {
+        const char *language;
+        QString said;
+    };
+    const Case cases[] = {{"eng_def", QStringLiteral("Could not open")},
+                          {"ger_def", QStringLiteral("konnte nicht zum Lesen geöffnet werden")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        SetLanguage(QString::fromLatin1(c.language));
+        TMTX mtx;
+        const bool saved = mtx.SaveChapsTags(file, missing, QString());
+        SetLanguage(QStringLiteral("eng_def"));
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(mtx.ErrorText.contains(c.said) && mtx.ErrorText.contains(missing)) << mtx.ErrorText.toStdString();
     }
 }
 
@@ -750,18 +773,20 @@ TEST(MKVToolNixPropEdit, ArgumentListsAndFailures)
         TMTX seg;
         EXPECT_TRUE(seg.EditSegmentInfo(QStringLiteral("/m/f.mkv"), {QStringLiteral("--edit"), QStringLiteral("info")}));
     }
-    // Its messages reach the user as they stand: in the window's language.
+    // It speaks the window's language.
     SetLanguage(QStringLiteral("ger_def"));
     {
         TMTX german;
         EXPECT_TRUE(german.EditSegmentInfo(QStringLiteral("/m/f.mkv"), {QStringLiteral("--edit"), QStringLiteral("info")}));
     }
     SetLanguage(QStringLiteral("eng_def"));
+    const QStringList language = {"--ui-language", "en_US", "--output-charset", "UTF-8"};
+    const QStringList germanLanguage = {"--ui-language", "de_DE", "--output-charset", "UTF-8"};
     EXPECT_EQ(dir.calls(QStringLiteral("mkvpropedit")),
-              QList<QStringList>({{"--ui-language", "en_US", "/m/f.mkv", "--disable-language-ietf"},
-                                  {"--ui-language", "en_US", "/m/f.mkv", "--chapters", "", "--tags", "all:"},
-                                  {"--ui-language", "en_US", "/m/f.mkv", "--edit", "info"},
-                                  {"--ui-language", "de_DE", "/m/f.mkv", "--edit", "info"}}));
+              QList<QStringList>({QStringList{"/m/f.mkv", "--disable-language-ietf"} + language,
+                                  QStringList{"/m/f.mkv", "--chapters", "", "--tags", "all:"} + language,
+                                  QStringList{"/m/f.mkv", "--edit", "info"} + language,
+                                  QStringList{"/m/f.mkv", "--edit", "info"} + germanLanguage}));
     SetMTXPath(QString());
     TMTX none;
     EXPECT_FALSE(none.SaveChapsTags(QStringLiteral("/m/f.mkv"), QString(), QString()));
