@@ -18,6 +18,7 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/StatusBar.h"
+#include "shell/OpenFiles.h"
 #include "sources/TabStamp.h"
 #include "sources/MatroskaReader.h"
 #include "sources/SourceFps.h"
@@ -73,16 +74,24 @@ void Record(const QString &call, bool append, const QStringList &chapters = {}, 
     g_received.append({call, append, chapters, extra});
 }
 
-// One file, one tab: a fake editor whose tabs hold the files `open` shows the tab of one of them.
-bool ShowOpen(const QStringList &open, const QString &call, const QString &file)
+// One file, one tab: the tabs of a fake editor, each holding one file in the record of open
+// files; an open of one of them shows it, which is noted.
+struct TFakeTabs
 {
-    for (const QString &f : open)
-        if (SameFile(f, file)) {
-            Record(call, false, {}, QFileInfo(file).fileName());
-            return true;
+    const IChapterEditor *Editor;
+    QString Call;
+    std::vector<std::unique_ptr<TTabFile>> Holds;
+    TFakeTabs &operator=(const QStringList &files)
+    {
+        Holds.clear();
+        for (const QString &file : files) {
+            Holds.push_back(std::make_unique<TTabFile>(Editor, nullptr));
+            Holds.back()->Read(file);
         }
-    return false;
-}
+        return *this;
+    }
+    void Show(const TTabFile &hold) const { Record(Call, false, {}, QFileInfo(hold.File()).fileName()); }
+};
 
 struct LoaderMatroska : IMatroska
 {
@@ -122,20 +131,21 @@ struct LoaderMatroska : IMatroska
     QString LastDir() const override { return m_lastDir; }
     void SetLastDir(const QString &folder) override { m_lastDir = folder; }
     void FocusTree() override { Record(QStringLiteral("FocusTree"), false); }
-    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("MatroskaShowTab"), file); }
+    void ShowTab(const TTabFile &hold) override { open.Show(hold); }
     QString m_lastDir;
-    QStringList open;
+    TFakeTabs open{this, QStringLiteral("MatroskaShowTab"), {}};
 };
 
 struct LoaderOGG : IOGG
 {
     void FillOGGTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillOGGTab"), append, Lines(*list), list->Title); }
-    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("OGGShowTab"), file); }
-    QStringList open;
+    void ShowTab(const TTabFile &hold) override { open.Show(hold); }
+    TFakeTabs open{this, QStringLiteral("OGGShowTab"), {}};
 };
 
 struct FakeAVCHD : IAVCHD
 {
+    void ShowTab(const TTabFile &) override {}
     void FillAVCHDTabFromSimpleChaps(TSimpleChaps *list, bool append, QObject *) override { Record(QStringLiteral("FillAVCHDTab"), append, Lines(*list)); }
     void LoadMovieDurationFromFile(const QString &f) override { Record(QStringLiteral("LoadMovieDurationFromFile"), false, {}, f); }
 };
@@ -186,8 +196,8 @@ struct LoaderTags : IMT_Tags
         return true;
     }
     void AddTabForFile(const QString &f) override { Record(QStringLiteral("TagsAddTabForFile"), false, {}, QFileInfo(f).fileName()); }
-    bool ShowTabOfFile(const QString &file) override { return ShowOpen(open, QStringLiteral("TagsShowTab"), file); }
-    QStringList open;
+    void ShowTab(const TTabFile &hold) override { open.Show(hold); }
+    TFakeTabs open{this, QStringLiteral("TagsShowTab"), {}};
 };
 
 struct LoaderSettings : ISettings
