@@ -131,8 +131,9 @@ QList<UiCase> cases()
         {"ShowCutTimeError", [] { return none(ShowCutTimeError); }, [=] { return D(37); }, okOnly, click0},
         {"ShowErrorMessage", [] { return none([] { ShowErrorMessage(QStringLiteral("x")); }); },
          [=] { return D(8); }, okOnly, click0},
-        {"ShowUIDError", [] { return none([] { ShowUIDError(false, true); }); }, [=] { return D(17); },
-         [=] { return QStringList{D(20)}; }, click0},
+        {"ShowUIDError", [] { return none([] { ShowUIDError(false); }); }, [=] { return D(17); }, okOnly, click0},
+        {"AskNewUID", [] { return int(AskNewUID(true)); }, [=] { return D(21); },
+         [=] { return QStringList{OwnText(QStringLiteral("Keep the previous UID")), D(20)}; }, {{0, 0}, {1, 1}}},
         {"ShowHexDataError", [] { return none([] { ShowHexDataError(true); }); }, [=] { return D(25); }, okOnly,
          click0},
         {"ShowNoStartChapterError", [] { return none(ShowNoStartChapterError); }, [=] { return D(39); }, okOnly,
@@ -263,8 +264,8 @@ TEST_F(DialogsUiTest, EnglishDialogsShowTheirButtonsAndAnswer)
                                          QStringLiteral("Linking to the entire durartion"), QStringLiteral("Cancel")}));
     EXPECT_EQ(seen.icon, QMessageBox::Question);
     SeenBox err;
-    runAndClick([] { return none([] { ShowUIDError(false, true); }); }, 0, &err);
-    EXPECT_EQ(err.buttons, QStringList{QStringLiteral("A new UID will be generate.")});
+    runAndClick([] { return int(AskNewUID(false)); }, 1, &err);
+    EXPECT_EQ(err.buttons, (QStringList{QStringLiteral("Keep the previous UID"), QStringLiteral("A new UID will be generate.")}));
     EXPECT_EQ(err.icon, QMessageBox::Critical);
     SeenBox info;
     runAndClick([] { return none([] { ShowMultiMKVError(QStringLiteral("<b>done</b>"), false); }); }, 0, &info);
