@@ -1194,6 +1194,29 @@ TEST_F(EditorLoaderTest, CommandLinePathsAndClipboard)
     EXPECT_EQ(StatusText(), QString());
 }
 
+// Files opened together from the command line (or handed over by a second start) are one load:
+// what could not be read is listed in one box, not in a box each, and the rest loads.
+TEST_F(EditorLoaderTest, CommandLineFilesThatCannotBeReadShareOneBox)
+{
+    QStringList paths, names;
+    for (int i = 0; i < 6; ++i) {
+        names << QStringLiteral("broken%1.xml").arg(i);
+        paths << File(names.last(), "<Chapters><EditionEntry>");
+    }
+    names << QStringLiteral("broken.mkv");
+    paths << File(names.last(), "not Matroska at all");
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/nothing-to-open")));
+    names << QStringLiteral("nothing-to-open");
+    paths << dir + QStringLiteral("/nothing-to-open");
+    paths.insert(3, File(QStringLiteral("good.txt"), OggText));
+    ActiveEditor = mvOGG;
+    Wait([&] { loader->LoadCommandLinePaths(paths); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    for (const QString &name : names)
+        EXPECT_TRUE(dialogs.messages.first().contains(name)) << name.toStdString();
+    EXPECT_EQ(Calls(), QStringList{QStringLiteral("FillOGGTab")});
+}
+
 namespace {
 
 // Answers every dialog with the prepared choice and remembers where it started.

@@ -83,7 +83,11 @@ struct RecordingDisc2mkv : IDisc2mkv
 };
 struct RecordingLoader : ILoadSystem
 {
-    void LoadCommandLinePath(const QString &path) override { g_log << "load " + path; }
+    void LoadCommandLinePaths(const QStringList &paths) override
+    {
+        for (const QString &path : paths)
+            g_log << "load " + path;
+    }
 };
 
 RecordingSettings *g_settings = nullptr;

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -367,4 +369,35 @@ TEST_F(DialogsUiTest, TheTableHoldsEveryQuestionOfTheProgram)
             found.insert(f.fileName().mid(root.size()), n);
     }
     EXPECT_EQ(found, expected);
+}
+
+// A question listing many tabs (60 changed tabs at the end of the program) stays on the screen:
+// its list scrolls and its buttons stay in sight; the answers are those of a short one. A short
+// question keeps its plain label.
+TEST_F(DialogsUiTest, ATallQuestionScrollsAndKeepsItsButtonsOnTheScreen)
+{
+    SetLanguage(QStringLiteral("eng_def"));
+    for (const int tabs : {3, 60}) {
+        SCOPED_TRACE(tabs);
+        QStringList captions;
+        for (int i = 1; i <= tabs; ++i)
+            captions << QStringLiteral("road.mkv (Matroska) - /videos/road.mkv, tab %1").arg(i);
+        QRect screen, box;
+        bool scrolls = false;
+        QList<QRect> buttons;
+        const int answer = runWithBox([&] { return int(AskSaveChangedTabs(captions)); }, [&](QMessageBox *b) {
+            screen = b->screen()->availableGeometry();
+            box = b->frameGeometry();
+            scrolls = b->findChild<QScrollArea *>() != nullptr;
+            for (QAbstractButton *button : b->buttons())
+                buttons << QRect(button->mapTo(b, QPoint(0, 0)) + box.topLeft(), button->size());
+            QTest::keyClick(b, Qt::Key_Escape);
+        });
+        EXPECT_EQ(answer, int(TUnsavedAnswer::Cancel));
+        EXPECT_EQ(scrolls, tabs == 60);
+        EXPECT_LE(box.height(), screen.height());
+        ASSERT_EQ(buttons.size(), 3);
+        for (const QRect &r : buttons)
+            EXPECT_LE(r.bottom(), box.top() + screen.height()) << "a button below the screen";
+    }
 }
