@@ -212,6 +212,9 @@ TEditorLoader::~TEditorLoader()
 
 void TEditorLoader::AddRecentFile(const QString &file)
 {
+    // A file the converter did not take, as it kept its edits, was not opened.
+    if (m_run && m_run->ConverterKept)
+        return;
     if (ISettings *settings = Features().Settings)
         settings->AddRecentFile(file);
 }
@@ -482,8 +485,8 @@ void TEditorLoader::HandOverRead(TRun &run, const QString &file, std::unique_ptr
     const QString name = FileNameOnly(file);
     switch (answer) {
     case leOK:
-        AddRecentFile(file);
         HandOver(list, run.Append, run.Editor);
+        AddRecentFile(file);
         if (run.Editor == mvConverter) {
             IConverter *converter = Features().Converter;
             // Without direct save the converter holds one source: the rest of the load waits.

@@ -723,6 +723,47 @@ TEST_F(EditorLoaderTest, TheConvertersEditsAreAskedAboutBeforeANewListReplacesTh
     }
 }
 
+// "Keep" ends the load: with direct save, the files after the kept one are neither read nor
+// named among the files opened, nor reported unreadable, and the status line says that the
+// converter kept its edits.
+TEST_F(EditorLoaderTest, AKeptConverterEndsTheLoad)
+{
+    const QString a = File(QStringLiteral("a.txt"), OggText), b = File(QStringLiteral("b.txt"), OggText);
+    const QString broken = File(QStringLiteral("broken.xml"), "<Chapters><EditionEntry>");
+    const struct
+    {
+        const char *name;
+        QStringList files;
+    } loads[] = {
+        {"a text file first", {a, broken, b}},
+        {"an unreadable file first", {broken, a, b}},
+        {"a Matroska chapters file's editions first", {File(QStringLiteral("two.xml"), ChaptersXml), broken, b}},
+    };
+    converter.directSave = true;
+    for (const auto &l : loads) {
+        SCOPED_TRACE(l.name);
+        g_received.clear();
+        dialogs.messages.clear();
+        settings.recent.clear();
+        converter.edited = true;
+        dialogs.answer = mrCancel;
+        Load(mvConverter, l.files);
+        const bool unreadableFirst = l.files.first() == broken;
+        EXPECT_EQ(Calls().count(QStringLiteral("ConverterLoad")), 0);
+        if (unreadableFirst) {
+            // The unreadable file is reported after the question its successor brought.
+            ASSERT_EQ(dialogs.messages.size(), 2);
+            EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("broken.xml")));
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join('\n').toStdString();
+            EXPECT_EQ(StatusText(), OwnText(QStringLiteral("Not opened: the converter keeps its unsaved changes.")));
+        }
+        EXPECT_FALSE(settings.recent.contains(QStringLiteral("b.txt"))) << settings.recent.join(' ').toStdString();
+        EXPECT_FALSE(settings.recent.contains(QFileInfo(l.files.first()).fileName())) << "a file the converter did not take";
+    }
+    converter.directSave = false;
+}
+
 TEST_F(EditorLoaderTest, StatusTextsByRule)
 {
     const QString a = File(QStringLiteral("a.txt"), OggText), b = File(QStringLiteral("b.txt"), OggText);
