@@ -134,6 +134,27 @@ BENCHMARK(BM_XmlTokensOnly)
     ->Args({0, benchsmoke::Size(1000, 100)})->Args({0, benchsmoke::Size(10000, 100)})->Args({1, benchsmoke::Size(10000, 100)})->Args({0, benchsmoke::Size(100000, 100)})
     ->Unit(benchmark::kMillisecond);
 
+// The gate alone over the same file (the encoding settled, the bytes checked for UTF-8 and the
+// characters XML forbids, the markup pass that counts attributes, expansion, nodes and texts):
+// the share of every load that comes before the readers.
+void BM_XmlGateOnly(benchmark::State &state)
+{
+    TFixture &fx = Fixture(state);
+    QFile f(fx.input);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    for (auto _ : state) {
+        TXmlInput input;
+        QString error;
+        if (!OpenXml(bytes, input, error))
+            state.SkipWithError(error.toStdString().c_str());
+        benchmark::DoNotOptimize(input.Utf8().data());
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_XmlGateOnly)
+    ->Args({0, benchsmoke::Size(1000, 100)})->Args({0, benchsmoke::Size(10000, 100)})->Args({1, benchsmoke::Size(10000, 100)})->Args({0, benchsmoke::Size(100000, 100)})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_SaveChaptersXml(benchmark::State &state)
 {
     TFixture &fx = Fixture(state);

@@ -9,7 +9,9 @@
 // references, a comment whose delimiters cross it, an attribute value, refused; a name of four-
 // byte characters half the limit and one, read), a UTF-16 document hidden behind UTF-16 with
 // an element of 50,000 attributes, refused for its U+0000; and elements in bulk where mkvmerge
-// refuses them (unknown ones beneath Chapters) or takes them (empty editions).
+// refuses them (unknown ones beneath Chapters) or takes them (empty editions); millions of padding
+// elements in a Chapters root without an edition (no chapters file: no document built to tell),
+// and in a tags file whose end tag is wrong (said by the stream, no document built to say it).
 #include "BenchChild.h"
 #include "BenchSmoke.h"
 #include "base/XmlGuard.h"
@@ -55,6 +57,8 @@ enum TForm
     kHiddenUtf16,
     kUnknownElements,
     kEmptyEditions,
+    kPaddingNoEdition,
+    kTagsPaddingBroken,
 };
 
 QTemporaryDir *g_dir = nullptr;
@@ -150,11 +154,16 @@ QByteArray Make(TForm form, qint64 n)
                + "</EditionEntry></Chapters>\n";
     case kEmptyEditions:
         return head + "<Chapters>" + QByteArray("<EditionEntry/>").repeated(n) + "</Chapters>\n";
+    case kPaddingNoEdition:
+        return head + "<Chapters>" + QByteArray("<EBMLVoid/>").repeated(n) + "</Chapters>\n";
+    case kTagsPaddingBroken:
+        return head + "<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets><Simple><Name>A</Name>"
+                      "<String>b</String></Simple>" + QByteArray("<EBMLVoid/>").repeated(n) + "</Tag></Tagz>\n";
     }
     return {};
 }
 
-bool IsTags(TForm form) { return form == kTagDefaults || form == kTagsEmptyElements; }
+bool IsTags(TForm form) { return form == kTagDefaults || form == kTagsEmptyElements || form == kTagsPaddingBroken; }
 
 // Whether the route refuses the file: by the limits, not by its size, or for an element mkvmerge
 // refuses where it stands.
@@ -172,7 +181,9 @@ bool Refused(TForm form, qint64 n)
     case kEmptyElements:
     case kTagsEmptyElements:
     case kHiddenUtf16:
-    case kUnknownElements: return true;
+    case kUnknownElements:
+    case kPaddingNoEdition:
+    case kTagsPaddingBroken: return true;
     default: return false;
     }
 }
@@ -292,6 +303,8 @@ void Rows(benchmark::internal::Benchmark *b)
     b->Args({kUnknownElements, benchsmoke::Size(100000)});
     b->Args({kUnknownElements, benchsmoke::Size(1000000)});
     b->Args({kEmptyEditions, benchsmoke::Size(100000)});
+    b->Args({kPaddingNoEdition, benchsmoke::Size(4000000)});
+    b->Args({kTagsPaddingBroken, benchsmoke::Size(4000000)});
 }
 
 void MemoryRows(benchmark::internal::Benchmark *b)

@@ -34,6 +34,9 @@ const TIndexSpec kIndexes[] = {
     {"regions.json", {"Alpha2", "Number", "Alpha3"}, false},
     {"variants.json", {"Subtag"}, false},
     {"grandfathered.json", {"Tag"}, true},
+    {"legacy_languages.json", {"Code"}, false},
+    {"legacy_countries.json", {"Code"}, false},
+    {"legacy_countries_written.json", {"Region"}, false},
 };
 
 std::u16string Utf16(const std::string &utf8)

@@ -5,7 +5,7 @@
 # Usage: tools/regen_data.sh DOCUMENT.md|DIR [...]   (the markdown design documents, or their
 # folder; they are read as one text in the order given, a folder's files sorted by name)
 # Needs python3; for the language tables liblangtag-common and iso-codes, for the VobSub pair
-# ffmpeg, spumux (dvdauthor) and mkvtoolnix (tools/install-deps.sh test installs them).
+# ffmpeg, spumux (dvdauthor) and mkvtoolnix (also for the legacy codes) (tools/install-deps.sh test installs them).
 # MORVANE_BUILD=DIR also rereads the window's event table from DIR's test_app_ui.
 set -euo pipefail
 [ $# -gt 0 ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
@@ -43,6 +43,8 @@ run python3 tools/make_component_names.py "$docs"
 run python3 tools/make_control_texts.py "$docs"
 run bash tools/make_langtags_hand_rows.sh "$docs"
 run python3 tools/make_langtags.py
+# The legacy codes as mkvmerge reads and writes them: asks mkvtoolnix.
+run python3 tools/make_legacy_codes.py
 run bash tools/make_dummy_vobsub.sh
 # The event table is read from the built window; only with a build to read it from.
 if [ -n "$build" ]; then

@@ -478,3 +478,13 @@ QString SystemErrorText(const QString &systemWords)
             return OwnText(QString::fromLatin1(e.Words));
     return systemWords;
 }
+
+QString ListedText(const QString &text)
+{
+    if (text.size() <= MaxListedTextLength)
+        return text;
+    qsizetype cut = MaxListedTextLength;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.first(cut) + QChar(0x2026);
+}

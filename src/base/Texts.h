@@ -91,6 +91,13 @@ constexpr qsizetype MaxFontNameLength = 255;
 
 // Components texts 848 "yes" / 849 "no".
 QString YesNoText(bool value);
+// Longest text a list, tree or hint shows of a value (a chapter name, a comment); the field that
+// edits it and the file keep it whole.
+inline constexpr qsizetype MaxListedTextLength = 1000;
+// The text as a list shows it: cut after MaxListedTextLength characters (never inside a
+// surrogate pair) with an ellipsis. Laying out a name of 16 Mi characters cost the window
+// seconds at every repaint.
+QString ListedText(const QString &text);
 // 1 "yes", 0 "no", -1 components text 850 "undetermined"; any other value the empty text.
 QString YesNoUndeterminedText(qint8 value);
 

@@ -924,25 +924,72 @@ QString EncodingNotReadText(const QByteArray &name)
         .arg(QString::fromLatin1(name));
 }
 
+// Stands for a byte that begins no UTF-8 character in what FirstCharacterNotXml answers.
+constexpr char32_t NoUtf8 = 0x110000;
+
+// The length of the UTF-8 character at d[i] (of n bytes) and the character, or 0 when the bytes
+// there are no UTF-8 (a stray continuation byte, a long form, half a surrogate pair, past
+// U+10FFFF, a sequence cut off by another byte or by the end). The platform's readers refuse the
+// same bytes, but only as "incorrectly encoded content" somewhere near the start of the file.
+int Utf8Character(const uchar *d, qsizetype i, qsizetype n, char32_t *character)
+{
+    const uchar c = d[i];
+    int length = 0;
+    uchar low = 0x80, high = 0xBF; // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (n - i < length || d[i + 1] < low || d[i + 1] > high)
+        return 0;
+    char32_t value = c & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((d[i + k] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (d[i + k] & 0x3F);
+    }
+    *character = value;
+    return length;
+}
+
 // The offset of the first character of UTF-8 bytes that XML does not allow (a control other than
-// tab, line feed and carriage return; U+FFFE; U+FFFF), -1 when there is none; *character is it.
-// Bytes that are no UTF-8 are left to the readers, which refuse them.
+// tab, line feed and carriage return; U+FFFE; U+FFFF), or of the first byte that is no UTF-8
+// (the character is then NoUtf8); -1 when there is none; *character is it.
 qsizetype FirstCharacterNotXml(QByteArrayView utf8, char32_t *character)
 {
     const qsizetype n = utf8.size();
     const uchar *d = reinterpret_cast<const uchar *>(utf8.data());
     for (qsizetype i = 0; i < n; ++i) {
         const uchar c = d[i];
-        if (c >= 0x20 && c != 0xEF)
+        if (c >= 0x20 && c < 0x80)
             continue;
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-            *character = c;
+        if (c < 0x20) {
+            if (c != '\t' && c != '\n' && c != '\r') {
+                *character = c;
+                return i;
+            }
+            continue;
+        }
+        char32_t value = 0;
+        const int length = Utf8Character(d, i, n, &value);
+        if (length == 0) {
+            *character = NoUtf8;
             return i;
         }
-        if (c == 0xEF && i + 2 < n && d[i + 1] == 0xBF && (d[i + 2] == 0xBE || d[i + 2] == 0xBF)) {
-            *character = d[i + 2] == 0xBE ? 0xFFFE : 0xFFFF;
+        if (value == 0xFFFE || value == 0xFFFF) {
+            *character = value;
             return i;
         }
+        i += length - 1;
     }
     return -1;
 }
@@ -1208,7 +1255,9 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
     }
     char32_t character = 0;
     if (const qsizetype at = FirstCharacterNotXml(bytes, &character); at >= 0) {
-        errorText = CharacterNotXmlText(XmlLineOf(bytes, at), character);
+        // Only UTF-8 as read can hold bytes that are none: what was decoded here is written anew.
+        errorText = character == NoUtf8 ? NoCharacterText(XmlLineOf(bytes, at), name.isEmpty() ? QByteArray("UTF-8") : name)
+                                        : CharacterNotXmlText(XmlLineOf(bytes, at), character);
         return false;
     }
     m_bytes = std::move(bytes);

@@ -192,7 +192,7 @@ QVariant TMatroskaTreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (col) {
     case mcXMLIndex: return {};
-    case mcName: return edition ? edition->Name : atom->Name;
+    case mcName: return ListedText(edition ? edition->Name : atom->Name);
     case mcTimeStart: return edition ? QString() : atom->StartText;
     case mcTimeEnd:
         if (edition)
@@ -200,7 +200,7 @@ QVariant TMatroskaTreeModel::data(const QModelIndex &index, int role) const
         return atom->EditionOrdered || MatroskaSettings.AllowNonOrderedEditionOptions ? atom->EndText : QString();
     case mcFlags: return flagsText(node);
     case mcTrkProcInfo: return edition ? QString() : infoText(atom);
-    case mcComment: return edition ? edition->Comment : atom->Comment;
+    case mcComment: return ListedText(edition ? edition->Comment : atom->Comment);
     }
     return {};
 }

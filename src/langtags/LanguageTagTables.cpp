@@ -293,6 +293,15 @@ const TGrandfathered *FindGrandfatheredRecord(const QString &code)
     return rowAt(tagTables().grandfathered, tagTables().grandfatheredFile, code.toLower());
 }
 
+QString FindLegacyCodeRow(const char *file, QStringView key)
+{
+    if (key.isEmpty())
+        return {};
+    const TDataFile f = dataFile(file);
+    const int row = f.find(key);
+    return row < 0 ? QString() : f.text(row, 1);
+}
+
 QString LanguageRecordTag(const TLanguage *row)
 {
     if (!row)

@@ -109,6 +109,11 @@ const TRegion *FindRegionRecord(const QString &code);
 const TVariant *FindVariantRecord(const QString &code);
 const TGrandfathered *FindGrandfatheredRecord(const QString &code);
 
+// The second column of the first row of a table of legacy codes (legacy_languages.json,
+// legacy_countries.json: by Code; legacy_countries_written.json: by Region) that holds key;
+// empty when none does.
+QString FindLegacyCodeRow(const char *file, QStringView key);
+
 // ---- Codes and captions (a null row gives the empty text) -------------------------------------
 
 QString LanguageRecordTag(const TLanguage *row);

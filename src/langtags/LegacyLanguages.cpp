@@ -12,20 +12,50 @@ void appendUnlessPresent(QStringList &list, const QString &item)
 
 } // namespace
 
+QString LegacyLanguageToIETF(QStringView code)
+{
+    return FindLegacyCodeRow("legacy_languages.json", code);
+}
+
+QString LegacyCountryToRegion(QStringView code)
+{
+    // The table holds lower-case codes; mkvmerge reads them in any case.
+    for (QChar c : code) {
+        if (c.isUpper())
+            return FindLegacyCodeRow("legacy_countries.json", code.toString().toLower());
+    }
+    return FindLegacyCodeRow("legacy_countries.json", code);
+}
+
+QString RegionToLegacyCountry(QStringView region)
+{
+    return FindLegacyCodeRow("legacy_countries_written.json", region);
+}
+
+QString TagLanguageToIETF(const QString &text)
+{
+    const QString tag = LegacyLanguageToIETF(text);
+    return tag.isEmpty() ? NormalizeLanguageTag(text) : tag;
+}
+
 void AddIETFFromLegacyLanguages(QStringList &tags, QStringList &languages, QStringList *countries, bool clear)
 {
-    QStringList candidates;
-    if (countries && !countries->isEmpty()) {
-        for (const QString &language : std::as_const(languages))
-            for (const QString &country : std::as_const(*countries))
-                candidates << language + QLatin1Char('-') + country;
-    } else {
-        candidates = languages;
+    QStringList regions;
+    if (countries) {
+        for (const QString &country : std::as_const(*countries)) {
+            const QString region = LegacyCountryToRegion(country);
+            if (!region.isEmpty() && !regions.contains(region))
+                regions << region;
+        }
     }
-    for (const QString &candidate : std::as_const(candidates)) {
-        auto tag = ParseLanguageTag(candidate);
-        if (tag->Valid)
-            appendUnlessPresent(tags, ComposeLanguageTag(*tag));
+    for (const QString &code : std::as_const(languages)) {
+        const QString language = LegacyLanguageToIETF(code);
+        if (language.isEmpty())
+            continue;
+        if (regions.isEmpty())
+            appendUnlessPresent(tags, language);
+        for (const QString &region : std::as_const(regions))
+            appendUnlessPresent(tags, language + QLatin1Char('-') + region);
     }
     if (clear) {
         languages.clear();
@@ -41,12 +71,27 @@ void AddLegacyFromIETFLanguages(const QStringList &tags, QStringList &languages,
         countries->clear();
     for (const QString &text : tags) {
         const auto tag = ParseLanguageTag(text);
-        if (const TLanguage *row = tag->LanguageRecord) {
+        const TLanguage *row = tag->LanguageRecord;
+        // A deprecated language (iw) is written as its successor's (heb).
+        if (row && row->Deprecated && !row->PreferredValue.isEmpty()) {
+            if (const TLanguage *successor = FindLanguageRecord(row->PreferredValue))
+                row = successor;
+        }
+        if (row) {
             // mkvmerge refuses a chapter whose legacy code is no ISO 639-2 code (ase, yue).
             appendUnlessPresent(languages, row->IsISO639_2 && !row->Code3.isEmpty() ? row->Code3 : QStringLiteral("und"));
+        } else {
+            // A code of the private range (qtz) has no row: it is its own legacy code.
+            const qsizetype dash = text.indexOf(QLatin1Char('-'));
+            const QStringView language = QStringView(text).first(dash < 0 ? text.size() : dash);
+            if (language.size() == 3 && LegacyLanguageToIETF(language) == language)
+                appendUnlessPresent(languages, language.toString());
         }
-        if (countries && tag->RegionRecord && !tag->RegionRecord->Alpha2.isEmpty())
-            appendUnlessPresent(*countries, tag->RegionRecord->Alpha2.toLower());
+        if (countries && tag->RegionRecord) {
+            const QString country = RegionToLegacyCountry(tag->RegionRecord->Alpha2);
+            if (!country.isEmpty())
+                appendUnlessPresent(*countries, country);
+        }
     }
 }
 

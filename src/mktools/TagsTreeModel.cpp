@@ -229,10 +229,11 @@ QVariant TTagsTreeModel::data(const QModelIndex &index, int role) const
     if (!d)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return CellText(*d, index.column());
+    // A value of millions of characters (a picture as hex) is listed cut.
+    case Qt::DisplayRole: return ListedText(CellText(*d, index.column()));
     case Qt::ToolTipRole:
         if (index.column() == 3 && (d->Kind == dtSimpleTag || d->Kind == dtSubSimpleTag)) {
-            const QString text = CellText(*d, 3);
+            const QString text = ListedText(CellText(*d, 3));
             return text.isEmpty() ? QVariant() : QVariant(text);
         }
         return {};

@@ -398,6 +398,9 @@ public:
         m_leftOut = 0;
     }
     bool Failed() const { return !m_failure.isEmpty(); }
+    // Refused, and the file known to be chapters (its root and first edition): the rest of the
+    // file changes nothing. (Whether another kind of file is well-formed is told by the rest.)
+    bool Settled() const { return Failed() && m_rootIsChapters && m_rootHasEdition; }
     const QString &Failure() const { return m_failure; }
     bool IsChapters() const { return m_rootIsChapters && m_rootHasEdition; }
     const QString &FileComment() const { return m_fileComment; }
@@ -949,10 +952,17 @@ private:
                 f.atom->Name = f.text;
             break;
         case dfLanguage:
+            // mkvmerge checks the legacy codes also where a tag makes them unused.
+            if (!LegacyCodeRead(f, false))
+                return;
             display->AddLanguage(f.text);
             m_stack[m_stack.size() - 2].legacyGiven = true;
             break;
-        case dfCountry: display->AddCountry(f.text); break;
+        case dfCountry:
+            if (!LegacyCodeRead(f, true))
+                return;
+            display->AddCountry(f.text);
+            break;
         case dfIETF: {
             const QString tag = f.text.trimmed();
             if (!tag.isEmpty())
@@ -960,6 +970,22 @@ private:
             break;
         }
         }
+    }
+
+    // Whether mkvmerge reads the legacy code of the field; the file is refused when not. Files
+    // repeat one code: the last one read is not looked up again.
+    bool LegacyCodeRead(const TFrame &f, bool country)
+    {
+        QString &last = country ? m_lastCountry : m_lastLanguage;
+        if (f.text == last && !last.isNull())
+            return true;
+        if ((country ? LegacyCountryToRegion(f.text) : LegacyLanguageToIETF(f.text)).isEmpty()) {
+            m_where = f.where;
+            Fail(NoLegacyCodeText(country ? u"ChapterCountry" : u"ChapterLanguage", Line(), f.text, country));
+            return false;
+        }
+        last = f.text;
+        return true;
     }
 
     void EndDisplay(TChapterDisplay *display)
@@ -1048,6 +1074,8 @@ private:
     TMkChapters m_tree;
     std::function<qint64(qint64)> m_lineOf;
     qint64 m_where = 0; // of the element started last
+    QString m_lastLanguage; // the legacy codes read last
+    QString m_lastCountry;
     QHash<QString, QStringList> m_fromLegacy;
     QSet<QStringList> m_tagLists;
     std::vector<TFrame> m_stack;
@@ -1607,15 +1635,16 @@ void WalkDocument(const QDomNode &node, TChaptersXmlReader &reader)
     }
 }
 
-// Runs the whole stream; false with the parser's message when it is not well-formed. A
-// reading failure (reader.Failed()) still lets the parser check the rest.
+// Streams the document (which the shape check took) into the reader, up to where the reader
+// refuses a chapters file: the rest was read for seconds only to change nothing. false with the
+// parser's message when it is not well-formed before that.
 bool StreamDocument(QXmlStreamReader &xml, TChaptersXmlReader &reader, QString &errorText,
                     const QString &fileName)
 {
     // As the document parser reads it: no namespaces (whose look-ups walk every declaration in
     // scope for each prefixed name).
     xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !reader.Settled()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             // As written: a prefixed name is another element than the one without it.

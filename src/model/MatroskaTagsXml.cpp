@@ -127,7 +127,11 @@ bool SettleLanguage(TSimpleTagClass *simple, bool hasIETF, qint64 ietfLine, bool
         errorText = EmptyLanguageText(u"TagLanguage", legacyLine);
         return false;
     }
-    simple->TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+    simple->TagLanguageIETF = TagLanguageToIETF(legacy);
+    if (simple->TagLanguageIETF.isEmpty()) {
+        errorText = NoLegacyCodeText(u"TagLanguage", legacyLine, legacy, false);
+        return false;
+    }
     return true;
 }
 
@@ -829,6 +833,15 @@ void LoadTagsXml(TMkTags *tags, QString &errorText, const QString &fileName, boo
         }
         if (!reader.Refusal().isEmpty()) {
             errorText = QStringLiteral("%1: %2").arg(fileName, reader.Refusal());
+            return;
+        }
+        // Not well-formed within the limits: the stream says where, as the document parser (which
+        // reads through the same reader) would, without a document of millions of nodes first.
+        if (xml.hasError()) {
+            errorText = QStringLiteral("%1: %2").arg(fileName, OwnText(QStringLiteral("%1 (line %2, column %3)"))
+                                                                   .arg(xml.errorString())
+                                                                   .arg(xml.lineNumber())
+                                                                   .arg(xml.columnNumber()));
             return;
         }
         document = std::make_unique<QDomDocument>();

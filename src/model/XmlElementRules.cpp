@@ -67,3 +67,14 @@ QString WrongRootText(QAnyStringView root, qint64 line, QAnyStringView needed)
         .arg(line)
         .arg(needed.toString());
 }
+
+QString NoLegacyCodeText(QAnyStringView element, qint64 line, const QString &code, bool country)
+{
+    return (country ? OwnText(QStringLiteral("<%1> in line %2 holds \"%3\", which is no country code mkvmerge reads; "
+                                             "mkvmerge refuses such a file."))
+                    : OwnText(QStringLiteral("<%1> in line %2 holds \"%3\", which is no language code mkvmerge reads; "
+                                             "mkvmerge refuses such a file.")))
+        .arg(element.toString())
+        .arg(line)
+        .arg(code);
+}

@@ -23,3 +23,5 @@ QString SecondInstanceText(QAnyStringView child, qint64 line, QAnyStringView fir
 QString OneOfTwoText(QAnyStringView child, qint64 line, QAnyStringView other, QAnyStringView parent);
 // A root element that is not the one the kind of file needs.
 QString WrongRootText(QAnyStringView root, qint64 line, QAnyStringView needed);
+// A legacy language (country: a country) code mkvmerge has no row for, as written.
+QString NoLegacyCodeText(QAnyStringView element, qint64 line, const QString &code, bool country);

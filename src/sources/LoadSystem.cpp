@@ -8,6 +8,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -247,6 +248,74 @@ void TLoadSystem::NormalizeLineBreaks(QString &text)
 // ---------------------------------------------------------------------------------------------
 // XML and JSON stages
 
+namespace {
+
+enum class TXmlKind { Unknown, Chapters, FFprobe };
+
+// The kind of XML that is no plain chapters file, told by one streamed pass that builds nothing:
+// chapters by the root and its first edition (where the pass stops), ffprobe's output by an
+// ffprobe element and a chapters element beneath the root. A document of millions of padding
+// elements took seconds and gigabytes only to be no chapters file. Counts as the shape check
+// counts, and says what it would say, or where the file is not well-formed (as the document
+// parser, which reads through the same reader, says it).
+TXmlKind SniffXmlKind(TXmlInput &input, const QString &fileName, QString &errorText)
+{
+    const TXmlLimits limits;
+    QXmlStreamReader xml;
+    input.Feed(xml);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    qint64 nodes = 0;
+    bool chaptersRoot = false;
+    bool ffprobe = false;
+    bool chapters = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            nodes += xml.attributes().size();
+            if (++depth > limits.Depth) {
+                errorText = QStringLiteral("\"%1\": %2").arg(fileName, OwnText(QStringLiteral("Elements nested deeper than %1 levels (line %2)"))
+                                                                        .arg(limits.Depth)
+                                                                        .arg(xml.lineNumber()));
+                return TXmlKind::Unknown;
+            }
+            const QStringView name = xml.qualifiedName();
+            if (depth == 1) {
+                chaptersRoot = name == QLatin1String("Chapters");
+            } else if (depth == 2) {
+                if (chaptersRoot && name == QLatin1String("EditionEntry"))
+                    return TXmlKind::Chapters;
+                chapters = chapters || name == QLatin1String("chapters");
+            }
+            ffprobe = ffprobe || name == QLatin1String("ffprobe");
+            break;
+        }
+        case QXmlStreamReader::EndElement: --depth; continue;
+        case QXmlStreamReader::Invalid: continue;
+        case QXmlStreamReader::Characters:
+            if (xml.isWhitespace())
+                continue;
+            break;
+        default: break;
+        }
+        if (++nodes > limits.Nodes) {
+            errorText = QStringLiteral("\"%1\": %2")
+                            .arg(fileName, OwnText(QStringLiteral("More than %1 XML nodes (line %2)")).arg(limits.Nodes).arg(xml.lineNumber()));
+            return TXmlKind::Unknown;
+        }
+    }
+    if (xml.hasError()) {
+        errorText = OwnText(QStringLiteral("\"%1\": %2 (line %3, column %4)"))
+                        .arg(fileName, xml.errorString())
+                        .arg(xml.lineNumber())
+                        .arg(xml.columnNumber());
+        return TXmlKind::Unknown;
+    }
+    return ffprobe && chapters ? TXmlKind::FFprobe : TXmlKind::Unknown;
+}
+
+} // namespace
+
 TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument &document,
                                           QString *errorText, TMkChapters *chapters, QString *failure)
 {
@@ -278,7 +347,9 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
     }
     // Other chapters files are told by their root and its first edition, streamed: a document of
     // them cost several times the reading (and a document of millions of nodes gigabytes).
-    if (IsChaptersXmlInput(input)) {
+    QString refused;
+    const TXmlKind kind = SniffXmlKind(input, fileName, refused);
+    if (kind == TXmlKind::Chapters) {
         if (chapters && failure && !ReadChaptersXmlInput(input, fileName, *chapters, *failure, error, ChapterOptions)) {
             if (errorText)
                 *errorText = error;
@@ -286,27 +357,22 @@ TChapterFormat TLoadSystem::PeekXmlFormat(const QString &fileName, QDomDocument 
         }
         return cfMatroskaChapters_xml;
     }
-    if (!CheckXmlShape(input, error)) {
+    if (kind == TXmlKind::Unknown) {
         if (errorText)
-            *errorText = QStringLiteral("\"%1\": %2").arg(fileName, error);
+            *errorText = refused;
         return cfUnknown;
     }
+    // ffprobe's reader takes a document; the pass has checked its shape.
     QString message;
     int line = 0;
     int column = 0;
     if (!input.SetContent(document, &message, &line, &column)) {
-        // Not well-formed: where and why, as on the other XML routes.
         document = QDomDocument();
         if (errorText)
             *errorText = OwnText(QStringLiteral("\"%1\": %2 (line %3, column %4)")).arg(fileName, message).arg(line).arg(column);
         return cfUnknown;
     }
-    if (IsChaptersXml(document))
-        return cfMatroskaChapters_xml;
-    if (document.elementsByTagName(QStringLiteral("ffprobe")).size() > 0
-        && !document.documentElement().firstChildElement(QStringLiteral("chapters")).isNull())
-        return cfffprobe_xml;
-    return cfUnknown;
+    return cfffprobe_xml;
 }
 
 TLoadError TLoadSystem::CheckFFprobeJson(TSimpleChaps &list, nlohmann::ordered_json &data)

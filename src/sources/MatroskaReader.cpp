@@ -183,6 +183,8 @@ struct TMatroska_Parser::TReader
     qint64 Entries = 0; // chapter or tag entries made by this read
     int Atoms = 0;      // chapters made by this read
     int ExtraTrackSets = 0; // ChapterTrack elements after a chapter's first, left out
+    qint64 UnreadLegacyCodes = 0; // ChapLanguage and ChapCountry codes mkvmerge does not read
+    QString FirstUnreadLegacyCode;
     qint64 CutSegmentEnd = -1; // where a Segment the file ends inside says it ends
 
     // Every edition, chapter, display, language, country, track, process and command made counts.
@@ -1067,6 +1069,11 @@ struct TMatroska_Parser::TReader
         });
         if (ExtraTrackSets > 0)
             p.Notes.append(ExtraChapterTrackNote(ExtraTrackSets));
+        if (UnreadLegacyCodes > 0)
+            p.Notes.append(OwnText(QStringLiteral("%1 language or country codes of the chapters (the first: \"%2\") are "
+                                                  "none mkvmerge reads; the chapters are read without them."))
+                               .arg(UnreadLegacyCodes)
+                               .arg(FirstUnreadLegacyCode));
     }
 
     // lastEnd: the edition's last end time, given for top-level atoms only.
@@ -1167,11 +1174,22 @@ struct TMatroska_Parser::TReader
         if (disp->LanguagesIETF.isEmpty()) {
             if (disp->Languages.isEmpty())
                 disp->AddLanguage(QStringLiteral("eng"));
+            for (const QString &code : std::as_const(disp->Languages))
+                UnreadLegacyCode(code, LegacyLanguageToIETF(code));
+            for (const QString &code : std::as_const(disp->Countries))
+                UnreadLegacyCode(code, LegacyCountryToRegion(code));
             AddIETFFromLegacyLanguages(disp->LanguagesIETF, disp->Languages, &disp->Countries, true);
         } else {
             disp->Languages.clear();
             disp->Countries.clear();
         }
+    }
+
+    // A legacy code mkvmerge does not read gives no tag: counted for the note.
+    void UnreadLegacyCode(const QString &code, const QString &converted)
+    {
+        if (converted.isEmpty() && UnreadLegacyCodes++ == 0)
+            FirstUnreadLegacyCode = code;
     }
 
     void ReadProcess(const TEbmlElement &e, TChapterAtom &atom)
@@ -1262,8 +1280,11 @@ struct TMatroska_Parser::TReader
             }
             return true;
         });
-        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty())
-            st.TagLanguageIETF = legacy == QLatin1String("und") ? legacy : LanguageToBCP47(legacy);
+        if (st.TagLanguageIETF.isEmpty() && !legacy.isEmpty()) {
+            // A code mkvmerge does not read stays as it is, for the editor's check to name.
+            const QString tag = TagLanguageToIETF(legacy);
+            st.TagLanguageIETF = tag.isEmpty() ? legacy : tag;
+        }
     }
 };
 

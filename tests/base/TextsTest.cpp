@@ -216,6 +216,32 @@ TEST_F(TextsTest, YesNoTexts)
     EXPECT_EQ(YesNoText(true), LangComponentText(848));
 }
 
+// Lists show a long value cut, never half a character; shorter ones as they are.
+TEST_F(TextsTest, ListedTextsAreCutAfterTheirLimit)
+{
+    const QString face = QStringLiteral("\U0001F600");
+    const QString limit(MaxListedTextLength, QLatin1Char('n'));
+    const QString ellipsis(QChar(0x2026));
+    const struct
+    {
+        QString text;
+        QString listed;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("Chapter 01"), QStringLiteral("Chapter 01")},
+        {limit, limit},
+        {limit + QLatin1Char('x'), limit + ellipsis},
+        {QString(16 * 1024 * 1024, QLatin1Char('n')), limit + ellipsis},
+        // The limit falls between the two halves of a pair: the pair goes whole.
+        {limit.chopped(1) + face + QLatin1Char('x'), limit.chopped(1) + ellipsis},
+        {limit.chopped(2) + face + QLatin1Char('x'), limit.chopped(2) + face + ellipsis},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        EXPECT_EQ(ListedText(c.text), c.listed);
+    }
+}
+
 TEST_F(TextsTest, SetFontNameReachesTargetsOnlyOnChange)
 {
     RecordingFont window;

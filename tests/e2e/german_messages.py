@@ -2,7 +2,8 @@
 clusters, a chapters file whose tags do not match, one whose entities expand too far, one whose
 attribute list gives its chapter names too many defaults, one with an element mkvmerge refuses
 where it stands, one of a chapter name longer than any needs, a UTF-16 file whose characters are
-a UTF-16 document and one with a byte that windows-1252 has no character for are opened through
+a UTF-16 document, one with a byte that windows-1252 has no character for and one in UTF-8 with a
+Latin-1 byte are opened through
 the Open dialog with real keys; the chapters are saved where no file
 can be made; the tags editor shows a track target's UID list. Every message that reached the
 status line or a message box, every hint, log line, window title and column header shown on the
@@ -69,6 +70,9 @@ def test(s):
     with open(undefined, "wb") as f:
         f.write(chapters.replace('encoding="UTF-8"', 'encoding="windows-1252"').replace("Zwei", "Zw\x81i")
                 .encode("latin-1"))
+    latin1 = os.path.join(s.files, "latin1.xml")
+    with open(latin1, "wb") as f:
+        f.write(chapters.replace("Zwei", "Zw\xe9i").replace("><ChapterAtom>", ">\n<ChapterAtom>").encode("latin-1"))
     config = os.path.join(s.env["XDG_CONFIG_HOME"], "Morvane")
     os.makedirs(config)
     with open(os.path.join(config, "Morvane.ini"), "w") as f:
@@ -77,7 +81,7 @@ def test(s):
     with open(os.path.join(e2elib.DATA, "texts", "components_ger.json"), encoding="utf-8") as f:
         disc_page = {int(r[0]): r[1] for r in json.load(f)["rows"]}[3]
     s.wait_widget("SpB_Sidebar_Disk2mkv", check=lambda w: w["text"] == disc_page, what="the side bar in German")
-    for path in (cut, broken, expanding, defaulted, foreign, long_name, hidden, undefined):
+    for path in (cut, broken, expanding, defaulted, foreign, long_name, hidden, undefined, latin1):
         open_file(s, path)
     # The refusals in the words of the German table.
     said = " ".join(t for _, t in e2elib.shown_texts(s))
@@ -85,7 +89,8 @@ def test(s):
                   "<Foo> in Zeile 3 ist kein gültiges Kindelement von <Chapters>",
                   "ist länger als 16777216 Zeichen, wie die Datei sie schreibt",
                   "Zeile 1 der Datei enthält das Zeichen U+0000, das XML nicht zulässt",
-                  "ein Byte, das kein Zeichen der Kodierung windows-1252 ist"):
+                  "ein Byte, das kein Zeichen der Kodierung windows-1252 ist",
+                  "Zeile 4 der Datei enthält ein Byte, das kein Zeichen der Kodierung UTF-8 ist"):
         if words not in said:
             raise e2elib.E2EFailure(f"not said: {words!r} in {said[-2000:]!r}")
     save_where_nothing_can_be_made(s)

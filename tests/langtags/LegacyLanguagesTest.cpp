@@ -11,7 +11,13 @@ TEST(LegacyLanguages, TagsFromLegacyCodes)
         {{}, {"ger"}, {"ch", "at"}, true, {"de-CH", "de-AT"}},
         {{}, {"eng"}, {}, false, {"en"}},
         {{}, {"eng"}, {}, true, {"en"}},             // an empty country list counts as none
-        {{}, {"eng"}, {"uk"}, true, {}},             // UK is no region subtag
+        // As mkvmerge reads them: uk, the Internet's code of the United Kingdom, and the
+        // deprecated regions by their successors; a code it refuses adds nothing.
+        {{}, {"eng"}, {"uk"}, true, {"en-GB"}},
+        {{}, {"ger"}, {"UK", "tp", "zr"}, true, {"de-GB", "de-TL", "de-CD"}},
+        {{}, {"iw", "qtz"}, {}, false, {"he", "qtz"}},
+        {{}, {" eng ", "ENG", "yue"}, {"de"}, true, {}},
+        {{}, {"ger"}, {"419", " de"}, true, {"de"}},
         {{}, {"xyz"}, {}, false, {}},
         {{"de"}, {"ger"}, {}, false, {"de"}},
         {{"DE"}, {"deu"}, {}, false, {"DE"}},        // present without regard to case
@@ -49,7 +55,8 @@ TEST(LegacyLanguages, LegacyCodesFromTags)
         {{"es-419"}, {"spa"}, {}},
         {{"x-foo", "i-klingon"}, {}, {}},
         {{"ase", "yue"}, {"und"}, {}},         // no ISO 639-2 code: mkvmerge refuses ase and yue
-        {{"in"}, {"und"}, {}},
+        {{"in", "iw"}, {"ind", "heb"}, {}},    // deprecated: as the successor (mkvmerge: iw as heb)
+        {{"qtz", "en-GB", "de-DD", "de-XX"}, {"qtz", "eng", "ger"}, {"uk", "de"}}, // as mkvmerge writes them
         {{"fr-1901"}, {"fre"}, {}},            // invalid: the parts before the failure count
         {{"de-UU"}, {"ger"}, {}},
         {{"en-US", "EN-us", "fr-us"}, {"eng", "fre"}, {"us"}},

@@ -1,5 +1,6 @@
 // The tags editor's logic: column rules, the item model's paths and texts, and where the element
 // operations put things (add, paste, drag and drop).
+#include "base/Texts.h"
 #include "common/TestSupport.h"
 #include "mktools/TagsEditorSettings.h"
 #include "mktools/TagsElementOps.h"
@@ -110,6 +111,20 @@ TEST(TagsTreeModel, PathsTextsAndAppendNumbering)
     EXPECT_EQ(m.data(m.index(2, 0)).toString(), "3");
     EXPECT_EQ(m.data(m.IndexAtPath({2, 0, 1, 0})).toString(), "3.1.2.1");
     EXPECT_EQ(m.data(m.index(1, 0)).toString(), "2");
+}
+
+// A value of millions of characters (a picture as hex) is listed cut and kept whole.
+TEST(TagsTreeModel, ALongValueIsListedCutAndKeptWhole)
+{
+    auto tags = fixture();
+    TTagsTreeModel m(tags.get());
+    TSimpleTagClass *simple = tags->GetTags(0)->GetTag(0)->GetSimpleTag(1);
+    const QString value(16 * 1024 * 1024, QLatin1Char('0'));
+    simple->Value = value;
+    const QModelIndex cell = m.IndexAtPath({0, 0, 1}).siblingAtColumn(3);
+    for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)})
+        EXPECT_EQ(m.data(cell, role).toString(), value.first(MaxListedTextLength) + QChar(0x2026)) << role;
+    EXPECT_EQ(simple->Value.size(), value.size());
 }
 
 TEST(TagsElementOps, AddPlacementTable)

@@ -818,6 +818,29 @@ TEST_F(ChaptersXml, MalformedTextGivesAnErrorNotAnException)
     }
 }
 
+// Reading stops where the reader refuses the file, by either pass: the rest, here millions of
+// padding elements and an end tag of another name, would change nothing (the stream read on for
+// seconds and then named the end tag).
+TEST_F(ChaptersXml, ReadingStopsAtARefusal)
+{
+    const QString rest = QStringLiteral("<EBMLVoid/>").repeated(100) + QStringLiteral("\n</EditionEntry></Chapterz>");
+    const QString plain = QStringLiteral("<Chapters>\n<EditionEntry>\n<Foo/>") + rest;
+    const QString instruction = QStringLiteral("<Chapters><?pi?>\n<EditionEntry>\n<Foo/>") + rest;
+    for (const QString &text : {plain, instruction}) {
+        for (const bool quick : {true, false}) {
+            SCOPED_TRACE(text.left(30).toStdString() + (quick ? " quick" : " streamed"));
+            TMkChapters tree;
+            QString error;
+            if (quick)
+                LoadChaptersXmlText(tree, text, error);
+            else
+                LoadChaptersXmlTextStreamed(tree, text, error);
+            EXPECT_TRUE(error.startsWith(QStringLiteral("<Foo> in line 3 is no valid child element of <EditionEntry>")))
+                << error.toStdString();
+        }
+    }
+}
+
 // Every cut-off piece of a real file: an error or a tree, never an exception or a tree left in
 // bulk mode.
 TEST_F(ChaptersXml, TruncatedTextsNeverThrow)
@@ -1316,7 +1339,8 @@ TEST_F(ChaptersXml, DisplayLanguagesAreRead)
         {"<ChapterLanguage>ger</ChapterLanguage>", {"de"}},
         {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>", {"de-CH"}},
         {"<ChapterLanguage>ger</ChapterLanguage><ChapterLanguage>fre</ChapterLanguage>", {"de", "fr"}},
-        {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>e1</ChapterCountry>", {}}, // no valid tag
+        // uk, the Internet's code of the United Kingdom, as mkvmerge reads it (it refuses e1).
+        {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>uk</ChapterCountry>", {"de-GB"}},
         {"<ChapLanguageIETF>de</ChapLanguageIETF>", {"de"}},              // no English added
         {"<ChapLanguageIETF>sr-Latn</ChapLanguageIETF><ChapterLanguage>srp</ChapterLanguage>", {"sr-Latn"}},
         {"<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>"
@@ -1343,7 +1367,7 @@ TEST_F(ChaptersXml, LegacyElementsAreWrittenFromTheTags)
         {{"de-CH"}, "<ChapterLanguage>ger</ChapterLanguage><ChapterCountry>ch</ChapterCountry>"
                     "<ChapLanguageIETF>de-CH</ChapLanguageIETF>"},
         {{"en", "en-GB", "fr-CA"}, "<ChapterLanguage>eng</ChapterLanguage><ChapterLanguage>fre</ChapterLanguage>"
-                                   "<ChapterCountry>gb</ChapterCountry><ChapterCountry>ca</ChapterCountry>"
+                                   "<ChapterCountry>uk</ChapterCountry><ChapterCountry>ca</ChapterCountry>"
                                    "<ChapLanguageIETF>en</ChapLanguageIETF><ChapLanguageIETF>en-GB</ChapLanguageIETF>"
                                    "<ChapLanguageIETF>fr-CA</ChapLanguageIETF>"},
         {{}, ""},

@@ -403,6 +403,19 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         {"", "<TagLanguageIETF></TagLanguageIETF>", false},
         {"", "<TagLanguage>ger</TagLanguage><TagLanguageIETF> </TagLanguageIETF>", false},
         {"", "<TagLanguage></TagLanguage><TagLanguageIETF>fr</TagLanguageIETF>", true},
+        // Legacy codes as mkvmerge reads and writes them: qtz came back with an empty
+        // TagLanguage, which mkvmerge refuses.
+        {"", "<TagLanguage>qtz</TagLanguage>", true},
+        {"", "<TagLanguageIETF>qtz</TagLanguageIETF>", true},
+        {"", "<TagLanguage>iw</TagLanguage>", true},
+        {"", "<TagLanguage>mol</TagLanguage>", true},
+        {"", "<TagLanguage>ENG</TagLanguage>", true},
+        {"", "<TagLanguage>yue</TagLanguage>", true},
+        {"", "<TagLanguage>en-GB</TagLanguage>", true},
+        {"", "<TagLanguage>xyz</TagLanguage><TagLanguageIETF>fr</TagLanguageIETF>", true},
+        {"", "<TagLanguage> eng </TagLanguage>", false},
+        {"", "<TagLanguage>xyz</TagLanguage>", false},
+        {"", "<TagLanguage>en-UK</TagLanguage>", false},
     };
     for (const auto &c : cases) {
         const QByteArray xml = QByteArray("<?xml version=\"1.0\"?>\n<Tags><Tag><Targets>") + c.targets
@@ -430,6 +443,34 @@ TEST(TagsPeer, TypeValuesAndEmptyLanguagesAsMkvmergeTakesThem)
         const QString savedPeer = MuxedAndExtracted(dir, dir + "/saved.xml", &refusal);
         ASSERT_FALSE(savedPeer.isEmpty()) << refusal.toStdString();
         EXPECT_EQ(Dump(savedPeer, error), ours);
+    }
+}
+
+// The legacy TagLanguage written beside a tag is the one mkvmerge writes for it (a code of the
+// private range was written empty).
+TEST(TagsPeer, TheLegacyLanguageIsWrittenAsMkvmergeWritesIt)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = makeTempDir("tagspeer");
+    const QRegularExpression legacy(QStringLiteral("<TagLanguage>([^<]*)</TagLanguage>"));
+    for (const char *tag : {"qtz", "qaa", "he", "iw", "de", "en-GB", "ro", "sr-Latn"}) {
+        SCOPED_TRACE(tag);
+        const QString file = dir + "/in.xml";
+        ASSERT_TRUE(writeFile(file, QByteArray("<?xml version=\"1.0\"?>\n<Tags><Tag><Targets/><Simple><Name>A</Name>"
+                                               "<String>x</String><TagLanguageIETF>")
+                                        + tag + "</TagLanguageIETF></Simple></Tag></Tags>\n"));
+        QString refusal;
+        const QString peer = MuxedAndExtracted(dir, file, &refusal);
+        ASSERT_FALSE(peer.isEmpty()) << refusal.toStdString();
+        const auto theirs = legacy.match(QString::fromUtf8(testsupport::readFile(peer)));
+        ASSERT_TRUE(theirs.hasMatch());
+        TMkTags tags;
+        QString error, text;
+        LoadTagsXml(&tags, error, file, false);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(SaveTagsXmlText(&tags, text));
+        EXPECT_EQ(legacy.match(text).captured(1), theirs.captured(1)) << text.toStdString();
     }
 }
 

@@ -78,7 +78,10 @@ TEST(TagsXml, SimpleTagLanguagesAndDefaults)
         {"<Name>A</Name><TagLanguage>und</TagLanguage>", "und", true},
         {"<TagLanguageIETF>en-US</TagLanguageIETF><TagLanguage>fre</TagLanguage>", "en-US", true},
         {"<TagLanguage>fre</TagLanguage><TagLanguageIETF>en-US</TagLanguageIETF>", "en-US", true},
-        {"<TagLanguage>xyz</TagLanguage>", "xyz", true},
+        // As mkvmerge reads them (it refuses xyz: the peer test has it).
+        {"<TagLanguage>iw</TagLanguage>", "he", true},
+        {"<TagLanguage>qtz</TagLanguage>", "qtz", true},
+        {"<TagLanguage>ENG</TagLanguage>", "en", true},
         {"<DefaultLanguage></DefaultLanguage>", "und", true},
         {"<DefaultLanguage>maybe</DefaultLanguage>", "und", true},
         {"<DefaultLanguage>0</DefaultLanguage>", "und", false},
@@ -294,6 +297,34 @@ TEST(TagsXml, FilesAppendAndErrors)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A file that is not well-formed says where as the document parser says it, padding or a
+// refusal before the fault included (the document route built a document of every element
+// first: seconds and gigabytes for millions of padding elements).
+TEST(TagsXml, NotWellFormedSaysWhereAsTheDocumentParser)
+{
+    const QString dir = makeTempDir("tagsxml");
+    const QString file = dir + "/bad.xml";
+    const QByteArray simple = "<Simple><Name>A</Name><String>b</String></Simple>";
+    const QByteArray cases[] = {
+        "<Tags><Tag><Simple></Tag>",
+        "<Tags><Tag>" + simple + QByteArray("<EBMLVoid/>").repeated(1000) + "\n</Tag></Tagz>",
+        "<Tags><Tag>" + simple + "<Foo/>\n</Tag></Tagz>",
+        "<Tags>\n<Tag>" + simple + "</Tag>\n</Tags>\n<Tags/>",
+        "<Tags>\n<Tag>" + simple + "&bogus;</Tag></Tags>",
+    };
+    for (const QByteArray &xml : cases) {
+        SCOPED_TRACE(xml.left(60).toStdString());
+        ASSERT_TRUE(writeFile(file, xml));
+        QString message;
+        int line = 0, column = 0;
+        ASSERT_FALSE(QDomDocument().setContent(xml, &message, &line, &column));
+        TMkTags tags;
+        QString error;
+        LoadTagsXml(&tags, error, file, false);
+        EXPECT_EQ(error, QStringLiteral("%1: %2 (line %3, column %4)").arg(file, message).arg(line).arg(column));
+    }
+}
+
 TEST(TagsXml, StatisticsTags)
 {
     auto statsTag = [](TTagsClass *set, TUIDType kind, const QString &lastName, bool withTarget) {
@@ -381,7 +412,7 @@ TEST(TagsXml, FileAndDocumentReadAlike)
         Doc(Simple("<Name>  </Name><String> a </String>")),
         Doc(Simple("<Name>A<!--b-->B <?c?> C</Name><String><![CDATA[ x < y ]]></String>")),
         Doc(Simple("<Name><![CDATA[   ]]></Name><String>1 &amp; 2 &lt; &#13;&#10;3</String>")),
-        Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage> ger </TagLanguage>")),
+        Doc(Simple("<Name>A<!-- note -->B<?pi x?></Name><TagLanguage>ger</TagLanguage>")),
         Doc(Simple("<EBMLVoid><x:Name xmlns:x=\"urn:a\">N</x:Name></EBMLVoid><Name>M</Name><DefaultLanguage> 0 </DefaultLanguage>")),
         Doc("<Tag><Targets><TargetTypeValue> \t 50\t</TargetTypeValue><TrackUID>  </TrackUID>"
             "<ChapterUID>1<!--i-->2</ChapterUID></Targets><Simple><Name>T</Name>"

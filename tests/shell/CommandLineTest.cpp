@@ -366,6 +366,10 @@ TEST(CommandLineTest, SplitSaysWhyAnXmlFileIsRefusedAsTheWindowDoes)
          "Line 5 of the file holds a byte that is no character of the encoding EUC-JP"},
         {"shift-jis-cut-off.xml", chaptersXml({4}).replace("UTF-8", "Shift_JIS") + "\x81",
          "Line 10 of the file holds a byte that is no character of the encoding Shift_JIS"},
+        // The most common bad byte: Latin-1 in UTF-8, refused as the others, not as the
+        // readers' "incorrectly encoded content" of line 1.
+        {"latin-1-in-utf-8.xml", chaptersXml({4}).replace(">C2<", ">Caf\xE9<"),
+         "Line 5 of the file holds a byte that is no character of the encoding UTF-8; the file is not read."},
     };
     // Two encodings named: the split read the EBCDIC of the second for seconds and wrote its parts.
     QByteArray attributes;

@@ -7,6 +7,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ struct TElementsRead
     QString error;
     QStringList tree;
     QStringList notes;
+    QStringList languages; // the tags of the first chapter's first display
 };
 
 QStringList Outline(const TMkChapters &tree)
@@ -57,7 +59,12 @@ QStringList Outline(const TMkChapters &tree)
 
 TElementsRead Done(const TMkChapters &tree, const QString &error)
 {
-    return {error, error.isEmpty() ? Outline(tree) : QStringList(), tree.LoadNotes};
+    QStringList languages;
+    if (!tree.Editions.IsEmpty() && !tree.Editions.At(0)->Atoms.IsEmpty()) {
+        if (const TChapterDisplay *display = tree.Editions.At(0)->Atoms.At(0)->GetDisplay(0))
+            languages = display->LanguagesIETF;
+    }
+    return {error, error.isEmpty() ? Outline(tree) : QStringList(), tree.LoadNotes, languages};
 }
 
 // Every route that reads a chapters file, as the window, the command line and the database read
@@ -231,6 +238,124 @@ TEST(ChapterElementsPeer, ElementsMkvmergeRefusesAreRefusedOnEveryRoute)
                 first = read;
             EXPECT_EQ(read.tree, first.tree);
         }
+    }
+}
+
+// The elements of one kind in XML, in order of the file.
+QStringList Elements(const QByteArray &xml, const char *name)
+{
+    QStringList out;
+    const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(name)));
+    for (auto it = re.globalMatch(QString::fromUtf8(xml)); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+QStringList Sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// The legacy languages and countries of files written before IETF tags (ChapterLanguage `ger`
+// with ChapterCountry `uk`, the Internet's code of the United Kingdom) and the tags they give, in
+// both directions: every route reads the tags mkvmerge makes of them (as mkvextract gives them
+// back from what mkvmerge made of the file) and refuses what mkvmerge refuses, naming the element
+// and its line; and the file written from what was read holds the legacy codes mkvmerge writes.
+TEST(ChapterElementsPeer, LegacyLanguagesAndCountriesAsMkvmergeReadsThem)
+{
+    REQUIRE_TOOL("mkvmerge");
+    REQUIRE_TOOL("mkvextract");
+    const QString dir = testsupport::makeTempDir(QStringLiteral("legacy-languages"));
+    const QString srt = dir + "/sub.srt";
+    ASSERT_TRUE(writeFile(srt, "1\n00:00:01,000 --> 00:00:02,500\nHello\n"));
+    const auto legacy = [](const char *languages, const char *countries, const char *tags = "") {
+        QByteArray display;
+        for (const QByteArray &l : QByteArray(languages).split(','))
+            if (!l.isEmpty())
+                display += "<ChapterLanguage>" + l + "</ChapterLanguage>";
+        for (const QByteArray &c : QByteArray(countries).split(','))
+            if (!c.isEmpty())
+                display += "<ChapterCountry>" + c + "</ChapterCountry>";
+        for (const QByteArray &t : QByteArray(tags).split(','))
+            if (!t.isEmpty())
+                display += "<ChapLanguageIETF>" + t + "</ChapLanguageIETF>";
+        return display;
+    };
+    const struct
+    {
+        QByteArray display; // the legacy elements of line 9
+        const char *refused; // the element our refusal names; nullptr: read
+    } cases[] = {
+        {legacy("ger", "uk"), nullptr},
+        {legacy("ger", "UK"), nullptr},
+        {legacy("eng", "gb"), nullptr},
+        {legacy("eng", "gbr"), nullptr},
+        {legacy("eng", "tp"), nullptr},
+        {legacy("eng", "zr"), nullptr},
+        {legacy("ger", "dd"), nullptr},
+        {legacy("ger", "su"), nullptr},
+        {legacy("ger", "xx"), nullptr},
+        {legacy("", "de"), nullptr},
+        {legacy("qtz", ""), nullptr},
+        {legacy("iw", ""), nullptr},
+        {legacy("mol", ""), nullptr},
+        {legacy("deu", ""), nullptr},
+        {legacy("ger,fre", "ch,be"), nullptr},
+        {legacy("", "", "en-GB"), nullptr},
+        {legacy("", "", "qtz"), nullptr},
+        {legacy("", "", "de-TL"), nullptr},
+        {legacy("ger", "uk", "fr"), nullptr},
+        {legacy(" eng ", ""), "ChapterLanguage"},
+        {legacy("ENG", ""), "ChapterLanguage"},
+        {legacy("yue", ""), "ChapterLanguage"},
+        {legacy("in", ""), "ChapterLanguage"},
+        {legacy("xyz", "", "fr"), "ChapterLanguage"},
+        {legacy("ger", " de"), "ChapterCountry"},
+        {legacy("ger", "419"), "ChapterCountry"},
+        {legacy("ger", "abc"), "ChapterCountry"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.display.toStdString());
+        const QString file = dir + "/c.xml";
+        ASSERT_TRUE(writeFile(file, ChaptersWith("", "", "", c.display)));
+        QByteArray out;
+        const int rc = runTool("mkvmerge", {"-o", dir + "/c.mks", "--chapters", file, srt}, &out);
+        // The table holds what mkvmerge does.
+        ASSERT_EQ(rc, c.refused ? 2 : 0) << out.toStdString();
+        QByteArray extracted;
+        if (!c.refused)
+            ASSERT_EQ(runTool("mkvextract", {dir + "/c.mks", "chapters", "-"}, &extracted), 0);
+        for (const TElementsRoute &route : kElementsRoutes) {
+            SCOPED_TRACE(route.name);
+            const TElementsRead read = route.read(file);
+            if (c.refused) {
+                EXPECT_TRUE(read.error.contains(QStringLiteral("<%1> in line 9 holds").arg(QLatin1String(c.refused))))
+                    << read.error.toStdString();
+                EXPECT_TRUE(read.tree.isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+            // mkvmerge sorts what it writes.
+            EXPECT_EQ(Sorted(read.languages), Elements(extracted, "ChapLanguageIETF"));
+        }
+        if (c.refused)
+            continue;
+        // Written back: the legacy codes mkvmerge writes for the tags.
+        TMkChapters tree;
+        QString error;
+        LoadChaptersXml(tree, error, file, false);
+        QString text;
+        ASSERT_TRUE(SaveChaptersXmlText(tree, text));
+        const QByteArray written = text.toUtf8();
+        EXPECT_EQ(Sorted(Elements(written, "ChapterLanguage")), Elements(extracted, "ChapterLanguage"));
+        EXPECT_EQ(Sorted(Elements(written, "ChapterCountry")), Elements(extracted, "ChapterCountry"));
+        // ... which read again give the same tags.
+        ASSERT_TRUE(writeFile(file, written));
+        TMkChapters again;
+        LoadChaptersXml(again, error, file, false);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(Done(again, error).languages, Done(tree, QString()).languages);
     }
 }
 

@@ -497,4 +497,32 @@ TEST(PeekXmlFormat, PlainChaptersFilesBuildNoDocument)
     ASSERT_TRUE(testsupport::writeFile(ffprobe, "<ffprobe><chapters><chapter id=\"0\" time_base=\"1/1000\" start=\"0\" end=\"1\"/></chapters></ffprobe>"));
     EXPECT_EQ(ls.PeekXmlFormat(ffprobe, doc), cfffprobe_xml);
     EXPECT_FALSE(doc.isNull());
+    // Other XML is told by one streamed pass as well: a document of millions of padding elements
+    // took seconds and gigabytes only to be no chapters file. Where a file is not well-formed,
+    // the pass says so as the document parser says it.
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        bool broken;
+    } others[] = {
+        {"padding.xml", "<Chapters>" + QByteArray("<EBMLVoid/>").repeated(1000) + "</Chapters>", false},
+        {"tags.xml", "<Tags><Tag><Simple><Name>A</Name></Simple></Tag></Tags>", false},
+        {"ffprobe-without-chapters.xml", "<ffprobe><streams/></ffprobe>", false},
+        {"broken.xml", "<Chapters>\n" + QByteArray("<EBMLVoid/>").repeated(1000) + "\n</Chapterz>", true},
+        {"broken-ffprobe.xml", "<ffprobe><chapters>\n</ffprobe>", true},
+    };
+    for (const auto &c : others) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/" + c.name;
+        ASSERT_TRUE(testsupport::writeFile(path, c.xml));
+        QString error;
+        EXPECT_EQ(ls.PeekXmlFormat(path, doc, &error), cfUnknown);
+        EXPECT_TRUE(doc.isNull());
+        QString message;
+        int line = 0, column = 0;
+        EXPECT_EQ(!QDomDocument().setContent(c.xml, &message, &line, &column), c.broken);
+        EXPECT_EQ(error, c.broken ? QStringLiteral("\"%1\": %2 (line %3, column %4)").arg(path, message).arg(line).arg(column)
+                                  : QString());
+    }
 }

@@ -76,7 +76,7 @@ const TAtomColumns DisplayColumns = {
         if (!d)
             return {};
         if (column == 0)
-            return d->ChapterString;
+            return ListedText(d->ChapterString);
         return d->LanguagesIETF.isEmpty() ? QStringLiteral("eng") : d->LanguagesIETF.join(QLatin1Char(','));
     },
     [](int section) { return LangComponentText(section == 0 ? 24 : 129); },

@@ -104,6 +104,27 @@ TEST_F(MatroskaEditorTest, NewTabWithDefaultsHoldsAnEditionWithOneChapter)
     EXPECT_EQ(current()->Chapters->Count(), 0);
 }
 
+// A chapter name of 16 Mi characters (within every limit of the readers): the tree lists it cut,
+// where laying it out cost seconds at every click; the chapter keeps it whole.
+TEST_F(MatroskaEditorTest, ALongNameIsListedCutAndKeptWhole)
+{
+    editor->AddMatroskaTab();
+    TMatroskaTab *t = current();
+    TChapterAtom *atom = t->Chapters->GetEdition(0)->Atoms.At(0);
+    const QString name(16 * 1024 * 1024, QLatin1Char('n'));
+    atom->Name = name;
+    atom->Comment = name;
+    for (const int column : {int(mcName), int(mcComment)}) {
+        for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+            if (column == mcComment && role == Qt::ToolTipRole)
+                continue;
+            const QString shown = t->Model->data(t->Model->IndexOf({0, 0}, column), role).toString();
+            EXPECT_EQ(shown, name.first(MaxListedTextLength) + QChar(0x2026)) << column << " " << role;
+        }
+    }
+    EXPECT_EQ(atom->Name.size(), name.size());
+}
+
 TEST_F(MatroskaEditorTest, ClosingAllTabsLeavesOneEmptyTabAndNumberingStartsAgain)
 {
     MatroskaSettings.UserTabNaming = true;
