@@ -32,7 +32,8 @@ def test(s):
     road = os.path.join(s.files, "road.xml")
     with open(road, "w", encoding="utf-8") as f:
         f.write(e2elib.chapters_xml(CHAPTERS))
-    program = s.start(*broken, road)
+    # The box may come before the window is active: the box is waited for, not the window.
+    program = s.start(*broken, road, wait_window=False)
 
     # One box for the files that could not be read, after the whole load.
     text = s.question("the box of the files not read")
