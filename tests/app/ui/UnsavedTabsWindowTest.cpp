@@ -19,12 +19,14 @@
 #include "shell/MessageDialogs.h"
 #include "shell/MorvaneBase.h"
 #include "shell/Startup.h"
+#include "shell/UnsavedTabs.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -405,6 +407,44 @@ TEST(UnsavedTabsWindow, ExitQuestionListsEachChangedTabOnceAndOnlyThose)
         const QStringList converted = QDir(dir).entryList({QStringLiteral("movie.txt.*")}, QDir::Files);
         ASSERT_EQ(converted.size(), 1);
         EXPECT_TRUE(testsupport::readFile(dir + "/" + converted.first()).contains("Typed"));
+        SetDialogs(windowDialogs);
+    });
+}
+
+// Copies of one changed tab (one file in three tabs) read apart in the question at the end: each
+// line names the file and the copy's place among the tabs.
+TEST(UnsavedTabsWindow, CopiesOfOneFileReadApartInTheQuestion)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString dir = testsupport::makeTempDir(QStringLiteral("unsaved-copies"));
+    runProgram(config.path(), [&](TFrm_mrv &w) {
+        w.resize(1400, 950);
+        w.show();
+        TScriptedDialogs dialogs;
+        IDialogs *windowDialogs = Dialogs();
+        SetDialogs(&dialogs);
+        const TCase c = editorCases(dir).at(1); // OGG
+        ASSERT_TRUE(testsupport::writeFile(c.file, c.text));
+        c.editor->ActivateEditor();
+        Features().LoadSystem->LoadSingleFile(c.file);
+        ASSERT_TRUE(apptest::waitForFileLoad());
+        c.editor->AddElement(itLast, c.element);
+        c.editor->DuplicateTab(-1);
+        c.editor->DuplicateTab(-1);
+        dialogs.Answers = {mrCancel};
+        EXPECT_FALSE(ConfirmDiscardAllEditors());
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        QStringList lines;
+        for (const QString &line : dialogs.Messages[0].split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("    ")))
+                lines << line.trimmed();
+        ASSERT_EQ(lines.size(), 3) << dialogs.Messages[0].toStdString();
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), 3) << lines.join('|').toStdString();
+        for (const QString &line : lines)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("ogg.txt (OGG/OGM) - ") + c.file + QStringLiteral(", tab ")))
+                << line.toStdString();
+        c.editor->CloseTabs(true, true);
         SetDialogs(windowDialogs);
     });
 }
