@@ -12,6 +12,8 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cerrno>
 #include <optional>
 #include <type_traits>
@@ -149,14 +151,17 @@ public:
             }
             if (!TextBefore(pos, lt))
                 break;
-            if (StartsAt(lt, "<!--")) {
+            // Told by the character after the "<": most tags are an element's, and the scan
+            // goes through millions of them.
+            const char16_t second = lt + 1 < m_n ? U(lt + 1) : u'\0';
+            if (second == u'!' && StartsAt(lt, "<!--")) {
                 pos = Past(lt + 4, "-->");
                 Node(lt);
-            } else if (StartsAt(lt, "<![CDATA[")) {
+            } else if (second == u'!' && StartsAt(lt, "<![CDATA[")) {
                 pos = Past(lt + 9, "]]>");
                 if (pos >= 0 && !IsBlankOnly(lt + 9, pos - 3))
                     Node(lt);
-            } else if (StartsAt(lt, "<!DOCTYPE")) {
+            } else if (second == u'!' && StartsAt(lt, "<!DOCTYPE")) {
                 // The readers hand on the comments and instructions of its declarations with the
                 // text before it; the rest is no text of the document.
                 pos = Declaration(lt + 9, true);
@@ -164,18 +169,16 @@ public:
                 if (pos >= 0 && !EndOfText(lt))
                     break;
                 m_runStart = pos;
-            } else if (StartsAt(lt, "<?")) {
+            } else if (second == u'?') {
                 pos = Past(lt + 2, "?>");
                 Node(lt);
-            } else if (StartsAt(lt, "</")) {
+            } else if (second == u'/') {
                 if (!EndOfText(lt))
                     break;
-                pos = lt + 2;
-                while (pos < m_n && !IsBlank(pos) && !IsTagEnd(pos))
-                    ++pos;
+                pos = PastName(lt + 2);
                 pos = PastTagEnd(SkipBlanks(pos));
                 m_runStart = pos;
-            } else if (StartsAt(lt, "<!")) {
+            } else if (second == u'!') {
                 pos = lt + 2;
             } else {
                 if (!EndOfText(lt))
@@ -237,10 +240,15 @@ private:
     }
     qsizetype FindUnit(char16_t c, qsizetype from) const
     {
-        if constexpr (std::is_same_v<View, QStringView>)
+        if constexpr (std::is_same_v<View, QStringView>) {
             return m_d.indexOf(QChar(c), from);
-        else
-            return m_d.indexOf(char(c), from);
+        } else {
+            // memchr itself: the view's search costs as much again around it, once a tag.
+            if (from >= m_n)
+                return -1;
+            const void *at = std::memchr(m_d.data() + from, char(c), size_t(m_n - from));
+            return at ? static_cast<const char *>(at) - m_d.data() : -1;
+        }
     }
     // The same before `to`.
     qsizetype FindUnit(char16_t c, qsizetype from, qsizetype to) const
@@ -287,19 +295,31 @@ private:
                 return false;
         return true;
     }
-    bool IsBlank(qsizetype i) const
+    // What a character is to the scan, looked up once (the files run to hundreds of megabytes).
+    enum : quint8 { kBlank = 1, kTagEnd = 2 };
+    static constexpr std::array<quint8, 128> kClass = [] {
+        std::array<quint8, 128> t{};
+        t[' '] = t['\t'] = t['\r'] = t['\n'] = kBlank;
+        t['>'] = t['/'] = t['<'] = kTagEnd;
+        return t;
+    }();
+    quint8 Class(qsizetype i) const
     {
         const char16_t c = U(i);
-        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        return c < 128 ? kClass[c] : 0;
     }
+    bool IsBlank(qsizetype i) const { return Class(i) & kBlank; }
     bool IsQuote(qsizetype i) const { return U(i) == u'"' || U(i) == u'\''; }
-    bool IsTagEnd(qsizetype i) const
+    bool IsTagEnd(qsizetype i) const { return Class(i) & kTagEnd; }
+    // Past the name that begins at i: up to a blank, the end of the tag or the next "<".
+    __attribute__((noinline)) qsizetype PastName(qsizetype i) const
     {
-        const char16_t c = U(i);
-        return c == u'>' || c == u'/' || c == u'<';
+        while (i < m_n && !(Class(i) & (kBlank | kTagEnd)))
+            ++i;
+        return i;
     }
     // Past the "/>" or ">" at i, if one stands there.
-    qsizetype PastTagEnd(qsizetype i) const
+    __attribute__((noinline)) qsizetype PastTagEnd(qsizetype i) const
     {
         if (i >= 0 && i < m_n && U(i) == u'/')
             ++i;
@@ -307,7 +327,7 @@ private:
             ++i;
         return i;
     }
-    qsizetype SkipBlanks(qsizetype i) const
+    __attribute__((noinline)) qsizetype SkipBlanks(qsizetype i) const
     {
         while (i < m_n && IsBlank(i))
             ++i;
@@ -327,7 +347,7 @@ private:
     }
 
     // Counts nodes; false, refused at `at`, past the limit.
-    bool Node(qsizetype at, qint64 nodes = 1)
+    __attribute__((noinline)) bool Node(qsizetype at, qint64 nodes = 1)
     {
         m_nodes += nodes;
         if (m_nodes <= m_limits.Nodes)
@@ -337,7 +357,7 @@ private:
     }
 
     // Whether from..to holds only blanks and references (which may stand for blanks).
-    bool IsBlankOnly(qsizetype from, qsizetype to) const
+    __attribute__((noinline)) bool IsBlankOnly(qsizetype from, qsizetype to) const
     {
         const auto at = [this](qsizetype i) { return U(i); };
         for (qsizetype i = from; i < to; ++i) {
@@ -356,7 +376,7 @@ private:
     // Whether from..to, `extra` characters added by references, holds more characters than
     // the limit of a text (a character takes at least one unit of the view). Counted as
     // written, but for what references to declared entities add.
-    bool LongerThanText(qsizetype from, qsizetype to, qint64 extra) const
+    __attribute__((noinline)) bool LongerThanText(qsizetype from, qsizetype to, qint64 extra) const
     {
         if (to - from + extra <= m_limits.TextLength)
             return false;
@@ -373,7 +393,7 @@ private:
 
     // The text from..to before the markup at `to`: a node unless blank; what its references
     // add counts towards the expansion and its run. false when refused.
-    bool TextBefore(qsizetype from, qsizetype to)
+    __attribute__((noinline)) bool TextBefore(qsizetype from, qsizetype to)
     {
         if (from >= to)
             return true;
@@ -387,7 +407,7 @@ private:
     }
 
     // An element's tag at `at` ends the run of text before it; false when that is too long.
-    bool EndOfText(qsizetype at)
+    __attribute__((noinline)) bool EndOfText(qsizetype at)
     {
         if (LongerThanText(m_runStart, at, m_runExtra)) {
             Refuse(TCrowding::Text, m_runStart);
@@ -397,11 +417,9 @@ private:
         return true;
     }
 
-    qsizetype StartTag(qsizetype lt)
+    __attribute__((noinline)) qsizetype StartTag(qsizetype lt)
     {
-        qsizetype i = lt + 1;
-        while (i < m_n && !IsBlank(i) && !IsTagEnd(i))
-            ++i;
+        qsizetype i = PastName(lt + 1);
         int allowed = m_limits.Attributes;
         TDefaults defaults;
         if (!m_defaults.isEmpty()) {
@@ -424,7 +442,7 @@ private:
 
     // From the element's name on: past the last attribute read, with their number in count (it
     // stops one past limit); -1 when a value never ends or the references in one are refused.
-    qsizetype Attributes(qsizetype i, int &count, int limit)
+    __attribute__((noinline)) qsizetype Attributes(qsizetype i, int &count, int limit)
     {
         for (;;) {
             i = SkipBlanks(i);
@@ -964,11 +982,24 @@ int Utf8Character(const uchar *d, qsizetype i, qsizetype n, char32_t *character)
 // The offset of the first character of UTF-8 bytes that XML does not allow (a control other than
 // tab, line feed and carriage return; U+FFFE; U+FFFF), or of the first byte that is no UTF-8
 // (the character is then NoUtf8); -1 when there is none; *character is it.
-qsizetype FirstCharacterNotXml(QByteArrayView utf8, char32_t *character)
+__attribute__((noinline)) qsizetype FirstCharacterNotXml(QByteArrayView utf8, char32_t *character)
 {
     const qsizetype n = utf8.size();
     const uchar *d = reinterpret_cast<const uchar *>(utf8.data());
+    constexpr quint64 kSpaces = 0x2020202020202020ULL;
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
     for (qsizetype i = 0; i < n; ++i) {
+        // Eight bytes of printable ASCII at a time: a byte below 0x20 borrows into its own high
+        // bit when 0x20 is taken from it, one of 0x80 or more has it set.
+        while (n - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, d + i, 8);
+            if (((word - kSpaces) | word) & kHighBits)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const uchar c = d[i];
         if (c >= 0x20 && c < 0x80)
             continue;
