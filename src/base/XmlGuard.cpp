@@ -11,6 +11,10 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -312,14 +316,14 @@ private:
     bool IsQuote(qsizetype i) const { return U(i) == u'"' || U(i) == u'\''; }
     bool IsTagEnd(qsizetype i) const { return Class(i) & kTagEnd; }
     // Past the name that begins at i: up to a blank, the end of the tag or the next "<".
-    __attribute__((noinline)) qsizetype PastName(qsizetype i) const
+    qsizetype PastName(qsizetype i) const
     {
         while (i < m_n && !(Class(i) & (kBlank | kTagEnd)))
             ++i;
         return i;
     }
     // Past the "/>" or ">" at i, if one stands there.
-    __attribute__((noinline)) qsizetype PastTagEnd(qsizetype i) const
+    qsizetype PastTagEnd(qsizetype i) const
     {
         if (i >= 0 && i < m_n && U(i) == u'/')
             ++i;
@@ -327,7 +331,7 @@ private:
             ++i;
         return i;
     }
-    __attribute__((noinline)) qsizetype SkipBlanks(qsizetype i) const
+    qsizetype SkipBlanks(qsizetype i) const
     {
         while (i < m_n && IsBlank(i))
             ++i;
@@ -347,7 +351,7 @@ private:
     }
 
     // Counts nodes; false, refused at `at`, past the limit.
-    __attribute__((noinline)) bool Node(qsizetype at, qint64 nodes = 1)
+    bool Node(qsizetype at, qint64 nodes = 1)
     {
         m_nodes += nodes;
         if (m_nodes <= m_limits.Nodes)
@@ -357,7 +361,7 @@ private:
     }
 
     // Whether from..to holds only blanks and references (which may stand for blanks).
-    __attribute__((noinline)) bool IsBlankOnly(qsizetype from, qsizetype to) const
+    bool IsBlankOnly(qsizetype from, qsizetype to) const
     {
         const auto at = [this](qsizetype i) { return U(i); };
         for (qsizetype i = from; i < to; ++i) {
@@ -376,7 +380,7 @@ private:
     // Whether from..to, `extra` characters added by references, holds more characters than
     // the limit of a text (a character takes at least one unit of the view). Counted as
     // written, but for what references to declared entities add.
-    __attribute__((noinline)) bool LongerThanText(qsizetype from, qsizetype to, qint64 extra) const
+    bool LongerThanText(qsizetype from, qsizetype to, qint64 extra) const
     {
         if (to - from + extra <= m_limits.TextLength)
             return false;
@@ -393,7 +397,7 @@ private:
 
     // The text from..to before the markup at `to`: a node unless blank; what its references
     // add counts towards the expansion and its run. false when refused.
-    __attribute__((noinline)) bool TextBefore(qsizetype from, qsizetype to)
+    bool TextBefore(qsizetype from, qsizetype to)
     {
         if (from >= to)
             return true;
@@ -407,7 +411,7 @@ private:
     }
 
     // An element's tag at `at` ends the run of text before it; false when that is too long.
-    __attribute__((noinline)) bool EndOfText(qsizetype at)
+    bool EndOfText(qsizetype at)
     {
         if (LongerThanText(m_runStart, at, m_runExtra)) {
             Refuse(TCrowding::Text, m_runStart);
@@ -417,7 +421,7 @@ private:
         return true;
     }
 
-    __attribute__((noinline)) qsizetype StartTag(qsizetype lt)
+    qsizetype StartTag(qsizetype lt)
     {
         qsizetype i = PastName(lt + 1);
         int allowed = m_limits.Attributes;
@@ -442,7 +446,7 @@ private:
 
     // From the element's name on: past the last attribute read, with their number in count (it
     // stops one past limit); -1 when a value never ends or the references in one are refused.
-    __attribute__((noinline)) qsizetype Attributes(qsizetype i, int &count, int limit)
+    qsizetype Attributes(qsizetype i, int &count, int limit)
     {
         for (;;) {
             i = SkipBlanks(i);
@@ -979,25 +983,52 @@ int Utf8Character(const uchar *d, qsizetype i, qsizetype n, char32_t *character)
     return length;
 }
 
+// How many bytes from d[i] on (of n) are printable ASCII, tabs and line ends; some of them at
+// least, a block at a time: the files run to hundreds of megabytes, a line end every few dozen
+// bytes.
+qsizetype PlainAsciiFrom(const uchar *d, qsizetype i, qsizetype n)
+{
+    const qsizetype from = i;
+#if defined(__SSE2__)
+    // A signed comparison with 0x20 finds the controls and the bytes of 0x80 or more at once.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed)),
+                                            _mm_cmpeq_epi8(v, carriageReturn));
+        const int other = _mm_movemask_epi8(_mm_andnot_si128(blanks, _mm_cmplt_epi8(v, space)));
+        if (other != 0)
+            return i + __builtin_ctz(unsigned(other)) - from;
+        i += 16;
+    }
+#else
+    // Eight bytes of printable ASCII at a time: a byte below 0x20 borrows into its own high bit
+    // when 0x20 is taken from it, one of 0x80 or more has it set.
+    constexpr quint64 kSpaces = 0x2020202020202020ULL;
+    constexpr quint64 kHighBits = 0x8080808080808080ULL;
+    while (n - i >= 8) {
+        quint64 word;
+        std::memcpy(&word, d + i, 8);
+        if (((word - kSpaces) | word) & kHighBits)
+            break;
+        i += 8;
+    }
+#endif
+    return i - from;
+}
+
 // The offset of the first character of UTF-8 bytes that XML does not allow (a control other than
 // tab, line feed and carriage return; U+FFFE; U+FFFF), or of the first byte that is no UTF-8
 // (the character is then NoUtf8); -1 when there is none; *character is it.
-__attribute__((noinline)) qsizetype FirstCharacterNotXml(QByteArrayView utf8, char32_t *character)
+qsizetype FirstCharacterNotXml(QByteArrayView utf8, char32_t *character)
 {
     const qsizetype n = utf8.size();
     const uchar *d = reinterpret_cast<const uchar *>(utf8.data());
-    constexpr quint64 kSpaces = 0x2020202020202020ULL;
-    constexpr quint64 kHighBits = 0x8080808080808080ULL;
     for (qsizetype i = 0; i < n; ++i) {
-        // Eight bytes of printable ASCII at a time: a byte below 0x20 borrows into its own high
-        // bit when 0x20 is taken from it, one of 0x80 or more has it set.
-        while (n - i >= 8) {
-            quint64 word;
-            std::memcpy(&word, d + i, 8);
-            if (((word - kSpaces) | word) & kHighBits)
-                break;
-            i += 8;
-        }
+        i += PlainAsciiFrom(d, i, n);
         if (i >= n)
             break;
         const uchar c = d[i];
@@ -1213,13 +1244,15 @@ bool TXmlInput::SetContent(QDomDocument &document, QString *message, int *line, 
     return document.setContent(&reader, false, message, line, column);
 }
 
-bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits)
+bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const TXmlLimits &limits, bool deferred)
 {
     errorText.clear();
     m_device.close();
     m_bytes.clear();
     m_size = bytes.size();
     m_transcoded = false;
+    m_markupPending = false;
+    m_limits = limits;
     // A byte-order mark (or the zero bytes around the first "<" of UTF-16 and UTF-32) decides.
     const std::optional<QStringConverter::Encoding> marked =
         decoded ? std::optional(QStringConverter::Utf8) : QStringConverter::encodingForData(bytes, u'<');
@@ -1292,31 +1325,61 @@ bool TXmlInput::Open(QByteArray bytes, bool decoded, QString &errorText, const T
         return false;
     }
     m_bytes = std::move(bytes);
-    return CheckAttributes(QByteArrayView(m_bytes), errorText, limits);
+    m_markupPending = true;
+    return deferred || CheckMarkup(errorText);
+}
+
+bool TXmlInput::CheckMarkup(QString &errorText)
+{
+    if (!m_markupPending)
+        return true;
+    if (!CheckAttributes(QByteArrayView(m_bytes), errorText, m_limits))
+        return false; // and so again when asked again
+    m_markupPending = false;
+    return true;
 }
 
 bool OpenXml(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
-    return input.Open(std::move(bytes), false, errorText, limits);
+    return input.Open(std::move(bytes), false, errorText, limits, false);
 }
+
+bool OpenXmlDeferred(QByteArray bytes, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
+{
+    return input.Open(std::move(bytes), false, errorText, limits, true);
+}
+
+namespace {
+
+// Whether a text has UTF-8: half a surrogate pair has none (it would become a "?"), refused with
+// its line as in a file.
+bool HasUtf8(const QString &text, QString &errorText)
+{
+    if (text.isValidUtf16())
+        return true;
+    const QStringView t(text);
+    qsizetype i = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
+            ++i;
+        else if (t[i].isSurrogate())
+            break;
+    }
+    errorText = UnpairedSurrogateText(TMarkupScan<QStringView>(t, TXmlLimits{}).LineOf(i));
+    return false;
+}
+
+} // namespace
 
 bool OpenXmlText(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
-    // Half a surrogate pair has no UTF-8 (it would become a "?"): refused as in a file.
-    if (!text.isValidUtf16()) {
-        const QStringView t(text);
-        qsizetype i = 0;
-        for (; i < t.size(); ++i) {
-            if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate())
-                ++i;
-            else if (t[i].isSurrogate())
-                break;
-        }
-        errorText = UnpairedSurrogateText(TMarkupScan<QStringView>(t, TXmlLimits{}).LineOf(i));
-        return false;
-    }
     // As the readers take a text: as UTF-8.
-    return input.Open(text.toUtf8(), true, errorText, limits);
+    return HasUtf8(text, errorText) && input.Open(text.toUtf8(), true, errorText, limits, false);
+}
+
+bool OpenXmlTextDeferred(const QString &text, TXmlInput &input, QString &errorText, const TXmlLimits &limits)
+{
+    return HasUtf8(text, errorText) && input.Open(text.toUtf8(), true, errorText, limits, true);
 }
 
 qint64 XmlExpansionBound(qint64 size, const TXmlLimits &limits)
@@ -1360,6 +1423,8 @@ qint64 XmlLineOf(QByteArrayView xml, qsizetype offset)
 
 bool CheckXmlShape(TXmlInput &input, QString &errorText, const TXmlLimits &limits)
 {
+    if (!input.CheckMarkup(errorText))
+        return false;
     QXmlStreamReader reader;
     input.Feed(reader);
     return CheckStream(reader, errorText, limits);
