@@ -16,17 +16,17 @@ namespace {
 
 std::atomic<TCommitWay> g_way{TCommitWay::Auto};
 std::mutex g_stepMutex;
-std::function<void(TCommitStep)> g_step;
+std::function<void(TCommitStep, const QString &)> g_step;
 
-void Step(TCommitStep step)
+void Step(TCommitStep step, const QByteArray &target)
 {
-    std::function<void(TCommitStep)> hook;
+    std::function<void(TCommitStep, const QString &)> hook;
     {
         std::lock_guard<std::mutex> lock(g_stepMutex);
         hook = g_step;
     }
     if (hook)
-        hook(step);
+        hook(step, QFile::decodeName(target));
 }
 
 qint64 Nanoseconds(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
@@ -40,8 +40,10 @@ bool IsExpected(const struct stat &st, const TFileIdentity &expected)
 
 bool SameInode(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The file system (or the kernel) does not know the flag or the call.
-bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+// The file system (or the kernel, or a sandbox's filter) does not know the flag or the call; a
+// layered file system may refuse the exchange as if the names lay on two (a plain rename then
+// says whether they do).
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV; }
 
 TCommitResult Failed(int &error, int what)
 {
@@ -57,7 +59,7 @@ int Exchange(const QByteArray &a, const QByteArray &b)
 TCommitResult CommitNew(const QByteArray &temp, const QByteArray &target, TCommitWay way, int &error)
 {
     if (way == TCommitWay::Auto) {
-        Step(TCommitStep::BeforeRename);
+        Step(TCommitStep::BeforeRename, target);
         if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
             return TCommitResult::Done;
         if (errno == EEXIST)
@@ -66,7 +68,7 @@ TCommitResult CommitNew(const QByteArray &temp, const QByteArray &target, TCommi
             return Failed(error, errno);
     }
     if (way != TCommitWay::CheckOnly) {
-        Step(TCommitStep::BeforeRename);
+        Step(TCommitStep::BeforeRename, target);
         if (::link(temp.constData(), target.constData()) == 0) {
             ::unlink(temp.constData()); // a second name left behind is harmless: the file is whole
             return TCommitResult::Done;
@@ -82,7 +84,7 @@ TCommitResult CommitNew(const QByteArray &temp, const QByteArray &target, TCommi
         return TCommitResult::Exists;
     if (errno != ENOENT)
         return Failed(error, errno);
-    Step(TCommitStep::BeforeRename);
+    Step(TCommitStep::BeforeRename, target);
     if (::rename(temp.constData(), target.constData()) != 0)
         return Failed(error, errno);
     return TCommitResult::Done;
@@ -102,9 +104,9 @@ TCommitResult CommitOver(const QByteArray &temp, const QByteArray &target, const
     if (!IsExpected(now, expected) || Nanoseconds(now.st_ctim) != expected.statusChangedNs)
         return TCommitResult::Changed;
     if (way == TCommitWay::Auto) {
-        Step(TCommitStep::BeforeRename);
+        Step(TCommitStep::BeforeRename, target);
         if (Exchange(temp, target) == 0) {
-            Step(TCommitStep::Exchanged);
+            Step(TCommitStep::Exchanged, target);
             struct stat out {};
             if (::lstat(temp.constData(), &out) == 0 && IsExpected(out, expected)) {
                 ::unlink(temp.constData());
@@ -128,7 +130,7 @@ TCommitResult CommitOver(const QByteArray &temp, const QByteArray &target, const
         if (!Unsupported(errno))
             return Failed(error, errno);
     } else {
-        Step(TCommitStep::BeforeRename);
+        Step(TCommitStep::BeforeRename, target);
     }
     if (::rename(temp.constData(), target.constData()) != 0)
         return Failed(error, errno);
@@ -151,7 +153,7 @@ TCommitResult CommitFileName(const QString &tempName, const QString &target,
 
 void SetCommitWayForTests(TCommitWay way) { filecommit::g_way = way; }
 
-void SetCommitStepHookForTests(std::function<void(TCommitStep)> hook)
+void SetCommitStepHookForTests(std::function<void(TCommitStep, const QString &target)> hook)
 {
     std::lock_guard<std::mutex> lock(filecommit::g_stepMutex);
     filecommit::g_step = std::move(hook);

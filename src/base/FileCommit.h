@@ -34,10 +34,10 @@ TCommitResult CommitFileName(const QString &tempName, const QString &target,
 // them in order.
 enum class TCommitWay { Auto, LinkOrCheck, CheckOnly };
 void SetCommitWayForTests(TCommitWay way);
-// Tests only: runs at these moments of a commit, where another program may act; an empty
-// function ends it.
+// Tests only: runs at these moments of a commit, where another program may act, with the
+// target's name; an empty function ends it.
 enum class TCommitStep {
     BeforeRename, // after the look at the target, before each rename, link or exchange tried
     Exchanged,    // after the exchange, before what came out of it is checked
 };
-void SetCommitStepHookForTests(std::function<void(TCommitStep)> hook);
+void SetCommitStepHookForTests(std::function<void(TCommitStep, const QString &target)> hook);

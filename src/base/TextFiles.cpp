@@ -1,6 +1,7 @@
 #include "TextFiles.h"
 
 #include "base/CodePages.h"
+#include "base/FileCommit.h"
 #include "base/Texts.h"
 
 #include <QDateTime>
@@ -428,6 +429,16 @@ QString MakeSaveTempFile(const QString &fileName, QString &errorText)
     return {};
 }
 
+namespace {
+qint64 NanosecondsOf(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+TFileIdentity identityOf(const struct stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), NanosecondsOf(st.st_mtim),
+            NanosecondsOf(st.st_ctim)};
+}
+} // namespace
+
 TTextFileWriter::TTextFileWriter(const QString &fileName) : m_fileName(fileName) {}
 
 TTextFileWriter::~TTextFileWriter() { discard(); }
@@ -466,6 +477,7 @@ bool TTextFileWriter::Open()
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;
+    m_found = exists ? std::optional<TFileIdentity>(identityOf(st)) : std::nullopt;
     if (exists && S_ISDIR(st.st_mode))
         return fail(cannot, EISDIR);
     if (exists && ::access(target.constData(), W_OK) != 0)
@@ -562,29 +574,29 @@ bool TTextFileWriter::Commit()
     const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0 && errno != EINTR)
         return fail(cannot, errno);
-    if (m_over && FileIdentityOf(m_target) != m_over) {
+    int error = 0;
+    switch (CommitFileName(m_tempName, m_target, m_over.Given ? m_over.Read : m_found, error)) {
+    case TCommitResult::Done:
+        break;
+    case TCommitResult::Exists:
+        m_changed = true;
+        m_error = OwnText(QStringLiteral("\"%1\" was made by another program meanwhile; it was not replaced."))
+                      .arg(m_fileName);
+        discard();
+        return false;
+    case TCommitResult::Changed:
         m_changed = true;
         m_error = OwnText(QStringLiteral("\"%1\" was changed by another program meanwhile; it was not written."))
                       .arg(m_fileName);
         discard();
         return false;
+    case TCommitResult::Failed:
+        return fail(cannot, error);
     }
-    if (::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_target).constData()) != 0)
-        return fail(cannot, errno);
     m_tempName.clear();
     RemoveStaleSaveFiles(m_target);
     return true;
 }
-
-namespace {
-qint64 NanosecondsOf(const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-TFileIdentity identityOf(const struct stat &st)
-{
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), NanosecondsOf(st.st_mtim),
-            NanosecondsOf(st.st_ctim)};
-}
-} // namespace
 
 std::optional<TFileIdentity> FileIdentityOf(const QString &path)
 {
@@ -602,9 +614,10 @@ std::optional<TFileIdentity> FileIdentityOf(int fd)
     return identityOf(st);
 }
 
-bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText)
+bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText, const TSaveOver &over)
 {
     TTextFileWriter file(fileName);
+    file.CommitOnlyOver(over);
     const bool saved = file.Open() && file.Write(bytes.constData(), bytes.size()) && file.Commit();
     errorText = file.ErrorText();
     return saved;
@@ -736,7 +749,7 @@ int RemoveStaleSaveFiles(const QString &fileName)
     return removed;
 }
 
-bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText)
+bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText, const TSaveOver &over)
 {
-    return SaveTextFileBytes(fileName, text.toUtf8(), errorText);
+    return SaveTextFileBytes(fileName, text.toUtf8(), errorText, over);
 }

@@ -44,12 +44,6 @@ bool ReadFileBytes(const QString &fileName, QByteArray &bytes, QString &errorTex
 bool LoadTextFile(QString &text, const QString &fileName, QString &errorText, qint32 offset = 0,
                   qint32 length = 0);
 
-// Writes text as UTF-8 without byte-order mark, replacing the file atomically: when writing
-// fails the previous file stays as it was. false with a message in errorText on failure.
-bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText);
-// The same for bytes that are written unchanged.
-bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText);
-
 // What tells a file from another, and from itself once written to: its device and inode, its size,
 // the time of its last change and that of the last change of its status (which no one can set
 // back, so a change hidden by a time set back still shows).
@@ -66,15 +60,33 @@ struct TFileIdentity
 std::optional<TFileIdentity> FileIdentityOf(const QString &path);
 std::optional<TFileIdentity> FileIdentityOf(int fd);
 
+// What a save may put its file over. By default the file as the writer found it when it began
+// (a file made or saved by another program meanwhile stays and the save fails); Over(read) only
+// the file that was read, where read is none: only a new file.
+struct TSaveOver
+{
+    bool Given = false;
+    std::optional<TFileIdentity> Read;
+    static TSaveOver Over(const std::optional<TFileIdentity> &read) { return {true, read}; }
+};
+
+// Writes text as UTF-8 without byte-order mark, replacing the file atomically: when writing
+// fails the previous file stays as it was. false with a message in errorText on failure.
+bool SaveTextFile(const QString &fileName, const QString &text, QString &errorText, const TSaveOver &over = {});
+// The same for bytes that are written unchanged.
+bool SaveTextFileBytes(const QString &fileName, const QByteArray &bytes, QString &errorText,
+                       const TSaveOver &over = {});
+
 // The same save for a file made in pieces, so a large file needs no copy of itself in memory:
 // Open, Write or WriteText as often as needed, then Commit. The file's name only changes in
 // Commit; a writer ended without Commit, or after a failed write, leaves the old file as it was.
 // Every call after a failure answers false; the message stays in ErrorText.
 // The new text goes into a file without a name in the target's folder where the file system
 // has them, else into one named SaveTempPrefix(target) plus six letters or digits; the commit
-// gives it that name for a moment and renames it over the target (a link is followed to its
-// target, whose permissions the new file takes). A successful commit removes the leftovers of
-// earlier saves of the same file (RemoveStaleSaveFiles).
+// gives it that name for a moment and puts it in the target's place by CommitFileName (a link is
+// followed to its target, whose permissions the new file takes): only over the file Open found
+// there, or over none when it found none, unless CommitOnlyOver says otherwise. A successful
+// commit removes the leftovers of earlier saves of the same file (RemoveStaleSaveFiles).
 class TTextFileWriter
 {
 public:
@@ -88,9 +100,15 @@ public:
     // As UTF-8 without byte-order mark; a surrogate pair may be split between two calls.
     bool WriteText(QStringView text);
     bool Commit();
-    // Commit renames only over this file: when the target is no longer the file that was read
-    // (another program saved it meanwhile) the new text goes and Commit fails with Changed().
-    void CommitOnlyOver(const TFileIdentity &read) { m_over = read; }
+    // Commit renames only over this file, or where read is none only to a new file: when the
+    // target is no longer the file that was read (another program saved or made it meanwhile)
+    // the new text goes and Commit fails with Changed().
+    void CommitOnlyOver(const std::optional<TFileIdentity> &read) { m_over = TSaveOver::Over(read); }
+    void CommitOnlyOver(const TSaveOver &over)
+    {
+        if (over.Given)
+            m_over = over;
+    }
     bool Changed() const { return m_changed; }
     bool Failed() const { return !m_error.isEmpty(); }
     const QString &ErrorText() const { return m_error; }
@@ -106,7 +124,8 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_encoded;
     QString m_error;
-    std::optional<TFileIdentity> m_over;
+    TSaveOver m_over;                     // as given; else the target as Open found it
+    std::optional<TFileIdentity> m_found; // the target when Open looked
     bool m_changed = false;
 };
 

@@ -131,9 +131,11 @@ void TSplitChapters::takeSourcePath(const QString &path)
     BaseName = info.completeBaseName();
 }
 
-bool TSplitChapters::mayWrite(const QString &fileName)
+bool TSplitChapters::mayWrite(const QString &fileName, TSaveOver &over)
 {
-    if (!QFileInfo::exists(fileName))
+    const std::optional<TFileIdentity> seen = FileIdentityOf(fileName);
+    over = TSaveOver::Over(seen);
+    if (!seen)
         return true;
     if (m_mayReplace && m_mayReplace(fileName))
         return true;
@@ -180,9 +182,9 @@ bool TSplitChapters::SplitEdition(const TEditionEntry &edition, int editionNumbe
             duration = target->Atoms.Last()->Start;
         target->SetDuration(qMax<qint64>(0, duration));
 
-        if (Save && mayWrite(fileName)) {
+        if (TSaveOver over; Save && mayWrite(fileName, over)) {
             QString error;
-            SaveChaptersXml(*tree, error, fileName, false);
+            SaveChaptersXml(*tree, error, fileName, false, over);
             noteWrite(fileName, error.isEmpty(), error);
         }
         Results.push_back({fileName, std::move(tree), nullptr});
@@ -288,8 +290,8 @@ bool TSplitChapters::SplitSimpleChaps(const TSimpleChaps &list)
             }
         }
 
-        if (Save && mayWrite(part->FileName)) {
-            const bool ok = part->SaveToFile();
+        if (TSaveOver over; Save && mayWrite(part->FileName, over)) {
+            const bool ok = part->SaveToFile(QString(), over);
             noteWrite(part->FileName, ok,
                       ok || !part->ErrorText.isEmpty() ? part->ErrorText
                                                        : OwnText(QStringLiteral("Only OGG and multiAVCHD chapter lists are written.")));

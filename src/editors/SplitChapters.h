@@ -3,6 +3,7 @@
 // (parts accumulate in Results), then freed with every part it still holds.
 #include "SplitChaptersInterface.h"
 
+#include "base/TextFiles.h"
 #include "model/IntegerLists.h"
 
 #include <QList>
@@ -78,8 +79,9 @@ private:
     // (the check of every save), named by its place in the source; empty when none.
     QString unwritableInParts(const TEditionEntry &edition);
     void takeSourcePath(const QString &path);
-    // False when the file exists and may not be replaced.
-    bool mayWrite(const QString &fileName);
+    // False when the file exists and may not be replaced; else in over what the part may
+    // replace: the file asked about, or none (a name another program takes meanwhile stays its).
+    bool mayWrite(const QString &fileName, TSaveOver &over);
     void noteWrite(const QString &fileName, bool ok, const QString &errorText);
 
     std::function<bool(const QString &)> m_mayReplace;

@@ -1,6 +1,7 @@
 #include "MatroskaTagsProfiles.h"
 #include "base/Texts.h"
 
+#include "base/FileCommit.h"
 #include "base/TextFiles.h"
 #include "model/MatroskaTagsXml.h"
 
@@ -182,8 +183,9 @@ bool TMatroskaTagsProfiles::RenameProfile(TMatroskaTagsProfile *profile, const Q
     if (!profile || newName == profile->Name)
         return false;
     const QString path = QFileInfo(profile->Path).absolutePath() + QLatin1Char('/') + newName + QStringLiteral(".xml");
-    // Never over another file.
-    if (QFileInfo::exists(path) || !QFile::rename(profile->Path, path))
+    // Never over another file, also not one made the moment before.
+    int error = 0;
+    if (CommitFileName(profile->Path, path, std::nullopt, error) != TCommitResult::Done)
         return false;
     profile->Path = path;
     profile->FileName = QFileInfo(path).fileName();

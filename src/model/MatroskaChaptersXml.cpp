@@ -2139,7 +2139,7 @@ void LoadReadChaptersXml(TMkChapters &chapters, QString &errorText, TMkChapters 
 }
 
 void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
-                     bool writeComments)
+                     bool writeComments, const TSaveOver &over)
 {
     errorText.clear();
     Guarded(errorText, false, [&] {
@@ -2163,6 +2163,7 @@ void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
         // Written in pieces as it is made: a whole copy of a large file, as text and again as
         // UTF-8, cost more in fresh memory than the writing itself.
         TTextFileWriter file(fileName);
+        file.CommitOnlyOver(over);
         if (file.Open()) {
             TChaptersWriter writer(nullptr, &file, writeComments);
             writer.Write(chapters);

@@ -4,6 +4,7 @@
 // and the flat chapter list of every other chapter format.
 //
 // None of these functions throws: failures come back as an error text (empty on success).
+#include "base/TextFiles.h"
 #include "base/XmlGuard.h"
 #include "model/MatroskaChapters.h"
 
@@ -84,9 +85,9 @@ bool LoadChaptersXmlTextStreamed(TMkChapters &chapters, const QString &text, QSt
 // atomically; or, while chapters.WriteToString is set, into chapters.XmlText. errorText:
 // empty on success, else the failure's message. Before each display is written its legacy
 // language lists are refilled from its IETF tags; an atom without ChapterUID receives a new
-// one (an empty ChapterUID element is refused by the muxer).
+// one (an empty ChapterUID element is refused by the muxer). over: what the file may replace.
 void SaveChaptersXml(TMkChapters &chapters, QString &errorText, const QString &fileName,
-                     bool writeComments);
+                     bool writeComments, const TSaveOver &over = {});
 
 // The tree with comments as XML text: true with the XML in text, or false with the error
 // message in text.

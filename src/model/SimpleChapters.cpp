@@ -114,7 +114,7 @@ bool TSimpleChaps::DeleteChapter(int index)
     return true;
 }
 
-bool TSimpleChaps::SaveToFile(const QString &fileName)
+bool TSimpleChaps::SaveToFile(const QString &fileName, const TSaveOver &over)
 {
     Text.clear();
     const QString target = fileName.isEmpty() ? FileName : fileName;
@@ -129,7 +129,7 @@ bool TSimpleChaps::SaveToFile(const QString &fileName)
         return false;
     }
     ErrorText.clear();
-    return SaveTextFile(target, Text, ErrorText);
+    return SaveTextFile(target, Text, ErrorText, over);
 }
 
 void BuildOggChapterText(TSimpleChaps &list)

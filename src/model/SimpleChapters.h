@@ -1,6 +1,8 @@
 #pragma once
 // The flat chapter list of every chapter source other than the Matroska chapter tree, and the
 // identity of every chapter format the program knows.
+#include "base/TextFiles.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -137,7 +139,7 @@ public:
     // Writes the list as OGG or multiAVCHD text (by Format) to fileName, or to FileName when
     // fileName is empty. Other formats write nothing and answer false with a message in
     // ErrorText; a failed write leaves its message there too.
-    bool SaveToFile(const QString &fileName = QString());
+    bool SaveToFile(const QString &fileName = QString(), const TSaveOver &over = {});
 
     TChapterFormat Format = cfUnknown;
     QString Text;         // whole source text while reading; built output while writing

@@ -142,7 +142,7 @@ TEST_F(FileCommit, NeverReplacesWhatItDidNotCheck)
             if (c.before)
                 c.before(target);
             bool gapDone = false, exchangeDone = false;
-            SetCommitStepHookForTests([&](TCommitStep step) {
+            SetCommitStepHookForTests([&](TCommitStep step, const QString &) {
                 if (step == TCommitStep::BeforeRename && c.inGap && !gapDone) {
                     gapDone = true;
                     c.inGap(target);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -68,36 +69,61 @@ bool CanTest()
 
 std::uintptr_t Break() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
+// Where the allocator puts a block depends on the whole history of the process: the blocks earlier
+// tests freed, and the thresholds glibc raised when they freed large ones. Each check runs in a
+// fresh process of its own (as when its test runs alone) and says what it found when it fails.
+template <class Check>
+void InFreshProcess(Check check)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string failure = check();
+            std::fputs(failure.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ProgramHeap, RecordsBuiltUnderAReserveLieInLargePages)
 {
     if (!CanTest())
         GTEST_SKIP() << "needs glibc's allocator and transparent huge pages";
-    std::vector<void *> records;
-    const std::size_t count = std::size_t(kReserve / 2) / kRecord;
-    records.reserve(count);
-    {
-        const THeapReserve room(kReserve);
-        for (std::size_t i = 0; i < count; ++i)
-            records.push_back(std::malloc(kRecord));
-    }
-    const auto ranges = LargePageRanges();
-    std::size_t inLarge = 0;
-    for (void *p : records) {
-        const auto at = reinterpret_cast<std::uintptr_t>(p);
-        for (const auto &r : ranges)
-            if (at >= r.first && at < r.second) {
-                ++inLarge;
-                break;
-            }
-    }
-    // Only the stretch up to the first whole large page lies outside.
-    EXPECT_GE(inLarge, count * 9 / 10) << "of " << count << " records";
+    InFreshProcess([]() -> std::string {
+        std::vector<void *> records;
+        const std::size_t count = std::size_t(kReserve / 2) / kRecord;
+        records.reserve(count);
+        {
+            const THeapReserve room(kReserve);
+            for (std::size_t i = 0; i < count; ++i)
+                records.push_back(std::malloc(kRecord));
+        }
+        const auto ranges = LargePageRanges();
+        std::size_t inLarge = 0;
+        for (void *p : records) {
+            const auto at = reinterpret_cast<std::uintptr_t>(p);
+            for (const auto &r : ranges)
+                if (at >= r.first && at < r.second) {
+                    ++inLarge;
+                    break;
+                }
+        }
+        std::string failure;
+        // Only the stretch up to the first whole large page lies outside.
+        if (inLarge < count * 9 / 10)
+            failure += std::to_string(inLarge) + " of " + std::to_string(count) + " records in large pages\n";
 
-    // The room ends with the reserve: freed, the records give the heap back.
-    const std::uintptr_t withRecords = Break();
-    for (void *p : records)
-        std::free(p);
-    EXPECT_LT(Break(), withRecords - std::uintptr_t(kReserve / 4));
+        // The room ends with the reserve: freed, the records give the heap back.
+        const std::uintptr_t withRecords = Break();
+        for (void *p : records)
+            std::free(p);
+        const std::uintptr_t freed = Break();
+        if (freed >= withRecords - std::uintptr_t(kReserve / 4))
+            failure += "freed, the records gave back " + std::to_string(freed < withRecords ? withRecords - freed : 0)
+                       + " bytes of the heap\n";
+        return failure;
+    });
 }
 
 // The reserve takes its block from the heap by switching off the separate mappings for that one
@@ -107,22 +133,29 @@ TEST(ProgramHeap, RecordsBuiltUnderAReserveLieInLargePages)
 TEST(ProgramHeap, LargeBlocksAreMappedApartAroundAReserve)
 {
 #if defined(MORVANE_MALLINFO2)
-    // Larger than the room at the heap's top, which a request takes first.
-    constexpr std::size_t kLarge = std::size_t(4 * kReserve);
-    auto mappedApart = [] {
-        const std::size_t before = mallinfo2().hblks;
-        void *block = std::malloc(kLarge);
-        const std::size_t during = mallinfo2().hblks;
-        std::free(block);
-        return block && during == before + 1;
-    };
-    {
-        const std::uintptr_t before = Break();
-        const THeapReserve room(kReserve);
-        ASSERT_GE(Break(), before + std::uintptr_t(kReserve / 2)) << "the reserve took its block from the heap";
-        EXPECT_TRUE(mappedApart()) << "while the reserve stands";
-    }
-    EXPECT_TRUE(mappedApart()) << "after the reserve";
+    InFreshProcess([]() -> std::string {
+        // Larger than the room at the heap's top, which a request takes first.
+        constexpr std::size_t kLarge = std::size_t(4 * kReserve);
+        auto mappedApart = [] {
+            const std::size_t before = mallinfo2().hblks;
+            void *block = std::malloc(kLarge);
+            const std::size_t during = mallinfo2().hblks;
+            std::free(block);
+            return block && during == before + 1;
+        };
+        std::string failure;
+        {
+            const std::uintptr_t before = Break();
+            const THeapReserve room(kReserve);
+            if (Break() < before + std::uintptr_t(kReserve / 2))
+                return "the reserve did not take its block from the heap\n";
+            if (!mappedApart())
+                failure += "not mapped apart while the reserve stands\n";
+        }
+        if (!mappedApart())
+            failure += "not mapped apart after the reserve\n";
+        return failure;
+    });
 #else
     GTEST_SKIP() << "needs glibc's allocator (2.33 or later, for mallinfo2)";
 #endif

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -233,6 +235,80 @@ QStringList Entries(const QString &dir)
     return names;
 }
 
+// A save puts its file only over what it found when it began, or what it was told it read: a file
+// another program makes, saves, rewrites or removes meanwhile stays as that program left it, and
+// the save fails with Changed() and says which. Nothing is left beside it.
+TEST(TextFiles, ASaveNeverReplacesWhatAnotherProgramDidMeanwhile)
+{
+    auto createAsOther = [](const QString &f) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "other", 5), 5);
+        ::close(fd);
+    };
+    auto saveAsOther = [](const QString &f) {
+        ASSERT_TRUE(testsupport::writeFile(f + QStringLiteral(".tmp"), "other"));
+        ASSERT_EQ(::rename(QFile::encodeName(f + QStringLiteral(".tmp")).constData(), QFile::encodeName(f).constData()), 0);
+    };
+    auto rewriteAsOther = [](const QString &f) { ASSERT_TRUE(testsupport::writeFile(f, "other")); };
+    auto removeAsOther = [](const QString &f) { ASSERT_TRUE(QFile::remove(f)); };
+    enum TOver { Found, Read, New };
+    const QString made = QStringLiteral("was made by another program meanwhile; it was not replaced.");
+    const QString changed = QStringLiteral("was changed by another program meanwhile; it was not written.");
+    const struct
+    {
+        const char *what;
+        bool exists;  // "old" is there before the save
+        TOver over;   // what the save may replace
+        std::function<void(const QString &)> before, meanwhile; // before Open; between Open and Commit
+        const char *after;  // the file afterwards; nullptr: none
+        QString failure;    // the end of the message; empty: saved
+    } cases[] = {
+        {"new file", false, Found, {}, {}, "new", {}},
+        {"over the file found", true, Found, {}, {}, "new", {}},
+        {"new file made by another program meanwhile", false, Found, {}, createAsOther, "other", made},
+        {"file found saved by another program meanwhile", true, Found, {}, saveAsOther, "other", changed},
+        {"file found rewritten by another program meanwhile", true, Found, {}, rewriteAsOther, "other", changed},
+        {"file found removed by another program meanwhile", true, Found, {}, removeAsOther, nullptr, changed},
+        {"over the file read", true, Read, {}, {}, "new", {}},
+        {"file read saved by another program before the save", true, Read, saveAsOther, {}, "other", changed},
+        {"new name only, taken before the save", false, New, createAsOther, {}, "other", made},
+        {"new name only, taken meanwhile", false, New, {}, createAsOther, "other", made},
+    };
+    for (const bool unnamed : {true, false}) {
+        SetUnnamedSaveFiles(unnamed);
+        for (const auto &c : cases) {
+            const std::string what = std::string(unnamed ? "unnamed, " : "named, ") + c.what;
+            const QString dir = testsupport::makeTempDir(QStringLiteral("save-meanwhile"));
+            const QString file = Path(dir, "file.txt");
+            if (c.exists)
+                ASSERT_TRUE(testsupport::writeFile(file, "old"));
+            const std::optional<TFileIdentity> read = FileIdentityOf(file);
+            if (c.before)
+                c.before(file);
+            SetBeforeCommitHook([&](const QString &) {
+                if (c.meanwhile)
+                    c.meanwhile(file);
+            });
+            TTextFileWriter writer(file);
+            if (c.over != Found)
+                writer.CommitOnlyOver(c.over == Read ? read : std::nullopt);
+            const bool saved = writer.Open() && writer.Write("new", 3) && writer.Commit();
+            SetBeforeCommitHook({});
+            EXPECT_EQ(saved, c.failure.isEmpty()) << what << ": " << writer.ErrorText().toStdString();
+            EXPECT_EQ(writer.Changed(), !c.failure.isEmpty()) << what;
+            if (!c.failure.isEmpty())
+                EXPECT_EQ(writer.ErrorText(), "\"" + file + "\" " + c.failure) << what;
+            if (c.after)
+                EXPECT_EQ(testsupport::readFile(file), QByteArray(c.after)) << what;
+            else
+                EXPECT_FALSE(QFileInfo::exists(file)) << what;
+            EXPECT_EQ(Entries(dir), c.after ? QStringList{QStringLiteral("file.txt")} : QStringList()) << what;
+        }
+    }
+    SetUnnamedSaveFiles(true);
+}
+
 // A save removes what its own earlier saves of the same file left behind when they were killed,
 // and nothing else. The user's copies ("cp Morvane.ini Morvane.ini.backup") used to go at the
 // next settings save when six letters or digits followed the dot and the first line matched.
@@ -262,7 +338,8 @@ TEST(TextFiles, ASaveRemovesOnlyTheLeftoversOfItsOwnSaves)
         {".morvane-save-Hrd123", HardLink, true, false},
         {".morvane-save-Dir123", Folder, true, false},
     };
-    for (const QString &name : {QStringLiteral("Morvane.ini"), QStringLiteral("Hotkeys.mvh")}) {
+    // A dot-file's leftovers are hidden too.
+    for (const QString &name : {QStringLiteral("Morvane.ini"), QStringLiteral("Hotkeys.mvh"), QStringLiteral(".hidden")}) {
         SCOPED_TRACE(name.toStdString());
         const QString dir = testsupport::makeTempDir(QStringLiteral("leftovers"));
         const QString file = dir + QLatin1Char('/') + name;
@@ -357,6 +434,42 @@ TEST(TextFiles, EachFolderIsLookedThroughOnceARun)
 }
 
 // Another user's file of the right name in a shared folder is not ours, old or not.
+// Two folders on two file systems whose folders have one inode number (each new tmpfs numbers
+// from 1) are two folders: each is looked through, and the leftovers of both go.
+TEST(TextFiles, FoldersOfOneInodeNumberOnTwoFileSystemsAreEachLookedThrough)
+{
+    QString why;
+    if (!testsupport::canMount(why))
+        GTEST_SKIP() << why.toStdString();
+    const QString first = testsupport::makeTempDir(QStringLiteral("sweep-fs1"));
+    const QString second = testsupport::makeTempDir(QStringLiteral("sweep-fs2"));
+    ASSERT_TRUE(testsupport::mountSmallFileSystem(first, why)) << why.toStdString();
+    struct Unmount {
+        QStringList dirs;
+        ~Unmount()
+        {
+            for (const QString &d : dirs)
+                testsupport::unmountFileSystem(d);
+        }
+    } unmount{{first}};
+    ASSERT_TRUE(testsupport::mountSmallFileSystem(second, why)) << why.toStdString();
+    unmount.dirs << second;
+    struct stat a {}, b {};
+    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &a), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(second).constData(), &b), 0);
+    ASSERT_EQ(a.st_ino, b.st_ino);
+    ASSERT_NE(a.st_dev, b.st_dev);
+    for (const QString &dir : {first, second}) {
+        ASSERT_TRUE(testsupport::writeFile(Path(dir, "f.xml.morvane-save-aB3dE9"), "left"));
+        ASSERT_TRUE(MakeOld(Path(dir, "f.xml.morvane-save-aB3dE9")));
+    }
+    QString error;
+    for (const QString &dir : {first, second}) {
+        ASSERT_TRUE(SaveTextFile(Path(dir, "f.xml"), QStringLiteral("new"), error)) << error.toStdString();
+        EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("f.xml")}) << dir.toStdString();
+    }
+}
+
 TEST(TextFiles, AnotherUsersLeftoverStays)
 {
     const QString dir = testsupport::makeTempDir(QStringLiteral("leftovers-foreign"));

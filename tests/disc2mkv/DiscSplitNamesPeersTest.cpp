@@ -44,7 +44,9 @@ TEST(DiscSplitNamesPeers, TheFilesAskedAboutAreTheFilesMkvmergeWrites)
     const QString source = ShortVideo();
     ASSERT_FALSE(source.isEmpty());
     const char *const names[] = {"Film.mkv", "50%d.mkv", "x%02d.mkv", "y%3d %d%d.mkv", "z%3d%02d.mkv", "a%x%0d.mkv", "d%0005d.mkv",
-                                 "p%%.mkv", "50%.mkv", "k%-3d.mkv", "Film.2024.mkv", "%d"};
+                                 "p%%.mkv", "50%.mkv", "k%-3d.mkv", "Film.2024.mkv", "%d",
+                                 // widths in digits of other scripts (Arabic-Indic, full width)
+                                 "w%\u0660\u0663d.mkv", "f%\uFF10\uFF12d.mkv"};
     // The cuts as the cut dialog makes them: at times, ranges kept apart, one range, ranges joined.
     const struct
     {

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
 namespace {
 
 using testtimes::S;
@@ -290,6 +294,90 @@ TEST(SplitChaptersTest, ExistingPartsAreReplacedOnlyWhenAllowedAndFailuresAreKep
     ASSERT_EQ(failed.WriteFailures().size(), 2);
     EXPECT_FALSE(failed.WriteFailures().at(1).ErrorText.isEmpty());
     EXPECT_TRUE(failed.WrittenFiles().isEmpty());
+}
+
+// A part takes its name only where what was checked still holds at the commit: a free name that
+// another program takes while the part is written, or a file the user agreed to replace that
+// another program saves meanwhile, stays that program's, and the part is a failure that says so.
+TEST(SplitChaptersTest, APartIsNamedOnlyOverWhatWasChecked)
+{
+    // Another program's save: its own file renamed over the name; its new file: made with O_EXCL.
+    auto saveAsOther = [](const QString &path) {
+        ASSERT_TRUE(testsupport::writeFile(path + ".other", "other"));
+        ASSERT_EQ(::rename(QFile::encodeName(path + ".other").constData(), QFile::encodeName(path).constData()), 0);
+    };
+    auto createAsOther = [](const QString &path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "other", 5), 5);
+        ::close(fd);
+    };
+    const QString made = QStringLiteral("was made by another program meanwhile; it was not replaced.");
+    const QString changed = QStringLiteral("was changed by another program meanwhile; it was not written.");
+    const struct
+    {
+        const char *what;
+        bool part2Exists;                            // part 2 is there before the split ("old")
+        std::function<void(const QString &)> asked;  // another program, after the user agreed
+        std::function<void(const QString &)> writing; // another program, while part 2 is written
+        QByteArray part2;                            // part 2 afterwards; empty: the split's
+        QString failure;                             // the end of part 2's failure; empty: none
+    } cases[] = {
+        {"free name taken while written", false, {}, createAsOther, "other", made},
+        {"agreed replacement saved while written", true, {}, saveAsOther, "other", changed},
+        {"agreed replacement saved after the question", true, saveAsOther, {}, "other", changed},
+        {"agreed replacement kept still", true, {}, {}, {}, {}},
+    };
+    for (const bool xml : {true, false}) {
+        for (const auto &c : cases) {
+            const std::string what = std::string(xml ? "xml, " : "text, ") + c.what;
+            const QString dir = testsupport::makeTempDir(QStringLiteral("split-commit"));
+            const QString ext = xml ? QStringLiteral(".xml") : QStringLiteral(".txt");
+            const QString part2 = dir + "/c_2" + ext;
+            if (c.part2Exists)
+                ASSERT_TRUE(testsupport::writeFile(part2, "old"));
+            TSplitChapters s;
+            s.SetSave(true);
+            s.SetXChaps(2);
+            s.SetReplaceQuestion([&](const QString &f) {
+                if (c.asked)
+                    c.asked(f);
+                return true;
+            });
+            SetBeforeCommitHook([&](const QString &f) {
+                if (f == part2 && c.writing)
+                    c.writing(f);
+            });
+            if (xml) {
+                TMkChapters tree;
+                addEdition(tree, 6);
+                ASSERT_TRUE(s.SplitMkChapters(dir + "/c.xml", tree, 0)) << what;
+            } else {
+                TSimpleChaps list;
+                list.Format = cfOGG_txt;
+                list.FileName = dir + "/c.txt";
+                list.Extension = ext;
+                for (int i = 0; i < 6; ++i)
+                    list.AddChapter()->StartNs = i * S;
+                ASSERT_TRUE(s.SplitSimpleChaps(list)) << what;
+            }
+            SetBeforeCommitHook({});
+            if (c.part2.isEmpty()) {
+                EXPECT_NE(testsupport::readFile(part2), "old") << what;
+                EXPECT_TRUE(s.WriteFailures().isEmpty()) << what;
+                EXPECT_EQ(s.WrittenFiles().size(), 3) << what;
+                continue;
+            }
+            EXPECT_EQ(testsupport::readFile(part2), c.part2) << what;
+            EXPECT_EQ(s.WriteFailures().size(), 1) << what;
+            for (const TSplitWriteFailure &f : s.WriteFailures()) {
+                EXPECT_EQ(f.FileName, part2) << what;
+                EXPECT_EQ(f.ErrorText, "\"" + part2 + "\" " + c.failure) << what;
+            }
+            EXPECT_EQ(s.WrittenFiles(), (QStringList{dir + "/c_1" + ext, dir + "/c_3" + ext})) << what;
+            EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3) << what << ": a file left aside";
+        }
+    }
 }
 
 } // namespace

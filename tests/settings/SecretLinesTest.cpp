@@ -1,6 +1,7 @@
 // The password lines of the settings file, found on its bytes, and emptied only of the values
 // their holder took.
 #include "common/TestSupport.h"
+#include "base/FileCommit.h"
 #include "base/TextFiles.h"
 #include "settings/SecretLines.h"
 
@@ -189,6 +190,7 @@ TEST(SecretLinesTest, TheCutCommitsOnlyOverTheFileItRead)
         std::function<void()> afterRead;
         TSecretCut result;
         QByteArray after;
+        std::function<void(int commit)> inGap = {}; // in the moment between the look and the rename
     } cases[] = {
         {"a save from outside, once",
          [&](int commit) {
@@ -205,6 +207,12 @@ TEST(SecretLinesTest, TheCutCommitsOnlyOverTheFileItRead)
         {"written in place to the same size and time", {},
          [&] { inPlaceKeepingTime("[Chapter_Database]\nUser_Pass=u1\nServer_Pass=s1\n"); }, TSecretCut::Cut,
          "[Chapter_Database]\nUser_Pass=\nServer_Pass=\n"},
+        {"a save from outside in the moment before the rename, once", {}, {}, TSecretCut::Cut,
+         "[Chapter_Database]\nServer_Pass=\nUser_Pass=\n[Outside]\nsaved=1\n",
+         [&](int commit) {
+             if (commit == 0)
+                 saveFromOutside("[Chapter_Database]\nServer_Pass=s1\nUser_Pass=u1\n[Outside]\nsaved=1\n");
+         }},
         {"saved from outside at every try",
          [&](int commit) { saveFromOutside(stored + "[Outside]\nsaved=" + QByteArray::number(commit) + "\n"); }, {},
          TSecretCut::Failed, stored + "[Outside]\nsaved=2\n"},
@@ -220,8 +228,14 @@ TEST(SecretLinesTest, TheCutCommitsOnlyOverTheFileItRead)
         int commits = 0;
         if (c.beforeCommit)
             SetBeforeCommitHook([&](const QString &) { c.beforeCommit(commits++); });
+        if (c.inGap)
+            SetCommitStepHookForTests([&](TCommitStep step, const QString &target) {
+                if (step == TCommitStep::BeforeRename && target == path)
+                    c.inGap(commits++);
+            });
         const TSecretCut cut = CutSecretLines(path, kKeys, {{0, "s1"}, {1, "u1"}}, read, error);
         SetBeforeCommitHook({});
+        SetCommitStepHookForTests({});
         EXPECT_EQ(cut, c.result) << error.toStdString();
         EXPECT_EQ(testsupport::readFile(path), c.after);
         EXPECT_EQ(error.isEmpty(), c.result != TSecretCut::Failed) << error.toStdString();

@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "base/XmlGuard.h"
 #include "common/TestSupport.h"
@@ -22,7 +23,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -618,6 +621,106 @@ TEST(CommandLineTest, ProgramSaysWhyANameOfNoUtf8OpensNothing)
         ::closedir(d);
     }
     EXPECT_EQ(files, 2);
+}
+
+// A part whose name another program takes while the split writes it stays that program's file:
+// the split names it and ends with 1; the other parts are written.
+TEST(CommandLineTest, SplitKeepsAPartNameAnotherProgramTakesMeanwhile)
+{
+    for (const char *kind : {"xml", "txt"}) {
+        SCOPED_TRACE(kind);
+        const QString dir = testsupport::makeTempDir(QStringLiteral("cli-taken"));
+        const QString ext = QLatin1Char('.') + QLatin1String(kind);
+        const QString source = dir + "/a" + ext;
+        testsupport::writeFile(source, ext == ".xml" ? chaptersXml({6}) : oggText(6));
+        const QString part2 = dir + "/a_2" + ext;
+        SetBeforeCommitHook([&](const QString &file) {
+            if (file != part2)
+                return;
+            const int fd = ::open(QFile::encodeName(part2).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "other", 5), 5);
+            ::close(fd);
+        });
+        TGUIcli cl({"morvane", "-S", "x-chapters", "2", source});
+        QString errors;
+        QTextStream err(&errors);
+        const int code = SplitCommandLine(cl, err);
+        SetBeforeCommitHook({});
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(errors, part2 + ": not written: \"" + part2 + "\" was made by another program meanwhile; it was not "
+                                                                  "replaced.\n");
+        EXPECT_EQ(testsupport::readFile(part2), "other");
+        EXPECT_EQ(filesIn(dir), (QStringList{"a" + ext, "a_1" + ext, "a_2" + ext, "a_3" + ext}));
+    }
+}
+
+// The program itself splitting a large file while another program makes part 2 (O_EXCL) the
+// moment part 1 has its name: the other program's file stays, the split says so and ends with 1.
+TEST(CommandLineTest, ProgramSplitKeepsAPartAnotherProgramMakesMeanwhile)
+{
+    const QString exe = QCoreApplication::applicationDirPath() + "/../src/morvane";
+    if (!QFile::exists(exe))
+        GTEST_SKIP() << "program not built";
+    const QString dir = testsupport::makeTempDir(QStringLiteral("cli-race"));
+    // 50,000 chapters, one a second: 5 parts of 10,000, each written for a while.
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapters>\n<EditionEntry>\n";
+    for (int i = 0; i < 50000; ++i)
+        xml += QStringLiteral("<ChapterAtom><ChapterUID>%1</ChapterUID><ChapterTimeStart>%2:%3:%4.000000000</ChapterTimeStart>"
+                              "<ChapterDisplay><ChapterString>C%1</ChapterString><ChapterLanguage>eng</ChapterLanguage>"
+                              "</ChapterDisplay></ChapterAtom>\n")
+                   .arg(i + 1)
+                   .arg(i / 3600, 2, 10, QLatin1Char('0'))
+                   .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                   .toUtf8();
+    xml += "</EditionEntry>\n</Chapters>\n";
+    ASSERT_TRUE(testsupport::writeFile(dir + "/x.xml", xml));
+    const QString part2 = dir + "/x_2.xml";
+
+    // Watched before the program starts, so that no name it gives is missed.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    p.setProcessEnvironment(env);
+    p.start(exe, {"-S", "x-chapters", "10000", dir + "/x.xml"});
+    ASSERT_TRUE(p.waitForStarted());
+    // The other program: waits for part 1's name, then makes part 2 if that name is still free.
+    bool part1 = false;
+    char events[8192] __attribute__((aligned(alignof(inotify_event))));
+    pollfd wait{watch, POLLIN, 0};
+    while (!part1 && ::poll(&wait, 1, 120000) > 0) {
+        const ssize_t n = ::read(watch, events, sizeof events);
+        ASSERT_GT(n, 0);
+        for (ssize_t at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(events + at);
+            part1 = part1 || (e->len > 0 && QByteArray(e->name) == "x_1.xml");
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    ASSERT_TRUE(part1) << "part 1 was not named";
+    const int fd = ::open(QFile::encodeName(part2).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool made = fd >= 0 && ::write(fd, "other", 5) == 5;
+    if (fd >= 0)
+        ::close(fd);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    // Part 2 takes longer to make than the other program takes to see part 1 and make its file.
+    ASSERT_TRUE(made) << "part 2 was written before the other program made it";
+    EXPECT_EQ(testsupport::readFile(part2), "other");
+    EXPECT_EQ(p.exitCode(), 1);
+    // Found before part 2 was written, or at its commit.
+    const QStringList said = {
+        part2 + ": not written: The file exists and was not replaced.\n",
+        part2 + ": not written: \"" + part2 + "\" was made by another program meanwhile; it was not replaced.\n"};
+    EXPECT_TRUE(said.contains(errors)) << errors.toStdString();
+    EXPECT_EQ(filesIn(dir), (QStringList{"x.xml", "x_1.xml", "x_2.xml", "x_3.xml", "x_4.xml", "x_5.xml"}));
 }
 
 struct OpenCase

@@ -2,6 +2,7 @@
 // size, time and inode; Matroska files by the one element the save replaces), and what a
 // Matroska file holds that "save as" would replace. The rules on stamps and trees are tables;
 // the readings of real files take files made by mkvmerge and changed by mkvpropedit.
+#include "base/TextFiles.h"
 #include "common/TestSupport.h"
 #include "common/ToolsTestMedia.h"
 #include "model/MatroskaChapters.h"
@@ -127,6 +128,32 @@ TEST(TabStampTest, SameFileFollowsLinksAndSpellings)
     EXPECT_FALSE(SameFile(file, dir + QStringLiteral("/b.xml")));
     EXPECT_TRUE(SameFile(dir + QStringLiteral("/gone.xml"), dir + QStringLiteral("/./gone.xml")));
     EXPECT_FALSE(SameFile(file, QString()));
+}
+
+// Files on two file systems with one inode number (each new tmpfs numbers its files alike) are
+// two files.
+TEST(TabStampTest, SameFileTellsFileSystemsApart)
+{
+    QString why;
+    if (!testsupport::canMount(why))
+        GTEST_SKIP() << why.toStdString();
+    const QString first = testsupport::makeTempDir(QStringLiteral("same-fs1"));
+    const QString second = testsupport::makeTempDir(QStringLiteral("same-fs2"));
+    ASSERT_TRUE(testsupport::mountSmallFileSystem(first, why)) << why.toStdString();
+    const bool mounted = testsupport::mountSmallFileSystem(second, why);
+    if (mounted) {
+        ASSERT_TRUE(testsupport::writeFile(first + QStringLiteral("/a.xml"), "x"));
+        ASSERT_TRUE(testsupport::writeFile(second + QStringLiteral("/a.xml"), "x"));
+        const std::optional<TFileIdentity> a = FileIdentityOf(first + QStringLiteral("/a.xml"));
+        const std::optional<TFileIdentity> b = FileIdentityOf(second + QStringLiteral("/a.xml"));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->inode, b->inode);
+        EXPECT_FALSE(SameFile(first + QStringLiteral("/a.xml"), second + QStringLiteral("/a.xml")));
+        EXPECT_TRUE(SameFile(first + QStringLiteral("/a.xml"), first + QStringLiteral("/./a.xml")));
+        testsupport::unmountFileSystem(second);
+    }
+    testsupport::unmountFileSystem(first);
+    ASSERT_TRUE(mounted) << why.toStdString();
 }
 
 const char *kTwoEditions = R"(<?xml version="1.0"?>

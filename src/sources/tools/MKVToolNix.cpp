@@ -1,6 +1,7 @@
 #include "MKVToolNix.h"
 #include "MatroskaSnapshot.h"
 
+#include "base/FileCommit.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "base/XmlGuard.h"
@@ -1232,14 +1233,20 @@ bool TMTX::SplitMainVideo(const QString &source, const QString &output, const QS
                 why = SystemErrorText(ErrorText.trimmed());
         } else if (!ran) {
             why = mergeFailureText(Output, ExitCode(), ErrorText);
-        } else if (FileIdentityOf(target) != before) {
-            changedMeanwhile = true;
-            why = OwnText(QStringLiteral("\"%1\" was changed while the main play file was made; it is kept as it is now.")).arg(output);
-        } else if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(target).constData()) != 0) {
-            const int error = errno;
-            why = OwnText(QStringLiteral("Cannot write \"%1\": %2")).arg(output, SystemErrorText(error));
         } else {
-            return true; // mkvmerge's warnings, if any, stay in ErrorText
+            int error = 0;
+            switch (CommitFileName(aside, target, before, error)) {
+            case TCommitResult::Done:
+                return true; // mkvmerge's warnings, if any, stay in ErrorText
+            case TCommitResult::Exists:
+            case TCommitResult::Changed:
+                changedMeanwhile = true;
+                why = OwnText(QStringLiteral("\"%1\" was changed while the main play file was made; it is kept as it is now.")).arg(output);
+                break;
+            case TCommitResult::Failed:
+                why = OwnText(QStringLiteral("Cannot write \"%1\": %2")).arg(output, SystemErrorText(error));
+                break;
+            }
         }
     }
     // The room left says a full disk, before the file aside gives its room back.

@@ -7,11 +7,14 @@
 #include "model/MatroskaChapters.h"
 #include "model/MatroskaChaptersXml.h"
 #include "model/MatroskaTagsXml.h"
+#include "base/FileCommit.h"
 #include "base/TextFiles.h"
 #include "base/Texts.h"
 #include "sources/tools/MKVToolNix.h"
 
 #include <QCoreApplication>
+
+#include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -866,6 +869,7 @@ TEST(MKVToolNixMerge, SplitMainVideoWritesAsideAndKeepsTheFileOnAFailure)
         bool made;
         QByteArray after; // the file at the name afterwards (empty: none)
         QStringList said; // the message: its pieces (our own texts by their English), in order
+        QByteArray inGap = {}; // another program's save at the name, the moment before the rename
     } cases[] = {
         {"warnings", {"write after:--output the main play file", "out #GUI#warning odd timestamps", "exit 1"}, true, false, true,
          "the main play file", {"#GUI#warning odd timestamps\n"}},
@@ -878,6 +882,12 @@ TEST(MKVToolNixMerge, SplitMainVideoWritesAsideAndKeepsTheFileOnAFailure)
         {"the file changed meanwhile", {"write " + out + " saved meanwhile", "write after:--output the main play file", "exit 0"},
          true, false, false, "saved meanwhile",
          {"\"%1\" was changed while the main play file was made; it is kept as it is now.", notMade}},
+        {"the file saved in the moment before the rename", {"write after:--output the main play file", "exit 0"}, true,
+         false, false, "saved in the gap",
+         {"\"%1\" was changed while the main play file was made; it is kept as it is now.", notMade}, "saved in the gap"},
+        {"a file made in the moment before the rename", {"write after:--output the main play file", "exit 0"}, false,
+         false, false, "made in the gap",
+         {"\"%1\" was changed while the main play file was made; it is kept as it is now.", notMade}, "made in the gap"},
         {"an error, in German", {"write after:--output half", "out #GUI#error Das Laufwerk ist eventuell voll.", "exit 2"}, true,
          true, false, mine, {"Das Laufwerk ist eventuell voll.", notMade, unchanged}},
     };
@@ -889,8 +899,15 @@ TEST(MKVToolNixMerge, SplitMainVideoWritesAsideAndKeepsTheFileOnAFailure)
             ASSERT_TRUE(testsupport::writeFile(out, mine));
         dir.setScript(QStringLiteral("mkvmerge"), c.script);
         SetLanguage(c.german ? QStringLiteral("ger_def") : QStringLiteral("eng_def"));
+        SetCommitStepHookForTests([&](TCommitStep step, const QString &target) {
+            if (step == TCommitStep::BeforeRename && target == out && !c.inGap.isEmpty()) {
+                testsupport::writeFile(out + QStringLiteral(".other"), c.inGap);
+                ::rename(QFile::encodeName(out + QStringLiteral(".other")).constData(), QFile::encodeName(out).constData());
+            }
+        });
         TMTX mtx;
         EXPECT_EQ(mtx.SplitMainVideo(QStringLiteral("/s.mkv"), out, QStringLiteral("0a0b")), c.made);
+        SetCommitStepHookForTests({});
         SetLanguage(QStringLiteral("eng_def"));
         const QStringList call = dir.calls(QStringLiteral("mkvmerge")).last();
         const QString aside = call.value(call.indexOf(QStringLiteral("--output")) + 1);
