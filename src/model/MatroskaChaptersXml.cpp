@@ -1446,6 +1446,10 @@ private:
         m_runStart = m_pos;
         m_nodes += 1 + attributes.size();
         m_depth = std::max(m_depth, int(m_open.size()) + 1);
+        // Past a limit the stream reader reads it: nothing more is built that is then thrown away
+        // (the gate's markup pass may not have run before).
+        if (m_depth > m_limits.Depth || m_nodes > m_limits.Nodes)
+            return false;
         // Names are ASCII; the buffer keeps its size from name to name.
         m_name.resize(size_t(name.size()));
         std::copy(name.begin(), name.end(), m_name.begin());
@@ -1969,8 +1973,8 @@ void TakeRead(TChaptersXmlReader &reader, TMkChapters &read, QString &failure)
 }
 
 // Reads what the gate let through: with quick, by the quick tokenizer where it takes the whole
-// input within the limits of the shape check; otherwise (or then) by the shape check and the
-// stream reader. false with the message when either refuses it.
+// input within the limits of the shape check; otherwise (or then) by the shape check (after the
+// gate's markup pass, where that waited) and the stream reader. false with the message when either refuses it.
 bool ReadChecked(TXmlInput &input, TChaptersXmlReader &reader, QString &error, const QString &fileName, bool quick,
                  const TXmlLimits &limits = {})
 {
@@ -2009,10 +2013,11 @@ void LoadChaptersXml(TMkChapters &chapters, QString &errorText, const QString &f
                  if (!ReadFileBytes(fileName, bytes, error, MaxXmlFileBytes))
                      return false;
                  const THeapReserve room(TreeBytes(bytes.size()));
-                 // The gate first, as on every route: the same file says the same everywhere.
+                 // The gate first, as on every route: the same file says the same everywhere. Its
+                 // markup pass only where the quick tokenizer, which keeps its limits, gives up.
                  QString refused;
                  TXmlInput input;
-                 if (!OpenXml(std::move(bytes), input, refused)) {
+                 if (!OpenXmlDeferred(std::move(bytes), input, refused)) {
                      error = QStringLiteral("\"%1\": %2").arg(fileName, refused);
                      return false;
                  }
@@ -2026,7 +2031,7 @@ bool LoadChaptersXmlText(TMkChapters &chapters, const QString &text, QString &er
     // Through the gate and the limits of a file; a text the reader refuses leaves nothing.
     ReadInto(chapters, errorText, append, true, true, options, [&](TChaptersXmlReader &reader, QString &error) {
         TXmlInput input;
-        if (!OpenXmlText(text, input, error, limits))
+        if (!OpenXmlTextDeferred(text, input, error, limits))
             return false;
         const THeapReserve room(TreeBytes(input.Utf8().size()));
         return ReadChecked(input, reader, error, QString(), true, limits);

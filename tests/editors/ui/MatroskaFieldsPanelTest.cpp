@@ -573,6 +573,20 @@ TEST_F(MatroskaFieldsPanelTest, NamesAndTracksShowTheirOwnColumns)
     }
 }
 
+// A name of millions of characters: the names table lists it cut (laying it out cost seconds at
+// every click); the display keeps it whole.
+TEST_F(MatroskaFieldsPanelTest, ALongNameIsListedCutAndKeptWhole)
+{
+    TChapterAtom *a = chapter();
+    const QString name(16 * 1024 * 1024, QLatin1Char('n'));
+    a->GetDisplay(0)->ChapterString = name;
+    fields->NamesModel->Reset();
+    ASSERT_EQ(fields->NamesModel->rowCount(), 1);
+    EXPECT_EQ(fields->NamesModel->data(fields->NamesModel->index(0, 0), Qt::DisplayRole).toString(),
+              name.first(MaxListedTextLength) + QChar(0x2026));
+    EXPECT_EQ(a->GetDisplay(0)->ChapterString.size(), name.size());
+}
+
 TEST_F(MatroskaFieldsPanelTest, ProcessesAndTracks)
 {
     TChapterAtom *a = chapter();
