@@ -120,7 +120,8 @@ def test(s):
         # The file first, then the window: a password gone while the window has not said so yet
         # left before the word.
         kept = db.password in read_ini()
-        said = "serves this run only" in (s.dump().get("status") or "")
+        # What the program showed, as it showed it (the window's dump may lag behind).
+        said = any("serves this run only" in text for _, text in e2elib.shown_texts(s))
         assert kept or said, "the password left the file before the window said it serves this run only"
         return said
     s.wait(kept_until_said, "the status line saying the password serves this run only")
